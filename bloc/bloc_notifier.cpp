@@ -1,0 +1,1 @@
+#include "bloc/bloc_notifier.h"
