@@ -17,7 +17,9 @@ class CustomLocalization : public CustomLocalizationTexts {
   // Makes `locale` the current locale: registers the table its name resolves
   // to (if any) and sets the current locale name to the name's canonical
   // form, announcing the change. A locale without a table still becomes
-  // current; its texts are the English ones. Never fails.
+  // current; its texts are the English ones. Never fails. The first load of
+  // the shared catalogue also makes it the resolver of deferred messages
+  // (utils::L10NMessage) unless one is installed already.
   static CustomLocalization load(const LocaleId &locale,
                                  MessageCatalogue &catalogue = MessageCatalogue::shared());
 };

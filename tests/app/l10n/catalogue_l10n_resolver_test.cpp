@@ -72,6 +72,18 @@ TEST_F(CatalogueL10NResolverTest, DefaultOnlyNeverAsks) {
   EXPECT_EQ(message.value(), u"Plain");
 }
 
+// The application's catalogue reads the compiled-in tables and becomes the
+// resolver of deferred messages on its first load.
+TEST(SharedCatalogueTest, FirstLoadInstallsTheResolver) {
+  utils::L10NResolver::install(nullptr);
+  const auto texts = CustomLocalization::load(LocaleId("en", {}, "GB"));
+  EXPECT_EQ(texts.unknown_error(), u"Oops! Something went wrong.");
+  ASSERT_NE(utils::L10NResolver::current(), nullptr);
+  const utils::L10NMessage message(QStringLiteral("Unknown error"), QStringLiteral("unknown_error"));
+  EXPECT_EQ(message.value(), u"Oops! Something went wrong.");
+  utils::L10NResolver::install(nullptr);
+}
+
 TEST(MessageArgumentTest, KeepsNumbersAsNumbers) {
   EXPECT_EQ(messageArgument(QVariant(5)), nlohmann::ordered_json(5));
   EXPECT_EQ(messageArgument(QVariant(2.5)), nlohmann::ordered_json(2.5));
