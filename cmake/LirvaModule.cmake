@@ -1,0 +1,113 @@
+# Helpers shared by every module's CMakeLists.txt.
+#
+# Conventions:
+#   * one folder = one module = one library named lirva_<name> (alias lirva::<name>);
+#   * sources are the *.cpp/*.h files of the folder itself (not of sub-folders,
+#     which are modules of their own);
+#   * includes are written from the repository root: #include "utils/clock.h".
+
+set(LIRVA_WARNINGS -Wall -Wextra -Wpedantic)
+set(LIRVA_PCH_HEADERS
+  <QtCore/QObject>
+  <QtCore/QString>
+  <QtCore/QByteArray>
+  <QtCore/QList>
+  <QtCore/QHash>
+  <QtCore/QPointer>
+  <QtCore/QTimer>
+  <nlohmann/json.hpp>
+  <qcoro/qcorotask.h>
+  <functional>
+  <memory>
+  <optional>
+  <string>
+  <vector>)
+
+function(lirva_add_module_folders root)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt")
+  list(SORT lists)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(dir "${list_file}" DIRECTORY)
+    add_subdirectory("${dir}")
+  endforeach()
+endfunction()
+
+function(_lirva_common target)
+  target_compile_options(${target} PRIVATE ${LIRVA_WARNINGS})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
+    $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/generated>)
+  if(LIRVA_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# lirva_module(<name> [SHARED] [SOURCES extra...] [DEPS targets...] [NO_PCH])
+# Globs the folder's own *.cpp and *.h files.
+function(lirva_module name)
+  cmake_parse_arguments(ARG "SHARED;NO_PCH" "" "SOURCES;DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  if(ARG_SHARED)
+    add_library(lirva_${name} SHARED ${sources} ${ARG_SOURCES})
+  else()
+    add_library(lirva_${name} STATIC ${sources} ${ARG_SOURCES})
+  endif()
+  add_library(lirva::${name} ALIAS lirva_${name})
+  _lirva_common(lirva_${name})
+  target_link_libraries(lirva_${name} PUBLIC ${ARG_DEPS})
+  if(NOT ARG_NO_PCH)
+    target_precompile_headers(lirva_${name} PRIVATE ${LIRVA_PCH_HEADERS})
+  endif()
+endfunction()
+
+# lirva_tests(<name> [SOURCES extra...] [DEPS targets...])
+# Builds <name>_tests from the folder's *_test.cpp files (plus any helper
+# *.cpp/*.h in it) with the shared test main, and registers it with CTest.
+function(lirva_tests name)
+  cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  add_executable(${name}_tests ${sources} ${ARG_SOURCES})
+  _lirva_common(${name}_tests)
+  target_link_libraries(${name}_tests PRIVATE lirva::test_support ${ARG_DEPS})
+  if(NOT ARG_NO_PCH)
+    target_precompile_headers(${name}_tests PRIVATE ${LIRVA_PCH_HEADERS} <gtest/gtest.h>)
+  endif()
+  add_test(NAME ${name} COMMAND ${name}_tests)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+    TIMEOUT 300)
+endfunction()
+
+# lirva_benchmark(<name> [DEPS targets...])
+function(lirva_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name}_bench ${sources} ${ARG_SOURCES})
+  _lirva_common(${name}_bench)
+  target_link_libraries(${name}_bench PRIVATE lirva::bench_support ${ARG_DEPS})
+endfunction()
+
+# lirva_app_module(<name> ...): a module of the application library. Same
+# arguments as lirva_module; the module is linked into the App shared
+# library. Features register through explicit calls (no static
+# initialisers), so plain static linking keeps everything that is used.
+function(lirva_app_module name)
+  lirva_module(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY LIRVA_APP_MODULES lirva_${name})
+endfunction()
+
+# Called once every module is known (deferred from app/CMakeLists.txt).
+function(lirva_link_app_modules)
+  get_property(modules GLOBAL PROPERTY LIRVA_APP_MODULES)
+  foreach(module IN LISTS modules)
+    target_link_libraries(App PRIVATE ${module})
+  endforeach()
+endfunction()

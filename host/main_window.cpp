@@ -1,0 +1,33 @@
+#include "host/main_window.h"
+
+#include "host/identity_channel.h"
+#include "host/platform_plugins.h"
+#include "toolkit/view_controller.h"
+
+namespace lirva::host {
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Lirva"));
+    setMinimumSize(360, 600);
+    resize(1200, 800);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::load() {
+    if (m_viewController != nullptr) {
+        return;
+    }
+    auto *controller = new toolkit::ViewController(this);
+    const QRect frame = geometry();
+    setCentralWidget(controller);
+    // Installing content may resize the window to the content's hint; the
+    // window keeps the frame it had.
+    setGeometry(frame);
+    m_viewController = controller;
+
+    registerPlugins(*controller);
+    m_identityChannel = makeIdentityChannel(controller->messenger());
+}
+
+} // namespace lirva::host

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "toolkit/method_channel.h"
+
+#include <QtWidgets/QMainWindow>
+
+#include <memory>
+
+namespace lirva::toolkit {
+class ViewController;
+}
+
+namespace lirva::host {
+
+// The program's one window: home of the toolkit's view controller, which runs
+// the application library. Loading it registers the platform plugins and
+// opens the "/identity" channel, before the application delegate opens the
+// other channels.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Installs the view controller as content, keeping the window's frame,
+    // registers the plugins and opens "/identity". Runs once.
+    void load();
+
+    [[nodiscard]] toolkit::ViewController *viewController() const { return m_viewController; }
+    [[nodiscard]] toolkit::MethodChannel *identityChannel() const { return m_identityChannel.get(); }
+
+private:
+    toolkit::ViewController *m_viewController = nullptr;
+    std::unique_ptr<toolkit::MethodChannel> m_identityChannel;
+};
+
+} // namespace lirva::host

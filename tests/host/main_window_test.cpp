@@ -1,0 +1,93 @@
+#include "host/app_delegate.h"
+#include "host/main_window.h"
+#include "host/platform_plugins.h"
+#include "host/update_checker.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/method_channel.h"
+#include "toolkit/view_controller.h"
+
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace lirva::host {
+namespace {
+
+using toolkit::ChannelPrefix;
+
+TEST(MainWindow, KeepsItsFrameWhenTheContentIsInstalled) {
+    MainWindow window;
+    window.setGeometry(100, 120, 900, 700);
+    const QRect before = window.geometry();
+    window.load();
+    EXPECT_EQ(window.geometry(), before);
+    EXPECT_EQ(window.centralWidget(), window.viewController());
+}
+
+TEST(MainWindow, RegistersEveryPluginOnceInTableOrder) {
+    MainWindow window;
+    window.load();
+    window.load(); // loading twice must not register twice
+    QStringList expected;
+    for (const auto &plugin : kPlatformPlugins) {
+        expected << QString::fromLatin1(plugin.key);
+    }
+    EXPECT_EQ(window.viewController()->registeredKeys(), expected);
+    EXPECT_EQ(expected.size(), 15);
+    EXPECT_EQ(expected.removeDuplicates(), 0);
+}
+
+TEST(MainWindow, IdentityChannelAnswersBeforeTheOtherChannelsOpen) {
+    MainWindow window;
+    window.load();
+    auto &appEnd = window.viewController()->appMessenger();
+    EXPECT_FALSE(window.viewController()->messenger().hasHandler(ChannelPrefix::channelName(toolkit::channel_suffix::kMusic)));
+    toolkit::MethodChannel identity(appEnd, ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
+    // Answered (not left hanging) even though the store is not there yet.
+    EXPECT_THROW(test::runTask(identity.invokeMethodAsync("read")), toolkit::MissingPluginException);
+}
+
+TEST(AppDelegate, OpensTheSixChannelsInOrderThenStartsTheUpdater) {
+    MainWindow window;
+    QStringList opened;
+    bool updaterStartedAfterChannels = false;
+    AppDelegate delegate;
+    // The view controller exists only after load; watch its messenger then.
+    window.load();
+    auto &hostEnd = window.viewController()->messenger();
+    opened << ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity); // opened by load()
+    QObject::connect(&hostEnd, &toolkit::BinaryMessenger::handlerChanged, &hostEnd,
+                     [&](const QString &channel, bool installed) {
+                         if (installed) {
+                             opened << channel;
+                         }
+                     });
+    QObject::connect(&delegate.updateChecker(), &UpdateChecker::started, &delegate,
+                     [&] { updaterStartedAfterChannels = opened.size() == 6; });
+    delegate.applicationDidFinishLaunching(window);
+    delegate.applicationDidFinishLaunching(window); // once only
+
+    const QStringList expected{
+        ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity),
+        ChannelPrefix::channelName(toolkit::channel_suffix::kMusic),
+        ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer),
+        ChannelPrefix::channelName(toolkit::channel_suffix::kVolume),
+        ChannelPrefix::channelName(toolkit::channel_suffix::kVolumeEvents),
+        ChannelPrefix::channelName(toolkit::channel_suffix::kRemoteControls),
+    };
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(updaterStartedAfterChannels);
+}
+
+TEST(AppDelegate, UnbuiltMusicMethodsAnswerNotImplemented) {
+    MainWindow window;
+    window.load();
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching(window);
+    toolkit::MethodChannel music(window.viewController()->appMessenger(),
+                                 ChannelPrefix::channelName(toolkit::channel_suffix::kMusic));
+    EXPECT_THROW(test::runTask(music.invokeMethodAsync("play")), toolkit::MissingPluginException);
+}
+
+} // namespace
+} // namespace lirva::host

@@ -1,0 +1,173 @@
+#include "toolkit/binary_messenger.h"
+
+#include "toolkit/toolkit_log.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+
+#include <coroutine>
+#include <exception>
+#include <optional>
+
+namespace lirva::toolkit {
+
+struct BinaryReply::State {
+    // The end whose handler answers: protocol violations are its fault.
+    QPointer<BinaryMessenger> messenger;
+    // The end that waits for the answer.
+    QPointer<BinaryMessenger> sender;
+    QString channel;
+    ReplyCallback callback;
+    std::atomic<bool> answered{false};
+};
+
+BinaryReply &BinaryReply::operator=(BinaryReply &&other) noexcept {
+    if (this != &other) {
+        dropIfUnanswered();
+        m_state = std::move(other.m_state);
+    }
+    return *this;
+}
+
+BinaryReply::~BinaryReply() {
+    dropIfUnanswered();
+}
+
+bool BinaryReply::isAnswered() const {
+    return !m_state || m_state->answered.load();
+}
+
+void BinaryReply::send(const QByteArray &reply) {
+    if (!m_state) {
+        return;
+    }
+    const auto state = m_state;
+    if (state->answered.exchange(true)) {
+        if (state->messenger) {
+            QMetaObject::invokeMethod(state->messenger, [state]() {
+                if (state->messenger) {
+                    state->messenger->reportViolation(state->channel, QStringLiteral("reply sent twice"));
+                }
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (!state->sender || !state->callback) {
+        return;
+    }
+    QMetaObject::invokeMethod(state->sender, [state, reply]() {
+        if (state->callback) {
+            state->callback(reply);
+        }
+    }, Qt::QueuedConnection);
+}
+
+void BinaryReply::dropIfUnanswered() {
+    if (!m_state || m_state->answered.load()) {
+        return;
+    }
+    const auto state = m_state;
+    if (state->messenger) {
+        QMetaObject::invokeMethod(state->messenger, [state]() {
+            if (state->messenger) {
+                state->messenger->reportViolation(state->channel, QStringLiteral("reply dropped unanswered"));
+            }
+        }, Qt::QueuedConnection);
+    }
+    BinaryReply(state).send({});
+}
+
+BinaryMessenger::BinaryMessenger(QObject *parent) : QObject(parent) {}
+
+BinaryMessenger::~BinaryMessenger() = default;
+
+void BinaryMessenger::setMessageHandler(const QString &channel, MessageHandler handler) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (handler) {
+        m_handlers.insert(channel, std::make_shared<MessageHandler>(std::move(handler)));
+        emit handlerChanged(channel, true);
+    } else if (m_handlers.remove(channel) > 0) {
+        emit handlerChanged(channel, false);
+    }
+}
+
+bool BinaryMessenger::hasHandler(const QString &channel) const {
+    return m_handlers.contains(channel);
+}
+
+void BinaryMessenger::connectPeers(BinaryMessenger &first, BinaryMessenger &second) {
+    first.m_peer = &second;
+    second.m_peer = &first;
+}
+
+void BinaryMessenger::send(const QString &channel, const QByteArray &message, ReplyCallback callback) {
+    const QPointer<BinaryMessenger> sender(this);
+    QMetaObject::invokeMethod(this, [sender, channel, message, callback = std::move(callback)]() mutable {
+        if (!sender) {
+            return;
+        }
+        if (auto *receiver = sender->m_peer.data()) {
+            receiver->deliver(sender, channel, message, std::move(callback));
+            return;
+        }
+        if (callback) {
+            callback(QByteArray());
+        }
+    }, Qt::QueuedConnection);
+}
+
+void BinaryMessenger::deliver(const QPointer<BinaryMessenger> &sender, const QString &channel,
+                              const QByteArray &message, ReplyCallback callback) {
+    auto state = std::make_shared<BinaryReply::State>();
+    state->messenger = this;
+    state->sender = sender;
+    state->channel = channel;
+    state->callback = std::move(callback);
+    BinaryReply reply(state);
+
+    const auto handler = m_handlers.value(channel);
+    if (!handler) {
+        reply.send({});
+        return;
+    }
+    try {
+        (*handler)(message, std::move(reply));
+    } catch (const std::exception &error) {
+        // The handler's reply object is gone with the throw and answers empty.
+        qCWarning(lcToolkit) << "handler of" << channel << "threw:" << error.what();
+    } catch (...) {
+        qCWarning(lcToolkit) << "handler of" << channel << "threw an unknown error";
+    }
+}
+
+void BinaryMessenger::reportViolation(const QString &channel, const QString &what) {
+    qCCritical(lcToolkit).noquote() << "channel" << channel << ":" << what;
+    emit protocolViolation(channel, what);
+}
+
+QCoro::Task<QByteArray> BinaryMessenger::sendAsync(QString channel, QByteArray message) {
+    struct Shared {
+        std::optional<QByteArray> reply;
+        std::coroutine_handle<> waiter;
+    };
+    auto shared = std::make_shared<Shared>();
+    send(channel, message, [shared](const QByteArray &reply) {
+        shared->reply = reply;
+        if (shared->waiter) {
+            std::exchange(shared->waiter, {}).resume();
+        }
+    });
+    struct Awaiter {
+        std::shared_ptr<Shared> shared;
+        bool await_ready() const noexcept { return shared->reply.has_value(); }
+        void await_suspend(std::coroutine_handle<> h) { shared->waiter = h; }
+        QByteArray await_resume() const { return *shared->reply; }
+    };
+    // A named awaiter: g++ 12 destroys temporaries in a co_await operand twice.
+    Awaiter awaiter{shared};
+    co_return co_await awaiter;
+}
+
+} // namespace lirva::toolkit
