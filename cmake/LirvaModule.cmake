@@ -44,6 +44,20 @@ function(_lirva_common target)
   endif()
 endfunction()
 
+# A precompiled header costs about as much as compiling a few sources, so
+# only targets with enough of them get one.
+set(LIRVA_PCH_MIN_SOURCES 6)
+function(_lirva_maybe_pch target sources no_pch)
+  if(no_pch)
+    return()
+  endif()
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count GREATER_EQUAL LIRVA_PCH_MIN_SOURCES)
+    target_precompile_headers(${target} PRIVATE ${LIRVA_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # lirva_module(<name> [SHARED] [SOURCES extra...] [DEPS targets...] [NO_PCH])
 # Globs the folder's own *.cpp and *.h files.
 function(lirva_module name)
@@ -60,9 +74,7 @@ function(lirva_module name)
   add_library(lirva::${name} ALIAS lirva_${name})
   _lirva_common(lirva_${name})
   target_link_libraries(lirva_${name} PUBLIC ${ARG_DEPS})
-  if(NOT ARG_NO_PCH)
-    target_precompile_headers(lirva_${name} PRIVATE ${LIRVA_PCH_HEADERS})
-  endif()
+  _lirva_maybe_pch(lirva_${name} "${sources};${ARG_SOURCES}" ${ARG_NO_PCH})
 endfunction()
 
 # lirva_tests(<name> [SOURCES extra...] [DEPS targets...])
@@ -77,9 +89,7 @@ function(lirva_tests name)
   add_executable(${name}_tests ${sources} ${ARG_SOURCES})
   _lirva_common(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE lirva::test_support ${ARG_DEPS})
-  if(NOT ARG_NO_PCH)
-    target_precompile_headers(${name}_tests PRIVATE ${LIRVA_PCH_HEADERS} <gtest/gtest.h>)
-  endif()
+  _lirva_maybe_pch(${name}_tests "${sources};${ARG_SOURCES}" ${ARG_NO_PCH} <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
