@@ -1,0 +1,78 @@
+#include "cache/cache_value_codec.h"
+
+#include <QtCore/QLocale>
+
+#include <cmath>
+
+namespace lirva::cache {
+
+CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape shape) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    const QByteArray utf8 = text.toUtf8();
+    nlohmann::ordered_json value =
+        nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) {
+        return {DecodeStatus::invalid, {}};
+    }
+    const bool matches = shape == JsonShape::object ? value.is_object() : value.is_array();
+    if (!matches) {
+        return {DecodeStatus::wrongShape, {}};
+    }
+    return {DecodeStatus::ok, std::move(value)};
+}
+
+QString CacheValueCodec::encode(const nlohmann::ordered_json &value) {
+    return QString::fromStdString(value.dump());
+}
+
+QString CacheValueCodec::encodeBool(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool CacheValueCodec::decodeBool(const QString &text) {
+    return text.toLower() == QLatin1String("true");
+}
+
+QString CacheValueCodec::encodeInt(std::int64_t value) {
+    return QString::number(value);
+}
+
+std::optional<std::int64_t> CacheValueCodec::decodeInt(const QString &text) {
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+QString CacheValueCodec::encodeDouble(double value) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    }
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+std::optional<double> CacheValueCodec::decodeDouble(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("NaN")) {
+        return std::nan("");
+    }
+    if (trimmed == QLatin1String("Infinity")) {
+        return HUGE_VAL;
+    }
+    if (trimmed == QLatin1String("-Infinity")) {
+        return -HUGE_VAL;
+    }
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+}  // namespace lirva::cache

@@ -1,0 +1,215 @@
+#include "cache/drift_manager.h"
+
+#include "cache/cache_logging.h"
+
+#include "utils/spawn.h"
+
+#include <QtCore/QSet>
+
+namespace lirva::cache {
+namespace {
+
+using Json = DriftManager::Json;
+using Shape = CacheValueCodec::JsonShape;
+using Status = CacheValueCodec::DecodeStatus;
+
+// Decodes a stored value; a value that is not JSON is removed so that it
+// stops failing reads (it can never become readable again).
+std::optional<Json> decodeOrDrop(CacheTransaction &transaction, const QString &key, const QString &text, Shape shape) {
+    CacheValueCodec::Decoded decoded = CacheValueCodec::decode(text, shape);
+    switch (decoded.status) {
+    case Status::ok:
+        return std::move(decoded.value);
+    case Status::empty:
+        return std::nullopt;
+    case Status::wrongShape:
+        qCDebug(lcCache) << "cache entry" << key << "holds JSON of another shape";
+        return std::nullopt;
+    case Status::invalid:
+        qCWarning(lcCache) << "cache entry" << key << "is not valid JSON; removed";
+        transaction.remove(key);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+DriftManager::DriftManager(std::unique_ptr<CacheDatabase> database, Expiry defaultExpiry,
+                           utils::Scheduler &scheduler, QObject *parent)
+    : QObject(parent),
+      m_database(std::move(database)),
+      m_defaultExpiry(defaultExpiry),
+      m_now(scheduler),
+      m_expiredItemsCleanupSubscription(scheduler) {
+    m_expiredItemsCleanupSubscription.startPeriodic(kSweepIntervalMs, this, [this]() {
+        utils::spawn(clearExpiredItemsAsync());
+    });
+}
+
+DriftManager::~DriftManager() = default;
+
+QCoro::Task<void> DriftManager::putStringItemAsync(QString key, std::optional<QString> value, Expiry expireDuration) {
+    return transactAsync([key = std::move(key), value = std::move(value), expireDuration](CacheTransaction &t) {
+        t.putString(key, value, expireDuration);
+    });
+}
+
+QCoro::Task<void> DriftManager::putItemAsync(QString key, Json value, Expiry expireDuration) {
+    if (value.is_null()) {
+        return deleteItemAsync(std::move(key));
+    }
+    return transactAsync([key = std::move(key), value = std::move(value), expireDuration](CacheTransaction &t) {
+        // Encoded before anything is written: a value that cannot be encoded
+        // throws and leaves the entry as it was.
+        const QString text = CacheValueCodec::encode(value);
+        t.putString(key, text, expireDuration);
+    });
+}
+
+QCoro::Task<void> DriftManager::putBoolItemAsync(QString key, std::optional<bool> value) {
+    if (!value) {
+        return deleteItemAsync(std::move(key));
+    }
+    return putStringItemAsync(std::move(key), CacheValueCodec::encodeBool(*value));
+}
+
+QCoro::Task<void> DriftManager::putIntItemAsync(QString key, std::optional<qint64> value) {
+    if (!value) {
+        return deleteItemAsync(std::move(key));
+    }
+    return putStringItemAsync(std::move(key), CacheValueCodec::encodeInt(*value));
+}
+
+QCoro::Task<void> DriftManager::putDoubleItemAsync(QString key, double value) {
+    return putStringItemAsync(std::move(key), CacheValueCodec::encodeDouble(value));
+}
+
+QCoro::Task<std::optional<QString>> DriftManager::getStringItemAsync(QString key, bool useExpire) {
+    const std::int64_t now = m_now.nowFast();
+    const Expiry defaultExpiry = m_defaultExpiry;
+    return m_database->run([key = std::move(key), useExpire, now, defaultExpiry](SqliteConnection &c) {
+        CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+        std::optional<QString> value = transaction.getString(key, useExpire);
+        transaction.commit();
+        return value;
+    });
+}
+
+QCoro::Task<std::optional<Json>> DriftManager::getJsonAsync(QString key, bool useExpire, Shape shape) {
+    const std::int64_t now = m_now.nowFast();
+    const Expiry defaultExpiry = m_defaultExpiry;
+    return m_database->run(
+        [key = std::move(key), useExpire, now, defaultExpiry, shape](SqliteConnection &c) -> std::optional<Json> {
+            CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+            std::optional<Json> result;
+            if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
+                result = decodeOrDrop(transaction, key, *text, shape);
+            }
+            transaction.commit();
+            return result;
+        });
+}
+
+QCoro::Task<std::optional<Json>> DriftManager::getItemAsync(QString key, bool useExpire) {
+    return getJsonAsync(std::move(key), useExpire, Shape::object);
+}
+
+QCoro::Task<std::optional<Json>> DriftManager::getListItemAsync(QString key) {
+    return getJsonAsync(std::move(key), true, Shape::list);
+}
+
+QCoro::Task<std::vector<std::optional<Json>>> DriftManager::getItemsAsync(QStringList keys, bool useExpire) {
+    const std::int64_t now = m_now.nowFast();
+    const Expiry defaultExpiry = m_defaultExpiry;
+    return m_database->run([keys = std::move(keys), useExpire, now, defaultExpiry](SqliteConnection &c) {
+        CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+        std::vector<std::optional<Json>> result;
+        result.reserve(keys.size());
+        for (const QString &key : keys) {
+            std::optional<Json> item;
+            if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
+                item = decodeOrDrop(transaction, key, *text, Shape::object);
+            }
+            result.push_back(std::move(item));
+        }
+        transaction.commit();
+        return result;
+    });
+}
+
+QCoro::Task<std::optional<bool>> DriftManager::getBoolItemAsync(QString key) {
+    const std::optional<QString> text = co_await getStringItemAsync(std::move(key));
+    co_return text ? std::optional<bool>(CacheValueCodec::decodeBool(*text)) : std::nullopt;
+}
+
+QCoro::Task<std::optional<qint64>> DriftManager::getIntItemAsync(QString key) {
+    const std::optional<QString> text = co_await getStringItemAsync(std::move(key));
+    co_return text ? CacheValueCodec::decodeInt(*text) : std::nullopt;
+}
+
+QCoro::Task<std::optional<double>> DriftManager::getDoubleItemAsync(QString key) {
+    const std::optional<QString> text = co_await getStringItemAsync(std::move(key));
+    co_return text ? CacheValueCodec::decodeDouble(*text) : std::nullopt;
+}
+
+QCoro::Task<bool> DriftManager::containsKeyAsync(QString key, bool useExpire) {
+    const std::optional<QString> text = co_await getStringItemAsync(std::move(key), useExpire);
+    co_return text.has_value();
+}
+
+QCoro::Task<std::vector<Json>> DriftManager::getAllAsync(QStringList keysToSkip) {
+    return transactAsync([skip = QSet<QString>(keysToSkip.begin(), keysToSkip.end())](CacheTransaction &t) {
+        std::vector<Json> result;
+        for (const CacheEntryRow &row : t.allRows()) {
+            if (skip.contains(row.key)) {
+                continue;
+            }
+            if (row.hasTimeRow && t.isExpired(row.expireAt)) {
+                t.remove(row.key);
+                continue;
+            }
+            if ((!row.hasTimeRow && t.hasDefaultExpiry()) || row.value == QLatin1String("null")) {
+                continue;
+            }
+            if (std::optional<Json> item = decodeOrDrop(t, row.key, row.value, Shape::object)) {
+                result.push_back(std::move(*item));
+            }
+        }
+        return result;
+    });
+}
+
+QCoro::Task<std::optional<std::vector<Json>>> DriftManager::getContainsAsync(QString fragment) {
+    return transactAsync([fragment = std::move(fragment)](CacheTransaction &t) {
+        const std::vector<CacheData> rows = t.rowsContaining(fragment);
+        if (rows.empty()) {
+            return std::optional<std::vector<Json>>();
+        }
+        std::vector<Json> result;
+        for (const CacheData &row : rows) {
+            if (std::optional<Json> item = decodeOrDrop(t, row.key, row.value, Shape::object)) {
+                result.push_back(std::move(*item));
+            }
+        }
+        return std::optional<std::vector<Json>>(std::move(result));
+    });
+}
+
+QCoro::Task<void> DriftManager::deleteItemAsync(std::optional<QString> key) {
+    if (!key) {
+        return []() -> QCoro::Task<void> { co_return; }();
+    }
+    return transactAsync([key = std::move(*key)](CacheTransaction &t) { t.remove(key); });
+}
+
+QCoro::Task<int> DriftManager::clearExpiredItemsAsync() {
+    return transactAsync([](CacheTransaction &t) { return t.sweepExpired(); });
+}
+
+QCoro::Task<void> DriftManager::close() {
+    m_expiredItemsCleanupSubscription.stop();
+    co_await m_database->close();
+}
+
+}  // namespace lirva::cache

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "cache/cache_database.h"
+#include "cache/cache_transaction.h"
+#include "cache/cache_value_codec.h"
+#include "cache/date_constants.h"
+
+#include "utils/scheduler.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace lirva::cache {
+
+// Key-value persistence of one feature: texts, JSON objects and lists,
+// booleans, integers and doubles with an optional expiry per entry, in one
+// cache database. Every operation runs as one job (one transaction where it
+// writes) on the database's worker; JSON is encoded and decoded there too.
+//
+// A stored value that is not valid JSON reads as absent and is removed (and
+// logged), so one damaged entry never fails later reads or listings.
+class DriftManager : public QObject {
+    Q_OBJECT
+
+public:
+    using Expiry = std::optional<std::chrono::seconds>;
+    using Json = nlohmann::ordered_json;
+
+    static constexpr qint64 kSweepIntervalMs = 30 * 60 * 1000;
+
+    // Starts the periodic sweep; the database opens with the first statement.
+    DriftManager(std::unique_ptr<CacheDatabase> database, Expiry defaultExpiry, utils::Scheduler &scheduler,
+                 QObject *parent = nullptr);
+    ~DriftManager() override;
+
+    [[nodiscard]] CacheDatabase &database() { return *m_database; }
+    [[nodiscard]] Expiry defaultExpiry() const { return m_defaultExpiry; }
+
+    // An absent value is stored as the text "null" (which reads as absent).
+    QCoro::Task<void> putStringItemAsync(QString key, std::optional<QString> value, Expiry expireDuration = {});
+    // A null value deletes the entry.
+    QCoro::Task<void> putItemAsync(QString key, Json value, Expiry expireDuration = {});
+    QCoro::Task<void> putBoolItemAsync(QString key, std::optional<bool> value);
+    QCoro::Task<void> putIntItemAsync(QString key, std::optional<qint64> value);
+    QCoro::Task<void> putDoubleItemAsync(QString key, double value);
+
+    QCoro::Task<std::optional<QString>> getStringItemAsync(QString key, bool useExpire = true);
+    // A JSON object, or absent (also for valid JSON that is not an object).
+    QCoro::Task<std::optional<Json>> getItemAsync(QString key, bool useExpire = true);
+    // Objects of several keys in one job, in the order of `keys`.
+    QCoro::Task<std::vector<std::optional<Json>>> getItemsAsync(QStringList keys, bool useExpire = true);
+    QCoro::Task<std::optional<Json>> getListItemAsync(QString key);
+    QCoro::Task<std::optional<bool>> getBoolItemAsync(QString key);
+    QCoro::Task<std::optional<qint64>> getIntItemAsync(QString key);
+    QCoro::Task<std::optional<double>> getDoubleItemAsync(QString key);
+    QCoro::Task<bool> containsKeyAsync(QString key, bool useExpire = true);
+
+    // Every live JSON object whose key is not in `keysToSkip`.
+    QCoro::Task<std::vector<Json>> getAllAsync(QStringList keysToSkip);
+    // The objects of the rows whose key contains `fragment` (expiry not
+    // consulted); absent when no row matches.
+    QCoro::Task<std::optional<std::vector<Json>>> getContainsAsync(QString fragment = QStringLiteral("sync_rating_songs"));
+
+    QCoro::Task<void> deleteItemAsync(std::optional<QString> key);
+    // Removes the entries whose expiry has passed; returns how many.
+    QCoro::Task<int> clearExpiredItemsAsync();
+    // Stops the sweep and releases the database.
+    QCoro::Task<void> close();
+
+    // Runs `job(CacheTransaction &)` in one transaction on the worker and
+    // commits when it returns normally. For callers that need several
+    // reads and writes to be atomic.
+    template <typename F>
+    QCoro::Task<std::invoke_result_t<F, CacheTransaction &>> transactAsync(F job) {
+        using R = std::invoke_result_t<F, CacheTransaction &>;
+        const std::int64_t now = m_now.nowFast();
+        const Expiry defaultExpiry = m_defaultExpiry;
+        return m_database->run([job = std::move(job), now, defaultExpiry](SqliteConnection &c) mutable {
+            CacheTransaction transaction(c, now, defaultExpiry);
+            if constexpr (std::is_void_v<R>) {
+                job(transaction);
+                transaction.commit();
+            } else {
+                R result = job(transaction);
+                transaction.commit();
+                return result;
+            }
+        });
+    }
+
+private:
+    QCoro::Task<std::optional<Json>> getJsonAsync(QString key, bool useExpire, CacheValueCodec::JsonShape shape);
+
+    std::unique_ptr<CacheDatabase> m_database;
+    Expiry m_defaultExpiry;
+    DateConstants m_now;
+    utils::Timer m_expiredItemsCleanupSubscription;
+};
+
+}  // namespace lirva::cache
