@@ -14,33 +14,40 @@ QString CacheDatabase::filePath() const {
 }
 
 QCoro::Task<PooledConnection *> CacheDatabase::connectionAsync() {
-    if (m_connection) {
-        co_return m_connection.get();
-    }
-    if (m_opening) {
-        // Another statement started the open: share it.
-        const utils::SharedCompletion<bool> opening = *m_opening;
-        co_await opening.waitAsync();
+    // Every statement that arrives before the open finishes waits on the same
+    // completion, the first one included, so statements reach the worker in
+    // the order they were issued.
+    for (;;) {
         if (m_connection) {
             co_return m_connection.get();
         }
-        co_return co_await connectionAsync();  // closed meanwhile: open afresh
+        utils::SharedCompletion<bool> opening;
+        if (m_opening) {
+            opening = *m_opening;
+        } else {
+            m_opening = opening;
+            auto open = openAsync(opening);
+            Q_UNUSED(open);  // runs detached; reports through the completion
+        }
+        auto wait = opening.waitAsync();
+        co_await std::move(wait);  // rethrows a failed open; the next call retries
     }
-    utils::SharedCompletion<bool> opening;
-    m_opening = opening;
+}
+
+QCoro::Task<void> CacheDatabase::openAsync(utils::SharedCompletion<bool> opening) {
     std::exception_ptr failure;
     try {
-        m_connection = co_await m_pool.getExecutor(filePath(), connectionKey());
+        auto executor = m_pool.getExecutor(filePath(), connectionKey());
+        m_connection = co_await std::move(executor);
     } catch (...) {
         failure = std::current_exception();
     }
     m_opening.reset();
     if (failure) {
         opening.fail(failure);
-        std::rethrow_exception(failure);
+    } else {
+        opening.complete(true);
     }
-    opening.complete(true);
-    co_return m_connection.get();
 }
 
 QCoro::Task<void> CacheDatabase::close() {

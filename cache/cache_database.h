@@ -61,6 +61,7 @@ private:
     }
 
     QCoro::Task<PooledConnection *> connectionAsync();
+    QCoro::Task<void> openAsync(utils::SharedCompletion<bool> opening);
 
     QString m_name;
     QString m_dataFolder;

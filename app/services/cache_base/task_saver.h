@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cache/drift_manager.h"
+#include "utils/rating_type.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace lirva::app::services::cache_base {
+
+// Queues song ratings for the product backend as durable rows of the task
+// database. addRatingSongs() returns once the row is committed.
+//
+// For each song, the rating given last is the one that stays queued: queueing
+// a rating removes the same songs from queued rows of another rating (a
+// rating still loading supersedes nothing), in the same transaction.
+class TaskSaver {
+public:
+    static constexpr qint64 kPauseMs = 32;
+
+    TaskSaver(cache::DriftManager &tasks, utils::Scheduler &scheduler) : m_tasks(tasks), m_scheduler(scheduler) {}
+
+    // A database failure propagates to the caller.
+    QCoro::Task<void> addRatingSongs(utils::RatingType rating, std::optional<QStringList> isrcs);
+
+private:
+    cache::DriftManager &m_tasks;
+    utils::Scheduler &m_scheduler;
+};
+
+}  // namespace lirva::app::services::cache_base

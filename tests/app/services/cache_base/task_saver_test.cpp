@@ -1,0 +1,89 @@
+#include "tests/app/services/cache_base/task_test_fixture.h"
+
+namespace lirva::app::services::cache_base {
+namespace {
+
+using namespace testing;
+
+class TaskSaverTest : public TaskQueueFixture {};
+
+TEST_F(TaskSaverTest, RowHasTheSpecifiedShapeAndKey) {
+    add(RatingType::like, {QStringLiteral(" usabc1234567 "), QStringLiteral("GBXYZ7654321")});
+    const auto queued = rows();
+    ASSERT_EQ(queued.size(), 1u);
+    const auto &[key, row] = *queued.begin();
+    EXPECT_TRUE(key.startsWith(QStringLiteral("sync_rating_songs_2_USABC1234567_")));
+    EXPECT_TRUE(key.endsWith(QStringLiteral("_RatingType.like")));
+    EXPECT_EQ(row.dump(), Json({{"key", key.toStdString()},
+                                {"taskType", 1},
+                                {"rating_song", {{"songsIsrcs", {"USABC1234567", "GBXYZ7654321"}}, {"rating", 1}}}})
+                              .dump());
+    const auto stored = test::runTask(m_tasks.getStringItemAsync(key));
+    ASSERT_TRUE(stored.has_value());  // written with the database's default expiry
+}
+
+struct QueueCase {
+    const char *name;
+    std::vector<std::pair<RatingType, QStringList>> adds;
+    std::size_t expectedRows;
+    std::map<QString, int> expectedRatings;
+};
+
+class TaskSaverQueueTest : public TaskQueueFixture, public ::testing::WithParamInterface<QueueCase> {};
+
+TEST_P(TaskSaverQueueTest, QueuesAsExpected) {
+    for (const auto &[rating, isrcs] : GetParam().adds) {
+        add(rating, isrcs);
+    }
+    EXPECT_EQ(rows().size(), GetParam().expectedRows);
+    EXPECT_EQ(queuedRatings(), GetParam().expectedRatings);
+}
+
+const QString A = QStringLiteral("AAAAA0000001");
+const QString B = QStringLiteral("BBBBB0000002");
+const QString C = QStringLiteral("CCCCC0000003");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaskSaverQueueTest,
+    ::testing::Values(
+        QueueCase{"sameRatingSameListTwice", {{RatingType::like, {A, B}}, {RatingType::like, {A, B}}}, 1,
+                  {{A, 1}, {B, 1}}},
+        QueueCase{"sameSongsOtherOrder", {{RatingType::like, {A, B}}, {RatingType::like, {B, A}}}, 2,
+                  {{A, 1}, {B, 1}}},
+        QueueCase{"blanksAndSmallLettersAreTheSameIsrc",
+                  {{RatingType::like, {A}}, {RatingType::like, {QStringLiteral("  aaaaa0000001 ")}}}, 1, {{A, 1}}},
+        QueueCase{"duplicatesAndEmptiesDropped",
+                  {{RatingType::dislike, {A, QStringLiteral(" "), A.toLower(), B}}}, 1, {{A, -1}, {B, -1}}},
+        QueueCase{"emptyListQueuesNothing", {{RatingType::like, {}}, {RatingType::like, {QStringLiteral("  ")}}}, 0,
+                  {}},
+        // Same length, same first ISRC, different songs: two rows, none lost.
+        QueueCase{"listsSharingLengthAndFirstIsrcDoNotCollide",
+                  {{RatingType::like, {A, B}}, {RatingType::like, {A, C}}}, 2, {{A, 1}, {B, 1}, {C, 1}}},
+        // The rating given last wins for every song it names.
+        QueueCase{"laterRatingSupersedesEarlier", {{RatingType::like, {A, B}}, {RatingType::dislike, {A}}}, 2,
+                  {{A, -1}, {B, 1}}},
+        QueueCase{"likeThenUnratedThenLike",
+                  {{RatingType::like, {A}}, {RatingType::unrated, {A}}, {RatingType::like, {A}}}, 1, {{A, 1}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TaskSaverTest, LoadingStateLeavesTheRealRatingQueued) {
+    add(RatingType::like, {A});
+    add(RatingType::loadingState, {A});
+    int likes = 0;
+    for (const auto &[key, row] : rows()) {
+        likes += row["rating_song"]["rating"].get<int>() == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(likes, 1);
+}
+
+TEST_F(TaskSaverTest, ReturnsOnlyAfterTheRowIsCommittedAndThePause) {
+    const qint64 start = m_scheduler.monotonicMs();
+    add(RatingType::dislike, {A});
+    EXPECT_GE(m_scheduler.monotonicMs() - start, TaskSaver::kPauseMs);
+    // A second connection sees the row: it is on disk, not only in a cache.
+    auto raw = cache::SqliteConnection::open(m_tasks.database().filePath());
+    EXPECT_EQ(raw->queryInt("SELECT count(*) FROM cache WHERE key LIKE 'sync%'"), 1);
+}
+
+}  // namespace
+}  // namespace lirva::app::services::cache_base
