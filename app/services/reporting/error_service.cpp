@@ -1,0 +1,114 @@
+#include "app/services/reporting/error_service.h"
+
+#include "app/l10n/custom_localization.h"
+#include "app/services/reporting/reauthorization_exception.h"
+#include "app/services/reporting/report_redactor.h"
+#include "utils/base_exception.h"
+
+namespace lirva::app::services::reporting {
+
+namespace {
+
+const l10n::CustomLocalization &requireTexts(const l10n::CustomLocalization *texts) {
+  if (texts == nullptr) {
+    throw utils::LocalizationNotInitialized();
+  }
+  return *texts;
+}
+
+QString describe(const std::optional<HttpFailureResponse> &response) {
+  if (!response) {
+    return QStringLiteral("null");
+  }
+  // Bodies can hold personal data; the log gets their shape only.
+  return QStringLiteral("status %1 body %2")
+      .arg(response->statusCode)
+      .arg(ReportRedactor::summarizeResponse(response->body));
+}
+
+}  // namespace
+
+std::exception_ptr HttpsErrorParser::unknownError(std::exception_ptr error, QString stackTrace) const {
+  return std::make_exception_ptr(utils::UnknownException(std::move(error), std::move(stackTrace)));
+}
+
+ErrorService::ErrorService(MusicReauthorizer &musicAuth, AccountTokenRefresher &accountAuth,
+                           const HttpsErrorParser &parser, const l10n::CustomLocalization *texts,
+                           utils::Logger &logger)
+    : musicAuth_(musicAuth),
+      accountAuth_(accountAuth),
+      parser_(parser),
+      texts_(requireTexts(texts)),
+      logger_(logger) {}
+
+bool ErrorService::isAuthorisationExpiredBody(const toolkit::Value &body) {
+  if (!body.is_object() || !body.contains("errors")) {
+    return false;
+  }
+  const toolkit::Value &errors = body.at("errors");
+  if (!errors.is_array() || errors.empty() || !errors.front().is_object()) {
+    return false;
+  }
+  const toolkit::Value &first = errors.front();
+  return first.contains("code") && first.at("code").is_string() &&
+         first.at("code").get<std::string>() == "40015";
+}
+
+void ErrorService::throwMapped(const std::exception_ptr &error, const QString &stackTrace) const {
+  std::exception_ptr mapped = error ? parser_.parseError(error) : nullptr;
+  if (!mapped) {
+    mapped = parser_.unknownError(error, stackTrace);
+  }
+  std::rethrow_exception(mapped);
+}
+
+QCoro::Task<void> ErrorService::httpErrorHandlerAsync(std::optional<HttpFailureResponse> response,
+                                                      std::exception_ptr error, QString stackTrace,
+                                                      bool isThrow) {
+  const QString tag = QString::fromLatin1(kTag);
+  logger_.i(QStringLiteral("response = ") + describe(response), tag);
+  const int status = response ? response->statusCode : 0;
+  if (status == 400 && isAuthorisationExpiredBody(response->body)) {
+    co_await auth();
+    co_return;
+  }
+  if (status == 401 || status == 403) {
+    logger_.i(QStringLiteral("error 401 || 403"), tag);
+    if (isThrow) {
+      throwMapped(error, stackTrace);
+    }
+    co_await auth();
+    co_return;
+  }
+  if (!isThrow) {
+    co_return;
+  }
+  throwMapped(error, stackTrace);
+}
+
+QCoro::Task<void> ErrorService::httpLirvaErrorHandlerAsync(std::optional<HttpFailureResponse> response) {
+  if (!response || (response->statusCode != 401 && response->statusCode != 403)) {
+    co_return;
+  }
+  try {
+    co_await accountAuth_.refreshTokenAsync();
+  } catch (const std::exception &error) {
+    logger_.e(QStringLiteral("account token refresh failed"), error, QString::fromLatin1(kTag));
+  }
+}
+
+QCoro::Task<void> ErrorService::auth() {
+  bool signedIn = false;
+  try {
+    signedIn = co_await musicAuth_.authenticateAsync();
+  } catch (const std::exception &error) {
+    logger_.e(QStringLiteral("re-authorisation failed"), error, QString::fromLatin1(kTag));
+  }
+  if (signedIn) {
+    musicAuth_.notifyAuthSuccess();
+    throw ReauthorizationException(utils::L10NMessage(texts_.errorPlLoad(), QStringLiteral("errorPlLoad")));
+  }
+  throw ReauthorizationException(utils::L10NMessage(texts_.invalidAuth(), QStringLiteral("invalidAuth")));
+}
+
+}  // namespace lirva::app::services::reporting
