@@ -1,0 +1,42 @@
+#include "app/core/config/api.h"
+
+#include "utils/dynamic_casts.h"
+
+namespace lirva::app::core::config {
+
+QString apiPathText(ApiPath path) {
+    static const char *const names[] = {"albums",   "auth",     "catalog",   "getToken", "meLibrary", "meRating",
+                                        "partnerSpotify", "playlist", "playlists", "spotify",  "token",     "tracks"};
+    return QStringLiteral("ApiPath.") + QLatin1String(names[static_cast<int>(path)]);
+}
+
+QUrl Api::getUrl(const EndPoint &endpoint, const std::optional<QueryParameters> &queryParameters) const {
+    QString path = m_base.apiPrefix ? *m_base.apiPrefix + QLatin1Char('/') : QString();
+    if (m_base.version && !m_base.version->isEmpty()) {
+        path += *m_base.version + QLatin1Char('/') + m_path;
+        if (!endpoint.path().isEmpty()) {
+            path += QLatin1Char('/') + endpoint.path();
+        }
+    } else {
+        path += m_path + QLatin1Char('/') + endpoint.path();
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(m_base.domain);
+    url.setPath(QLatin1Char('/') + path);
+    if (queryParameters) {
+        QStringList entries;
+        for (const auto &[key, value] : *queryParameters) {
+            if (value.is_null()) {
+                continue;
+            }
+            const QString text = utils::DynamicCasts::asrString(value);
+            entries << QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=') +
+                           QString::fromLatin1(QUrl::toPercentEncoding(text));
+        }
+        url.setQuery(entries.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    return url;
+}
+
+} // namespace lirva::app::core::config

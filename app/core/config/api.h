@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/core/config/api_base.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <utility>
+#include <vector>
+
+namespace lirva::app::core::config {
+
+// One API of an endpoint; the network services decide which path text each
+// stands for under which endpoint.
+enum class ApiPath { albums, auth, catalog, getToken, meLibrary, meRating, partnerSpotify, playlist, playlists, spotify, token, tracks };
+
+// "ApiPath." followed by the value name.
+[[nodiscard]] QString apiPathText(ApiPath path);
+
+// The last part of a request path.
+class EndPoint {
+public:
+    // The given text ("songs", "add/push").
+    [[nodiscard]] static EndPoint withoutParams(QString path) { return EndPoint(std::move(path)); }
+    [[nodiscard]] static EndPoint emptyParams() { return EndPoint(QString()); }
+    // "<base>/<list joined by '/'>" (playlists/<id>/tracks).
+    [[nodiscard]] static EndPoint withParamListInTheEnd(const QString &base, const QStringList &params) {
+        return EndPoint(base + QLatin1Char('/') + params.join(QLatin1Char('/')));
+    }
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+private:
+    explicit EndPoint(QString path) : m_path(std::move(path)) {}
+    QString m_path;
+};
+
+// Query entries in order; a null value is left out, any other value goes in
+// by its text form.
+using QueryParameters = std::vector<std::pair<QString, utils::Json>>;
+
+// One API ("me/ratings") of one endpoint.
+class Api {
+public:
+    Api(QString path, ApiBase base) : m_path(std::move(path)), m_base(std::move(base)) {}
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    [[nodiscard]] const ApiBase &base() const { return m_base; }
+
+    // Always https: requests built here go to the configured endpoint as is.
+    [[nodiscard]] QUrl getUrl(const EndPoint &endpoint, const std::optional<QueryParameters> &queryParameters = std::nullopt) const;
+
+private:
+    QString m_path;
+    ApiBase m_base;
+};
+
+} // namespace lirva::app::core::config

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/core/config/api_base.h"
+#include "app/core/di/environment.h"
+
+#include <QtCore/QByteArray>
+
+#include <qcoro/qcorotask.h>
+
+namespace lirva::app::core::config {
+
+// The parsed configuration asset "assets/config/app_config.json".
+struct AppConfig {
+    di::Environment environment = di::Environment::dev;
+    std::optional<QString> localizationDestributionId;
+    std::optional<QString> nameId;
+    bool useJsonApi = true;
+    ApiBase appleApi;
+    ApiBase lirvaApi;
+    ApiBase spotifyApi;
+    ApiBase spotifyBase;
+    ApiBase spotifyPartner;
+
+    // Environment dev, JSON API on, no ids, five empty endpoints.
+    [[nodiscard]] static AppConfig empty();
+    // Throws RequiredException for a missing or unknown "environment", a
+    // missing endpoint map or "domain".
+    [[nodiscard]] static AppConfig fromMap(const utils::Json &map);
+    // Decodes off the UI thread for large texts; a syntax error reaches the
+    // caller.
+    [[nodiscard]] static QCoro::Task<AppConfig> fromJson(QByteArray text);
+
+    [[nodiscard]] utils::Json toMap() const;
+    [[nodiscard]] QByteArray toJson() const;
+
+    friend bool operator==(const AppConfig &, const AppConfig &) = default;
+};
+
+} // namespace lirva::app::core::config

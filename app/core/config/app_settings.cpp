@@ -1,0 +1,44 @@
+#include "app/core/config/app_settings.h"
+
+#include "app/core/di/service_container.h"
+#include "utils/computer_di.h"
+
+namespace lirva::app::core::config {
+
+namespace {
+
+QCoro::Task<std::shared_ptr<AppSettings>> loadSettings(utils::AssetLoader assets) {
+    AppConfig config = co_await AppSettingsPersistent::appConfig(std::move(assets));
+    co_return std::make_shared<AppSettings>(std::move(config));
+}
+
+QCoro::Task<std::shared_ptr<AppConfig>> configOf(di::ServiceContainer *container) {
+    const std::shared_ptr<AppSettings> settings = co_await container->getAsync<AppSettings>();
+    co_return std::make_shared<AppConfig>(settings->config().value_or(AppConfig::empty()));
+}
+
+} // namespace
+
+QCoro::Task<AppConfig> AppSettingsPersistent::appConfig(utils::AssetLoader assets) {
+    QByteArray text = assets.read(QString::fromLatin1(kConfigPath));
+    co_return co_await AppConfig::fromJson(std::move(text));
+}
+
+void AppSettingsDi::registerCritical(di::ServiceContainer &container) {
+    const utils::AssetLoader assets = m_assets;
+    container.registerSingletonAsync<AppSettings>([assets]() { return loadSettings(assets); },
+                                                  {di::ServiceKey::of<utils::ComputerDi>()});
+    di::ServiceContainer *target = &container;
+    container.registerSingletonAsync<AppConfig>([target]() { return configOf(target); },
+                                                {di::ServiceKey::of<AppSettings>()});
+}
+
+di::Environment AppSettingsDi::environment(const di::ServiceContainer &container) {
+    if (!container.isReady(di::ServiceKey::of<AppSettings>())) {
+        return di::Environment::dev;
+    }
+    const auto &config = container.get<AppSettings>()->config();
+    return config ? config->environment : di::Environment::dev;
+}
+
+} // namespace lirva::app::core::config

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/core/config/app_config.h"
+#include "app/core/di/di_delegate.h"
+#include "utils/asset_loader.h"
+
+#include <memory>
+#include <optional>
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::core::config {
+
+// Holds the configuration loaded once at start-up.
+class AppSettings {
+public:
+    explicit AppSettings(std::optional<AppConfig> config) : m_config(std::move(config)) {}
+    [[nodiscard]] const std::optional<AppConfig> &config() const { return m_config; }
+
+private:
+    std::optional<AppConfig> m_config;
+};
+
+class AppSettingsPersistent {
+public:
+    static constexpr auto kConfigPath = "assets/config/app_config.json";
+
+    // Throws when the asset is missing or is not a valid configuration.
+    [[nodiscard]] static QCoro::Task<AppConfig> appConfig(utils::AssetLoader assets);
+};
+
+// Critical hook: `AppSettings` after the worker pool, then `AppConfig` after
+// `AppSettings`. A configuration that cannot be read fails the scope.
+class AppSettingsDi final : public di::CriticalDIDelegate {
+public:
+    AppSettingsDi() = default;
+    explicit AppSettingsDi(utils::AssetLoader assets) : m_assets(std::move(assets)) {}
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("AppSettingsDi"); }
+    void registerCritical(di::ServiceContainer &container) override;
+
+    // The configured environment, dev when nothing is loaded.
+    [[nodiscard]] static di::Environment environment(const di::ServiceContainer &container);
+
+private:
+    utils::AssetLoader m_assets;
+};
+
+} // namespace lirva::app::core::config

@@ -1,0 +1,77 @@
+#include "app/core/config/shared_identity.h"
+
+#include "toolkit/channel_names.h"
+#include "toolkit/method_channel.h"
+
+namespace lirva::app::core::config {
+
+namespace {
+
+// "deviceId" must be text that is not blank; it is returned as it came.
+QString deviceIdOf(const toolkit::Value &identity) {
+    if (identity.is_object()) {
+        const auto it = identity.find("deviceId");
+        if (it != identity.end() && it->is_string()) {
+            const QString deviceId = toolkit::toQString(it->get<std::string>());
+            if (!deviceId.trimmed().isEmpty()) {
+                return deviceId;
+            }
+        }
+    }
+    throw SharedIdentityFormatError("Missing shared device identity");
+}
+
+toolkit::Value optionalValue(const std::optional<QString> &text) {
+    return text ? toolkit::Value(toolkit::toStdString(*text)) : toolkit::Value();
+}
+
+} // namespace
+
+struct IdentityChannelSharedIdentity::State {
+    explicit State(toolkit::BinaryMessenger &messenger)
+        : channel(messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity)) {}
+    toolkit::MethodChannel channel;
+    std::optional<utils::SharedCompletion<QString>> initialization;
+};
+
+namespace {
+
+QCoro::Task<void> runInitialization(std::shared_ptr<IdentityChannelSharedIdentity::State> state,
+                                    LegacyIdentityReader reader, utils::SharedCompletion<QString> result) {
+    try {
+        toolkit::Value identity = co_await state->channel.invokeMethodAsync(QStringLiteral("read"));
+        if (identity.is_null()) {
+            const LegacyIdentity legacy = co_await reader();
+            toolkit::Value arguments = toolkit::Value::object();
+            arguments["deviceId"] = optionalValue(legacy.deviceId);
+            arguments["token"] = optionalValue(legacy.token);
+            identity = co_await state->channel.invokeMethodAsync(QStringLiteral("initialize"), std::move(arguments));
+        }
+        result.complete(deviceIdOf(identity));
+    } catch (...) {
+        // Forgotten, so the next call starts a fresh run.
+        state->initialization.reset();
+        result.fail(std::current_exception());
+    }
+}
+
+} // namespace
+
+IdentityChannelSharedIdentity::IdentityChannelSharedIdentity(toolkit::BinaryMessenger &messenger)
+    : m_state(std::make_shared<State>(messenger)) {}
+
+IdentityChannelSharedIdentity::~IdentityChannelSharedIdentity() = default;
+
+QCoro::Task<QString> IdentityChannelSharedIdentity::initializeAsync(LegacyIdentityReader reader) {
+    const std::shared_ptr<State> state = m_state;
+    if (state->initialization) {
+        const utils::SharedCompletion<QString> pending = *state->initialization;
+        co_return co_await pending.waitAsync();
+    }
+    const utils::SharedCompletion<QString> result;
+    state->initialization = result;
+    [[maybe_unused]] auto running = runInitialization(state, std::move(reader), result);
+    co_return co_await result.waitAsync();
+}
+
+} // namespace lirva::app::core::config

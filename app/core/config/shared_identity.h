@@ -1,0 +1,60 @@
+#pragma once
+
+#include "utils/shared_completion.h"
+
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace lirva::toolkit {
+class BinaryMessenger;
+class MethodChannel;
+} // namespace lirva::toolkit
+
+namespace lirva::app::core::config {
+
+// The host answered without a usable identity.
+class SharedIdentityFormatError : public std::runtime_error {
+public:
+    explicit SharedIdentityFormatError(const char *what) : std::runtime_error(what) {}
+};
+
+// What an earlier installation kept: its device id and account token.
+struct LegacyIdentity {
+    std::optional<QString> deviceId;
+    std::optional<QString> token;
+};
+using LegacyIdentityReader = std::function<QCoro::Task<LegacyIdentity>()>;
+
+// The device identity the host keeps for the application.
+class SharedIdentity {
+public:
+    virtual ~SharedIdentity() = default;
+    // The device id; hands the legacy pair to the host only when the host has
+    // no identity yet. Concurrent callers share one run; a failed run is
+    // forgotten so the next call starts again.
+    [[nodiscard]] virtual QCoro::Task<QString> initializeAsync(LegacyIdentityReader reader) = 0;
+};
+
+// Over the "/identity" channel: "read", then "initialize" with
+// {"deviceId", "token"} when the host answers nothing.
+class IdentityChannelSharedIdentity final : public SharedIdentity {
+public:
+    explicit IdentityChannelSharedIdentity(toolkit::BinaryMessenger &messenger);
+    ~IdentityChannelSharedIdentity() override;
+
+    [[nodiscard]] QCoro::Task<QString> initializeAsync(LegacyIdentityReader reader) override;
+
+    struct State;
+
+private:
+    // Shared with a running initialisation, which may outlive this object.
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace lirva::app::core::config
