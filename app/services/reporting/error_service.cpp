@@ -54,10 +54,14 @@ bool ErrorService::isAuthorisationExpiredBody(const toolkit::Value &body) {
          first.at("code").get<std::string>() == "40015";
 }
 
-void ErrorService::throwMapped(const std::exception_ptr &error, const QString &stackTrace) const {
-  std::exception_ptr mapped = error ? parser_.parseError(error) : nullptr;
+ErrorService::Parts ErrorService::parts() const {
+  return Parts{&musicAuth_, &accountAuth_, &parser_, &texts_, &logger_};
+}
+
+void ErrorService::throwMapped(const Parts &parts, const std::exception_ptr &error, const QString &stackTrace) {
+  std::exception_ptr mapped = error ? parts.parser->parseError(error) : nullptr;
   if (!mapped) {
-    mapped = parser_.unknownError(error, stackTrace);
+    mapped = parts.parser->unknownError(error, stackTrace);
   }
   std::rethrow_exception(mapped);
 }
@@ -65,50 +69,62 @@ void ErrorService::throwMapped(const std::exception_ptr &error, const QString &s
 QCoro::Task<void> ErrorService::httpErrorHandlerAsync(std::optional<HttpFailureResponse> response,
                                                       std::exception_ptr error, QString stackTrace,
                                                       bool isThrow) {
+  return handle(parts(), std::move(response), std::move(error), std::move(stackTrace), isThrow);
+}
+
+QCoro::Task<void> ErrorService::handle(Parts parts, std::optional<HttpFailureResponse> response,
+                                       std::exception_ptr error, QString stackTrace, bool isThrow) {
   const QString tag = QString::fromLatin1(kTag);
-  logger_.i(QStringLiteral("response = ") + describe(response), tag);
+  parts.logger->i(QStringLiteral("response = ") + describe(response), tag);
   const int status = response ? response->statusCode : 0;
   if (status == 400 && isAuthorisationExpiredBody(response->body)) {
-    co_await auth();
+    co_await reauthorize(parts);
     co_return;
   }
   if (status == 401 || status == 403) {
-    logger_.i(QStringLiteral("error 401 || 403"), tag);
+    parts.logger->i(QStringLiteral("error 401 || 403"), tag);
     if (isThrow) {
-      throwMapped(error, stackTrace);
+      throwMapped(parts, error, stackTrace);
     }
-    co_await auth();
+    co_await reauthorize(parts);
     co_return;
   }
   if (!isThrow) {
     co_return;
   }
-  throwMapped(error, stackTrace);
+  throwMapped(parts, error, stackTrace);
 }
 
 QCoro::Task<void> ErrorService::httpLirvaErrorHandlerAsync(std::optional<HttpFailureResponse> response) {
+  return handleLirva(parts(), std::move(response));
+}
+
+QCoro::Task<void> ErrorService::handleLirva(Parts parts, std::optional<HttpFailureResponse> response) {
   if (!response || (response->statusCode != 401 && response->statusCode != 403)) {
     co_return;
   }
   try {
-    co_await accountAuth_.refreshTokenAsync();
+    co_await parts.accountAuth->refreshTokenAsync();
   } catch (const std::exception &error) {
-    logger_.e(QStringLiteral("account token refresh failed"), error, QString::fromLatin1(kTag));
+    parts.logger->e(QStringLiteral("account token refresh failed"), error, QString::fromLatin1(kTag));
   }
 }
 
-QCoro::Task<void> ErrorService::auth() {
+QCoro::Task<void> ErrorService::auth() { return reauthorize(parts()); }
+
+QCoro::Task<void> ErrorService::reauthorize(Parts parts) {
   bool signedIn = false;
   try {
-    signedIn = co_await musicAuth_.authenticateAsync();
+    signedIn = co_await parts.musicAuth->authenticateAsync();
   } catch (const std::exception &error) {
-    logger_.e(QStringLiteral("re-authorisation failed"), error, QString::fromLatin1(kTag));
+    parts.logger->e(QStringLiteral("re-authorisation failed"), error, QString::fromLatin1(kTag));
   }
   if (signedIn) {
-    musicAuth_.notifyAuthSuccess();
-    throw ReauthorizationException(utils::L10NMessage(texts_.errorPlLoad(), QStringLiteral("errorPlLoad")));
+    parts.musicAuth->notifyAuthSuccess();
+    throw ReauthorizationException(
+        utils::L10NMessage(parts.texts->errorPlLoad(), QStringLiteral("errorPlLoad")));
   }
-  throw ReauthorizationException(utils::L10NMessage(texts_.invalidAuth(), QStringLiteral("invalidAuth")));
+  throw ReauthorizationException(utils::L10NMessage(parts.texts->invalidAuth(), QStringLiteral("invalidAuth")));
 }
 
 }  // namespace lirva::app::services::reporting

@@ -64,6 +64,9 @@ class ErrorService {
                const HttpsErrorParser &parser, const l10n::CustomLocalization *texts,
                utils::Logger &logger);
 
+  // The operations do not need this object once started (it is often a
+  // temporary made for one call).
+
   // Music-service responses: 400 whose first error code is "40015" always
   // re-authorises; 401 and 403 re-authorise unless `isThrow`, which fails at
   // once with the mapped error; anything else completes unless `isThrow`.
@@ -80,7 +83,20 @@ class ErrorService {
   [[nodiscard]] static bool isAuthorisationExpiredBody(const toolkit::Value &body);
 
  private:
-  [[noreturn]] void throwMapped(const std::exception_ptr &error, const QString &stackTrace) const;
+  struct Parts {
+    MusicReauthorizer *musicAuth;
+    AccountTokenRefresher *accountAuth;
+    const HttpsErrorParser *parser;
+    const l10n::CustomLocalization *texts;
+    utils::Logger *logger;
+  };
+  [[nodiscard]] Parts parts() const;
+  [[noreturn]] static void throwMapped(const Parts &parts, const std::exception_ptr &error,
+                                       const QString &stackTrace);
+  static QCoro::Task<void> handle(Parts parts, std::optional<HttpFailureResponse> response,
+                                  std::exception_ptr error, QString stackTrace, bool isThrow);
+  static QCoro::Task<void> handleLirva(Parts parts, std::optional<HttpFailureResponse> response);
+  static QCoro::Task<void> reauthorize(Parts parts);
 
   MusicReauthorizer &musicAuth_;
   AccountTokenRefresher &accountAuth_;

@@ -3,6 +3,8 @@
 #include "app/services/reporting/reauthorization_exception.h"
 #include "tests/support/run_task.h"
 #include "utils/logger_di.h"
+#include "utils/spawn.h"
+#include "utils/shared_completion.h"
 
 #include <optional>
 #include <stdexcept>
@@ -21,12 +23,17 @@ class FakeReauthorizer final : public MusicReauthorizer {
  public:
   QCoro::Task<bool> authenticateAsync() override {
     ++calls;
+    if (gate) {
+      const utils::SharedCompletion<bool> waitFor = *gate;
+      co_return co_await waitFor.waitAsync();
+    }
     if (throws) {
       throw std::runtime_error("dialog failed");
     }
     co_return succeeds;
   }
   void notifyAuthSuccess() override { ++successes; }
+  std::optional<utils::SharedCompletion<bool>> gate;
   bool succeeds = true;
   bool throws = false;
   int calls = 0;
@@ -179,6 +186,30 @@ TEST(ErrorServiceTest, BackendAuthFailuresFetchANewAccountToken) {
   EXPECT_EQ(f.refresher.calls, 2);
   f.refresher.throws = true;
   EXPECT_NO_THROW(lirva::test::runTask(service.httpLirvaErrorHandlerAsync(status(401))));
+}
+
+TEST(ErrorServiceTest, ATemporaryServiceMayGoWhileTheSignInRuns) {
+  Fixture f;
+  f.reauth.gate.emplace();
+  std::exception_ptr failure;
+  bool done = false;
+  auto watch = [](QCoro::Task<void> task, std::exception_ptr *out, bool *finished) -> QCoro::Task<void> {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      *out = std::current_exception();
+    }
+    *finished = true;
+  };
+  {
+    ErrorService temporary = f.make();
+    utils::spawn(watch(temporary.httpErrorHandlerAsync(status(401), nullptr, QString()), &failure, &done));
+  }
+  EXPECT_FALSE(done);
+  f.reauth.gate->complete(true);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(f.reauth.successes, 1);
+  EXPECT_TRUE(failure != nullptr);
 }
 
 TEST(ErrorServiceTest, CannotBeMadeBeforeTheCatalogueIsLoaded) {
