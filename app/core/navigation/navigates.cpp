@@ -1,0 +1,241 @@
+#include "app/core/navigation/navigates.h"
+
+#include <QtCore/QUrlQuery>
+
+namespace lirva::app::core::navigation {
+
+namespace {
+
+using router::RouteState;
+using Query = std::vector<std::pair<QString, std::optional<QString>>>;
+
+enum class Absent { dropped, keyOnly };
+
+QString encode(const QString &text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QUrl makeUri(const QStringList &segments, const Query &query = {}, Absent absent = Absent::dropped) {
+    QStringList encoded;
+    for (const QString &segment : segments) {
+        encoded << encode(segment);
+    }
+    QUrl uri;
+    uri.setPath(encoded.join(QLatin1Char('/')), QUrl::StrictMode);
+    QStringList entries;
+    for (const auto &[key, value] : query) {
+        if (value) {
+            entries << encode(key) + QLatin1Char('=') + encode(*value);
+        } else if (absent == Absent::keyOnly) {
+            entries << encode(key);
+        }
+    }
+    if (!entries.isEmpty()) {
+        uri.setQuery(entries.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    return uri;
+}
+
+std::optional<QString> queryValue(const RouteState &state, const QString &key) {
+    if (!state.uri) {
+        return std::nullopt;
+    }
+    const QUrlQuery query(*state.uri);
+    if (!query.hasQueryItem(key)) {
+        return std::nullopt;
+    }
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+std::optional<QString> segmentAt(const QStringList &segments, qsizetype index) {
+    return segments.size() > index ? std::optional<QString>(segments[index]) : std::nullopt;
+}
+
+std::optional<QString> valueOr(std::optional<QString> value, std::optional<QString> fallback) {
+    return value ? value : fallback;
+}
+
+QString word(RouteId id) {
+    return QString::fromLatin1(routeInfo(id).path);
+}
+
+} // namespace
+
+QUrl PlaylistAuthorNavigate::getUri(bool likes, const QString &playlistId, const QString &storefront) {
+    return makeUri({word(RouteId::playlistAuthor), storefront, playlistId, QStringLiteral("author"),
+                    likes ? QStringLiteral("likes") : QStringLiteral("dislikes")});
+}
+
+PlaylistAuthorArgs PlaylistAuthorNavigate::settings(const RouteState &state) {
+    const QStringList segments = state.segments();
+    return PlaylistAuthorArgs{segmentAt(segments, 1).value_or(QString()), segmentAt(segments, 2).value_or(QString()),
+                              !(segments.size() >= 5 && segments[4] == QStringLiteral("dislikes"))};
+}
+
+void PlaylistAuthorNavigate::open(router::BaseRouterDelegate &home, bool likes, const QString &playlistId,
+                                  const QString &storefront) {
+    home.push(getUri(likes, playlistId, storefront));
+}
+
+QUrl PlaylistDetailNavigate::getUri(const PlaylistDetailArgs &args) {
+    return makeUri({word(RouteId::playlistDetail)},
+                   {{QStringLiteral("id"), args.id},
+                    {QStringLiteral("name"), args.name},
+                    {QStringLiteral("random"), args.random ? QStringLiteral("true") : QStringLiteral("false")},
+                    {QStringLiteral("store"), args.store},
+                    {QStringLiteral("heroTag"), args.heroTag}});
+}
+
+PlaylistDetailArgs PlaylistDetailNavigate::settings(const RouteState &state) {
+    const QStringList segments = state.segments();
+    PlaylistDetailArgs args;
+    args.id = valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt);
+    args.store = valueOr(queryValue(state, QStringLiteral("store")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+    args.random = queryValue(state, QStringLiteral("random")) == QStringLiteral("true");
+    args.name = queryValue(state, QStringLiteral("name"));
+    args.heroTag = queryValue(state, QStringLiteral("heroTag"));
+    return args;
+}
+
+void PlaylistDetailNavigate::open(router::BaseRouterDelegate &home, const PlaylistDetailArgs &args, std::any resources) {
+    home.push(getUri(args), std::move(resources));
+}
+
+QUrl AlbumNavigate::getUri(const QString &id, const std::optional<QString> &store) {
+    return makeUri({word(RouteId::album)}, {{QStringLiteral("id"), id}, {QStringLiteral("store"), store}});
+}
+
+AlbumArgs AlbumNavigate::settings(const RouteState &state) {
+    const QStringList segments = state.segments();
+    AlbumArgs args;
+    args.id = valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt)
+                  .value_or(QString());
+    args.store = valueOr(queryValue(state, QStringLiteral("store")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+    return args;
+}
+
+void AlbumNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &id,
+                         const std::optional<QString> &store, std::any album) {
+    if (!id) {
+        return;
+    }
+    home.push(getUri(*id, store), std::move(album));
+}
+
+QUrl AppleMusicLinkNavigate::getUri(const std::optional<QString> &url) {
+    return makeUri({word(RouteId::appleMusicLink)}, {{QStringLiteral("url"), url}});
+}
+
+std::optional<QString> AppleMusicLinkNavigate::settings(const RouteState &state) {
+    return queryValue(state, QStringLiteral("url"));
+}
+
+void AppleMusicLinkNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &url) {
+    home.push(getUri(url));
+}
+
+QUrl ArtistNavigate::getUri(const ArtistArgs &args) {
+    return makeUri({word(RouteId::artist)},
+                   {{QStringLiteral("id"), args.id},
+                    {QStringLiteral("store"), args.store},
+                    {QStringLiteral("artwork"), args.artwork},
+                    {QStringLiteral("name"), args.name}},
+                   Absent::keyOnly);
+}
+
+ArtistArgs ArtistNavigate::settings(const RouteState &state) {
+    const QStringList segments = state.segments();
+    ArtistArgs args;
+    args.id = valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt);
+    args.store = valueOr(queryValue(state, QStringLiteral("store")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+    args.artwork = queryValue(state, QStringLiteral("artwork"));
+    args.name = queryValue(state, QStringLiteral("name"));
+    return args;
+}
+
+void ArtistNavigate::open(router::BaseRouterDelegate &home, const ArtistArgs &args) {
+    home.push(getUri(args));
+}
+
+QUrl RelationshipInviteNavigate::getUri(const std::optional<QString> &token) {
+    const QString trimmed = token ? token->trimmed() : QString();
+    if (trimmed.isEmpty()) {
+        return makeUri({word(RouteId::relationshipInvite)});
+    }
+    return makeUri({word(RouteId::relationshipInvite), trimmed});
+}
+
+QString RelationshipInviteNavigate::settings(const RouteState &state) {
+    const QStringList segments = state.segments();
+    return segments.size() == 2 ? segments[1] : QString();
+}
+
+void RelationshipInviteNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &token) {
+    home.push(getUri(token));
+}
+
+QUrl RecentNavigate::getUri(int tab) {
+    return makeUri({word(RouteId::recent)}, {{QStringLiteral("tabIndex"), QString::number(tab)}});
+}
+
+std::optional<int> RecentNavigate::settings(const RouteState &state) {
+    bool ok = false;
+    const int tab = queryValue(state, QStringLiteral("tabIndex")).value_or(QString()).toInt(&ok);
+    return ok ? std::optional<int>(tab) : std::nullopt;
+}
+
+void RecentNavigate::open(router::BaseRouterDelegate &home, int tab) {
+    home.push(getUri(tab));
+}
+
+QUrl RatingNavigate::getUri(int rating) {
+    return makeUri({word(RouteId::rating)}, {{QStringLiteral("rating"), QString::number(rating)}});
+}
+
+int RatingNavigate::settings(const RouteState &state) {
+    bool ok = false;
+    const int rating = queryValue(state, QStringLiteral("rating")).value_or(QString()).toInt(&ok);
+    return ok ? rating : 1;
+}
+
+void RatingNavigate::open(router::BaseRouterDelegate &home, int rating) {
+    home.push(getUri(rating));
+}
+
+void RatingNavigate::switchTo(router::BaseRouterDelegate &home, int rating) {
+    home.replace(getUri(rating));
+}
+
+QUrl UpdateNavigate::getUri() {
+    return makeUri({word(RouteId::update)});
+}
+
+std::optional<QString> UpdateNavigate::settings(const RouteState &state) {
+    if (const auto *message = std::any_cast<QString>(&state.innerState)) {
+        return *message;
+    }
+    return std::nullopt;
+}
+
+void UpdateNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &message) {
+    home.push(getUri(), message ? std::any(*message) : std::any());
+}
+
+void UpdateNavigate::openReplace(router::BaseRouterDelegate &home, const std::optional<QString> &message) {
+    home.replace(getUri(), message ? std::any(*message) : std::any());
+}
+
+QUrl SpotifyNavigate::getUri(const std::optional<QString> &id) {
+    return makeUri({word(RouteId::spotify)}, {{QStringLiteral("id"), id}});
+}
+
+std::optional<QString> SpotifyNavigate::settings(const RouteState &state) {
+    const QStringList segments = state.segments();
+    return valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+}
+
+void SpotifyNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &id) {
+    home.push(getUri(id));
+}
+
+} // namespace lirva::app::core::navigation

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/core/navigation/page_registry.h"
+#include "router/base_router_delegate.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+namespace lirva::app::core::navigation {
+
+// The application's router delegate: every state it builds or matches has
+// an absolute path.
+class NavlvRouterDelegate final : public router::BaseRouterDelegate {
+    Q_OBJECT
+public:
+    // The delegate of the route table (registered as "home_name").
+    [[nodiscard]] static std::shared_ptr<NavlvRouterDelegate> home(std::shared_ptr<const PageRegistry> pages);
+
+    // A state whose path does not begin with "/" gets one ("" becomes "/").
+    [[nodiscard]] static router::RouteState absolute(router::RouteState state);
+
+    NavlvRouterDelegate(std::vector<router::RouteConfig> routes, router::RouteConfig initialRoute,
+                        router::RouteConfig unknownRoute);
+
+protected:
+    [[nodiscard]] router::RouteState prepare(router::RouteState state) const override { return absolute(std::move(state)); }
+};
+
+// The route of the table entry `id`, its page taken from `pages` (the
+// not-found page when the route has none). `router` is filled in once the
+// delegate exists: the not-found page reads its current route.
+struct RouterRef {
+    QPointer<router::BaseRouterDelegate> delegate;
+};
+[[nodiscard]] router::RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages,
+                                            std::shared_ptr<RouterRef> router);
+
+} // namespace lirva::app::core::navigation
