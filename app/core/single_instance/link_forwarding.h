@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/core/single_instance/link_policy.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <map>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace lirva::app::core::single_instance {
+
+// The running instance's end: accepts local connections, reads one message
+// of newline-separated links from each (bounded in size and time) and
+// announces every link that passes the policy. An empty message asks the
+// running instance to come to the front.
+class LinkForwardServer final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kConnectionTimeoutMs = 2000;
+
+    explicit LinkForwardServer(utils::Scheduler &scheduler, LinkPolicy policy = {}, QObject *parent = nullptr);
+    ~LinkForwardServer() override;
+
+    // The per-user socket: in the runtime folder, which only the user can
+    // enter.
+    [[nodiscard]] static QString defaultServerName();
+
+    enum class ListenResult { listening, otherInstanceRunning, failed };
+    // Takes the name; a stale socket left by a crashed instance is removed
+    // first. `otherInstanceRunning` when a live instance answers on it.
+    ListenResult listen(const QString &serverName = defaultServerName());
+    [[nodiscard]] bool isListening() const;
+    [[nodiscard]] QString fullServerName() const;
+
+signals:
+    void linkReceived(const QUrl &link);
+    void linkRejected(const QString &reason);
+    void activationRequested();
+
+private:
+    struct Connection;
+    void accept();
+    void read(QLocalSocket *socket);
+    void finish(QLocalSocket *socket);
+    void drop(QLocalSocket *socket, const QString &reason);
+
+    utils::Scheduler *m_scheduler;
+    LinkPolicy m_policy;
+    QLocalServer *m_server;
+    std::map<QLocalSocket *, std::unique_ptr<Connection>> m_connections;
+};
+
+// A second launch's end: hands `links` to the running instance. False when
+// no instance answers within `timeoutMs` or the message cannot be written.
+// Blocking and bounded; meant for the moment before the event loop runs.
+bool forwardToRunningInstance(const QList<QUrl> &links, const QString &serverName = LinkForwardServer::defaultServerName(),
+                              int timeoutMs = 1000);
+
+} // namespace lirva::app::core::single_instance
