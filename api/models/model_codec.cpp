@@ -2,7 +2,6 @@
 
 #include "utils/dynamic_casts.h"
 
-#include <QtCore/QDebug>
 
 #include <array>
 #include <charconv>

@@ -1,12 +1,10 @@
 #include "api/models/model_diagnostics.h"
 
-#include <QtCore/QDebug>
+#include "utils/logger_di.h"
 
 #include <mutex>
 
 namespace lirva::api::models {
-
-Q_LOGGING_CATEGORY(lcApiModels, "lirva.api.models")
 
 namespace {
 
@@ -24,12 +22,13 @@ void logDroppedElement(const DroppedElement &element) {
   const auto name = [](std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
   };
-  qCWarning(lcApiModels).noquote()
-      << QStringLiteral("dropped list element %1 of %2.%3: %4")
-             .arg(element.index)
-             .arg(element.model.empty() ? QStringLiteral("<list>") : name(element.model),
-                  element.field.empty() ? QStringLiteral("<element>") : name(element.field),
-                  element.reason);
+  static utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("api"));
+  logger.w(QStringLiteral("dropped list element %1 of %2.%3: %4")
+               .arg(element.index)
+               .arg(element.model.empty() ? QStringLiteral("<list>") : name(element.model),
+                    element.field.empty() ? QStringLiteral("<element>") : name(element.field),
+                    element.reason),
+           QStringLiteral("ModelCodec"));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QLoggingCategory>
 #include <QtCore/QString>
 
 #include <cstddef>
@@ -8,8 +7,6 @@
 #include <string_view>
 
 namespace lirva::api::models {
-
-Q_DECLARE_LOGGING_CATEGORY(lcApiModels)
 
 // One list element that a reader left out because it could not be read. The
 // rest of the answer is kept; the element is reported so a backend fault does
@@ -23,7 +20,8 @@ struct DroppedElement {
 
 using DroppedElementHandler = std::function<void(const DroppedElement &)>;
 
-// The default handler writes a warning on the "lirva.api.models" category.
+// The default handler writes a warning on the project logger "api" (tag
+// "ModelCodec").
 // Readers may run on worker threads; the handler is called on the reading
 // thread and must be thread-safe.
 class ModelDiagnostics {
