@@ -1,0 +1,13 @@
+#include "app/services/push/push_service.h"
+
+#include "app/services/key_value_store.h"
+
+namespace lirva::app::services::push {
+
+QCoro::Task<void> PushService::sendPush(QString token) {
+  settings_.setValue(QString::fromLatin1(kPushTokenKey), toolkit::toStdString(token));
+  logger_.d(QStringLiteral("push token stored, registering with the backend"), QStringLiteral("PushService"));
+  co_await registrar_.addPushAsync(token);
+}
+
+}  // namespace lirva::app::services::push
