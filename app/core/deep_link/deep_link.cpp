@@ -1,0 +1,219 @@
+#include "app/core/deep_link/deep_link.h"
+
+#include "app/core/deep_link/deep_link_handlers.h"
+#include "app/core/deep_link/incoming_links.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_readiness.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrlQuery>
+
+#include <stdexcept>
+
+namespace lirva::app::core::deep_link {
+
+namespace {
+
+const QString kTagText = QString::fromLatin1(DeepLink::kTag);
+
+std::shared_ptr<DeepLinkHandlers> handlersOf(const di::ServiceContainer &container) {
+    return container.isRegistered<DeepLinkHandlers>() ? container.get<DeepLinkHandlers>() : nullptr;
+}
+
+QString nonEmptyQuery(const QUrl &uri, const QString &key) {
+    return QUrlQuery(uri).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+DeepLink::DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger, QObject *parent)
+    : QObject(parent), m_container(&container), m_logger(&logger), m_recent(scheduler) {}
+
+DeepLink::~DeepLink() {
+    dispose();
+}
+
+bool DeepLink::isSignInCallback(const QUrl &uri) {
+    return uri.scheme() == QStringLiteral("lirvaapp") && uri.host() == QStringLiteral("auth") &&
+           uri.path() == QStringLiteral("/apple/callback");
+}
+
+void DeepLink::initUniLinks(IncomingLinks &links) {
+    if (m_subscription) {
+        return;
+    }
+    m_subscription = connect(&links, &IncomingLinks::linkArrived, this, &DeepLink::handleIncoming);
+    for (const QUrl &link : links.attach()) {
+        handleIncoming(link);
+    }
+}
+
+void DeepLink::dispose() {
+    if (m_subscription) {
+        disconnect(m_subscription);
+        m_subscription = {};
+    }
+}
+
+void DeepLink::handleIncoming(const QUrl &uri) {
+    QPointer<DeepLink> self(this);
+    utils::Logger *logger = m_logger;
+    utils::spawn([](QPointer<DeepLink> link, QUrl url, utils::Logger *log) -> QCoro::Task<void> {
+        try {
+            if (!link) {
+                co_return;
+            }
+            const bool taken = co_await link->processLink(url);
+            if (!taken) {
+                log->w(QStringLiteral("Link ") + url.toString() + QStringLiteral(" is not handled."), kTagText);
+            }
+        } catch (...) {
+            const auto error = std::current_exception();
+            log->e(utils::describeException(error), error, kTagText);
+        }
+    }(self, uri, logger));
+}
+
+QCoro::Task<bool> DeepLink::processLink(std::optional<QUrl> uri) {
+    if (!uri) {
+        co_return false;
+    }
+    if (isSignInCallback(*uri)) {
+        co_return true;
+    }
+    QPointer<DeepLink> self(this);
+    if (m_container->isRegistered<navigation::PageReadiness>()) {
+        const auto readiness = m_container->get<navigation::PageReadiness>();
+        co_await readiness->appPage.waitAsync();
+        co_await readiness->homePage.waitAsync();
+        if (!self) {
+            co_return false;
+        }
+    }
+    co_return co_await processReady(*uri);
+}
+
+QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
+    QPointer<DeepLink> self(this);
+    const QStringList segments = router::RouteState::segmentsOf(uri);
+    const auto count = segments.size();
+    if (count == 0) {
+        co_return true;
+    }
+    const std::shared_ptr<DeepLinkHandlers> handlers = handlersOf(*m_container);
+    if (count == 2 && (segments[0] == QStringLiteral("share") || segments[0] == QStringLiteral("s"))) {
+        if (handlers) {
+            co_await handlers->openShareLinkAsync(segments[1]);
+        } else {
+            m_logger->w(QStringLiteral("Share link ") + segments[1] + QStringLiteral(" needs the shared-listening feature."), kTagText);
+        }
+        co_return true;
+    }
+    auto home = navigation::NavigationDi::homeI(*m_container);
+    if (count == 2 && segments[0] == QStringLiteral("invite")) {
+        navigation::RelationshipInviteNavigate::open(*home, segments[1]);
+        co_return true;
+    }
+    if ((count == 4 || count == 5) && segments[0] == QStringLiteral("playlist") && segments[3] == QStringLiteral("author")) {
+        const bool likes = count == 4 || segments[4] != QStringLiteral("dislikes");
+        navigation::PlaylistAuthorNavigate::open(*home, likes, segments[2], segments[1]);
+        co_return true;
+    }
+    if (count != 3) {
+        co_return defaultProcess(uri);
+    }
+    const QString &kind = segments[0];
+    const QString &storefront = segments[1];
+    const QString &id = segments[2];
+    if (kind == QStringLiteral("playlist")) {
+        navigation::PlaylistDetailArgs args;
+        args.id = id;
+        args.store = storefront;
+        navigation::PlaylistDetailNavigate::open(*home, args);
+    } else if (kind == QStringLiteral("album")) {
+        navigation::AlbumNavigate::open(*home, id, storefront);
+    } else if (kind == QStringLiteral("artist")) {
+        navigation::ArtistNavigate::open(*home, navigation::ArtistArgs{id, storefront, std::nullopt, std::nullopt});
+    } else if (kind == QStringLiteral("song")) {
+        if (handlers) {
+            co_await handlers->playSongByIsrcAsync(id, storefront);
+        } else {
+            m_logger->w(QStringLiteral("Song link needs the playback feature."), kTagText);
+        }
+    } else if (kind == QStringLiteral("api")) {
+        const bool taken = co_await spotifyCallback(uri);
+        if (!self) {
+            co_return taken;
+        }
+        co_return taken ? true : defaultProcess(uri);
+    } else {
+        co_return defaultProcess(uri);
+    }
+    if (handlers) {
+        handlers->sharedOpen(kind, id, storefront);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> DeepLink::spotifyCallback(QUrl uri) {
+    const QStringList segments = router::RouteState::segmentsOf(uri);
+    if (segments != QStringList{QStringLiteral("api"), QStringLiteral("spotify"), QStringLiteral("callback")}) {
+        co_return false;
+    }
+    utils::Logger *logger = m_logger;
+    const QString error = nonEmptyQuery(uri, QStringLiteral("error"));
+    const QString code = nonEmptyQuery(uri, QStringLiteral("code"));
+    if (!error.isEmpty()) {
+        logger->w(QStringLiteral("Spotify OAuth callback returned error: ") + error, kTagText);
+    } else if (!code.isEmpty()) {
+        const QString redirect = uri.scheme() + QStringLiteral("://") + uri.authority() + QLatin1Char('/') + segments.join(QLatin1Char('/'));
+        const QUrlQuery query(uri);
+        const std::optional<QString> state = query.hasQueryItem(QStringLiteral("state"))
+                                                 ? std::optional<QString>(query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded))
+                                                 : std::nullopt;
+        const std::shared_ptr<DeepLinkHandlers> handlers = handlersOf(*m_container);
+        try {
+            if (!handlers) {
+                throw std::runtime_error("the Spotify sign-in is not available");
+            }
+            co_await handlers->exchangeSpotifyCodeAsync(code, redirect, state);
+            logger->i(QStringLiteral("Spotify OAuth callback handled successfully."), kTagText);
+        } catch (...) {
+            const auto failure = std::current_exception();
+            logger->e(utils::describeException(failure), failure, kTagText);
+        }
+    } else {
+        logger->w(QStringLiteral("Spotify OAuth callback without code: ") + uri.toString(), kTagText);
+    }
+    co_return true;
+}
+
+bool DeepLink::defaultProcess(const QUrl &uri) {
+    auto home = navigation::NavigationDi::homeI(*m_container);
+    const std::vector<router::RouteConfig> &routes = home->routes();
+    // The state as it arrived, not made absolute; the unknown route is left out.
+    const router::RouteState state{uri, nullptr, {}};
+    const auto end = routes.empty() ? routes.end() : routes.end() - 1;
+    const bool matched = std::any_of(routes.begin(), end, [&state](const router::RouteConfig &route) { return route.matcher(state); });
+    if (!matched) {
+        return false;
+    }
+    if (m_recent.admit(uri.toString())) {
+        home->push(uri);
+    }
+    return true;
+}
+
+QUrl ShareLink::createDynamicLink(const QString &text) const {
+    const QUrl uri(text, QUrl::StrictMode);
+    if (!uri.isValid()) {
+        throw std::invalid_argument("not a valid link: " + text.toStdString());
+    }
+    return uri;
+}
+
+} // namespace lirva::app::core::deep_link

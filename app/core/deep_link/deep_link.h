@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/core/deep_link/link_deduplicator.h"
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace lirva::utils {
+class Logger;
+}
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::core::deep_link {
+
+class IncomingLinks;
+
+// Turns a link into an action: join a shared session, open an invite, a
+// playlist author's ratings, a catalogue playlist, album or artist, play a
+// song by ISRC, finish the second streaming service's sign-in, or push the
+// first matching route. Links act only once the application and home pages
+// are ready.
+class DeepLink final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kTag = "DeepLink";
+
+    DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger,
+             QObject *parent = nullptr);
+    ~DeepLink() override;
+
+    // Subscribes once; every link is handled in a task of its own.
+    void initUniLinks(IncomingLinks &links);
+    void dispose();
+    [[nodiscard]] bool isSubscribed() const { return static_cast<bool>(m_subscription); }
+
+    // True when the link was taken (even without effect), false when not.
+    [[nodiscard]] QCoro::Task<bool> processLink(std::optional<QUrl> uri);
+
+    // "lirvaapp://auth/apple/callback": the sign-in flow's own link.
+    [[nodiscard]] static bool isSignInCallback(const QUrl &uri);
+
+    [[nodiscard]] const LinkDeduplicator &deduplicator() const { return m_recent; }
+
+private:
+    [[nodiscard]] QCoro::Task<bool> processReady(QUrl uri);
+    [[nodiscard]] QCoro::Task<bool> spotifyCallback(QUrl uri);
+    [[nodiscard]] bool defaultProcess(const QUrl &uri);
+    void handleIncoming(const QUrl &uri);
+
+    di::ServiceContainer *m_container;
+    utils::Logger *m_logger;
+    LinkDeduplicator m_recent;
+    QMetaObject::Connection m_subscription;
+};
+
+// The application's share-link builder: no shortening, just the parsed URI.
+class ShareLink {
+public:
+    // Throws std::invalid_argument when `text` is not a valid URI.
+    [[nodiscard]] QUrl createDynamicLink(const QString &text) const;
+};
+
+} // namespace lirva::app::core::deep_link

@@ -1,0 +1,30 @@
+#include "app/core/deep_link/deep_link_di.h"
+
+#include "app/core/deep_link/deep_link.h"
+#include "app/core/deep_link/incoming_links.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+
+namespace lirva::app::core::deep_link {
+
+DeepLinkDi::DeepLinkDi() : m_links(&IncomingLinks::instance()), m_scheduler(&utils::QtScheduler::instance()) {}
+
+void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container, di::Environment environment) {
+    utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
+    auto link = std::make_shared<DeepLink>(container, *m_scheduler, logger);
+    container.registerSingleton(link);
+    container.registerSingleton(std::make_shared<ShareLink>());
+    if (environment != di::Environment::test) {
+        link->initUniLinks(*m_links);
+    }
+}
+
+std::shared_ptr<ShareLink> DeepLinkDi::share(const di::ServiceContainer &container) {
+    return container.get<ShareLink>();
+}
+
+std::shared_ptr<DeepLink> DeepLinkDi::deepLink(const di::ServiceContainer &container) {
+    return container.get<DeepLink>();
+}
+
+} // namespace lirva::app::core::deep_link
