@@ -1,13 +1,20 @@
 #include "host/app_delegate.h"
 
+#include "host/desktop_platform.h"
 #include "host/main_window.h"
+#include "host/music/player_channel_event_handler.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/view_controller.h"
+#include "utils/qt_scheduler.h"
+
+#include <QtCore/QLoggingCategory>
 
 namespace lirva::host {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDelegate, "lirva.host.delegate")
 
 using toolkit::ChannelPrefix;
 namespace suffix = toolkit::channel_suffix;
@@ -28,25 +35,45 @@ public:
 
 } // namespace
 
-AppDelegate::AppDelegate(QObject *parent) : QObject(parent), m_updateChecker(new UpdateChecker(this)) {}
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent), m_desktop(std::make_unique<DesktopPlatform>(utils::QtScheduler::instance())),
+      m_music(std::make_unique<music::MusicChannelHandler>(m_desktop->musicPlatform())),
+      m_updateChecker(new UpdateChecker(this)) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::AppDelegate(music::MusicPlatform platform, QObject *parent)
+    : QObject(parent), m_music(std::make_unique<music::MusicChannelHandler>(std::move(platform))),
+      m_updateChecker(new UpdateChecker(this)) {}
+
+AppDelegate::~AppDelegate() {
+    // The channels go first: nothing may reach the handler while it dies.
+    m_musicChannel.reset();
+    m_playerChannel.reset();
+}
 
 void AppDelegate::applicationDidFinishLaunching(MainWindow &window) {
-    if (m_launched || window.viewController() == nullptr) {
+    if (m_launched) {
         return;
     }
     m_launched = true;
-    setupChannels(window.viewController()->messenger());
+    if (window.viewController() != nullptr) {
+        setupChannels(window.viewController()->messenger());
+    } else {
+        qCWarning(lcDelegate) << "the window shows no view controller: the channels stay closed";
+    }
     m_updateChecker->start();
 }
 
 void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {
     m_musicChannel = std::make_unique<toolkit::MethodChannel>(messenger, ChannelPrefix::channelName(suffix::kMusic));
-    m_musicChannel->setMethodCallHandler(&answerNotImplemented);
+    m_musicChannel->setMethodCallHandler(
+        [music = m_music.get()](const toolkit::MethodCall &call, std::shared_ptr<toolkit::MethodResponder> responder) {
+            music->handleMusicCall(call, [responder](const toolkit::MethodResult &result) {
+                responder->respond(result);
+            });
+        });
 
     m_playerChannel = std::make_unique<toolkit::EventChannel>(messenger, ChannelPrefix::channelName(suffix::kPlayer));
-    m_playerChannel->setStreamHandler(std::make_shared<SilentStream>());
+    m_playerChannel->setStreamHandler(m_music->playerEventHandler());
 
     m_volumeChannel = std::make_unique<toolkit::MethodChannel>(messenger, ChannelPrefix::channelName(suffix::kVolume));
     m_volumeChannel->setMethodCallHandler(&answerNotImplemented);
@@ -58,6 +85,21 @@ void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {
     m_remoteControlsChannel =
         std::make_unique<toolkit::MethodChannel>(messenger, ChannelPrefix::channelName(suffix::kRemoteControls));
     m_remoteControlsChannel->setMethodCallHandler(&answerNotImplemented);
+}
+
+void AppDelegate::openUrls(const QList<QUrl> &urls) {
+    QList<QUrl> unhandled;
+    for (const QUrl &url : urls) {
+        if (url.scheme().toLower() == QLatin1String(kAppScheme)) {
+            emit appLinkReceived(url.toString(QUrl::FullyEncoded));
+        } else {
+            unhandled.append(url);
+        }
+    }
+    if (!unhandled.isEmpty()) {
+        qCDebug(lcDelegate) << unhandled.size() << "link(s) not for this program";
+        emit unhandledUrlsReceived(unhandled);
+    }
 }
 
 } // namespace lirva::host

@@ -1,35 +1,69 @@
 #pragma once
 
+#include "host/music/music_channel_handler.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QUrl>
 
 #include <memory>
 
 namespace lirva::host {
 
+class DesktopPlatform;
 class MainWindow;
 class UpdateChecker;
 
-// Owns the host side of five of the six channels. When launching has
-// finished it opens "/music", "/player", "/volume", "/volume/events" and
-// "/remote-controls", in that order, then starts the update checker.
+namespace music {
+class PlayerChannelEventHandler;
+}
+
+// The root object of the host. When launching has finished it opens
+// "/music", "/player", "/volume", "/volume/events" and "/remote-controls",
+// in that order, then starts the update checker. It owns the "/music"
+// dispatcher with the player bookkeeping, and takes in the links of the
+// app's own scheme.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    static constexpr auto kAppScheme = "lirvaapp";
+
+    // Runs on the desktop platform: the simulated player on the program's
+    // scheduler.
     explicit AppDelegate(QObject *parent = nullptr);
+    // Runs on the given platform pieces, which outlive the delegate.
+    explicit AppDelegate(music::MusicPlatform platform, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The window must have loaded: the channels go on its view controller's
-    // messenger.
+    // The channels go on the window's view controller's messenger; without
+    // one no channel opens, and the update checker starts all the same.
     void applicationDidFinishLaunching(MainWindow &window);
 
+    // Closing the last window ends the program.
+    [[nodiscard]] static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
+
+    // Links handed to the program (on the desktop, forwarded by a second
+    // instance). Links of the app's scheme, in any letter case, go to the
+    // application library's link stream in order; every other link is
+    // reported once, as one list in arrival order, and never opened.
+    void openUrls(const QList<QUrl> &urls);
+
     [[nodiscard]] UpdateChecker &updateChecker() const { return *m_updateChecker; }
+    [[nodiscard]] music::MusicChannelHandler &musicHandler() const { return *m_music; }
+
+signals:
+    // An app link, as absolute text, for the application library.
+    void appLinkReceived(const QString &link);
+    // Links this program does not handle.
+    void unhandledUrlsReceived(const QList<QUrl> &urls);
 
 private:
     void setupChannels(toolkit::BinaryMessenger &messenger);
 
+    std::unique_ptr<DesktopPlatform> m_desktop;
+    std::unique_ptr<music::MusicChannelHandler> m_music;
     std::unique_ptr<toolkit::MethodChannel> m_musicChannel;
     std::unique_ptr<toolkit::EventChannel> m_playerChannel;
     std::unique_ptr<toolkit::MethodChannel> m_volumeChannel;

@@ -79,14 +79,18 @@ TEST(AppDelegate, OpensTheSixChannelsInOrderThenStartsTheUpdater) {
     EXPECT_TRUE(updaterStartedAfterChannels);
 }
 
-TEST(AppDelegate, UnbuiltMusicMethodsAnswerNotImplemented) {
+TEST(AppDelegate, MusicCallsWithoutAnArgumentMapAnswerNull) {
     MainWindow window;
     window.load();
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching(window);
     toolkit::MethodChannel music(window.viewController()->appMessenger(),
                                  ChannelPrefix::channelName(toolkit::channel_suffix::kMusic));
-    EXPECT_THROW(test::runTask(music.invokeMethodAsync("play")), toolkit::MissingPluginException);
+    // The app always sends a map; without one, and for names the host does
+    // not know, the answer is null rather than "not implemented".
+    EXPECT_EQ(test::runTask(music.invokeMethodAsync("play")), toolkit::Value(nullptr));
+    EXPECT_EQ(test::runTask(music.invokeMethodAsync("noSuchMethod", toolkit::Value::object())),
+              toolkit::Value(nullptr));
 }
 
 } // namespace

@@ -1,0 +1,225 @@
+#include "host/music/music_channel_handler.h"
+
+#include "host/music/main_thread.h"
+#include "host/music/player_channel_event_handler.h"
+#include "host/music/player_readings.h"
+
+#include <QtCore/QLoggingCategory>
+
+namespace lirva::host::music {
+
+namespace {
+Q_LOGGING_CATEGORY(lcMusic, "lirva.host.music")
+
+namespace args = arguments;
+
+toolkit::Value nullValue() {
+    return toolkit::Value(nullptr);
+}
+
+toolkit::Value optionalText(const std::optional<QString> &text) {
+    return text ? toolkit::Value(toolkit::toStdString(*text)) : nullValue();
+}
+
+} // namespace
+
+MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent)
+    : QObject(parent), m_platform(std::move(platform)), m_bookkeeping(m_platform.scheduler),
+      m_playerEvents(std::make_shared<PlayerChannelEventHandler>(m_platform.player, m_bookkeeping,
+                                                                 m_platform.bundleInfo)),
+      m_flows(new PlaybackFlows(m_platform.player, m_platform.services, m_bookkeeping, m_platform.scheduler,
+                                m_platform.bundleInfo, this)),
+      m_tokens(new TokenFlows(
+          m_platform.services.authorization, m_platform.bundleInfo,
+          [events = std::weak_ptr<PlayerChannelEventHandler>(m_playerEvents)]() {
+              const auto handler = events.lock();
+              if (handler && !handler->isObserving()) {
+                  try {
+                      handler->startObserving();
+                  } catch (const EventHandlerError &) {
+                      // Watching is best effort here; listening starts it too.
+                  }
+              }
+          },
+          this)),
+      m_externalApps(new ExternalApps(m_platform.urlOpener, m_platform.subscriptionOffer, this)) {}
+
+MusicChannelHandler::~MusicChannelHandler() = default;
+
+void MusicChannelHandler::handleMusicCall(const toolkit::MethodCall &call, AnswerFn answer) {
+    Q_ASSERT(isMainThread());
+    const auto method = musicChannelMethodFromName(call.method);
+    if (!method) {
+        answer(nullValue());
+        return;
+    }
+    if (!call.arguments.is_object()) {
+        answer(nullValue());
+        return;
+    }
+    if (isUsageGated(*method) &&
+        !m_platform.bundleInfo.hasNonEmptyText(QString::fromLatin1(platform::kMusicUsageDescriptionKey))) {
+        answer(nullValue());
+        return;
+    }
+    // Whatever goes wrong inside, the caller gets its answer.
+    auto answered = std::make_shared<bool>(false);
+    AnswerFn tracked = [answered, answer = std::move(answer)](const toolkit::MethodResult &result) {
+        *answered = true;
+        answer(result);
+    };
+    try {
+        dispatch(*method, call.arguments, tracked);
+    } catch (const std::exception &error) {
+        qCWarning(lcMusic) << "\"/music\"" << call.method << "failed:" << error.what();
+        if (!*answered) {
+            tracked(nullValue());
+        }
+    }
+}
+
+void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Value &map, AnswerFn answer) {
+    auto &player = m_platform.player;
+    switch (method) {
+    case MusicChannelMethod::getSongIds:
+        m_flows->librarySongs(false, std::move(answer));
+        return;
+    case MusicChannelMethod::getSongs:
+        m_flows->librarySongs(true, std::move(answer));
+        return;
+    case MusicChannelMethod::init_player:
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::seekTo:
+        if (const auto seconds = args::number(map, "seconds")) {
+            player.setPlaybackTime(*seconds);
+        }
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::setRepeat:
+        if (const auto mode = args::text(map, "mode")) {
+            player.setRepeatMode(repeatModeFromState(*mode));
+        }
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::getRepeatMode:
+        answer(toolkit::Value(toolkit::toStdString(repeatModeName(player.state().repeatMode))));
+        return;
+    case MusicChannelMethod::goTo:
+        m_bookkeeping.playbackResumeId.reset();
+        if (const auto moveIndex = args::number(map, "moveIndex")) {
+            m_flows->goTo(*moveIndex);
+        }
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::addSong:
+        // Adding a single library song has no effect on this platform.
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::addPlay: {
+        const auto ids = args::textList(map, "ids");
+        if (!ids) {
+            answer(toolkit::Value{{"acceptedIds", toolkit::Value::array()}, {"processedIds", toolkit::Value::array()}});
+            return;
+        }
+        m_flows->addPlay(*ids, args::flag(map, "shouldPlay").value_or(false), std::move(answer));
+        return;
+    }
+    case MusicChannelMethod::cancelPlaybackOperation:
+        m_flows->cancelPlaybackOperation(args::text(map, "operationId"), std::move(answer));
+        return;
+    case MusicChannelMethod::playStation: {
+        const auto id = args::text(map, "id");
+        const auto storefront = args::text(map, "storefront");
+        if (!id || !storefront) {
+            answer(toolkit::Value(false));
+            return;
+        }
+        m_flows->playStation(*id, *storefront, args::flag(map, "play").value_or(true), std::move(answer));
+        return;
+    }
+    case MusicChannelMethod::fetchUserToken:
+    case MusicChannelMethod::fetchUserTokenSilently: {
+        const bool interactive = method == MusicChannelMethod::fetchUserToken;
+        answer(optionalText(m_tokens->fetchUserToken(args::text(map, "developer"), interactive)));
+        return;
+    }
+    case MusicChannelMethod::tryGetUserToken:
+        answer(optionalText(m_tokens->userToken()));
+        return;
+    case MusicChannelMethod::checkApp:
+        answer(toolkit::Value(toolkit::toStdString(m_externalApps->checkApp(args::text(map, "appUrl")))));
+        return;
+    case MusicChannelMethod::openapp:
+        m_externalApps->openApp(args::text(map, "appUrl"), answer);
+        return;
+    case MusicChannelMethod::getLoginRes:
+        answer(m_tokens->loginResult());
+        return;
+    case MusicChannelMethod::play: {
+        const auto ids = args::textList(map, "ids");
+        const auto shouldPlay = args::flag(map, "play");
+        if (!ids || !shouldPlay) {
+            answer(nullValue());
+            return;
+        }
+        m_flows->play(*ids, *shouldPlay, args::text(map, "operationId"));
+        toolkit::Value list = toolkit::Value::array();
+        for (const QString &id : *ids) {
+            list.push_back(toolkit::toStdString(id));
+        }
+        answer(list);
+        return;
+    }
+    case MusicChannelMethod::nowPlayingInfo:
+        answer(readNowPlayingInfo(player));
+        return;
+    case MusicChannelMethod::currentPlayerState:
+        answer(toolkit::Value(playbackStateCode(player.state().status)));
+        return;
+    case MusicChannelMethod::currentPlaybackPosition:
+        answer(toolkit::Value(player.playbackTime()));
+        return;
+    case MusicChannelMethod::currentTrackDuration:
+        answer(toolkit::Value(readTrackDuration(player)));
+        return;
+    case MusicChannelMethod::currentAudioQuality:
+        answer(toolkit::Value(
+            toolkit::toStdString(readAudioQuality(player, m_platform.services.authorization))));
+        return;
+    case MusicChannelMethod::openAppleMusic:
+        m_externalApps->openMusicApp(std::move(answer));
+        return;
+    case MusicChannelMethod::resume:
+        m_flows->resume(std::move(answer));
+        return;
+    case MusicChannelMethod::forward:
+        m_bookkeeping.playbackResumeId.reset();
+        m_flows->forward(std::move(answer));
+        return;
+    case MusicChannelMethod::previous:
+        m_bookkeeping.playbackResumeId.reset();
+        m_flows->previous();
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::stop:
+        m_bookkeeping.playbackResumeId.reset();
+        m_bookkeeping.queueAppendId.reset();
+        player.stop();
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::pause:
+        m_bookkeeping.playbackResumeId.reset();
+        m_bookkeeping.queueAppendId.reset();
+        player.pause();
+        answer(nullValue());
+        return;
+    case MusicChannelMethod::showAppleMusicSubscription:
+        m_externalApps->openSubscriptionOffer();
+        answer(nullValue());
+        return;
+    }
+    answer(nullValue());
+}
+
+} // namespace lirva::host::music

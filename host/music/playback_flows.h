@@ -1,0 +1,95 @@
+#pragma once
+
+#include "host/music/external_apps.h"
+#include "host/music/queue_bookkeeping.h"
+#include "host/platform/bundle_info.h"
+#include "host/platform/music_player.h"
+#include "host/platform/music_service.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+
+namespace lirva::host::music {
+
+// What the player flows ask of the music service.
+struct MusicServices {
+    platform::MusicCatalog &catalog;
+    platform::MusicLibrary &library;
+    platform::MusicAuthorization &authorization;
+};
+
+// The "/music" operations that wait for the player or the music service.
+// Each runs as a coroutine on the main thread; it answers through `answer`
+// exactly once (when it answers at all) and gives up as soon as its
+// captured token is no longer the bookkeeping's.
+class PlaybackFlows : public QObject {
+    Q_OBJECT
+public:
+    // Pacing of the queue engine, in milliseconds.
+    static constexpr qint64 kStopPollMs = 100;
+    static constexpr int kStopPollLimit = 20;
+    static constexpr qint64 kAfterStopMs = 500;
+    static constexpr qint64 kAfterFirstSongMs = 300;
+    static constexpr qint64 kStartRetryMs = 500;
+    static constexpr qint64 kBeforeTailMs = 2000;
+    static constexpr qint64 kBetweenInsertsMs = 1500;
+    static constexpr qint64 kInsertRetryMs = 500;
+    static constexpr int kCatalogBatch = 25;
+    static constexpr qint64 kAppendAdmissionMs = 3000;
+    static constexpr qint64 kAppendAdmissionPollMs = 50;
+    static constexpr qint64 kAppendSettleMs = 2000;
+    static constexpr qint64 kAppendEndMs = 250;
+    static constexpr qint64 kResumePollMs = 50;
+    static constexpr int kResumePollLimit = 200;
+    static constexpr qint64 kResumeRecoveryMs = 300;
+    static constexpr int kLibraryLimit = 1000;
+
+    PlaybackFlows(platform::MusicPlayer &player, MusicServices services, QueueBookkeeping &bookkeeping,
+                  utils::Scheduler &scheduler, const platform::BundleInfo &bundleInfo, QObject *parent = nullptr);
+
+    // Begins the generation, records the operation and starts the build;
+    // the caller answers the ids at once.
+    void play(QStringList ids, bool shouldPlay, std::optional<QString> operationId);
+    // Answers null: at once, or once the cancelled build has ended.
+    void cancelPlaybackOperation(const std::optional<QString> &operationId, AnswerFn answer);
+    void addPlay(QStringList ids, bool shouldPlay, AnswerFn answer);
+    void playStation(QString id, QString storefront, bool shouldPlay, AnswerFn answer);
+    void resume(AnswerFn answer);
+    void forward(AnswerFn answer);
+    void previous();
+    void goTo(double moveIndex);
+    void librarySongs(bool withDetails, AnswerFn answer);
+
+private:
+    QCoro::Task<void> playFlowAsync(QStringList ids, bool shouldPlay, QUuid generation,
+                                    std::shared_ptr<PlaybackTaskHandle> handle);
+    QCoro::Task<void> playUrisAsync(QStringList ids, bool shouldPlay, QUuid generation,
+                                    utils::CancellationToken cancel);
+    QCoro::Task<void> startPlaybackForBuildAsync(QUuid generation, bool shouldPlay);
+    QCoro::Task<void> tailBuildAsync(QStringList remaining, QUuid generation, utils::CancellationToken cancel);
+    QCoro::Task<void> waitForCancelledPlaybackAsync(std::shared_ptr<PlaybackTaskHandle> handle, AnswerFn answer);
+    QCoro::Task<void> addPlayAsync(QStringList ids, bool shouldPlay, AnswerFn answer);
+    QCoro::Task<void> restorePlaybackForAppendAsync(bool shouldPlay, QUuid appendToken);
+    QCoro::Task<void> finishAppendAsync(QUuid appendToken, bool shouldPlay, platform::PlaybackStatus statusAtStart);
+    QCoro::Task<void> playStationAsync(QString id, QString storefront, bool shouldPlay, QUuid generation,
+                                       AnswerFn answer);
+    QCoro::Task<void> resumeAsync(QUuid resumeToken, std::optional<QUuid> projection, AnswerFn answer);
+    QCoro::Task<void> resumePlaybackAsync(QUuid resumeToken, std::optional<QUuid> projection);
+    QCoro::Task<void> forwardAsync(AnswerFn answer);
+    QCoro::Task<void> previousAsync();
+    QCoro::Task<void> goToAsync(qint64 steps);
+    QCoro::Task<void> librarySongsAsync(bool withDetails, AnswerFn answer);
+
+    QCoro::Task<void> sleepAsync(qint64 ms, utils::CancellationToken cancel);
+    [[nodiscard]] toolkit::MethodError resumeFailure(const std::exception_ptr &error) const;
+
+    platform::MusicPlayer &m_player;
+    MusicServices m_services;
+    QueueBookkeeping &m_bookkeeping;
+    utils::Scheduler &m_scheduler;
+    const platform::BundleInfo &m_bundleInfo;
+};
+
+} // namespace lirva::host::music

@@ -1,0 +1,147 @@
+#include "host/music/player_channel_event_handler.h"
+
+#include "host/music/player_readings.h"
+
+#include <QtCore/QLoggingCategory>
+
+namespace lirva::host::music {
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlayerEvents, "lirva.host.player")
+
+std::string describe(EventHandlerError::Code code) {
+    switch (code) {
+    case EventHandlerError::Code::alreadyObserving:
+        // The first letter of the second word is a Cyrillic "es", as the
+        // application library has always received it.
+        return "Apple Music \xD1\x81hanges already listen.";
+    case EventHandlerError::Code::observingNotStarted:
+        return "Apple Music \xD1\x81hanges don't listen. Call startObservingAppleMusic: to start.";
+    case EventHandlerError::Code::missingUsageDescription:
+        return "Missing NSAppleMusicUsageDescription in Info.plist.";
+    }
+    return {};
+}
+
+} // namespace
+
+EventHandlerError::EventHandlerError(Code code) : std::runtime_error(describe(code)), m_code(code) {}
+
+QString EventHandlerError::description() const {
+    return QString::fromUtf8(what());
+}
+
+PlayerChannelEventHandler::PlayerChannelEventHandler(platform::MusicPlayer &player, QueueBookkeeping &bookkeeping,
+                                                     const platform::BundleInfo &bundleInfo, QObject *parent)
+    : QObject(parent), m_player(player), m_bookkeeping(bookkeeping), m_bundleInfo(bundleInfo) {}
+
+PlayerChannelEventHandler::~PlayerChannelEventHandler() {
+    try {
+        stopObserving();
+    } catch (const EventHandlerError &) {
+        // Not observing: nothing to undo.
+    }
+}
+
+std::optional<toolkit::MethodError> PlayerChannelEventHandler::onListen(const toolkit::Value &,
+                                                                        std::shared_ptr<toolkit::EventSink> sink) {
+    m_sink = std::move(sink);
+    try {
+        startObserving();
+    } catch (const EventHandlerError &error) {
+        if (error.code() == EventHandlerError::Code::alreadyObserving) {
+            qCDebug(lcPlayerEvents).noquote() << error.description();
+        } else {
+            qCDebug(lcPlayerEvents).noquote() << "startObservingAppleMusic:" << error.description();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<toolkit::MethodError> PlayerChannelEventHandler::onCancel(const toolkit::Value &) {
+    try {
+        stopObserving();
+    } catch (const EventHandlerError &error) {
+        qCDebug(lcPlayerEvents).noquote() << error.description();
+    }
+    return std::nullopt;
+}
+
+void PlayerChannelEventHandler::startObserving() {
+    if (isObserving()) {
+        throw EventHandlerError(EventHandlerError::Code::alreadyObserving);
+    }
+    if (!m_bundleInfo.hasNonEmptyText(QString::fromLatin1(platform::kMusicUsageDescriptionKey))) {
+        throw EventHandlerError(EventHandlerError::Code::missingUsageDescription);
+    }
+    // Queued: whatever thread the player notifies on, the steps run here,
+    // one turn later, and read the player as it is then.
+    m_stateObserver = connect(&m_player, &platform::MusicPlayer::stateChanged, this,
+                              &PlayerChannelEventHandler::handleStateChange, Qt::QueuedConnection);
+    m_queueObserver = connect(&m_player, &platform::MusicPlayer::queueChanged, this,
+                              &PlayerChannelEventHandler::handleQueueChange, Qt::QueuedConnection);
+}
+
+void PlayerChannelEventHandler::stopObserving() {
+    if (!isObserving()) {
+        throw EventHandlerError(EventHandlerError::Code::observingNotStarted);
+    }
+    disconnect(m_stateObserver);
+    m_stateObserver = {};
+    if (m_queueObserver) {
+        disconnect(m_queueObserver);
+        m_queueObserver = {};
+    }
+}
+
+void PlayerChannelEventHandler::handleStateChange() {
+    if (m_bookkeeping.queueAppendId.has_value()) {
+        return;
+    }
+    sendPlaybackStatus();
+}
+
+void PlayerChannelEventHandler::handleQueueChange() {
+    const auto entry = m_player.currentEntry();
+    const std::optional<QString> songId = entry ? entry->itemId() : std::nullopt;
+    const platform::PlaybackStatus status = m_player.state().status;
+
+    if (m_bookkeeping.queueAppendId.has_value()) {
+        if (!songId) {
+            return;
+        }
+        if (!m_lastKnownSongId) {
+            m_lastKnownSongId = songId;
+            m_lastKnownStatus = status;
+            return;
+        }
+        if (m_lastKnownSongId == songId) {
+            return;
+        }
+        m_bookkeeping.pauseBuildFor(kSongChangePauseMs);
+    }
+
+    if (m_bookkeeping.isQueueBuilding) {
+        const bool sameSong = songId == m_lastKnownSongId;
+        const bool sameStatus = m_lastKnownStatus.has_value() && *m_lastKnownStatus == status;
+        if (sameSong && sameStatus) {
+            return;
+        }
+        if (!sameSong) {
+            m_bookkeeping.pauseBuildFor(kSongChangePauseMs);
+        }
+    }
+
+    m_lastKnownSongId = songId;
+    m_lastKnownStatus = status;
+    sendPlaybackStatus();
+}
+
+void PlayerChannelEventHandler::sendPlaybackStatus() {
+    if (!m_sink) {
+        return;
+    }
+    m_sink->success(toolkit::toStdString(playbackStateName(m_player.state().status)));
+}
+
+} // namespace lirva::host::music

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "host/music/queue_bookkeeping.h"
+#include "host/platform/bundle_info.h"
+#include "host/platform/music_player.h"
+#include "toolkit/event_channel.h"
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace lirva::host::music {
+
+// Failure to start or stop watching the player.
+class EventHandlerError : public std::runtime_error {
+public:
+    enum class Code { alreadyObserving = 9001, observingNotStarted = 9002, missingUsageDescription = 9003 };
+
+    explicit EventHandlerError(Code code);
+
+    [[nodiscard]] Code code() const { return m_code; }
+    [[nodiscard]] QString description() const;
+
+private:
+    Code m_code;
+};
+
+// The stream handler of "/player": one playback-state text per change of
+// the player. While a queue build or an append runs it holds back what
+// would only repeat the last event, and a song change then pauses the build
+// for two seconds so the listener's view can settle.
+//
+// Change notifications may come from any thread: each only schedules the
+// matching step on this object's (the main) thread, which reads the player
+// there.
+class PlayerChannelEventHandler final : public QObject, public toolkit::StreamHandler {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSongChangePauseMs = 2000;
+
+    PlayerChannelEventHandler(platform::MusicPlayer &player, QueueBookkeeping &bookkeeping,
+                              const platform::BundleInfo &bundleInfo, QObject *parent = nullptr);
+    ~PlayerChannelEventHandler() override;
+
+    std::optional<toolkit::MethodError> onListen(const toolkit::Value &arguments,
+                                                 std::shared_ptr<toolkit::EventSink> sink) override;
+    std::optional<toolkit::MethodError> onCancel(const toolkit::Value &arguments) override;
+
+    // Throw EventHandlerError.
+    void startObserving();
+    void stopObserving();
+    [[nodiscard]] bool isObserving() const { return static_cast<bool>(m_stateObserver); }
+
+    [[nodiscard]] const std::optional<QString> &lastKnownSongId() const { return m_lastKnownSongId; }
+
+private:
+    void handleStateChange();
+    void handleQueueChange();
+    void sendPlaybackStatus();
+
+    platform::MusicPlayer &m_player;
+    QueueBookkeeping &m_bookkeeping;
+    const platform::BundleInfo &m_bundleInfo;
+    std::shared_ptr<toolkit::EventSink> m_sink;
+    QMetaObject::Connection m_stateObserver;
+    QMetaObject::Connection m_queueObserver;
+    std::optional<QString> m_lastKnownSongId;
+    std::optional<platform::PlaybackStatus> m_lastKnownStatus;
+};
+
+} // namespace lirva::host::music

@@ -1,0 +1,83 @@
+#include "host/music/queue_bookkeeping.h"
+
+namespace lirva::host::music {
+
+QUuid QueueBookkeeping::beginQueueGeneration() {
+    const QUuid generation = QUuid::createUuid();
+    playbackResumeId.reset();
+    queuePlaybackOperationId.reset();
+    queueAppendId.reset();
+    queueProjectionId = generation;
+    queueBuildId = generation;
+    isQueueBuilding = false;
+    queueBuildPauseUntilMs.reset();
+    return generation;
+}
+
+bool QueueBookkeeping::isResumeCurrent(const QUuid &resumeToken, const std::optional<QUuid> &projection) const {
+    return playbackResumeId == resumeToken && queueProjectionId == projection;
+}
+
+void QueueBookkeeping::finishQueueBuild(const QUuid &token) {
+    if (queueBuildId != token) {
+        return;
+    }
+    queueBuildId.reset();
+    isQueueBuilding = false;
+    queueBuildPauseUntilMs.reset();
+}
+
+bool QueueBookkeeping::markQueueBuilding(const QUuid &token) {
+    if (queueBuildId != token) {
+        return false;
+    }
+    isQueueBuilding = true;
+    return true;
+}
+
+void QueueBookkeeping::clearQueueBuildId(const QUuid &token) {
+    if (queueBuildId == token) {
+        queueBuildId.reset();
+    }
+}
+
+QueueBookkeeping::AppendAdmission QueueBookkeeping::tryBeginAppend(const std::optional<QUuid> &projectionSnapshot,
+                                                                   const QUuid &appendToken) {
+    if (queueProjectionId != projectionSnapshot) {
+        return AppendAdmission::Stale;
+    }
+    if (queueAppendId.has_value()) {
+        return AppendAdmission::Busy;
+    }
+    if (queueBuildId.has_value()) {
+        return AppendAdmission::BuildRunning;
+    }
+    queueAppendId = appendToken;
+    return AppendAdmission::Began;
+}
+
+void QueueBookkeeping::endAppend(const QUuid &appendToken) {
+    if (queueAppendId == appendToken) {
+        queueAppendId.reset();
+    }
+}
+
+void QueueBookkeeping::clearAppendPause(const QUuid &appendToken) {
+    if (queueAppendId == appendToken) {
+        queueBuildPauseUntilMs.reset();
+    }
+}
+
+std::shared_ptr<PlaybackTaskHandle> QueueBookkeeping::cancelOperation() {
+    auto task = std::move(queuePlaybackTask);
+    queuePlaybackTask.reset();
+    queuePlaybackOperationId.reset();
+    queueBuildId.reset();
+    queueProjectionId.reset();
+    queueAppendId.reset();
+    playbackResumeId.reset();
+    isQueueBuilding = false;
+    return task;
+}
+
+} // namespace lirva::host::music

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace lirva::host::platform {
+
+// A catalogue or library song as the system music player knows it.
+struct Song {
+    QString id;
+    QString title;
+    QString artistName;
+    std::optional<QString> albumTitle;
+    std::optional<QString> isrc;
+    // Seconds; a song without one never ends by itself.
+    std::optional<double> durationSeconds;
+    // A song without play parameters cannot be queued.
+    bool hasPlayParameters = true;
+
+    bool operator==(const Song &) const = default;
+};
+
+struct MusicVideo {
+    QString id;
+    QString title;
+    std::optional<double> durationSeconds;
+
+    bool operator==(const MusicVideo &) const = default;
+};
+
+// What a queue entry holds: nothing, a song or a music video.
+using QueueItem = std::variant<std::monostate, Song, MusicVideo>;
+
+struct QueueEntry {
+    // Unique within the player's lifetime; not the item's id.
+    QString id;
+    QueueItem item;
+
+    [[nodiscard]] const Song *song() const { return std::get_if<Song>(&item); }
+    [[nodiscard]] std::optional<QString> itemId() const;
+    [[nodiscard]] std::optional<double> durationSeconds() const;
+
+    bool operator==(const QueueEntry &) const = default;
+};
+
+// A catalogue radio station.
+struct Station {
+    QString id;
+    QString name;
+
+    bool operator==(const Station &) const = default;
+};
+
+} // namespace lirva::host::platform

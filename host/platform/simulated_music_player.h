@@ -1,0 +1,123 @@
+#pragma once
+
+#include "host/platform/music_player.h"
+#include "host/platform/player_error.h"
+#include "utils/scheduler.h"
+#include "utils/shared_completion.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace lirva::host::platform {
+
+// The music player of this platform: a queue that really plays on a
+// monotonic clock. An entry ends after its duration and the queue moves on
+// as the repeat mode says; entries without a duration play until told
+// otherwise. No sound is made: the player keeps the state a real one would.
+//
+// Faults can be injected for the asynchronous operations: the next call can
+// fail, be delayed, or never complete; and the player can be made to report
+// a status outside the named ones.
+class SimulatedMusicPlayer final : public MusicPlayer {
+    Q_OBJECT
+public:
+    enum class Operation { Any, Play, PrepareToPlay, SkipToNext, SkipToPrevious, InsertAtTail };
+
+    explicit SimulatedMusicPlayer(utils::Scheduler &scheduler, QObject *parent = nullptr);
+    ~SimulatedMusicPlayer() override;
+
+    [[nodiscard]] PlayerState state() const override;
+    [[nodiscard]] QList<QueueEntry> entries() const override { return m_entries; }
+    [[nodiscard]] std::optional<QueueEntry> currentEntry() const override;
+    bool setCurrentEntry(const QString &entryId) override;
+
+    [[nodiscard]] double playbackTime() const override;
+    void setPlaybackTime(double seconds) override;
+
+    void setRepeatMode(std::optional<RepeatMode> mode) override;
+    void setShuffleMode(ShuffleMode mode) override;
+
+    void setQueue(const QList<Song> &songs) override;
+
+    void pause() override;
+    void stop() override;
+
+    [[nodiscard]] QCoro::Task<void> playAsync() override;
+    [[nodiscard]] QCoro::Task<void> prepareToPlayAsync() override;
+    [[nodiscard]] QCoro::Task<void> skipToNextEntryAsync() override;
+    [[nodiscard]] QCoro::Task<void> skipToPreviousEntryAsync() override;
+    [[nodiscard]] QCoro::Task<void> insertAtTailAsync(Song song) override;
+
+    // Puts any item (a music video, or nothing) at the tail, as another
+    // application sharing the queue might.
+    void appendEntry(QueueItem item);
+
+    // What the player reports while a song plays; none = no variant known.
+    void setAudioVariant(std::optional<AudioVariant> variant);
+
+    // Fault injection: each applies to the next matching call only, in the
+    // order injected.
+    void failNext(Operation operation, PlayerError error);
+    void delayNext(Operation operation, qint64 delayMs);
+    void hangNext(Operation operation);
+    // Reports `status` as if the player had moved there by itself (for
+    // example an interruption, or a status the host does not know).
+    void reportStatus(PlaybackStatus status);
+
+    // Calls held by `hangNext`; releasing fails them with a cancellation.
+    [[nodiscard]] int hungCallCount() const { return static_cast<int>(m_hung.size()); }
+    void releaseHungCalls();
+
+    // Names of the calls made, in order ("play", "pause", "setQueue" ...),
+    // for tests and diagnostics.
+    [[nodiscard]] const QStringList &callLog() const { return m_callLog; }
+    void clearCallLog() { m_callLog.clear(); }
+
+private:
+    enum class FaultKind { Fail, Delay, Hang };
+    struct Fault {
+        Operation operation;
+        FaultKind kind;
+        std::optional<PlayerError> error;
+        qint64 delayMs = 0;
+    };
+
+    QCoro::Task<void> applyFaultAsync(Operation operation);
+    std::optional<Fault> takeFault(Operation operation);
+
+    void doPlay();
+    void doPrepare();
+    void doSkipToNext();
+    void doSkipToPrevious();
+
+    void requireEntries() const;
+    void setStatus(PlaybackStatus status);
+    void moveTo(int index);
+    void freezePosition();
+    void startClock();
+    void armEndTimer();
+    void onEntryEnded();
+    [[nodiscard]] QString nextEntryId();
+
+    utils::Scheduler &m_scheduler;
+    utils::Timer m_endTimer;
+    QList<QueueEntry> m_entries;
+    int m_current = -1;
+    PlaybackStatus m_status = PlaybackStatus::Stopped;
+    std::optional<RepeatMode> m_repeat;
+    ShuffleMode m_shuffle = ShuffleMode::Off;
+    std::optional<AudioVariant> m_variant = AudioVariant::LossyStereo;
+    // Position = base, plus the time since `m_runningSinceMs` while playing.
+    double m_positionBase = 0.0;
+    qint64 m_runningSinceMs = 0;
+    quint64 m_entryCounter = 0;
+    std::deque<Fault> m_faults;
+    std::vector<utils::SharedCompletion<bool>> m_hung;
+    QStringList m_callLog;
+};
+
+} // namespace lirva::host::platform
