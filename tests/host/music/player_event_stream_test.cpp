@@ -1,0 +1,164 @@
+#include "tests/host/music/music_harness.h"
+
+#include "host/music/player_readings.h"
+
+#include <gtest/gtest.h>
+
+namespace lirva::host::music::test {
+namespace {
+
+using platform::PlaybackStatus;
+using toolkit::Value;
+
+const QString kPlaying = QStringLiteral("MPMusicPlaybackStatePlaying");
+const QString kPaused = QStringLiteral("MPMusicPlaybackStatePaused");
+const QString kStopped = QStringLiteral("MPMusicPlaybackStateStopped");
+
+class PlayerEventStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness.addCatalogSongs({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        harness.player.setQueue({MusicHarness::song(QStringLiteral("a"), 10.0),
+                                 MusicHarness::song(QStringLiteral("b"), 10.0)});
+        harness.scheduler.runPending();
+    }
+    void playNow() {
+        bool done = false;
+        auto task = [](platform::MusicPlayer &player, bool *finished) -> QCoro::Task<void> {
+            co_await player.playAsync();
+            *finished = true;
+        }(harness.player, &done);
+        harness.scheduler.runPending();
+        ASSERT_TRUE(done);
+    }
+    QueueBookkeeping &bookkeeping() { return harness.handler->bookkeeping(); }
+
+    MusicHarness harness;
+};
+
+TEST_F(PlayerEventStream, SendsOneStateTextPerChangeOutsideBuilds) {
+    harness.listen();
+    playNow();
+    harness.player.pause();
+    harness.scheduler.runPending();
+    // Playing: one queue change (first entry) and one state change.
+    EXPECT_EQ(harness.events(), (QStringList{kPlaying, kPlaying, kPaused}));
+}
+
+TEST_F(PlayerEventStream, AnUnknownStatusReadsStoppedOnTheStreamAndInTheStateQuery) {
+    harness.listen();
+    playNow();
+    harness.clearEvents();
+    harness.player.reportStatus(PlaybackStatus::Other);
+    harness.scheduler.runPending();
+    EXPECT_EQ(harness.events(), QStringList{kStopped});
+    EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentPlayerState")).result), Value(0));
+    EXPECT_EQ(playbackStateName(PlaybackStatus::Other), kStopped);
+}
+
+TEST_F(PlayerEventStream, DuringABuildIdenticalNotificationsSendAtMostOneEvent) {
+    harness.listen();
+    playNow();
+    harness.clearEvents();
+    bookkeeping().isQueueBuilding = true;
+    for (int i = 0; i < 10; ++i) {
+        emit harness.player.queueChanged();
+    }
+    harness.scheduler.runPending();
+    EXPECT_LE(harness.events().size(), 1);
+    EXPECT_FALSE(bookkeeping().queueBuildPauseUntilMs.has_value());
+
+    // A status change of the same song is sent.
+    harness.clearEvents();
+    harness.player.pause();
+    emit harness.player.queueChanged();
+    harness.scheduler.runPending();
+    EXPECT_EQ(harness.events(), (QStringList{kPaused, kPaused}));
+}
+
+TEST_F(PlayerEventStream, ASongChangeDuringABuildIsSentAndPausesTheBuildForTwoSeconds) {
+    harness.listen();
+    playNow();
+    bookkeeping().isQueueBuilding = true;
+    harness.scheduler.advance(1'000);
+    harness.clearEvents();
+    const qint64 before = harness.scheduler.monotonicMs();
+    harness.scheduler.advance(9'000); // the first song ends
+    ASSERT_TRUE(bookkeeping().queueBuildPauseUntilMs.has_value());
+    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs, before + 9'000 + PlayerChannelEventHandler::kSongChangePauseMs);
+    EXPECT_EQ(harness.events(), QStringList{kPlaying});
+    EXPECT_EQ(harness.handler->playerEventHandler()->lastKnownSongId(), QStringLiteral("b"));
+}
+
+TEST_F(PlayerEventStream, DuringAnAppendOnlyASongChangeAfterAFirstSightingIsSent) {
+    harness.listen();
+    playNow();
+    harness.clearEvents();
+    // A fresh handler state: nothing recorded yet.
+    bookkeeping().queueAppendId = QUuid::createUuid();
+    harness.player.pause();
+    harness.scheduler.runPending();
+    EXPECT_TRUE(harness.events().isEmpty()) << "state changes are held back during an append";
+
+    bool done = false;
+    auto skip = [](platform::MusicPlayer &player, bool *finished) -> QCoro::Task<void> {
+        co_await player.skipToNextEntryAsync();
+        *finished = true;
+    }(harness.player, &done);
+    harness.scheduler.runPending();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(harness.events(), QStringList{kPaused});
+    ASSERT_TRUE(bookkeeping().queueBuildPauseUntilMs.has_value());
+    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs,
+              harness.scheduler.monotonicMs() + PlayerChannelEventHandler::kSongChangePauseMs);
+}
+
+TEST_F(PlayerEventStream, AFirstSightingDuringAnAppendIsRecordedSilently) {
+    harness.listen();
+    bookkeeping().queueAppendId = QUuid::createUuid();
+    playNow();
+    EXPECT_TRUE(harness.events().isEmpty());
+    EXPECT_EQ(harness.handler->playerEventHandler()->lastKnownSongId(), QStringLiteral("a"));
+    EXPECT_FALSE(bookkeeping().queueBuildPauseUntilMs.has_value());
+}
+
+TEST_F(PlayerEventStream, ListeningTwiceKeepsOneObservationAndTheNewestListener) {
+    harness.listen();
+    harness.listen();
+    playNow();
+    harness.scheduler.runPending();
+    // One pair of subscriptions: each change is sent once, not twice.
+    EXPECT_EQ(harness.events(), (QStringList{kPlaying, kPlaying}));
+    EXPECT_TRUE(harness.handler->playerEventHandler()->isObserving());
+}
+
+TEST_F(PlayerEventStream, CancellingStopsTheEvents) {
+    auto *subscription = harness.listen();
+    subscription->cancel();
+    harness.scheduler.runPending();
+    EXPECT_FALSE(harness.handler->playerEventHandler()->isObserving());
+    playNow();
+    EXPECT_TRUE(harness.events().isEmpty());
+}
+
+TEST_F(PlayerEventStream, WithoutAUsageDescriptionListeningSucceedsButSendsNothing) {
+    harness.bundleInfo.remove(QString::fromLatin1(platform::kMusicUsageDescriptionKey));
+    auto *subscription = harness.listen();
+    int errors = 0;
+    QObject::connect(subscription, &toolkit::EventSubscription::error, subscription, [&errors]() { ++errors; });
+    playNow();
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(harness.events().isEmpty());
+    EXPECT_FALSE(harness.handler->playerEventHandler()->isObserving());
+}
+
+TEST(PlayerEventErrors, DescriptionsAreTheOnesTheAppKnows) {
+    const EventHandlerError already(EventHandlerError::Code::alreadyObserving);
+    const EventHandlerError notStarted(EventHandlerError::Code::observingNotStarted);
+    EXPECT_EQ(std::string(already.what()).size(), 36U);
+    EXPECT_EQ(std::string(notStarted.what()).size(), 75U);
+    EXPECT_EQ(already.description().at(12), QChar(0x0441));
+}
+
+} // namespace
+} // namespace lirva::host::music::test
