@@ -3,6 +3,7 @@
 #include "app/services/review_service.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
 
 class QWidget;
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <functional>
+
+namespace lirva::app::services::di {
+
+// The current time in UTC, for services that take it from the container.
+using CurrentTimeFunction = std::function<QDateTime()>;
+
+// Critical hook: `TranslateService` (ready once its first changeLocale has
+// loaded the catalogue for the chosen locale) and the preferences store of
+// these services (`services::KeyValueStore`, "preferences.ini" in the state
+// folder) unless another feature registered one first.
+class LocalizationDi final : public core::di::CriticalDIDelegate {
+ public:
+  explicit LocalizationDi(QString stateFolder = {}, QString platformLocaleName = {})
+      : stateFolder_(std::move(stateFolder)), platformLocaleName_(std::move(platformLocaleName)) {}
+  [[nodiscard]] QString delegateName() const override { return QStringLiteral("LocalizationDi"); }
+  void registerCritical(core::di::ServiceContainer &container) override;
+
+ private:
+  QString stateFolder_;
+  QString platformLocaleName_;
+};
+
+// Service-base hook: the current-time function.
+class CurrentTimeServiceDi final : public core::di::ServiceBaseDIDelegate {
+ public:
+  [[nodiscard]] QString delegateName() const override { return QStringLiteral("CurrentTimeServiceDi"); }
+  void registerServiceBaseScope(core::di::ServiceContainer &container, core::di::Environment environment) override;
+};
+
+// Service-base hook: `ReviewService` as a factory (a new one per request,
+// counters shared for the process), and the small services made on first
+// use: `VibrationService`, `WebService`, `LangSongService` (needs
+// `ArtistRatings`), `ToastLirvaService` (needs `ArtistRatings` and a
+// `RatingHintPresenter`), `Sharing` (needs a `SnackBarPresenter`; shares
+// by mail when no `ShareSheet` is registered) and the allow-listed
+// `UrlOpener` for links leaving the app.
+class ReviewServiceDi final : public core::di::ServiceBaseDIDelegate {
+ public:
+  // `storeListingUrl`: the application's store page (a setting).
+  explicit ReviewServiceDi(QString storeListingUrl = {}) : storeListingUrl_(std::move(storeListingUrl)) {}
+  [[nodiscard]] QString delegateName() const override { return QStringLiteral("ReviewServiceDi"); }
+  void registerServiceBaseScope(core::di::ServiceContainer &container, core::di::Environment environment) override;
+
+ private:
+  QString storeListingUrl_;
+};
+
+// Screen-user hook: nothing on this platform.
+class CarPlayDi final : public core::di::ScreenUserDIDelegate {
+ public:
+  [[nodiscard]] QString delegateName() const override { return QStringLiteral("CarPlayDi"); }
+  void registerScreenUserScope(core::di::ServiceContainer &container, core::di::Environment environment) override {
+    Q_UNUSED(container);
+    Q_UNUSED(environment);
+  }
+};
+
+}  // namespace lirva::app::services::di

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+namespace lirva::app::services::di {
+
+// Service-base hook: push handling. Registers, ready at once, the readiness
+// completions the shell marks (`push::AppReadinessCompletions`, also as
+// `push::AppReadiness`) and the shared-playback wake (`push::SharedPlaybackWake`,
+// whose session side the share-link feature sets with `setHost`); then the
+// asynchronous singleton `push::PushMessagingService`, initialised on
+// creation and, unless the environment is test, asking for the push
+// permission one second after the application page exists.
+//
+// What other features provide, looked up when first needed (a missing one
+// makes that step do nothing, logged): `push::PushTransport` (the no-op
+// transport when none is registered), `push::DeepLinkOpener` (deep links),
+// `push::PushTokenRegistrar` (the backend facade) and `push::PushBannerHost`
+// (the main window's `push::PushBannerOverlay`).
+class PushServiceDi final : public core::di::ServiceBaseDIDelegate {
+ public:
+  [[nodiscard]] QString delegateName() const override { return QStringLiteral("PushServiceDi"); }
+  void registerServiceBaseScope(core::di::ServiceContainer &container, core::di::Environment environment) override;
+};
+
+}  // namespace lirva::app::services::di
