@@ -67,6 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "ShareSessionContextDto[protocolVersion=null, sessionId=s1, generation=null, "
                    "connectionId=null, channel=null, role=null, capabilities=null, "
                    "localPlaybackMode=null, status=null]"},
+        SecretCase{"NestedContextHidesItsSecrets",
+                   "OwnerPlaybackDeviceSessionDto",
+                   R"({"device":{"deviceId":"d1"},"context":{"sessionId":"s1","subscriptionToken":"sub-secret","hostLeaseId":"lease-7"}})",
+                   {"subscriptionToken", "sub-secret", "hostLeaseId", "lease-7"},
+                   ""},
         SecretCase{"LeaseRenewal",
                    "RenewHostLeaseRequest",
                    R"({"connectionId":"c1","hostLeaseId":"lease-7","generation":3})",
