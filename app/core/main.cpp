@@ -1,23 +1,43 @@
 #include "app/core/main.h"
 
+#include "app/core/config/app_pref.h"
+#include "app/core/deep_link/incoming_links.h"
+#include "app/core/di/main_di_configurator.h"
+#include "app/core/feature_delegates.h"
+#include "app/core/initial_route_resolver.h"
+#include "app/core/link_delivery.h"
 #include "app/core/main_presenter.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_readiness.h"
+#include "app/core/single_instance/link_forwarding.h"
+#include "app/core/updater_service.h"
+#include "bloc/bloc_observer.h"
 #include "toolkit/root_view_slot.h"
 #include "utils/image_cache.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
-#include <QtCore/QLoggingCategory>
-#include <QtCore/QPointer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+// Resources of a static library register only when asked to.
+static void initialiseConfigurationAssets() {
+    Q_INIT_RESOURCE(app_core);
+}
 
 namespace lirva::app::core {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcMain, "lirva.main")
-
 constexpr int kImageCacheCount = 100;
 constexpr qint64 kImageCacheBytes = 314'572'800;
 
 bool appShown = false;
+
+const QString kTag = QString::fromLatin1(Main::kTag);
 
 void installGuard(toolkit::RootViewSlot &rootSlot) {
     utils::setUncaughtErrorHandler([&rootSlot](std::exception_ptr error, const QString &trace) {
@@ -25,24 +45,123 @@ void installGuard(toolkit::RootViewSlot &rootSlot) {
         if (!appShown) {
             MainPresenter::showErrorScreen(rootSlot, Main::errorScreenText(text, trace));
         }
-        qCCritical(lcMain).noquote() << "[Main]" << text;
+        utils::LoggerDi::logger(QStringLiteral("main")).c(text, error, kTag, trace);
+        qDebug().noquote() << text;
     });
+}
+
+std::optional<di::Environment> environmentFromProcess() {
+    const QString name = qEnvironmentVariable("LIRVA_ENVIRONMENT");
+    return name.isEmpty() ? std::nullopt : di::environmentFromName(name);
+}
+
+QCoro::Task<void> resolveInitialRoute(di::ServiceContainer &container) {
+    if (container.isRegistered<InitialRouteResolver>()) {
+        co_await container.get<InitialRouteResolver>()->resolveInitialRouteAsync();
+        co_return;
+    }
+    IntroInitialRouteResolver intro(navigation::NavigationDi::homeI(container));
+    co_await intro.resolveInitialRouteAsync();
+}
+
+// Neither is awaited: both only make sure the updater exists.
+void autoUpdate() {
+    (void)UpdaterService::instance();
+}
+void initCustomUpdater() {
+    (void)UpdaterService::instance();
 }
 
 } // namespace
 
 void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot) {
-    installGuard(rootSlot);
-    utils::spawn(runAsync(messenger, rootSlot));
+    MainOptions options;
+    options.environment = environmentFromProcess();
+    start(messenger, rootSlot, std::move(options));
 }
 
-QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger & /*messenger*/, toolkit::RootViewSlot &rootSlot) {
-    qCDebug(lcMain) << "[Main] Start app";
-    co_await MainPresenter::showSplashAsync(rootSlot);
+void Main::initialiseAssets() {
+    initialiseConfigurationAssets();
+}
+
+void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot, MainOptions options) {
+    initialiseAssets();
+    installGuard(rootSlot);
+    if (options.singleInstance) {
+        const QString serverName = options.linkServerName.isEmpty() ? single_instance::LinkForwardServer::defaultServerName()
+                                                                   : options.linkServerName;
+        const LinkDelivery::Outcome outcome =
+            LinkDelivery::begin(QCoreApplication::arguments(), deep_link::IncomingLinks::instance(), serverName);
+        if (outcome == LinkDelivery::Outcome::forwarded) {
+            // The running instance has the links; this launch ends.
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            return;
+        }
+    }
+    utils::spawn(runAsync(messenger, rootSlot, std::move(options)));
+}
+
+QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot, MainOptions options) {
+    utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("main"));
+    logger.d(QStringLiteral("Start app"), kTag);
+    utils::Scheduler &scheduler = options.scheduler != nullptr ? *options.scheduler : utils::QtScheduler::instance();
+    di::ServiceContainer &container = options.container != nullptr ? *options.container : di::ServiceContainer::instance();
+
+    co_await MainPresenter::showSplashAsync(rootSlot, scheduler);
 
     auto &imageCache = utils::ImageCache::instance();
     imageCache.setMaximumSize(kImageCacheCount);
     imageCache.setMaximumSizeBytes(kImageCacheBytes);
+
+    if (options.initDependencies) {
+        (void)co_await options.initDependencies();
+    } else {
+        (void)co_await initDependencies(options.environment.value_or(di::Environment::release), logger, messenger, container);
+    }
+
+    if (options.resolveInitialRoute) {
+        co_await options.resolveInitialRoute();
+    } else {
+        co_await resolveInitialRoute(container);
+    }
+
+    appShown = true;
+    co_await MainPresenter::showAppAsync(rootSlot, container);
+}
+
+QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> Main::initDependencies(di::Environment environment,
+                                                                             utils::Logger &logger,
+                                                                             toolkit::BinaryMessenger &messenger,
+                                                                             di::ServiceContainer &container) {
+    auto configurator = std::make_shared<di::MainDIConfiguratorX>(container, environment, logger, applicationDelegates());
+    container.registerSingleton<di::MainDIConfiguratorX>(configurator);
+
+    if (environment == di::Environment::test) {
+        configurator->setUdid(QStringLiteral("test"));
+    } else {
+        config::AppPrefDependencies dependencies;
+        dependencies.sharedIdentity = [&messenger]() {
+            return std::make_shared<config::IdentityChannelSharedIdentity>(messenger);
+        };
+        dependencies.defaultFeedUrl = QString::fromLatin1(kDefaultFeedUrl);
+        config::AppPref::initDependencies(container, environment, logger, dependencies);
+        const std::shared_ptr<config::AppPref> pref = config::AppPref::instance(container);
+        configurator->setUdid(co_await pref->udidAsync());
+    }
+
+    // Links wait for these pages; they exist before any link is routed.
+    if (!container.isRegistered<navigation::PageReadiness>()) {
+        container.registerSingleton(std::make_shared<navigation::PageReadiness>());
+    }
+
+    (void)co_await di::MainDIConfigurator::initCritical(configurator);
+    co_await configurator->configureBaseScopeDependencies();
+    co_await configurator->configureUserScopeDependencies();
+
+    autoUpdate();
+    initCustomUpdater();
+    bloc::BlocObserver::install(std::make_shared<bloc::SimpleBlocObserver>(nullptr));
+    co_return configurator;
 }
 
 bool Main::isAppShown() {
@@ -51,6 +170,10 @@ bool Main::isAppShown() {
 
 QString Main::errorScreenText(const QString &error, const QString &trace) {
     return QStringLiteral("error ") + error + QStringLiteral(" stackTrace ") + trace + QStringLiteral(" ");
+}
+
+void Main::resetForTests() {
+    appShown = false;
 }
 
 } // namespace lirva::app::core

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/core/di/environment.h"
+
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace lirva::toolkit {
@@ -11,17 +15,56 @@ class BinaryMessenger;
 class RootViewSlot;
 } // namespace lirva::toolkit
 
+namespace lirva::utils {
+class Logger;
+class Scheduler;
+} // namespace lirva::utils
+
+namespace lirva::app::core::di {
+class MainDIConfiguratorX;
+class ServiceContainer;
+} // namespace lirva::app::core::di
+
 namespace lirva::app::core {
+
+// What start-up runs with; the defaults are the production ones.
+struct MainOptions {
+    // The environment given to the entry point (release when absent).
+    std::optional<di::Environment> environment;
+    // Timers of the splash (the process scheduler when null).
+    utils::Scheduler *scheduler = nullptr;
+    // The service container (the process-wide one when null).
+    di::ServiceContainer *container = nullptr;
+    // One instance per user, with links forwarded from later launches.
+    bool singleInstance = true;
+    QString linkServerName;
+    // Replace the dependency step or the initial-route step (tests).
+    std::function<QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>()> initDependencies;
+    std::function<QCoro::Task<void>()> resolveInitialRoute;
+};
 
 // The application library's start-up. Runs on the UI loop; every error that
 // nothing else catches ends in its guard.
 class Main {
 public:
-    // Begins start-up without waiting for it.
-    static void start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot);
+    static constexpr auto kTag = "Main";
+    // The product site's update feed, the default of the "feedURL" preference.
+    static constexpr auto kDefaultFeedUrl = "https://lirva.app/appcast.xml";
 
-    [[nodiscard]] static QCoro::Task<void> runAsync(toolkit::BinaryMessenger &messenger,
-                                                    toolkit::RootViewSlot &rootSlot);
+    // Begins start-up without waiting for it. The environment is release
+    // unless LIRVA_ENVIRONMENT names another one (for development).
+    static void start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot);
+    static void start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot, MainOptions options);
+
+    // The guarded body: splash, image cache, dependencies, initial route,
+    // then the application once the minimum splash time has passed.
+    [[nodiscard]] static QCoro::Task<void> runAsync(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot,
+                                                    MainOptions options = {});
+
+    // Registers the configurator, reads the device id and runs the scopes.
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> initDependencies(
+        di::Environment environment, utils::Logger &logger, toolkit::BinaryMessenger &messenger,
+        di::ServiceContainer &container);
 
     // True once the real application is on screen; until then an uncaught
     // error replaces the screen with the error text.
@@ -29,6 +72,12 @@ public:
 
     // "error <error> stackTrace <trace> " — the text of the start-up error screen.
     [[nodiscard]] static QString errorScreenText(const QString &error, const QString &trace);
+
+    // Registers the compiled-in configuration assets (idempotent).
+    static void initialiseAssets();
+
+    // Tests only: start-up may run again in the same process.
+    static void resetForTests();
 };
 
 } // namespace lirva::app::core

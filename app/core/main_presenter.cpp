@@ -1,25 +1,26 @@
 #include "app/core/main_presenter.h"
 
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_readiness.h"
 #include "app/screens/splash/splash_page.h"
+#include "router/router_view.h"
 #include "toolkit/root_view_slot.h"
+#include "utils/logger_di.h"
 
-#include <QtCore/QLoggingCategory>
-#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
-
-#include <qcoro/qcorotimer.h>
 
 namespace lirva::app::core {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPresenter, "lirva.main")
+const QString kTag = QStringLiteral("MainPresenter");
 
 // The error screen swallows clicks: there is nothing to do on it but read.
 class ErrorScreen final : public QWidget {
 public:
     explicit ErrorScreen(const QString &text) {
+        setObjectName(QStringLiteral("errorScreen"));
         auto *layout = new QVBoxLayout(this);
         auto *label = new QLabel(text, this);
         label->setAlignment(Qt::AlignCenter);
@@ -30,18 +31,37 @@ public:
     }
 };
 
+// The application's root until the app page exists: the router's pages.
+class AppShell final : public QWidget {
+public:
+    explicit AppShell(router::BaseRouterDelegate &home) {
+        setObjectName(QStringLiteral("appShell"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new router::RouterView(home, this));
+    }
+};
+
 } // namespace
 
-QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot) {
-    qCDebug(lcPresenter) << "[MainPresenter] Show Splash";
-    screens::splash::SplashPage::beginTransition();
+QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot, utils::Scheduler &scheduler) {
+    utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show Splash"), kTag);
+    screens::splash::SplashPage::beginTransition(&scheduler);
     rootSlot.setRootView(std::make_unique<screens::splash::SplashPage>());
-    // The end of the frame that shows it: paint events are posted, so one
-    // turn of the loop later the splash is on screen.
-    QTimer frame;
-    frame.setSingleShot(true);
-    frame.start(0);
-    co_await qCoro(frame).waitForTimeout();
+    // Paint events are posted, so one turn of the loop later the splash is
+    // on screen.
+    co_await scheduler.sleepAsync(0);
+}
+
+QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot, di::ServiceContainer &container) {
+    const utils::SharedCompletion<bool> splashDone = screens::splash::SplashPage::completed();
+    co_await splashDone.waitAsync();
+    utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kTag);
+    const auto home = navigation::NavigationDi::homeI(container);
+    rootSlot.setRootView(std::make_unique<AppShell>(*home));
+    if (container.isRegistered<navigation::PageReadiness>()) {
+        container.get<navigation::PageReadiness>()->appPage.complete(true);
+    }
 }
 
 void MainPresenter::showErrorScreen(toolkit::RootViewSlot &rootSlot, const QString &text) {

@@ -8,14 +8,25 @@ namespace lirva::toolkit {
 class RootViewSlot;
 }
 
+namespace lirva::utils {
+class Scheduler;
+}
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
 namespace lirva::app::core {
 
-// Puts the start-up views on screen: the splash at once, the error screen
-// when start-up fails.
+// Puts the start-up views on screen: the splash at once, the application
+// once the splash has had its time, the error screen when start-up fails.
 class MainPresenter {
 public:
-    // Shows the splash and completes once it has been painted.
-    [[nodiscard]] static QCoro::Task<void> showSplashAsync(toolkit::RootViewSlot &rootSlot);
+    // Shows the splash, starts its minimum time and completes once it has
+    // been painted.
+    [[nodiscard]] static QCoro::Task<void> showSplashAsync(toolkit::RootViewSlot &rootSlot, utils::Scheduler &scheduler);
+    // Waits for the splash's minimum time, then shows the router's pages.
+    [[nodiscard]] static QCoro::Task<void> showAppAsync(toolkit::RootViewSlot &rootSlot, di::ServiceContainer &container);
     static void showErrorScreen(toolkit::RootViewSlot &rootSlot, const QString &text);
 };
 

@@ -1,7 +1,15 @@
+#include "app/core/config/app_settings.h"
+#include "app/core/deep_link/deep_link_di.h"
+#include "app/core/deep_link/deep_link.h"
+#include "app/core/di/main_di_configurator.h"
 #include "app/core/main.h"
-#include "app/core/main_presenter.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/updater_service.h"
 #include "app/screens/splash/splash_page.h"
-#include "toolkit/root_view_slot.h"
+#include "app/screens/unknown/unknown_page.h"
+#include "router/router_view.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/method_channel.h"
 #include "toolkit/view_controller.h"
 #include "utils/image_cache.h"
 #include "utils/spawn.h"
@@ -9,7 +17,9 @@
 
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
+#include "tests/utils/log_capture.h"
 
+#include <QtCore/QStandardPaths>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -17,31 +27,110 @@
 namespace lirva::app::core {
 namespace {
 
-TEST(Main, ShowsTheSplashAtOnceAndLimitsTheImageCache) {
-    toolkit::ViewController controller;
-    controller.resize(375, 812);
-    controller.show();
-    test::runTask(Main::runAsync(controller.appMessenger(), controller));
+QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms,
+                                                                         di::ServiceContainer *container) {
+    navigation::NavigationDi().registerScreenBaseScope(*container);
+    co_await scheduler->sleepAsync(ms);
+    co_return std::shared_ptr<di::MainDIConfiguratorX>{};
+}
 
-    auto *splash = qobject_cast<screens::splash::SplashPage *>(controller.rootView());
-    ASSERT_NE(splash, nullptr);
+QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> failingDependencies(utils::VirtualScheduler *scheduler) {
+    co_await scheduler->sleepAsync(100);
+    throw std::runtime_error("no device id");
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Main::resetForTests();
+        controller.resize(375, 812);
+    }
+    void TearDown() override {
+        utils::setUncaughtErrorHandler({});
+        Main::resetForTests();
+    }
+    MainOptions options(qint64 dependencyMs) {
+        MainOptions o;
+        o.scheduler = &scheduler;
+        o.container = &container;
+        o.singleInstance = false;
+        o.initDependencies = [this, dependencyMs]() { return dependenciesTaking(&scheduler, dependencyMs, &container); };
+        return o;
+    }
+    bool splashShown() const { return qobject_cast<screens::splash::SplashPage *>(controller.rootView()) != nullptr; }
+    bool appShellShown() const {
+        return controller.rootView() != nullptr && controller.rootView()->objectName() == QStringLiteral("appShell");
+    }
+
+    toolkit::ViewController controller;
+    utils::VirtualScheduler scheduler;
+    di::ServiceContainer container;
+};
+
+TEST_F(StartupTest, QuickDependenciesStillKeepTheSplashFor1400Ms) {
+    Main::start(controller.appMessenger(), controller, options(200));
+    EXPECT_TRUE(splashShown());
+    scheduler.advance(200);
+    EXPECT_TRUE(Main::isAppShown());
     EXPECT_EQ(utils::ImageCache::instance().maximumSize(), 100);
     EXPECT_EQ(utils::ImageCache::instance().maximumSizeBytes(), 314'572'800);
-    EXPECT_FALSE(test::saveScreenshot(controller, QStringLiteral("splash")).isEmpty());
+    scheduler.advance(1199);
+    EXPECT_TRUE(splashShown());
+    scheduler.advance(1);
+    ASSERT_TRUE(appShellShown());
+    // The default resolver routes to the intro page, whose screen is not
+    // built yet: the not-found page stands in.
+    auto *view = controller.rootView()->findChild<router::RouterView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pageKeys().size(), 1);
+    EXPECT_NE(qobject_cast<screens::unknown::UnknownPage *>(view->topPage()), nullptr);
+    EXPECT_EQ(navigation::NavigationDi::homeI(container)->currentConfiguration().location(), QStringLiteral("/intro"));
+    controller.show();
+    EXPECT_FALSE(test::saveScreenshot(controller, QStringLiteral("startup_intro")).isEmpty());
+}
+
+TEST_F(StartupTest, SlowDependenciesShowTheAppRightAfterThey) {
+    Main::start(controller.appMessenger(), controller, options(3000));
+    scheduler.advance(2999);
+    EXPECT_TRUE(splashShown());
+    EXPECT_FALSE(Main::isAppShown());
+    scheduler.advance(1);
+    EXPECT_TRUE(Main::isAppShown());
+    EXPECT_TRUE(appShellShown());
+}
+
+TEST_F(StartupTest, ErrorBeforeTheAppIsShownReplacesTheScreen) {
+    MainOptions o = options(0);
+    o.initDependencies = [this]() { return failingDependencies(&scheduler); };
+    Main::start(controller.appMessenger(), controller, std::move(o));
+    scheduler.advance(100);
+    auto *label = controller.rootView()->findChild<QLabel *>(QStringLiteral("errorText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("error no device id stackTrace ")));
+    EXPECT_TRUE(label->text().endsWith(QLatin1Char(' ')));
+    EXPECT_FALSE(Main::isAppShown());
+    // The splash's time passing later changes nothing.
+    scheduler.advance(2000);
+    EXPECT_NE(controller.rootView()->findChild<QLabel *>(QStringLiteral("errorText")), nullptr);
+}
+
+TEST_F(StartupTest, ErrorAfterTheAppIsShownIsOnlyLogged) {
+    test::LogCapture logs;
+    Main::start(controller.appMessenger(), controller, options(0));
+    scheduler.advance(1400);
+    ASSERT_TRUE(appShellShown());
+    QWidget *shown = controller.rootView();
+    utils::reportUncaughtError(std::make_exception_ptr(std::runtime_error("late")), QStringLiteral("trace"));
+    EXPECT_EQ(controller.rootView(), shown);
+    const auto entries = logs.entriesOf(QStringLiteral("main"));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().record.message, QStringLiteral("late"));
+    EXPECT_EQ(entries.back().record.tag, QStringLiteral("Main"));
+    EXPECT_EQ(entries.back().record.call, utils::LogCall::critical);
 }
 
 TEST(Main, ErrorScreenTextHasTheFixedFrame) {
     EXPECT_EQ(Main::errorScreenText("boom", "#0 main"), QStringLiteral("error boom stackTrace #0 main "));
-}
-
-TEST(Main, UncaughtErrorBeforeTheAppIsShownReplacesTheScreen) {
-    toolkit::ViewController controller;
-    Main::start(controller.appMessenger(), controller);
-    utils::reportUncaughtError(std::make_exception_ptr(std::runtime_error("kaputt")), QStringLiteral("trace"));
-    auto *label = controller.rootView()->findChild<QLabel *>(QStringLiteral("errorText"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("error kaputt stackTrace trace "));
-    utils::setUncaughtErrorHandler({});
 }
 
 TEST(SplashPage, CompletesOnlyAfterTheMinimumTime) {
@@ -52,6 +141,52 @@ TEST(SplashPage, CompletesOnlyAfterTheMinimumTime) {
     EXPECT_FALSE(completed.isCompleted());
     scheduler.advance(1);
     EXPECT_TRUE(completed.isCompleted());
+}
+
+// The real dependency step, with the shipped configuration.
+class DependenciesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        Main::initialiseAssets();
+        toolkit::BinaryMessenger::connectPeers(host, app);
+    }
+
+    toolkit::BinaryMessenger host;
+    toolkit::BinaryMessenger app;
+    di::ServiceContainer container;
+};
+
+TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
+    const auto configurator = test::runTask(
+        Main::initDependencies(di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    EXPECT_EQ(configurator->udid(), QStringLiteral("test"));
+    EXPECT_EQ(di::MainDIConfiguratorX::instance(container), configurator);
+    EXPECT_EQ(di::MainDIConfigurator::instance(container), configurator);
+    EXPECT_TRUE(configurator->isServiceBaseConfigured());
+    EXPECT_TRUE(configurator->isScreenBaseConfigured());
+    EXPECT_TRUE(configurator->isUserScopePushed());
+    EXPECT_EQ(container.get<config::AppConfig>()->environment, di::Environment::release);
+    EXPECT_EQ(container.get<config::AppConfig>()->appleApi.domain, QStringLiteral("api.music.apple.com"));
+    EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
+    EXPECT_NE(navigation::NavigationDi::homeI(container), nullptr);
+    EXPECT_FALSE(UpdaterService::instance().isActive());
+}
+
+TEST_F(DependenciesTest, ReleaseTakesTheDeviceIdFromTheHost) {
+    toolkit::MethodChannel identity(host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
+    identity.setMethodCallHandler([](const toolkit::MethodCall &, std::shared_ptr<toolkit::MethodResponder> responder) {
+        responder->success(toolkit::Value{{"deviceId", "host-device"}, {"token", nullptr}});
+    });
+    const auto configurator = test::runTask(
+        Main::initDependencies(di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    EXPECT_EQ(configurator->udid(), QStringLiteral("host-device"));
+}
+
+TEST_F(DependenciesTest, HostWithoutIdentityFailsStartUp) {
+    EXPECT_ANY_THROW(test::runTask(
+        Main::initDependencies(di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container)));
+    EXPECT_FALSE(container.isRegistered<di::MainDIConfigurator>());
 }
 
 } // namespace

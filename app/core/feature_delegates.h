@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/core/di/feature_delegate_registry.h"
+
+#include <memory>
+
+namespace lirva::app::core {
+
+// The one place that lists the features' registration classes. A feature
+// adds its Di class here; the registry puts it in the fixed order of every
+// scope it takes part in.
+[[nodiscard]] std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates();
+
+} // namespace lirva::app::core
