@@ -32,6 +32,11 @@ TokenFlows::TokenFlows(platform::MusicAuthorization &authorization, const platfo
     : QObject(parent), m_authorization(authorization), m_bundleInfo(bundleInfo),
       m_startPlayerObservation(std::move(startPlayerObservation)) {}
 
+void TokenFlows::startLater(std::function<void()> start) {
+    // The flow runs on after the call has been answered.
+    QMetaObject::invokeMethod(this, std::move(start), Qt::QueuedConnection);
+}
+
 bool TokenFlows::hasUsageDescription() const {
     return m_bundleInfo.hasNonEmptyText(QString::fromLatin1(platform::kMusicUsageDescriptionKey));
 }
@@ -50,7 +55,7 @@ std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> develop
         return m_userToken;
     }
     if (interactive) {
-        utils::spawn(interactiveFlowAsync(generation));
+        startLater([this, generation]() { utils::spawn(interactiveFlowAsync(generation)); });
         if (m_startPlayerObservation) {
             m_startPlayerObservation();
         }
@@ -58,7 +63,7 @@ std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> develop
     }
     const auto status = m_authorization.status();
     if (status == platform::AuthorizationStatus::Authorized) {
-        utils::spawn(capabilitiesAndTokenAsync(generation));
+        startLater([this, generation]() { utils::spawn(capabilitiesAndTokenAsync(generation)); });
     } else if (status == platform::AuthorizationStatus::Other) {
         recordFailureName(generation, QStringLiteral("MusicAuthorizationUnknown"));
     } else {

@@ -35,6 +35,7 @@ signals:
     void loginResultPosted();
 
 private:
+    void startLater(std::function<void()> start);
     QCoro::Task<void> interactiveFlowAsync(quint64 generation);
     QCoro::Task<void> capabilitiesAndTokenAsync(quint64 generation);
     void recordError(quint64 generation, const QString &domain, int code, const QString &description);
