@@ -45,9 +45,14 @@ AppDelegate::AppDelegate(music::MusicPlatform platform, QObject *parent)
       m_updateChecker(new UpdateChecker(this)) {}
 
 AppDelegate::~AppDelegate() {
-    // The channels go first: nothing may reach the handler while it dies.
-    m_musicChannel.reset();
-    m_playerChannel.reset();
+    // The messenger may outlive the delegate: nothing may reach the music
+    // handler once it is gone.
+    if (m_musicChannel) {
+        m_musicChannel->clearMethodCallHandler();
+    }
+    if (m_playerChannel) {
+        m_playerChannel->setStreamHandler(nullptr);
+    }
 }
 
 void AppDelegate::applicationDidFinishLaunching(MainWindow &window) {
