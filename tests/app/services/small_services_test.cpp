@@ -1,6 +1,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/services/key_value_store.h"
 #include "app/services/lang_song_service.h"
+#include "app/services/rating_hint_overlay.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_filter.h"
 #include "app/services/sharing.h"
@@ -11,12 +12,14 @@
 #include "tests/support/run_task.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
+#include "utils/virtual_scheduler.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +264,40 @@ TEST(VibrationServiceTest, ReadsTheHapticLevel) {
   EXPECT_EQ(VibrationService(settings).level(), 2);
   settings.setValue(QStringLiteral("vibration_level"), 0);
   EXPECT_EQ(VibrationService(settings).level(), 0);
+}
+
+}  // namespace
+}  // namespace lirva::app::services
+
+namespace lirva::app::services {
+namespace {
+
+TEST(RatingHintOverlayTest, ShowsThePinkHintForFourSecondsOnTheSchedulerClock) {
+  utils::VirtualScheduler scheduler;
+  QWidget window;
+  window.resize(375, 812);
+  RatingHintOverlay overlay(window, scheduler);
+  overlay.showRatingHint(1, RatingHintAccent::like, ToastLirvaService::kHintDurationMs);
+  ASSERT_NE(overlay.current(), nullptr);
+  EXPECT_EQ(overlay.current()->accent(), QColor(255, 77, 141));
+  EXPECT_TRUE(overlay.current()->text().startsWith(QStringLiteral("x2")));
+  scheduler.advance(3'999);
+  EXPECT_NE(overlay.current(), nullptr);
+  scheduler.advance(1);
+  EXPECT_EQ(overlay.current(), nullptr);
+}
+
+TEST(RatingHintOverlayTest, ANewHintReplacesTheCurrentOne) {
+  utils::VirtualScheduler scheduler;
+  QWidget window;
+  RatingHintOverlay overlay(window, scheduler);
+  overlay.showRatingHint(1, RatingHintAccent::like, 4000);
+  QPointer<RatingHintToast> first = overlay.current();
+  overlay.showRatingHint(-1, RatingHintAccent::dislike, 4000);
+  EXPECT_NE(overlay.current(), first.data());
+  EXPECT_TRUE(overlay.current()->text().contains(QStringLiteral("\u2717")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
 }
 
 }  // namespace

@@ -156,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "skip_ru", {{"n", "1"}}}));
 
+TEST(AnalyticServiceTest, AbsentValuesNeverReachTheUncaughtErrorGuard) {
+  int uncaught = 0;
+  utils::setUncaughtErrorHandler([&uncaught](std::exception_ptr, const QString &) { ++uncaught; });
+  {
+    Fixture f;
+    AnalyticService service = f.make(true);
+    service.openArtist(QString());
+    service.sharedOpenSong(QString(), QString());
+    service.store(QString());
+    service.navigateToSource(QString());
+    service.debugMessage(toolkit::Value());
+    EXPECT_EQ(f.analytics.events.size(), 5U);
+  }
+  utils::setUncaughtErrorHandler({});
+  EXPECT_EQ(uncaught, 0);
+}
+
 TEST(AnalyticServiceTest, AuthAndHttpLinesGoToTheCrashLog) {
   Fixture f;
   AnalyticService service = f.make(true);
