@@ -10,7 +10,7 @@
 namespace lirva::app::core {
 
 LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments, deep_link::IncomingLinks &links,
-                                          const QString &serverName) {
+                                          const QString &serverName, std::function<void()> onActivate) {
     const single_instance::LinkPolicy policy;
     const QList<QUrl> fromCommandLine = policy.linksFromArguments(arguments);
     // Parented to the application, so it lives as long as the process does.
@@ -33,6 +33,10 @@ LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments, deep_lin
         QObject::connect(server, &single_instance::LinkForwardServer::linkRejected, server, [&logger](const QString &reason) {
             logger.w(QStringLiteral("Forwarded link refused: ") + reason, QStringLiteral("LinkDelivery"));
         });
+        if (onActivate) {
+            QObject::connect(server, &single_instance::LinkForwardServer::activationRequested, server, onActivate);
+            QObject::connect(server, &single_instance::LinkForwardServer::linkReceived, server, onActivate);
+        }
         for (const QUrl &link : fromCommandLine) {
             links.deliver(link);
         }

@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 namespace lirva::app::core::deep_link {
 class IncomingLinks;
 }
@@ -16,8 +18,10 @@ class LinkDelivery {
 public:
     enum class Outcome { firstInstance, forwarded, standalone };
 
-    // `arguments` as the program got them (the program name first).
-    static Outcome begin(const QStringList &arguments, deep_link::IncomingLinks &links, const QString &serverName);
+    // `arguments` as the program got them (the program name first);
+    // `onActivate` brings the window to the front when a later launch asks.
+    static Outcome begin(const QStringList &arguments, deep_link::IncomingLinks &links, const QString &serverName,
+                         std::function<void()> onActivate = {});
 };
 
 } // namespace lirva::app::core

@@ -91,7 +91,14 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
         const QString serverName = options.linkServerName.isEmpty() ? single_instance::LinkForwardServer::defaultServerName()
                                                                    : options.linkServerName;
         const LinkDelivery::Outcome outcome =
-            LinkDelivery::begin(QCoreApplication::arguments(), deep_link::IncomingLinks::instance(), serverName);
+            LinkDelivery::begin(QCoreApplication::arguments(), deep_link::IncomingLinks::instance(), serverName, [&rootSlot]() {
+                if (QWidget *root = rootSlot.rootView()) {
+                    QWidget *window = root->window();
+                    window->show();
+                    window->raise();
+                    window->activateWindow();
+                }
+            });
         if (outcome == LinkDelivery::Outcome::forwarded) {
             // The running instance has the links; this launch ends.
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
