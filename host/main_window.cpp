@@ -27,7 +27,10 @@ void MainWindow::load() {
     m_viewController = controller;
 
     registerPlugins(*controller);
-    m_identityChannel = makeIdentityChannel(controller->messenger());
+    if (!m_identityKeychain) {
+        m_identityKeychain = defaultIdentityKeychain();
+    }
+    m_identityChannel = makeIdentityChannel(controller->messenger(), m_identityKeychain, this);
 }
 
 } // namespace lirva::host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/identity/identity_keychain.h"
 #include "toolkit/method_channel.h"
 
 #include <QtWidgets/QMainWindow>
@@ -29,9 +30,15 @@ public:
     [[nodiscard]] toolkit::ViewController *viewController() const { return m_viewController; }
     [[nodiscard]] toolkit::MethodChannel *identityChannel() const { return m_identityChannel.get(); }
 
+    // Before load(): where the device identity is kept (tests use their own).
+    void setIdentityKeychain(std::shared_ptr<identity::IdentityKeychain> keychain) {
+        m_identityKeychain = std::move(keychain);
+    }
+
 private:
     toolkit::ViewController *m_viewController = nullptr;
     std::unique_ptr<toolkit::MethodChannel> m_identityChannel;
+    std::shared_ptr<identity::IdentityKeychain> m_identityKeychain;
 };
 
 } // namespace lirva::host

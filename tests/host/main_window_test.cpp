@@ -1,5 +1,6 @@
 #include "host/app_delegate.h"
 #include "host/main_window.h"
+#include "host/identity/memory_keychain.h"
 #include "host/platform_plugins.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
@@ -39,12 +40,14 @@ TEST(MainWindow, RegistersEveryPluginOnceInTableOrder) {
 
 TEST(MainWindow, IdentityChannelAnswersBeforeTheOtherChannelsOpen) {
     MainWindow window;
+    window.setIdentityKeychain(std::make_shared<identity::MemoryKeychain>());
     window.load();
     auto &appEnd = window.viewController()->appMessenger();
     EXPECT_FALSE(window.viewController()->messenger().hasHandler(ChannelPrefix::channelName(toolkit::channel_suffix::kMusic)));
     toolkit::MethodChannel identity(appEnd, ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
-    // Answered (not left hanging) even though the store is not there yet.
-    EXPECT_THROW(test::runTask(identity.invokeMethodAsync("read")), toolkit::MissingPluginException);
+    const toolkit::Value created =
+        test::runTask(identity.invokeMethodAsync("initialize", toolkit::Value::object({{"deviceId", "dev-1"}})));
+    EXPECT_EQ(created, toolkit::Value::object({{"deviceId", "dev-1"}, {"token", nullptr}}));
 }
 
 TEST(AppDelegate, OpensTheSixChannelsInOrderThenStartsTheUpdater) {

@@ -1,0 +1,150 @@
+#include "host/identity/identity_store.h"
+
+#include <QtCore/QUuid>
+
+namespace lirva::host::identity {
+
+namespace {
+
+using toolkit::Value;
+
+QString trimmed(const QString &text) {
+    return text.trimmed();
+}
+
+std::optional<QString> textMember(const Value &map, const char *key) {
+    const auto it = map.find(key);
+    if (it == map.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    return toolkit::toQString(it->get<std::string>());
+}
+
+toolkit::MethodError channelError(const IdentityError &error) {
+    if (error.kind() == IdentityError::Kind::Keychain) {
+        return {QStringLiteral("identity_keychain"), QStringLiteral("Shared identity Keychain operation failed"),
+                Value(error.status())};
+    }
+    return {QStringLiteral("identity_unavailable"), QStringLiteral("Shared identity is missing or invalid"), nullptr};
+}
+
+} // namespace
+
+QByteArray Identity::toJson() const {
+    Value object = Value::object();
+    object["version"] = version;
+    object["deviceId"] = toolkit::toStdString(deviceId);
+    if (token) {
+        object["token"] = toolkit::toStdString(*token);
+    }
+    const std::string text = object.dump();
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Identity Identity::fromJson(const QByteArray &data) {
+    const Value object = Value::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    if (!object.is_object()) {
+        throw IdentityError::invalidRecord();
+    }
+    const auto version = object.find("version");
+    const auto deviceId = object.find("deviceId");
+    if (version == object.end() || !version->is_number_integer() || deviceId == object.end()
+        || !deviceId->is_string()) {
+        throw IdentityError::invalidRecord();
+    }
+    Identity identity;
+    identity.version = static_cast<int>(version->get<std::int64_t>());
+    identity.deviceId = toolkit::toQString(deviceId->get<std::string>());
+    if (const auto token = object.find("token"); token != object.end() && !token->is_null()) {
+        if (!token->is_string()) {
+            throw IdentityError::invalidRecord();
+        }
+        identity.token = toolkit::toQString(token->get<std::string>());
+    }
+    return identity;
+}
+
+toolkit::Value Identity::channelMap() const {
+    Value map = Value::object();
+    map["deviceId"] = toolkit::toStdString(deviceId);
+    map["token"] = token ? Value(toolkit::toStdString(*token)) : Value(nullptr);
+    return map;
+}
+
+std::optional<Identity> IdentityStore::read() {
+    const auto data = m_keychain->read();
+    if (!data) {
+        return std::nullopt;
+    }
+    Identity identity = Identity::fromJson(*data);
+    if (identity.version != 1 || trimmed(identity.deviceId).isEmpty()) {
+        throw IdentityError::invalidRecord();
+    }
+    return identity;
+}
+
+Identity IdentityStore::initialize(const std::optional<QString> &deviceId, const std::optional<QString> &token) {
+    if (auto existing = read()) {
+        return *existing;
+    }
+    Identity fresh;
+    if (deviceId && !trimmed(*deviceId).isEmpty()) {
+        fresh.deviceId = trimmed(*deviceId);
+        fresh.token = token;
+    } else {
+        // A token without a usable device id belongs to nobody: drop it.
+        fresh.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    }
+    if (m_keychain->add(fresh.toJson())) {
+        return fresh;
+    }
+    // Someone stored a record between our read and our add: theirs wins.
+    if (auto existing = read()) {
+        return *existing;
+    }
+    throw IdentityError::notInitialized();
+}
+
+void IdentityStore::setToken(const std::optional<QString> &token) {
+    const auto existing = read();
+    if (!existing) {
+        throw IdentityError::notInitialized();
+    }
+    Identity updated = *existing;
+    updated.token = token;
+    m_keychain->update(updated.toJson());
+}
+
+toolkit::MethodResult IdentityStore::handleCall(const toolkit::MethodCall &call) {
+    try {
+        if (call.method == QLatin1String("read")) {
+            const auto identity = read();
+            return identity ? identity->channelMap() : Value(nullptr);
+        }
+        if (call.method == QLatin1String("initialize")) {
+            if (!call.arguments.is_object()) {
+                throw IdentityError::invalidRecord();
+            }
+            return initialize(textMember(call.arguments, "deviceId"), textMember(call.arguments, "token"))
+                .channelMap();
+        }
+        if (call.method == QLatin1String("setToken")) {
+            if (!call.arguments.is_object()) {
+                throw IdentityError::invalidRecord();
+            }
+            const auto token = call.arguments.find("token");
+            if (token == call.arguments.end() || !(token->is_string() || token->is_null())) {
+                throw IdentityError::invalidRecord();
+            }
+            setToken(token->is_null() ? std::nullopt : std::optional<QString>(toolkit::toQString(token->get<std::string>())));
+            return Value(nullptr);
+        }
+        return toolkit::NotImplemented{};
+    } catch (const IdentityError &error) {
+        return channelError(error);
+    } catch (const std::exception &) {
+        return channelError(IdentityError::invalidRecord());
+    }
+}
+
+} // namespace lirva::host::identity
