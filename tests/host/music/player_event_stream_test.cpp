@@ -2,6 +2,8 @@
 
 #include "host/music/player_readings.h"
 
+#include <QtCore/QThread>
+
 #include <gtest/gtest.h>
 
 namespace lirva::host::music::test {
@@ -150,6 +152,18 @@ TEST_F(PlayerEventStream, WithoutAUsageDescriptionListeningSucceedsButSendsNothi
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(harness.events().isEmpty());
     EXPECT_FALSE(harness.handler->playerEventHandler()->isObserving());
+}
+
+TEST_F(PlayerEventStream, NotificationsFromAnotherThreadAreHandledOnTheMainThread) {
+    harness.listen();
+    playNow();
+    harness.clearEvents();
+    std::unique_ptr<QThread> notifier(QThread::create([this]() { emit harness.player.stateChanged(); }));
+    notifier->start();
+    notifier->wait();
+    EXPECT_TRUE(harness.events().isEmpty()) << "nothing is sent from the notifying thread";
+    harness.scheduler.runPending();
+    EXPECT_EQ(harness.events(), QStringList{kPlaying});
 }
 
 TEST(PlayerEventErrors, DescriptionsAreTheOnesTheAppKnows) {
