@@ -4,6 +4,9 @@
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/services/di/app_services_di.h"
+#include "app/services/di/push_service_di.h"
+#include "app/services/di/reporting_di.h"
 
 namespace lirva::app::core {
 
@@ -14,6 +17,13 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<config::AppSettingsDi>();
     registry->add<deep_link::DeepLinkDi>();
     registry->add<navigation::NavigationDi>();
+    registry->add<services::di::CrashReportDi>();
+    registry->add<services::di::AnalyticServiceDi>();
+    registry->add<services::di::LocalizationDi>();
+    registry->add<services::di::CurrentTimeServiceDi>();
+    registry->add<services::di::ReviewServiceDi>();
+    registry->add<services::di::PushServiceDi>();
+    registry->add<services::di::CarPlayDi>();
     return registry;
 }
 

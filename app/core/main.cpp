@@ -1,5 +1,8 @@
 #include "app/core/main.h"
 
+#include "bloc/bloc_observer.h"
+#include "bloc/error_analytics.h"
+
 #include "app/core/config/app_pref.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/di/main_di_configurator.h"
@@ -12,6 +15,7 @@
 #include "app/core/single_instance/link_forwarding.h"
 #include "app/core/updater_service.h"
 #include "bloc/bloc_observer.h"
+#include "bloc/error_analytics.h"
 #include "toolkit/root_view_slot.h"
 #include "utils/image_cache.h"
 #include "utils/logger_di.h"
@@ -167,7 +171,11 @@ QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> Main::initDependencies(di:
 
     autoUpdate();
     initCustomUpdater();
-    bloc::BlocObserver::install(std::make_shared<bloc::SimpleBlocObserver>(nullptr));
+    std::shared_ptr<bloc::ErrorAnalytics> analytics;
+    if (container.isRegistered<bloc::ErrorAnalytics>()) {
+        analytics = container.get<bloc::ErrorAnalytics>();
+    }
+    bloc::BlocObserver::install(std::make_shared<bloc::SimpleBlocObserver>(analytics));
     co_return configurator;
 }
 

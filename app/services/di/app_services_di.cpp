@@ -62,6 +62,15 @@ void LocalizationDi::registerCritical(ServiceContainer &container) {
   container.registerSingletonAsync<TranslateService>([platform]() { return makeTranslate(platform); });
 }
 
+std::shared_ptr<UrlOpener> ensureUrlOpener(ServiceContainer &container) {
+  if (container.isRegistered<UrlOpener>()) {
+    return container.get<UrlOpener>();
+  }
+  std::shared_ptr<UrlOpener> opener = std::make_shared<AllowListedDesktopOpener>();
+  container.registerSingleton<UrlOpener>(opener);
+  return opener;
+}
+
 void CurrentTimeServiceDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment environment) {
   Q_UNUSED(environment);
   container.registerSingleton<CurrentTimeFunction>(std::make_shared<CurrentTimeFunction>(
@@ -71,8 +80,7 @@ void CurrentTimeServiceDi::registerServiceBaseScope(ServiceContainer &container,
 void ReviewServiceDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment environment) {
   Q_UNUSED(environment);
   ServiceContainer *c = &container;
-  auto opener = std::make_shared<AllowListedDesktopOpener>();
-  container.registerSingleton<UrlOpener>(opener);
+  auto opener = ensureUrlOpener(container);
   auto parts = std::make_shared<ReviewParts>(*opener, storeListingUrl_);
   auto fallback = std::make_shared<ReviewFallbackDialog>(nullptr);
 

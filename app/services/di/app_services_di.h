@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/di/di_delegate.h"
+#include "app/services/url_opener.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -11,6 +12,11 @@ namespace lirva::app::services::di {
 
 // The current time in UTC, for services that take it from the container.
 using CurrentTimeFunction = std::function<QDateTime()>;
+
+// The one opener for links that leave the app (allow-listed schemes only).
+// Whichever registration needs it first creates it, so the order of the
+// service-base registrations does not matter.
+std::shared_ptr<UrlOpener> ensureUrlOpener(core::di::ServiceContainer &container);
 
 // Critical hook: `TranslateService` (ready once its first changeLocale has
 // loaded the catalogue for the chosen locale) and the preferences store of

@@ -1,5 +1,7 @@
 #include "app/services/di/push_service_di.h"
 
+#include "app/services/di/app_services_di.h"
+
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
 #include "app/services/key_value_store.h"
@@ -80,7 +82,7 @@ struct PushParts {
                       ? container.get<push::PushTransport>()
                       : std::shared_ptr<push::PushTransport>(std::make_shared<push::NoopPushTransport>())),
         analytics(container.get<reporting::AnalyticService>()),
-        opener(container.get<UrlOpener>()),
+        opener(ensureUrlOpener(container)),
         settings(container.get<KeyValueStore>()),
         readiness(container.get<push::AppReadiness>()),
         wake(container.get<push::SharedPlaybackWake>()),
