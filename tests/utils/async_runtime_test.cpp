@@ -39,14 +39,17 @@ TEST(SharedCompletion, TimeLimitAppliesPerWaiter) {
     SharedCompletion<int> completion;
     bool timedOut = false;
     int value = 0;
-    auto shortWait = [&]() -> QCoro::Task<void> {
+    // Named lambdas: each coroutine reaches its captures through its closure.
+    auto shortBody = [&]() -> QCoro::Task<void> {
         try {
             co_await completion.waitAsync(&scheduler, 100);
         } catch (const TimeoutError &) {
             timedOut = true;
         }
-    }();
-    auto longWait = [&]() -> QCoro::Task<void> { value = co_await completion.waitAsync(&scheduler, 1000); }();
+    };
+    auto longBody = [&]() -> QCoro::Task<void> { value = co_await completion.waitAsync(&scheduler, 1000); };
+    auto shortWait = shortBody();
+    auto longWait = longBody();
     scheduler.advance(100);
     EXPECT_TRUE(timedOut);
     completion.complete(3);

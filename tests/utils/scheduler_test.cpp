@@ -83,10 +83,13 @@ TEST(Timer, DestroyedTimerNeverFires) {
 TEST(Scheduler, SleepCompletesOnlyWhenTimeHasPassed) {
     VirtualScheduler scheduler;
     bool woke = false;
-    auto sleeper = [&]() -> QCoro::Task<void> {
+    // A named lambda: the coroutine reaches its captures through the closure,
+    // which must outlive it.
+    auto body = [&]() -> QCoro::Task<void> {
         co_await scheduler.sleepAsync(500);
         woke = true;
-    }();
+    };
+    auto sleeper = body();
     scheduler.advance(499);
     EXPECT_FALSE(woke);
     scheduler.advance(1);
