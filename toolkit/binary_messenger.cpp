@@ -35,6 +35,17 @@ BinaryReply::~BinaryReply() {
     dropIfUnanswered();
 }
 
+void BinaryReply::reportLater(const std::shared_ptr<State> &state, const QString &what) {
+    // Replies may be answered off the main thread; the report is not.
+    if (state->messenger) {
+        QMetaObject::invokeMethod(state->messenger, [state, what]() {
+            if (state->messenger) {
+                state->messenger->reportViolation(state->channel, what);
+            }
+        }, Qt::QueuedConnection);
+    }
+}
+
 bool BinaryReply::isAnswered() const {
     return !m_state || m_state->answered.load();
 }
@@ -45,13 +56,7 @@ void BinaryReply::send(const QByteArray &reply) {
     }
     const auto state = m_state;
     if (state->answered.exchange(true)) {
-        if (state->messenger) {
-            QMetaObject::invokeMethod(state->messenger, [state]() {
-                if (state->messenger) {
-                    state->messenger->reportViolation(state->channel, QStringLiteral("reply sent twice"));
-                }
-            }, Qt::QueuedConnection);
-        }
+        reportLater(state, QStringLiteral("reply sent twice"));
         return;
     }
     if (!state->sender || !state->callback) {
@@ -69,13 +74,7 @@ void BinaryReply::dropIfUnanswered() {
         return;
     }
     const auto state = m_state;
-    if (state->messenger) {
-        QMetaObject::invokeMethod(state->messenger, [state]() {
-            if (state->messenger) {
-                state->messenger->reportViolation(state->channel, QStringLiteral("reply dropped unanswered"));
-            }
-        }, Qt::QueuedConnection);
-    }
+    reportLater(state, QStringLiteral("reply dropped unanswered"));
     BinaryReply(state).send({});
 }
 

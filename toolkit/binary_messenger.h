@@ -37,6 +37,7 @@ private:
     struct State;
     explicit BinaryReply(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     void dropIfUnanswered();
+    static void reportLater(const std::shared_ptr<State> &state, const QString &what);
 
     std::shared_ptr<State> m_state;
 };

@@ -34,14 +34,22 @@ void IdentityChannelHandler::install(toolkit::MethodChannel &channel) {
         });
 }
 
+namespace {
+
+QString identityFilePath(const QString &dataFolder) {
+    return QDir(dataFolder).absoluteFilePath(QStringLiteral("identity.json"));
+}
+
+} // namespace
+
 std::shared_ptr<IdentityKeychain> makeSystemKeychain(const QString &applicationId, const QString &dataFolder) {
     return std::make_shared<ResilientKeychain>(
         std::make_unique<SecretServiceKeychain>(applicationId + QStringLiteral(".identity")),
-        std::make_unique<DeviceFileKeychain>(QDir(dataFolder).absoluteFilePath(QStringLiteral("identity.json"))));
+        std::make_unique<DeviceFileKeychain>(identityFilePath(dataFolder)));
 }
 
 std::shared_ptr<IdentityKeychain> makeDeviceFileKeychain(const QString &dataFolder) {
-    return std::make_shared<DeviceFileKeychain>(QDir(dataFolder).absoluteFilePath(QStringLiteral("identity.json")));
+    return std::make_shared<DeviceFileKeychain>(identityFilePath(dataFolder));
 }
 
 } // namespace lirva::host::identity

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace lirva::test {
 
@@ -24,38 +25,25 @@ public:
 
 namespace detail {
 
+// What a task of T leaves behind for the caller (a flag for void tasks).
 template<typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error,
+using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+
+// Runs `task` to its end, keeping its value (if any) or its exception.
+template<typename T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<Stored<T>> *value, std::exception_ptr *error,
                           bool *done, QEventLoop *loop) {
     try {
-        *value = co_await std::move(task);
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            *value = co_await std::move(task);
+        }
     } catch (...) {
         *error = std::current_exception();
     }
     *done = true;
     loop->quit();
-}
-
-inline QCoro::Task<void> captureVoid(QCoro::Task<void> task, std::exception_ptr *error, bool *done,
-                                     QEventLoop *loop) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-    loop->quit();
-}
-
-inline void spin(bool &done, QEventLoop &loop) {
-    if (done) {
-        return;
-    }
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(kTaskSafetyLimitMs);
-    loop.exec();
 }
 
 } // namespace detail
@@ -65,31 +53,25 @@ inline void spin(bool &done, QEventLoop &loop) {
 template<typename T>
 T runTask(QCoro::Task<T> task) {
     QEventLoop loop;
-    std::optional<T> value;
+    std::optional<detail::Stored<T>> value;
     std::exception_ptr error;
     bool done = false;
     auto runner = detail::capture<T>(std::move(task), &value, &error, &done, &loop);
-    detail::spin(done, loop);
+    if (!done) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(kTaskSafetyLimitMs);
+        loop.exec();
+    }
     if (!done) {
         throw TaskDidNotFinish();
     }
     if (error) {
         std::rethrow_exception(error);
     }
-    return std::move(*value);
-}
-
-inline void runTask(QCoro::Task<void> task) {
-    QEventLoop loop;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = detail::captureVoid(std::move(task), &error, &done, &loop);
-    detail::spin(done, loop);
-    if (!done) {
-        throw TaskDidNotFinish();
-    }
-    if (error) {
-        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*value);
     }
 }
 
