@@ -9,14 +9,14 @@ namespace lirva::bloc {
 // one of these. `stateChanged` carries the new state (a copy of the bloc's
 // state type) and is also the context of the bloc's timers.
 class BlocNotifier final : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  using QObject::QObject;
+public:
+    using QObject::QObject;
 
- signals:
-  void stateChanged(const QVariant &state);
-  void closed();
+signals:
+    void stateChanged(const QVariant &state);
+    void closed();
 };
 
-}  // namespace lirva::bloc
+} // namespace lirva::bloc

@@ -3,16 +3,16 @@
 namespace lirva::bloc {
 
 QString stackTraceOf(const std::exception_ptr &error) {
-  if (!error) {
-    return {};
-  }
-  try {
-    std::rethrow_exception(error);
-  } catch (const utils::BaseException &e) {
-    return e.stackTrace();
-  } catch (...) {
-    return {};
-  }
+    if (!error) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const utils::BaseException &e) {
+        return e.stackTrace();
+    } catch (...) {
+        return {};
+    }
 }
 
-}  // namespace lirva::bloc
+} // namespace lirva::bloc

@@ -18,22 +18,22 @@ namespace lirva::bloc {
 // destroyed), as QObject coroutines check their QPointer.
 template <typename Bloc, typename State>
 class QvBlocEvent {
- public:
-  using BlocType = Bloc;
-  using StateType = State;
+public:
+    using BlocType = Bloc;
+    using StateType = State;
 
-  virtual ~QvBlocEvent() = default;
+    virtual ~QvBlocEvent() = default;
 
-  virtual QCoro::Task<void> applyAsync(Bloc &bloc, Emitter<State> emitter) = 0;
+    virtual QCoro::Task<void> applyAsync(Bloc &bloc, Emitter<State> emitter) = 0;
 
-  // The text form used in logs; events with arguments add them.
-  [[nodiscard]] virtual QString toString() const { return typeName(); }
-  [[nodiscard]] QString typeName() const { return utils::shortTypeName(typeid(*this)); }
+    // The text form used in logs; events with arguments add them.
+    [[nodiscard]] virtual QString toString() const { return typeName(); }
+    [[nodiscard]] QString typeName() const { return utils::shortTypeName(typeid(*this)); }
 
- protected:
-  QvBlocEvent() = default;
-  QvBlocEvent(const QvBlocEvent &) = default;
-  QvBlocEvent &operator=(const QvBlocEvent &) = default;
+protected:
+    QvBlocEvent() = default;
+    QvBlocEvent(const QvBlocEvent &) = default;
+    QvBlocEvent &operator=(const QvBlocEvent &) = default;
 };
 
-}  // namespace lirva::bloc
+} // namespace lirva::bloc

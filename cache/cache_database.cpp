@@ -7,7 +7,7 @@ namespace lirva::cache {
 CacheDatabase::CacheDatabase(QString name, QString dataFolder, SharedIsolatePool &pool)
     : m_name(std::move(name)), m_dataFolder(std::move(dataFolder)), m_pool(pool) {}
 
-CacheDatabase::~CacheDatabase() = default;  // the connection releases its reference
+CacheDatabase::~CacheDatabase() = default; // the connection releases its reference
 
 QString CacheDatabase::filePath() const {
     return QDir(m_dataFolder).absoluteFilePath(m_name + QStringLiteral(".sqlite"));
@@ -27,10 +27,10 @@ QCoro::Task<PooledConnection *> CacheDatabase::connectionAsync() {
         } else {
             m_opening = opening;
             auto open = openAsync(opening);
-            Q_UNUSED(open);  // runs detached; reports through the completion
+            Q_UNUSED(open); // runs detached; reports through the completion
         }
         auto wait = opening.waitAsync();
-        co_await std::move(wait);  // rethrows a failed open; the next call retries
+        co_await std::move(wait); // rethrows a failed open; the next call retries
     }
 }
 
@@ -56,7 +56,7 @@ QCoro::Task<void> CacheDatabase::close() {
         try {
             co_await opening.waitAsync();
         } catch (...) {
-            co_return;  // never opened: nothing to release
+            co_return; // never opened: nothing to release
         }
     }
     if (!m_connection) {
@@ -66,4 +66,4 @@ QCoro::Task<void> CacheDatabase::close() {
     co_await connection->close();
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

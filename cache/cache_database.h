@@ -26,7 +26,8 @@ namespace lirva::cache {
 // flight.
 class CacheDatabase {
 public:
-    CacheDatabase(QString name, QString dataFolder, SharedIsolatePool &pool = SharedIsolatePool::instance());
+    CacheDatabase(QString name, QString dataFolder,
+                  SharedIsolatePool &pool = SharedIsolatePool::instance());
     virtual ~CacheDatabase();
     CacheDatabase(const CacheDatabase &) = delete;
     CacheDatabase &operator=(const CacheDatabase &) = delete;
@@ -44,7 +45,8 @@ public:
     QCoro::Task<std::invoke_result_t<F, SqliteConnection &>> run(F job) {
         // Not a coroutine itself: the closure reaches the coroutine behind a
         // shared_ptr, so it is never a coroutine parameter.
-        return runShared<std::invoke_result_t<F, SqliteConnection &>>(std::make_shared<F>(std::move(job)));
+        return runShared<std::invoke_result_t<F, SqliteConnection &>>(
+            std::make_shared<F>(std::move(job)));
     }
 
     // Waits for an open in progress, then releases the connection reference.
@@ -70,4 +72,4 @@ private:
     std::optional<utils::SharedCompletion<bool>> m_opening;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -31,8 +31,8 @@ constexpr std::array<std::string_view, 2> kRuntimePragmas{
     "PRAGMA optimize;",
 };
 
-constexpr std::string_view kCreateCache =
-    "CREATE TABLE IF NOT EXISTS \"cache\" (\"key\" TEXT NOT NULL, \"value\" TEXT NOT NULL, PRIMARY KEY (\"key\"));";
+constexpr std::string_view kCreateCache = "CREATE TABLE IF NOT EXISTS \"cache\" (\"key\" TEXT NOT "
+                                          "NULL, \"value\" TEXT NOT NULL, PRIMARY KEY (\"key\"));";
 constexpr std::string_view kCreateCacheTime =
     "CREATE TABLE IF NOT EXISTS \"cache_time\" (\"key\" TEXT NOT NULL, \"expire_at\" INTEGER NULL, "
     "PRIMARY KEY (\"key\"));";
@@ -58,7 +58,7 @@ void verifyIntegrity(SqliteConnection &connection) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void CacheFileOpener::applyNativePragmas(SqliteConnection &connection) {
     for (const std::string_view pragma : kNativePragmas) {
@@ -92,7 +92,8 @@ void CacheFileOpener::migrate(SqliteConnection &connection) {
 }
 
 QString CacheFileOpener::moveAside(const QString &path) {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n) {
         target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
@@ -112,7 +113,8 @@ QString CacheFileOpener::moveAside(const QString &path) {
 std::unique_ptr<SqliteConnection> CacheFileOpener::open(const QString &path) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
-        throw std::runtime_error("cannot create database folder " + info.absolutePath().toStdString());
+        throw std::runtime_error("cannot create database folder " +
+                                 info.absolutePath().toStdString());
     }
     for (int attempt = 0;; ++attempt) {
         auto connection = SqliteConnection::open(path);
@@ -121,11 +123,13 @@ std::unique_ptr<SqliteConnection> CacheFileOpener::open(const QString &path) {
             verifyIntegrity(*connection);
         } catch (const CorruptDatabase &error) {
             if (attempt > 0) {
-                throw std::runtime_error(std::string("database still corrupt after recreation: ") + error.what());
+                throw std::runtime_error(std::string("database still corrupt after recreation: ") +
+                                         error.what());
             }
             connection.reset();
             const QString aside = moveAside(path);
-            qCCritical(lcCache) << "corrupt cache database" << path << "moved to" << aside << ":" << error.what();
+            qCCritical(lcCache) << "corrupt cache database" << path << "moved to" << aside << ":"
+                                << error.what();
             continue;
         }
         migrate(*connection);
@@ -133,4 +137,4 @@ std::unique_ptr<SqliteConnection> CacheFileOpener::open(const QString &path) {
     }
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -31,4 +31,4 @@ public:
     [[nodiscard]] static QString moveAside(const QString &path);
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -4,4 +4,4 @@ namespace lirva::cache {
 
 Q_LOGGING_CATEGORY(lcCache, "lirva.cache")
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -6,4 +6,4 @@ namespace lirva::cache {
 
 Q_DECLARE_LOGGING_CATEGORY(lcCache)
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -22,4 +22,4 @@ struct CacheTimeData {
     friend bool operator==(const CacheTimeData &, const CacheTimeData &) = default;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -17,11 +17,14 @@ QString likeEscaped(const QString &fragment) {
     return escaped;
 }
 
-}  // namespace
+} // namespace
 
-CacheTransaction::CacheTransaction(SqliteConnection &connection, std::int64_t nowMs, Expiry defaultExpiry,
-                                   ScopedTransaction::Mode mode)
-    : m_connection(connection), m_transaction(connection, mode), m_nowMs(nowMs), m_defaultExpiry(defaultExpiry) {}
+CacheTransaction::CacheTransaction(SqliteConnection &connection, std::int64_t nowMs,
+                                   Expiry defaultExpiry, ScopedTransaction::Mode mode)
+    : m_connection(connection)
+    , m_transaction(connection, mode)
+    , m_nowMs(nowMs)
+    , m_defaultExpiry(defaultExpiry) {}
 
 bool CacheTransaction::isExpired(const std::optional<std::int64_t> &expireAt) const {
     // Stored at whole seconds; an entry is live through its expiry instant.
@@ -33,7 +36,8 @@ std::optional<QString> CacheTransaction::getString(const QString &key, bool useE
         bool hasTimeRow = false;
         std::optional<std::int64_t> expireAt;
         {
-            auto time = m_connection.cached("SELECT \"expire_at\" FROM \"cache_time\" WHERE \"key\" = ?1");
+            auto time =
+                m_connection.cached("SELECT \"expire_at\" FROM \"cache_time\" WHERE \"key\" = ?1");
             time->bind(1, key);
             hasTimeRow = time->step();
             if (hasTimeRow) {
@@ -63,7 +67,8 @@ std::optional<QString> CacheTransaction::getString(const QString &key, bool useE
     return value;
 }
 
-void CacheTransaction::putString(const QString &key, const std::optional<QString> &value, Expiry expiry) {
+void CacheTransaction::putString(const QString &key, const std::optional<QString> &value,
+                                 Expiry expiry) {
     const Expiry applied = expiry ? expiry : m_defaultExpiry;
     remove(key);
     {
@@ -109,8 +114,8 @@ std::vector<CacheEntryRow> CacheTransaction::allRows() {
 
 std::vector<CacheData> CacheTransaction::rowsContaining(const QString &fragment) {
     std::vector<CacheData> rows;
-    auto select =
-        m_connection.cached("SELECT \"key\", \"value\" FROM \"cache\" WHERE \"key\" LIKE ?1 ESCAPE '\\'");
+    auto select = m_connection.cached(
+        "SELECT \"key\", \"value\" FROM \"cache\" WHERE \"key\" LIKE ?1 ESCAPE '\\'");
     select->bind(1, likeEscaped(fragment));
     while (select->step()) {
         rows.push_back(CacheData{select->text(0), select->text(1)});
@@ -118,8 +123,10 @@ std::vector<CacheData> CacheTransaction::rowsContaining(const QString &fragment)
     return rows;
 }
 
-bool CacheTransaction::replaceIfUnchanged(const QString &key, const QString &expected, const QString &value) {
-    auto update = m_connection.cached("UPDATE \"cache\" SET \"value\" = ?3 WHERE \"key\" = ?1 AND \"value\" = ?2");
+bool CacheTransaction::replaceIfUnchanged(const QString &key, const QString &expected,
+                                          const QString &value) {
+    auto update = m_connection.cached(
+        "UPDATE \"cache\" SET \"value\" = ?3 WHERE \"key\" = ?1 AND \"value\" = ?2");
     update->bind(1, key).bind(2, expected).bind(3, value);
     update->execute();
     return m_connection.changes() > 0;
@@ -128,7 +135,8 @@ bool CacheTransaction::replaceIfUnchanged(const QString &key, const QString &exp
 bool CacheTransaction::removeIfUnchanged(const QString &key, const QString &expected) {
     bool removed = false;
     {
-        auto del = m_connection.cached("DELETE FROM \"cache\" WHERE \"key\" = ?1 AND \"value\" = ?2");
+        auto del =
+            m_connection.cached("DELETE FROM \"cache\" WHERE \"key\" = ?1 AND \"value\" = ?2");
         del->bind(1, key).bind(2, expected);
         del->execute();
         removed = m_connection.changes() > 0;
@@ -147,9 +155,9 @@ int CacheTransaction::sweepExpired() {
     const std::int64_t bound = m_nowMs % 1000 == 0 ? nowSeconds : nowSeconds + 1;
     int swept = 0;
     {
-        auto del = m_connection.cached(
-            "DELETE FROM \"cache\" WHERE \"key\" IN "
-            "(SELECT \"key\" FROM \"cache_time\" WHERE \"expire_at\" < ?1)");
+        auto del =
+            m_connection.cached("DELETE FROM \"cache\" WHERE \"key\" IN "
+                                "(SELECT \"key\" FROM \"cache_time\" WHERE \"expire_at\" < ?1)");
         del->bind(1, bound);
         del->execute();
         swept = m_connection.changes();
@@ -164,4 +172,4 @@ void CacheTransaction::commit() {
     m_transaction.commit();
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

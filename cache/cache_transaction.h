@@ -41,7 +41,8 @@ public:
     [[nodiscard]] std::optional<QString> getString(const QString &key, bool useExpire);
     // Replaces the value; sets a fresh expiry (the given one, else the
     // default) or none. An absent value is stored as the text "null".
-    void putString(const QString &key, const std::optional<QString> &value, Expiry expiry = std::nullopt);
+    void putString(const QString &key, const std::optional<QString> &value,
+                   Expiry expiry = std::nullopt);
     void remove(const QString &key);
 
     // Every row, with its expiry row joined (SQLite order).
@@ -70,4 +71,4 @@ private:
     Expiry m_defaultExpiry;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -11,8 +11,8 @@ CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape 
         return {};
     }
     const QByteArray utf8 = text.toUtf8();
-    nlohmann::ordered_json value =
-        nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
+    nlohmann::ordered_json value = nlohmann::ordered_json::parse(
+        utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) {
         return {DecodeStatus::invalid, {}};
     }
@@ -75,4 +75,4 @@ std::optional<double> CacheValueCodec::decodeDouble(const QString &text) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -12,13 +12,16 @@ namespace lirva::cache {
 // Text encodings of the typed values the cache stores.
 class CacheValueCodec {
 public:
-    enum class JsonShape { object, list };
+    enum class JsonShape {
+        object,
+        list
+    };
 
     enum class DecodeStatus {
         ok,
-        empty,       // empty text: absent
-        wrongShape,  // valid JSON of the other shape: absent
-        invalid,     // not JSON at all
+        empty,      // empty text: absent
+        wrongShape, // valid JSON of the other shape: absent
+        invalid,    // not JSON at all
     };
 
     struct Decoded {
@@ -40,4 +43,4 @@ public:
     [[nodiscard]] static std::optional<double> decodeDouble(const QString &text);
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

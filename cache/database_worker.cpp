@@ -36,7 +36,7 @@ void DatabaseWorker::run() {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
             if (m_jobs.empty()) {
-                break;  // stopping and drained
+                break; // stopping and drained
             }
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
@@ -55,7 +55,8 @@ SqliteConnection &DatabaseWorker::connection(const QString &key) {
     return *it->second;
 }
 
-void DatabaseWorker::adoptConnection(const QString &key, std::unique_ptr<SqliteConnection> connection) {
+void DatabaseWorker::adoptConnection(const QString &key,
+                                     std::unique_ptr<SqliteConnection> connection) {
     m_connections[key] = std::move(connection);
 }
 
@@ -63,4 +64,4 @@ void DatabaseWorker::dropConnection(const QString &key) {
     m_connections.erase(key);
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

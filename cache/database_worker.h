@@ -78,4 +78,4 @@ private:
     std::unordered_map<QString, std::unique_ptr<SqliteConnection>> m_connections;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -14,4 +14,4 @@ std::int64_t DateConstants::nowFast() {
     return *m_memo;
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

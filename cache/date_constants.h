@@ -28,4 +28,4 @@ private:
     std::optional<std::int64_t> m_memo;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -15,7 +15,8 @@ using Status = CacheValueCodec::DecodeStatus;
 
 // Decodes a stored value; a value that is not JSON is removed so that it
 // stops failing reads (it can never become readable again).
-std::optional<Json> decodeOrDrop(CacheTransaction &transaction, const QString &key, const QString &text, Shape shape) {
+std::optional<Json> decodeOrDrop(CacheTransaction &transaction, const QString &key,
+                                 const QString &text, Shape shape) {
     CacheValueCodec::Decoded decoded = CacheValueCodec::decode(text, shape);
     switch (decoded.status) {
     case Status::ok:
@@ -33,38 +34,38 @@ std::optional<Json> decodeOrDrop(CacheTransaction &transaction, const QString &k
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 DriftManager::DriftManager(std::unique_ptr<CacheDatabase> database, Expiry defaultExpiry,
                            utils::Scheduler &scheduler, QObject *parent)
-    : QObject(parent),
-      m_database(std::move(database)),
-      m_defaultExpiry(defaultExpiry),
-      m_now(scheduler),
-      m_expiredItemsCleanupSubscription(scheduler) {
-    m_expiredItemsCleanupSubscription.startPeriodic(kSweepIntervalMs, this, [this]() {
-        utils::spawn(clearExpiredItemsAsync());
-    });
+    : QObject(parent)
+    , m_database(std::move(database))
+    , m_defaultExpiry(defaultExpiry)
+    , m_now(scheduler)
+    , m_expiredItemsCleanupSubscription(scheduler) {
+    m_expiredItemsCleanupSubscription.startPeriodic(
+        kSweepIntervalMs, this, [this]() { utils::spawn(clearExpiredItemsAsync()); });
 }
 
 DriftManager::~DriftManager() = default;
 
-QCoro::Task<void> DriftManager::putStringItemAsync(QString key, std::optional<QString> value, Expiry expireDuration) {
-    return transactAsync([key = std::move(key), value = std::move(value), expireDuration](CacheTransaction &t) {
-        t.putString(key, value, expireDuration);
-    });
+QCoro::Task<void> DriftManager::putStringItemAsync(QString key, std::optional<QString> value,
+                                                   Expiry expireDuration) {
+    return transactAsync([key = std::move(key), value = std::move(value), expireDuration](
+                             CacheTransaction &t) { t.putString(key, value, expireDuration); });
 }
 
 QCoro::Task<void> DriftManager::putItemAsync(QString key, Json value, Expiry expireDuration) {
     if (value.is_null()) {
         return deleteItemAsync(std::move(key));
     }
-    return transactAsync([key = std::move(key), value = std::move(value), expireDuration](CacheTransaction &t) {
-        // Encoded before anything is written: a value that cannot be encoded
-        // throws and leaves the entry as it was.
-        const QString text = CacheValueCodec::encode(value);
-        t.putString(key, text, expireDuration);
-    });
+    return transactAsync(
+        [key = std::move(key), value = std::move(value), expireDuration](CacheTransaction &t) {
+            // Encoded before anything is written: a value that cannot be encoded
+            // throws and leaves the entry as it was.
+            const QString text = CacheValueCodec::encode(value);
+            t.putString(key, text, expireDuration);
+        });
 }
 
 QCoro::Task<void> DriftManager::putBoolItemAsync(QString key, std::optional<bool> value) {
@@ -88,27 +89,29 @@ QCoro::Task<void> DriftManager::putDoubleItemAsync(QString key, double value) {
 QCoro::Task<std::optional<QString>> DriftManager::getStringItemAsync(QString key, bool useExpire) {
     const std::int64_t now = m_now.nowFast();
     const Expiry defaultExpiry = m_defaultExpiry;
-    return m_database->run([key = std::move(key), useExpire, now, defaultExpiry](SqliteConnection &c) {
-        CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
-        std::optional<QString> value = transaction.getString(key, useExpire);
-        transaction.commit();
-        return value;
-    });
+    return m_database->run(
+        [key = std::move(key), useExpire, now, defaultExpiry](SqliteConnection &c) {
+            CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+            std::optional<QString> value = transaction.getString(key, useExpire);
+            transaction.commit();
+            return value;
+        });
 }
 
-QCoro::Task<std::optional<Json>> DriftManager::getJsonAsync(QString key, bool useExpire, Shape shape) {
+QCoro::Task<std::optional<Json>> DriftManager::getJsonAsync(QString key, bool useExpire,
+                                                            Shape shape) {
     const std::int64_t now = m_now.nowFast();
     const Expiry defaultExpiry = m_defaultExpiry;
-    return m_database->run(
-        [key = std::move(key), useExpire, now, defaultExpiry, shape](SqliteConnection &c) -> std::optional<Json> {
-            CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
-            std::optional<Json> result;
-            if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
-                result = decodeOrDrop(transaction, key, *text, shape);
-            }
-            transaction.commit();
-            return result;
-        });
+    return m_database->run([key = std::move(key), useExpire, now, defaultExpiry,
+                            shape](SqliteConnection &c) -> std::optional<Json> {
+        CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+        std::optional<Json> result;
+        if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
+            result = decodeOrDrop(transaction, key, *text, shape);
+        }
+        transaction.commit();
+        return result;
+    });
 }
 
 QCoro::Task<std::optional<Json>> DriftManager::getItemAsync(QString key, bool useExpire) {
@@ -119,23 +122,25 @@ QCoro::Task<std::optional<Json>> DriftManager::getListItemAsync(QString key) {
     return getJsonAsync(std::move(key), true, Shape::list);
 }
 
-QCoro::Task<std::vector<std::optional<Json>>> DriftManager::getItemsAsync(QStringList keys, bool useExpire) {
+QCoro::Task<std::vector<std::optional<Json>>> DriftManager::getItemsAsync(QStringList keys,
+                                                                          bool useExpire) {
     const std::int64_t now = m_now.nowFast();
     const Expiry defaultExpiry = m_defaultExpiry;
-    return m_database->run([keys = std::move(keys), useExpire, now, defaultExpiry](SqliteConnection &c) {
-        CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
-        std::vector<std::optional<Json>> result;
-        result.reserve(keys.size());
-        for (const QString &key : keys) {
-            std::optional<Json> item;
-            if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
-                item = decodeOrDrop(transaction, key, *text, Shape::object);
+    return m_database->run(
+        [keys = std::move(keys), useExpire, now, defaultExpiry](SqliteConnection &c) {
+            CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+            std::vector<std::optional<Json>> result;
+            result.reserve(keys.size());
+            for (const QString &key : keys) {
+                std::optional<Json> item;
+                if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
+                    item = decodeOrDrop(transaction, key, *text, Shape::object);
+                }
+                result.push_back(std::move(item));
             }
-            result.push_back(std::move(item));
-        }
-        transaction.commit();
-        return result;
-    });
+            transaction.commit();
+            return result;
+        });
 }
 
 QCoro::Task<std::optional<bool>> DriftManager::getBoolItemAsync(QString key) {
@@ -159,7 +164,8 @@ QCoro::Task<bool> DriftManager::containsKeyAsync(QString key, bool useExpire) {
 }
 
 QCoro::Task<std::vector<Json>> DriftManager::getAllAsync(QStringList keysToSkip) {
-    return transactAsync([skip = QSet<QString>(keysToSkip.begin(), keysToSkip.end())](CacheTransaction &t) {
+    return transactAsync([skip = QSet<QString>(keysToSkip.begin(), keysToSkip.end())](
+                             CacheTransaction &t) {
         std::vector<Json> result;
         for (const CacheEntryRow &row : t.allRows()) {
             if (skip.contains(row.key)) {
@@ -212,4 +218,4 @@ QCoro::Task<void> DriftManager::close() {
     co_await m_database->close();
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

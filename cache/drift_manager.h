@@ -39,15 +39,16 @@ public:
     static constexpr qint64 kSweepIntervalMs = 30 * 60 * 1000;
 
     // Starts the periodic sweep; the database opens with the first statement.
-    DriftManager(std::unique_ptr<CacheDatabase> database, Expiry defaultExpiry, utils::Scheduler &scheduler,
-                 QObject *parent = nullptr);
+    DriftManager(std::unique_ptr<CacheDatabase> database, Expiry defaultExpiry,
+                 utils::Scheduler &scheduler, QObject *parent = nullptr);
     ~DriftManager() override;
 
     [[nodiscard]] CacheDatabase &database() { return *m_database; }
     [[nodiscard]] Expiry defaultExpiry() const { return m_defaultExpiry; }
 
     // An absent value is stored as the text "null" (which reads as absent).
-    QCoro::Task<void> putStringItemAsync(QString key, std::optional<QString> value, Expiry expireDuration = {});
+    QCoro::Task<void> putStringItemAsync(QString key, std::optional<QString> value,
+                                         Expiry expireDuration = {});
     // A null value deletes the entry.
     QCoro::Task<void> putItemAsync(QString key, Json value, Expiry expireDuration = {});
     QCoro::Task<void> putBoolItemAsync(QString key, std::optional<bool> value);
@@ -58,7 +59,8 @@ public:
     // A JSON object, or absent (also for valid JSON that is not an object).
     QCoro::Task<std::optional<Json>> getItemAsync(QString key, bool useExpire = true);
     // Objects of several keys in one job, in the order of `keys`.
-    QCoro::Task<std::vector<std::optional<Json>>> getItemsAsync(QStringList keys, bool useExpire = true);
+    QCoro::Task<std::vector<std::optional<Json>>> getItemsAsync(QStringList keys,
+                                                                bool useExpire = true);
     QCoro::Task<std::optional<Json>> getListItemAsync(QString key);
     QCoro::Task<std::optional<bool>> getBoolItemAsync(QString key);
     QCoro::Task<std::optional<qint64>> getIntItemAsync(QString key);
@@ -69,7 +71,8 @@ public:
     QCoro::Task<std::vector<Json>> getAllAsync(QStringList keysToSkip);
     // The objects of the rows whose key contains `fragment` (expiry not
     // consulted); absent when no row matches.
-    QCoro::Task<std::optional<std::vector<Json>>> getContainsAsync(QString fragment = QStringLiteral("sync_rating_songs"));
+    QCoro::Task<std::optional<std::vector<Json>>>
+    getContainsAsync(QString fragment = QStringLiteral("sync_rating_songs"));
 
     QCoro::Task<void> deleteItemAsync(std::optional<QString> key);
     // Removes the entries whose expiry has passed; returns how many.
@@ -85,21 +88,23 @@ public:
         using R = std::invoke_result_t<F, CacheTransaction &>;
         const std::int64_t now = m_now.nowFast();
         const Expiry defaultExpiry = m_defaultExpiry;
-        return m_database->run([job = std::move(job), now, defaultExpiry](SqliteConnection &c) mutable {
-            CacheTransaction transaction(c, now, defaultExpiry);
-            if constexpr (std::is_void_v<R>) {
-                job(transaction);
-                transaction.commit();
-            } else {
-                R result = job(transaction);
-                transaction.commit();
-                return result;
-            }
-        });
+        return m_database->run(
+            [job = std::move(job), now, defaultExpiry](SqliteConnection &c) mutable {
+                CacheTransaction transaction(c, now, defaultExpiry);
+                if constexpr (std::is_void_v<R>) {
+                    job(transaction);
+                    transaction.commit();
+                } else {
+                    R result = job(transaction);
+                    transaction.commit();
+                    return result;
+                }
+            });
     }
 
 private:
-    QCoro::Task<std::optional<Json>> getJsonAsync(QString key, bool useExpire, CacheValueCodec::JsonShape shape);
+    QCoro::Task<std::optional<Json>> getJsonAsync(QString key, bool useExpire,
+                                                  CacheValueCodec::JsonShape shape);
 
     std::unique_ptr<CacheDatabase> m_database;
     Expiry m_defaultExpiry;
@@ -107,4 +112,4 @@ private:
     utils::Timer m_expiredItemsCleanupSubscription;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

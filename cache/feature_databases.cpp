@@ -8,7 +8,7 @@ namespace {
 using std::chrono::seconds;
 constexpr seconds kDay{24 * 60 * 60};
 
-}  // namespace
+} // namespace
 
 const std::array<FeatureDatabaseSpec, 16> &featureDatabases() {
     static const std::array<FeatureDatabaseSpec, 16> specs{{
@@ -41,4 +41,4 @@ const FeatureDatabaseSpec &featureDatabase(CacheFeature feature) {
     throw std::out_of_range("unknown cache feature");
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

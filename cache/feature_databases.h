@@ -34,7 +34,7 @@ enum class CacheFeature {
 
 struct FeatureDatabaseSpec {
     CacheFeature feature;
-    const char *name;  // file "<name>.sqlite"
+    const char *name; // file "<name>.sqlite"
     std::optional<std::chrono::seconds> defaultExpiry;
 };
 
@@ -47,7 +47,8 @@ template <CacheFeature F>
 class FeatureDb final : public CacheDatabase {
 public:
     explicit FeatureDb(QString dataFolder, SharedIsolatePool &pool = SharedIsolatePool::instance())
-        : CacheDatabase(QString::fromLatin1(featureDatabase(F).name), std::move(dataFolder), pool) {}
+        : CacheDatabase(QString::fromLatin1(featureDatabase(F).name), std::move(dataFolder), pool) {
+    }
 };
 
 // The key-value store of one feature over its database, with the feature's
@@ -56,9 +57,10 @@ template <CacheFeature F>
 class FeatureDriftManager final : public DriftManager {
 public:
     FeatureDriftManager(QString dataFolder, utils::Scheduler &scheduler,
-                        SharedIsolatePool &pool = SharedIsolatePool::instance(), QObject *parent = nullptr)
-        : DriftManager(std::make_unique<FeatureDb<F>>(std::move(dataFolder), pool), featureDatabase(F).defaultExpiry,
-                       scheduler, parent) {}
+                        SharedIsolatePool &pool = SharedIsolatePool::instance(),
+                        QObject *parent = nullptr)
+        : DriftManager(std::make_unique<FeatureDb<F>>(std::move(dataFolder), pool),
+                       featureDatabase(F).defaultExpiry, scheduler, parent) {}
 };
 
 using AlbumDb = FeatureDb<CacheFeature::album>;
@@ -101,8 +103,10 @@ public:
     static constexpr std::chrono::seconds expireDuration{7 * 24 * 60 * 60};
 
     SongDriftManager(QString dataFolder, utils::Scheduler &scheduler,
-                     SharedIsolatePool &pool = SharedIsolatePool::instance(), QObject *parent = nullptr)
-        : DriftManager(std::make_unique<SongDb>(std::move(dataFolder), pool), expireDuration, scheduler, parent) {}
+                     SharedIsolatePool &pool = SharedIsolatePool::instance(),
+                     QObject *parent = nullptr)
+        : DriftManager(std::make_unique<SongDb>(std::move(dataFolder), pool), expireDuration,
+                       scheduler, parent) {}
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -62,4 +62,4 @@ private:
     std::optional<QFuture<void>> m_release;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -6,7 +6,8 @@
 
 namespace lirva::cache {
 
-ScopedTransaction::ScopedTransaction(SqliteConnection &connection, Mode mode) : m_connection(connection) {
+ScopedTransaction::ScopedTransaction(SqliteConnection &connection, Mode mode)
+    : m_connection(connection) {
     m_connection.exec(mode == Mode::immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
 }
 
@@ -27,4 +28,4 @@ void ScopedTransaction::commit() {
     m_open = false;
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

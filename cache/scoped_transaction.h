@@ -9,7 +9,10 @@ class SqliteConnection;
 // lock at once (IMMEDIATE) so they never fail half-way on a busy upgrade.
 class ScopedTransaction {
 public:
-    enum class Mode { deferred, immediate };
+    enum class Mode {
+        deferred,
+        immediate
+    };
 
     explicit ScopedTransaction(SqliteConnection &connection, Mode mode = Mode::immediate);
     ~ScopedTransaction();
@@ -23,4 +26,4 @@ private:
     bool m_open = true;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -66,14 +66,16 @@ DatabaseWorker *SharedIsolatePool::chooseWorker() {
     }
     const bool roomForAnother = static_cast<int>(m_workers.size()) < kMaxWorkers;
     if (pick == nullptr || (pick->servedConnections >= 1 && roomForAnother)) {
-        m_workers.push_back(std::make_unique<DatabaseWorker>(static_cast<int>(m_workers.size()) + 1));
+        m_workers.push_back(
+            std::make_unique<DatabaseWorker>(static_cast<int>(m_workers.size()) + 1));
         pick = m_workers.back().get();
     }
     ++pick->servedConnections;
     return pick;
 }
 
-std::shared_ptr<ConnectionEntry> SharedIsolatePool::findOrOpen(const QString &file, const QString &key) {
+std::shared_ptr<ConnectionEntry> SharedIsolatePool::findOrOpen(const QString &file,
+                                                               const QString &key) {
     const auto it = m_connections.find(key);
     if (it != m_connections.end() && !it->second->closing) {
         return it->second;
@@ -86,8 +88,9 @@ std::shared_ptr<ConnectionEntry> SharedIsolatePool::findOrOpen(const QString &fi
     entry->file = file;
     entry->worker = chooseWorker();
     DatabaseWorker *worker = entry->worker;
-    entry->opened = worker->post([worker, file, key]() { worker->adoptConnection(key, CacheFileOpener::open(file)); });
-    m_connections[key] = entry;  // replaces a closing entry of the same key
+    entry->opened = worker->post(
+        [worker, file, key]() { worker->adoptConnection(key, CacheFileOpener::open(file)); });
+    m_connections[key] = entry; // replaces a closing entry of the same key
     return entry;
 }
 
@@ -103,7 +106,8 @@ void SharedIsolatePool::forgetFailedOpen(const std::shared_ptr<ConnectionEntry> 
     }
 }
 
-QCoro::Task<std::unique_ptr<PooledConnection>> SharedIsolatePool::getExecutor(QString file, QString key) {
+QCoro::Task<std::unique_ptr<PooledConnection>> SharedIsolatePool::getExecutor(QString file,
+                                                                              QString key) {
     // Waiters hold their reference while the open runs, so the entry cannot
     // start closing under them.
     std::shared_ptr<ConnectionEntry> entry = findOrOpen(file, key);
@@ -151,4 +155,4 @@ QFuture<void> SharedIsolatePool::closeEntry(const std::shared_ptr<ConnectionEntr
     return done;
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

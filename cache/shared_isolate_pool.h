@@ -37,7 +37,8 @@ public:
     // A new reference to the connection of `key` for the database `file`,
     // opened on first use. Concurrent callers share one open; a failed open
     // leaves nothing behind, so the next call tries again.
-    [[nodiscard]] QCoro::Task<std::unique_ptr<PooledConnection>> getExecutor(QString file, QString key);
+    [[nodiscard]] QCoro::Task<std::unique_ptr<PooledConnection>> getExecutor(QString file,
+                                                                             QString key);
 
     // Introspection for diagnostics and tests.
     [[nodiscard]] int workerCount() const { return static_cast<int>(m_workers.size()); }
@@ -55,10 +56,10 @@ private:
     void forgetFailedOpen(const std::shared_ptr<ConnectionEntry> &entry);
 
     std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
-    QObject m_context;  // continuations of worker futures run on its thread
+    QObject m_context; // continuations of worker futures run on its thread
     QString m_temporaryDirectory;
     std::unordered_map<QString, std::shared_ptr<ConnectionEntry>> m_connections;
     std::vector<std::unique_ptr<DatabaseWorker>> m_workers;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<int> g_openConnections{0};
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path) {
     sqlite3 *db = nullptr;
@@ -34,7 +34,7 @@ SqliteConnection::SqliteConnection(sqlite3 *db, QString path) : m_db(db), m_path
 }
 
 SqliteConnection::~SqliteConnection() {
-    m_cache.clear();  // statements must be finalised before the handle closes
+    m_cache.clear(); // statements must be finalised before the handle closes
     sqlite3_close_v2(m_db);
     g_openConnections.fetch_sub(1);
 }
@@ -80,4 +80,4 @@ int SqliteConnection::changes() const noexcept {
     return sqlite3_changes(m_db);
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -65,4 +65,4 @@ private:
     std::unordered_map<std::string, SqliteStatement> m_cache;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

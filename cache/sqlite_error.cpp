@@ -12,4 +12,4 @@ bool SqliteError::isCorruption() const noexcept {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

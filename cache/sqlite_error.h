@@ -20,4 +20,4 @@ private:
     int m_code;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

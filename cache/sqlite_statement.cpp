@@ -9,7 +9,8 @@
 namespace lirva::cache {
 
 SqliteStatement::SqliteStatement(sqlite3 *db, std::string_view sql) : m_db(db) {
-    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(db);
         throw SqliteError(code, std::string("prepare failed: ") + sqlite3_errmsg(db));
@@ -40,7 +41,8 @@ void SqliteStatement::check(int rc) const {
 
 SqliteStatement &SqliteStatement::bind(int index, const QString &value) {
     const QByteArray utf8 = value.toUtf8();
-    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                            SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -108,4 +110,4 @@ std::optional<std::int64_t> SqliteStatement::optionalInt64(int column) const {
     return int64(column);
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -48,4 +48,4 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -15,7 +15,7 @@ namespace {
 std::mutex g_mutex;
 QString g_folder;
 
-}  // namespace
+} // namespace
 
 bool SqliteTempDirectory::setOnce(const QString &folder) {
     const std::lock_guard lock(g_mutex);
@@ -24,7 +24,8 @@ bool SqliteTempDirectory::setOnce(const QString &folder) {
         if (g_folder == absolute) {
             return true;
         }
-        qCWarning(lcCache) << "SQLite temporary directory already set to" << g_folder << "; ignoring" << absolute;
+        qCWarning(lcCache) << "SQLite temporary directory already set to" << g_folder
+                           << "; ignoring" << absolute;
         return false;
     }
     if (SqliteConnection::openConnectionCount() > 0) {
@@ -45,4 +46,4 @@ QString SqliteTempDirectory::current() {
     return g_folder;
 }
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

@@ -15,4 +15,4 @@ public:
     [[nodiscard]] static QString current();
 };
 
-}  // namespace lirva::cache
+} // namespace lirva::cache

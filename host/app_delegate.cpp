@@ -19,7 +19,8 @@ Q_LOGGING_CATEGORY(lcDelegate, "lirva.host.delegate")
 using toolkit::ChannelPrefix;
 namespace suffix = toolkit::channel_suffix;
 
-void answerNotImplemented(const toolkit::MethodCall &, std::shared_ptr<toolkit::MethodResponder> responder) {
+void answerNotImplemented(const toolkit::MethodCall &,
+                          std::shared_ptr<toolkit::MethodResponder> responder) {
     responder->notImplemented();
 }
 
@@ -27,22 +28,27 @@ void answerNotImplemented(const toolkit::MethodCall &, std::shared_ptr<toolkit::
 // exists on this platform.
 class SilentStream final : public toolkit::StreamHandler {
 public:
-    std::optional<toolkit::MethodError> onListen(const toolkit::Value &, std::shared_ptr<toolkit::EventSink>) override {
+    std::optional<toolkit::MethodError> onListen(const toolkit::Value &,
+                                                 std::shared_ptr<toolkit::EventSink>) override {
         return std::nullopt;
     }
-    std::optional<toolkit::MethodError> onCancel(const toolkit::Value &) override { return std::nullopt; }
+    std::optional<toolkit::MethodError> onCancel(const toolkit::Value &) override {
+        return std::nullopt;
+    }
 };
 
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
-    : QObject(parent), m_desktop(std::make_unique<DesktopPlatform>(utils::QtScheduler::instance())),
-      m_music(std::make_unique<music::MusicChannelHandler>(m_desktop->musicPlatform())),
-      m_updateChecker(new UpdateChecker(this)) {}
+    : QObject(parent)
+    , m_desktop(std::make_unique<DesktopPlatform>(utils::QtScheduler::instance()))
+    , m_music(std::make_unique<music::MusicChannelHandler>(m_desktop->musicPlatform()))
+    , m_updateChecker(new UpdateChecker(this)) {}
 
 AppDelegate::AppDelegate(music::MusicPlatform platform, QObject *parent)
-    : QObject(parent), m_music(std::make_unique<music::MusicChannelHandler>(std::move(platform))),
-      m_updateChecker(new UpdateChecker(this)) {}
+    : QObject(parent)
+    , m_music(std::make_unique<music::MusicChannelHandler>(std::move(platform)))
+    , m_updateChecker(new UpdateChecker(this)) {}
 
 AppDelegate::~AppDelegate() {
     // The messenger may outlive the delegate: nothing may reach the music
@@ -69,26 +75,30 @@ void AppDelegate::applicationDidFinishLaunching(MainWindow &window) {
 }
 
 void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {
-    m_musicChannel = std::make_unique<toolkit::MethodChannel>(messenger, ChannelPrefix::channelName(suffix::kMusic));
+    m_musicChannel = std::make_unique<toolkit::MethodChannel>(
+        messenger, ChannelPrefix::channelName(suffix::kMusic));
     m_musicChannel->setMethodCallHandler(
-        [music = m_music.get()](const toolkit::MethodCall &call, std::shared_ptr<toolkit::MethodResponder> responder) {
+        [music = m_music.get()](const toolkit::MethodCall &call,
+                                std::shared_ptr<toolkit::MethodResponder> responder) {
             music->handleMusicCall(call, [responder](const toolkit::MethodResult &result) {
                 responder->respond(result);
             });
         });
 
-    m_playerChannel = std::make_unique<toolkit::EventChannel>(messenger, ChannelPrefix::channelName(suffix::kPlayer));
+    m_playerChannel = std::make_unique<toolkit::EventChannel>(
+        messenger, ChannelPrefix::channelName(suffix::kPlayer));
     m_playerChannel->setStreamHandler(m_music->playerEventHandler());
 
-    m_volumeChannel = std::make_unique<toolkit::MethodChannel>(messenger, ChannelPrefix::channelName(suffix::kVolume));
+    m_volumeChannel = std::make_unique<toolkit::MethodChannel>(
+        messenger, ChannelPrefix::channelName(suffix::kVolume));
     m_volumeChannel->setMethodCallHandler(&answerNotImplemented);
 
-    m_volumeEventsChannel =
-        std::make_unique<toolkit::EventChannel>(messenger, ChannelPrefix::channelName(suffix::kVolumeEvents));
+    m_volumeEventsChannel = std::make_unique<toolkit::EventChannel>(
+        messenger, ChannelPrefix::channelName(suffix::kVolumeEvents));
     m_volumeEventsChannel->setStreamHandler(std::make_shared<SilentStream>());
 
-    m_remoteControlsChannel =
-        std::make_unique<toolkit::MethodChannel>(messenger, ChannelPrefix::channelName(suffix::kRemoteControls));
+    m_remoteControlsChannel = std::make_unique<toolkit::MethodChannel>(
+        messenger, ChannelPrefix::channelName(suffix::kRemoteControls));
     m_remoteControlsChannel->setMethodCallHandler(&answerNotImplemented);
 }
 

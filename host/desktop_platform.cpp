@@ -5,8 +5,9 @@
 namespace lirva::host {
 
 DesktopPlatform::DesktopPlatform(utils::Scheduler &scheduler)
-    : m_scheduler(scheduler), m_player(std::make_unique<platform::SimulatedMusicPlayer>(scheduler)),
-      m_bundleInfo(platform::BundleInfo::desktopDefaults()) {}
+    : m_scheduler(scheduler)
+    , m_player(std::make_unique<platform::SimulatedMusicPlayer>(scheduler))
+    , m_bundleInfo(platform::BundleInfo::desktopDefaults()) {}
 
 DesktopPlatform::~DesktopPlatform() = default;
 
@@ -18,12 +19,9 @@ music::MusicPlatform DesktopPlatform::musicPlatform() {
         settings.value(QStringLiteral("music/subscriptionAffiliateToken")).toString(),
     };
     return music::MusicPlatform{
-        *m_player,
-        music::MusicServices{m_catalog, m_catalog, m_authorization},
-        m_urlOpener,
-        m_bundleInfo,
-        m_scheduler,
-        std::move(offer),
+        *m_player,   music::MusicServices{m_catalog, m_catalog, m_authorization},
+        m_urlOpener, m_bundleInfo,
+        m_scheduler, std::move(offer),
     };
 }
 

@@ -24,12 +24,14 @@ void HostLauncher::launch(const QString &libraryPath) {
     m_window->show();
     m_delegate->applicationDidFinishLaunching(*m_window);
 
-    const QString path = libraryPath.isEmpty() ? toolkit::ViewController::defaultApplicationPath() : libraryPath;
+    const QString path =
+        libraryPath.isEmpty() ? toolkit::ViewController::defaultApplicationPath() : libraryPath;
     QTimer::singleShot(0, m_window.get(), [this, path]() {
         QString error;
         if (!m_window->viewController()->runApplication(path, &error)) {
             qCCritical(lcHost).noquote() << "cannot start the application library:" << error;
-            auto label = std::make_unique<QLabel>(QStringLiteral("The application could not be started.\n%1").arg(error));
+            auto label = std::make_unique<QLabel>(
+                QStringLiteral("The application could not be started.\n%1").arg(error));
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             m_window->viewController()->setRootView(std::move(label));

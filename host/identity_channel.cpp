@@ -7,13 +7,13 @@
 
 namespace lirva::host {
 
-std::unique_ptr<toolkit::MethodChannel> makeIdentityChannel(toolkit::BinaryMessenger &messenger,
-                                                            std::shared_ptr<identity::IdentityKeychain> keychain,
-                                                            QObject *owner) {
+std::unique_ptr<toolkit::MethodChannel>
+makeIdentityChannel(toolkit::BinaryMessenger &messenger,
+                    std::shared_ptr<identity::IdentityKeychain> keychain, QObject *owner) {
     auto channel = std::make_unique<toolkit::MethodChannel>(
         messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
-    auto *handler =
-        new identity::IdentityChannelHandler(std::make_shared<identity::IdentityStore>(std::move(keychain)), owner);
+    auto *handler = new identity::IdentityChannelHandler(
+        std::make_shared<identity::IdentityStore>(std::move(keychain)), owner);
     handler->install(*channel);
     return channel;
 }

@@ -11,8 +11,9 @@ namespace lirva::host {
 
 // Opens the "/identity" channel with its call handler installed. The handler
 // lives as a child of `owner`; the caller keeps the channel.
-[[nodiscard]] std::unique_ptr<toolkit::MethodChannel> makeIdentityChannel(
-    toolkit::BinaryMessenger &messenger, std::shared_ptr<identity::IdentityKeychain> keychain, QObject *owner);
+[[nodiscard]] std::unique_ptr<toolkit::MethodChannel>
+makeIdentityChannel(toolkit::BinaryMessenger &messenger,
+                    std::shared_ptr<identity::IdentityKeychain> keychain, QObject *owner);
 
 // The keychain of this desktop: the secret store, or a device file where
 // there is none.

@@ -28,7 +28,9 @@ public:
     void load();
 
     [[nodiscard]] toolkit::ViewController *viewController() const { return m_viewController; }
-    [[nodiscard]] toolkit::MethodChannel *identityChannel() const { return m_identityChannel.get(); }
+    [[nodiscard]] toolkit::MethodChannel *identityChannel() const {
+        return m_identityChannel.get();
+    }
 
     // Before load(): where the device identity is kept (tests use their own).
     void setIdentityKeychain(std::shared_ptr<identity::IdentityKeychain> keychain) {

@@ -4,10 +4,13 @@
 
 namespace lirva::router {
 
-BaseRouterDelegate::BaseRouterDelegate(std::vector<RouteConfig> routes, RouteConfig initialRoute, RouteConfig unknownRoute,
-                                       QObject *parent)
-    : QObject(parent), m_routes(std::move(routes)), m_initialRoute(std::move(initialRoute)),
-      m_unknownRoute(std::move(unknownRoute)), m_current(m_initialRoute.defaultState()) {}
+BaseRouterDelegate::BaseRouterDelegate(std::vector<RouteConfig> routes, RouteConfig initialRoute,
+                                       RouteConfig unknownRoute, QObject *parent)
+    : QObject(parent)
+    , m_routes(std::move(routes))
+    , m_initialRoute(std::move(initialRoute))
+    , m_unknownRoute(std::move(unknownRoute))
+    , m_current(m_initialRoute.defaultState()) {}
 
 void BaseRouterDelegate::updatePage(const RouteState &rawState, bool addOne, bool fromLast) {
     const RouteState state = prepare(rawState);
@@ -31,7 +34,8 @@ void BaseRouterDelegate::updatePage(const RouteState &rawState, bool addOne, boo
             continue;
         }
         matched = true;
-        m_history.push_back(RouteState{route->stateBuilder(state.uri).uri, state.state, state.innerState});
+        m_history.push_back(
+            RouteState{route->stateBuilder(state.uri).uri, state.state, state.innerState});
         m_current = RouteState{state.uri, state.state, state.innerState};
         m_pages->push_back(route->pageBuilder(state));
         emit changed();
@@ -76,7 +80,8 @@ void BaseRouterDelegate::setNewRoutePath(RouteState rawState) {
     const RouteState state = prepare(std::move(rawState));
     if (!m_initialRouteSeen && m_initialRoute.matcher(state)) {
         m_initialRouteSeen = true;
-        m_history.push_back(RouteState{m_initialRoute.stateBuilder(state.uri).uri, state.state, {}});
+        m_history.push_back(
+            RouteState{m_initialRoute.stateBuilder(state.uri).uri, state.state, {}});
         return;
     }
     if (m_pages) {
@@ -99,11 +104,13 @@ std::vector<RoutePage> BaseRouterDelegate::buildPage() {
     return *m_pages;
 }
 
-RouteState StateRouteInformationParser::parseRouteInformation(const RouteInformation &information) const {
+RouteState
+StateRouteInformationParser::parseRouteInformation(const RouteInformation &information) const {
     return RouteState{QUrl(information.location), information.state, {}};
 }
 
-RouteInformation StateRouteInformationParser::restoreRouteInformation(const RouteState &state) const {
+RouteInformation
+StateRouteInformationParser::restoreRouteInformation(const RouteState &state) const {
     return RouteInformation{state.location(), state.state};
 }
 

@@ -15,8 +15,8 @@ namespace lirva::router {
 class BaseRouterDelegate : public QObject {
     Q_OBJECT
 public:
-    BaseRouterDelegate(std::vector<RouteConfig> routes, RouteConfig initialRoute, RouteConfig unknownRoute,
-                       QObject *parent = nullptr);
+    BaseRouterDelegate(std::vector<RouteConfig> routes, RouteConfig initialRoute,
+                       RouteConfig unknownRoute, QObject *parent = nullptr);
 
     // The first route in table order that matches goes on top (the unknown
     // page when none does).

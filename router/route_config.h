@@ -34,7 +34,8 @@ struct RouteConfig {
     [[nodiscard]] RouteState defaultState() const { return stateBuilder(std::nullopt); }
 
     // Replaces the state builder and keeps the rest.
-    [[nodiscard]] RouteConfig copyWith(std::function<RouteState(const std::optional<QUrl> &uri)> builder) const {
+    [[nodiscard]] RouteConfig
+    copyWith(std::function<RouteState(const std::optional<QUrl> &uri)> builder) const {
         RouteConfig copy = *this;
         copy.stateBuilder = std::move(builder);
         return copy;

@@ -7,9 +7,11 @@ QString RouteState::location() const {
 }
 
 QString RouteState::toString() const {
-    const QString stateText = state.is_null() ? QStringLiteral("null") : QString::fromStdString(utils::JsonSync::encode(state));
-    return QStringLiteral("RouteState(uri: ") + (uri ? uri->toString() : QStringLiteral("null")) + QStringLiteral(" state: ") +
-           stateText + QLatin1Char(')');
+    const QString stateText = state.is_null()
+                                  ? QStringLiteral("null")
+                                  : QString::fromStdString(utils::JsonSync::encode(state));
+    return QStringLiteral("RouteState(uri: ") + (uri ? uri->toString() : QStringLiteral("null")) +
+           QStringLiteral(" state: ") + stateText + QLatin1Char(')');
 }
 
 QStringList RouteState::segments() const {

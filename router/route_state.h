@@ -27,7 +27,9 @@ struct RouteState {
     [[nodiscard]] QStringList segments() const;
     [[nodiscard]] static QStringList segmentsOf(const QUrl &uri);
 
-    friend bool operator==(const RouteState &a, const RouteState &b) { return a.uri == b.uri && a.state == b.state; }
+    friend bool operator==(const RouteState &a, const RouteState &b) {
+        return a.uri == b.uri && a.state == b.state;
+    }
 };
 
 } // namespace lirva::router

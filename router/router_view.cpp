@@ -6,7 +6,8 @@
 
 namespace lirva::router {
 
-RouterView::RouterView(BaseRouterDelegate &delegate, QWidget *parent) : QStackedWidget(parent), m_delegate(&delegate) {
+RouterView::RouterView(BaseRouterDelegate &delegate, QWidget *parent)
+    : QStackedWidget(parent), m_delegate(&delegate) {
     setObjectName(QStringLiteral("routerView"));
     connect(&delegate, &BaseRouterDelegate::changed, this, &RouterView::sync);
     sync();
@@ -28,8 +29,9 @@ void RouterView::sync() {
     std::vector<Shown> next;
     next.reserve(pages.size());
     for (const RoutePage &page : pages) {
-        const auto existing = std::find_if(m_shown.begin(), m_shown.end(),
-                                           [&page](const Shown &shown) { return shown.key == page.key; });
+        const auto existing =
+            std::find_if(m_shown.begin(), m_shown.end(),
+                         [&page](const Shown &shown) { return shown.key == page.key; });
         if (existing != m_shown.end() && !existing->widget.isNull()) {
             next.push_back(*existing);
             existing->widget = nullptr;

@@ -38,11 +38,14 @@ BinaryReply::~BinaryReply() {
 void BinaryReply::reportLater(const std::shared_ptr<State> &state, const QString &what) {
     // Replies may be answered off the main thread; the report is not.
     if (state->messenger) {
-        QMetaObject::invokeMethod(state->messenger, [state, what]() {
-            if (state->messenger) {
-                state->messenger->reportViolation(state->channel, what);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            state->messenger,
+            [state, what]() {
+                if (state->messenger) {
+                    state->messenger->reportViolation(state->channel, what);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -62,11 +65,14 @@ void BinaryReply::send(const QByteArray &reply) {
     if (!state->sender || !state->callback) {
         return;
     }
-    QMetaObject::invokeMethod(state->sender, [state, reply]() {
-        if (state->callback) {
-            state->callback(reply);
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        state->sender,
+        [state, reply]() {
+            if (state->callback) {
+                state->callback(reply);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void BinaryReply::dropIfUnanswered() {
@@ -101,20 +107,24 @@ void BinaryMessenger::connectPeers(BinaryMessenger &first, BinaryMessenger &seco
     second.m_peer = &first;
 }
 
-void BinaryMessenger::send(const QString &channel, const QByteArray &message, ReplyCallback callback) {
+void BinaryMessenger::send(const QString &channel, const QByteArray &message,
+                           ReplyCallback callback) {
     const QPointer<BinaryMessenger> sender(this);
-    QMetaObject::invokeMethod(this, [sender, channel, message, callback = std::move(callback)]() mutable {
-        if (!sender) {
-            return;
-        }
-        if (auto *receiver = sender->m_peer.data()) {
-            receiver->deliver(sender, channel, message, std::move(callback));
-            return;
-        }
-        if (callback) {
-            callback(QByteArray());
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [sender, channel, message, callback = std::move(callback)]() mutable {
+            if (!sender) {
+                return;
+            }
+            if (auto *receiver = sender->m_peer.data()) {
+                receiver->deliver(sender, channel, message, std::move(callback));
+                return;
+            }
+            if (callback) {
+                callback(QByteArray());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void BinaryMessenger::deliver(const QPointer<BinaryMessenger> &sender, const QString &channel,

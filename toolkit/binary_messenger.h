@@ -78,8 +78,8 @@ signals:
 
 private:
     friend class BinaryReply;
-    void deliver(const QPointer<BinaryMessenger> &sender, const QString &channel, const QByteArray &message,
-                 ReplyCallback callback);
+    void deliver(const QPointer<BinaryMessenger> &sender, const QString &channel,
+                 const QByteArray &message, ReplyCallback callback);
     void reportViolation(const QString &channel, const QString &what);
 
     QHash<QString, std::shared_ptr<MessageHandler>> m_handlers;

@@ -25,7 +25,9 @@ public:
     // Set once from configuration before any channel is created.
     static void set(const QString &prefix);
 
-    [[nodiscard]] static QString channelName(const char *suffix) { return value() + QLatin1String(suffix); }
+    [[nodiscard]] static QString channelName(const char *suffix) {
+        return value() + QLatin1String(suffix);
+    }
 };
 
 } // namespace lirva::toolkit

@@ -16,11 +16,13 @@ void EventSink::success(const Value &event) {
     m_messenger->send(m_channel, StandardMethodCodec::encodeSuccessEnvelope(event));
 }
 
-void EventSink::error(const QString &code, const std::optional<QString> &message, const Value &details) {
+void EventSink::error(const QString &code, const std::optional<QString> &message,
+                      const Value &details) {
     if (!m_active || m_messenger.isNull()) {
         return;
     }
-    m_messenger->send(m_channel, StandardMethodCodec::encodeErrorEnvelope(MethodError{code, message, details}));
+    m_messenger->send(
+        m_channel, StandardMethodCodec::encodeErrorEnvelope(MethodError{code, message, details}));
 }
 
 void EventSink::endOfStream() {
@@ -44,48 +46,49 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) {
     }
     auto sinkHolder = std::make_shared<std::shared_ptr<EventSink>>();
     auto *messenger = m_messenger.data();
-    m_messenger->setMessageHandler(
-        m_name, [handler, sinkHolder, messenger, name = m_name](const QByteArray &message, BinaryReply reply) {
-            MethodCall call;
-            try {
-                call = StandardMethodCodec::decodeMethodCall(message);
-            } catch (const CodecError &error) {
-                reply.send(StandardMethodCodec::encodeErrorEnvelope(
-                    MethodError{QStringLiteral("malformed_call"), QString::fromUtf8(error.what()), nullptr}));
-                return;
+    m_messenger->setMessageHandler(m_name, [handler, sinkHolder, messenger, name = m_name](
+                                               const QByteArray &message, BinaryReply reply) {
+        MethodCall call;
+        try {
+            call = StandardMethodCodec::decodeMethodCall(message);
+        } catch (const CodecError &error) {
+            reply.send(StandardMethodCodec::encodeErrorEnvelope(MethodError{
+                QStringLiteral("malformed_call"), QString::fromUtf8(error.what()), nullptr}));
+            return;
+        }
+        if (call.method == QLatin1String("listen")) {
+            if (*sinkHolder) {
+                // A second listen restarts the stream: the old consumer is done.
+                (*sinkHolder)->m_active = false;
+                static_cast<void>(handler->onCancel(nullptr));
             }
-            if (call.method == QLatin1String("listen")) {
-                if (*sinkHolder) {
-                    // A second listen restarts the stream: the old consumer is done.
-                    (*sinkHolder)->m_active = false;
-                    static_cast<void>(handler->onCancel(nullptr));
-                }
-                *sinkHolder = std::make_shared<EventSink>(*messenger, name);
-                const auto refusal = handler->onListen(call.arguments, *sinkHolder);
-                if (refusal) {
-                    (*sinkHolder)->m_active = false;
-                    sinkHolder->reset();
-                    reply.send(StandardMethodCodec::encodeErrorEnvelope(*refusal));
-                } else {
-                    reply.send(StandardMethodCodec::encodeSuccessEnvelope(nullptr));
-                }
-                return;
-            }
-            if (call.method == QLatin1String("cancel")) {
-                if (!*sinkHolder) {
-                    reply.send(StandardMethodCodec::encodeErrorEnvelope(
-                        MethodError{QStringLiteral("error"), QStringLiteral("No active stream to cancel"), nullptr}));
-                    return;
-                }
+            *sinkHolder = std::make_shared<EventSink>(*messenger, name);
+            const auto refusal = handler->onListen(call.arguments, *sinkHolder);
+            if (refusal) {
                 (*sinkHolder)->m_active = false;
                 sinkHolder->reset();
-                const auto failure = handler->onCancel(call.arguments);
-                reply.send(failure ? StandardMethodCodec::encodeErrorEnvelope(*failure)
-                                   : StandardMethodCodec::encodeSuccessEnvelope(nullptr));
+                reply.send(StandardMethodCodec::encodeErrorEnvelope(*refusal));
+            } else {
+                reply.send(StandardMethodCodec::encodeSuccessEnvelope(nullptr));
+            }
+            return;
+        }
+        if (call.method == QLatin1String("cancel")) {
+            if (!*sinkHolder) {
+                reply.send(StandardMethodCodec::encodeErrorEnvelope(
+                    MethodError{QStringLiteral("error"),
+                                QStringLiteral("No active stream to cancel"), nullptr}));
                 return;
             }
-            reply.send({});
-        });
+            (*sinkHolder)->m_active = false;
+            sinkHolder->reset();
+            const auto failure = handler->onCancel(call.arguments);
+            reply.send(failure ? StandardMethodCodec::encodeErrorEnvelope(*failure)
+                               : StandardMethodCodec::encodeSuccessEnvelope(nullptr));
+            return;
+        }
+        reply.send({});
+    });
 }
 
 EventSubscription::EventSubscription(BinaryMessenger &messenger, QString channel, QObject *parent)
@@ -104,7 +107,8 @@ void EventSubscription::cancel() {
         return;
     }
     m_messenger->setMessageHandler(m_channel, {});
-    m_messenger->send(m_channel, StandardMethodCodec::encodeMethodCall(MethodCall{QStringLiteral("cancel"), nullptr}));
+    m_messenger->send(m_channel, StandardMethodCodec::encodeMethodCall(
+                                     MethodCall{QStringLiteral("cancel"), nullptr}));
 }
 
 void EventSubscription::handleMessage(const QByteArray &message) {
@@ -128,7 +132,8 @@ void EventSubscription::handleMessage(const QByteArray &message) {
         }
     } catch (const CodecError &failure) {
         qCWarning(lcToolkit) << "malformed event on" << m_channel << ":" << failure.what();
-        emit error(MethodError{QStringLiteral("malformed_event"), QString::fromUtf8(failure.what()), nullptr});
+        emit error(MethodError{QStringLiteral("malformed_event"), QString::fromUtf8(failure.what()),
+                               nullptr});
     }
 }
 
@@ -145,25 +150,27 @@ EventSubscription *EventChannel::receiveBroadcastStream(const Value &arguments, 
         }
     });
     const QString name = m_name;
-    m_messenger->send(m_name, StandardMethodCodec::encodeMethodCall(MethodCall{QStringLiteral("listen"), arguments}),
-                      [guard, name](const QByteArray &reply) {
-                          if (!guard) {
-                              return;
-                          }
-                          try {
-                              const MethodResult result = StandardMethodCodec::decodeEnvelope(reply);
-                              if (const auto *failure = std::get_if<MethodError>(&result)) {
-                                  emit guard->error(*failure);
-                              } else if (std::holds_alternative<NotImplemented>(result)) {
-                                  emit guard->error(MethodError{QStringLiteral("not_implemented"),
-                                                                QStringLiteral("No stream handler on %1").arg(name),
-                                                                nullptr});
-                              }
-                          } catch (const CodecError &failure) {
-                              emit guard->error(MethodError{QStringLiteral("malformed_reply"),
-                                                            QString::fromUtf8(failure.what()), nullptr});
-                          }
-                      });
+    m_messenger->send(
+        m_name,
+        StandardMethodCodec::encodeMethodCall(MethodCall{QStringLiteral("listen"), arguments}),
+        [guard, name](const QByteArray &reply) {
+            if (!guard) {
+                return;
+            }
+            try {
+                const MethodResult result = StandardMethodCodec::decodeEnvelope(reply);
+                if (const auto *failure = std::get_if<MethodError>(&result)) {
+                    emit guard->error(*failure);
+                } else if (std::holds_alternative<NotImplemented>(result)) {
+                    emit guard->error(
+                        MethodError{QStringLiteral("not_implemented"),
+                                    QStringLiteral("No stream handler on %1").arg(name), nullptr});
+                }
+            } catch (const CodecError &failure) {
+                emit guard->error(MethodError{QStringLiteral("malformed_reply"),
+                                              QString::fromUtf8(failure.what()), nullptr});
+            }
+        });
     return subscription;
 }
 

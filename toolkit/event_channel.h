@@ -37,7 +37,8 @@ class StreamHandler {
 public:
     virtual ~StreamHandler() = default;
     // Returning an error refuses the subscription.
-    virtual std::optional<MethodError> onListen(const Value &arguments, std::shared_ptr<EventSink> sink) = 0;
+    virtual std::optional<MethodError> onListen(const Value &arguments,
+                                                std::shared_ptr<EventSink> sink) = 0;
     virtual std::optional<MethodError> onCancel(const Value &arguments) = 0;
 };
 

@@ -36,7 +36,8 @@ using MethodResult = std::variant<Value, MethodError, NotImplemented>;
 class PlatformException : public std::runtime_error {
 public:
     explicit PlatformException(MethodError error);
-    PlatformException(const QString &code, const std::optional<QString> &message, Value details = nullptr);
+    PlatformException(const QString &code, const std::optional<QString> &message,
+                      Value details = nullptr);
 
     [[nodiscard]] const MethodError &error() const { return m_error; }
     [[nodiscard]] const QString &code() const { return m_error.code; }

@@ -10,7 +10,8 @@ void MethodResponder::success(const Value &value) {
     respond(value);
 }
 
-void MethodResponder::error(const QString &code, const std::optional<QString> &message, const Value &details) {
+void MethodResponder::error(const QString &code, const std::optional<QString> &message,
+                            const Value &details) {
     respond(MethodError{code, message, details});
 }
 
@@ -24,8 +25,8 @@ void MethodResponder::respond(const MethodResult &result) {
         envelope = StandardMethodCodec::encodeResult(result);
     } catch (const CodecError &error) {
         // A value the codec cannot carry must still produce exactly one answer.
-        envelope = StandardMethodCodec::encodeErrorEnvelope(
-            MethodError{QStringLiteral("encoding_failed"), QString::fromUtf8(error.what()), nullptr});
+        envelope = StandardMethodCodec::encodeErrorEnvelope(MethodError{
+            QStringLiteral("encoding_failed"), QString::fromUtf8(error.what()), nullptr});
     }
     m_reply.send(envelope);
 }
@@ -64,21 +65,24 @@ void MethodChannel::invokeMethod(const QString &method, const Value &arguments,
         message = StandardMethodCodec::encodeMethodCall(MethodCall{method, arguments});
     } catch (const CodecError &error) {
         if (onResult) {
-            onResult(MethodError{QStringLiteral("encoding_failed"), QString::fromUtf8(error.what()), nullptr});
+            onResult(MethodError{QStringLiteral("encoding_failed"), QString::fromUtf8(error.what()),
+                                 nullptr});
         }
         return;
     }
-    m_messenger->send(m_name, message, [onResult = std::move(onResult), name = m_name](const QByteArray &reply) {
-        if (!onResult) {
-            return;
-        }
-        try {
-            onResult(StandardMethodCodec::decodeEnvelope(reply));
-        } catch (const CodecError &error) {
-            qCWarning(lcToolkit) << "malformed answer on" << name << ":" << error.what();
-            onResult(MethodError{QStringLiteral("malformed_reply"), QString::fromUtf8(error.what()), nullptr});
-        }
-    });
+    m_messenger->send(
+        m_name, message, [onResult = std::move(onResult), name = m_name](const QByteArray &reply) {
+            if (!onResult) {
+                return;
+            }
+            try {
+                onResult(StandardMethodCodec::decodeEnvelope(reply));
+            } catch (const CodecError &error) {
+                qCWarning(lcToolkit) << "malformed answer on" << name << ":" << error.what();
+                onResult(MethodError{QStringLiteral("malformed_reply"),
+                                     QString::fromUtf8(error.what()), nullptr});
+            }
+        });
 }
 
 void MethodChannel::setMethodCallHandler(CallHandler handler) {
@@ -89,30 +93,30 @@ void MethodChannel::setMethodCallHandler(CallHandler handler) {
         clearMethodCallHandler();
         return;
     }
-    m_messenger->setMessageHandler(
-        m_name, [handler = std::move(handler), name = m_name](const QByteArray &message, BinaryReply reply) {
-            MethodCall call;
-            try {
-                call = StandardMethodCodec::decodeMethodCall(message);
-            } catch (const CodecError &error) {
-                qCWarning(lcToolkit) << "malformed call on" << name << ":" << error.what();
-                MethodResponder(QString(), std::move(reply))
-                    .error(QStringLiteral("malformed_call"), QString::fromUtf8(error.what()));
-                return;
+    m_messenger->setMessageHandler(m_name, [handler = std::move(handler), name = m_name](
+                                               const QByteArray &message, BinaryReply reply) {
+        MethodCall call;
+        try {
+            call = StandardMethodCodec::decodeMethodCall(message);
+        } catch (const CodecError &error) {
+            qCWarning(lcToolkit) << "malformed call on" << name << ":" << error.what();
+            MethodResponder(QString(), std::move(reply))
+                .error(QStringLiteral("malformed_call"), QString::fromUtf8(error.what()));
+            return;
+        }
+        auto responder = std::make_shared<MethodResponder>(call.method, std::move(reply));
+        try {
+            handler(call, responder);
+        } catch (const PlatformException &error) {
+            if (!responder->isAnswered()) {
+                responder->respond(error.error());
             }
-            auto responder = std::make_shared<MethodResponder>(call.method, std::move(reply));
-            try {
-                handler(call, responder);
-            } catch (const PlatformException &error) {
-                if (!responder->isAnswered()) {
-                    responder->respond(error.error());
-                }
-            } catch (const std::exception &error) {
-                if (!responder->isAnswered()) {
-                    responder->error(QStringLiteral("error"), QString::fromUtf8(error.what()));
-                }
+        } catch (const std::exception &error) {
+            if (!responder->isAnswered()) {
+                responder->error(QStringLiteral("error"), QString::fromUtf8(error.what()));
             }
-        });
+        }
+    });
 }
 
 namespace {
@@ -140,8 +144,8 @@ void MethodChannel::setAsyncMethodCallHandler(AsyncCallHandler handler) {
         clearMethodCallHandler();
         return;
     }
-    setMethodCallHandler([handler = std::move(handler)](const MethodCall &call,
-                                                         std::shared_ptr<MethodResponder> responder) {
+    setMethodCallHandler([handler = std::move(handler)](
+                             const MethodCall &call, std::shared_ptr<MethodResponder> responder) {
         [[maybe_unused]] auto detached = answerAsync(handler, call, std::move(responder));
     });
 }

@@ -15,7 +15,8 @@ namespace lirva::toolkit {
 // Answers one method call exactly once (see BinaryReply).
 class MethodResponder {
 public:
-    MethodResponder(QString method, BinaryReply reply) : m_method(std::move(method)), m_reply(std::move(reply)) {}
+    MethodResponder(QString method, BinaryReply reply)
+        : m_method(std::move(method)), m_reply(std::move(reply)) {}
 
     void success(const Value &value = nullptr);
     void error(const QString &code, const std::optional<QString> &message = std::nullopt,
@@ -36,7 +37,8 @@ private:
 class MethodChannel {
 public:
     // Answers by calling the responder, now or later, exactly once.
-    using CallHandler = std::function<void(const MethodCall &call, std::shared_ptr<MethodResponder> responder)>;
+    using CallHandler =
+        std::function<void(const MethodCall &call, std::shared_ptr<MethodResponder> responder)>;
     // Answers with the task's value; PlatformException becomes an error
     // answer, NotImplementedError the empty answer, any other exception an
     // error answer with the code "error".
@@ -51,7 +53,8 @@ public:
     // when nobody implements the method, CodecError for a malformed answer.
     // Arguments are taken by value: a coroutine must own what it uses after
     // its first suspension.
-    [[nodiscard]] QCoro::Task<Value> invokeMethodAsync(QString method, Value arguments = nullptr) const;
+    [[nodiscard]] QCoro::Task<Value> invokeMethodAsync(QString method,
+                                                       Value arguments = nullptr) const;
     // Callback form for callers that are not coroutines.
     void invokeMethod(const QString &method, const Value &arguments,
                       std::function<void(const MethodResult &)> onResult = {}) const;

@@ -14,7 +14,8 @@ namespace lirva::toolkit {
 // over which it opens its own channels.
 class PluginRegistrar {
 public:
-    PluginRegistrar(QString key, BinaryMessenger &messenger) : m_key(std::move(key)), m_messenger(&messenger) {}
+    PluginRegistrar(QString key, BinaryMessenger &messenger)
+        : m_key(std::move(key)), m_messenger(&messenger) {}
     [[nodiscard]] const QString &key() const { return m_key; }
     [[nodiscard]] BinaryMessenger &messenger() const { return *m_messenger; }
 

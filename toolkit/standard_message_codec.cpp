@@ -27,7 +27,7 @@ enum Type : quint8 {
     kFloat32List = 14,
 };
 
-template<typename T>
+template <typename T>
 void writeScalar(QByteArray &buffer, T value) {
     const T little = qToLittleEndian(value);
     buffer.append(reinterpret_cast<const char *>(&little), sizeof(T));
@@ -55,7 +55,8 @@ void writeAlignment(QByteArray &buffer, int alignment) {
 }
 
 void writeInteger(QByteArray &buffer, qint64 value) {
-    if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max()) {
+    if (value >= std::numeric_limits<qint32>::min() &&
+        value <= std::numeric_limits<qint32>::max()) {
         buffer.append(static_cast<char>(kInt32));
         writeScalar<qint32>(buffer, static_cast<qint32>(value));
     } else {
@@ -105,7 +106,8 @@ void write(QByteArray &buffer, const Value &value, int depth) {
         const auto &bytes = value.get_binary();
         buffer.append(static_cast<char>(kUint8List));
         writeSize(buffer, bytes.size());
-        buffer.append(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        buffer.append(reinterpret_cast<const char *>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
         return;
     }
     case Value::value_t::array:
@@ -129,7 +131,8 @@ void write(QByteArray &buffer, const Value &value, int depth) {
 
 class Reader {
 public:
-    Reader(const QByteArray &buffer, qsizetype &position) : m_buffer(buffer), m_position(position) {}
+    Reader(const QByteArray &buffer, qsizetype &position)
+        : m_buffer(buffer), m_position(position) {}
 
     [[nodiscard]] qsizetype remaining() const { return m_buffer.size() - m_position; }
 
@@ -144,7 +147,7 @@ public:
         return static_cast<quint8>(m_buffer.at(m_position++));
     }
 
-    template<typename T>
+    template <typename T>
     T readScalar(const char *what) {
         require(sizeof(T), what);
         T raw;
@@ -179,7 +182,7 @@ public:
         return result;
     }
 
-    template<typename T>
+    template <typename T>
     Value readTypedList(int alignment, const char *what) {
         const qsizetype count = readSize();
         readAlignment(alignment);

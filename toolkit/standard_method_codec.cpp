@@ -56,7 +56,8 @@ QByteArray StandardMethodCodec::encodeErrorEnvelope(const MethodError &error) {
     QByteArray buffer;
     buffer.append(kError);
     StandardMessageCodec::writeValue(buffer, toStdString(error.code));
-    StandardMessageCodec::writeValue(buffer, error.message ? Value(toStdString(*error.message)) : Value(nullptr));
+    StandardMessageCodec::writeValue(buffer, error.message ? Value(toStdString(*error.message))
+                                                           : Value(nullptr));
     StandardMessageCodec::writeValue(buffer, error.details);
     return buffer;
 }
@@ -97,7 +98,8 @@ MethodResult StandardMethodCodec::decodeEnvelope(const QByteArray &envelope) {
         static_cast<void>(optionalText(trace, "stack trace"));
     }
     expectEnd(envelope, position);
-    return MethodError{toQString(code.get<std::string>()), optionalText(message, "error message"), std::move(details)};
+    return MethodError{toQString(code.get<std::string>()), optionalText(message, "error message"),
+                       std::move(details)};
 }
 
 } // namespace lirva::toolkit

@@ -11,10 +11,10 @@
 namespace lirva::toolkit {
 
 ViewController::ViewController(QWidget *parent)
-    : QWidget(parent),
-      m_hostMessenger(new BinaryMessenger(this)),
-      m_appMessenger(new BinaryMessenger(this)),
-      m_layout(new QVBoxLayout(this)) {
+    : QWidget(parent)
+    , m_hostMessenger(new BinaryMessenger(this))
+    , m_appMessenger(new BinaryMessenger(this))
+    , m_layout(new QVBoxLayout(this)) {
     BinaryMessenger::connectPeers(*m_hostMessenger, *m_appMessenger);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -25,7 +25,8 @@ ViewController::~ViewController() = default;
 PluginRegistrar &ViewController::registrarForPlugin(const QString &key) {
     auto it = m_registrars.find(key);
     if (it == m_registrars.end()) {
-        it = m_registrars.emplace(key, std::make_unique<PluginRegistrar>(key, *m_hostMessenger)).first;
+        it = m_registrars.emplace(key, std::make_unique<PluginRegistrar>(key, *m_hostMessenger))
+                 .first;
         m_registrationOrder.append(key);
     }
     return *it->second;
@@ -56,7 +57,8 @@ bool ViewController::runApplication(const QString &libraryPath, QString *error) 
     const auto entry = reinterpret_cast<AppEntryFunction>(m_library->resolve(kAppEntrySymbol));
     if (entry == nullptr) {
         if (error != nullptr) {
-            *error = QStringLiteral("%1 has no entry point %2").arg(libraryPath, QLatin1String(kAppEntrySymbol));
+            *error = QStringLiteral("%1 has no entry point %2")
+                         .arg(libraryPath, QLatin1String(kAppEntrySymbol));
         }
         return false;
     }

@@ -18,7 +18,10 @@ namespace lirva::toolkit {
 // the engine side of the channels (two linked messenger ends: the host's and
 // the application library's), the plugin registry, and the root view the
 // application library shows.
-class ViewController : public QWidget, public PluginRegistry, public RootViewSlot {
+class ViewController
+    : public QWidget
+    , public PluginRegistry
+    , public RootViewSlot {
     Q_OBJECT
 public:
     explicit ViewController(QWidget *parent = nullptr);

@@ -12,21 +12,21 @@ namespace lirva::utils {
 // Roots are searched in order: the compiled-in resources (":/assets"), then
 // the folder named by LIRVA_ASSETS_DIR, then <exe dir>/../share/lirva/assets.
 class AssetLoader {
- public:
-  AssetLoader();
-  // Only these roots, each a folder that plays the role of "assets/".
-  explicit AssetLoader(QStringList roots);
+public:
+    AssetLoader();
+    // Only these roots, each a folder that plays the role of "assets/".
+    explicit AssetLoader(QStringList roots);
 
-  [[nodiscard]] static QStringList defaultRoots();
-  [[nodiscard]] const QStringList &roots() const { return roots_; }
+    [[nodiscard]] static QStringList defaultRoots();
+    [[nodiscard]] const QStringList &roots() const { return roots_; }
 
-  // The file's bytes; `assetPath` is relative, with or without the leading
-  // "assets/". Throws `BaseException` when the path is unsafe or no root has it.
-  [[nodiscard]] QByteArray read(const QString &assetPath) const;
-  [[nodiscard]] std::optional<QByteArray> tryRead(const QString &assetPath) const;
+    // The file's bytes; `assetPath` is relative, with or without the leading
+    // "assets/". Throws `BaseException` when the path is unsafe or no root has it.
+    [[nodiscard]] QByteArray read(const QString &assetPath) const;
+    [[nodiscard]] std::optional<QByteArray> tryRead(const QString &assetPath) const;
 
- private:
-  QStringList roots_;
+private:
+    QStringList roots_;
 };
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

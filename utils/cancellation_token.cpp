@@ -10,7 +10,8 @@ void CancellationToken::onCancel(QObject *context, std::function<void()> fn) con
         fn();
         return;
     }
-    m_state->callbacks.push_back(Callback{context != nullptr, QPointer<QObject>(context), std::move(fn)});
+    m_state->callbacks.push_back(
+        Callback{context != nullptr, QPointer<QObject>(context), std::move(fn)});
 }
 
 void CancellationSource::cancel() {

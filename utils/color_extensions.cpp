@@ -9,53 +9,56 @@ namespace lirva::utils {
 namespace {
 
 std::optional<QColor> fromArgbDigits(const QString &digits) {
-  if (digits.size() != 8) {
-    return std::nullopt;
-  }
-  for (const QChar c : digits) {
-    if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 0x7f) {
-      return std::nullopt;
+    if (digits.size() != 8) {
+        return std::nullopt;
     }
-  }
-  bool ok = false;
-  const uint argb = digits.toUInt(&ok, 16);
-  if (!ok) {
-    return std::nullopt;
-  }
-  return QColor::fromRgba(argb);
+    for (const QChar c : digits) {
+        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 0x7f) {
+            return std::nullopt;
+        }
+    }
+    bool ok = false;
+    const uint argb = digits.toUInt(&ok, 16);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return QColor::fromRgba(argb);
 }
 
 QString withAlpha(const QString &digits) {
-  return digits.size() == 6 ? QStringLiteral("FF") + digits : digits;
+    return digits.size() == 6 ? QStringLiteral("FF") + digits : digits;
 }
 
-}  // namespace
+} // namespace
 
 QString ColorExtensions::colorCode(const QColor &color) {
-  const auto channel = [](float value) {
-    return QStringLiteral("%1").arg(static_cast<int>(value * 255.0F), 2, 16, QLatin1Char('0')).toUpper();
-  };
-  return channel(color.alphaF()) + channel(color.redF()) + channel(color.greenF()) + channel(color.blueF());
+    const auto channel = [](float value) {
+        return QStringLiteral("%1")
+            .arg(static_cast<int>(value * 255.0F), 2, 16, QLatin1Char('0'))
+            .toUpper();
+    };
+    return channel(color.alphaF()) + channel(color.redF()) + channel(color.greenF()) +
+           channel(color.blueF());
 }
 
 std::optional<QColor> MapOptStringToColor::toColor(const QString &text) {
-  if (text == QStringLiteral("null")) {
-    return std::nullopt;
-  }
-  QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
-  return fromArgbDigits(withAlpha(digits));
+    if (text == QStringLiteral("null")) {
+        return std::nullopt;
+    }
+    QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
+    return fromArgbDigits(withAlpha(digits));
 }
 
 QColor MapStringToColor::toRColor(const QString &text) {
-  QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
-  if (digits.startsWith(QStringLiteral("Color(0x"))) {
-    digits = digits.mid(8, digits.size() - 9);
-  }
-  const std::optional<QColor> color = fromArgbDigits(withAlpha(digits));
-  if (!color) {
-    throw WrongColorHexFormatException();
-  }
-  return *color;
+    QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
+    if (digits.startsWith(QStringLiteral("Color(0x"))) {
+        digits = digits.mid(8, digits.size() - 9);
+    }
+    const std::optional<QColor> color = fromArgbDigits(withAlpha(digits));
+    if (!color) {
+        throw WrongColorHexFormatException();
+    }
+    return *color;
 }
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

@@ -8,23 +8,23 @@
 namespace lirva::utils {
 
 class ColorExtensions {
- public:
-  // Eight upper-case hex digits: alpha, red, green, blue.
-  [[nodiscard]] static QString colorCode(const QColor &color);
+public:
+    // Eight upper-case hex digits: alpha, red, green, blue.
+    [[nodiscard]] static QString colorCode(const QColor &color);
 };
 
 class MapOptStringToColor {
- public:
-  // "#"-prefixed or bare six (opaque) or eight (alpha first) hex digits;
-  // nothing for "null" or any other text.
-  [[nodiscard]] static std::optional<QColor> toColor(const QString &text);
+public:
+    // "#"-prefixed or bare six (opaque) or eight (alpha first) hex digits;
+    // nothing for "null" or any other text.
+    [[nodiscard]] static std::optional<QColor> toColor(const QString &text);
 };
 
 class MapStringToColor {
- public:
-  // As `toColor`, also accepting "Color(0x…)"; throws
-  // `WrongColorHexFormatException` for anything else.
-  [[nodiscard]] static QColor toRColor(const QString &text);
+public:
+    // As `toColor`, also accepting "Color(0x…)"; throws
+    // `WrongColorHexFormatException` for anything else.
+    [[nodiscard]] static QColor toRColor(const QString &text);
 };
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

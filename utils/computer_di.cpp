@@ -3,15 +3,17 @@
 namespace lirva::utils {
 
 ComputerDi &ComputerDi::instance() {
-  static ComputerDi computer;
-  return computer;
+    static ComputerDi computer;
+    return computer;
 }
 
 ComputerDi::ComputerDi(int workers) {
-  pool_.setMaxThreadCount(workers);
-  pool_.setObjectName(QStringLiteral("ComputerDi"));
+    pool_.setMaxThreadCount(workers);
+    pool_.setObjectName(QStringLiteral("ComputerDi"));
 }
 
-ComputerDi::~ComputerDi() { pool_.waitForDone(); }
+ComputerDi::~ComputerDi() {
+    pool_.waitForDone();
+}
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

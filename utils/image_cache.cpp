@@ -45,8 +45,8 @@ void ImageCache::clear() {
 }
 
 void ImageCache::evict() {
-    while (!m_entries.empty()
-           && (static_cast<int>(m_entries.size()) > m_maxCount || m_bytes > m_maxBytes)) {
+    while (!m_entries.empty() &&
+           (static_cast<int>(m_entries.size()) > m_maxCount || m_bytes > m_maxBytes)) {
         const Entry &last = m_entries.back();
         m_bytes -= last.bytes;
         m_index.remove(last.key);

@@ -15,15 +15,15 @@ using Json = nlohmann::ordered_json;
 
 // JSON text on the calling thread.
 class JsonSync {
- public:
-  // Null for the texts "null" and ""; otherwise the decoded value. Text that
-  // is not JSON throws `Json::parse_error`.
-  [[nodiscard]] static Json decode(std::string_view text);
-  [[nodiscard]] static Json decode(const QByteArray &text);
-  [[nodiscard]] static Json decode(const QString &text);
+public:
+    // Null for the texts "null" and ""; otherwise the decoded value. Text that
+    // is not JSON throws `Json::parse_error`.
+    [[nodiscard]] static Json decode(std::string_view text);
+    [[nodiscard]] static Json decode(const QByteArray &text);
+    [[nodiscard]] static Json decode(const QString &text);
 
-  [[nodiscard]] static std::string encode(const Json &value);
-  [[nodiscard]] static QByteArray encodeBytes(const Json &value);
+    [[nodiscard]] static std::string encode(const Json &value);
+    [[nodiscard]] static QByteArray encodeBytes(const Json &value);
 };
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

@@ -14,30 +14,31 @@ namespace lirva::utils {
 // nothing; the next call tries again.
 template <typename T>
 class Lazy {
- public:
-  explicit Lazy(std::function<T()> producer) : producer_(std::move(producer)) {}
+public:
+    explicit Lazy(std::function<T()> producer) : producer_(std::move(producer)) {}
 
-  [[nodiscard]] std::optional<T> valueOrDefault() {
-    if (value_) {
-      return value_;
+    [[nodiscard]] std::optional<T> valueOrDefault() {
+        if (value_) {
+            return value_;
+        }
+        try {
+            value_ = producer_();
+        } catch (const std::exception &error) {
+            LoggerDi::logger(QStringLiteral("core"))
+                .e(QStringLiteral("Lazy<") + shortTypeName<T>() +
+                       QStringLiteral("> initFunc exception."),
+                   LogError(error), QStringLiteral("Lazy"), StackTrace::current());
+            return std::nullopt;
+        }
+        return value_;
     }
-    try {
-      value_ = producer_();
-    } catch (const std::exception &error) {
-      LoggerDi::logger(QStringLiteral("core"))
-          .e(QStringLiteral("Lazy<") + shortTypeName<T>() + QStringLiteral("> initFunc exception."), LogError(error),
-             QStringLiteral("Lazy"), StackTrace::current());
-      return std::nullopt;
-    }
-    return value_;
-  }
 
-  [[nodiscard]] std::optional<T> operator()() { return valueOrDefault(); }
-  [[nodiscard]] bool isProduced() const { return value_.has_value(); }
+    [[nodiscard]] std::optional<T> operator()() { return valueOrDefault(); }
+    [[nodiscard]] bool isProduced() const { return value_.has_value(); }
 
- private:
-  std::function<T()> producer_;
-  std::optional<T> value_;
+private:
+    std::function<T()> producer_;
+    std::optional<T> value_;
 };
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

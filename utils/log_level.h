@@ -9,15 +9,28 @@ namespace lirva::utils {
 
 // Order matters: it is the order of the configuration file's level names and
 // the order in which a level name is matched.
-enum class LogLevel { none, extended, debug, warning, trace, exception, critical };
+enum class LogLevel {
+    none,
+    extended,
+    debug,
+    warning,
+    trace,
+    exception,
+    critical
+};
 
-inline constexpr std::array kAllLogLevels{LogLevel::none,    LogLevel::extended,
-                                          LogLevel::debug,   LogLevel::warning,
-                                          LogLevel::trace,   LogLevel::exception,
-                                          LogLevel::critical};
+inline constexpr std::array kAllLogLevels{
+    LogLevel::none,  LogLevel::extended,  LogLevel::debug,   LogLevel::warning,
+    LogLevel::trace, LogLevel::exception, LogLevel::critical};
 
 // The five calls of a logger.
-enum class LogCall { debug, info, warning, error, critical };
+enum class LogCall {
+    debug,
+    info,
+    warning,
+    error,
+    critical
+};
 
 [[nodiscard]] QString logLevelName(LogLevel level);
 // "LogLevel." followed by the name.
@@ -32,4 +45,4 @@ enum class LogCall { debug, info, warning, error, critical };
 // critical passes critical calls only.
 [[nodiscard]] bool logLevelPasses(LogLevel level, LogCall call);
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

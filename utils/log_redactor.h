@@ -11,11 +11,11 @@ struct LogRecord;
 // tokens, and the values of token-like and "code" fields in JSON, query
 // strings and key=value text.
 class LogRedactor {
- public:
-  static constexpr const char *kMask = "[REDACTED]";
+public:
+    static constexpr const char *kMask = "[REDACTED]";
 
-  [[nodiscard]] static QString redact(const QString &text);
-  static void redact(LogRecord &record);
+    [[nodiscard]] static QString redact(const QString &text);
+    static void redact(LogRecord &record);
 };
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

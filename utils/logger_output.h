@@ -10,23 +10,23 @@ namespace lirva::utils {
 // calls that its level filters out and redacts credentials before `write`
 // sees a record, so no sink can receive a secret.
 class LoggerOutput : public Logger {
- public:
-  LoggerOutput(LogLevel level, QString path);
+public:
+    LoggerOutput(LogLevel level, QString path);
 
-  [[nodiscard]] QString name() const override { return path_; }
-  [[nodiscard]] QString path() const { return path_; }
-  [[nodiscard]] LogLevel logLevel() const;
+    [[nodiscard]] QString name() const override { return path_; }
+    [[nodiscard]] QString path() const { return path_; }
+    [[nodiscard]] LogLevel logLevel() const;
 
-  void log(const LogRecord &record) final;
-  void setLogLevel(LogLevel level) override;
+    void log(const LogRecord &record) final;
+    void setLogLevel(LogLevel level) override;
 
- protected:
-  virtual void write(const LogRecord &record) = 0;
+protected:
+    virtual void write(const LogRecord &record) = 0;
 
- private:
-  mutable QMutex mutex_;
-  LogLevel level_;
-  const QString path_;
+private:
+    mutable QMutex mutex_;
+    LogLevel level_;
+    const QString path_;
 };
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

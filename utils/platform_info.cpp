@@ -5,8 +5,8 @@
 namespace lirva::utils {
 
 QString PlatformInfo::localeName() {
-  static const QString name = QLocale::system().name();
-  return name;
+    static const QString name = QLocale::system().name();
+    return name;
 }
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

@@ -20,7 +20,8 @@ qint64 QtScheduler::monotonicMs() const {
     return m_monotonic.elapsed();
 }
 
-Scheduler::TimerId QtScheduler::schedule(qint64 delayMs, QObject *context, std::function<void()> fn) {
+Scheduler::TimerId QtScheduler::schedule(qint64 delayMs, QObject *context,
+                                         std::function<void()> fn) {
     const TimerId id = m_nextId++;
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);

@@ -11,7 +11,9 @@ class QTimer;
 namespace lirva::utils {
 
 // The production scheduler: Qt timers on the thread that owns it.
-class QtScheduler final : public QObject, public Scheduler {
+class QtScheduler final
+    : public QObject
+    , public Scheduler {
     Q_OBJECT
 public:
     explicit QtScheduler(QObject *parent = nullptr);

@@ -21,7 +21,7 @@ public:
 // A one-shot result that any number of coroutines can await, each with its
 // own optional time limit. Copies share the same state. Waiters resume in the
 // order they started waiting, on the thread that completes the value.
-template<typename T>
+template <typename T>
 class SharedCompletion {
 public:
     SharedCompletion() : m_state(std::make_shared<State>()) {}
@@ -30,11 +30,14 @@ public:
 
     // Returns false when the completion had already been completed.
     bool complete(T value) { return finish(Result(std::in_place_index<1>, std::move(value))); }
-    bool fail(std::exception_ptr error) { return finish(Result(std::in_place_index<2>, std::move(error))); }
+    bool fail(std::exception_ptr error) {
+        return finish(Result(std::in_place_index<2>, std::move(error)));
+    }
 
     // Waits for the value; with a scheduler and a limit, throws TimeoutError
     // when the limit passes first.
-    [[nodiscard]] QCoro::Task<T> waitAsync(Scheduler *scheduler = nullptr, qint64 timeoutMs = -1) const {
+    [[nodiscard]] QCoro::Task<T> waitAsync(Scheduler *scheduler = nullptr,
+                                           qint64 timeoutMs = -1) const {
         auto state = m_state;
         if (state->result.index() == 0) {
             auto waiter = std::make_shared<Waiter>();

@@ -23,9 +23,11 @@ void reportUncaughtError(std::exception_ptr error, const QString &trace = {});
 // uncaught-error handler instead of vanishing with the task.
 void spawn(QCoro::Task<void> task);
 
-template<typename T>
+template <typename T>
 void spawn(QCoro::Task<T> task) {
-    spawn([](QCoro::Task<T> inner) -> QCoro::Task<void> { co_await std::move(inner); }(std::move(task)));
+    spawn([](QCoro::Task<T> inner) -> QCoro::Task<void> {
+        co_await std::move(inner);
+    }(std::move(task)));
 }
 
 } // namespace lirva::utils

@@ -14,63 +14,67 @@ namespace {
 std::atomic<ComputerDi *> gComputer{nullptr};
 
 ComputerDi &computer() {
-  ComputerDi *chosen = gComputer.load();
-  return chosen != nullptr ? *chosen : ComputerDi::instance();
+    ComputerDi *chosen = gComputer.load();
+    return chosen != nullptr ? *chosen : ComputerDi::instance();
 }
 
-Json decodeOnWorker(QByteArray text) { return TransformerJson::decodeStatic(text); }
+Json decodeOnWorker(QByteArray text) {
+    return TransformerJson::decodeStatic(text);
+}
 
-}  // namespace
+} // namespace
 
-void TransformerJson::setComputer(ComputerDi *computer) { gComputer.store(computer); }
+void TransformerJson::setComputer(ComputerDi *computer) {
+    gComputer.store(computer);
+}
 
 Json TransformerJson::decodeStatic(const QByteArray &text) {
-  if (text.startsWith("<?xml")) {
-    qDebug().noquote() << QStringLiteral("xml error transform = ") + QString::fromUtf8(text);
-    return nullptr;
-  }
-  return JsonSync::decode(text);
+    if (text.startsWith("<?xml")) {
+        qDebug().noquote() << QStringLiteral("xml error transform = ") + QString::fromUtf8(text);
+        return nullptr;
+    }
+    return JsonSync::decode(text);
 }
 
 std::optional<QByteArray> TransformerJson::encodeStatic(const Json &value) {
-  if (value.is_null()) {
-    return std::nullopt;
-  }
-  return JsonSync::encodeBytes(value);
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    return JsonSync::encodeBytes(value);
 }
 
 QCoro::Task<std::optional<QByteArray>> TransformerJson::encode(Json value) {
-  auto task = computer().compute(&TransformerJson::encodeStatic, std::move(value));
-  co_return co_await std::move(task);
+    auto task = computer().compute(&TransformerJson::encodeStatic, std::move(value));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> TransformerJson::decode(QByteArray text) {
-  if (text.isEmpty()) {
-    co_return Json();
-  }
-  auto task = computer().compute(&decodeOnWorker, std::move(text));
-  Json value = co_await std::move(task);
-  if (DynamicCasts::asMap(value) == nullptr) {
-    co_return Json();
-  }
-  co_return value;
+    if (text.isEmpty()) {
+        co_return Json();
+    }
+    auto task = computer().compute(&decodeOnWorker, std::move(text));
+    Json value = co_await std::move(task);
+    if (DynamicCasts::asMap(value) == nullptr) {
+        co_return Json();
+    }
+    co_return value;
 }
 
 QCoro::Task<Json> TransformerJson::decodeList(QByteArray text) {
-  auto task = computer().compute(&decodeOnWorker, std::move(text));
-  Json value = co_await std::move(task);
-  if (!DynamicCasts::asList<Json>(value)) {
-    co_return Json();
-  }
-  co_return value;
+    auto task = computer().compute(&decodeOnWorker, std::move(text));
+    Json value = co_await std::move(task);
+    if (!DynamicCasts::asList<Json>(value)) {
+        co_return Json();
+    }
+    co_return value;
 }
 
 QCoro::Task<Json> TransformerJson::decodeHttp(QByteArray text) {
-  if (decodesOnWorker(text.size())) {
-    auto task = computer().compute(&decodeOnWorker, std::move(text));
-    co_return co_await std::move(task);
-  }
-  co_return decodeStatic(text);
+    if (decodesOnWorker(text.size())) {
+        auto task = computer().compute(&decodeOnWorker, std::move(text));
+        co_return co_await std::move(task);
+    }
+    co_return decodeStatic(text);
 }
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

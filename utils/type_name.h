@@ -16,16 +16,16 @@ namespace lirva::utils {
 
 template <typename T>
 [[nodiscard]] QString shortTypeName() {
-  return shortTypeName(typeid(T));
+    return shortTypeName(typeid(T));
 }
 
 // A description of a caught error: its type and text. Used where an error is
 // only shown or logged.
 struct ErrorDescription {
-  QString type;
-  QString text;
+    QString type;
+    QString text;
 };
 
 [[nodiscard]] ErrorDescription describeError(const std::exception_ptr &error);
 
-}  // namespace lirva::utils
+} // namespace lirva::utils

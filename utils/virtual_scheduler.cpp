@@ -18,10 +18,12 @@ void deliverPostedEvents() {
 
 VirtualScheduler::VirtualScheduler(qint64 wallStartMs) : m_wallStart(wallStartMs) {}
 
-Scheduler::TimerId VirtualScheduler::schedule(qint64 delayMs, QObject *context, std::function<void()> fn) {
+Scheduler::TimerId VirtualScheduler::schedule(qint64 delayMs, QObject *context,
+                                              std::function<void()> fn) {
     const TimerId id = m_nextId++;
     const qint64 due = m_monotonic + std::max<qint64>(delayMs, 0);
-    m_queue.emplace(Key{due, id}, Entry{id, context != nullptr, QPointer<QObject>(context), std::move(fn)});
+    m_queue.emplace(Key{due, id},
+                    Entry{id, context != nullptr, QPointer<QObject>(context), std::move(fn)});
     return id;
 }
 

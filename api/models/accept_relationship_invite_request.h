@@ -11,13 +11,13 @@ namespace lirva::api::models {
 
 // Body of accepting an invitation; the token is a one-time credential.
 struct AcceptRelationshipInviteRequest {
-  QString token;
+    QString token;
 
-  LIRVA_API_MODEL(AcceptRelationshipInviteRequest);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("token", &AcceptRelationshipInviteRequest::token, field_option::kSecret)};
-  }
+    LIRVA_API_MODEL(AcceptRelationshipInviteRequest);
+    static constexpr auto fields() {
+        return std::tuple{
+            field("token", &AcceptRelationshipInviteRequest::token, field_option::kSecret)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -4,4 +4,4 @@ namespace lirva::api::models {
 
 LIRVA_API_MODEL_DEFINE(AddAlbumUserDto)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

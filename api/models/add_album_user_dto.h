@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // One recently played album to be recorded.
 struct AddAlbumUserDto {
-  QString albumId;
-  QString storeFront;
+    QString albumId;
+    QString storeFront;
 
-  LIRVA_API_MODEL(AddAlbumUserDto);
-  static constexpr auto fields() {
-    return std::tuple{field("albumId", &AddAlbumUserDto::albumId),
-                      field("storeFront", &AddAlbumUserDto::storeFront)};
-  }
+    LIRVA_API_MODEL(AddAlbumUserDto);
+    static constexpr auto fields() {
+        return std::tuple{field("albumId", &AddAlbumUserDto::albumId),
+                          field("storeFront", &AddAlbumUserDto::storeFront)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -13,4 +13,4 @@ AlbumRelationship::~AlbumRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(AlbumRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

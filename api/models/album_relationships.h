@@ -14,16 +14,16 @@ namespace lirva::api::models {
 
 // An album's related resources.
 struct AlbumRelationships {
-  std::optional<ArtistRelationship> artists;
-  std::optional<GenreRelationship> genres;
-  std::optional<TrackRelationship> tracks;
+    std::optional<ArtistRelationship> artists;
+    std::optional<GenreRelationship> genres;
+    std::optional<TrackRelationship> tracks;
 
-  LIRVA_API_MODEL(AlbumRelationships);
-  static constexpr auto fields() {
-    return std::tuple{field("artists", &AlbumRelationships::artists),
-                      field("genres", &AlbumRelationships::genres),
-                      field("tracks", &AlbumRelationships::tracks)};
-  }
+    LIRVA_API_MODEL(AlbumRelationships);
+    static constexpr auto fields() {
+        return std::tuple{field("artists", &AlbumRelationships::artists),
+                          field("genres", &AlbumRelationships::genres),
+                          field("tracks", &AlbumRelationships::tracks)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -13,22 +13,22 @@ namespace lirva::api::models {
 
 // An artist resource of the catalogue mirror.
 struct Artist {
-  std::optional<QString> href;
-  std::optional<QString> id;
-  Json meta;
-  std::optional<ArtistAttributes> attributes;
-  std::optional<ArtistRelationships> relationships;
-  std::optional<QString> type;
+    std::optional<QString> href;
+    std::optional<QString> id;
+    Json meta;
+    std::optional<ArtistAttributes> attributes;
+    std::optional<ArtistRelationships> relationships;
+    std::optional<QString> type;
 
-  LIRVA_API_MODEL(Artist);
-  static constexpr auto fields() {
-    return std::tuple{field("href", &Artist::href),
-                      field("id", &Artist::id),
-                      field("meta", &Artist::meta),
-                      field("attributes", &Artist::attributes),
-                      field("relationships", &Artist::relationships),
-                      field("type", &Artist::type)};
-  }
+    LIRVA_API_MODEL(Artist);
+    static constexpr auto fields() {
+        return std::tuple{field("href", &Artist::href),
+                          field("id", &Artist::id),
+                          field("meta", &Artist::meta),
+                          field("attributes", &Artist::attributes),
+                          field("relationships", &Artist::relationships),
+                          field("type", &Artist::type)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,17 +12,18 @@ namespace lirva::api::models {
 
 // An artist's catalogue attributes.
 struct ArtistAttributes {
-  std::optional<EditorialNotes> editorialNotes;
-  QStringList genreNames;
-  std::optional<QString> name;
-  std::optional<QString> url;
+    std::optional<EditorialNotes> editorialNotes;
+    QStringList genreNames;
+    std::optional<QString> name;
+    std::optional<QString> url;
 
-  LIRVA_API_MODEL(ArtistAttributes);
-  static constexpr auto fields() {
-    return std::tuple{field("editorialNotes", &ArtistAttributes::editorialNotes),
-                      field("genreNames", &ArtistAttributes::genreNames),
-                      field("name", &ArtistAttributes::name), field("url", &ArtistAttributes::url)};
-  }
+    LIRVA_API_MODEL(ArtistAttributes);
+    static constexpr auto fields() {
+        return std::tuple{field("editorialNotes", &ArtistAttributes::editorialNotes),
+                          field("genreNames", &ArtistAttributes::genreNames),
+                          field("name", &ArtistAttributes::name),
+                          field("url", &ArtistAttributes::url)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

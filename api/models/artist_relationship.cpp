@@ -13,4 +13,4 @@ ArtistRelationship::~ArtistRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(ArtistRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

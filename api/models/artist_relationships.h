@@ -16,20 +16,20 @@ namespace lirva::api::models {
 
 // An artist's related resources.
 struct ArtistRelationships {
-  std::optional<AlbumRelationship> albums;
-  std::optional<GenreRelationship> genres;
-  std::optional<MusicVideoRelationship> musicVideos;
-  std::optional<PlaylistRelationship> playlists;
-  std::optional<StationRelationship> station;
+    std::optional<AlbumRelationship> albums;
+    std::optional<GenreRelationship> genres;
+    std::optional<MusicVideoRelationship> musicVideos;
+    std::optional<PlaylistRelationship> playlists;
+    std::optional<StationRelationship> station;
 
-  LIRVA_API_MODEL(ArtistRelationships);
-  static constexpr auto fields() {
-    return std::tuple{field("albums", &ArtistRelationships::albums),
-                      field("genres", &ArtistRelationships::genres),
-                      field("musicVideos", &ArtistRelationships::musicVideos),
-                      field("playlists", &ArtistRelationships::playlists),
-                      field("station", &ArtistRelationships::station)};
-  }
+    LIRVA_API_MODEL(ArtistRelationships);
+    static constexpr auto fields() {
+        return std::tuple{field("albums", &ArtistRelationships::albums),
+                          field("genres", &ArtistRelationships::genres),
+                          field("musicVideos", &ArtistRelationships::musicVideos),
+                          field("playlists", &ArtistRelationships::playlists),
+                          field("station", &ArtistRelationships::station)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

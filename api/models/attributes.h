@@ -11,18 +11,18 @@ namespace lirva::api::models {
 
 // A storefront's attributes.
 struct Attributes {
-  QStringList supportedLanguageTags;
-  std::optional<QString> explicitContentPolicy;
-  std::optional<QString> name;
-  std::optional<QString> defaultLanguageTag;
+    QStringList supportedLanguageTags;
+    std::optional<QString> explicitContentPolicy;
+    std::optional<QString> name;
+    std::optional<QString> defaultLanguageTag;
 
-  LIRVA_API_MODEL(Attributes);
-  static constexpr auto fields() {
-    return std::tuple{field("supportedLanguageTags", &Attributes::supportedLanguageTags),
-                      field("explicitContentPolicy", &Attributes::explicitContentPolicy),
-                      field("name", &Attributes::name),
-                      field("defaultLanguageTag", &Attributes::defaultLanguageTag)};
-  }
+    LIRVA_API_MODEL(Attributes);
+    static constexpr auto fields() {
+        return std::tuple{field("supportedLanguageTags", &Attributes::supportedLanguageTags),
+                          field("explicitContentPolicy", &Attributes::explicitContentPolicy),
+                          field("name", &Attributes::name),
+                          field("defaultLanguageTag", &Attributes::defaultLanguageTag)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

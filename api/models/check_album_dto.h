@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // An album check.
 struct CheckAlbumDto {
-  QString id;
-  QString storeFront;
+    QString id;
+    QString storeFront;
 
-  LIRVA_API_MODEL(CheckAlbumDto);
-  static constexpr auto fields() {
-    return std::tuple{field("id", &CheckAlbumDto::id),
-                      field("storeFront", &CheckAlbumDto::storeFront)};
-  }
+    LIRVA_API_MODEL(CheckAlbumDto);
+    static constexpr auto fields() {
+        return std::tuple{field("id", &CheckAlbumDto::id),
+                          field("storeFront", &CheckAlbumDto::storeFront)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // An artist check.
 struct CheckArtistsDto {
-  QStringList ids;
-  QString storeFront;
+    QStringList ids;
+    QString storeFront;
 
-  LIRVA_API_MODEL(CheckArtistsDto);
-  static constexpr auto fields() {
-    return std::tuple{field("ids", &CheckArtistsDto::ids),
-                      field("storeFront", &CheckArtistsDto::storeFront)};
-  }
+    LIRVA_API_MODEL(CheckArtistsDto);
+    static constexpr auto fields() {
+        return std::tuple{field("ids", &CheckArtistsDto::ids),
+                          field("storeFront", &CheckArtistsDto::storeFront)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,18 +11,18 @@ namespace lirva::api::models {
 
 // One entry of a playlist check.
 struct CheckPlaylistDto {
-  QString id;
-  QString storeFront;
-  Timestamp lastModifiedDate;
-  std::optional<QString> key;
+    QString id;
+    QString storeFront;
+    Timestamp lastModifiedDate;
+    std::optional<QString> key;
 
-  LIRVA_API_MODEL(CheckPlaylistDto);
-  static constexpr auto fields() {
-    return std::tuple{field("id", &CheckPlaylistDto::id),
-                      field("storeFront", &CheckPlaylistDto::storeFront),
-                      field("lastModifiedDate", &CheckPlaylistDto::lastModifiedDate),
-                      field("key", &CheckPlaylistDto::key)};
-  }
+    LIRVA_API_MODEL(CheckPlaylistDto);
+    static constexpr auto fields() {
+        return std::tuple{field("id", &CheckPlaylistDto::id),
+                          field("storeFront", &CheckPlaylistDto::storeFront),
+                          field("lastModifiedDate", &CheckPlaylistDto::lastModifiedDate),
+                          field("key", &CheckPlaylistDto::key)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,10 +11,10 @@ namespace lirva::api::models {
 
 // The ids of the resources the backend asks to be synced.
 struct CheckSyncResponse {
-  QStringList data;
+    QStringList data;
 
-  LIRVA_API_MODEL(CheckSyncResponse);
-  static constexpr auto fields() { return std::tuple{field("data", &CheckSyncResponse::data)}; }
+    LIRVA_API_MODEL(CheckSyncResponse);
+    static constexpr auto fields() { return std::tuple{field("data", &CheckSyncResponse::data)}; }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -14,24 +14,24 @@ namespace lirva::api::models {
 
 // One past connection of the signed-in user.
 struct ConnectionHistoryItem {
-  std::optional<SharedConnection> connection;
-  std::optional<ShareLink> link;
-  std::optional<QString> shortId;
-  std::optional<QString> linkName;
-  std::optional<SessionRole> role;
-  std::optional<Timestamp> connectedAt;
-  std::optional<bool> canReconnect;
+    std::optional<SharedConnection> connection;
+    std::optional<ShareLink> link;
+    std::optional<QString> shortId;
+    std::optional<QString> linkName;
+    std::optional<SessionRole> role;
+    std::optional<Timestamp> connectedAt;
+    std::optional<bool> canReconnect;
 
-  LIRVA_API_MODEL(ConnectionHistoryItem);
-  static constexpr auto fields() {
-    return std::tuple{field("connection", &ConnectionHistoryItem::connection),
-                      field("link", &ConnectionHistoryItem::link),
-                      field("shortId", &ConnectionHistoryItem::shortId),
-                      field("linkName", &ConnectionHistoryItem::linkName),
-                      field("role", &ConnectionHistoryItem::role),
-                      field("connectedAt", &ConnectionHistoryItem::connectedAt),
-                      field("canReconnect", &ConnectionHistoryItem::canReconnect)};
-  }
+    LIRVA_API_MODEL(ConnectionHistoryItem);
+    static constexpr auto fields() {
+        return std::tuple{field("connection", &ConnectionHistoryItem::connection),
+                          field("link", &ConnectionHistoryItem::link),
+                          field("shortId", &ConnectionHistoryItem::shortId),
+                          field("linkName", &ConnectionHistoryItem::linkName),
+                          field("role", &ConnectionHistoryItem::role),
+                          field("connectedAt", &ConnectionHistoryItem::connectedAt),
+                          field("canReconnect", &ConnectionHistoryItem::canReconnect)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

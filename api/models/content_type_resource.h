@@ -8,15 +8,22 @@
 namespace lirva::api::models {
 
 // The kind of content a push update points to.
-enum class ContentTypeResource { None, Artist, Album, Song, ArtistRecom, PlaylistRecom };
+enum class ContentTypeResource {
+    None,
+    Artist,
+    Album,
+    Song,
+    ArtistRecom,
+    PlaylistRecom
+};
 
 template <>
 struct EnumTraits<ContentTypeResource> {
-  static constexpr std::string_view kTypeName = "ContentTypeResource";
-  static constexpr std::array<std::string_view, 6> kWireTexts{
-      "None", "Artist", "Album", "Song", "ArtistRecom", "PlaylistRecom"};
+    static constexpr std::string_view kTypeName = "ContentTypeResource";
+    static constexpr std::array<std::string_view, 6> kWireTexts{
+        "None", "Artist", "Album", "Song", "ArtistRecom", "PlaylistRecom"};
 };
 
 using ContentTypeResourceTypeTransformer = EnumCodec<ContentTypeResource>;
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

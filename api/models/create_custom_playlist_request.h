@@ -11,16 +11,16 @@ namespace lirva::api::models {
 
 // Body of creating a shared custom playlist from ISRCs, in playlist order.
 struct CreateCustomPlaylistRequest {
-  QString name;
-  QString storeFront;
-  QStringList songIsrcs;
+    QString name;
+    QString storeFront;
+    QStringList songIsrcs;
 
-  LIRVA_API_MODEL(CreateCustomPlaylistRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("name", &CreateCustomPlaylistRequest::name),
-                      field("storeFront", &CreateCustomPlaylistRequest::storeFront),
-                      field("songIsrcs", &CreateCustomPlaylistRequest::songIsrcs)};
-  }
+    LIRVA_API_MODEL(CreateCustomPlaylistRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("name", &CreateCustomPlaylistRequest::name),
+                          field("storeFront", &CreateCustomPlaylistRequest::storeFront),
+                          field("songIsrcs", &CreateCustomPlaylistRequest::songIsrcs)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,12 +12,12 @@ namespace lirva::api::models {
 
 // Body of a new invitation.
 struct CreateRelationshipInviteRequest {
-  std::optional<RelationshipKind> kind;
+    std::optional<RelationshipKind> kind;
 
-  LIRVA_API_MODEL(CreateRelationshipInviteRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("kind", &CreateRelationshipInviteRequest::kind)};
-  }
+    LIRVA_API_MODEL(CreateRelationshipInviteRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("kind", &CreateRelationshipInviteRequest::kind)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

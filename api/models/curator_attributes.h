@@ -13,18 +13,18 @@ namespace lirva::api::models {
 
 // A curator's attributes.
 struct CuratorAttributes {
-  std::optional<Artwork> artwork;
-  std::optional<EditorialNotes> editorialNotes;
-  std::optional<QString> name;
-  std::optional<QString> url;
+    std::optional<Artwork> artwork;
+    std::optional<EditorialNotes> editorialNotes;
+    std::optional<QString> name;
+    std::optional<QString> url;
 
-  LIRVA_API_MODEL(CuratorAttributes);
-  static constexpr auto fields() {
-    return std::tuple{field("artwork", &CuratorAttributes::artwork),
-                      field("editorialNotes", &CuratorAttributes::editorialNotes),
-                      field("name", &CuratorAttributes::name),
-                      field("url", &CuratorAttributes::url)};
-  }
+    LIRVA_API_MODEL(CuratorAttributes);
+    static constexpr auto fields() {
+        return std::tuple{field("artwork", &CuratorAttributes::artwork),
+                          field("editorialNotes", &CuratorAttributes::editorialNotes),
+                          field("name", &CuratorAttributes::name),
+                          field("url", &CuratorAttributes::url)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

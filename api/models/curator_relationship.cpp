@@ -13,4 +13,4 @@ CuratorRelationship::~CuratorRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(CuratorRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,12 +12,12 @@ namespace lirva::api::models {
 
 // A curator's related resources.
 struct CuratorRelationships {
-  std::optional<PlaylistRelationship> playlists;
+    std::optional<PlaylistRelationship> playlists;
 
-  LIRVA_API_MODEL(CuratorRelationships);
-  static constexpr auto fields() {
-    return std::tuple{field("playlists", &CuratorRelationships::playlists)};
-  }
+    LIRVA_API_MODEL(CuratorRelationships);
+    static constexpr auto fields() {
+        return std::tuple{field("playlists", &CuratorRelationships::playlists)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // Editorial texts: the full and the short note.
 struct EditorialNotes {
-  std::optional<QString> standard;
-  std::optional<QString> shortNote;
+    std::optional<QString> standard;
+    std::optional<QString> shortNote;
 
-  LIRVA_API_MODEL(EditorialNotes);
-  static constexpr auto fields() {
-    return std::tuple{field("standard", &EditorialNotes::standard),
-                      keyedField("short", "short", &EditorialNotes::shortNote)};
-  }
+    LIRVA_API_MODEL(EditorialNotes);
+    static constexpr auto fields() {
+        return std::tuple{field("standard", &EditorialNotes::standard),
+                          keyedField("short", "short", &EditorialNotes::shortNote)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,20 +12,20 @@ namespace lirva::api::models {
 
 // One playback device of a family member.
 struct FamilyPlaybackDeviceDto {
-  std::optional<QString> deviceId;
-  std::optional<QString> name;
-  std::optional<QString> platform;
-  std::optional<bool> isAvailable;
-  std::optional<OwnerPlaybackNowPlayingDto> nowPlaying;
+    std::optional<QString> deviceId;
+    std::optional<QString> name;
+    std::optional<QString> platform;
+    std::optional<bool> isAvailable;
+    std::optional<OwnerPlaybackNowPlayingDto> nowPlaying;
 
-  LIRVA_API_MODEL(FamilyPlaybackDeviceDto);
-  static constexpr auto fields() {
-    return std::tuple{field("deviceId", &FamilyPlaybackDeviceDto::deviceId),
-                      field("name", &FamilyPlaybackDeviceDto::name),
-                      field("platform", &FamilyPlaybackDeviceDto::platform),
-                      field("isAvailable", &FamilyPlaybackDeviceDto::isAvailable),
-                      field("nowPlaying", &FamilyPlaybackDeviceDto::nowPlaying)};
-  }
+    LIRVA_API_MODEL(FamilyPlaybackDeviceDto);
+    static constexpr auto fields() {
+        return std::tuple{field("deviceId", &FamilyPlaybackDeviceDto::deviceId),
+                          field("name", &FamilyPlaybackDeviceDto::name),
+                          field("platform", &FamilyPlaybackDeviceDto::platform),
+                          field("isAvailable", &FamilyPlaybackDeviceDto::isAvailable),
+                          field("nowPlaying", &FamilyPlaybackDeviceDto::nowPlaying)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

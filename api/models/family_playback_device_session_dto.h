@@ -13,14 +13,14 @@ namespace lirva::api::models {
 
 // A family member's device with the granted session connection.
 struct FamilyPlaybackDeviceSessionDto {
-  std::optional<FamilyPlaybackDeviceDto> device;
-  std::optional<ShareSessionContextDto> context;
+    std::optional<FamilyPlaybackDeviceDto> device;
+    std::optional<ShareSessionContextDto> context;
 
-  LIRVA_API_MODEL(FamilyPlaybackDeviceSessionDto);
-  static constexpr auto fields() {
-    return std::tuple{field("device", &FamilyPlaybackDeviceSessionDto::device),
-                      field("context", &FamilyPlaybackDeviceSessionDto::context)};
-  }
+    LIRVA_API_MODEL(FamilyPlaybackDeviceSessionDto);
+    static constexpr auto fields() {
+        return std::tuple{field("device", &FamilyPlaybackDeviceSessionDto::device),
+                          field("context", &FamilyPlaybackDeviceSessionDto::context)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,16 +11,16 @@ namespace lirva::api::models {
 
 // One song a related person liked.
 struct FriendLikedSongDto {
-  std::optional<QString> isrc;
-  std::optional<QString> storeFront;
-  std::optional<Timestamp> updatedAt;
+    std::optional<QString> isrc;
+    std::optional<QString> storeFront;
+    std::optional<Timestamp> updatedAt;
 
-  LIRVA_API_MODEL(FriendLikedSongDto);
-  static constexpr auto fields() {
-    return std::tuple{field("isrc", &FriendLikedSongDto::isrc),
-                      field("storeFront", &FriendLikedSongDto::storeFront),
-                      field("updatedAt", &FriendLikedSongDto::updatedAt)};
-  }
+    LIRVA_API_MODEL(FriendLikedSongDto);
+    static constexpr auto fields() {
+        return std::tuple{field("isrc", &FriendLikedSongDto::isrc),
+                          field("storeFront", &FriendLikedSongDto::storeFront),
+                          field("updatedAt", &FriendLikedSongDto::updatedAt)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,24 +12,24 @@ namespace lirva::api::models {
 
 // One playlist a related person shares.
 struct FriendPlaylistDto {
-  std::optional<QString> shareId;
-  std::optional<UserPlaylistType> type;
-  std::optional<QString> name;
-  std::optional<QString> description;
-  std::optional<QString> imageUrl;
-  QStringList songIsrcs;
-  std::optional<Timestamp> createdAt;
+    std::optional<QString> shareId;
+    std::optional<UserPlaylistType> type;
+    std::optional<QString> name;
+    std::optional<QString> description;
+    std::optional<QString> imageUrl;
+    QStringList songIsrcs;
+    std::optional<Timestamp> createdAt;
 
-  LIRVA_API_MODEL(FriendPlaylistDto);
-  static constexpr auto fields() {
-    return std::tuple{field("shareId", &FriendPlaylistDto::shareId),
-                      field("type", &FriendPlaylistDto::type),
-                      field("name", &FriendPlaylistDto::name),
-                      field("description", &FriendPlaylistDto::description),
-                      field("imageUrl", &FriendPlaylistDto::imageUrl),
-                      field("songIsrcs", &FriendPlaylistDto::songIsrcs),
-                      field("createdAt", &FriendPlaylistDto::createdAt)};
-  }
+    LIRVA_API_MODEL(FriendPlaylistDto);
+    static constexpr auto fields() {
+        return std::tuple{field("shareId", &FriendPlaylistDto::shareId),
+                          field("type", &FriendPlaylistDto::type),
+                          field("name", &FriendPlaylistDto::name),
+                          field("description", &FriendPlaylistDto::description),
+                          field("imageUrl", &FriendPlaylistDto::imageUrl),
+                          field("songIsrcs", &FriendPlaylistDto::songIsrcs),
+                          field("createdAt", &FriendPlaylistDto::createdAt)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,10 +11,10 @@ namespace lirva::api::models {
 
 // A genre's attributes.
 struct GenreAttributes {
-  std::optional<QString> name;
+    std::optional<QString> name;
 
-  LIRVA_API_MODEL(GenreAttributes);
-  static constexpr auto fields() { return std::tuple{field("name", &GenreAttributes::name)}; }
+    LIRVA_API_MODEL(GenreAttributes);
+    static constexpr auto fields() { return std::tuple{field("name", &GenreAttributes::name)}; }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -13,4 +13,4 @@ GenreRelationship::~GenreRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(GenreRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // Body of the presence heartbeat of a connection.
 struct HeartbeatShareSessionRequest {
-  QString connectionId;
+    QString connectionId;
 
-  LIRVA_API_MODEL(HeartbeatShareSessionRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("connectionId", &HeartbeatShareSessionRequest::connectionId)};
-  }
+    LIRVA_API_MODEL(HeartbeatShareSessionRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("connectionId", &HeartbeatShareSessionRequest::connectionId)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

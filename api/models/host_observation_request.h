@@ -13,25 +13,25 @@ namespace lirva::api::models {
 
 // What the host commits about its own player.
 struct HostObservationRequest {
-  QString connectionId;
-  QString hostLeaseId;
-  std::optional<qint64> generation;
-  std::optional<qint64> baseRevision;
-  std::optional<QString> sourceCommandId;
-  PlaybackSnapshotDto snapshot;
-  std::optional<NativeApplyAckDto> nativeAck;
+    QString connectionId;
+    QString hostLeaseId;
+    std::optional<qint64> generation;
+    std::optional<qint64> baseRevision;
+    std::optional<QString> sourceCommandId;
+    PlaybackSnapshotDto snapshot;
+    std::optional<NativeApplyAckDto> nativeAck;
 
-  LIRVA_API_MODEL(HostObservationRequest);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("connectionId", &HostObservationRequest::connectionId),
-        field("hostLeaseId", &HostObservationRequest::hostLeaseId, field_option::kSecret),
-        field("generation", &HostObservationRequest::generation),
-        field("baseRevision", &HostObservationRequest::baseRevision),
-        field("sourceCommandId", &HostObservationRequest::sourceCommandId),
-        field("snapshot", &HostObservationRequest::snapshot),
-        field("nativeAck", &HostObservationRequest::nativeAck)};
-  }
+    LIRVA_API_MODEL(HostObservationRequest);
+    static constexpr auto fields() {
+        return std::tuple{
+            field("connectionId", &HostObservationRequest::connectionId),
+            field("hostLeaseId", &HostObservationRequest::hostLeaseId, field_option::kSecret),
+            field("generation", &HostObservationRequest::generation),
+            field("baseRevision", &HostObservationRequest::baseRevision),
+            field("sourceCommandId", &HostObservationRequest::sourceCommandId),
+            field("snapshot", &HostObservationRequest::snapshot),
+            field("nativeAck", &HostObservationRequest::nativeAck)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,12 +12,12 @@ namespace lirva::api::models {
 
 // Body of joining a shared session through a link.
 struct JoinShareSessionRequest {
-  std::optional<ShareLocalPlaybackMode> localPlaybackMode;
+    std::optional<ShareLocalPlaybackMode> localPlaybackMode;
 
-  LIRVA_API_MODEL(JoinShareSessionRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("localPlaybackMode", &JoinShareSessionRequest::localPlaybackMode)};
-  }
+    LIRVA_API_MODEL(JoinShareSessionRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("localPlaybackMode", &JoinShareSessionRequest::localPlaybackMode)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // Body of leaving a shared session.
 struct LeaveShareSessionRequest {
-  QString connectionId;
+    QString connectionId;
 
-  LIRVA_API_MODEL(LeaveShareSessionRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("connectionId", &LeaveShareSessionRequest::connectionId)};
-  }
+    LIRVA_API_MODEL(LeaveShareSessionRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("connectionId", &LeaveShareSessionRequest::connectionId)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

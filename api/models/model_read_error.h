@@ -10,24 +10,24 @@ namespace lirva::api::models {
 // the representable range, a report whose counts are not numbers). The text
 // names the model and the field, never the value, which may be a credential.
 class ModelReadError : public std::runtime_error {
- public:
-  enum class Kind {
-    MissingRequired,
-    WrongKind,
-    OutOfRange,
-  };
+public:
+    enum class Kind {
+        MissingRequired,
+        WrongKind,
+        OutOfRange,
+    };
 
-  ModelReadError(Kind kind, const std::string &model, const std::string &field,
-                 const std::string &detail);
+    ModelReadError(Kind kind, const std::string &model, const std::string &field,
+                   const std::string &detail);
 
-  [[nodiscard]] Kind kind() const noexcept { return m_kind; }
-  [[nodiscard]] const std::string &model() const noexcept { return m_model; }
-  [[nodiscard]] const std::string &field() const noexcept { return m_field; }
+    [[nodiscard]] Kind kind() const noexcept { return m_kind; }
+    [[nodiscard]] const std::string &model() const noexcept { return m_model; }
+    [[nodiscard]] const std::string &field() const noexcept { return m_field; }
 
- private:
-  Kind m_kind;
-  std::string m_model;
-  std::string m_field;
+private:
+    Kind m_kind;
+    std::string m_model;
+    std::string m_field;
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -139,186 +139,188 @@ namespace {
 
 template <WireModel M>
 std::optional<AnyModel> decodeModel(const Json &value) {
-  auto model = M::fromJson(value);
-  return model ? std::optional<AnyModel>(AnyModel(std::move(*model))) : std::nullopt;
+    auto model = M::fromJson(value);
+    return model ? std::optional<AnyModel>(AnyModel(std::move(*model))) : std::nullopt;
 }
 
 template <WireEnum E>
 std::optional<AnyModel> decodeEnum(const Json &value) {
-  const auto constant = EnumCodec<E>::decode(value);
-  return constant ? std::optional<AnyModel>(AnyModel(*constant)) : std::nullopt;
+    const auto constant = EnumCodec<E>::decode(value);
+    return constant ? std::optional<AnyModel>(AnyModel(*constant)) : std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 ModelRegistry::ModelRegistry() {
-  const auto addModel = [this](std::string_view name, Decoder decode) {
-    m_entries.emplace(name, Entry{decode, false});
-    ++m_modelCount;
-  };
-  const auto addEnum = [this](std::string_view name, Decoder decode) {
-    m_entries.emplace(name, Entry{decode, true});
-    ++m_enumCount;
-  };
-  addModel(AcceptRelationshipInviteRequest::kTypeName,
-           &decodeModel<AcceptRelationshipInviteRequest>);
-  addModel(AddAlbumUserDto::kTypeName, &decodeModel<AddAlbumUserDto>);
-  addModel(AddPlaylistUserDto::kTypeName, &decodeModel<AddPlaylistUserDto>);
-  addModel(AddRatingArtistUserDto::kTypeName, &decodeModel<AddRatingArtistUserDto>);
-  addModel(Album::kTypeName, &decodeModel<Album>);
-  addModel(AlbumAttributes::kTypeName, &decodeModel<AlbumAttributes>);
-  addModel(AlbumRelationship::kTypeName, &decodeModel<AlbumRelationship>);
-  addModel(AlbumRelationships::kTypeName, &decodeModel<AlbumRelationships>);
-  addModel(Artist::kTypeName, &decodeModel<Artist>);
-  addModel(ArtistAttributes::kTypeName, &decodeModel<ArtistAttributes>);
-  addModel(ArtistRelationship::kTypeName, &decodeModel<ArtistRelationship>);
-  addModel(ArtistRelationships::kTypeName, &decodeModel<ArtistRelationships>);
-  addModel(Artwork::kTypeName, &decodeModel<Artwork>);
-  addModel(Attributes::kTypeName, &decodeModel<Attributes>);
-  addModel(CheckAlbumDto::kTypeName, &decodeModel<CheckAlbumDto>);
-  addModel(CheckArtistsDto::kTypeName, &decodeModel<CheckArtistsDto>);
-  addModel(CheckPlaylistDto::kTypeName, &decodeModel<CheckPlaylistDto>);
-  addModel(CheckSyncResponse::kTypeName, &decodeModel<CheckSyncResponse>);
-  addModel(ConnectionHistoryItem::kTypeName, &decodeModel<ConnectionHistoryItem>);
-  addModel(CreateCustomPlaylistRequest::kTypeName, &decodeModel<CreateCustomPlaylistRequest>);
-  addModel(CreateRelationshipInviteRequest::kTypeName,
-           &decodeModel<CreateRelationshipInviteRequest>);
-  addModel(CreateShareLinkRequest::kTypeName, &decodeModel<CreateShareLinkRequest>);
-  addModel(Curator::kTypeName, &decodeModel<Curator>);
-  addModel(CuratorAttributes::kTypeName, &decodeModel<CuratorAttributes>);
-  addModel(CuratorRelationship::kTypeName, &decodeModel<CuratorRelationship>);
-  addModel(CuratorRelationships::kTypeName, &decodeModel<CuratorRelationships>);
-  addModel(EditorialNotes::kTypeName, &decodeModel<EditorialNotes>);
-  addModel(EmulatorAuth::kTypeName, &decodeModel<EmulatorAuth>);
-  addModel(FamilyPlaybackDeviceDto::kTypeName, &decodeModel<FamilyPlaybackDeviceDto>);
-  addModel(FamilyPlaybackDeviceSessionDto::kTypeName, &decodeModel<FamilyPlaybackDeviceSessionDto>);
-  addModel(FriendLikedSongDto::kTypeName, &decodeModel<FriendLikedSongDto>);
-  addModel(FriendPlaylistDto::kTypeName, &decodeModel<FriendPlaylistDto>);
-  addModel(Genre::kTypeName, &decodeModel<Genre>);
-  addModel(GenreAttributes::kTypeName, &decodeModel<GenreAttributes>);
-  addModel(GenreRelationship::kTypeName, &decodeModel<GenreRelationship>);
-  addModel(HeartbeatShareSessionRequest::kTypeName, &decodeModel<HeartbeatShareSessionRequest>);
-  addModel(HostObservationRequest::kTypeName, &decodeModel<HostObservationRequest>);
-  addModel(JoinShareSessionRequest::kTypeName, &decodeModel<JoinShareSessionRequest>);
-  addModel(LeaveShareSessionRequest::kTypeName, &decodeModel<LeaveShareSessionRequest>);
-  addModel(MusicVideo::kTypeName, &decodeModel<MusicVideo>);
-  addModel(MusicVideoAttributes::kTypeName, &decodeModel<MusicVideoAttributes>);
-  addModel(MusicVideoRelationship::kTypeName, &decodeModel<MusicVideoRelationship>);
-  addModel(MusicVideoRelationships::kTypeName, &decodeModel<MusicVideoRelationships>);
-  addModel(NativeApplyAckDto::kTypeName, &decodeModel<NativeApplyAckDto>);
-  addModel(OwnerPlaybackDeviceDto::kTypeName, &decodeModel<OwnerPlaybackDeviceDto>);
-  addModel(OwnerPlaybackDeviceSessionDto::kTypeName, &decodeModel<OwnerPlaybackDeviceSessionDto>);
-  addModel(OwnerPlaybackNowPlayingDto::kTypeName, &decodeModel<OwnerPlaybackNowPlayingDto>);
-  addModel(PlayParameters::kTypeName, &decodeModel<PlayParameters>);
-  addModel(PlaybackCommandRequest::kTypeName, &decodeModel<PlaybackCommandRequest>);
-  addModel(PlaybackSnapshotDto::kTypeName, &decodeModel<PlaybackSnapshotDto>);
-  addModel(Playlist::kTypeName, &decodeModel<Playlist>);
-  addModel(PlaylistAttributes::kTypeName, &decodeModel<PlaylistAttributes>);
-  addModel(PlaylistRelationship::kTypeName, &decodeModel<PlaylistRelationship>);
-  addModel(PlaylistRelationships::kTypeName, &decodeModel<PlaylistRelationships>);
-  addModel(PlaylistVersion::kTypeName, &decodeModel<PlaylistVersion>);
-  addModel(Preview::kTypeName, &decodeModel<Preview>);
-  addModel(PublicShareHistoryItemDto::kTypeName, &decodeModel<PublicShareHistoryItemDto>);
-  addModel(PublicShareViewResponse::kTypeName, &decodeModel<PublicShareViewResponse>);
-  addModel(PushUpdate::kTypeName, &decodeModel<PushUpdate>);
-  addModel(RatingArtistUser::kTypeName, &decodeModel<RatingArtistUser>);
-  addModel(RatingResponceDto::kTypeName, &decodeModel<RatingResponceDto>);
-  addModel(RatingSong::kTypeName, &decodeModel<RatingSong>);
-  addModel(RatingSongUser::kTypeName, &decodeModel<RatingSongUser>);
-  addModel(RecentAlbumUser::kTypeName, &decodeModel<RecentAlbumUser>);
-  addModel(RecentPlaylistUser::kTypeName, &decodeModel<RecentPlaylistUser>);
-  addModel(RecentSongUser::kTypeName, &decodeModel<RecentSongUser>);
-  addModel(RegisterOwnerPlaybackDeviceRequest::kTypeName,
-           &decodeModel<RegisterOwnerPlaybackDeviceRequest>);
-  addModel(RelationshipDto::kTypeName, &decodeModel<RelationshipDto>);
-  addModel(RelationshipInviteDto::kTypeName, &decodeModel<RelationshipInviteDto>);
-  addModel(RelationshipInvitePreviewDto::kTypeName, &decodeModel<RelationshipInvitePreviewDto>);
-  addModel(RelationshipPersonDto::kTypeName, &decodeModel<RelationshipPersonDto>);
-  addModel(RenewHostLeaseRequest::kTypeName, &decodeModel<RenewHostLeaseRequest>);
-  addModel(ResumeShareSessionRequest::kTypeName, &decodeModel<ResumeShareSessionRequest>);
-  addModel(ShareClockResponse::kTypeName, &decodeModel<ShareClockResponse>);
-  addModel(ShareCommandStatusDto::kTypeName, &decodeModel<ShareCommandStatusDto>);
-  addModel(ShareLink::kTypeName, &decodeModel<ShareLink>);
-  addModel(ShareLinkDetailResponse::kTypeName, &decodeModel<ShareLinkDetailResponse>);
-  addModel(ShareSessionCapabilitiesDto::kTypeName, &decodeModel<ShareSessionCapabilitiesDto>);
-  addModel(ShareSessionContextDto::kTypeName, &decodeModel<ShareSessionContextDto>);
-  addModel(ShareSessionPresenceDto::kTypeName, &decodeModel<ShareSessionPresenceDto>);
-  addModel(ShareSnapshotResponse::kTypeName, &decodeModel<ShareSnapshotResponse>);
-  addModel(SharedConnection::kTypeName, &decodeModel<SharedConnection>);
-  addModel(SharedQueueItemDto::kTypeName, &decodeModel<SharedQueueItemDto>);
-  addModel(SimplePlaylistDataDto::kTypeName, &decodeModel<SimplePlaylistDataDto>);
-  addModel(Song::kTypeName, &decodeModel<Song>);
-  addModel(SongAttributes::kTypeName, &decodeModel<SongAttributes>);
-  addModel(SongRelationships::kTypeName, &decodeModel<SongRelationships>);
-  addModel(SpotifyApiResponse::kTypeName, &decodeModel<SpotifyApiResponse>);
-  addModel(SpotifyAuthorizeResponse::kTypeName, &decodeModel<SpotifyAuthorizeResponse>);
-  addModel(SpotifyExchangeRequest::kTypeName, &decodeModel<SpotifyExchangeRequest>);
-  addModel(SpotifyPlaylistMetadataBatchRequest::kTypeName,
-           &decodeModel<SpotifyPlaylistMetadataBatchRequest>);
-  addModel(SpotifyPlaylistRefreshResponse::kTypeName, &decodeModel<SpotifyPlaylistRefreshResponse>);
-  addModel(SpotifyRefreshRequest::kTypeName, &decodeModel<SpotifyRefreshRequest>);
-  addModel(SpotifySeedRequest::kTypeName, &decodeModel<SpotifySeedRequest>);
-  addModel(SpotifySeedResponse::kTypeName, &decodeModel<SpotifySeedResponse>);
-  addModel(Station::kTypeName, &decodeModel<Station>);
-  addModel(StationAttributes::kTypeName, &decodeModel<StationAttributes>);
-  addModel(StationRelationship::kTypeName, &decodeModel<StationRelationship>);
-  addModel(StoreFront::kTypeName, &decodeModel<StoreFront>);
-  addModel(SubmitPlaybackCommandResponse::kTypeName, &decodeModel<SubmitPlaybackCommandResponse>);
-  addModel(SyncAlbum::kTypeName, &decodeModel<SyncAlbum>);
-  addModel(SyncAlbumDto::kTypeName, &decodeModel<SyncAlbumDto>);
-  addModel(SyncAlbumRelationships::kTypeName, &decodeModel<SyncAlbumRelationships>);
-  addModel(SyncArtist::kTypeName, &decodeModel<SyncArtist>);
-  addModel(SyncArtistDto::kTypeName, &decodeModel<SyncArtistDto>);
-  addModel(SyncCuratorRelationship::kTypeName, &decodeModel<SyncCuratorRelationship>);
-  addModel(SyncPlaylist::kTypeName, &decodeModel<SyncPlaylist>);
-  addModel(SyncPlaylistDto::kTypeName, &decodeModel<SyncPlaylistDto>);
-  addModel(SyncPlaylistRelationships::kTypeName, &decodeModel<SyncPlaylistRelationships>);
-  addModel(SyncSong::kTypeName, &decodeModel<SyncSong>);
-  addModel(SyncTrackRelationship::kTypeName, &decodeModel<SyncTrackRelationship>);
-  addModel(TrackRelationship::kTypeName, &decodeModel<TrackRelationship>);
-  addModel(UpdateRatingArtist::kTypeName, &decodeModel<UpdateRatingArtist>);
-  addModel(UpdateShareLinkRequest::kTypeName, &decodeModel<UpdateShareLinkRequest>);
-  addModel(UserAuthDto::kTypeName, &decodeModel<UserAuthDto>);
-  addModel(ValueDto::kTypeName, &decodeModel<ValueDto>);
-  addModel(VersionRequest::kTypeName, &decodeModel<VersionRequest>);
-  addModel(WSConnectRequest::kTypeName, &decodeModel<WSConnectRequest>);
-  addModel(WSConnectResponse::kTypeName, &decodeModel<WSConnectResponse>);
-  addEnum(EnumTraits<ContentTypeResource>::kTypeName, &decodeEnum<ContentTypeResource>);
-  addEnum(EnumTraits<PlaybackCommandStatus>::kTypeName, &decodeEnum<PlaybackCommandStatus>);
-  addEnum(EnumTraits<PlaybackCommandType>::kTypeName, &decodeEnum<PlaybackCommandType>);
-  addEnum(EnumTraits<Rating>::kTypeName, &decodeEnum<Rating>);
-  addEnum(EnumTraits<RelationshipInviteStatus>::kTypeName, &decodeEnum<RelationshipInviteStatus>);
-  addEnum(EnumTraits<RelationshipKind>::kTypeName, &decodeEnum<RelationshipKind>);
-  addEnum(EnumTraits<SessionMode>::kTypeName, &decodeEnum<SessionMode>);
-  addEnum(EnumTraits<SessionRole>::kTypeName, &decodeEnum<SessionRole>);
-  addEnum(EnumTraits<ShareLocalPlaybackMode>::kTypeName, &decodeEnum<ShareLocalPlaybackMode>);
-  addEnum(EnumTraits<ShareSessionStatus>::kTypeName, &decodeEnum<ShareSessionStatus>);
-  addEnum(EnumTraits<UserPlaylistType>::kTypeName, &decodeEnum<UserPlaylistType>);
+    const auto addModel = [this](std::string_view name, Decoder decode) {
+        m_entries.emplace(name, Entry{decode, false});
+        ++m_modelCount;
+    };
+    const auto addEnum = [this](std::string_view name, Decoder decode) {
+        m_entries.emplace(name, Entry{decode, true});
+        ++m_enumCount;
+    };
+    addModel(AcceptRelationshipInviteRequest::kTypeName,
+             &decodeModel<AcceptRelationshipInviteRequest>);
+    addModel(AddAlbumUserDto::kTypeName, &decodeModel<AddAlbumUserDto>);
+    addModel(AddPlaylistUserDto::kTypeName, &decodeModel<AddPlaylistUserDto>);
+    addModel(AddRatingArtistUserDto::kTypeName, &decodeModel<AddRatingArtistUserDto>);
+    addModel(Album::kTypeName, &decodeModel<Album>);
+    addModel(AlbumAttributes::kTypeName, &decodeModel<AlbumAttributes>);
+    addModel(AlbumRelationship::kTypeName, &decodeModel<AlbumRelationship>);
+    addModel(AlbumRelationships::kTypeName, &decodeModel<AlbumRelationships>);
+    addModel(Artist::kTypeName, &decodeModel<Artist>);
+    addModel(ArtistAttributes::kTypeName, &decodeModel<ArtistAttributes>);
+    addModel(ArtistRelationship::kTypeName, &decodeModel<ArtistRelationship>);
+    addModel(ArtistRelationships::kTypeName, &decodeModel<ArtistRelationships>);
+    addModel(Artwork::kTypeName, &decodeModel<Artwork>);
+    addModel(Attributes::kTypeName, &decodeModel<Attributes>);
+    addModel(CheckAlbumDto::kTypeName, &decodeModel<CheckAlbumDto>);
+    addModel(CheckArtistsDto::kTypeName, &decodeModel<CheckArtistsDto>);
+    addModel(CheckPlaylistDto::kTypeName, &decodeModel<CheckPlaylistDto>);
+    addModel(CheckSyncResponse::kTypeName, &decodeModel<CheckSyncResponse>);
+    addModel(ConnectionHistoryItem::kTypeName, &decodeModel<ConnectionHistoryItem>);
+    addModel(CreateCustomPlaylistRequest::kTypeName, &decodeModel<CreateCustomPlaylistRequest>);
+    addModel(CreateRelationshipInviteRequest::kTypeName,
+             &decodeModel<CreateRelationshipInviteRequest>);
+    addModel(CreateShareLinkRequest::kTypeName, &decodeModel<CreateShareLinkRequest>);
+    addModel(Curator::kTypeName, &decodeModel<Curator>);
+    addModel(CuratorAttributes::kTypeName, &decodeModel<CuratorAttributes>);
+    addModel(CuratorRelationship::kTypeName, &decodeModel<CuratorRelationship>);
+    addModel(CuratorRelationships::kTypeName, &decodeModel<CuratorRelationships>);
+    addModel(EditorialNotes::kTypeName, &decodeModel<EditorialNotes>);
+    addModel(EmulatorAuth::kTypeName, &decodeModel<EmulatorAuth>);
+    addModel(FamilyPlaybackDeviceDto::kTypeName, &decodeModel<FamilyPlaybackDeviceDto>);
+    addModel(FamilyPlaybackDeviceSessionDto::kTypeName,
+             &decodeModel<FamilyPlaybackDeviceSessionDto>);
+    addModel(FriendLikedSongDto::kTypeName, &decodeModel<FriendLikedSongDto>);
+    addModel(FriendPlaylistDto::kTypeName, &decodeModel<FriendPlaylistDto>);
+    addModel(Genre::kTypeName, &decodeModel<Genre>);
+    addModel(GenreAttributes::kTypeName, &decodeModel<GenreAttributes>);
+    addModel(GenreRelationship::kTypeName, &decodeModel<GenreRelationship>);
+    addModel(HeartbeatShareSessionRequest::kTypeName, &decodeModel<HeartbeatShareSessionRequest>);
+    addModel(HostObservationRequest::kTypeName, &decodeModel<HostObservationRequest>);
+    addModel(JoinShareSessionRequest::kTypeName, &decodeModel<JoinShareSessionRequest>);
+    addModel(LeaveShareSessionRequest::kTypeName, &decodeModel<LeaveShareSessionRequest>);
+    addModel(MusicVideo::kTypeName, &decodeModel<MusicVideo>);
+    addModel(MusicVideoAttributes::kTypeName, &decodeModel<MusicVideoAttributes>);
+    addModel(MusicVideoRelationship::kTypeName, &decodeModel<MusicVideoRelationship>);
+    addModel(MusicVideoRelationships::kTypeName, &decodeModel<MusicVideoRelationships>);
+    addModel(NativeApplyAckDto::kTypeName, &decodeModel<NativeApplyAckDto>);
+    addModel(OwnerPlaybackDeviceDto::kTypeName, &decodeModel<OwnerPlaybackDeviceDto>);
+    addModel(OwnerPlaybackDeviceSessionDto::kTypeName, &decodeModel<OwnerPlaybackDeviceSessionDto>);
+    addModel(OwnerPlaybackNowPlayingDto::kTypeName, &decodeModel<OwnerPlaybackNowPlayingDto>);
+    addModel(PlayParameters::kTypeName, &decodeModel<PlayParameters>);
+    addModel(PlaybackCommandRequest::kTypeName, &decodeModel<PlaybackCommandRequest>);
+    addModel(PlaybackSnapshotDto::kTypeName, &decodeModel<PlaybackSnapshotDto>);
+    addModel(Playlist::kTypeName, &decodeModel<Playlist>);
+    addModel(PlaylistAttributes::kTypeName, &decodeModel<PlaylistAttributes>);
+    addModel(PlaylistRelationship::kTypeName, &decodeModel<PlaylistRelationship>);
+    addModel(PlaylistRelationships::kTypeName, &decodeModel<PlaylistRelationships>);
+    addModel(PlaylistVersion::kTypeName, &decodeModel<PlaylistVersion>);
+    addModel(Preview::kTypeName, &decodeModel<Preview>);
+    addModel(PublicShareHistoryItemDto::kTypeName, &decodeModel<PublicShareHistoryItemDto>);
+    addModel(PublicShareViewResponse::kTypeName, &decodeModel<PublicShareViewResponse>);
+    addModel(PushUpdate::kTypeName, &decodeModel<PushUpdate>);
+    addModel(RatingArtistUser::kTypeName, &decodeModel<RatingArtistUser>);
+    addModel(RatingResponceDto::kTypeName, &decodeModel<RatingResponceDto>);
+    addModel(RatingSong::kTypeName, &decodeModel<RatingSong>);
+    addModel(RatingSongUser::kTypeName, &decodeModel<RatingSongUser>);
+    addModel(RecentAlbumUser::kTypeName, &decodeModel<RecentAlbumUser>);
+    addModel(RecentPlaylistUser::kTypeName, &decodeModel<RecentPlaylistUser>);
+    addModel(RecentSongUser::kTypeName, &decodeModel<RecentSongUser>);
+    addModel(RegisterOwnerPlaybackDeviceRequest::kTypeName,
+             &decodeModel<RegisterOwnerPlaybackDeviceRequest>);
+    addModel(RelationshipDto::kTypeName, &decodeModel<RelationshipDto>);
+    addModel(RelationshipInviteDto::kTypeName, &decodeModel<RelationshipInviteDto>);
+    addModel(RelationshipInvitePreviewDto::kTypeName, &decodeModel<RelationshipInvitePreviewDto>);
+    addModel(RelationshipPersonDto::kTypeName, &decodeModel<RelationshipPersonDto>);
+    addModel(RenewHostLeaseRequest::kTypeName, &decodeModel<RenewHostLeaseRequest>);
+    addModel(ResumeShareSessionRequest::kTypeName, &decodeModel<ResumeShareSessionRequest>);
+    addModel(ShareClockResponse::kTypeName, &decodeModel<ShareClockResponse>);
+    addModel(ShareCommandStatusDto::kTypeName, &decodeModel<ShareCommandStatusDto>);
+    addModel(ShareLink::kTypeName, &decodeModel<ShareLink>);
+    addModel(ShareLinkDetailResponse::kTypeName, &decodeModel<ShareLinkDetailResponse>);
+    addModel(ShareSessionCapabilitiesDto::kTypeName, &decodeModel<ShareSessionCapabilitiesDto>);
+    addModel(ShareSessionContextDto::kTypeName, &decodeModel<ShareSessionContextDto>);
+    addModel(ShareSessionPresenceDto::kTypeName, &decodeModel<ShareSessionPresenceDto>);
+    addModel(ShareSnapshotResponse::kTypeName, &decodeModel<ShareSnapshotResponse>);
+    addModel(SharedConnection::kTypeName, &decodeModel<SharedConnection>);
+    addModel(SharedQueueItemDto::kTypeName, &decodeModel<SharedQueueItemDto>);
+    addModel(SimplePlaylistDataDto::kTypeName, &decodeModel<SimplePlaylistDataDto>);
+    addModel(Song::kTypeName, &decodeModel<Song>);
+    addModel(SongAttributes::kTypeName, &decodeModel<SongAttributes>);
+    addModel(SongRelationships::kTypeName, &decodeModel<SongRelationships>);
+    addModel(SpotifyApiResponse::kTypeName, &decodeModel<SpotifyApiResponse>);
+    addModel(SpotifyAuthorizeResponse::kTypeName, &decodeModel<SpotifyAuthorizeResponse>);
+    addModel(SpotifyExchangeRequest::kTypeName, &decodeModel<SpotifyExchangeRequest>);
+    addModel(SpotifyPlaylistMetadataBatchRequest::kTypeName,
+             &decodeModel<SpotifyPlaylistMetadataBatchRequest>);
+    addModel(SpotifyPlaylistRefreshResponse::kTypeName,
+             &decodeModel<SpotifyPlaylistRefreshResponse>);
+    addModel(SpotifyRefreshRequest::kTypeName, &decodeModel<SpotifyRefreshRequest>);
+    addModel(SpotifySeedRequest::kTypeName, &decodeModel<SpotifySeedRequest>);
+    addModel(SpotifySeedResponse::kTypeName, &decodeModel<SpotifySeedResponse>);
+    addModel(Station::kTypeName, &decodeModel<Station>);
+    addModel(StationAttributes::kTypeName, &decodeModel<StationAttributes>);
+    addModel(StationRelationship::kTypeName, &decodeModel<StationRelationship>);
+    addModel(StoreFront::kTypeName, &decodeModel<StoreFront>);
+    addModel(SubmitPlaybackCommandResponse::kTypeName, &decodeModel<SubmitPlaybackCommandResponse>);
+    addModel(SyncAlbum::kTypeName, &decodeModel<SyncAlbum>);
+    addModel(SyncAlbumDto::kTypeName, &decodeModel<SyncAlbumDto>);
+    addModel(SyncAlbumRelationships::kTypeName, &decodeModel<SyncAlbumRelationships>);
+    addModel(SyncArtist::kTypeName, &decodeModel<SyncArtist>);
+    addModel(SyncArtistDto::kTypeName, &decodeModel<SyncArtistDto>);
+    addModel(SyncCuratorRelationship::kTypeName, &decodeModel<SyncCuratorRelationship>);
+    addModel(SyncPlaylist::kTypeName, &decodeModel<SyncPlaylist>);
+    addModel(SyncPlaylistDto::kTypeName, &decodeModel<SyncPlaylistDto>);
+    addModel(SyncPlaylistRelationships::kTypeName, &decodeModel<SyncPlaylistRelationships>);
+    addModel(SyncSong::kTypeName, &decodeModel<SyncSong>);
+    addModel(SyncTrackRelationship::kTypeName, &decodeModel<SyncTrackRelationship>);
+    addModel(TrackRelationship::kTypeName, &decodeModel<TrackRelationship>);
+    addModel(UpdateRatingArtist::kTypeName, &decodeModel<UpdateRatingArtist>);
+    addModel(UpdateShareLinkRequest::kTypeName, &decodeModel<UpdateShareLinkRequest>);
+    addModel(UserAuthDto::kTypeName, &decodeModel<UserAuthDto>);
+    addModel(ValueDto::kTypeName, &decodeModel<ValueDto>);
+    addModel(VersionRequest::kTypeName, &decodeModel<VersionRequest>);
+    addModel(WSConnectRequest::kTypeName, &decodeModel<WSConnectRequest>);
+    addModel(WSConnectResponse::kTypeName, &decodeModel<WSConnectResponse>);
+    addEnum(EnumTraits<ContentTypeResource>::kTypeName, &decodeEnum<ContentTypeResource>);
+    addEnum(EnumTraits<PlaybackCommandStatus>::kTypeName, &decodeEnum<PlaybackCommandStatus>);
+    addEnum(EnumTraits<PlaybackCommandType>::kTypeName, &decodeEnum<PlaybackCommandType>);
+    addEnum(EnumTraits<Rating>::kTypeName, &decodeEnum<Rating>);
+    addEnum(EnumTraits<RelationshipInviteStatus>::kTypeName, &decodeEnum<RelationshipInviteStatus>);
+    addEnum(EnumTraits<RelationshipKind>::kTypeName, &decodeEnum<RelationshipKind>);
+    addEnum(EnumTraits<SessionMode>::kTypeName, &decodeEnum<SessionMode>);
+    addEnum(EnumTraits<SessionRole>::kTypeName, &decodeEnum<SessionRole>);
+    addEnum(EnumTraits<ShareLocalPlaybackMode>::kTypeName, &decodeEnum<ShareLocalPlaybackMode>);
+    addEnum(EnumTraits<ShareSessionStatus>::kTypeName, &decodeEnum<ShareSessionStatus>);
+    addEnum(EnumTraits<UserPlaylistType>::kTypeName, &decodeEnum<UserPlaylistType>);
 }
 
 const ModelRegistry &ModelRegistry::instance() {
-  static const ModelRegistry registry;
-  return registry;
+    static const ModelRegistry registry;
+    return registry;
 }
 
 ModelRegistry::Decoder ModelRegistry::find(std::string_view typeName) const {
-  const auto it = m_entries.find(typeName);
-  return it == m_entries.end() ? nullptr : it->second.decode;
+    const auto it = m_entries.find(typeName);
+    return it == m_entries.end() ? nullptr : it->second.decode;
 }
 
 bool ModelRegistry::isEnum(std::string_view typeName) const {
-  const auto it = m_entries.find(typeName);
-  return it != m_entries.end() && it->second.isEnum;
+    const auto it = m_entries.find(typeName);
+    return it != m_entries.end() && it->second.isEnum;
 }
 
 std::vector<std::string_view> ModelRegistry::typeNames() const {
-  std::vector<std::string_view> names;
-  names.reserve(m_entries.size());
-  for (const auto &[name, entry] : m_entries) {
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+    std::vector<std::string_view> names;
+    names.reserve(m_entries.size());
+    for (const auto &[name, entry] : m_entries) {
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

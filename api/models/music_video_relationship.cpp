@@ -7,12 +7,12 @@ namespace lirva::api::models {
 MusicVideoRelationship::MusicVideoRelationship() = default;
 MusicVideoRelationship::MusicVideoRelationship(const MusicVideoRelationship &other) = default;
 MusicVideoRelationship::MusicVideoRelationship(MusicVideoRelationship &&other) noexcept = default;
-MusicVideoRelationship &MusicVideoRelationship::operator=(const MusicVideoRelationship &other) =
-    default;
-MusicVideoRelationship &MusicVideoRelationship::operator=(MusicVideoRelationship &&other) noexcept =
-    default;
+MusicVideoRelationship &
+MusicVideoRelationship::operator=(const MusicVideoRelationship &other) = default;
+MusicVideoRelationship &
+MusicVideoRelationship::operator=(MusicVideoRelationship &&other) noexcept = default;
 MusicVideoRelationship::~MusicVideoRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(MusicVideoRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -14,16 +14,16 @@ namespace lirva::api::models {
 
 // A music video's related resources.
 struct MusicVideoRelationships {
-  std::optional<AlbumRelationship> albums;
-  std::optional<ArtistRelationship> artists;
-  std::optional<GenreRelationship> genres;
+    std::optional<AlbumRelationship> albums;
+    std::optional<ArtistRelationship> artists;
+    std::optional<GenreRelationship> genres;
 
-  LIRVA_API_MODEL(MusicVideoRelationships);
-  static constexpr auto fields() {
-    return std::tuple{field("albums", &MusicVideoRelationships::albums),
-                      field("artists", &MusicVideoRelationships::artists),
-                      field("genres", &MusicVideoRelationships::genres)};
-  }
+    LIRVA_API_MODEL(MusicVideoRelationships);
+    static constexpr auto fields() {
+        return std::tuple{field("albums", &MusicVideoRelationships::albums),
+                          field("artists", &MusicVideoRelationships::artists),
+                          field("genres", &MusicVideoRelationships::genres)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

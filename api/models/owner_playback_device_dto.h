@@ -12,27 +12,27 @@ namespace lirva::api::models {
 
 // One registered playback device of the user.
 struct OwnerPlaybackDeviceDto {
-  std::optional<QString> deviceId;
-  std::optional<QString> name;
-  std::optional<QString> platform;
-  std::optional<bool> isCurrentDevice;
-  std::optional<bool> isAvailable;
-  std::optional<bool> requiresHostObservation;
-  std::optional<QString> sessionId;
-  std::optional<OwnerPlaybackNowPlayingDto> nowPlaying;
+    std::optional<QString> deviceId;
+    std::optional<QString> name;
+    std::optional<QString> platform;
+    std::optional<bool> isCurrentDevice;
+    std::optional<bool> isAvailable;
+    std::optional<bool> requiresHostObservation;
+    std::optional<QString> sessionId;
+    std::optional<OwnerPlaybackNowPlayingDto> nowPlaying;
 
-  LIRVA_API_MODEL(OwnerPlaybackDeviceDto);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("deviceId", &OwnerPlaybackDeviceDto::deviceId),
-        field("name", &OwnerPlaybackDeviceDto::name),
-        field("platform", &OwnerPlaybackDeviceDto::platform),
-        field("isCurrentDevice", &OwnerPlaybackDeviceDto::isCurrentDevice),
-        field("isAvailable", &OwnerPlaybackDeviceDto::isAvailable),
-        field("requiresHostObservation", &OwnerPlaybackDeviceDto::requiresHostObservation),
-        field("sessionId", &OwnerPlaybackDeviceDto::sessionId),
-        field("nowPlaying", &OwnerPlaybackDeviceDto::nowPlaying)};
-  }
+    LIRVA_API_MODEL(OwnerPlaybackDeviceDto);
+    static constexpr auto fields() {
+        return std::tuple{
+            field("deviceId", &OwnerPlaybackDeviceDto::deviceId),
+            field("name", &OwnerPlaybackDeviceDto::name),
+            field("platform", &OwnerPlaybackDeviceDto::platform),
+            field("isCurrentDevice", &OwnerPlaybackDeviceDto::isCurrentDevice),
+            field("isAvailable", &OwnerPlaybackDeviceDto::isAvailable),
+            field("requiresHostObservation", &OwnerPlaybackDeviceDto::requiresHostObservation),
+            field("sessionId", &OwnerPlaybackDeviceDto::sessionId),
+            field("nowPlaying", &OwnerPlaybackDeviceDto::nowPlaying)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -14,16 +14,16 @@ namespace lirva::api::models {
 
 // A playback device with the session connection the call granted.
 struct OwnerPlaybackDeviceSessionDto {
-  std::optional<OwnerPlaybackDeviceDto> device;
-  std::optional<ShareLink> link;
-  std::optional<ShareSessionContextDto> context;
+    std::optional<OwnerPlaybackDeviceDto> device;
+    std::optional<ShareLink> link;
+    std::optional<ShareSessionContextDto> context;
 
-  LIRVA_API_MODEL(OwnerPlaybackDeviceSessionDto);
-  static constexpr auto fields() {
-    return std::tuple{field("device", &OwnerPlaybackDeviceSessionDto::device),
-                      field("link", &OwnerPlaybackDeviceSessionDto::link),
-                      field("context", &OwnerPlaybackDeviceSessionDto::context)};
-  }
+    LIRVA_API_MODEL(OwnerPlaybackDeviceSessionDto);
+    static constexpr auto fields() {
+        return std::tuple{field("device", &OwnerPlaybackDeviceSessionDto::device),
+                          field("link", &OwnerPlaybackDeviceSessionDto::link),
+                          field("context", &OwnerPlaybackDeviceSessionDto::context)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -8,15 +8,20 @@
 namespace lirva::api::models {
 
 // Where a playback command stands.
-enum class PlaybackCommandStatus { Pending, Applied, Rejected, Expired };
+enum class PlaybackCommandStatus {
+    Pending,
+    Applied,
+    Rejected,
+    Expired
+};
 
 template <>
 struct EnumTraits<PlaybackCommandStatus> {
-  static constexpr std::string_view kTypeName = "PlaybackCommandStatus";
-  static constexpr std::array<std::string_view, 4> kWireTexts{"Pending", "Applied", "Rejected",
-                                                              "Expired"};
+    static constexpr std::string_view kTypeName = "PlaybackCommandStatus";
+    static constexpr std::array<std::string_view, 4> kWireTexts{"Pending", "Applied", "Rejected",
+                                                                "Expired"};
 };
 
 using PlaybackCommandStatusTypeTransformer = EnumCodec<PlaybackCommandStatus>;
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

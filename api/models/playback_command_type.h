@@ -9,23 +9,24 @@ namespace lirva::api::models {
 
 // What a playback command asks the host to do.
 enum class PlaybackCommandType {
-  Play,
-  Pause,
-  Seek,
-  SelectTrack,
-  ReplaceQueue,
-  SetShuffle,
-  SetRepeat,
-  Forward
+    Play,
+    Pause,
+    Seek,
+    SelectTrack,
+    ReplaceQueue,
+    SetShuffle,
+    SetRepeat,
+    Forward
 };
 
 template <>
 struct EnumTraits<PlaybackCommandType> {
-  static constexpr std::string_view kTypeName = "PlaybackCommandType";
-  static constexpr std::array<std::string_view, 8> kWireTexts{
-      "Play", "Pause", "Seek", "SelectTrack", "ReplaceQueue", "SetShuffle", "SetRepeat", "Forward"};
+    static constexpr std::string_view kTypeName = "PlaybackCommandType";
+    static constexpr std::array<std::string_view, 8> kWireTexts{
+        "Play",         "Pause",      "Seek",      "SelectTrack",
+        "ReplaceQueue", "SetShuffle", "SetRepeat", "Forward"};
 };
 
 using PlaybackCommandTypeTypeTransformer = EnumCodec<PlaybackCommandType>;
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

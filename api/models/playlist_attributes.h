@@ -14,26 +14,26 @@ namespace lirva::api::models {
 
 // A playlist's catalogue attributes; the description is a pair of notes, not a plain text.
 struct PlaylistAttributes {
-  std::optional<Artwork> artwork;
-  std::optional<QString> curatorName;
-  std::optional<EditorialNotes> description;
-  std::optional<Timestamp> lastModifiedDate;
-  std::optional<QString> name;
-  std::optional<PlayParameters> playParams;
-  std::optional<QString> playlistType;
-  std::optional<QString> url;
+    std::optional<Artwork> artwork;
+    std::optional<QString> curatorName;
+    std::optional<EditorialNotes> description;
+    std::optional<Timestamp> lastModifiedDate;
+    std::optional<QString> name;
+    std::optional<PlayParameters> playParams;
+    std::optional<QString> playlistType;
+    std::optional<QString> url;
 
-  LIRVA_API_MODEL(PlaylistAttributes);
-  static constexpr auto fields() {
-    return std::tuple{field("artwork", &PlaylistAttributes::artwork),
-                      field("curatorName", &PlaylistAttributes::curatorName),
-                      field("description", &PlaylistAttributes::description),
-                      field("lastModifiedDate", &PlaylistAttributes::lastModifiedDate),
-                      field("name", &PlaylistAttributes::name),
-                      field("playParams", &PlaylistAttributes::playParams),
-                      field("playlistType", &PlaylistAttributes::playlistType),
-                      field("url", &PlaylistAttributes::url)};
-  }
+    LIRVA_API_MODEL(PlaylistAttributes);
+    static constexpr auto fields() {
+        return std::tuple{field("artwork", &PlaylistAttributes::artwork),
+                          field("curatorName", &PlaylistAttributes::curatorName),
+                          field("description", &PlaylistAttributes::description),
+                          field("lastModifiedDate", &PlaylistAttributes::lastModifiedDate),
+                          field("name", &PlaylistAttributes::name),
+                          field("playParams", &PlaylistAttributes::playParams),
+                          field("playlistType", &PlaylistAttributes::playlistType),
+                          field("url", &PlaylistAttributes::url)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

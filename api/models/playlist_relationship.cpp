@@ -8,10 +8,10 @@ PlaylistRelationship::PlaylistRelationship() = default;
 PlaylistRelationship::PlaylistRelationship(const PlaylistRelationship &other) = default;
 PlaylistRelationship::PlaylistRelationship(PlaylistRelationship &&other) noexcept = default;
 PlaylistRelationship &PlaylistRelationship::operator=(const PlaylistRelationship &other) = default;
-PlaylistRelationship &PlaylistRelationship::operator=(PlaylistRelationship &&other) noexcept =
-    default;
+PlaylistRelationship &
+PlaylistRelationship::operator=(PlaylistRelationship &&other) noexcept = default;
 PlaylistRelationship::~PlaylistRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(PlaylistRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

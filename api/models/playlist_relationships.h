@@ -13,14 +13,14 @@ namespace lirva::api::models {
 
 // A playlist's related resources.
 struct PlaylistRelationships {
-  std::optional<CuratorRelationship> curator;
-  std::optional<TrackRelationship> tracks;
+    std::optional<CuratorRelationship> curator;
+    std::optional<TrackRelationship> tracks;
 
-  LIRVA_API_MODEL(PlaylistRelationships);
-  static constexpr auto fields() {
-    return std::tuple{field("curator", &PlaylistRelationships::curator),
-                      field("tracks", &PlaylistRelationships::tracks)};
-  }
+    LIRVA_API_MODEL(PlaylistRelationships);
+    static constexpr auto fields() {
+        return std::tuple{field("curator", &PlaylistRelationships::curator),
+                          field("tracks", &PlaylistRelationships::tracks)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,24 +12,24 @@ namespace lirva::api::models {
 
 // One stored version of a playlist.
 struct PlaylistVersion {
-  std::optional<QString> id;
-  std::optional<QString> appleId;
-  std::optional<qint64> version;
-  std::optional<bool> lastVersion;
-  std::optional<QString> storeFrontId;
-  std::optional<Timestamp> lastModifiedDate;
-  std::optional<SyncPlaylist> playlist;
+    std::optional<QString> id;
+    std::optional<QString> appleId;
+    std::optional<qint64> version;
+    std::optional<bool> lastVersion;
+    std::optional<QString> storeFrontId;
+    std::optional<Timestamp> lastModifiedDate;
+    std::optional<SyncPlaylist> playlist;
 
-  LIRVA_API_MODEL(PlaylistVersion);
-  static constexpr auto fields() {
-    return std::tuple{field("id", &PlaylistVersion::id),
-                      field("appleId", &PlaylistVersion::appleId),
-                      field("version", &PlaylistVersion::version),
-                      field("lastVersion", &PlaylistVersion::lastVersion),
-                      field("storeFrontId", &PlaylistVersion::storeFrontId),
-                      field("lastModifiedDate", &PlaylistVersion::lastModifiedDate),
-                      field("playlist", &PlaylistVersion::playlist)};
-  }
+    LIRVA_API_MODEL(PlaylistVersion);
+    static constexpr auto fields() {
+        return std::tuple{field("id", &PlaylistVersion::id),
+                          field("appleId", &PlaylistVersion::appleId),
+                          field("version", &PlaylistVersion::version),
+                          field("lastVersion", &PlaylistVersion::lastVersion),
+                          field("storeFrontId", &PlaylistVersion::storeFrontId),
+                          field("lastModifiedDate", &PlaylistVersion::lastModifiedDate),
+                          field("playlist", &PlaylistVersion::playlist)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

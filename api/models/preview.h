@@ -12,13 +12,13 @@ namespace lirva::api::models {
 
 // A song's preview clip.
 struct Preview {
-  std::optional<Artwork> artwork;
-  std::optional<QString> url;
+    std::optional<Artwork> artwork;
+    std::optional<QString> url;
 
-  LIRVA_API_MODEL(Preview);
-  static constexpr auto fields() {
-    return std::tuple{field("artwork", &Preview::artwork), field("url", &Preview::url)};
-  }
+    LIRVA_API_MODEL(Preview);
+    static constexpr auto fields() {
+        return std::tuple{field("artwork", &Preview::artwork), field("url", &Preview::url)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

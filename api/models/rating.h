@@ -8,14 +8,20 @@
 namespace lirva::api::models {
 
 // A personal rating; note the capital L of "DisLike".
-enum class Rating { None, Like, Loading, DisLike };
+enum class Rating {
+    None,
+    Like,
+    Loading,
+    DisLike
+};
 
 template <>
 struct EnumTraits<Rating> {
-  static constexpr std::string_view kTypeName = "Rating";
-  static constexpr std::array<std::string_view, 4> kWireTexts{"None", "Like", "Loading", "DisLike"};
+    static constexpr std::string_view kTypeName = "Rating";
+    static constexpr std::array<std::string_view, 4> kWireTexts{"None", "Like", "Loading",
+                                                                "DisLike"};
 };
 
 using RatingTypeTransformer = EnumCodec<Rating>;
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,10 +12,10 @@ namespace lirva::api::models {
 
 // A list of song ratings (the contract spells it "Responce").
 struct RatingResponceDto {
-  std::vector<RatingSong> data;
+    std::vector<RatingSong> data;
 
-  LIRVA_API_MODEL(RatingResponceDto);
-  static constexpr auto fields() { return std::tuple{field("data", &RatingResponceDto::data)}; }
+    LIRVA_API_MODEL(RatingResponceDto);
+    static constexpr auto fields() { return std::tuple{field("data", &RatingResponceDto::data)}; }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

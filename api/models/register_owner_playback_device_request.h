@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // Body of registering this installation as a playback device.
 struct RegisterOwnerPlaybackDeviceRequest {
-  QString name;
-  QString platform;
+    QString name;
+    QString platform;
 
-  LIRVA_API_MODEL(RegisterOwnerPlaybackDeviceRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("name", &RegisterOwnerPlaybackDeviceRequest::name),
-                      field("platform", &RegisterOwnerPlaybackDeviceRequest::platform)};
-  }
+    LIRVA_API_MODEL(RegisterOwnerPlaybackDeviceRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("name", &RegisterOwnerPlaybackDeviceRequest::name),
+                          field("platform", &RegisterOwnerPlaybackDeviceRequest::platform)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

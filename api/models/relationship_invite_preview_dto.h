@@ -13,21 +13,21 @@ namespace lirva::api::models {
 
 // What the invited person sees before accepting.
 struct RelationshipInvitePreviewDto {
-  std::optional<QString> inviterDisplayName;
-  std::optional<RelationshipKind> kind;
-  std::optional<RelationshipInviteStatus> status;
-  std::optional<Timestamp> expiresAt;
-  std::optional<bool> canAccept;
+    std::optional<QString> inviterDisplayName;
+    std::optional<RelationshipKind> kind;
+    std::optional<RelationshipInviteStatus> status;
+    std::optional<Timestamp> expiresAt;
+    std::optional<bool> canAccept;
 
-  LIRVA_API_MODEL(RelationshipInvitePreviewDto);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("inviterDisplayName", &RelationshipInvitePreviewDto::inviterDisplayName),
-        field("kind", &RelationshipInvitePreviewDto::kind),
-        field("status", &RelationshipInvitePreviewDto::status),
-        field("expiresAt", &RelationshipInvitePreviewDto::expiresAt),
-        field("canAccept", &RelationshipInvitePreviewDto::canAccept)};
-  }
+    LIRVA_API_MODEL(RelationshipInvitePreviewDto);
+    static constexpr auto fields() {
+        return std::tuple{
+            field("inviterDisplayName", &RelationshipInvitePreviewDto::inviterDisplayName),
+            field("kind", &RelationshipInvitePreviewDto::kind),
+            field("status", &RelationshipInvitePreviewDto::status),
+            field("expiresAt", &RelationshipInvitePreviewDto::expiresAt),
+            field("canAccept", &RelationshipInvitePreviewDto::canAccept)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

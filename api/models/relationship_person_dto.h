@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // A person as the relationships API shows them.
 struct RelationshipPersonDto {
-  std::optional<QString> userId;
-  std::optional<QString> displayName;
+    std::optional<QString> userId;
+    std::optional<QString> displayName;
 
-  LIRVA_API_MODEL(RelationshipPersonDto);
-  static constexpr auto fields() {
-    return std::tuple{field("userId", &RelationshipPersonDto::userId),
-                      field("displayName", &RelationshipPersonDto::displayName)};
-  }
+    LIRVA_API_MODEL(RelationshipPersonDto);
+    static constexpr auto fields() {
+        return std::tuple{field("userId", &RelationshipPersonDto::userId),
+                          field("displayName", &RelationshipPersonDto::displayName)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // Body of resuming the hosting of a shared session.
 struct ResumeShareSessionRequest {
-  QString connectionId;
+    QString connectionId;
 
-  LIRVA_API_MODEL(ResumeShareSessionRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("connectionId", &ResumeShareSessionRequest::connectionId)};
-  }
+    LIRVA_API_MODEL(ResumeShareSessionRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("connectionId", &ResumeShareSessionRequest::connectionId)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // One reading of the backend's clock, for clock synchronisation.
 struct ShareClockResponse {
-  std::optional<qint64> serverReceiveTimeMs;
-  std::optional<qint64> serverSendTimeMs;
+    std::optional<qint64> serverReceiveTimeMs;
+    std::optional<qint64> serverSendTimeMs;
 
-  LIRVA_API_MODEL(ShareClockResponse);
-  static constexpr auto fields() {
-    return std::tuple{field("serverReceiveTimeMs", &ShareClockResponse::serverReceiveTimeMs),
-                      field("serverSendTimeMs", &ShareClockResponse::serverSendTimeMs)};
-  }
+    LIRVA_API_MODEL(ShareClockResponse);
+    static constexpr auto fields() {
+        return std::tuple{field("serverReceiveTimeMs", &ShareClockResponse::serverReceiveTimeMs),
+                          field("serverSendTimeMs", &ShareClockResponse::serverSendTimeMs)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,23 +12,23 @@ namespace lirva::api::models {
 
 // The state of one command, as listed with a snapshot.
 struct ShareCommandStatusDto {
-  std::optional<QString> commandId;
-  std::optional<qint64> commandSequence;
-  std::optional<PlaybackCommandStatus> status;
-  std::optional<Timestamp> expiresAtUtc;
-  std::optional<Timestamp> completedAtUtc;
-  std::optional<QString> errorCode;
+    std::optional<QString> commandId;
+    std::optional<qint64> commandSequence;
+    std::optional<PlaybackCommandStatus> status;
+    std::optional<Timestamp> expiresAtUtc;
+    std::optional<Timestamp> completedAtUtc;
+    std::optional<QString> errorCode;
 
-  LIRVA_API_MODEL(ShareCommandStatusDto);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("commandId", &ShareCommandStatusDto::commandId),
-        field("commandSequence", &ShareCommandStatusDto::commandSequence),
-        field("status", &ShareCommandStatusDto::status),
-        field("expiresAtUtc", &ShareCommandStatusDto::expiresAtUtc, field_option::kUtc),
-        field("completedAtUtc", &ShareCommandStatusDto::completedAtUtc, field_option::kUtc),
-        field("errorCode", &ShareCommandStatusDto::errorCode)};
-  }
+    LIRVA_API_MODEL(ShareCommandStatusDto);
+    static constexpr auto fields() {
+        return std::tuple{
+            field("commandId", &ShareCommandStatusDto::commandId),
+            field("commandSequence", &ShareCommandStatusDto::commandSequence),
+            field("status", &ShareCommandStatusDto::status),
+            field("expiresAtUtc", &ShareCommandStatusDto::expiresAtUtc, field_option::kUtc),
+            field("completedAtUtc", &ShareCommandStatusDto::completedAtUtc, field_option::kUtc),
+            field("errorCode", &ShareCommandStatusDto::errorCode)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -8,14 +8,17 @@
 namespace lirva::api::models {
 
 // Whether a participant's own device plays the audio or only controls.
-enum class ShareLocalPlaybackMode { PlayOnThisDevice, RemoteOnly };
+enum class ShareLocalPlaybackMode {
+    PlayOnThisDevice,
+    RemoteOnly
+};
 
 template <>
 struct EnumTraits<ShareLocalPlaybackMode> {
-  static constexpr std::string_view kTypeName = "ShareLocalPlaybackMode";
-  static constexpr std::array<std::string_view, 2> kWireTexts{"PlayOnThisDevice", "RemoteOnly"};
+    static constexpr std::string_view kTypeName = "ShareLocalPlaybackMode";
+    static constexpr std::array<std::string_view, 2> kWireTexts{"PlayOnThisDevice", "RemoteOnly"};
 };
 
 using ShareLocalPlaybackModeTypeTransformer = EnumCodec<ShareLocalPlaybackMode>;
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

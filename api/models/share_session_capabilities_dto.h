@@ -11,16 +11,16 @@ namespace lirva::api::models {
 
 // What one connection to a shared session may do.
 struct ShareSessionCapabilitiesDto {
-  std::optional<bool> isHost;
-  std::optional<bool> canControl;
-  std::optional<bool> canListen;
+    std::optional<bool> isHost;
+    std::optional<bool> canControl;
+    std::optional<bool> canListen;
 
-  LIRVA_API_MODEL(ShareSessionCapabilitiesDto);
-  static constexpr auto fields() {
-    return std::tuple{field("isHost", &ShareSessionCapabilitiesDto::isHost),
-                      field("canControl", &ShareSessionCapabilitiesDto::canControl),
-                      field("canListen", &ShareSessionCapabilitiesDto::canListen)};
-  }
+    LIRVA_API_MODEL(ShareSessionCapabilitiesDto);
+    static constexpr auto fields() {
+        return std::tuple{field("isHost", &ShareSessionCapabilitiesDto::isHost),
+                          field("canControl", &ShareSessionCapabilitiesDto::canControl),
+                          field("canListen", &ShareSessionCapabilitiesDto::canListen)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -8,14 +8,19 @@
 namespace lirva::api::models {
 
 // The state of a shared session.
-enum class ShareSessionStatus { Active, WaitingForHost, Closed };
+enum class ShareSessionStatus {
+    Active,
+    WaitingForHost,
+    Closed
+};
 
 template <>
 struct EnumTraits<ShareSessionStatus> {
-  static constexpr std::string_view kTypeName = "ShareSessionStatus";
-  static constexpr std::array<std::string_view, 3> kWireTexts{"Active", "WaitingForHost", "Closed"};
+    static constexpr std::string_view kTypeName = "ShareSessionStatus";
+    static constexpr std::array<std::string_view, 3> kWireTexts{"Active", "WaitingForHost",
+                                                                "Closed"};
 };
 
 using ShareSessionStatusTypeTransformer = EnumCodec<ShareSessionStatus>;
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

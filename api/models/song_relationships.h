@@ -15,17 +15,18 @@ namespace lirva::api::models {
 
 // A song's related resources.
 struct SongRelationships {
-  std::optional<AlbumRelationship> albums;
-  std::optional<ArtistRelationship> artists;
-  std::optional<GenreRelationship> genres;
-  std::optional<StationRelationship> station;
+    std::optional<AlbumRelationship> albums;
+    std::optional<ArtistRelationship> artists;
+    std::optional<GenreRelationship> genres;
+    std::optional<StationRelationship> station;
 
-  LIRVA_API_MODEL(SongRelationships);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("albums", &SongRelationships::albums), field("artists", &SongRelationships::artists),
-        field("genres", &SongRelationships::genres), field("station", &SongRelationships::station)};
-  }
+    LIRVA_API_MODEL(SongRelationships);
+    static constexpr auto fields() {
+        return std::tuple{field("albums", &SongRelationships::albums),
+                          field("artists", &SongRelationships::artists),
+                          field("genres", &SongRelationships::genres),
+                          field("station", &SongRelationships::station)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // Body of a batch lookup of Spotify playlist metadata by id.
 struct SpotifyPlaylistMetadataBatchRequest {
-  QStringList playlists;
+    QStringList playlists;
 
-  LIRVA_API_MODEL(SpotifyPlaylistMetadataBatchRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("playlists", &SpotifyPlaylistMetadataBatchRequest::playlists)};
-  }
+    LIRVA_API_MODEL(SpotifyPlaylistMetadataBatchRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("playlists", &SpotifyPlaylistMetadataBatchRequest::playlists)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // The playlists an import is seeded with.
 struct SpotifySeedRequest {
-  QStringList playlists;
+    QStringList playlists;
 
-  LIRVA_API_MODEL(SpotifySeedRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("playlists", &SpotifySeedRequest::playlists)};
-  }
+    LIRVA_API_MODEL(SpotifySeedRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("playlists", &SpotifySeedRequest::playlists)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,18 +12,18 @@ namespace lirva::api::models {
 
 // A station resource of the catalogue mirror; it has no relationships.
 struct Station {
-  std::optional<QString> href;
-  std::optional<QString> id;
-  Json meta;
-  std::optional<StationAttributes> attributes;
-  std::optional<QString> type;
+    std::optional<QString> href;
+    std::optional<QString> id;
+    Json meta;
+    std::optional<StationAttributes> attributes;
+    std::optional<QString> type;
 
-  LIRVA_API_MODEL(Station);
-  static constexpr auto fields() {
-    return std::tuple{field("href", &Station::href), field("id", &Station::id),
-                      field("meta", &Station::meta), field("attributes", &Station::attributes),
-                      field("type", &Station::type)};
-  }
+    LIRVA_API_MODEL(Station);
+    static constexpr auto fields() {
+        return std::tuple{field("href", &Station::href), field("id", &Station::id),
+                          field("meta", &Station::meta), field("attributes", &Station::attributes),
+                          field("type", &Station::type)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

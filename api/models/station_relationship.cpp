@@ -13,4 +13,4 @@ StationRelationship::~StationRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(StationRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

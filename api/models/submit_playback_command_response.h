@@ -12,21 +12,21 @@ namespace lirva::api::models {
 
 // The backend's answer to a submitted command.
 struct SubmitPlaybackCommandResponse {
-  std::optional<QString> commandId;
-  std::optional<qint64> commandSequence;
-  std::optional<PlaybackCommandStatus> status;
-  std::optional<Timestamp> expiresAtUtc;
-  std::optional<QString> errorCode;
+    std::optional<QString> commandId;
+    std::optional<qint64> commandSequence;
+    std::optional<PlaybackCommandStatus> status;
+    std::optional<Timestamp> expiresAtUtc;
+    std::optional<QString> errorCode;
 
-  LIRVA_API_MODEL(SubmitPlaybackCommandResponse);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("commandId", &SubmitPlaybackCommandResponse::commandId),
-        field("commandSequence", &SubmitPlaybackCommandResponse::commandSequence),
-        field("status", &SubmitPlaybackCommandResponse::status),
-        field("expiresAtUtc", &SubmitPlaybackCommandResponse::expiresAtUtc, field_option::kUtc),
-        field("errorCode", &SubmitPlaybackCommandResponse::errorCode)};
-  }
+    LIRVA_API_MODEL(SubmitPlaybackCommandResponse);
+    static constexpr auto fields() {
+        return std::tuple{
+            field("commandId", &SubmitPlaybackCommandResponse::commandId),
+            field("commandSequence", &SubmitPlaybackCommandResponse::commandSequence),
+            field("status", &SubmitPlaybackCommandResponse::status),
+            field("expiresAtUtc", &SubmitPlaybackCommandResponse::expiresAtUtc, field_option::kUtc),
+            field("errorCode", &SubmitPlaybackCommandResponse::errorCode)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

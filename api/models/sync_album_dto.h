@@ -12,14 +12,14 @@ namespace lirva::api::models {
 
 // Body of an album sync.
 struct SyncAlbumDto {
-  QString storeFrontId;
-  std::vector<SyncAlbum> data;
+    QString storeFrontId;
+    std::vector<SyncAlbum> data;
 
-  LIRVA_API_MODEL(SyncAlbumDto);
-  static constexpr auto fields() {
-    return std::tuple{field("storeFrontId", &SyncAlbumDto::storeFrontId),
-                      field("data", &SyncAlbumDto::data)};
-  }
+    LIRVA_API_MODEL(SyncAlbumDto);
+    static constexpr auto fields() {
+        return std::tuple{field("storeFrontId", &SyncAlbumDto::storeFrontId),
+                          field("data", &SyncAlbumDto::data)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,14 +12,14 @@ namespace lirva::api::models {
 
 // Body of an artist sync.
 struct SyncArtistDto {
-  QString storeFrontId;
-  std::vector<SyncArtist> data;
+    QString storeFrontId;
+    std::vector<SyncArtist> data;
 
-  LIRVA_API_MODEL(SyncArtistDto);
-  static constexpr auto fields() {
-    return std::tuple{field("storeFrontId", &SyncArtistDto::storeFrontId),
-                      field("data", &SyncArtistDto::data)};
-  }
+    LIRVA_API_MODEL(SyncArtistDto);
+    static constexpr auto fields() {
+        return std::tuple{field("storeFrontId", &SyncArtistDto::storeFrontId),
+                          field("data", &SyncArtistDto::data)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // The curators' ids of a synced playlist.
 struct SyncCuratorRelationship {
-  QStringList data;
+    QStringList data;
 
-  LIRVA_API_MODEL(SyncCuratorRelationship);
-  static constexpr auto fields() {
-    return std::tuple{field("data", &SyncCuratorRelationship::data)};
-  }
+    LIRVA_API_MODEL(SyncCuratorRelationship);
+    static constexpr auto fields() {
+        return std::tuple{field("data", &SyncCuratorRelationship::data)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

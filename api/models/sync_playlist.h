@@ -13,22 +13,22 @@ namespace lirva::api::models {
 
 // One playlist as the backend stores it.
 struct SyncPlaylist {
-  std::optional<SyncPlaylistRelationships> relationships;
-  std::optional<QString> id;
-  std::optional<PlaylistAttributes> attributes;
-  std::optional<QString> href;
-  Json meta;
-  std::optional<QString> type;
+    std::optional<SyncPlaylistRelationships> relationships;
+    std::optional<QString> id;
+    std::optional<PlaylistAttributes> attributes;
+    std::optional<QString> href;
+    Json meta;
+    std::optional<QString> type;
 
-  LIRVA_API_MODEL(SyncPlaylist);
-  static constexpr auto fields() {
-    return std::tuple{field("relationships", &SyncPlaylist::relationships),
-                      field("id", &SyncPlaylist::id),
-                      field("attributes", &SyncPlaylist::attributes),
-                      field("href", &SyncPlaylist::href),
-                      field("meta", &SyncPlaylist::meta),
-                      field("type", &SyncPlaylist::type)};
-  }
+    LIRVA_API_MODEL(SyncPlaylist);
+    static constexpr auto fields() {
+        return std::tuple{field("relationships", &SyncPlaylist::relationships),
+                          field("id", &SyncPlaylist::id),
+                          field("attributes", &SyncPlaylist::attributes),
+                          field("href", &SyncPlaylist::href),
+                          field("meta", &SyncPlaylist::meta),
+                          field("type", &SyncPlaylist::type)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,14 +12,14 @@ namespace lirva::api::models {
 
 // Body of a playlist sync.
 struct SyncPlaylistDto {
-  std::optional<QString> storeFrontId;
-  std::optional<std::vector<SyncPlaylist>> data;
+    std::optional<QString> storeFrontId;
+    std::optional<std::vector<SyncPlaylist>> data;
 
-  LIRVA_API_MODEL(SyncPlaylistDto);
-  static constexpr auto fields() {
-    return std::tuple{field("storeFrontId", &SyncPlaylistDto::storeFrontId),
-                      field("data", &SyncPlaylistDto::data)};
-  }
+    LIRVA_API_MODEL(SyncPlaylistDto);
+    static constexpr auto fields() {
+        return std::tuple{field("storeFrontId", &SyncPlaylistDto::storeFrontId),
+                          field("data", &SyncPlaylistDto::data)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -14,16 +14,16 @@ namespace lirva::api::models {
 
 // A synced playlist's curator, tracks and songs.
 struct SyncPlaylistRelationships {
-  std::optional<SyncCuratorRelationship> curator;
-  std::optional<SyncTrackRelationship> tracks;
-  std::optional<std::vector<SyncSong>> songs;
+    std::optional<SyncCuratorRelationship> curator;
+    std::optional<SyncTrackRelationship> tracks;
+    std::optional<std::vector<SyncSong>> songs;
 
-  LIRVA_API_MODEL(SyncPlaylistRelationships);
-  static constexpr auto fields() {
-    return std::tuple{field("curator", &SyncPlaylistRelationships::curator),
-                      field("tracks", &SyncPlaylistRelationships::tracks),
-                      field("songs", &SyncPlaylistRelationships::songs)};
-  }
+    LIRVA_API_MODEL(SyncPlaylistRelationships);
+    static constexpr auto fields() {
+        return std::tuple{field("curator", &SyncPlaylistRelationships::curator),
+                          field("tracks", &SyncPlaylistRelationships::tracks),
+                          field("songs", &SyncPlaylistRelationships::songs)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

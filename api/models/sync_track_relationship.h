@@ -11,10 +11,12 @@ namespace lirva::api::models {
 
 // The ISRCs of the tracks of a synced list.
 struct SyncTrackRelationship {
-  QStringList data;
+    QStringList data;
 
-  LIRVA_API_MODEL(SyncTrackRelationship);
-  static constexpr auto fields() { return std::tuple{field("data", &SyncTrackRelationship::data)}; }
+    LIRVA_API_MODEL(SyncTrackRelationship);
+    static constexpr auto fields() {
+        return std::tuple{field("data", &SyncTrackRelationship::data)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

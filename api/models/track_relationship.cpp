@@ -13,4 +13,4 @@ TrackRelationship::~TrackRelationship() = default;
 
 LIRVA_API_MODEL_DEFINE(TrackRelationship)
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -13,26 +13,26 @@ struct Song;
 
 // One page of tracks, as songs of the catalogue mirror.
 struct TrackRelationship {
-  std::optional<QString> href;
-  Json meta;
-  std::optional<QString> next;
-  std::optional<std::vector<Song>> data;
+    std::optional<QString> href;
+    Json meta;
+    std::optional<QString> next;
+    std::optional<std::vector<Song>> data;
 
-  // Out of line: the page holds resources whose own relationships lead back
-  // here, so copying it is compiled where those resources are complete.
-  TrackRelationship();
-  TrackRelationship(const TrackRelationship &other);
-  TrackRelationship(TrackRelationship &&other) noexcept;
-  TrackRelationship &operator=(const TrackRelationship &other);
-  TrackRelationship &operator=(TrackRelationship &&other) noexcept;
-  ~TrackRelationship();
+    // Out of line: the page holds resources whose own relationships lead back
+    // here, so copying it is compiled where those resources are complete.
+    TrackRelationship();
+    TrackRelationship(const TrackRelationship &other);
+    TrackRelationship(TrackRelationship &&other) noexcept;
+    TrackRelationship &operator=(const TrackRelationship &other);
+    TrackRelationship &operator=(TrackRelationship &&other) noexcept;
+    ~TrackRelationship();
 
-  LIRVA_API_MODEL(TrackRelationship);
-  static constexpr auto fields() {
-    return std::tuple{
-        field("href", &TrackRelationship::href), field("meta", &TrackRelationship::meta),
-        field("next", &TrackRelationship::next), field("data", &TrackRelationship::data)};
-  }
+    LIRVA_API_MODEL(TrackRelationship);
+    static constexpr auto fields() {
+        return std::tuple{
+            field("href", &TrackRelationship::href), field("meta", &TrackRelationship::meta),
+            field("next", &TrackRelationship::next), field("data", &TrackRelationship::data)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -12,14 +12,14 @@ namespace lirva::api::models {
 
 // A batch of artist ratings.
 struct UpdateRatingArtist {
-  std::vector<AddRatingArtistUserDto> data;
-  std::optional<Timestamp> lastSyncAt;
+    std::vector<AddRatingArtistUserDto> data;
+    std::optional<Timestamp> lastSyncAt;
 
-  LIRVA_API_MODEL(UpdateRatingArtist);
-  static constexpr auto fields() {
-    return std::tuple{field("data", &UpdateRatingArtist::data),
-                      field("lastSyncAt", &UpdateRatingArtist::lastSyncAt)};
-  }
+    LIRVA_API_MODEL(UpdateRatingArtist);
+    static constexpr auto fields() {
+        return std::tuple{field("data", &UpdateRatingArtist::data),
+                          field("lastSyncAt", &UpdateRatingArtist::lastSyncAt)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // Body of a link rename.
 struct UpdateShareLinkRequest {
-  std::optional<QString> name;
+    std::optional<QString> name;
 
-  LIRVA_API_MODEL(UpdateShareLinkRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("name", &UpdateShareLinkRequest::name)};
-  }
+    LIRVA_API_MODEL(UpdateShareLinkRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("name", &UpdateShareLinkRequest::name)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

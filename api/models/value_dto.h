@@ -11,10 +11,10 @@ namespace lirva::api::models {
 
 // A body that carries a single value.
 struct ValueDto {
-  QString value;
+    QString value;
 
-  LIRVA_API_MODEL(ValueDto);
-  static constexpr auto fields() { return std::tuple{field("value", &ValueDto::value)}; }
+    LIRVA_API_MODEL(ValueDto);
+    static constexpr auto fields() { return std::tuple{field("value", &ValueDto::value)}; }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

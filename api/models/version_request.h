@@ -11,14 +11,14 @@ namespace lirva::api::models {
 
 // Body of the version check.
 struct VersionRequest {
-  QString version;
-  std::optional<QString> languageCode;
+    QString version;
+    std::optional<QString> languageCode;
 
-  LIRVA_API_MODEL(VersionRequest);
-  static constexpr auto fields() {
-    return std::tuple{field("version", &VersionRequest::version),
-                      field("languageCode", &VersionRequest::languageCode)};
-  }
+    LIRVA_API_MODEL(VersionRequest);
+    static constexpr auto fields() {
+        return std::tuple{field("version", &VersionRequest::version),
+                          field("languageCode", &VersionRequest::languageCode)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

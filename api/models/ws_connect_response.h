@@ -11,12 +11,12 @@ namespace lirva::api::models {
 
 // The realtime connection or subscription token.
 struct WSConnectResponse {
-  std::optional<QString> token;
+    std::optional<QString> token;
 
-  LIRVA_API_MODEL(WSConnectResponse);
-  static constexpr auto fields() {
-    return std::tuple{field("token", &WSConnectResponse::token, field_option::kSecret)};
-  }
+    LIRVA_API_MODEL(WSConnectResponse);
+    static constexpr auto fields() {
+        return std::tuple{field("token", &WSConnectResponse::token, field_option::kSecret)};
+    }
 };
 
-}  // namespace lirva::api::models
+} // namespace lirva::api::models

@@ -19,7 +19,8 @@ QCoro::Task<std::shared_ptr<utils::LoggerInitializer>> loadLogLevels() {
 
 QCoro::Task<std::shared_ptr<utils::ComputerDi>> workerPool() {
     // The pool lives for the process; the container only refers to it.
-    co_return std::shared_ptr<utils::ComputerDi>(&utils::ComputerDi::instance(), [](utils::ComputerDi *) {});
+    co_return std::shared_ptr<utils::ComputerDi>(&utils::ComputerDi::instance(),
+                                                 [](utils::ComputerDi *) {});
 }
 
 } // namespace

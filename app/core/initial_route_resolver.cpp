@@ -10,7 +10,8 @@ QCoro::Task<void> IntroInitialRouteResolver::resolveInitialRouteAsync() {
     const QUrl intro = navigation::IntroNavigate::getUri();
     router::RouteState introState;
     introState.uri = intro;
-    if (m_home->currentConfiguration().uri != navigation::NavlvRouterDelegate::absolute(introState).uri) {
+    if (m_home->currentConfiguration().uri !=
+        navigation::NavlvRouterDelegate::absolute(introState).uri) {
         m_home->replace(intro);
     }
     co_return;

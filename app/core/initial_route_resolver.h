@@ -21,7 +21,8 @@ public:
 // Routes to the intro page.
 class IntroInitialRouteResolver final : public InitialRouteResolver {
 public:
-    explicit IntroInitialRouteResolver(std::shared_ptr<navigation::NavlvRouterDelegate> home) : m_home(std::move(home)) {}
+    explicit IntroInitialRouteResolver(std::shared_ptr<navigation::NavlvRouterDelegate> home)
+        : m_home(std::move(home)) {}
     [[nodiscard]] QCoro::Task<void> resolveInitialRouteAsync() override;
 
 private:

@@ -9,12 +9,15 @@
 
 namespace lirva::app::core {
 
-LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments, deep_link::IncomingLinks &links,
-                                          const QString &serverName, std::function<void()> onActivate) {
+LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments,
+                                          deep_link::IncomingLinks &links,
+                                          const QString &serverName,
+                                          std::function<void()> onActivate) {
     const single_instance::LinkPolicy policy;
     const QList<QUrl> fromCommandLine = policy.linksFromArguments(arguments);
     // Parented to the application, so it lives as long as the process does.
-    auto *server = new single_instance::LinkForwardServer(utils::QtScheduler::instance(), policy, QCoreApplication::instance());
+    auto *server = new single_instance::LinkForwardServer(utils::QtScheduler::instance(), policy,
+                                                          QCoreApplication::instance());
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
     switch (server->listen(serverName)) {
     case single_instance::LinkForwardServer::ListenResult::otherInstanceRunning:
@@ -22,20 +25,27 @@ LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments, deep_lin
         if (single_instance::forwardToRunningInstance(fromCommandLine, serverName)) {
             return Outcome::forwarded;
         }
-        logger.w(QStringLiteral("Running instance did not take the links"), QStringLiteral("LinkDelivery"));
+        logger.w(QStringLiteral("Running instance did not take the links"),
+                 QStringLiteral("LinkDelivery"));
         break;
     case single_instance::LinkForwardServer::ListenResult::failed:
-        logger.w(QStringLiteral("Link socket unavailable; links of later launches are lost"), QStringLiteral("LinkDelivery"));
+        logger.w(QStringLiteral("Link socket unavailable; links of later launches are lost"),
+                 QStringLiteral("LinkDelivery"));
         delete server;
         break;
     case single_instance::LinkForwardServer::ListenResult::listening:
-        QObject::connect(server, &single_instance::LinkForwardServer::linkReceived, &links, &deep_link::IncomingLinks::deliver);
-        QObject::connect(server, &single_instance::LinkForwardServer::linkRejected, server, [&logger](const QString &reason) {
-            logger.w(QStringLiteral("Forwarded link refused: ") + reason, QStringLiteral("LinkDelivery"));
-        });
+        QObject::connect(server, &single_instance::LinkForwardServer::linkReceived, &links,
+                         &deep_link::IncomingLinks::deliver);
+        QObject::connect(server, &single_instance::LinkForwardServer::linkRejected, server,
+                         [&logger](const QString &reason) {
+                             logger.w(QStringLiteral("Forwarded link refused: ") + reason,
+                                      QStringLiteral("LinkDelivery"));
+                         });
         if (onActivate) {
-            QObject::connect(server, &single_instance::LinkForwardServer::activationRequested, server, onActivate);
-            QObject::connect(server, &single_instance::LinkForwardServer::linkReceived, server, onActivate);
+            QObject::connect(server, &single_instance::LinkForwardServer::activationRequested,
+                             server, onActivate);
+            QObject::connect(server, &single_instance::LinkForwardServer::linkReceived, server,
+                             onActivate);
         }
         for (const QUrl &link : fromCommandLine) {
             links.deliver(link);

@@ -16,12 +16,16 @@ namespace lirva::app::core {
 // instance owns the per-user socket; a later one forwards and ends.
 class LinkDelivery {
 public:
-    enum class Outcome { firstInstance, forwarded, standalone };
+    enum class Outcome {
+        firstInstance,
+        forwarded,
+        standalone
+    };
 
     // `arguments` as the program got them (the program name first);
     // `onActivate` brings the window to the front when a later launch asks.
-    static Outcome begin(const QStringList &arguments, deep_link::IncomingLinks &links, const QString &serverName,
-                         std::function<void()> onActivate = {});
+    static Outcome begin(const QStringList &arguments, deep_link::IncomingLinks &links,
+                         const QString &serverName, std::function<void()> onActivate = {});
 };
 
 } // namespace lirva::app::core

@@ -88,21 +88,24 @@ void Main::initialiseAssets() {
     initialiseConfigurationAssets();
 }
 
-void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot, MainOptions options) {
+void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot,
+                 MainOptions options) {
     initialiseAssets();
     installGuard(rootSlot);
     if (options.singleInstance) {
-        const QString serverName = options.linkServerName.isEmpty() ? single_instance::LinkForwardServer::defaultServerName()
-                                                                   : options.linkServerName;
+        const QString serverName = options.linkServerName.isEmpty()
+                                       ? single_instance::LinkForwardServer::defaultServerName()
+                                       : options.linkServerName;
         const LinkDelivery::Outcome outcome =
-            LinkDelivery::begin(QCoreApplication::arguments(), deep_link::IncomingLinks::instance(), serverName, [&rootSlot]() {
-                if (QWidget *root = rootSlot.rootView()) {
-                    QWidget *window = root->window();
-                    window->show();
-                    window->raise();
-                    window->activateWindow();
-                }
-            });
+            LinkDelivery::begin(QCoreApplication::arguments(), deep_link::IncomingLinks::instance(),
+                                serverName, [&rootSlot]() {
+                                    if (QWidget *root = rootSlot.rootView()) {
+                                        QWidget *window = root->window();
+                                        window->show();
+                                        window->raise();
+                                        window->activateWindow();
+                                    }
+                                });
         if (outcome == LinkDelivery::Outcome::forwarded) {
             // The running instance has the links; this launch ends.
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -112,11 +115,14 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
     utils::spawn(runAsync(messenger, rootSlot, std::move(options)));
 }
 
-QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot, MainOptions options) {
+QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,
+                                 toolkit::RootViewSlot &rootSlot, MainOptions options) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("main"));
     logger.d(QStringLiteral("Start app"), kTag);
-    utils::Scheduler &scheduler = options.scheduler != nullptr ? *options.scheduler : utils::QtScheduler::instance();
-    di::ServiceContainer &container = options.container != nullptr ? *options.container : di::ServiceContainer::instance();
+    utils::Scheduler &scheduler =
+        options.scheduler != nullptr ? *options.scheduler : utils::QtScheduler::instance();
+    di::ServiceContainer &container =
+        options.container != nullptr ? *options.container : di::ServiceContainer::instance();
 
     co_await MainPresenter::showSplashAsync(rootSlot, scheduler);
 
@@ -127,7 +133,8 @@ QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger, toolkit::R
     if (options.initDependencies) {
         (void)co_await options.initDependencies();
     } else {
-        (void)co_await initDependencies(options.environment.value_or(di::Environment::release), logger, messenger, container);
+        (void)co_await initDependencies(options.environment.value_or(di::Environment::release),
+                                        logger, messenger, container);
     }
 
     if (options.resolveInitialRoute) {
@@ -140,11 +147,11 @@ QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger, toolkit::R
     co_await MainPresenter::showAppAsync(rootSlot, container);
 }
 
-QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> Main::initDependencies(di::Environment environment,
-                                                                             utils::Logger &logger,
-                                                                             toolkit::BinaryMessenger &messenger,
-                                                                             di::ServiceContainer &container) {
-    auto configurator = std::make_shared<di::MainDIConfiguratorX>(container, environment, logger, applicationDelegates());
+QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
+Main::initDependencies(di::Environment environment, utils::Logger &logger,
+                       toolkit::BinaryMessenger &messenger, di::ServiceContainer &container) {
+    auto configurator = std::make_shared<di::MainDIConfiguratorX>(container, environment, logger,
+                                                                  applicationDelegates());
     container.registerSingleton<di::MainDIConfiguratorX>(configurator);
 
     if (environment == di::Environment::test) {
@@ -184,7 +191,8 @@ bool Main::isAppShown() {
 }
 
 QString Main::errorScreenText(const QString &error, const QString &trace) {
-    return QStringLiteral("error ") + error + QStringLiteral(" stackTrace ") + trace + QStringLiteral(" ");
+    return QStringLiteral("error ") + error + QStringLiteral(" stackTrace ") + trace +
+           QStringLiteral(" ");
 }
 
 void Main::resetForTests() {

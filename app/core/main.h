@@ -54,17 +54,19 @@ public:
     // Begins start-up without waiting for it. The environment is release
     // unless LIRVA_ENVIRONMENT names another one (for development).
     static void start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot);
-    static void start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot, MainOptions options);
+    static void start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot,
+                      MainOptions options);
 
     // The guarded body: splash, image cache, dependencies, initial route,
     // then the application once the minimum splash time has passed.
-    [[nodiscard]] static QCoro::Task<void> runAsync(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot,
+    [[nodiscard]] static QCoro::Task<void> runAsync(toolkit::BinaryMessenger &messenger,
+                                                    toolkit::RootViewSlot &rootSlot,
                                                     MainOptions options = {});
 
     // Registers the configurator, reads the device id and runs the scopes.
-    [[nodiscard]] static QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> initDependencies(
-        di::Environment environment, utils::Logger &logger, toolkit::BinaryMessenger &messenger,
-        di::ServiceContainer &container);
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
+    initDependencies(di::Environment environment, utils::Logger &logger,
+                     toolkit::BinaryMessenger &messenger, di::ServiceContainer &container);
 
     // True once the real application is on screen; until then an uncaught
     // error replaces the screen with the error text.

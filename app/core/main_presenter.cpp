@@ -44,7 +44,8 @@ public:
 
 } // namespace
 
-QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot, utils::Scheduler &scheduler) {
+QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot,
+                                                 utils::Scheduler &scheduler) {
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show Splash"), kTag);
     screens::splash::SplashPage::beginTransition(&scheduler);
     rootSlot.setRootView(std::make_unique<screens::splash::SplashPage>());
@@ -53,7 +54,8 @@ QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot
     co_await scheduler.sleepAsync(0);
 }
 
-QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot, di::ServiceContainer &container) {
+QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
+                                              di::ServiceContainer &container) {
     const utils::SharedCompletion<bool> splashDone = screens::splash::SplashPage::completed();
     co_await splashDone.waitAsync();
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kTag);

@@ -24,9 +24,11 @@ class MainPresenter {
 public:
     // Shows the splash, starts its minimum time and completes once it has
     // been painted.
-    [[nodiscard]] static QCoro::Task<void> showSplashAsync(toolkit::RootViewSlot &rootSlot, utils::Scheduler &scheduler);
+    [[nodiscard]] static QCoro::Task<void> showSplashAsync(toolkit::RootViewSlot &rootSlot,
+                                                           utils::Scheduler &scheduler);
     // Waits for the splash's minimum time, then shows the router's pages.
-    [[nodiscard]] static QCoro::Task<void> showAppAsync(toolkit::RootViewSlot &rootSlot, di::ServiceContainer &container);
+    [[nodiscard]] static QCoro::Task<void> showAppAsync(toolkit::RootViewSlot &rootSlot,
+                                                        di::ServiceContainer &container);
     static void showErrorScreen(toolkit::RootViewSlot &rootSlot, const QString &text);
 };
 

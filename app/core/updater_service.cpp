@@ -4,7 +4,8 @@
 
 namespace lirva::app::core {
 
-UpdaterService::UpdaterService() : m_logger(&utils::LoggerDi::logger(QStringLiteral("UpdaterService"))) {}
+UpdaterService::UpdaterService()
+    : m_logger(&utils::LoggerDi::logger(QStringLiteral("UpdaterService"))) {}
 
 UpdaterService &UpdaterService::instance() {
     static UpdaterService service;

@@ -10,7 +10,14 @@ namespace lirva::app::core {
 
 // The states an update can be in; nothing in the application library
 // produces them: the host carries out software updates.
-enum class UpdateStatus { idle, checking, available, downloading, readyToInstall, failed };
+enum class UpdateStatus {
+    idle,
+    checking,
+    available,
+    downloading,
+    readyToInstall,
+    failed
+};
 
 // A process-wide service made on first use. Its two streams (status and
 // progress) exist for screens that may listen; the library neither sends

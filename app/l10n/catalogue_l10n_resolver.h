@@ -17,21 +17,21 @@ class MessageCatalogue;
 // arguments. A key without a message answers the key itself, which the
 // deferred message treats as not found.
 class CatalogueL10NResolver : public utils::L10NResolver {
- public:
-  explicit CatalogueL10NResolver(MessageCatalogue &catalogue);
+public:
+    explicit CatalogueL10NResolver(MessageCatalogue &catalogue);
 
-  // Installs a resolver for `catalogue` as the one every deferred message uses.
-  static void install(MessageCatalogue &catalogue);
+    // Installs a resolver for `catalogue` as the one every deferred message uses.
+    static void install(MessageCatalogue &catalogue);
 
-  [[nodiscard]] QString message(const QString &key, const QVariantList &args,
-                                const QString &locale) const override;
+    [[nodiscard]] QString message(const QString &key, const QVariantList &args,
+                                  const QString &locale) const override;
 
- private:
-  MessageCatalogue *catalogue_;
+private:
+    MessageCatalogue *catalogue_;
 };
 
 // A deferred message's argument as a message argument: numbers stay numbers
 // (a plural message needs one), everything else becomes its text.
 [[nodiscard]] nlohmann::ordered_json messageArgument(const QVariant &value);
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

@@ -10,24 +10,24 @@ CustomLocalization::CustomLocalization(MessageCatalogue &catalogue)
     : CustomLocalizationTexts(catalogue) {}
 
 CustomLocalization CustomLocalization::load(const LocaleId &locale, MessageCatalogue &catalogue) {
-  const QString name = locale_name_rules::canonical(locale.catalogueName());
-  catalogue.initializeMessages(name);
-  catalogue.setCurrentLocaleName(name);
-  // Deferred messages resolve against the application's catalogue from its
-  // first load on; before that they show their default texts anyway.
-  if (&catalogue == &MessageCatalogue::shared() && !utils::L10NResolver::current()) {
-    CatalogueL10NResolver::install(catalogue);
-  }
-  return CustomLocalization(catalogue);
+    const QString name = locale_name_rules::canonical(locale.catalogueName());
+    catalogue.initializeMessages(name);
+    catalogue.setCurrentLocaleName(name);
+    // Deferred messages resolve against the application's catalogue from its
+    // first load on; before that they show their default texts anyway.
+    if (&catalogue == &MessageCatalogue::shared() && !utils::L10NResolver::current()) {
+        CatalogueL10NResolver::install(catalogue);
+    }
+    return CustomLocalization(catalogue);
 }
 
 bool AppLocalizationDelegate::isSupported(const LocaleId &locale) {
-  return isSupportedLocale(locale);
+    return isSupportedLocale(locale);
 }
 
 CustomLocalization AppLocalizationDelegate::load(const LocaleId &locale,
                                                  MessageCatalogue &catalogue) {
-  return CustomLocalization::load(locale, catalogue);
+    return CustomLocalization::load(locale, catalogue);
 }
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

@@ -33,55 +33,55 @@ constexpr std::array<CodePair, 6> kRegionReplacements{{
 
 template <std::size_t N>
 QString replaced(const QString &code, const std::array<CodePair, N> &table) {
-  for (const auto &[deprecated, current] : table) {
-    if (code == QStringView(deprecated)) {
-      return QString::fromUtf16(current);
+    for (const auto &[deprecated, current] : table) {
+        if (code == QStringView(deprecated)) {
+            return QString::fromUtf16(current);
+        }
     }
-  }
-  return code;
+    return code;
 }
 
-}  // namespace
+} // namespace
 
 LocaleId::LocaleId(const QString &languageCode, std::optional<QString> scriptCode,
                    std::optional<QString> countryCode)
-    : languageCode_(replaced(languageCode, kLanguageReplacements)),
-      scriptCode_(std::move(scriptCode)),
-      countryCode_(countryCode ? std::optional(replaced(*countryCode, kRegionReplacements))
+    : languageCode_(replaced(languageCode, kLanguageReplacements))
+    , scriptCode_(std::move(scriptCode))
+    , countryCode_(countryCode ? std::optional(replaced(*countryCode, kRegionReplacements))
                                : std::nullopt) {}
 
 LocaleId LocaleId::fromQLocale(const QLocale &locale) {
-  const QString language = QLocale::languageToCode(locale.language());
-  std::optional<QString> script;
-  const QStringList subtags = locale.bcp47Name().split(u'-');
-  for (qsizetype i = 1; i < subtags.size(); ++i) {
-    if (subtags.at(i).size() == 4) {
-      script = subtags.at(i);
+    const QString language = QLocale::languageToCode(locale.language());
+    std::optional<QString> script;
+    const QStringList subtags = locale.bcp47Name().split(u'-');
+    for (qsizetype i = 1; i < subtags.size(); ++i) {
+        if (subtags.at(i).size() == 4) {
+            script = subtags.at(i);
+        }
     }
-  }
-  std::optional<QString> country;
-  if (locale.territory() != QLocale::AnyTerritory) {
-    country = QLocale::territoryToCode(locale.territory());
-  }
-  return LocaleId(language, script, country);
+    std::optional<QString> country;
+    if (locale.territory() != QLocale::AnyTerritory) {
+        country = QLocale::territoryToCode(locale.territory());
+    }
+    return LocaleId(language, script, country);
 }
 
 QString LocaleId::toString() const {
-  QString name = languageCode_;
-  if (scriptCode_) {
-    name += u'_' + *scriptCode_;
-  }
-  if (countryCode_ && !countryCode_->isEmpty()) {
-    name += u'_' + *countryCode_;
-  }
-  return name;
+    QString name = languageCode_;
+    if (scriptCode_) {
+        name += u'_' + *scriptCode_;
+    }
+    if (countryCode_ && !countryCode_->isEmpty()) {
+        name += u'_' + *countryCode_;
+    }
+    return name;
 }
 
 QString LocaleId::catalogueName() const {
-  if (countryCode_ && countryCode_->isEmpty()) {
-    return languageCode_;
-  }
-  return toString();
+    if (countryCode_ && countryCode_->isEmpty()) {
+        return languageCode_;
+    }
+    return toString();
 }
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

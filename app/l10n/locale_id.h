@@ -13,33 +13,32 @@ namespace lirva::app::l10n {
 // replaced by their current ones when the value is made ("iw" -> "he",
 // "in" -> "id", "BU" -> "MM"), as platform locales report them.
 class LocaleId {
- public:
-  explicit LocaleId(const QString &languageCode,
-                    std::optional<QString> scriptCode = std::nullopt,
-                    std::optional<QString> countryCode = std::nullopt);
+public:
+    explicit LocaleId(const QString &languageCode, std::optional<QString> scriptCode = std::nullopt,
+                      std::optional<QString> countryCode = std::nullopt);
 
-  // Language and territory of a Qt locale; the script only when Qt names it
-  // explicitly (it is not the default script of the language and region).
-  [[nodiscard]] static LocaleId fromQLocale(const QLocale &locale);
+    // Language and territory of a Qt locale; the script only when Qt names it
+    // explicitly (it is not the default script of the language and region).
+    [[nodiscard]] static LocaleId fromQLocale(const QLocale &locale);
 
-  [[nodiscard]] const QString &languageCode() const { return languageCode_; }
-  [[nodiscard]] const std::optional<QString> &scriptCode() const { return scriptCode_; }
-  [[nodiscard]] const std::optional<QString> &countryCode() const { return countryCode_; }
+    [[nodiscard]] const QString &languageCode() const { return languageCode_; }
+    [[nodiscard]] const std::optional<QString> &scriptCode() const { return scriptCode_; }
+    [[nodiscard]] const std::optional<QString> &countryCode() const { return countryCode_; }
 
-  // Language, then "_" and the script, then "_" and a non-empty region:
-  // "de", "pt_BR", "zh_Hans".
-  [[nodiscard]] QString toString() const;
+    // Language, then "_" and the script, then "_" and a non-empty region:
+    // "de", "pt_BR", "zh_Hans".
+    [[nodiscard]] QString toString() const;
 
-  // The name under which the catalogue loads this locale: the language alone
-  // when the region is present but empty, else toString().
-  [[nodiscard]] QString catalogueName() const;
+    // The name under which the catalogue loads this locale: the language alone
+    // when the region is present but empty, else toString().
+    [[nodiscard]] QString catalogueName() const;
 
-  friend bool operator==(const LocaleId &, const LocaleId &) = default;
+    friend bool operator==(const LocaleId &, const LocaleId &) = default;
 
- private:
-  QString languageCode_;
-  std::optional<QString> scriptCode_;
-  std::optional<QString> countryCode_;
+private:
+    QString languageCode_;
+    std::optional<QString> scriptCode_;
+    std::optional<QString> countryCode_;
 };
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

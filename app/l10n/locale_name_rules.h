@@ -34,9 +34,9 @@ namespace locale_name_rules {
 // The first of name, canonical(name), languagePart(name), codeSwap(name),
 // codeSwap(languagePart(name)), codeSwap(canonical(name)) and "fallback" that
 // isKnown accepts; nothing when none is known.
-[[nodiscard]] std::optional<QString> resolve(
-    const QString &name, const std::function<bool(const QString &)> &isKnown);
+[[nodiscard]] std::optional<QString> resolve(const QString &name,
+                                             const std::function<bool(const QString &)> &isKnown);
 
-}  // namespace locale_name_rules
+} // namespace locale_name_rules
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

@@ -23,74 +23,74 @@ namespace lirva::app::l10n {
 // English text. Texts are read on the UI thread; deferred messages may be
 // resolved from any thread, so the shared state is guarded.
 class MessageCatalogue : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  // Produces the table of one of the 38 table names, or nothing when that
-  // locale has no usable table (its texts then show in English).
-  using TableSource = std::function<std::optional<MessageTable>(const QString &localeName)>;
+public:
+    // Produces the table of one of the 38 table names, or nothing when that
+    // locale has no usable table (its texts then show in English).
+    using TableSource = std::function<std::optional<MessageTable>(const QString &localeName)>;
 
-  explicit MessageCatalogue(TableSource source = resourceTableSource(),
-                            QObject *parent = nullptr);
-  ~MessageCatalogue() override;
+    explicit MessageCatalogue(TableSource source = resourceTableSource(),
+                              QObject *parent = nullptr);
+    ~MessageCatalogue() override;
 
-  // The catalogue of the application, created on first use.
-  [[nodiscard]] static MessageCatalogue &shared();
+    // The catalogue of the application, created on first use.
+    [[nodiscard]] static MessageCatalogue &shared();
 
-  // Tables compiled into the program: ":/l10n/tables/<name>.json". A locale
-  // whose file is absent has no table; entries that disagree with the key
-  // list are logged and left out.
-  [[nodiscard]] static TableSource resourceTableSource();
+    // Tables compiled into the program: ":/l10n/tables/<name>.json". A locale
+    // whose file is absent has no table; entries that disagree with the key
+    // list are logged and left out.
+    [[nodiscard]] static TableSource resourceTableSource();
 
-  // "en_US" until a locale is loaded.
-  [[nodiscard]] QString currentLocaleName() const;
-  // Announces a change through currentLocaleChanged.
-  void setCurrentLocaleName(const QString &localeName);
+    // "en_US" until a locale is loaded.
+    [[nodiscard]] QString currentLocaleName() const;
+    // Announces a change through currentLocaleChanged.
+    void setCurrentLocaleName(const QString &localeName);
 
-  // Resolves the name against the 38 table names (the name, its canonical
-  // form, its language part, their code swaps) and registers that locale's
-  // table under the resolved name and its canonical form. False when no
-  // table name matches; a name already registered keeps its first table.
-  bool initializeMessages(const QString &localeName);
+    // Resolves the name against the 38 table names (the name, its canonical
+    // form, its language part, their code swaps) and registers that locale's
+    // table under the resolved name and its canonical form. False when no
+    // table name matches; a name already registered keeps its first table.
+    bool initializeMessages(const QString &localeName);
 
-  // Whether the exact table name has a table that could be built.
-  [[nodiscard]] bool hasTable(const QString &tableName);
+    // Whether the exact table name has a table that could be built.
+    [[nodiscard]] bool hasTable(const QString &tableName);
 
-  // The text of `key` in the given locale (else the current one): the
-  // table's message applied to the arguments, or `english` applied to them
-  // when there is no table or no entry. English plural forms are always
-  // chosen under the English plural rules.
-  [[nodiscard]] QString lookup(const QString &key, const Message &english,
-                               const MessageArguments &arguments,
-                               const std::optional<QString> &localeName = std::nullopt);
+    // The text of `key` in the given locale (else the current one): the
+    // table's message applied to the arguments, or `english` applied to them
+    // when there is no table or no entry. English plural forms are always
+    // chosen under the English plural rules.
+    [[nodiscard]] QString lookup(const QString &key, const Message &english,
+                                 const MessageArguments &arguments,
+                                 const std::optional<QString> &localeName = std::nullopt);
 
-  // The text of `key` from the registered table only: nothing when there is
-  // no table or no entry. Throws std::invalid_argument when the arguments do
-  // not fit the message.
-  [[nodiscard]] std::optional<QString> findMessage(
-      const QString &key, const MessageArguments &arguments,
-      const std::optional<QString> &localeName = std::nullopt);
+    // The text of `key` from the registered table only: nothing when there is
+    // no table or no entry. Throws std::invalid_argument when the arguments do
+    // not fit the message.
+    [[nodiscard]] std::optional<QString>
+    findMessage(const QString &key, const MessageArguments &arguments,
+                const std::optional<QString> &localeName = std::nullopt);
 
- signals:
-  void currentLocaleChanged(const QString &localeName);
+signals:
+    void currentLocaleChanged(const QString &localeName);
 
- private:
-  // The helpers below expect mutex_ to be held.
-  std::shared_ptr<const MessageTable> findExact(const QString &tableName);
-  std::shared_ptr<const MessageTable> tableForLookup(const QString &localeName);
-  const PluralRules &pluralRules(const QString &localeName);
+private:
+    // The helpers below expect mutex_ to be held.
+    std::shared_ptr<const MessageTable> findExact(const QString &tableName);
+    std::shared_ptr<const MessageTable> tableForLookup(const QString &localeName);
+    const PluralRules &pluralRules(const QString &localeName);
 
-  mutable QMutex mutex_;
-  TableSource source_;
-  QString currentLocaleName_;
-  // Built tables by exact table name; null records a locale without one.
-  std::map<QString, std::shared_ptr<const MessageTable>> builtTables_;
-  // Created by the first successful initializeMessages.
-  std::optional<QHash<QString, std::shared_ptr<const MessageTable>>> registry_;
-  // The last locale name looked up and the table it resolved to.
-  std::optional<QString> memoLocaleName_;
-  std::shared_ptr<const MessageTable> memoTable_;
-  std::map<QString, std::unique_ptr<PluralRules>> pluralRules_;
+    mutable QMutex mutex_;
+    TableSource source_;
+    QString currentLocaleName_;
+    // Built tables by exact table name; null records a locale without one.
+    std::map<QString, std::shared_ptr<const MessageTable>> builtTables_;
+    // Created by the first successful initializeMessages.
+    std::optional<QHash<QString, std::shared_ptr<const MessageTable>>> registry_;
+    // The last locale name looked up and the table it resolved to.
+    std::optional<QString> memoLocaleName_;
+    std::shared_ptr<const MessageTable> memoTable_;
+    std::map<QString, std::unique_ptr<PluralRules>> pluralRules_;
 };
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

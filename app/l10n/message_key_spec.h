@@ -11,16 +11,16 @@ namespace lirva::app::l10n {
 // are derived from (message_keys.json; the list itself is generated into the
 // program at build time).
 struct MessageKeySpec {
-  std::string_view key;
-  // Arguments the key's messages take, in the accessor's order.
-  int argumentCount = 0;
-  // Count-driven: the English table chooses among plural forms.
-  bool plural = false;
-  // Read through a CustomLocalization member; otherwise only by key.
-  bool hasAccessor = true;
-  // Expected in every locale's table; otherwise only in the English and
-  // Russian ones.
-  bool inAllLocales = true;
+    std::string_view key;
+    // Arguments the key's messages take, in the accessor's order.
+    int argumentCount = 0;
+    // Count-driven: the English table chooses among plural forms.
+    bool plural = false;
+    // Read through a CustomLocalization member; otherwise only by key.
+    bool hasAccessor = true;
+    // Expected in every locale's table; otherwise only in the English and
+    // Russian ones.
+    bool inAllLocales = true;
 };
 
 // All keys, in ascending UTF-16 order.
@@ -28,4 +28,4 @@ struct MessageKeySpec {
 
 [[nodiscard]] const MessageKeySpec *findMessageKey(QStringView key);
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

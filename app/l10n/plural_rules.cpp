@@ -26,53 +26,52 @@ constexpr std::array<std::pair<char16_t const *, PluralCategory>, 6> kCategoryNa
     {u"other", PluralCategory::Other},
 }};
 
-}  // namespace
+} // namespace
 
 std::optional<PluralCategory> pluralCategoryFromName(QStringView name) {
-  for (const auto &[text, category] : kCategoryNames) {
-    if (name == QStringView(text)) {
-      return category;
+    for (const auto &[text, category] : kCategoryNames) {
+        if (name == QStringView(text)) {
+            return category;
+        }
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
 }
 
 QString pluralCategoryName(PluralCategory category) {
-  for (const auto &[text, value] : kCategoryNames) {
-    if (value == category) {
-      return QString::fromUtf16(text);
+    for (const auto &[text, value] : kCategoryNames) {
+        if (value == category) {
+            return QString::fromUtf16(text);
+        }
     }
-  }
-  return QStringLiteral("other");
+    return QStringLiteral("other");
 }
 
 PluralRules::PluralRules(const QString &localeName) : localeName_(localeName) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale locale(localeName.toUtf8().constData());
-  rules_.reset(icu::PluralRules::forLocale(locale, status));
-  if (U_FAILURE(status)) {
-    qCWarning(lcPlural) << "No plural rules for" << localeName << u_errorName(status);
-    rules_.reset();
-  }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(localeName.toUtf8().constData());
+    rules_.reset(icu::PluralRules::forLocale(locale, status));
+    if (U_FAILURE(status)) {
+        qCWarning(lcPlural) << "No plural rules for" << localeName << u_errorName(status);
+        rules_.reset();
+    }
 }
 
 PluralRules::~PluralRules() = default;
 
 PluralCategory PluralRules::select(double number) const {
-  if (!rules_ || !std::isfinite(number)) {
-    return PluralCategory::Other;
-  }
-  icu::UnicodeString keyword;
-  const double whole = std::trunc(number);
-  if (whole == number && std::fabs(number) <= std::numeric_limits<int32_t>::max()) {
-    keyword = rules_->select(static_cast<int32_t>(number));
-  } else {
-    keyword = rules_->select(number);
-  }
-  const auto category =
-      pluralCategoryFromName(QStringView(reinterpret_cast<const char16_t *>(keyword.getBuffer()),
-                                         keyword.length()));
-  return category.value_or(PluralCategory::Other);
+    if (!rules_ || !std::isfinite(number)) {
+        return PluralCategory::Other;
+    }
+    icu::UnicodeString keyword;
+    const double whole = std::trunc(number);
+    if (whole == number && std::fabs(number) <= std::numeric_limits<int32_t>::max()) {
+        keyword = rules_->select(static_cast<int32_t>(number));
+    } else {
+        keyword = rules_->select(number);
+    }
+    const auto category = pluralCategoryFromName(
+        QStringView(reinterpret_cast<const char16_t *>(keyword.getBuffer()), keyword.length()));
+    return category.value_or(PluralCategory::Other);
 }
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

@@ -13,7 +13,14 @@ U_NAMESPACE_END
 
 namespace lirva::app::l10n {
 
-enum class PluralCategory { Zero, One, Two, Few, Many, Other };
+enum class PluralCategory {
+    Zero,
+    One,
+    Two,
+    Few,
+    Many,
+    Other
+};
 
 [[nodiscard]] std::optional<PluralCategory> pluralCategoryFromName(QStringView name);
 [[nodiscard]] QString pluralCategoryName(PluralCategory category);
@@ -22,20 +29,20 @@ enum class PluralCategory { Zero, One, Two, Few, Many, Other };
 // own uses its nearest parent's, down to the root rule that answers "other"
 // for every number.
 class PluralRules {
- public:
-  explicit PluralRules(const QString &localeName);
-  ~PluralRules();
-  PluralRules(const PluralRules &) = delete;
-  PluralRules &operator=(const PluralRules &) = delete;
+public:
+    explicit PluralRules(const QString &localeName);
+    ~PluralRules();
+    PluralRules(const PluralRules &) = delete;
+    PluralRules &operator=(const PluralRules &) = delete;
 
-  [[nodiscard]] const QString &localeName() const { return localeName_; }
+    [[nodiscard]] const QString &localeName() const { return localeName_; }
 
-  // A number without a fractional part counts as an integer.
-  [[nodiscard]] PluralCategory select(double number) const;
+    // A number without a fractional part counts as an integer.
+    [[nodiscard]] PluralCategory select(double number) const;
 
- private:
-  QString localeName_;
-  std::unique_ptr<icu::PluralRules> rules_;
+private:
+    QString localeName_;
+    std::unique_ptr<icu::PluralRules> rules_;
 };
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

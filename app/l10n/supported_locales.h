@@ -18,4 +18,4 @@ namespace lirva::app::l10n {
 // region are not compared.
 [[nodiscard]] bool isSupportedLocale(const LocaleId &locale);
 
-}  // namespace lirva::app::l10n
+} // namespace lirva::app::l10n

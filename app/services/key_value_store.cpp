@@ -5,32 +5,34 @@
 namespace lirva::app::services {
 
 bool KeyValueStore::boolValue(const QString &key, bool fallback) const {
-  const auto stored = value(key);
-  return stored && stored->is_boolean() ? stored->get<bool>() : fallback;
+    const auto stored = value(key);
+    return stored && stored->is_boolean() ? stored->get<bool>() : fallback;
 }
 
 qint64 KeyValueStore::intValue(const QString &key, qint64 fallback) const {
-  const auto stored = value(key);
-  return stored && stored->is_number_integer() ? stored->get<qint64>() : fallback;
+    const auto stored = value(key);
+    return stored && stored->is_number_integer() ? stored->get<qint64>() : fallback;
 }
 
 std::optional<QString> KeyValueStore::textValue(const QString &key) const {
-  const auto stored = value(key);
-  if (!stored || !stored->is_string()) {
-    return std::nullopt;
-  }
-  return toolkit::toQString(stored->get<std::string>());
+    const auto stored = value(key);
+    if (!stored || !stored->is_string()) {
+        return std::nullopt;
+    }
+    return toolkit::toQString(stored->get<std::string>());
 }
 
 std::optional<toolkit::Value> InMemoryKeyValueStore::value(const QString &key) const {
-  const auto it = values_.constFind(key);
-  if (it == values_.constEnd()) {
-    return std::nullopt;
-  }
-  return *it;
+    const auto it = values_.constFind(key);
+    if (it == values_.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
 }
 
-void InMemoryKeyValueStore::setValue(const QString &key, const toolkit::Value &value) { values_.insert(key, value); }
+void InMemoryKeyValueStore::setValue(const QString &key, const toolkit::Value &value) {
+    values_.insert(key, value);
+}
 
 SettingsKeyValueStore::SettingsKeyValueStore(const QString &filePath)
     : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
@@ -38,20 +40,20 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString &filePath)
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
 
 std::optional<toolkit::Value> SettingsKeyValueStore::value(const QString &key) const {
-  const QVariant stored = settings_->value(key);
-  if (!stored.isValid()) {
-    return std::nullopt;
-  }
-  // A hand-edited or damaged entry reads as unset rather than failing.
-  toolkit::Value parsed = toolkit::Value::parse(stored.toString().toStdString(), nullptr, false);
-  if (parsed.is_discarded()) {
-    return std::nullopt;
-  }
-  return parsed;
+    const QVariant stored = settings_->value(key);
+    if (!stored.isValid()) {
+        return std::nullopt;
+    }
+    // A hand-edited or damaged entry reads as unset rather than failing.
+    toolkit::Value parsed = toolkit::Value::parse(stored.toString().toStdString(), nullptr, false);
+    if (parsed.is_discarded()) {
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 void SettingsKeyValueStore::setValue(const QString &key, const toolkit::Value &value) {
-  settings_->setValue(key, toolkit::toQString(value.dump()));
+    settings_->setValue(key, toolkit::toQString(value.dump()));
 }
 
-}  // namespace lirva::app::services
+} // namespace lirva::app::services

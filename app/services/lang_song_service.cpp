@@ -11,49 +11,52 @@ namespace lirva::app::services {
 
 namespace {
 
-toolkit::Value boolText(bool value) { return value ? "true" : "false"; }
+toolkit::Value boolText(bool value) {
+    return value ? "true" : "false";
+}
 
-}  // namespace
+} // namespace
 
 LangSongService::LangSongService(ArtistRatings &artists, reporting::AnalyticService &analytics,
                                  KeyValueStore &settings)
-    : artists_(artists),
-      analytics_(analytics),
-      settings_(settings),
-      skipCyrillic_(settings.boolValue(QString::fromLatin1(kSkipRuKey), false)),
-      skipExplicit_(settings.boolValue(QString::fromLatin1(kSkipExplicitKey), false)) {}
+    : artists_(artists)
+    , analytics_(analytics)
+    , settings_(settings)
+    , skipCyrillic_(settings.boolValue(QString::fromLatin1(kSkipRuKey), false))
+    , skipExplicit_(settings.boolValue(QString::fromLatin1(kSkipExplicitKey), false)) {}
 
 bool LangSongService::containsCyrillic(const QString &text) {
-  static const QRegularExpression kCyrillic(QStringLiteral("[а-яА-ЯЁё]+"));
-  return kCyrillic.match(text).hasMatch();
+    static const QRegularExpression kCyrillic(QStringLiteral("[а-яА-ЯЁё]+"));
+    return kCyrillic.match(text).hasMatch();
 }
 
 bool LangSongService::canPlay(const SongFilterFacts &song) const {
-  if (skipExplicit_ && song.isExplicit) {
-    return false;
-  }
-  if (!skipCyrillic_) {
-    return true;
-  }
-  if (song.personalRating == 1 || artists_.ratingOf(song.artistId.value_or(QString())) == 1) {
-    return true;
-  }
-  if (!song.hasAttributes || !song.name) {
-    return true;
-  }
-  return !containsCyrillic(song.name->toLower());
+    if (skipExplicit_ && song.isExplicit) {
+        return false;
+    }
+    if (!skipCyrillic_) {
+        return true;
+    }
+    if (song.personalRating == 1 || artists_.ratingOf(song.artistId.value_or(QString())) == 1) {
+        return true;
+    }
+    if (!song.hasAttributes || !song.name) {
+        return true;
+    }
+    return !containsCyrillic(song.name->toLower());
 }
 
 void LangSongService::skipCyrillic(bool value) {
-  skipCyrillic_ = value;
-  settings_.setValue(QString::fromLatin1(kSkipRuKey), value);
-  utils::spawn(analytics_.logEventAsync(QStringLiteral("skip_ru"), {{"value", boolText(value)}}));
+    skipCyrillic_ = value;
+    settings_.setValue(QString::fromLatin1(kSkipRuKey), value);
+    utils::spawn(analytics_.logEventAsync(QStringLiteral("skip_ru"), {{"value", boolText(value)}}));
 }
 
 void LangSongService::skipExplicit(bool value) {
-  skipExplicit_ = value;
-  settings_.setValue(QString::fromLatin1(kSkipExplicitKey), value);
-  utils::spawn(analytics_.logEventAsync(QStringLiteral("skip_explicit"), {{"value", boolText(value)}}));
+    skipExplicit_ = value;
+    settings_.setValue(QString::fromLatin1(kSkipExplicitKey), value);
+    utils::spawn(
+        analytics_.logEventAsync(QStringLiteral("skip_explicit"), {{"value", boolText(value)}}));
 }
 
-}  // namespace lirva::app::services
+} // namespace lirva::app::services

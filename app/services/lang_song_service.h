@@ -15,40 +15,41 @@ class KeyValueStore;
 
 // What the song filter reads of a catalogue song.
 struct SongFilterFacts {
-  bool isExplicit = false;
-  // False when the song came without its attributes.
-  bool hasAttributes = true;
-  std::optional<QString> name;
-  // The user's own rating of the song (1 liked).
-  std::optional<int> personalRating;
-  std::optional<QString> artistId;
+    bool isExplicit = false;
+    // False when the song came without its attributes.
+    bool hasAttributes = true;
+    std::optional<QString> name;
+    // The user's own rating of the song (1 liked).
+    std::optional<int> personalRating;
+    std::optional<QString> artistId;
 };
 
 // The listening filters: skip explicit songs, skip songs titled in Cyrillic
 // unless the user likes the song or its artist.
 class LangSongService {
- public:
-  static constexpr const char *kSkipRuKey = "skipRu";
-  static constexpr const char *kSkipExplicitKey = "skipExplicit";
+public:
+    static constexpr const char *kSkipRuKey = "skipRu";
+    static constexpr const char *kSkipExplicitKey = "skipExplicit";
 
-  LangSongService(ArtistRatings &artists, reporting::AnalyticService &analytics, KeyValueStore &settings);
+    LangSongService(ArtistRatings &artists, reporting::AnalyticService &analytics,
+                    KeyValueStore &settings);
 
-  [[nodiscard]] bool canPlay(const SongFilterFacts &song) const;
-  void skipCyrillic(bool value);
-  void skipExplicit(bool value);
+    [[nodiscard]] bool canPlay(const SongFilterFacts &song) const;
+    void skipCyrillic(bool value);
+    void skipExplicit(bool value);
 
-  [[nodiscard]] bool isSkippingCyrillic() const { return skipCyrillic_; }
-  [[nodiscard]] bool isSkippingExplicit() const { return skipExplicit_; }
+    [[nodiscard]] bool isSkippingCyrillic() const { return skipCyrillic_; }
+    [[nodiscard]] bool isSkippingExplicit() const { return skipExplicit_; }
 
-  // One or more of а-я, А-Я, Ё, ё.
-  [[nodiscard]] static bool containsCyrillic(const QString &text);
+    // One or more of а-я, А-Я, Ё, ё.
+    [[nodiscard]] static bool containsCyrillic(const QString &text);
 
- private:
-  ArtistRatings &artists_;
-  reporting::AnalyticService &analytics_;
-  KeyValueStore &settings_;
-  bool skipCyrillic_;
-  bool skipExplicit_;
+private:
+    ArtistRatings &artists_;
+    reporting::AnalyticService &analytics_;
+    KeyValueStore &settings_;
+    bool skipCyrillic_;
+    bool skipExplicit_;
 };
 
-}  // namespace lirva::app::services
+} // namespace lirva::app::services

@@ -10,35 +10,40 @@ class ArtistRatings;
 class KeyValueStore;
 
 // The look of the rating hint: its accent follows the rating.
-enum class RatingHintAccent { like, dislike, neutral };
+enum class RatingHintAccent {
+    like,
+    dislike,
+    neutral
+};
 
 // Shows the "rate twice" hint toast.
 class RatingHintPresenter {
- public:
-  virtual ~RatingHintPresenter() = default;
-  virtual void showRatingHint(int rating, RatingHintAccent accent, qint64 durationMs) = 0;
+public:
+    virtual ~RatingHintPresenter() = default;
+    virtual void showRatingHint(int rating, RatingHintAccent accent, qint64 durationMs) = 0;
 };
 
 // After a song rating, hints that rating the artist too filters the music:
 // at most twice per rating value over the life of the settings.
 class ToastLirvaService {
- public:
-  static constexpr qint64 kHintDurationMs = 4000;
-  static constexpr qint64 kMaxHintsPerRating = 2;
+public:
+    static constexpr qint64 kHintDurationMs = 4000;
+    static constexpr qint64 kMaxHintsPerRating = 2;
 
-  ToastLirvaService(KeyValueStore &settings, ArtistRatings &artists, RatingHintPresenter &presenter)
-      : settings_(settings), artists_(artists), presenter_(presenter) {}
+    ToastLirvaService(KeyValueStore &settings, ArtistRatings &artists,
+                      RatingHintPresenter &presenter)
+        : settings_(settings), artists_(artists), presenter_(presenter) {}
 
-  // "toast" + the rating in decimal + "song" ("toast-1song").
-  [[nodiscard]] static QString counterKey(int rating);
-  [[nodiscard]] static RatingHintAccent accentFor(int rating);
+    // "toast" + the rating in decimal + "song" ("toast-1song").
+    [[nodiscard]] static QString counterKey(int rating);
+    [[nodiscard]] static RatingHintAccent accentFor(int rating);
 
-  QCoro::Task<void> doubleRatingForSongAsync(QString artistId, int rating);
+    QCoro::Task<void> doubleRatingForSongAsync(QString artistId, int rating);
 
- private:
-  KeyValueStore &settings_;
-  ArtistRatings &artists_;
-  RatingHintPresenter &presenter_;
+private:
+    KeyValueStore &settings_;
+    ArtistRatings &artists_;
+    RatingHintPresenter &presenter_;
 };
 
-}  // namespace lirva::app::services
+} // namespace lirva::app::services

@@ -5,63 +5,66 @@
 
 namespace lirva::app::services {
 
-TranslateService::TranslateService(QString platformLocaleName, l10n::MessageCatalogue &catalogue, QObject *parent)
+TranslateService::TranslateService(QString platformLocaleName, l10n::MessageCatalogue &catalogue,
+                                   QObject *parent)
     : QObject(parent), platformLocaleName_(std::move(platformLocaleName)), catalogue_(catalogue) {}
 
 l10n::LocaleId TranslateService::parsePlatformLocale(const QString &name) {
-  const QStringList parts = name.split(QLatin1Char('_'));
-  if (parts.size() < 2) {
-    return l10n::LocaleId(name);
-  }
-  return l10n::LocaleId(parts.at(0), std::nullopt, parts.at(1));
+    const QStringList parts = name.split(QLatin1Char('_'));
+    if (parts.size() < 2) {
+        return l10n::LocaleId(name);
+    }
+    return l10n::LocaleId(parts.at(0), std::nullopt, parts.at(1));
 }
 
 l10n::LocaleId TranslateService::chooseLocale(const QString &platformLocaleName) {
-  const l10n::LocaleId platform = parsePlatformLocale(platformLocaleName);
-  const QList<l10n::LocaleId> &supported = l10n::supportedLocales();
-  for (const l10n::LocaleId &candidate : supported) {
-    if (candidate.toString() == platform.toString()) {
-      return candidate;
+    const l10n::LocaleId platform = parsePlatformLocale(platformLocaleName);
+    const QList<l10n::LocaleId> &supported = l10n::supportedLocales();
+    for (const l10n::LocaleId &candidate : supported) {
+        if (candidate.toString() == platform.toString()) {
+            return candidate;
+        }
     }
-  }
-  for (const l10n::LocaleId &candidate : supported) {
-    if (candidate.languageCode() == platform.languageCode()) {
-      return candidate;
+    for (const l10n::LocaleId &candidate : supported) {
+        if (candidate.languageCode() == platform.languageCode()) {
+            return candidate;
+        }
     }
-  }
-  return l10n::LocaleId(QStringLiteral("en"));
+    return l10n::LocaleId(QStringLiteral("en"));
 }
 
 const l10n::LocaleId &TranslateService::locale() {
-  if (!current_) {
-    current_ = chooseLocale(platformLocaleName_);
-  }
-  return *current_;
+    if (!current_) {
+        current_ = chooseLocale(platformLocaleName_);
+    }
+    return *current_;
 }
 
-QString TranslateService::languageCode() { return locale().languageCode(); }
+QString TranslateService::languageCode() {
+    return locale().languageCode();
+}
 
 QCoro::Task<void> TranslateService::changeLocale(l10n::LocaleId locale) {
-  if (localization_ && current_ == locale) {
-    co_return;
-  }
-  current_ = locale;
-  // Every change loads the catalogue for the new locale: nothing else in a
-  // widget application moves the catalogue's current locale, and a load only
-  // registers a table and sets the name.
-  localization_.emplace(l10n::CustomLocalization::load(locale, catalogue_));
-  emit localeChanged(locale);
+    if (localization_ && current_ == locale) {
+        co_return;
+    }
+    current_ = locale;
+    // Every change loads the catalogue for the new locale: nothing else in a
+    // widget application moves the catalogue's current locale, and a load only
+    // registers a table and sets the name.
+    localization_.emplace(l10n::CustomLocalization::load(locale, catalogue_));
+    emit localeChanged(locale);
 }
 
 const l10n::CustomLocalization *TranslateService::localization() const {
-  return localization_ ? &*localization_ : nullptr;
+    return localization_ ? &*localization_ : nullptr;
 }
 
 const l10n::CustomLocalization &TranslateService::requireLocalization() const {
-  if (!localization_) {
-    throw utils::LocalizationNotInitialized();
-  }
-  return *localization_;
+    if (!localization_) {
+        throw utils::LocalizationNotInitialized();
+    }
+    return *localization_;
 }
 
-}  // namespace lirva::app::services
+} // namespace lirva::app::services

@@ -9,6 +9,8 @@ namespace lirva::app::services {
 VibrationService::VibrationService(const KeyValueStore &settings)
     : level_(static_cast<int>(settings.intValue(QString::fromLatin1(kLevelKey), kDefaultLevel))) {}
 
-void WebService::play() const { qDebug().noquote() << QStringLiteral("play"); }
+void WebService::play() const {
+    qDebug().noquote() << QStringLiteral("play");
+}
 
-}  // namespace lirva::app::services
+} // namespace lirva::app::services

@@ -7,29 +7,29 @@ class KeyValueStore;
 // Haptic feedback: this platform has none, so every call returns at once.
 // The level is kept for a platform that can map it.
 class VibrationService {
- public:
-  static constexpr const char *kLevelKey = "vibration_level";
-  static constexpr int kDefaultLevel = 2;
+public:
+    static constexpr const char *kLevelKey = "vibration_level";
+    static constexpr int kDefaultLevel = 2;
 
-  explicit VibrationService(const KeyValueStore &settings);
+    explicit VibrationService(const KeyValueStore &settings);
 
-  [[nodiscard]] int level() const { return level_; }
-  void lightImpact() const {}
-  void mediumImpact() const {}
-  void heavyImpact() const {}
-  void selectionClick() const {}
+    [[nodiscard]] int level() const { return level_; }
+    void lightImpact() const {}
+    void mediumImpact() const {}
+    void heavyImpact() const {}
+    void selectionClick() const {}
 
- private:
-  int level_;
+private:
+    int level_;
 };
 
 // A web player placeholder for the developer screen: only `play` does
 // something, and that is a line on the debug console.
 class WebService {
- public:
-  void play() const;
-  void pause() const {}
-  void stop() const {}
+public:
+    void play() const;
+    void pause() const {}
+    void stop() const {}
 };
 
-}  // namespace lirva::app::services
+} // namespace lirva::app::services

@@ -26,7 +26,8 @@ template <typename T>
 T await(QCoro::Task<T> task) {
     QEventLoop loop;
     std::optional<T> value;
-    auto runner = [](QCoro::Task<T> inner, std::optional<T> *out, QEventLoop *l) -> QCoro::Task<void> {
+    auto runner = [](QCoro::Task<T> inner, std::optional<T> *out,
+                     QEventLoop *l) -> QCoro::Task<void> {
         *out = co_await std::move(inner);
         l->quit();
     }(std::move(task), &value, &loop);
@@ -50,7 +51,8 @@ struct Store {
 
 QCoro::Task<int> putAll(DriftManager &manager) {
     for (int i = 0; i < kEntries; ++i) {
-        auto put = manager.putStringItemAsync(keyOf(i), QStringLiteral("{\"id\":%1,\"name\":\"x\"}").arg(i));
+        auto put = manager.putStringItemAsync(keyOf(i),
+                                              QStringLiteral("{\"id\":%1,\"name\":\"x\"}").arg(i));
         co_await std::move(put);
     }
     co_return kEntries;
@@ -96,7 +98,9 @@ void BM_GetAwaitedFromUiLoop(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kEntries);
     std::sort(latencies.begin(), latencies.end());
     auto percentile = [&latencies](double p) {
-        return static_cast<double>(latencies[static_cast<std::size_t>(p * (latencies.size() - 1))]) / 1000.0;
+        return static_cast<double>(
+                   latencies[static_cast<std::size_t>(p * (latencies.size() - 1))]) /
+               1000.0;
     };
     state.counters["p50_us"] = percentile(0.50);
     state.counters["p99_us"] = percentile(0.99);
@@ -128,4 +132,4 @@ void BM_SweepExpired(benchmark::State &state) {
 }
 BENCHMARK(BM_SweepExpired)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-}  // namespace
+} // namespace

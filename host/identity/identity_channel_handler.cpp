@@ -7,7 +7,8 @@
 
 namespace lirva::host::identity {
 
-IdentityChannelHandler::IdentityChannelHandler(std::shared_ptr<IdentityStore> store, QObject *parent)
+IdentityChannelHandler::IdentityChannelHandler(std::shared_ptr<IdentityStore> store,
+                                               QObject *parent)
     : QObject(parent), m_store(std::move(store)) {
     m_serial.setMaxThreadCount(1);
     m_serial.setExpiryTimeout(-1);
@@ -20,7 +21,8 @@ IdentityChannelHandler::~IdentityChannelHandler() {
 void IdentityChannelHandler::install(toolkit::MethodChannel &channel) {
     const QPointer<IdentityChannelHandler> self(this);
     channel.setMethodCallHandler(
-        [self, store = m_store](const toolkit::MethodCall &call, std::shared_ptr<toolkit::MethodResponder> responder) {
+        [self, store = m_store](const toolkit::MethodCall &call,
+                                std::shared_ptr<toolkit::MethodResponder> responder) {
             if (!self) {
                 responder->error(QStringLiteral("identity_unavailable"),
                                  QStringLiteral("Shared identity is missing or invalid"));
@@ -29,7 +31,8 @@ void IdentityChannelHandler::install(toolkit::MethodChannel &channel) {
             self->m_serial.start([self, store, call, responder]() {
                 const toolkit::MethodResult result = store->handleCall(call);
                 QMetaObject::invokeMethod(
-                    self.data(), [responder, result]() { responder->respond(result); }, Qt::QueuedConnection);
+                    self.data(), [responder, result]() { responder->respond(result); },
+                    Qt::QueuedConnection);
             });
         });
 }
@@ -42,7 +45,8 @@ QString identityFilePath(const QString &dataFolder) {
 
 } // namespace
 
-std::shared_ptr<IdentityKeychain> makeSystemKeychain(const QString &applicationId, const QString &dataFolder) {
+std::shared_ptr<IdentityKeychain> makeSystemKeychain(const QString &applicationId,
+                                                     const QString &dataFolder) {
     return std::make_shared<ResilientKeychain>(
         std::make_unique<SecretServiceKeychain>(applicationId + QStringLiteral(".identity")),
         std::make_unique<DeviceFileKeychain>(identityFilePath(dataFolder)));

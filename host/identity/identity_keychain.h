@@ -11,7 +11,11 @@ namespace lirva::host::identity {
 // with its status and every other failure as "identity unavailable".
 class IdentityError : public std::runtime_error {
 public:
-    enum class Kind { Keychain, InvalidRecord, NotInitialized };
+    enum class Kind {
+        Keychain,
+        InvalidRecord,
+        NotInitialized
+    };
 
     static IdentityError keychain(qint32 status) { return {Kind::Keychain, status}; }
     static IdentityError invalidRecord() { return {Kind::InvalidRecord, 0}; }

@@ -22,10 +22,11 @@ std::optional<QString> textMember(const Value &map, const char *key) {
 
 toolkit::MethodError channelError(const IdentityError &error) {
     if (error.kind() == IdentityError::Kind::Keychain) {
-        return {QStringLiteral("identity_keychain"), QStringLiteral("Shared identity Keychain operation failed"),
-                Value(error.status())};
+        return {QStringLiteral("identity_keychain"),
+                QStringLiteral("Shared identity Keychain operation failed"), Value(error.status())};
     }
-    return {QStringLiteral("identity_unavailable"), QStringLiteral("Shared identity is missing or invalid"), nullptr};
+    return {QStringLiteral("identity_unavailable"),
+            QStringLiteral("Shared identity is missing or invalid"), nullptr};
 }
 
 } // namespace
@@ -42,14 +43,15 @@ QByteArray Identity::toJson() const {
 }
 
 Identity Identity::fromJson(const QByteArray &data) {
-    const Value object = Value::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    const Value object =
+        Value::parse(data.constData(), data.constData() + data.size(), nullptr, false);
     if (!object.is_object()) {
         throw IdentityError::invalidRecord();
     }
     const auto version = object.find("version");
     const auto deviceId = object.find("deviceId");
-    if (version == object.end() || !version->is_number_integer() || deviceId == object.end()
-        || !deviceId->is_string()) {
+    if (version == object.end() || !version->is_number_integer() || deviceId == object.end() ||
+        !deviceId->is_string()) {
         throw IdentityError::invalidRecord();
     }
     Identity identity;
@@ -83,7 +85,8 @@ std::optional<Identity> IdentityStore::read() {
     return identity;
 }
 
-Identity IdentityStore::initialize(const std::optional<QString> &deviceId, const std::optional<QString> &token) {
+Identity IdentityStore::initialize(const std::optional<QString> &deviceId,
+                                   const std::optional<QString> &token) {
     if (auto existing = read()) {
         return *existing;
     }
@@ -125,7 +128,8 @@ toolkit::MethodResult IdentityStore::handleCall(const toolkit::MethodCall &call)
             if (!call.arguments.is_object()) {
                 throw IdentityError::invalidRecord();
             }
-            return initialize(textMember(call.arguments, "deviceId"), textMember(call.arguments, "token"))
+            return initialize(textMember(call.arguments, "deviceId"),
+                              textMember(call.arguments, "token"))
                 .channelMap();
         }
         if (call.method == QLatin1String("setToken")) {
@@ -136,7 +140,9 @@ toolkit::MethodResult IdentityStore::handleCall(const toolkit::MethodCall &call)
             if (token == call.arguments.end() || !(token->is_string() || token->is_null())) {
                 throw IdentityError::invalidRecord();
             }
-            setToken(token->is_null() ? std::nullopt : std::optional<QString>(toolkit::toQString(token->get<std::string>())));
+            setToken(token->is_null()
+                         ? std::nullopt
+                         : std::optional<QString>(toolkit::toQString(token->get<std::string>())));
             return Value(nullptr);
         }
         return toolkit::NotImplemented{};

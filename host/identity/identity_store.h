@@ -30,12 +30,14 @@ struct Identity {
 // call sees what is stored now.
 class IdentityStore {
 public:
-    explicit IdentityStore(std::shared_ptr<IdentityKeychain> keychain) : m_keychain(std::move(keychain)) {}
+    explicit IdentityStore(std::shared_ptr<IdentityKeychain> keychain)
+        : m_keychain(std::move(keychain)) {}
 
     [[nodiscard]] std::optional<Identity> read();
     // Returns the stored record when there is one (the arguments are then
     // ignored); otherwise stores a new one.
-    Identity initialize(const std::optional<QString> &deviceId, const std::optional<QString> &token);
+    Identity initialize(const std::optional<QString> &deviceId,
+                        const std::optional<QString> &token);
     void setToken(const std::optional<QString> &token);
 
     // Performs one channel call; failures become the channel's error answers.

@@ -101,7 +101,8 @@ void DeviceFileKeychain::update(const QByteArray &data) {
 
 void DeviceFileKeychain::write(const QByteArray &data) {
     // Only the device id goes to disk; the token stays in this session.
-    toolkit::Value record = toolkit::Value::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    toolkit::Value record =
+        toolkit::Value::parse(data.constData(), data.constData() + data.size(), nullptr, false);
     if (!record.is_object()) {
         throw IdentityError::invalidRecord();
     }
@@ -121,7 +122,7 @@ void DeviceFileKeychain::write(const QByteArray &data) {
     m_session = data;
 }
 
-template<typename Fn>
+template <typename Fn>
 auto ResilientKeychain::run(Fn fn) {
     if (m_usePrimary) {
         try {
@@ -129,13 +130,14 @@ auto ResilientKeychain::run(Fn fn) {
             m_probed = true;
             return result;
         } catch (const IdentityError &error) {
-            const bool noStore = error.kind() == IdentityError::Kind::Keychain
-                                 && (error.status() == QKeychain::NoBackendAvailable
-                                     || error.status() == QKeychain::OtherError);
+            const bool noStore = error.kind() == IdentityError::Kind::Keychain &&
+                                 (error.status() == QKeychain::NoBackendAvailable ||
+                                  error.status() == QKeychain::OtherError);
             if (m_probed || !noStore) {
                 throw;
             }
-            qCWarning(lcIdentity) << "no secret store available; the account token is kept for this session only";
+            qCWarning(lcIdentity)
+                << "no secret store available; the account token is kept for this session only";
             m_usePrimary = false;
         }
     }

@@ -49,7 +49,8 @@ private:
 // exists at all, moves to the fallback for the rest of the process.
 class ResilientKeychain final : public IdentityKeychain {
 public:
-    ResilientKeychain(std::unique_ptr<IdentityKeychain> primary, std::unique_ptr<IdentityKeychain> fallback)
+    ResilientKeychain(std::unique_ptr<IdentityKeychain> primary,
+                      std::unique_ptr<IdentityKeychain> fallback)
         : m_primary(std::move(primary)), m_fallback(std::move(fallback)) {}
 
     std::optional<QByteArray> read() override;
@@ -57,7 +58,7 @@ public:
     void update(const QByteArray &data) override;
 
 private:
-    template<typename Fn>
+    template <typename Fn>
     auto run(Fn fn);
 
     std::unique_ptr<IdentityKeychain> m_primary;

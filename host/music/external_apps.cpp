@@ -23,7 +23,8 @@ std::optional<QUrl> parseUrl(const std::optional<QString> &text) {
 
 } // namespace
 
-ExternalApps::ExternalApps(platform::UrlOpener &opener, SubscriptionOfferSettings offer, QObject *parent)
+ExternalApps::ExternalApps(platform::UrlOpener &opener, SubscriptionOfferSettings offer,
+                           QObject *parent)
     : QObject(parent), m_opener(opener), m_offer(std::move(offer)) {}
 
 QString ExternalApps::checkApp(const std::optional<QString> &appUrl) const {
@@ -40,7 +41,8 @@ void ExternalApps::openApp(const std::optional<QString> &appUrl, const AnswerFn 
     }
     if (!platform::isOpenableExternalUrl(*url)) {
         answer(toolkit::MethodError{QStringLiteral("unsupported_url"),
-                                    QStringLiteral("Only web and mail links can be opened."), nullptr});
+                                    QStringLiteral("Only web and mail links can be opened."),
+                                    nullptr});
         return;
     }
     static_cast<void>(m_opener.openUrl(*url));
@@ -48,10 +50,11 @@ void ExternalApps::openApp(const std::optional<QString> &appUrl, const AnswerFn 
 }
 
 void ExternalApps::openMusicApp(AnswerFn answer) {
-    const auto location = m_opener.applicationLocation(QString::fromLatin1(kMusicAppBundleIdentifier));
+    const auto location =
+        m_opener.applicationLocation(QString::fromLatin1(kMusicAppBundleIdentifier));
     if (!location) {
-        answer(toolkit::MethodError{QStringLiteral("apple_music_unavailable"), QStringLiteral("Music app not found"),
-                                    nullptr});
+        answer(toolkit::MethodError{QStringLiteral("apple_music_unavailable"),
+                                    QStringLiteral("Music app not found"), nullptr});
         return;
     }
     [[maybe_unused]] auto task = openMusicAppAsync(*location, std::move(answer));
@@ -64,10 +67,11 @@ QCoro::Task<void> ExternalApps::openMusicAppAsync(QString location, AnswerFn ans
         const bool running = co_await opener.openApplicationAsync(location);
         result = toolkit::Value(running);
     } catch (const platform::PlayerError &error) {
-        result = toolkit::MethodError{QStringLiteral("apple_music_open_failed"), error.description(), nullptr};
+        result = toolkit::MethodError{QStringLiteral("apple_music_open_failed"),
+                                      error.description(), nullptr};
     } catch (const std::exception &error) {
-        result = toolkit::MethodError{QStringLiteral("apple_music_open_failed"), QString::fromUtf8(error.what()),
-                                      nullptr};
+        result = toolkit::MethodError{QStringLiteral("apple_music_open_failed"),
+                                      QString::fromUtf8(error.what()), nullptr};
     }
     MainThreadHop hop;
     co_await hop;

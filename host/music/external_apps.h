@@ -26,7 +26,8 @@ class ExternalApps : public QObject {
 public:
     static constexpr auto kMusicAppBundleIdentifier = "com.apple.Music";
 
-    ExternalApps(platform::UrlOpener &opener, SubscriptionOfferSettings offer, QObject *parent = nullptr);
+    ExternalApps(platform::UrlOpener &opener, SubscriptionOfferSettings offer,
+                 QObject *parent = nullptr);
 
     // "true" or "false" as text.
     [[nodiscard]] QString checkApp(const std::optional<QString> &appUrl) const;

@@ -24,12 +24,14 @@ toolkit::Value optionalText(const std::optional<QString> &text) {
 } // namespace
 
 MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent)
-    : QObject(parent), m_platform(std::move(platform)), m_bookkeeping(m_platform.scheduler),
-      m_playerEvents(std::make_shared<PlayerChannelEventHandler>(m_platform.player, m_bookkeeping,
-                                                                 m_platform.bundleInfo)),
-      m_flows(new PlaybackFlows(m_platform.player, m_platform.services, m_bookkeeping, m_platform.scheduler,
-                                m_platform.bundleInfo, this)),
-      m_tokens(new TokenFlows(
+    : QObject(parent)
+    , m_platform(std::move(platform))
+    , m_bookkeeping(m_platform.scheduler)
+    , m_playerEvents(std::make_shared<PlayerChannelEventHandler>(m_platform.player, m_bookkeeping,
+                                                                 m_platform.bundleInfo))
+    , m_flows(new PlaybackFlows(m_platform.player, m_platform.services, m_bookkeeping,
+                                m_platform.scheduler, m_platform.bundleInfo, this))
+    , m_tokens(new TokenFlows(
           m_platform.services.authorization, m_platform.bundleInfo,
           [events = std::weak_ptr<PlayerChannelEventHandler>(m_playerEvents)]() {
               const auto handler = events.lock();
@@ -41,8 +43,8 @@ MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent
                   }
               }
           },
-          this)),
-      m_externalApps(new ExternalApps(m_platform.urlOpener, m_platform.subscriptionOffer, this)) {}
+          this))
+    , m_externalApps(new ExternalApps(m_platform.urlOpener, m_platform.subscriptionOffer, this)) {}
 
 MusicChannelHandler::~MusicChannelHandler() = default;
 
@@ -57,8 +59,8 @@ void MusicChannelHandler::handleMusicCall(const toolkit::MethodCall &call, Answe
         answer(nullValue());
         return;
     }
-    if (isUsageGated(*method) &&
-        !m_platform.bundleInfo.hasNonEmptyText(QString::fromLatin1(platform::kMusicUsageDescriptionKey))) {
+    if (isUsageGated(*method) && !m_platform.bundleInfo.hasNonEmptyText(
+                                     QString::fromLatin1(platform::kMusicUsageDescriptionKey))) {
         answer(nullValue());
         return;
     }
@@ -78,7 +80,8 @@ void MusicChannelHandler::handleMusicCall(const toolkit::MethodCall &call, Answe
     }
 }
 
-void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Value &map, AnswerFn answer) {
+void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Value &map,
+                                   AnswerFn answer) {
     auto &player = m_platform.player;
     switch (method) {
     case MusicChannelMethod::getSongIds:
@@ -119,7 +122,8 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
     case MusicChannelMethod::addPlay: {
         const auto ids = args::textList(map, "ids");
         if (!ids) {
-            answer(toolkit::Value{{"acceptedIds", toolkit::Value::array()}, {"processedIds", toolkit::Value::array()}});
+            answer(toolkit::Value{{"acceptedIds", toolkit::Value::array()},
+                                  {"processedIds", toolkit::Value::array()}});
             return;
         }
         m_flows->addPlay(*ids, args::flag(map, "shouldPlay").value_or(false), std::move(answer));
@@ -135,7 +139,8 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
             answer(toolkit::Value(false));
             return;
         }
-        m_flows->playStation(*id, *storefront, args::flag(map, "play").value_or(true), std::move(answer));
+        m_flows->playStation(*id, *storefront, args::flag(map, "play").value_or(true),
+                             std::move(answer));
         return;
     }
     case MusicChannelMethod::fetchUserToken:
@@ -148,7 +153,8 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
         answer(optionalText(m_tokens->userToken()));
         return;
     case MusicChannelMethod::checkApp:
-        answer(toolkit::Value(toolkit::toStdString(m_externalApps->checkApp(args::text(map, "appUrl")))));
+        answer(toolkit::Value(
+            toolkit::toStdString(m_externalApps->checkApp(args::text(map, "appUrl")))));
         return;
     case MusicChannelMethod::openapp:
         m_externalApps->openApp(args::text(map, "appUrl"), answer);

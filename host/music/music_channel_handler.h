@@ -47,7 +47,9 @@ public:
 
     // The "/player" stream handler shares the bookkeeping; the token flow
     // starts its observation.
-    [[nodiscard]] std::shared_ptr<PlayerChannelEventHandler> playerEventHandler() const { return m_playerEvents; }
+    [[nodiscard]] std::shared_ptr<PlayerChannelEventHandler> playerEventHandler() const {
+        return m_playerEvents;
+    }
 
 private:
     void dispatch(MusicChannelMethod method, const toolkit::Value &args, AnswerFn answer);

@@ -7,50 +7,100 @@ namespace {
 using M = MusicChannelMethod;
 
 constexpr std::array<MusicChannelMethod, kMusicChannelMethodCount> kAll{
-    M::getSongIds,      M::getSongs,        M::init_player,
-    M::seekTo,          M::setRepeat,       M::getRepeatMode,
-    M::goTo,            M::addSong,         M::addPlay,
-    M::cancelPlaybackOperation, M::playStation, M::fetchUserToken,
-    M::fetchUserTokenSilently, M::tryGetUserToken, M::checkApp,
-    M::openapp,         M::getLoginRes,     M::play,
-    M::nowPlayingInfo,  M::currentPlayerState, M::currentPlaybackPosition,
-    M::currentTrackDuration, M::currentAudioQuality, M::openAppleMusic,
-    M::resume,          M::forward,         M::previous,
-    M::stop,            M::pause,           M::showAppleMusicSubscription,
+    M::getSongIds,
+    M::getSongs,
+    M::init_player,
+    M::seekTo,
+    M::setRepeat,
+    M::getRepeatMode,
+    M::goTo,
+    M::addSong,
+    M::addPlay,
+    M::cancelPlaybackOperation,
+    M::playStation,
+    M::fetchUserToken,
+    M::fetchUserTokenSilently,
+    M::tryGetUserToken,
+    M::checkApp,
+    M::openapp,
+    M::getLoginRes,
+    M::play,
+    M::nowPlayingInfo,
+    M::currentPlayerState,
+    M::currentPlaybackPosition,
+    M::currentTrackDuration,
+    M::currentAudioQuality,
+    M::openAppleMusic,
+    M::resume,
+    M::forward,
+    M::previous,
+    M::stop,
+    M::pause,
+    M::showAppleMusicSubscription,
 };
 
 const char *rawName(MusicChannelMethod method) {
     switch (method) {
-    case M::getSongIds: return "getSongIds";
-    case M::getSongs: return "getSongs";
-    case M::init_player: return "init_player";
-    case M::seekTo: return "seekTo";
-    case M::setRepeat: return "setRepeat";
-    case M::getRepeatMode: return "getRepeatMode";
-    case M::goTo: return "goTo";
-    case M::addSong: return "addSong";
-    case M::addPlay: return "addPlay";
-    case M::cancelPlaybackOperation: return "cancelPlaybackOperation";
-    case M::playStation: return "playStation";
-    case M::fetchUserToken: return "fetchUserToken";
-    case M::fetchUserTokenSilently: return "fetchUserTokenSilently";
-    case M::tryGetUserToken: return "tryGetUserToken";
-    case M::checkApp: return "checkApp";
-    case M::openapp: return "openapp";
-    case M::getLoginRes: return "getLoginRes";
-    case M::play: return "play";
-    case M::nowPlayingInfo: return "nowPlayingInfo";
-    case M::currentPlayerState: return "currentPlayerState";
-    case M::currentPlaybackPosition: return "currentPlaybackPosition";
-    case M::currentTrackDuration: return "currentTrackDuration";
-    case M::currentAudioQuality: return "currentAudioQuality";
-    case M::openAppleMusic: return "openAppleMusic";
-    case M::resume: return "resume";
-    case M::forward: return "forward";
-    case M::previous: return "previous";
-    case M::stop: return "stop";
-    case M::pause: return "pause";
-    case M::showAppleMusicSubscription: return "showAppleMusicSubscription";
+    case M::getSongIds:
+        return "getSongIds";
+    case M::getSongs:
+        return "getSongs";
+    case M::init_player:
+        return "init_player";
+    case M::seekTo:
+        return "seekTo";
+    case M::setRepeat:
+        return "setRepeat";
+    case M::getRepeatMode:
+        return "getRepeatMode";
+    case M::goTo:
+        return "goTo";
+    case M::addSong:
+        return "addSong";
+    case M::addPlay:
+        return "addPlay";
+    case M::cancelPlaybackOperation:
+        return "cancelPlaybackOperation";
+    case M::playStation:
+        return "playStation";
+    case M::fetchUserToken:
+        return "fetchUserToken";
+    case M::fetchUserTokenSilently:
+        return "fetchUserTokenSilently";
+    case M::tryGetUserToken:
+        return "tryGetUserToken";
+    case M::checkApp:
+        return "checkApp";
+    case M::openapp:
+        return "openapp";
+    case M::getLoginRes:
+        return "getLoginRes";
+    case M::play:
+        return "play";
+    case M::nowPlayingInfo:
+        return "nowPlayingInfo";
+    case M::currentPlayerState:
+        return "currentPlayerState";
+    case M::currentPlaybackPosition:
+        return "currentPlaybackPosition";
+    case M::currentTrackDuration:
+        return "currentTrackDuration";
+    case M::currentAudioQuality:
+        return "currentAudioQuality";
+    case M::openAppleMusic:
+        return "openAppleMusic";
+    case M::resume:
+        return "resume";
+    case M::forward:
+        return "forward";
+    case M::previous:
+        return "previous";
+    case M::stop:
+        return "stop";
+    case M::pause:
+        return "pause";
+    case M::showAppleMusicSubscription:
+        return "showAppleMusicSubscription";
     }
     return "";
 }

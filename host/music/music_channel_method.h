@@ -47,7 +47,8 @@ enum class MusicChannelMethod {
 
 inline constexpr std::size_t kMusicChannelMethodCount = 30;
 
-[[nodiscard]] const std::array<MusicChannelMethod, kMusicChannelMethodCount> &allMusicChannelMethods();
+[[nodiscard]] const std::array<MusicChannelMethod, kMusicChannelMethodCount> &
+allMusicChannelMethods();
 [[nodiscard]] QString methodName(MusicChannelMethod method);
 // Exact, case-sensitive match; any other text is no method.
 [[nodiscard]] std::optional<MusicChannelMethod> musicChannelMethodFromName(const QString &name);

@@ -43,7 +43,8 @@ QStringList withoutEmpty(const QStringList &ids) {
 }
 
 PlayerError cancellationError() {
-    return {QStringLiteral("NSCocoaErrorDomain"), 3072, QStringLiteral("The operation was cancelled.")};
+    return {QStringLiteral("NSCocoaErrorDomain"), 3072,
+            QStringLiteral("The operation was cancelled.")};
 }
 
 PlayerError timeoutError() {
@@ -59,9 +60,11 @@ PlayerError asPlayerError(const std::exception_ptr &error) {
     } catch (const utils::OperationCancelled &) {
         return cancellationError();
     } catch (const std::exception &failure) {
-        return {QString::fromLatin1(platform::error_domain::kPlayback), 0, QString::fromUtf8(failure.what())};
+        return {QString::fromLatin1(platform::error_domain::kPlayback), 0,
+                QString::fromUtf8(failure.what())};
     } catch (...) {
-        return {QString::fromLatin1(platform::error_domain::kPlayback), 0, QStringLiteral("Unknown failure.")};
+        return {QString::fromLatin1(platform::error_domain::kPlayback), 0,
+                QStringLiteral("Unknown failure.")};
     }
 }
 
@@ -71,10 +74,15 @@ bool isRecoverable(const PlayerError &error) {
 
 } // namespace
 
-PlaybackFlows::PlaybackFlows(platform::MusicPlayer &player, MusicServices services, QueueBookkeeping &bookkeeping,
-                             utils::Scheduler &scheduler, const platform::BundleInfo &bundleInfo, QObject *parent)
-    : QObject(parent), m_player(player), m_services(services), m_bookkeeping(bookkeeping), m_scheduler(scheduler),
-      m_bundleInfo(bundleInfo) {}
+PlaybackFlows::PlaybackFlows(platform::MusicPlayer &player, MusicServices services,
+                             QueueBookkeeping &bookkeeping, utils::Scheduler &scheduler,
+                             const platform::BundleInfo &bundleInfo, QObject *parent)
+    : QObject(parent)
+    , m_player(player)
+    , m_services(services)
+    , m_bookkeeping(bookkeeping)
+    , m_scheduler(scheduler)
+    , m_bundleInfo(bundleInfo) {}
 
 QCoro::Task<void> PlaybackFlows::sleepAsync(qint64 ms, utils::CancellationToken cancel) {
     cancel.throwIfCancelled();
@@ -117,7 +125,8 @@ QCoro::Task<void> PlaybackFlows::playFlowAsync(QStringList ids, bool shouldPlay,
                                                std::shared_ptr<PlaybackTaskHandle> handle) {
     QPointer<PlaybackFlows> self(this);
     try {
-        co_await playUrisAsync(std::move(ids), shouldPlay, generation, handle->cancellation.token());
+        co_await playUrisAsync(std::move(ids), shouldPlay, generation,
+                               handle->cancellation.token());
     } catch (const FlowSuperseded &) {
         // Stale or cancelled: the bookkeeping belongs to someone else.
     } catch (const std::exception &error) {
@@ -154,7 +163,8 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
 
     auto &authorization = m_services.authorization;
     if (authorization.status() != platform::AuthorizationStatus::Authorized) {
-        if (!m_bundleInfo.hasNonEmptyText(QString::fromLatin1(platform::kMusicUsageDescriptionKey))) {
+        if (!m_bundleInfo.hasNonEmptyText(
+                QString::fromLatin1(platform::kMusicUsageDescriptionKey))) {
             finish();
             co_return;
         }
@@ -346,7 +356,8 @@ QCoro::Task<void> PlaybackFlows::tailBuildAsync(QStringList remaining, QUuid gen
 
 // ---- cancellation ---------------------------------------------------------
 
-void PlaybackFlows::cancelPlaybackOperation(const std::optional<QString> &operationId, AnswerFn answer) {
+void PlaybackFlows::cancelPlaybackOperation(const std::optional<QString> &operationId,
+                                            AnswerFn answer) {
     if (!operationId || !m_bookkeeping.queuePlaybackOperationId ||
         *m_bookkeeping.queuePlaybackOperationId != *operationId) {
         answer(toolkit::Value(nullptr));
@@ -359,8 +370,9 @@ void PlaybackFlows::cancelPlaybackOperation(const std::optional<QString> &operat
     utils::spawn(waitForCancelledPlaybackAsync(std::move(handle), std::move(answer)));
 }
 
-QCoro::Task<void> PlaybackFlows::waitForCancelledPlaybackAsync(std::shared_ptr<PlaybackTaskHandle> handle,
-                                                               AnswerFn answer) {
+QCoro::Task<void>
+PlaybackFlows::waitForCancelledPlaybackAsync(std::shared_ptr<PlaybackTaskHandle> handle,
+                                             AnswerFn answer) {
     if (handle) {
         co_await handle->ended.waitAsync();
     }
@@ -380,7 +392,8 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
     QStringList accepted;
     QStringList processed;
     const auto answerLists = [&answer, &accepted, &processed]() {
-        answer(toolkit::Value{{"acceptedIds", toValue(accepted)}, {"processedIds", toValue(processed)}});
+        answer(toolkit::Value{{"acceptedIds", toValue(accepted)},
+                              {"processedIds", toValue(processed)}});
     };
     const QStringList requested = withoutEmpty(ids);
     if (requested.isEmpty()) {
@@ -401,7 +414,8 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
         if (admission == QueueBookkeeping::AppendAdmission::Began) {
             break;
         }
-        if (admission != QueueBookkeeping::AppendAdmission::BuildRunning || m_scheduler.monotonicMs() >= deadline) {
+        if (admission != QueueBookkeeping::AppendAdmission::BuildRunning ||
+            m_scheduler.monotonicMs() >= deadline) {
             answerLists();
             co_return;
         }
@@ -503,7 +517,8 @@ QCoro::Task<void> PlaybackFlows::restorePlaybackForAppendAsync(bool shouldPlay, 
     co_await hop;
 }
 
-QCoro::Task<void> PlaybackFlows::finishAppendAsync(QUuid appendToken, bool shouldPlay, PlaybackStatus statusAtStart) {
+QCoro::Task<void> PlaybackFlows::finishAppendAsync(QUuid appendToken, bool shouldPlay,
+                                                   PlaybackStatus statusAtStart) {
     QPointer<PlaybackFlows> self(this);
     if (!m_bookkeeping.isAppendCurrent(appendToken)) {
         co_return;
@@ -539,7 +554,8 @@ QCoro::Task<void> PlaybackFlows::finishAppendAsync(QUuid appendToken, bool shoul
 
 void PlaybackFlows::playStation(QString id, QString storefront, bool shouldPlay, AnswerFn answer) {
     const QUuid generation = m_bookkeeping.beginQueueGeneration();
-    utils::spawn(playStationAsync(std::move(id), std::move(storefront), shouldPlay, generation, std::move(answer)));
+    utils::spawn(playStationAsync(std::move(id), std::move(storefront), shouldPlay, generation,
+                                  std::move(answer)));
 }
 
 QCoro::Task<void> PlaybackFlows::playStationAsync(QString id, QString storefront, bool shouldPlay,
@@ -558,8 +574,8 @@ QCoro::Task<void> PlaybackFlows::playStationAsync(QString id, QString storefront
             static_cast<void>(station);
         }
     } catch (const std::exception &error) {
-        result = toolkit::MethodError{QStringLiteral("station_playback_failed"), QString::fromUtf8(error.what()),
-                                      nullptr};
+        result = toolkit::MethodError{QStringLiteral("station_playback_failed"),
+                                      QString::fromUtf8(error.what()), nullptr};
     }
     MainThreadHop hop;
     co_await hop;
@@ -577,7 +593,8 @@ void PlaybackFlows::resume(AnswerFn answer) {
     utils::spawn(resumeAsync(resumeToken, m_bookkeeping.queueProjectionId, std::move(answer)));
 }
 
-QCoro::Task<void> PlaybackFlows::resumeAsync(QUuid resumeToken, std::optional<QUuid> projection, AnswerFn answer) {
+QCoro::Task<void> PlaybackFlows::resumeAsync(QUuid resumeToken, std::optional<QUuid> projection,
+                                             AnswerFn answer) {
     QPointer<PlaybackFlows> self(this);
     std::exception_ptr failure;
     try {
@@ -592,11 +609,13 @@ QCoro::Task<void> PlaybackFlows::resumeAsync(QUuid resumeToken, std::optional<QU
     } else if (self) {
         answer(self->resumeFailure(failure));
     } else {
-        answer(toolkit::MethodError{QStringLiteral("resume_failed"), asPlayerError(failure).description(), nullptr});
+        answer(toolkit::MethodError{QStringLiteral("resume_failed"),
+                                    asPlayerError(failure).description(), nullptr});
     }
 }
 
-QCoro::Task<void> PlaybackFlows::resumePlaybackAsync(QUuid resumeToken, std::optional<QUuid> projection) {
+QCoro::Task<void> PlaybackFlows::resumePlaybackAsync(QUuid resumeToken,
+                                                     std::optional<QUuid> projection) {
     QPointer<PlaybackFlows> self(this);
     const utils::CancellationToken never;
     const auto check = [&self, resumeToken, &projection]() {

@@ -46,8 +46,9 @@ public:
     static constexpr qint64 kResumeRecoveryMs = 300;
     static constexpr int kLibraryLimit = 1000;
 
-    PlaybackFlows(platform::MusicPlayer &player, MusicServices services, QueueBookkeeping &bookkeeping,
-                  utils::Scheduler &scheduler, const platform::BundleInfo &bundleInfo, QObject *parent = nullptr);
+    PlaybackFlows(platform::MusicPlayer &player, MusicServices services,
+                  QueueBookkeeping &bookkeeping, utils::Scheduler &scheduler,
+                  const platform::BundleInfo &bundleInfo, QObject *parent = nullptr);
 
     // Begins the generation, records the operation and starts the build;
     // the caller answers the ids at once.
@@ -68,14 +69,18 @@ private:
     QCoro::Task<void> playUrisAsync(QStringList ids, bool shouldPlay, QUuid generation,
                                     utils::CancellationToken cancel);
     QCoro::Task<void> startPlaybackForBuildAsync(QUuid generation, bool shouldPlay);
-    QCoro::Task<void> tailBuildAsync(QStringList remaining, QUuid generation, utils::CancellationToken cancel);
-    QCoro::Task<void> waitForCancelledPlaybackAsync(std::shared_ptr<PlaybackTaskHandle> handle, AnswerFn answer);
+    QCoro::Task<void> tailBuildAsync(QStringList remaining, QUuid generation,
+                                     utils::CancellationToken cancel);
+    QCoro::Task<void> waitForCancelledPlaybackAsync(std::shared_ptr<PlaybackTaskHandle> handle,
+                                                    AnswerFn answer);
     QCoro::Task<void> addPlayAsync(QStringList ids, bool shouldPlay, AnswerFn answer);
     QCoro::Task<void> restorePlaybackForAppendAsync(bool shouldPlay, QUuid appendToken);
-    QCoro::Task<void> finishAppendAsync(QUuid appendToken, bool shouldPlay, platform::PlaybackStatus statusAtStart);
-    QCoro::Task<void> playStationAsync(QString id, QString storefront, bool shouldPlay, QUuid generation,
-                                       AnswerFn answer);
-    QCoro::Task<void> resumeAsync(QUuid resumeToken, std::optional<QUuid> projection, AnswerFn answer);
+    QCoro::Task<void> finishAppendAsync(QUuid appendToken, bool shouldPlay,
+                                        platform::PlaybackStatus statusAtStart);
+    QCoro::Task<void> playStationAsync(QString id, QString storefront, bool shouldPlay,
+                                       QUuid generation, AnswerFn answer);
+    QCoro::Task<void> resumeAsync(QUuid resumeToken, std::optional<QUuid> projection,
+                                  AnswerFn answer);
     QCoro::Task<void> resumePlaybackAsync(QUuid resumeToken, std::optional<QUuid> projection);
     QCoro::Task<void> forwardAsync(AnswerFn answer);
     QCoro::Task<void> previousAsync();

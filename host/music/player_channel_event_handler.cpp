@@ -25,14 +25,17 @@ std::string describe(EventHandlerError::Code code) {
 
 } // namespace
 
-EventHandlerError::EventHandlerError(Code code) : std::runtime_error(describe(code)), m_code(code) {}
+EventHandlerError::EventHandlerError(Code code)
+    : std::runtime_error(describe(code)), m_code(code) {}
 
 QString EventHandlerError::description() const {
     return QString::fromUtf8(what());
 }
 
-PlayerChannelEventHandler::PlayerChannelEventHandler(platform::MusicPlayer &player, QueueBookkeeping &bookkeeping,
-                                                     const platform::BundleInfo &bundleInfo, QObject *parent)
+PlayerChannelEventHandler::PlayerChannelEventHandler(platform::MusicPlayer &player,
+                                                     QueueBookkeeping &bookkeeping,
+                                                     const platform::BundleInfo &bundleInfo,
+                                                     QObject *parent)
     : QObject(parent), m_player(player), m_bookkeeping(bookkeeping), m_bundleInfo(bundleInfo) {}
 
 PlayerChannelEventHandler::~PlayerChannelEventHandler() {
@@ -43,8 +46,9 @@ PlayerChannelEventHandler::~PlayerChannelEventHandler() {
     }
 }
 
-std::optional<toolkit::MethodError> PlayerChannelEventHandler::onListen(const toolkit::Value &,
-                                                                        std::shared_ptr<toolkit::EventSink> sink) {
+std::optional<toolkit::MethodError>
+PlayerChannelEventHandler::onListen(const toolkit::Value &,
+                                    std::shared_ptr<toolkit::EventSink> sink) {
     m_sink = std::move(sink);
     try {
         startObserving();

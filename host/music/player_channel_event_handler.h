@@ -17,7 +17,11 @@ namespace lirva::host::music {
 // Failure to start or stop watching the player.
 class EventHandlerError : public std::runtime_error {
 public:
-    enum class Code { alreadyObserving = 9001, observingNotStarted = 9002, missingUsageDescription = 9003 };
+    enum class Code {
+        alreadyObserving = 9001,
+        observingNotStarted = 9002,
+        missingUsageDescription = 9003
+    };
 
     explicit EventHandlerError(Code code);
 
@@ -36,7 +40,9 @@ private:
 // Change notifications may come from any thread: each only schedules the
 // matching step on this object's (the main) thread, which reads the player
 // there.
-class PlayerChannelEventHandler final : public QObject, public toolkit::StreamHandler {
+class PlayerChannelEventHandler final
+    : public QObject
+    , public toolkit::StreamHandler {
     Q_OBJECT
 public:
     static constexpr qint64 kSongChangePauseMs = 2000;
@@ -54,7 +60,9 @@ public:
     void stopObserving();
     [[nodiscard]] bool isObserving() const { return static_cast<bool>(m_stateObserver); }
 
-    [[nodiscard]] const std::optional<QString> &lastKnownSongId() const { return m_lastKnownSongId; }
+    [[nodiscard]] const std::optional<QString> &lastKnownSongId() const {
+        return m_lastKnownSongId;
+    }
 
 private:
     void handleStateChange();

@@ -73,7 +73,8 @@ std::optional<RepeatMode> repeatModeFromState(const QString &mode) {
     return std::nullopt;
 }
 
-QString readAudioQuality(const platform::MusicPlayer &player, const platform::MusicAuthorization &authorization) {
+QString readAudioQuality(const platform::MusicPlayer &player,
+                         const platform::MusicAuthorization &authorization) {
     if (authorization.status() != platform::AuthorizationStatus::Authorized) {
         return QStringLiteral("unknown");
     }
@@ -116,7 +117,8 @@ toolkit::Value readNowPlayingInfo(const platform::MusicPlayer &player) {
     info["MPMediaItemPropertyPlaybackStoreID"] = toolkit::toStdString(song.id);
     info["MPMediaItemPropertyTitle"] = toolkit::toStdString(song.title);
     info["MPMediaItemPropertyArtist"] = toolkit::toStdString(song.artistName);
-    info["MPMediaItemPropertyAlbumTitle"] = toolkit::toStdString(song.albumTitle.value_or(QString()));
+    info["MPMediaItemPropertyAlbumTitle"] =
+        toolkit::toStdString(song.albumTitle.value_or(QString()));
     info["MPMediaItemPropertyIsCloudItem"] = "True";
     if (song.isrc && !song.isrc->isEmpty()) {
         info["isrc"] = toolkit::toStdString(*song.isrc);

@@ -14,7 +14,8 @@ QUuid QueueBookkeeping::beginQueueGeneration() {
     return generation;
 }
 
-bool QueueBookkeeping::isResumeCurrent(const QUuid &resumeToken, const std::optional<QUuid> &projection) const {
+bool QueueBookkeeping::isResumeCurrent(const QUuid &resumeToken,
+                                       const std::optional<QUuid> &projection) const {
     return playbackResumeId == resumeToken && queueProjectionId == projection;
 }
 
@@ -41,8 +42,9 @@ void QueueBookkeeping::clearQueueBuildId(const QUuid &token) {
     }
 }
 
-QueueBookkeeping::AppendAdmission QueueBookkeeping::tryBeginAppend(const std::optional<QUuid> &projectionSnapshot,
-                                                                   const QUuid &appendToken) {
+QueueBookkeeping::AppendAdmission
+QueueBookkeeping::tryBeginAppend(const std::optional<QUuid> &projectionSnapshot,
+                                 const QUuid &appendToken) {
     if (queueProjectionId != projectionSnapshot) {
         return AppendAdmission::Stale;
     }

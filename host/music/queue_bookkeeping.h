@@ -43,19 +43,32 @@ public:
     // operation id, append and pause are cleared.
     QUuid beginQueueGeneration();
 
-    [[nodiscard]] bool isBuildCurrent(const std::optional<QUuid> &token) const { return queueBuildId == token; }
-    [[nodiscard]] bool isAppendCurrent(const std::optional<QUuid> &token) const { return queueAppendId == token; }
-    [[nodiscard]] bool isResumeCurrent(const QUuid &resumeToken, const std::optional<QUuid> &projection) const;
+    [[nodiscard]] bool isBuildCurrent(const std::optional<QUuid> &token) const {
+        return queueBuildId == token;
+    }
+    [[nodiscard]] bool isAppendCurrent(const std::optional<QUuid> &token) const {
+        return queueAppendId == token;
+    }
+    [[nodiscard]] bool isResumeCurrent(const QUuid &resumeToken,
+                                       const std::optional<QUuid> &projection) const;
     // A play or station start is under way but has not reached its tail yet.
-    [[nodiscard]] bool isQueueStarting() const { return queueBuildId.has_value() && !isQueueBuilding; }
+    [[nodiscard]] bool isQueueStarting() const {
+        return queueBuildId.has_value() && !isQueueBuilding;
+    }
 
     // Releases the build when `token` still holds it.
     void finishQueueBuild(const QUuid &token);
     bool markQueueBuilding(const QUuid &token);
     void clearQueueBuildId(const QUuid &token);
 
-    enum class AppendAdmission { Began, BuildRunning, Stale, Busy };
-    AppendAdmission tryBeginAppend(const std::optional<QUuid> &projectionSnapshot, const QUuid &appendToken);
+    enum class AppendAdmission {
+        Began,
+        BuildRunning,
+        Stale,
+        Busy
+    };
+    AppendAdmission tryBeginAppend(const std::optional<QUuid> &projectionSnapshot,
+                                   const QUuid &appendToken);
     void endAppend(const QUuid &appendToken);
     void clearAppendPause(const QUuid &appendToken);
 

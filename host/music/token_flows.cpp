@@ -27,10 +27,13 @@ QString failureName(platform::AuthorizationStatus status) {
 
 } // namespace
 
-TokenFlows::TokenFlows(platform::MusicAuthorization &authorization, const platform::BundleInfo &bundleInfo,
+TokenFlows::TokenFlows(platform::MusicAuthorization &authorization,
+                       const platform::BundleInfo &bundleInfo,
                        std::function<void()> startPlayerObservation, QObject *parent)
-    : QObject(parent), m_authorization(authorization), m_bundleInfo(bundleInfo),
-      m_startPlayerObservation(std::move(startPlayerObservation)) {}
+    : QObject(parent)
+    , m_authorization(authorization)
+    , m_bundleInfo(bundleInfo)
+    , m_startPlayerObservation(std::move(startPlayerObservation)) {}
 
 void TokenFlows::startLater(std::function<void()> start) {
     // The flow runs on after the call has been answered.
@@ -41,7 +44,8 @@ bool TokenFlows::hasUsageDescription() const {
     return m_bundleInfo.hasNonEmptyText(QString::fromLatin1(platform::kMusicUsageDescriptionKey));
 }
 
-std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> developerToken, bool interactive) {
+std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> developerToken,
+                                                  bool interactive) {
     m_userToken.reset();
     m_loginRes = toolkit::Value::object();
     m_developerToken = std::move(developerToken);
@@ -114,8 +118,9 @@ QCoro::Task<void> TokenFlows::capabilitiesAndTokenAsync(quint64 generation) {
         co_return;
     }
     if (!canPlay) {
-        recordError(generation, QStringLiteral("SKErrorDomain"), 7,
-                    QStringLiteral("The operation couldn\u2019t be completed. (SKErrorDomain error 7.)"));
+        recordError(
+            generation, QStringLiteral("SKErrorDomain"), 7,
+            QStringLiteral("The operation couldn\u2019t be completed. (SKErrorDomain error 7.)"));
         co_return;
     }
     if (!m_developerToken) {
@@ -149,17 +154,16 @@ void TokenFlows::recordFailureName(quint64 generation, const QString &name) {
     m_loginRes["error"] = toolkit::toStdString(name);
 }
 
-void TokenFlows::recordError(quint64 generation, const QString &domain, int code, const QString &description) {
+void TokenFlows::recordError(quint64 generation, const QString &domain, int code,
+                             const QString &description) {
     if (!isCurrent(generation)) {
         return;
     }
     const std::string text = toolkit::toStdString(description);
     m_loginRes["error"] = text;
     m_loginRes["error.localizedDescription"] = text;
-    m_loginRes["error.description"] = toolkit::toStdString(QStringLiteral("Error Domain=%1 Code=%2 \"%3\"")
-                                                               .arg(domain)
-                                                               .arg(code)
-                                                               .arg(description));
+    m_loginRes["error.description"] = toolkit::toStdString(
+        QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(domain).arg(code).arg(description));
     m_loginRes["error.debugDescription"] = m_loginRes["error.description"];
     m_loginRes["error.code"] = code;
     emit loginResultPosted();

@@ -38,7 +38,8 @@ private:
     void startLater(std::function<void()> start);
     QCoro::Task<void> interactiveFlowAsync(quint64 generation);
     QCoro::Task<void> capabilitiesAndTokenAsync(quint64 generation);
-    void recordError(quint64 generation, const QString &domain, int code, const QString &description);
+    void recordError(quint64 generation, const QString &domain, int code,
+                     const QString &description);
     void recordFailureName(quint64 generation, const QString &name);
     [[nodiscard]] bool hasUsageDescription() const;
     [[nodiscard]] bool isCurrent(quint64 generation) const { return generation == m_generation; }

@@ -9,7 +9,9 @@ namespace lirva::host::platform {
 // until a sign-in with the service exists here.
 class DesktopMusicAuthorization final : public MusicAuthorization {
 public:
-    [[nodiscard]] AuthorizationStatus status() const override { return AuthorizationStatus::Authorized; }
+    [[nodiscard]] AuthorizationStatus status() const override {
+        return AuthorizationStatus::Authorized;
+    }
     [[nodiscard]] QCoro::Task<AuthorizationStatus> requestAsync() override;
     [[nodiscard]] QCoro::Task<bool> canPlayCatalogContentAsync() override;
     [[nodiscard]] QCoro::Task<QString> userTokenAsync(QString developerToken) override;

@@ -12,7 +12,9 @@ namespace {
 // Resumes on a later turn of the main loop (a posted event), never
 // synchronously: callers see the ordering a real service would give.
 struct NextTurn {
-    [[nodiscard]] bool await_ready() const noexcept { return QCoreApplication::instance() == nullptr; }
+    [[nodiscard]] bool await_ready() const noexcept {
+        return QCoreApplication::instance() == nullptr;
+    }
     void await_suspend(std::coroutine_handle<> handle) const {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [handle]() { handle.resume(); }, Qt::QueuedConnection);
@@ -72,7 +74,8 @@ QCoro::Task<QList<Song>> InMemoryMusicCatalog::songsAsync(QStringList ids) {
     co_return found;
 }
 
-QCoro::Task<std::optional<Station>> InMemoryMusicCatalog::stationAsync(QString id, QString storefront) {
+QCoro::Task<std::optional<Station>> InMemoryMusicCatalog::stationAsync(QString id,
+                                                                       QString storefront) {
     static_cast<void>(storefront);
     co_await nextTurnAsync();
     throwIfFailing();

@@ -10,7 +10,9 @@ namespace lirva::host::platform {
 // A catalogue and library held in memory: the offline catalogue of this
 // platform until a music-service client is plugged in, and the fixture of
 // tests. Requests answer on the next turn of the loop, like a service would.
-class InMemoryMusicCatalog final : public MusicCatalog, public MusicLibrary {
+class InMemoryMusicCatalog final
+    : public MusicCatalog
+    , public MusicLibrary {
 public:
     InMemoryMusicCatalog() = default;
 
@@ -24,7 +26,8 @@ public:
     [[nodiscard]] const QList<QStringList> &songRequests() const { return m_songRequests; }
 
     [[nodiscard]] QCoro::Task<QList<Song>> songsAsync(QStringList ids) override;
-    [[nodiscard]] QCoro::Task<std::optional<Station>> stationAsync(QString id, QString storefront) override;
+    [[nodiscard]] QCoro::Task<std::optional<Station>> stationAsync(QString id,
+                                                                   QString storefront) override;
     [[nodiscard]] QCoro::Task<QList<Song>> songsAsync(int limit) override;
 
 private:

@@ -12,10 +12,25 @@
 namespace lirva::host::platform {
 
 // The six statuses the host names, plus whatever else a player may report.
-enum class PlaybackStatus { Stopped, Playing, Paused, Interrupted, SeekingForward, SeekingBackward, Other };
+enum class PlaybackStatus {
+    Stopped,
+    Playing,
+    Paused,
+    Interrupted,
+    SeekingForward,
+    SeekingBackward,
+    Other
+};
 
-enum class RepeatMode { None, One, All };
-enum class ShuffleMode { Off, Songs };
+enum class RepeatMode {
+    None,
+    One,
+    All
+};
+enum class ShuffleMode {
+    Off,
+    Songs
+};
 
 enum class AudioVariant {
     DolbyAtmos,

@@ -19,7 +19,8 @@ public:
     // The songs the catalogue knows among `ids`, in any order; unknown ids
     // are left out.
     [[nodiscard]] virtual QCoro::Task<QList<Song>> songsAsync(QStringList ids) = 0;
-    [[nodiscard]] virtual QCoro::Task<std::optional<Station>> stationAsync(QString id, QString storefront) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<Station>> stationAsync(QString id,
+                                                                           QString storefront) = 0;
 };
 
 // The user's own music library. Requests fail with PlayerError.
@@ -30,7 +31,13 @@ public:
     [[nodiscard]] virtual QCoro::Task<QList<Song>> songsAsync(int limit) = 0;
 };
 
-enum class AuthorizationStatus { NotDetermined, Denied, Restricted, Authorized, Other };
+enum class AuthorizationStatus {
+    NotDetermined,
+    Denied,
+    Restricted,
+    Authorized,
+    Other
+};
 
 // The user's permission to use the music service, the subscription, and
 // the user token the service issues for the app's developer token.

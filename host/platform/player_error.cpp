@@ -3,7 +3,10 @@
 namespace lirva::host::platform {
 
 PlayerError::PlayerError(QString domain, int code, QString description, QString failureReason)
-    : std::runtime_error(description.toStdString()), m_domain(std::move(domain)), m_code(code),
-      m_description(std::move(description)), m_failureReason(std::move(failureReason)) {}
+    : std::runtime_error(description.toStdString())
+    , m_domain(std::move(domain))
+    , m_code(code)
+    , m_description(std::move(description))
+    , m_failureReason(std::move(failureReason)) {}
 
 } // namespace lirva::host::platform

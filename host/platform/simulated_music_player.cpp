@@ -10,7 +10,8 @@ namespace lirva::host::platform {
 namespace {
 
 PlayerError emptyQueueError() {
-    return {QString::fromLatin1(error_domain::kPlayer), 2, QStringLiteral("There is nothing in the queue to play.")};
+    return {QString::fromLatin1(error_domain::kPlayer), 2,
+            QStringLiteral("There is nothing in the queue to play.")};
 }
 
 PlayerError playerGoneError() {
@@ -64,8 +65,9 @@ std::optional<QueueEntry> SimulatedMusicPlayer::currentEntry() const {
 
 bool SimulatedMusicPlayer::setCurrentEntry(const QString &entryId) {
     m_callLog << QStringLiteral("setCurrentEntry");
-    const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(),
-                                 [&entryId](const QueueEntry &entry) { return entry.id == entryId; });
+    const auto it =
+        std::find_if(m_entries.cbegin(), m_entries.cend(),
+                     [&entryId](const QueueEntry &entry) { return entry.id == entryId; });
     if (it == m_entries.cend()) {
         return false;
     }
@@ -235,8 +237,9 @@ void SimulatedMusicPlayer::releaseHungCalls() {
     auto hung = std::move(m_hung);
     m_hung.clear();
     for (auto &completion : hung) {
-        completion.fail(std::make_exception_ptr(
-            PlayerError(QString::fromLatin1(error_domain::kPlayback), 3, QStringLiteral("The call was abandoned."))));
+        completion.fail(
+            std::make_exception_ptr(PlayerError(QString::fromLatin1(error_domain::kPlayback), 3,
+                                                QStringLiteral("The call was abandoned."))));
     }
 }
 
@@ -369,7 +372,8 @@ void SimulatedMusicPlayer::armEndTimer() {
         return;
     }
     const auto remainingMs = static_cast<qint64>(std::ceil((*duration - m_positionBase) * 1000.0));
-    m_endTimer.startSingleShot(std::max<qint64>(remainingMs, 0), this, [this]() { onEntryEnded(); });
+    m_endTimer.startSingleShot(std::max<qint64>(remainingMs, 0), this,
+                               [this]() { onEntryEnded(); });
 }
 
 void SimulatedMusicPlayer::onEntryEnded() {

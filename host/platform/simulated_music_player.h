@@ -25,7 +25,14 @@ namespace lirva::host::platform {
 class SimulatedMusicPlayer final : public MusicPlayer {
     Q_OBJECT
 public:
-    enum class Operation { Any, Play, PrepareToPlay, SkipToNext, SkipToPrevious, InsertAtTail };
+    enum class Operation {
+        Any,
+        Play,
+        PrepareToPlay,
+        SkipToNext,
+        SkipToPrevious,
+        InsertAtTail
+    };
 
     explicit SimulatedMusicPlayer(utils::Scheduler &scheduler, QObject *parent = nullptr);
     ~SimulatedMusicPlayer() override;
@@ -78,7 +85,11 @@ public:
     void clearCallLog() { m_callLog.clear(); }
 
 private:
-    enum class FaultKind { Fail, Delay, Hang };
+    enum class FaultKind {
+        Fail,
+        Delay,
+        Hang
+    };
     struct Fault {
         Operation operation;
         FaultKind kind;

@@ -28,7 +28,8 @@ bool DesktopUrlOpener::openUrl(const QUrl &url) {
     return QDesktopServices::openUrl(url);
 }
 
-std::optional<QString> DesktopUrlOpener::applicationLocation(const QString &bundleIdentifier) const {
+std::optional<QString>
+DesktopUrlOpener::applicationLocation(const QString &bundleIdentifier) const {
     static_cast<void>(bundleIdentifier);
     // Applications are not looked up by identifier on this platform.
     return std::nullopt;
@@ -36,8 +37,9 @@ std::optional<QString> DesktopUrlOpener::applicationLocation(const QString &bund
 
 QCoro::Task<bool> DesktopUrlOpener::openApplicationAsync(QString location) {
     static_cast<void>(location);
-    throw PlayerError(QString::fromLatin1(error_domain::kPlayback), 4,
-                      QStringLiteral("Applications cannot be opened by location on this platform."));
+    throw PlayerError(
+        QString::fromLatin1(error_domain::kPlayback), 4,
+        QStringLiteral("Applications cannot be opened by location on this platform."));
     co_return false;
 }
 

@@ -24,7 +24,8 @@ public:
     // Hands the link to its application; false when that failed.
     virtual bool openUrl(const QUrl &url) = 0;
     // Where the application with this identifier is installed, if it is.
-    [[nodiscard]] virtual std::optional<QString> applicationLocation(const QString &bundleIdentifier) const = 0;
+    [[nodiscard]] virtual std::optional<QString>
+    applicationLocation(const QString &bundleIdentifier) const = 0;
     // Opens the application; true when it is running afterwards. Fails with
     // PlayerError.
     [[nodiscard]] virtual QCoro::Task<bool> openApplicationAsync(QString location) = 0;
@@ -35,7 +36,8 @@ class DesktopUrlOpener final : public UrlOpener {
 public:
     [[nodiscard]] bool canOpenUrl(const QUrl &url) const override;
     bool openUrl(const QUrl &url) override;
-    [[nodiscard]] std::optional<QString> applicationLocation(const QString &bundleIdentifier) const override;
+    [[nodiscard]] std::optional<QString>
+    applicationLocation(const QString &bundleIdentifier) const override;
     [[nodiscard]] QCoro::Task<bool> openApplicationAsync(QString location) override;
 };
 

@@ -15,90 +15,90 @@ class CounterEvent : public QvBlocEvent<CounterBloc, CounterState> {};
 
 // A bloc whose transformer the test chooses.
 class CounterBloc : public QvBloc<CounterEvent, CounterState> {
- public:
-  using TransformFactory = std::function<EventTransformer<CounterEvent>()>;
+public:
+    using TransformFactory = std::function<EventTransformer<CounterEvent>()>;
 
-  explicit CounterBloc(utils::VirtualScheduler &scheduler, TransformFactory factory = {})
-      : QvBloc(CounterState::initial(false, 0), QStringLiteral("flowCounter")),
-        scheduler_(scheduler),
-        factory_(std::move(factory)) {}
+    explicit CounterBloc(utils::VirtualScheduler &scheduler, TransformFactory factory = {})
+        : QvBloc(CounterState::initial(false, 0), QStringLiteral("flowCounter"))
+        , scheduler_(scheduler)
+        , factory_(std::move(factory)) {}
 
-  [[nodiscard]] utils::VirtualScheduler &scheduler() { return scheduler_; }
+    [[nodiscard]] utils::VirtualScheduler &scheduler() { return scheduler_; }
 
-  using QvBloc::keepSubscription;
+    using QvBloc::keepSubscription;
 
- protected:
-  EventTransformer<CounterEvent> transform() override {
-    return factory_ ? factory_() : QvBloc::transform();
-  }
+protected:
+    EventTransformer<CounterEvent> transform() override {
+        return factory_ ? factory_() : QvBloc::transform();
+    }
 
- private:
-  utils::VirtualScheduler &scheduler_;
-  TransformFactory factory_;
+private:
+    utils::VirtualScheduler &scheduler_;
+    TransformFactory factory_;
 };
 
 // Emits a loading state, waits `delayMs` of virtual time, then sets `value`.
 class SetValueEvent final : public CounterEvent {
- public:
-  SetValueEvent(int value, qint64 delayMs) : value_(value), delayMs_(delayMs) {}
+public:
+    SetValueEvent(int value, qint64 delayMs) : value_(value), delayMs_(delayMs) {}
 
-  QCoro::Task<void> applyAsync(CounterBloc &bloc, Emitter<CounterState> emitter) override {
-    if (delayMs_ > 0) {
-      emitter(bloc.state().copy({.isLoading = true}));
-      co_await bloc.scheduler().sleepAsync(delayMs_);
-      if (emitter.isDone()) {
-        co_return;
-      }
+    QCoro::Task<void> applyAsync(CounterBloc &bloc, Emitter<CounterState> emitter) override {
+        if (delayMs_ > 0) {
+            emitter(bloc.state().copy({.isLoading = true}));
+            co_await bloc.scheduler().sleepAsync(delayMs_);
+            if (emitter.isDone()) {
+                co_return;
+            }
+        }
+        emitter(bloc.state().copyWithoutError(value_, false));
     }
-    emitter(bloc.state().copyWithoutError(value_, false));
-  }
 
-  [[nodiscard]] QString toString() const override {
-    return QStringLiteral("SetValueEvent: value=") + QString::number(value_);
-  }
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("SetValueEvent: value=") + QString::number(value_);
+    }
 
- private:
-  int value_;
-  qint64 delayMs_;
+private:
+    int value_;
+    qint64 delayMs_;
 };
 
 // A second kind, for transformers that treat kinds differently.
 class TickEvent final : public CounterEvent {
- public:
-  explicit TickEvent(int value) : value_(value) {}
+public:
+    explicit TickEvent(int value) : value_(value) {}
 
-  QCoro::Task<void> applyAsync(CounterBloc &bloc, Emitter<CounterState> emitter) override {
-    emitter(bloc.state().copy({.data = value_}));
-    co_return;
-  }
+    QCoro::Task<void> applyAsync(CounterBloc &bloc, Emitter<CounterState> emitter) override {
+        emitter(bloc.state().copy({.data = value_}));
+        co_return;
+    }
 
- private:
-  int value_;
+private:
+    int value_;
 };
 
 // Emits a loading state, then fails.
 class FailingEvent final : public CounterEvent {
- public:
-  QCoro::Task<void> applyAsync(CounterBloc &bloc, Emitter<CounterState> emitter) override {
-    emitter(bloc.state().copy({.isLoading = true}));
-    co_await bloc.scheduler().sleepAsync(10);
-    throw std::runtime_error("load failed");
-  }
+public:
+    QCoro::Task<void> applyAsync(CounterBloc &bloc, Emitter<CounterState> emitter) override {
+        emitter(bloc.state().copy({.isLoading = true}));
+        co_await bloc.scheduler().sleepAsync(10);
+        throw std::runtime_error("load failed");
+    }
 };
 
 // Waits, then emits without checking whether the bloc is still there: the
 // emitter alone must keep that safe.
 class CarelessEvent final : public CounterEvent {
- public:
-  explicit CarelessEvent(utils::VirtualScheduler &scheduler) : scheduler_(scheduler) {}
+public:
+    explicit CarelessEvent(utils::VirtualScheduler &scheduler) : scheduler_(scheduler) {}
 
-  QCoro::Task<void> applyAsync(CounterBloc &, Emitter<CounterState> emitter) override {
-    co_await scheduler_.sleepAsync(50);
-    emitter(CounterState(99, false, 99, {}));
-  }
+    QCoro::Task<void> applyAsync(CounterBloc &, Emitter<CounterState> emitter) override {
+        co_await scheduler_.sleepAsync(50);
+        emitter(CounterState(99, false, 99, {}));
+    }
 
- private:
-  utils::VirtualScheduler &scheduler_;
+private:
+    utils::VirtualScheduler &scheduler_;
 };
 
-}  // namespace lirva::bloc::test
+} // namespace lirva::bloc::test

@@ -12,263 +12,275 @@ namespace {
 
 // Collects what loggers write (after level filtering), by logger name.
 class RecordingOutput final : public utils::LoggerOutput {
- public:
-  RecordingOutput(utils::LogLevel level, const QString &path,
-                  std::shared_ptr<std::vector<utils::LogRecord>> sink)
-      : LoggerOutput(level, path), sink_(std::move(sink)) {}
+public:
+    RecordingOutput(utils::LogLevel level, const QString &path,
+                    std::shared_ptr<std::vector<utils::LogRecord>> sink)
+        : LoggerOutput(level, path), sink_(std::move(sink)) {}
 
- protected:
-  void write(const utils::LogRecord &record) override { sink_->push_back(record); }
+protected:
+    void write(const utils::LogRecord &record) override { sink_->push_back(record); }
 
- private:
-  std::shared_ptr<std::vector<utils::LogRecord>> sink_;
+private:
+    std::shared_ptr<std::vector<utils::LogRecord>> sink_;
 };
 
 class FakeObserver final : public BlocObserver {
- public:
-  void onEvent(const QString &bloc, const QString &event) override { events.push_back(bloc + ":" + event); }
-  void onTransition(const QString &bloc, const QString &) override { transitions.push_back(bloc); }
-  void onError(const QString &bloc, const std::exception_ptr &, const QString &) override {
-    errors.push_back(bloc);
-  }
+public:
+    void onEvent(const QString &bloc, const QString &event) override {
+        events.push_back(bloc + ":" + event);
+    }
+    void onTransition(const QString &bloc, const QString &) override {
+        transitions.push_back(bloc);
+    }
+    void onError(const QString &bloc, const std::exception_ptr &, const QString &) override {
+        errors.push_back(bloc);
+    }
 
-  QStringList events;
-  QStringList transitions;
-  QStringList errors;
+    QStringList events;
+    QStringList transitions;
+    QStringList errors;
 };
 
 class FakeAnalytics final : public ErrorAnalytics {
- public:
-  QCoro::Task<void> errorAsync(std::exception_ptr error, QString) override {
-    errors.push_back(utils::describeError(error).text);
-    co_return;
-  }
-  QStringList errors;
+public:
+    QCoro::Task<void> errorAsync(std::exception_ptr error, QString) override {
+        errors.push_back(utils::describeError(error).text);
+        co_return;
+    }
+    QStringList errors;
 };
 
 class QvBlocTest : public testing::Test {
- protected:
-  void SetUp() override {
-    utils::LoggerDi::resetForTests({[sink = logs_](utils::LogLevel, const QString &path) {
-      return std::make_unique<RecordingOutput>(utils::LogLevel::extended, path, sink);
-    }});
-  }
-  void TearDown() override {
-    BlocObserver::install(nullptr);
-    utils::LoggerDi::resetForTests({});
-  }
-
-  // The values of every state the bloc emits (-1 for loading, -2 for error).
-  void record(CounterBloc &bloc) {
-    bloc.listen(&context_, [this](const CounterState &state) {
-      seen_.push_back(state.when([](const std::optional<int> &) { return -1; }, []() { return -3; },
-                                 [](int value) { return value; },
-                                 [](const std::exception_ptr &) { return -2; }));
-    });
-  }
-
-  [[nodiscard]] std::vector<utils::LogRecord> logsOf(const QString &logger, utils::LogCall call) const {
-    std::vector<utils::LogRecord> found;
-    for (const auto &record : *logs_) {
-      if (record.logger == logger && record.call == call) {
-        found.push_back(record);
-      }
+protected:
+    void SetUp() override {
+        utils::LoggerDi::resetForTests({[sink = logs_](utils::LogLevel, const QString &path) {
+            return std::make_unique<RecordingOutput>(utils::LogLevel::extended, path, sink);
+        }});
     }
-    return found;
-  }
+    void TearDown() override {
+        BlocObserver::install(nullptr);
+        utils::LoggerDi::resetForTests({});
+    }
 
-  utils::VirtualScheduler scheduler_;
-  QObject context_;
-  std::vector<int> seen_;
-  std::shared_ptr<std::vector<utils::LogRecord>> logs_ = std::make_shared<std::vector<utils::LogRecord>>();
+    // The values of every state the bloc emits (-1 for loading, -2 for error).
+    void record(CounterBloc &bloc) {
+        bloc.listen(&context_, [this](const CounterState &state) {
+            seen_.push_back(state.when([](const std::optional<int> &) { return -1; },
+                                       []() { return -3; }, [](int value) { return value; },
+                                       [](const std::exception_ptr &) { return -2; }));
+        });
+    }
+
+    [[nodiscard]] std::vector<utils::LogRecord> logsOf(const QString &logger,
+                                                       utils::LogCall call) const {
+        std::vector<utils::LogRecord> found;
+        for (const auto &record : *logs_) {
+            if (record.logger == logger && record.call == call) {
+                found.push_back(record);
+            }
+        }
+        return found;
+    }
+
+    utils::VirtualScheduler scheduler_;
+    QObject context_;
+    std::vector<int> seen_;
+    std::shared_ptr<std::vector<utils::LogRecord>> logs_ =
+        std::make_shared<std::vector<utils::LogRecord>>();
 };
 
 TEST_F(QvBlocTest, SecondEventStartsOnlyAfterTheFirstFinished) {
-  CounterBloc bloc(scheduler_);
-  record(bloc);
-  bloc.emplace<SetValueEvent>(1, 100);
-  bloc.emplace<SetValueEvent>(2, 0);
-  EXPECT_EQ(seen_, (std::vector<int>{-1}));
+    CounterBloc bloc(scheduler_);
+    record(bloc);
+    bloc.emplace<SetValueEvent>(1, 100);
+    bloc.emplace<SetValueEvent>(2, 0);
+    EXPECT_EQ(seen_, (std::vector<int>{-1}));
 
-  scheduler_.advance(99);
-  EXPECT_EQ(seen_, (std::vector<int>{-1}));
-  scheduler_.advance(1);
-  EXPECT_EQ(seen_, (std::vector<int>{-1, 1, 2}));
-  EXPECT_EQ(bloc.state().data(), 2);
-  EXPECT_EQ(bloc.state().version(), 3);
+    scheduler_.advance(99);
+    EXPECT_EQ(seen_, (std::vector<int>{-1}));
+    scheduler_.advance(1);
+    EXPECT_EQ(seen_, (std::vector<int>{-1, 1, 2}));
+    EXPECT_EQ(bloc.state().data(), 2);
+    EXPECT_EQ(bloc.state().version(), 3);
 }
 
 TEST_F(QvBlocTest, ConcurrentTransformerInterleavesHandlers) {
-  CounterBloc bloc(scheduler_, []() { return EventTransformer<CounterEvent>::concurrent(); });
-  record(bloc);
-  bloc.emplace<SetValueEvent>(1, 100);
-  bloc.emplace<SetValueEvent>(2, 0);
-  EXPECT_EQ(seen_, (std::vector<int>{-1, 2}));
-  scheduler_.advance(100);
-  EXPECT_EQ(seen_, (std::vector<int>{-1, 2, 1}));
+    CounterBloc bloc(scheduler_, []() { return EventTransformer<CounterEvent>::concurrent(); });
+    record(bloc);
+    bloc.emplace<SetValueEvent>(1, 100);
+    bloc.emplace<SetValueEvent>(2, 0);
+    EXPECT_EQ(seen_, (std::vector<int>{-1, 2}));
+    scheduler_.advance(100);
+    EXPECT_EQ(seen_, (std::vector<int>{-1, 2, 1}));
 }
 
 TEST_F(QvBlocTest, ThrottleLetsTheFirstThroughAndDropsTheRestOfTheWindow) {
-  CounterBloc bloc(scheduler_, [this]() {
-    return EventTransformer<CounterEvent>::sequential().throttle<TickEvent>(scheduler_, 1000);
-  });
-  record(bloc);
-  bloc.emplace<TickEvent>(1);
-  scheduler_.advance(500);
-  bloc.emplace<TickEvent>(2);
-  bloc.emplace<SetValueEvent>(7, 0);  // other kinds pass at once
-  scheduler_.advance(499);
-  bloc.emplace<TickEvent>(3);
-  scheduler_.advance(1);  // the window ends; nothing trails
-  bloc.emplace<TickEvent>(4);
-  scheduler_.advance(5000);
-  EXPECT_EQ(seen_, (std::vector<int>{1, 7, 4}));
+    CounterBloc bloc(scheduler_, [this]() {
+        return EventTransformer<CounterEvent>::sequential().throttle<TickEvent>(scheduler_, 1000);
+    });
+    record(bloc);
+    bloc.emplace<TickEvent>(1);
+    scheduler_.advance(500);
+    bloc.emplace<TickEvent>(2);
+    bloc.emplace<SetValueEvent>(7, 0); // other kinds pass at once
+    scheduler_.advance(499);
+    bloc.emplace<TickEvent>(3);
+    scheduler_.advance(1); // the window ends; nothing trails
+    bloc.emplace<TickEvent>(4);
+    scheduler_.advance(5000);
+    EXPECT_EQ(seen_, (std::vector<int>{1, 7, 4}));
 }
 
 TEST_F(QvBlocTest, TrailingThrottlePassesTheNewestAtTheWindowEnd) {
-  CounterBloc bloc(scheduler_, [this]() {
-    return EventTransformer<CounterEvent>::sequential().throttle<TickEvent>(scheduler_, 256, true);
-  });
-  record(bloc);
-  bloc.emplace<TickEvent>(1);
-  bloc.emplace<TickEvent>(2);
-  bloc.emplace<TickEvent>(3);
-  EXPECT_EQ(seen_, (std::vector<int>{1}));
-  scheduler_.advance(256);
-  EXPECT_EQ(seen_, (std::vector<int>{1, 3}));
+    CounterBloc bloc(scheduler_, [this]() {
+        return EventTransformer<CounterEvent>::sequential().throttle<TickEvent>(scheduler_, 256,
+                                                                                true);
+    });
+    record(bloc);
+    bloc.emplace<TickEvent>(1);
+    bloc.emplace<TickEvent>(2);
+    bloc.emplace<TickEvent>(3);
+    EXPECT_EQ(seen_, (std::vector<int>{1}));
+    scheduler_.advance(256);
+    EXPECT_EQ(seen_, (std::vector<int>{1, 3}));
 
-  // A lone event opens a window and trails as itself.
-  bloc.emplace<TickEvent>(5);
-  scheduler_.advance(256);
-  EXPECT_EQ(seen_, (std::vector<int>{1, 3, 5, 5}));
+    // A lone event opens a window and trails as itself.
+    bloc.emplace<TickEvent>(5);
+    scheduler_.advance(256);
+    EXPECT_EQ(seen_, (std::vector<int>{1, 3, 5, 5}));
 }
 
 TEST_F(QvBlocTest, DebouncePassesTheLastOfABurstAfterTheQuietPeriod) {
-  CounterBloc bloc(scheduler_, [this]() {
-    return EventTransformer<CounterEvent>::sequential().debounce<TickEvent>(scheduler_, 250);
-  });
-  record(bloc);
-  bloc.emplace<TickEvent>(1);
-  scheduler_.advance(200);
-  bloc.emplace<TickEvent>(2);
-  scheduler_.advance(249);
-  EXPECT_TRUE(seen_.empty());
-  scheduler_.advance(1);
-  EXPECT_EQ(seen_, (std::vector<int>{2}));
+    CounterBloc bloc(scheduler_, [this]() {
+        return EventTransformer<CounterEvent>::sequential().debounce<TickEvent>(scheduler_, 250);
+    });
+    record(bloc);
+    bloc.emplace<TickEvent>(1);
+    scheduler_.advance(200);
+    bloc.emplace<TickEvent>(2);
+    scheduler_.advance(249);
+    EXPECT_TRUE(seen_.empty());
+    scheduler_.advance(1);
+    EXPECT_EQ(seen_, (std::vector<int>{2}));
 }
 
 TEST_F(QvBlocTest, GatedEventsJoinTheSequentialQueue) {
-  CounterBloc bloc(scheduler_, [this]() {
-    return EventTransformer<CounterEvent>::sequential().debounce<TickEvent>(scheduler_, 10);
-  });
-  record(bloc);
-  bloc.emplace<SetValueEvent>(1, 100);
-  bloc.emplace<TickEvent>(2);
-  scheduler_.advance(10);  // the tick passes the gate while the first event runs
-  EXPECT_EQ(seen_, (std::vector<int>{-1}));
-  scheduler_.advance(90);
-  EXPECT_EQ(seen_, (std::vector<int>{-1, 1, 2}));
+    CounterBloc bloc(scheduler_, [this]() {
+        return EventTransformer<CounterEvent>::sequential().debounce<TickEvent>(scheduler_, 10);
+    });
+    record(bloc);
+    bloc.emplace<SetValueEvent>(1, 100);
+    bloc.emplace<TickEvent>(2);
+    scheduler_.advance(10); // the tick passes the gate while the first event runs
+    EXPECT_EQ(seen_, (std::vector<int>{-1}));
+    scheduler_.advance(90);
+    EXPECT_EQ(seen_, (std::vector<int>{-1, 1, 2}));
 }
 
 TEST_F(QvBlocTest, FailedEventBecomesErrorStateAndIsReportedOnce) {
-  auto analytics = std::make_shared<FakeAnalytics>();
-  BlocObserver::install(std::make_shared<SimpleBlocObserver>(analytics));
-  CounterBloc bloc(scheduler_);
-  record(bloc);
-  bloc.emplace<SetValueEvent>(4, 0);
-  bloc.emplace<FailingEvent>();
-  bloc.emplace<SetValueEvent>(5, 0);
-  scheduler_.advance(10);
+    auto analytics = std::make_shared<FakeAnalytics>();
+    BlocObserver::install(std::make_shared<SimpleBlocObserver>(analytics));
+    CounterBloc bloc(scheduler_);
+    record(bloc);
+    bloc.emplace<SetValueEvent>(4, 0);
+    bloc.emplace<FailingEvent>();
+    bloc.emplace<SetValueEvent>(5, 0);
+    scheduler_.advance(10);
 
-  EXPECT_EQ(seen_, (std::vector<int>{4, -1, -2, 5}));
-  // The error state kept the data and turned loading off.
-  const auto bloggerErrors = logsOf(QStringLiteral("flowCounter"), utils::LogCall::error);
-  ASSERT_EQ(bloggerErrors.size(), 1U);
-  EXPECT_EQ(bloggerErrors[0].tag, QStringLiteral("FailingEvent"));
-  EXPECT_EQ(bloggerErrors[0].message, QStringLiteral("load failed"));
-  EXPECT_EQ(logsOf(QStringLiteral("CounterBloc"), utils::LogCall::error).size(), 1U);
-  EXPECT_EQ(analytics->errors, QStringList{QStringLiteral("load failed")});
+    EXPECT_EQ(seen_, (std::vector<int>{4, -1, -2, 5}));
+    // The error state kept the data and turned loading off.
+    const auto bloggerErrors = logsOf(QStringLiteral("flowCounter"), utils::LogCall::error);
+    ASSERT_EQ(bloggerErrors.size(), 1U);
+    EXPECT_EQ(bloggerErrors[0].tag, QStringLiteral("FailingEvent"));
+    EXPECT_EQ(bloggerErrors[0].message, QStringLiteral("load failed"));
+    EXPECT_EQ(logsOf(QStringLiteral("CounterBloc"), utils::LogCall::error).size(), 1U);
+    EXPECT_EQ(analytics->errors, QStringList{QStringLiteral("load failed")});
 }
 
 TEST_F(QvBlocTest, ErrorStateKeepsDataAndClearsLoading) {
-  CounterBloc bloc(scheduler_);
-  bloc.emplace<SetValueEvent>(4, 0);
-  bloc.emplace<FailingEvent>();
-  scheduler_.advance(10);
-  EXPECT_EQ(bloc.state().status(), QvStateStatus::error);
-  EXPECT_FALSE(bloc.state().isLoading());
-  EXPECT_EQ(bloc.state().data(), 4);
-  EXPECT_EQ(utils::describeError(bloc.state().error()).text, QStringLiteral("load failed"));
+    CounterBloc bloc(scheduler_);
+    bloc.emplace<SetValueEvent>(4, 0);
+    bloc.emplace<FailingEvent>();
+    scheduler_.advance(10);
+    EXPECT_EQ(bloc.state().status(), QvStateStatus::error);
+    EXPECT_FALSE(bloc.state().isLoading());
+    EXPECT_EQ(bloc.state().data(), 4);
+    EXPECT_EQ(utils::describeError(bloc.state().error()).text, QStringLiteral("load failed"));
 }
 
 TEST_F(QvBlocTest, EmitAfterCloseIsIgnored) {
-  CounterBloc bloc(scheduler_);
-  record(bloc);
-  bloc.add(std::make_shared<CarelessEvent>(scheduler_));
-  bloc.close();
-  bloc.emplace<TickEvent>(3);
-  scheduler_.advance(100);
-  EXPECT_TRUE(seen_.empty());
-  EXPECT_EQ(bloc.state().version(), 0);
+    CounterBloc bloc(scheduler_);
+    record(bloc);
+    bloc.add(std::make_shared<CarelessEvent>(scheduler_));
+    bloc.close();
+    bloc.emplace<TickEvent>(3);
+    scheduler_.advance(100);
+    EXPECT_TRUE(seen_.empty());
+    EXPECT_EQ(bloc.state().version(), 0);
 }
 
 TEST_F(QvBlocTest, HandlerOutlivingItsBlocDoesNotTouchIt) {
-  auto bloc = std::make_unique<CounterBloc>(scheduler_);
-  record(*bloc);
-  bloc->add(std::make_shared<CarelessEvent>(scheduler_));
-  bloc->emplace<SetValueEvent>(1, 30);
-  bloc.reset();
-  scheduler_.advance(100);
-  EXPECT_TRUE(seen_.empty());
+    auto bloc = std::make_unique<CounterBloc>(scheduler_);
+    record(*bloc);
+    bloc->add(std::make_shared<CarelessEvent>(scheduler_));
+    bloc->emplace<SetValueEvent>(1, 30);
+    bloc.reset();
+    scheduler_.advance(100);
+    EXPECT_TRUE(seen_.empty());
 }
 
 TEST_F(QvBlocTest, CloseCancelsSubscriptionsBeforeItStops) {
-  CounterBloc bloc(scheduler_);
-  std::vector<bool> closedAtCancel;
-  bloc.keepSubscription([&closedAtCancel, &bloc]() { closedAtCancel.push_back(bloc.isClosed()); });
-  bloc.keepSubscription([&closedAtCancel, &bloc]() { closedAtCancel.push_back(bloc.isClosed()); });
-  bloc.close();
-  bloc.close();
-  EXPECT_EQ(closedAtCancel, (std::vector<bool>{false, false}));
-  EXPECT_TRUE(bloc.isClosed());
+    CounterBloc bloc(scheduler_);
+    std::vector<bool> closedAtCancel;
+    bloc.keepSubscription(
+        [&closedAtCancel, &bloc]() { closedAtCancel.push_back(bloc.isClosed()); });
+    bloc.keepSubscription(
+        [&closedAtCancel, &bloc]() { closedAtCancel.push_back(bloc.isClosed()); });
+    bloc.close();
+    bloc.close();
+    EXPECT_EQ(closedAtCancel, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(bloc.isClosed());
 }
 
 TEST_F(QvBlocTest, ObserverSeesEventsAndTransitionsOfBlocsMadeAfterInstall) {
-  CounterBloc before(scheduler_);
-  auto observer = std::make_shared<FakeObserver>();
-  BlocObserver::install(observer);
-  CounterBloc after(scheduler_);
-  before.emplace<TickEvent>(1);
-  after.emplace<SetValueEvent>(2, 0);
-  EXPECT_EQ(observer->events, QStringList{QStringLiteral("CounterBloc:SetValueEvent: value=2")});
-  EXPECT_EQ(observer->transitions, QStringList{QStringLiteral("CounterBloc")});
+    CounterBloc before(scheduler_);
+    auto observer = std::make_shared<FakeObserver>();
+    BlocObserver::install(observer);
+    CounterBloc after(scheduler_);
+    before.emplace<TickEvent>(1);
+    after.emplace<SetValueEvent>(2, 0);
+    EXPECT_EQ(observer->events, QStringList{QStringLiteral("CounterBloc:SetValueEvent: value=2")});
+    EXPECT_EQ(observer->transitions, QStringList{QStringLiteral("CounterBloc")});
 
-  const auto infos = logsOf(QStringLiteral("flowCounter"), utils::LogCall::info);
-  ASSERT_FALSE(infos.empty());
-  EXPECT_TRUE(infos.back().message.startsWith(QStringLiteral("onTransition: Transition { currentState: ")));
+    const auto infos = logsOf(QStringLiteral("flowCounter"), utils::LogCall::info);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_TRUE(infos.back().message.startsWith(
+        QStringLiteral("onTransition: Transition { currentState: ")));
 }
 
 TEST_F(QvBlocTest, ListenerStopsWithItsContext) {
-  CounterBloc bloc(scheduler_);
-  int calls = 0;
-  {
-    QObject context;
-    bloc.listen(&context, [&calls](const CounterState &) { ++calls; });
-    bloc.emplace<TickEvent>(1);
-  }
-  bloc.emplace<TickEvent>(2);
-  EXPECT_EQ(calls, 1);
+    CounterBloc bloc(scheduler_);
+    int calls = 0;
+    {
+        QObject context;
+        bloc.listen(&context, [&calls](const CounterState &) { ++calls; });
+        bloc.emplace<TickEvent>(1);
+    }
+    bloc.emplace<TickEvent>(2);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(QvBlocTest, NotifierCarriesTheNewState) {
-  CounterBloc bloc(scheduler_);
-  std::vector<int> versions;
-  QObject::connect(&bloc.notifier(), &BlocNotifier::stateChanged, &context_,
-                   [&versions](const QVariant &value) { versions.push_back(value.value<CounterState>().version()); });
-  bloc.emplace<TickEvent>(1);
-  bloc.emplace<TickEvent>(1);
-  EXPECT_EQ(versions, (std::vector<int>{1, 2}));
+    CounterBloc bloc(scheduler_);
+    std::vector<int> versions;
+    QObject::connect(&bloc.notifier(), &BlocNotifier::stateChanged, &context_,
+                     [&versions](const QVariant &value) {
+                         versions.push_back(value.value<CounterState>().version());
+                     });
+    bloc.emplace<TickEvent>(1);
+    bloc.emplace<TickEvent>(1);
+    EXPECT_EQ(versions, (std::vector<int>{1, 2}));
 }
 
-}  // namespace
-}  // namespace lirva::bloc::test
+} // namespace
+} // namespace lirva::bloc::test

@@ -15,13 +15,15 @@ protected:
     QString path() const { return m_dir.filePath(QStringLiteral("album.sqlite")); }
 
     QStringList asideFiles() const {
-        return QDir(m_dir.path()).entryList({QStringLiteral("album.sqlite.corrupt-*")}, QDir::Files);
+        return QDir(m_dir.path())
+            .entryList({QStringLiteral("album.sqlite.corrupt-*")}, QDir::Files);
     }
 
     static void expectUsable(SqliteConnection &connection) {
         connection.exec("INSERT INTO cache(key, value) VALUES ('k', 'v')");
         connection.exec("INSERT INTO cache_time(key, expire_at) VALUES ('k', NULL)");
-        EXPECT_EQ(connection.queryText("SELECT value FROM cache WHERE key = 'k'"), QStringLiteral("v"));
+        EXPECT_EQ(connection.queryText("SELECT value FROM cache WHERE key = 'k'"),
+                  QStringLiteral("v"));
     }
 
     QTemporaryDir m_dir;
@@ -31,14 +33,15 @@ TEST_F(CacheFileOpenerTest, FreshFileGetsBothTablesVersionOneAndWal) {
     auto connection = CacheFileOpener::open(path());
     EXPECT_EQ(connection->queryInt("PRAGMA user_version;"), 1);
     EXPECT_EQ(connection->queryText("PRAGMA journal_mode;"), QStringLiteral("wal"));
-    EXPECT_EQ(connection->queryInt("PRAGMA synchronous;"), 1);  // NORMAL
+    EXPECT_EQ(connection->queryInt("PRAGMA synchronous;"), 1); // NORMAL
     EXPECT_EQ(connection->queryInt("PRAGMA busy_timeout;"), 30000);
-    EXPECT_EQ(connection->queryInt("PRAGMA temp_store;"), 2);  // MEMORY
+    EXPECT_EQ(connection->queryInt("PRAGMA temp_store;"), 2); // MEMORY
     EXPECT_EQ(connection->queryInt("PRAGMA cache_size;"), -2000);
     EXPECT_EQ(connection->queryInt("PRAGMA journal_size_limit;"), 67108864);
-    EXPECT_EQ(connection->queryText("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
-                                    "WHERE type = 'table' ORDER BY rowid)"),
-              QStringLiteral("cache,cache_time"));
+    EXPECT_EQ(
+        connection->queryText("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                              "WHERE type = 'table' ORDER BY rowid)"),
+        QStringLiteral("cache,cache_time"));
     expectUsable(*connection);
 }
 
@@ -53,17 +56,21 @@ struct VersionCase {
     int storedVersion;
 };
 
-class CacheFileOpenerVersionTest : public CacheFileOpenerTest, public ::testing::WithParamInterface<VersionCase> {};
+class CacheFileOpenerVersionTest
+    : public CacheFileOpenerTest
+    , public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(CacheFileOpenerVersionTest, OtherVersionsOpenKeepDataAndCarryOne) {
     {
         auto connection = CacheFileOpener::open(path());
         connection->exec("INSERT INTO cache(key, value) VALUES ('kept', 'yes')");
-        connection->exec(("PRAGMA user_version = " + std::to_string(GetParam().storedVersion) + ";").c_str());
+        connection->exec(
+            ("PRAGMA user_version = " + std::to_string(GetParam().storedVersion) + ";").c_str());
     }
     auto connection = CacheFileOpener::open(path());
     EXPECT_EQ(connection->queryInt("PRAGMA user_version;"), 1);
-    EXPECT_EQ(connection->queryText("SELECT value FROM cache WHERE key = 'kept'"), QStringLiteral("yes"));
+    EXPECT_EQ(connection->queryText("SELECT value FROM cache WHERE key = 'kept'"),
+              QStringLiteral("yes"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, CacheFileOpenerVersionTest,
@@ -82,7 +89,7 @@ TEST_F(CacheFileOpenerTest, FileThatIsNotADatabaseIsMovedAsideAndRecreated) {
     ASSERT_EQ(asideFiles().size(), 1);
     QFile aside(m_dir.filePath(asideFiles().first()));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), QByteArray(8192, 'x'));  // kept for inspection
+    EXPECT_EQ(aside.readAll(), QByteArray(8192, 'x')); // kept for inspection
 }
 
 TEST_F(CacheFileOpenerTest, DatabaseFailingIntegrityCheckIsMovedAsideAndRecreated) {
@@ -91,8 +98,8 @@ TEST_F(CacheFileOpenerTest, DatabaseFailingIntegrityCheckIsMovedAsideAndRecreate
         connection->exec("PRAGMA journal_mode = DELETE;");
         connection->exec("BEGIN");
         for (int i = 0; i < 400; ++i) {
-            connection->exec(("INSERT INTO cache(key, value) VALUES ('k" + std::to_string(i) + "', '" +
-                              std::string(200, 'v') + "')")
+            connection->exec(("INSERT INTO cache(key, value) VALUES ('k" + std::to_string(i) +
+                              "', '" + std::string(200, 'v') + "')")
                                  .c_str());
         }
         connection->exec("COMMIT");
@@ -121,8 +128,9 @@ TEST_F(CacheFileOpenerTest, UnusableFolderFailsTheOpen) {
     QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_ANY_THROW((void)CacheFileOpener::open(m_dir.filePath(QStringLiteral("blocker/album.sqlite"))));
+    EXPECT_ANY_THROW(
+        (void)CacheFileOpener::open(m_dir.filePath(QStringLiteral("blocker/album.sqlite"))));
 }
 
-}  // namespace
-}  // namespace lirva::cache
+} // namespace
+} // namespace lirva::cache

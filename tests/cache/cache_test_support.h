@@ -19,9 +19,9 @@ struct RawRow {
 
 inline std::optional<RawRow> rawRow(const QString &file, const QString &key) {
     auto connection = SqliteConnection::open(file);
-    auto select = connection->prepare(
-        "SELECT c.value, t.key IS NOT NULL, t.expire_at FROM cache c LEFT JOIN cache_time t ON t.key = c.key "
-        "WHERE c.key = ?1");
+    auto select = connection->prepare("SELECT c.value, t.key IS NOT NULL, t.expire_at FROM cache c "
+                                      "LEFT JOIN cache_time t ON t.key = c.key "
+                                      "WHERE c.key = ?1");
     select.bind(1, key);
     if (!select.step()) {
         return std::nullopt;
@@ -41,10 +41,11 @@ inline void rawPut(const QString &file, const QString &key, const QString &value
     insert.bind(1, key).bind(2, value);
     insert.execute();
     if (timeRow || expireAt) {
-        auto time = connection->prepare("INSERT OR REPLACE INTO cache_time(key, expire_at) VALUES (?1, ?2)");
+        auto time = connection->prepare(
+            "INSERT OR REPLACE INTO cache_time(key, expire_at) VALUES (?1, ?2)");
         time.bind(1, key).bind(2, expireAt);
         time.execute();
     }
 }
 
-}  // namespace lirva::cache::testing
+} // namespace lirva::cache::testing

@@ -21,13 +21,14 @@ using testing::rawRow;
 using Json = nlohmann::ordered_json;
 using std::chrono::seconds;
 
-constexpr qint64 kStartMs = 1'700'000'000'500;  // half a second past a whole second
+constexpr qint64 kStartMs = 1'700'000'000'500; // half a second past a whole second
 
 class DriftManagerTest : public ::testing::Test {
 protected:
-    std::unique_ptr<DriftManager> manager(DriftManager::Expiry expiry, const QString &name = QStringLiteral("store")) {
-        return std::make_unique<DriftManager>(std::make_unique<CacheDatabase>(name, m_dir.path(), m_pool), expiry,
-                                              m_scheduler);
+    std::unique_ptr<DriftManager> manager(DriftManager::Expiry expiry,
+                                          const QString &name = QStringLiteral("store")) {
+        return std::make_unique<DriftManager>(
+            std::make_unique<CacheDatabase>(name, m_dir.path(), m_pool), expiry, m_scheduler);
     }
     QString file(const QString &name = QStringLiteral("store")) const {
         return m_dir.filePath(name + QStringLiteral(".sqlite"));
@@ -85,7 +86,9 @@ struct TextCase {
     std::optional<double> asDouble;
 };
 
-class DriftManagerDecodeTest : public DriftManagerTest, public ::testing::WithParamInterface<TextCase> {};
+class DriftManagerDecodeTest
+    : public DriftManagerTest
+    , public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(DriftManagerDecodeTest, StoredTextDecodes) {
     auto store = manager(std::nullopt);
@@ -110,16 +113,16 @@ TEST_F(DriftManagerTest, ExpiryIsStoredInWholeSecondsAndHonouredToTheSecond) {
     runTask(store->putStringItemAsync(QStringLiteral("k"), QStringLiteral("v")));
     const auto row = rawRow(file(), QStringLiteral("k"));
     ASSERT_TRUE(row && row->expireAt);
-    EXPECT_EQ(*row->expireAt, (kStartMs + 10'000) / 1000);  // fraction dropped: up to 1 s early
+    EXPECT_EQ(*row->expireAt, (kStartMs + 10'000) / 1000); // fraction dropped: up to 1 s early
 
-    m_scheduler.advance(9'500);  // exactly at the stored second: still live
+    m_scheduler.advance(9'500); // exactly at the stored second: still live
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"))), QStringLiteral("v"));
-    m_scheduler.advance(1);  // "now" is memoised for a second: still the same instant
+    m_scheduler.advance(1); // "now" is memoised for a second: still the same instant
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"))), QStringLiteral("v"));
-    m_scheduler.advance(999);  // memo gone; now past the stored second
+    m_scheduler.advance(999); // memo gone; now past the stored second
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"), false)), QStringLiteral("v"));
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"))), std::nullopt);
-    EXPECT_FALSE(rawRow(file(), QStringLiteral("k")).has_value());  // the read deleted it
+    EXPECT_FALSE(rawRow(file(), QStringLiteral("k")).has_value()); // the read deleted it
     EXPECT_EQ(rawCount(file(), "cache_time"), 0);
 }
 
@@ -166,12 +169,12 @@ TEST_F(DriftManagerTest, PeriodicSweepRunsEveryThirtyMinutesNotAtStart) {
     EXPECT_EQ(rawCount(file(), "cache"), 6);
 
     m_scheduler.advance(DriftManager::kSweepIntervalMs - 61'000 - 1);
-    runTask(store->getStringItemAsync(QStringLiteral("fresh"), false));  // drains the worker queue
+    runTask(store->getStringItemAsync(QStringLiteral("fresh"), false)); // drains the worker queue
     EXPECT_EQ(rawCount(file(), "cache"), 6);
 
-    m_scheduler.advance(1);  // first sweep, 30 minutes after construction
+    m_scheduler.advance(1); // first sweep, 30 minutes after construction
     runTask(store->getStringItemAsync(QStringLiteral("fresh"), false));
-    EXPECT_EQ(rawCount(file(), "cache"), 0);  // "fresh" expired by then too
+    EXPECT_EQ(rawCount(file(), "cache"), 0); // "fresh" expired by then too
     EXPECT_EQ(rawCount(file(), "cache_time"), 0);
 }
 
@@ -205,8 +208,9 @@ TEST_F(DriftManagerTest, ListingsSkipAndRemoveValuesThatAreNotJson) {
     const std::vector<Json> all = runTask(store->getAllAsync({}));
     EXPECT_EQ(all, (std::vector<Json>{Json{{"n", 1}}, Json{{"n", 2}}}));
     EXPECT_FALSE(rawRow(file(), QStringLiteral("broken")).has_value());
-    EXPECT_TRUE(rawRow(file(), QStringLiteral("list")).has_value());  // valid JSON stays
-    EXPECT_EQ(runTask(store->getAllAsync({QStringLiteral("a")})), (std::vector<Json>{Json{{"n", 2}}}));
+    EXPECT_TRUE(rawRow(file(), QStringLiteral("list")).has_value()); // valid JSON stays
+    EXPECT_EQ(runTask(store->getAllAsync({QStringLiteral("a")})),
+              (std::vector<Json>{Json{{"n", 2}}}));
 }
 
 TEST_F(DriftManagerTest, SingleReadOfValueThatIsNotJsonIsAbsentAndRemoved) {
@@ -234,7 +238,8 @@ TEST_F(DriftManagerTest, GetContainsAnswersAbsentForNoRowsAndEmptyForNoObjects) 
     EXPECT_EQ(runTask(store->getContainsAsync()), std::vector<Json>{});
 
     runTask(store->putItemAsync(QStringLiteral("x_sync_rating_songs_2"), Json{{"r", 1}}));
-    runTask(store->putStringItemAsync(QStringLiteral("sync_rating_songs_3"), QStringLiteral("nope")));
+    runTask(
+        store->putStringItemAsync(QStringLiteral("sync_rating_songs_3"), QStringLiteral("nope")));
     // "_" is no wildcard here: this key does not contain the fragment.
     runTask(store->putItemAsync(QStringLiteral("syncXratingXsongs"), Json{{"r", 2}}));
     EXPECT_EQ(runTask(store->getContainsAsync()), (std::vector<Json>{Json{{"r", 1}}}));
@@ -245,7 +250,8 @@ TEST_F(DriftManagerTest, BatchReadAnswersInKeyOrder) {
     auto store = manager(std::nullopt);
     runTask(store->putItemAsync(QStringLiteral("a"), Json{{"n", 1}}));
     runTask(store->putItemAsync(QStringLiteral("c"), Json{{"n", 3}}));
-    const auto items = runTask(store->getItemsAsync({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    const auto items = runTask(
+        store->getItemsAsync({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0], (Json{{"n", 3}}));
     EXPECT_EQ(items[1], std::nullopt);
@@ -255,7 +261,7 @@ TEST_F(DriftManagerTest, BatchReadAnswersInKeyOrder) {
 TEST_F(DriftManagerTest, UnencodableJsonRaisesBeforeAnythingIsWritten) {
     auto store = manager(std::nullopt);
     runTask(store->putItemAsync(QStringLiteral("k"), Json{{"ok", true}}));
-    const Json bad = {{"s", std::string("\xff\xfe")}};  // not UTF-8
+    const Json bad = {{"s", std::string("\xff\xfe")}}; // not UTF-8
     EXPECT_ANY_THROW(runTask(store->putItemAsync(QStringLiteral("k"), bad)));
     EXPECT_EQ(runTask(store->getItemAsync(QStringLiteral("k"))), (Json{{"ok", true}}));
 }
@@ -289,8 +295,10 @@ class FeatureDatabasesTest : public ::testing::TestWithParam<FeatureCase> {};
 
 TEST_P(FeatureDatabasesTest, FileNameAndDefaultExpiry) {
     const FeatureDatabaseSpec &spec = featureDatabase(GetParam().feature);
-    EXPECT_EQ(QString::fromLatin1(spec.name) + QStringLiteral(".sqlite"), QString::fromLatin1(GetParam().file));
-    EXPECT_EQ(spec.defaultExpiry ? std::optional<qint64>(spec.defaultExpiry->count()) : std::nullopt,
+    EXPECT_EQ(QString::fromLatin1(spec.name) + QStringLiteral(".sqlite"),
+              QString::fromLatin1(GetParam().file));
+    EXPECT_EQ(spec.defaultExpiry ? std::optional<qint64>(spec.defaultExpiry->count())
+                                 : std::nullopt,
               GetParam().expirySeconds);
 }
 
@@ -305,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FeatureCase{CacheFeature::basePref, "basePref.sqlite", std::nullopt},
                       FeatureCase{CacheFeature::currentPlay, "currentPlay.sqlite", 2'592'000},
                       FeatureCase{CacheFeature::genres, "genres.sqlite", std::nullopt},
-                      FeatureCase{CacheFeature::libraryPlaylist, "libraryPlaylist.sqlite", std::nullopt},
+                      FeatureCase{CacheFeature::libraryPlaylist, "libraryPlaylist.sqlite",
+                                  std::nullopt},
                       FeatureCase{CacheFeature::playlistDetail, "playlistDetail.sqlite", 518'400},
                       FeatureCase{CacheFeature::settings, "settings.sqlite", std::nullopt},
                       FeatureCase{CacheFeature::song, "song.sqlite", 604'800},
@@ -323,5 +332,5 @@ TEST_F(DriftManagerTest, FeatureManagerWritesItsOwnFileWithItsExpiry) {
     EXPECT_EQ(songs.defaultExpiry(), SongDriftManager::expireDuration);
 }
 
-}  // namespace
-}  // namespace lirva::cache
+} // namespace
+} // namespace lirva::cache

@@ -18,7 +18,9 @@ using test::runTask;
 
 class SharedIsolatePoolTest : public ::testing::Test {
 protected:
-    QString file(const QString &name) const { return m_dir.filePath(name + QStringLiteral(".sqlite")); }
+    QString file(const QString &name) const {
+        return m_dir.filePath(name + QStringLiteral(".sqlite"));
+    }
 
     std::unique_ptr<PooledConnection> get(const QString &name) {
         return runTask(m_pool.getExecutor(file(name), file(name)));
@@ -45,8 +47,9 @@ TEST_F(SharedIsolatePoolTest, SpreadsFilesOverTwoWorkersLeastLoadedFirst) {
 TEST_F(SharedIsolatePoolTest, ConcurrentOpensOfOneFileShareOneConnection) {
     const QString key = file(QStringLiteral("authLirva"));
     auto both = [](SharedIsolatePool &pool, QString key)
-        -> QCoro::Task<std::pair<std::unique_ptr<PooledConnection>, std::unique_ptr<PooledConnection>>> {
-        auto first = pool.getExecutor(key, key);  // both start before either finishes
+        -> QCoro::Task<
+            std::pair<std::unique_ptr<PooledConnection>, std::unique_ptr<PooledConnection>>> {
+        auto first = pool.getExecutor(key, key); // both start before either finishes
         auto second = pool.getExecutor(key, key);
         auto a = co_await std::move(first);
         auto b = co_await std::move(second);
@@ -59,7 +62,9 @@ TEST_F(SharedIsolatePoolTest, ConcurrentOpensOfOneFileShareOneConnection) {
 
     runTask([](PooledConnection &c) -> QCoro::Task<void> { co_await c.close(); }(*one));
     EXPECT_EQ(m_pool.referenceCount(key), 1);
-    runTask([](PooledConnection &c) -> QCoro::Task<void> { co_await c.close(); }(*one));  // second close: no-op
+    runTask([](PooledConnection &c) -> QCoro::Task<void> {
+        co_await c.close();
+    }(*one)); // second close: no-op
     EXPECT_EQ(m_pool.referenceCount(key), 1);
     EXPECT_EQ(m_pool.servedConnections(1), 1);
 
@@ -71,12 +76,13 @@ TEST_F(SharedIsolatePoolTest, ConcurrentOpensOfOneFileShareOneConnection) {
 TEST_F(SharedIsolatePoolTest, RequestWhileClosingOpensAFreshConnection) {
     const QString key = file(QStringLiteral("x"));
     auto first = get(QStringLiteral("x"));
-    const QFuture<void> closing = first->close();  // not awaited yet
+    const QFuture<void> closing = first->close(); // not awaited yet
     auto second = get(QStringLiteral("x"));
     EXPECT_EQ(m_pool.referenceCount(key), 1);
     runTask([](QFuture<void> f) -> QCoro::Task<void> { co_await f; }(closing));
     const int answer = runTask([](PooledConnection &c) -> QCoro::Task<int> {
-        co_return co_await c.run([](SqliteConnection &db) { return static_cast<int>(db.queryInt("SELECT 42")); });
+        co_return co_await c.run(
+            [](SqliteConnection &db) { return static_cast<int>(db.queryInt("SELECT 42")); });
     }(*second));
     EXPECT_EQ(answer, 42);
 }
@@ -107,7 +113,8 @@ TEST_F(CacheDatabaseTest, NothingTouchesTheDiskBeforeTheFirstStatement) {
     EXPECT_FALSE(QFile::exists(database.filePath()));
     EXPECT_EQ(m_pool.workerCount(), 0);
 
-    const auto tables = runTask(database.run([](SqliteConnection &c) { return c.queryInt("SELECT count(*) FROM cache"); }));
+    const auto tables = runTask(
+        database.run([](SqliteConnection &c) { return c.queryInt("SELECT count(*) FROM cache"); }));
     EXPECT_EQ(tables, 0);
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("album.sqlite"))));
 }
@@ -115,8 +122,10 @@ TEST_F(CacheDatabaseTest, NothingTouchesTheDiskBeforeTheFirstStatement) {
 TEST_F(CacheDatabaseTest, ConcurrentFirstStatementsOpenOnce) {
     CacheDatabase database(QStringLiteral("album"), m_dir.path(), m_pool);
     auto twoAtOnce = [](CacheDatabase &db) -> QCoro::Task<void> {
-        auto first = db.run([](SqliteConnection &c) { c.exec("INSERT INTO cache VALUES ('a', '1')"); });
-        auto second = db.run([](SqliteConnection &c) { c.exec("INSERT INTO cache VALUES ('b', '2')"); });
+        auto first =
+            db.run([](SqliteConnection &c) { c.exec("INSERT INTO cache VALUES ('a', '1')"); });
+        auto second =
+            db.run([](SqliteConnection &c) { c.exec("INSERT INTO cache VALUES ('b', '2')"); });
         co_await std::move(first);
         co_await std::move(second);
     };
@@ -127,8 +136,10 @@ TEST_F(CacheDatabaseTest, ConcurrentFirstStatementsOpenOnce) {
 TEST_F(CacheDatabaseTest, TwoObjectsOfOneNameShareTheConnection) {
     CacheDatabase one(QStringLiteral("authLirva"), m_dir.path(), m_pool);
     CacheDatabase two(QStringLiteral("authLirva"), m_dir.path(), m_pool);
-    runTask(one.run([](SqliteConnection &c) { c.exec("INSERT INTO cache VALUES ('token', 't')"); }));
-    const QString seen = runTask(two.run([](SqliteConnection &c) { return c.queryText("SELECT value FROM cache"); }));
+    runTask(
+        one.run([](SqliteConnection &c) { c.exec("INSERT INTO cache VALUES ('token', 't')"); }));
+    const QString seen = runTask(
+        two.run([](SqliteConnection &c) { return c.queryText("SELECT value FROM cache"); }));
     EXPECT_EQ(seen, QStringLiteral("t"));
     EXPECT_EQ(m_pool.referenceCount(one.connectionKey()), 2);
     runTask(two.close());
@@ -141,7 +152,9 @@ TEST_F(CacheDatabaseTest, FailedOpenIsRetriedOnTheNextUse) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     CacheDatabase database(QStringLiteral("settings"), folder, m_pool);
-    auto probe = [&database]() { return runTask(database.run([](SqliteConnection &c) { return c.queryInt("SELECT 7"); })); };
+    auto probe = [&database]() {
+        return runTask(database.run([](SqliteConnection &c) { return c.queryInt("SELECT 7"); }));
+    };
 
     EXPECT_ANY_THROW(probe());
     EXPECT_ANY_THROW(probe());
@@ -167,7 +180,7 @@ TEST(SqliteTempDirectoryTest, IsSetOnceAndNeverChangedLater) {
         ASSERT_EQ(SqliteConnection::openConnectionCount(), 0);
         {
             auto open = SqliteConnection::open(dir.filePath(QStringLiteral("x.sqlite")));
-            EXPECT_FALSE(SqliteTempDirectory::setOnce(wanted));  // never while a connection is open
+            EXPECT_FALSE(SqliteTempDirectory::setOnce(wanted)); // never while a connection is open
         }
         EXPECT_TRUE(SqliteTempDirectory::setOnce(wanted));
     }
@@ -176,5 +189,5 @@ TEST(SqliteTempDirectoryTest, IsSetOnceAndNeverChangedLater) {
     EXPECT_EQ(SqliteTempDirectory::current(), QDir(wanted).absolutePath());
 }
 
-}  // namespace
-}  // namespace lirva::cache
+} // namespace
+} // namespace lirva::cache

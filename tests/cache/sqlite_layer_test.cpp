@@ -56,7 +56,7 @@ TEST_F(SqliteLayerTest, ThrowingStatementInsideTransactionLeavesDatabaseUnchange
     try {
         ScopedTransaction transaction(*m_db);
         m_db->exec("INSERT INTO t VALUES ('a', '1')");
-        m_db->exec("INSERT INTO t VALUES ('a', '2')");  // primary key conflict
+        m_db->exec("INSERT INTO t VALUES ('a', '2')"); // primary key conflict
         transaction.commit();
         FAIL() << "expected a constraint error";
     } catch (const SqliteError &error) {
@@ -88,5 +88,5 @@ TEST(SqliteConnectionTest, CountsOpenConnections) {
     EXPECT_EQ(SqliteConnection::openConnectionCount(), before);
 }
 
-}  // namespace
-}  // namespace lirva::cache
+} // namespace
+} // namespace lirva::cache

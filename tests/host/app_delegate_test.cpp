@@ -26,9 +26,13 @@ using toolkit::Value;
 // Opens nothing.
 class NoOpener final : public platform::UrlOpener {
 public:
-    [[nodiscard]] bool canOpenUrl(const QUrl &url) const override { return platform::isOpenableExternalUrl(url); }
+    [[nodiscard]] bool canOpenUrl(const QUrl &url) const override {
+        return platform::isOpenableExternalUrl(url);
+    }
     bool openUrl(const QUrl &) override { return true; }
-    [[nodiscard]] std::optional<QString> applicationLocation(const QString &) const override { return std::nullopt; }
+    [[nodiscard]] std::optional<QString> applicationLocation(const QString &) const override {
+        return std::nullopt;
+    }
     [[nodiscard]] QCoro::Task<bool> openApplicationAsync(QString) override { co_return false; }
 };
 
@@ -37,20 +41,24 @@ public:
 class LaunchedDelegate : public ::testing::Test {
 protected:
     LaunchedDelegate()
-        : delegate(music::MusicPlatform{player, music::MusicServices{catalog, catalog, authorization}, opener,
-                                        bundleInfo, scheduler, music::SubscriptionOfferSettings{}}) {
+        : delegate(music::MusicPlatform{
+              player, music::MusicServices{catalog, catalog, authorization}, opener, bundleInfo,
+              scheduler, music::SubscriptionOfferSettings{}}) {
         window.load();
-        QObject::connect(&window.viewController()->messenger(), &toolkit::BinaryMessenger::protocolViolation,
-                         &window, [](const QString &channel, const QString &what) {
+        QObject::connect(&window.viewController()->messenger(),
+                         &toolkit::BinaryMessenger::protocolViolation, &window,
+                         [](const QString &channel, const QString &what) {
                              ADD_FAILURE() << channel.toStdString() << ": " << what.toStdString();
                          });
         delegate.applicationDidFinishLaunching(window);
-        music = std::make_unique<toolkit::MethodChannel>(window.viewController()->appMessenger(),
-                                                         ChannelPrefix::channelName(toolkit::channel_suffix::kMusic));
+        music = std::make_unique<toolkit::MethodChannel>(
+            window.viewController()->appMessenger(),
+            ChannelPrefix::channelName(toolkit::channel_suffix::kMusic));
     }
 
     Value call(const char *method, Value arguments = Value::object()) {
-        return test::runTask(music->invokeMethodAsync(QString::fromLatin1(method), std::move(arguments)));
+        return test::runTask(
+            music->invokeMethodAsync(QString::fromLatin1(method), std::move(arguments)));
     }
 
     utils::VirtualScheduler scheduler;
@@ -71,12 +79,15 @@ TEST_F(LaunchedDelegate, DrivesThePlayerEndToEndThroughTheChannels) {
     song.durationSeconds = 30.0;
     catalog.addSong(song);
 
-    toolkit::EventChannel playerEvents(window.viewController()->appMessenger(),
-                                       ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer));
+    toolkit::EventChannel playerEvents(
+        window.viewController()->appMessenger(),
+        ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer));
     QStringList events;
     auto *subscription = playerEvents.receiveBroadcastStream(nullptr, &window);
     QObject::connect(subscription, &toolkit::EventSubscription::event, &window,
-                     [&events](const Value &event) { events << QString::fromStdString(event.get<std::string>()); });
+                     [&events](const Value &event) {
+                         events << QString::fromStdString(event.get<std::string>());
+                     });
 
     EXPECT_EQ(call("play", Value{{"ids", {"1"}}, {"play", true}}), Value::array({"1"}));
     ASSERT_TRUE(test::pumpUntil([this]() {
@@ -87,21 +98,26 @@ TEST_F(LaunchedDelegate, DrivesThePlayerEndToEndThroughTheChannels) {
     EXPECT_EQ(call("nowPlayingInfo")["MPMediaItemPropertyTitle"], Value("One"));
     EXPECT_EQ(call("pause"), Value(nullptr));
     EXPECT_EQ(call("currentPlayerState"), Value(2));
-    ASSERT_TRUE(test::pumpUntil([&events]() { return events.contains(QStringLiteral("MPMusicPlaybackStatePaused")); }));
+    ASSERT_TRUE(test::pumpUntil(
+        [&events]() { return events.contains(QStringLiteral("MPMusicPlaybackStatePaused")); }));
     EXPECT_TRUE(events.contains(QStringLiteral("MPMusicPlaybackStatePlaying")));
 }
 
 TEST_F(LaunchedDelegate, AppLinksGoToTheLinkStreamAndOthersAreReportedOnce) {
     QSignalSpy links(&delegate, &AppDelegate::appLinkReceived);
     QSignalSpy others(&delegate, &AppDelegate::unhandledUrlsReceived);
-    delegate.openUrls({QUrl(QStringLiteral("lirvaapp://share/abc")), QUrl(QStringLiteral("https://example.com/x")),
-                       QUrl(QStringLiteral("LIRVAAPP://album/1")), QUrl(QStringLiteral("no-scheme"))});
+    delegate.openUrls({QUrl(QStringLiteral("lirvaapp://share/abc")),
+                       QUrl(QStringLiteral("https://example.com/x")),
+                       QUrl(QStringLiteral("LIRVAAPP://album/1")),
+                       QUrl(QStringLiteral("no-scheme"))});
     ASSERT_EQ(links.size(), 2);
     EXPECT_EQ(links.at(0).at(0).toString(), QStringLiteral("lirvaapp://share/abc"));
-    EXPECT_TRUE(links.at(1).at(0).toString().startsWith(QStringLiteral("lirvaapp://album/1"), Qt::CaseInsensitive));
+    EXPECT_TRUE(links.at(1).at(0).toString().startsWith(QStringLiteral("lirvaapp://album/1"),
+                                                        Qt::CaseInsensitive));
     ASSERT_EQ(others.size(), 1);
     const auto unhandled = others.at(0).at(0).value<QList<QUrl>>();
-    EXPECT_EQ(unhandled, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/x")), QUrl(QStringLiteral("no-scheme"))}));
+    EXPECT_EQ(unhandled, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/x")),
+                                      QUrl(QStringLiteral("no-scheme"))}));
 
     delegate.openUrls({QUrl(QStringLiteral("lirvaapp://only"))});
     EXPECT_EQ(others.size(), 1) << "nothing unhandled, nothing reported";

@@ -1,6 +1,6 @@
 #include "host/app_delegate.h"
-#include "host/main_window.h"
 #include "host/identity/memory_keychain.h"
+#include "host/main_window.h"
 #include "host/platform_plugins.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
@@ -43,10 +43,12 @@ TEST(MainWindow, IdentityChannelAnswersBeforeTheOtherChannelsOpen) {
     window.setIdentityKeychain(std::make_shared<identity::MemoryKeychain>());
     window.load();
     auto &appEnd = window.viewController()->appMessenger();
-    EXPECT_FALSE(window.viewController()->messenger().hasHandler(ChannelPrefix::channelName(toolkit::channel_suffix::kMusic)));
-    toolkit::MethodChannel identity(appEnd, ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
-    const toolkit::Value created =
-        test::runTask(identity.invokeMethodAsync("initialize", toolkit::Value::object({{"deviceId", "dev-1"}})));
+    EXPECT_FALSE(window.viewController()->messenger().hasHandler(
+        ChannelPrefix::channelName(toolkit::channel_suffix::kMusic)));
+    toolkit::MethodChannel identity(appEnd,
+                                    ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
+    const toolkit::Value created = test::runTask(
+        identity.invokeMethodAsync("initialize", toolkit::Value::object({{"deviceId", "dev-1"}})));
     EXPECT_EQ(created, toolkit::Value::object({{"deviceId", "dev-1"}, {"token", nullptr}}));
 }
 

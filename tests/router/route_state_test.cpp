@@ -15,7 +15,8 @@ struct SegmentCase {
 class Segments : public ::testing::TestWithParam<SegmentCase> {};
 
 TEST_P(Segments, AreDecodedPathParts) {
-    EXPECT_EQ(RouteState::segmentsOf(QUrl(QString::fromLatin1(GetParam().uri))), GetParam().segments);
+    EXPECT_EQ(RouteState::segmentsOf(QUrl(QString::fromLatin1(GetParam().uri))),
+              GetParam().segments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RouteState, EqualityIgnoresTheInnerState) {
     const RouteState a{QUrl(QStringLiteral("/a")), utils::Json{{"k", 1}}, std::any(5)};
-    const RouteState b{QUrl(QStringLiteral("/a")), utils::Json{{"k", 1}}, std::any(QStringLiteral("x"))};
+    const RouteState b{QUrl(QStringLiteral("/a")), utils::Json{{"k", 1}},
+                       std::any(QStringLiteral("x"))};
     EXPECT_EQ(a, b);
     EXPECT_NE(a, (RouteState{QUrl(QStringLiteral("/a")), utils::Json{{"k", 2}}, {}}));
     EXPECT_EQ(a.toString(), QStringLiteral("RouteState(uri: /a state: {\"k\":1})"));
@@ -39,7 +41,8 @@ TEST(RouteState, EqualityIgnoresTheInnerState) {
 
 TEST(StateRouteInformationParser, RoundTripsLocationAndState) {
     const StateRouteInformationParser parser;
-    const RouteState state = parser.parseRouteInformation(RouteInformation{QStringLiteral("/album?id=1"), utils::Json("s")});
+    const RouteState state = parser.parseRouteInformation(
+        RouteInformation{QStringLiteral("/album?id=1"), utils::Json("s")});
     EXPECT_EQ(state.location(), QStringLiteral("/album?id=1"));
     const RouteInformation back = parser.restoreRouteInformation(state);
     EXPECT_EQ(back.location, QStringLiteral("/album?id=1"));

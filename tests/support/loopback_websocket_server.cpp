@@ -11,7 +11,8 @@ LoopbackWebSocketServer::LoopbackWebSocketServer(QObject *parent)
     if (!m_server.listen(QHostAddress::LocalHost, 0)) {
         throw std::runtime_error("loopback WebSocket server could not listen");
     }
-    connect(&m_server, &QWebSocketServer::newConnection, this, &LoopbackWebSocketServer::onNewConnection);
+    connect(&m_server, &QWebSocketServer::newConnection, this,
+            &LoopbackWebSocketServer::onNewConnection);
 }
 
 LoopbackWebSocketServer::~LoopbackWebSocketServer() {

@@ -26,13 +26,13 @@ public:
 namespace detail {
 
 // What a task of T leaves behind for the caller (a flag for void tasks).
-template<typename T>
+template <typename T>
 using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
 
 // Runs `task` to its end, keeping its value (if any) or its exception.
-template<typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<Stored<T>> *value, std::exception_ptr *error,
-                          bool *done, QEventLoop *loop) {
+template <typename T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<Stored<T>> *value,
+                          std::exception_ptr *error, bool *done, QEventLoop *loop) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -50,7 +50,7 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<Stored<T>> *value, 
 
 // Runs the event loop until `task` finishes and returns its value; rethrows
 // its exception.
-template<typename T>
+template <typename T>
 T runTask(QCoro::Task<T> task) {
     QEventLoop loop;
     std::optional<detail::Stored<T>> value;

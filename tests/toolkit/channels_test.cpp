@@ -17,9 +17,7 @@ class Channels : public ::testing::Test {
 protected:
     Channels() { BinaryMessenger::connectPeers(host, app); }
 
-    QStringList violations() {
-        return m_violations;
-    }
+    QStringList violations() { return m_violations; }
 
     void SetUp() override {
         QObject::connect(&host, &BinaryMessenger::protocolViolation, &host,
@@ -37,8 +35,14 @@ TEST_F(Channels, EachEndHasItsOwnHandlers) {
     // The same channel name on both ends must not collide.
     int hostCalls = 0;
     int appCalls = 0;
-    host.setMessageHandler("c", [&](const QByteArray &, BinaryReply reply) { ++hostCalls; reply.send("h"); });
-    app.setMessageHandler("c", [&](const QByteArray &, BinaryReply reply) { ++appCalls; reply.send("a"); });
+    host.setMessageHandler("c", [&](const QByteArray &, BinaryReply reply) {
+        ++hostCalls;
+        reply.send("h");
+    });
+    app.setMessageHandler("c", [&](const QByteArray &, BinaryReply reply) {
+        ++appCalls;
+        reply.send("a");
+    });
     EXPECT_EQ(test::runTask(app.sendAsync("c", "x")), QByteArray("h"));
     EXPECT_EQ(test::runTask(host.sendAsync("c", "x")), QByteArray("a"));
     EXPECT_EQ(hostCalls, 1);
@@ -82,7 +86,8 @@ TEST_F(Channels, DroppedReplyIsReportedAndAnsweredEmpty) {
 TEST_F(Channels, AnswerFromAnotherThreadArrivesOnTheMainThread) {
     QThread *replyThread = nullptr;
     host.setMessageHandler("c", [](const QByteArray &, BinaryReply reply) {
-        auto *worker = QThread::create([reply = std::make_shared<BinaryReply>(std::move(reply))]() { reply->send("w"); });
+        auto *worker = QThread::create(
+            [reply = std::make_shared<BinaryReply>(std::move(reply))]() { reply->send("w"); });
         QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         worker->start();
     });
@@ -96,15 +101,16 @@ TEST_F(Channels, AnswerFromAnotherThreadArrivesOnTheMainThread) {
 
 TEST_F(Channels, MethodChannelRoundTrip) {
     MethodChannel hostSide(host, "m");
-    hostSide.setMethodCallHandler([](const MethodCall &call, std::shared_ptr<MethodResponder> responder) {
-        if (call.method == "echo") {
-            responder->success(call.arguments);
-        } else if (call.method == "fail") {
-            responder->error("bad_args", QStringLiteral("no"), Value::object({{"k", 1}}));
-        } else {
-            responder->notImplemented();
-        }
-    });
+    hostSide.setMethodCallHandler(
+        [](const MethodCall &call, std::shared_ptr<MethodResponder> responder) {
+            if (call.method == "echo") {
+                responder->success(call.arguments);
+            } else if (call.method == "fail") {
+                responder->error("bad_args", QStringLiteral("no"), Value::object({{"k", 1}}));
+            } else {
+                responder->notImplemented();
+            }
+        });
     MethodChannel appSide(app, "m");
     const Value arguments = Value::object({{"a", 1}, {"b", 2.0}});
     EXPECT_EQ(test::runTask(appSide.invokeMethodAsync("echo", arguments)), arguments);
@@ -152,7 +158,8 @@ TEST_F(Channels, AsyncHandlerAnswersOnce) {
     MethodChannel appSide(app, "m");
     EXPECT_EQ(test::runTask(appSide.invokeMethodAsync("fine")), Value("ok"));
     EXPECT_THROW(test::runTask(appSide.invokeMethodAsync("throwPlatform")), PlatformException);
-    EXPECT_THROW(test::runTask(appSide.invokeMethodAsync("notImplemented")), MissingPluginException);
+    EXPECT_THROW(test::runTask(appSide.invokeMethodAsync("notImplemented")),
+                 MissingPluginException);
     EXPECT_THROW(test::runTask(appSide.invokeMethodAsync("throwOther")), PlatformException);
 }
 
@@ -172,10 +179,12 @@ TEST_F(Channels, MalformedCallGetsAnErrorAnswer) {
 
 class CountingStream final : public StreamHandler {
 public:
-    std::optional<MethodError> onListen(const Value &arguments, std::shared_ptr<EventSink> sink) override {
+    std::optional<MethodError> onListen(const Value &arguments,
+                                        std::shared_ptr<EventSink> sink) override {
         listenArguments = arguments;
         this->sink = std::move(sink);
-        return refuse ? std::optional<MethodError>(MethodError{"refused", std::nullopt, nullptr}) : std::nullopt;
+        return refuse ? std::optional<MethodError>(MethodError{"refused", std::nullopt, nullptr})
+                      : std::nullopt;
     }
     std::optional<MethodError> onCancel(const Value &) override {
         ++cancels;
@@ -198,7 +207,8 @@ TEST_F(Channels, EventChannelDeliversEventsErrorsAndEnd) {
     QList<Value> events;
     QList<QString> errors;
     bool done = false;
-    QObject::connect(subscription, &EventSubscription::event, &owner, [&](const Value &v) { events << v; });
+    QObject::connect(subscription, &EventSubscription::event, &owner,
+                     [&](const Value &v) { events << v; });
     QObject::connect(subscription, &EventSubscription::error, &owner,
                      [&](const MethodError &e) { errors << e.code; });
     QObject::connect(subscription, &EventSubscription::done, &owner, [&] { done = true; });
@@ -237,7 +247,8 @@ TEST_F(Channels, RefusedSubscriptionReportsTheError) {
     QObject owner;
     auto *subscription = appSide.receiveBroadcastStream(nullptr, &owner);
     QString code;
-    QObject::connect(subscription, &EventSubscription::error, &owner, [&](const MethodError &e) { code = e.code; });
+    QObject::connect(subscription, &EventSubscription::error, &owner,
+                     [&](const MethodError &e) { code = e.code; });
     ASSERT_TRUE(test::pumpUntil([&] { return !code.isEmpty(); }));
     EXPECT_EQ(code, "refused");
 }

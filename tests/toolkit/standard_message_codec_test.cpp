@@ -33,24 +33,17 @@ Value nestedMap() {
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, RoundTrip,
     ::testing::Values(
-        RoundTripCase{"null", nullptr},
-        RoundTripCase{"true", true},
-        RoundTripCase{"false", false},
-        RoundTripCase{"zero", 0},
-        RoundTripCase{"negativeInt32", -2147483648LL},
-        RoundTripCase{"maxInt32", 2147483647LL},
-        RoundTripCase{"int64", 2147483648LL},
+        RoundTripCase{"null", nullptr}, RoundTripCase{"true", true}, RoundTripCase{"false", false},
+        RoundTripCase{"zero", 0}, RoundTripCase{"negativeInt32", -2147483648LL},
+        RoundTripCase{"maxInt32", 2147483647LL}, RoundTripCase{"int64", 2147483648LL},
         RoundTripCase{"minInt64", std::numeric_limits<std::int64_t>::min()},
-        RoundTripCase{"doubleWithoutFraction", 3.0},
-        RoundTripCase{"double", -0.125},
-        RoundTripCase{"emptyText", ""},
-        RoundTripCase{"unicodeText", "Grüße — 你好 🎵"},
+        RoundTripCase{"doubleWithoutFraction", 3.0}, RoundTripCase{"double", -0.125},
+        RoundTripCase{"emptyText", ""}, RoundTripCase{"unicodeText", "Grüße — 你好 🎵"},
         RoundTripCase{"longText", std::string(70'000, 'x')},
         RoundTripCase{"bytes", Value::binary({0, 1, 2, 255})},
         RoundTripCase{"emptyList", Value::array()},
         RoundTripCase{"mixedList", Value::array({1, "a", 2.0, Value::array({true})})},
-        RoundTripCase{"emptyMap", Value::object()},
-        RoundTripCase{"nestedMap", nestedMap()}),
+        RoundTripCase{"emptyMap", Value::object()}, RoundTripCase{"nestedMap", nestedMap()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StandardMessageCodec, KeepsIntegerAndDoubleApart) {
@@ -62,11 +55,13 @@ TEST(StandardMessageCodec, UsesTheCompactWireForm) {
     EXPECT_EQ(StandardMessageCodec::encode(1).toHex(), QByteArray("0301000000"));
     EXPECT_EQ(StandardMessageCodec::encode("hi").toHex(), QByteArray("07026869"));
     // A double is aligned to 8 bytes from the start of the message.
-    EXPECT_EQ(StandardMessageCodec::encode(1.0).toHex(), QByteArray("0600000000000000000000000000f03f"));
+    EXPECT_EQ(StandardMessageCodec::encode(1.0).toHex(),
+              QByteArray("0600000000000000000000000000f03f"));
 }
 
 TEST(StandardMessageCodec, RefusesUnsignedBeyondInt64) {
-    EXPECT_THROW(StandardMessageCodec::encode(Value(std::numeric_limits<std::uint64_t>::max())), CodecError);
+    EXPECT_THROW(StandardMessageCodec::encode(Value(std::numeric_limits<std::uint64_t>::max())),
+                 CodecError);
 }
 
 TEST(StandardMessageCodec, DecodesTypedListsAsPlainLists) {
@@ -88,22 +83,20 @@ TEST_P(Malformed, IsAClearErrorNotACrash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Malformed,
-    ::testing::Values(
-        MalformedCase{"unknownType", "63"},
-        MalformedCase{"truncatedInt32", "030100"},
-        MalformedCase{"truncatedInt64", "04010000"},
-        MalformedCase{"truncatedDouble", "06000000000000000000"},
-        MalformedCase{"textLongerThanMessage", "0705616263"},
-        MalformedCase{"hugeTextSize", "07ffffffff7f61"},
-        MalformedCase{"truncatedTwoByteSize", "07fe01"},
-        MalformedCase{"listCountLargerThanMessage", "0cfe1027"},
-        MalformedCase{"truncatedListElement", "0c020301000000"},
-        MalformedCase{"mapWithIntegerKey", "0d010301000000 00"},
-        MalformedCase{"mapCountLargerThanMessage", "0dff00000010"},
-        MalformedCase{"trailingBytes", "0000"},
-        MalformedCase{"largeIntUnsupported", "050131"},
-        MalformedCase{"invalidUtf8", "0702c328"},
-        MalformedCase{"typedListTooLong", "0aff0000001000000000000000"}),
+    ::testing::Values(MalformedCase{"unknownType", "63"}, MalformedCase{"truncatedInt32", "030100"},
+                      MalformedCase{"truncatedInt64", "04010000"},
+                      MalformedCase{"truncatedDouble", "06000000000000000000"},
+                      MalformedCase{"textLongerThanMessage", "0705616263"},
+                      MalformedCase{"hugeTextSize", "07ffffffff7f61"},
+                      MalformedCase{"truncatedTwoByteSize", "07fe01"},
+                      MalformedCase{"listCountLargerThanMessage", "0cfe1027"},
+                      MalformedCase{"truncatedListElement", "0c020301000000"},
+                      MalformedCase{"mapWithIntegerKey", "0d010301000000 00"},
+                      MalformedCase{"mapCountLargerThanMessage", "0dff00000010"},
+                      MalformedCase{"trailingBytes", "0000"},
+                      MalformedCase{"largeIntUnsupported", "050131"},
+                      MalformedCase{"invalidUtf8", "0702c328"},
+                      MalformedCase{"typedListTooLong", "0aff0000001000000000000000"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StandardMessageCodec, RefusesNestingDeeperThanTheLimit) {

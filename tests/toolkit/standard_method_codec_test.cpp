@@ -8,35 +8,43 @@ namespace lirva::toolkit {
 namespace {
 
 TEST(StandardMethodCodec, MethodCallRoundTrip) {
-    const MethodCall call{QStringLiteral("play"), Value::object({{"ids", Value::array({"1", "2"})}, {"play", true}})};
-    const MethodCall decoded = StandardMethodCodec::decodeMethodCall(StandardMethodCodec::encodeMethodCall(call));
+    const MethodCall call{QStringLiteral("play"),
+                          Value::object({{"ids", Value::array({"1", "2"})}, {"play", true}})};
+    const MethodCall decoded =
+        StandardMethodCodec::decodeMethodCall(StandardMethodCodec::encodeMethodCall(call));
     EXPECT_EQ(decoded.method, call.method);
     EXPECT_EQ(decoded.arguments, call.arguments);
 }
 
 TEST(StandardMethodCodec, EnvelopesRoundTrip) {
-    EXPECT_EQ(std::get<Value>(StandardMethodCodec::decodeEnvelope(StandardMethodCodec::encodeSuccessEnvelope(2.5))),
+    EXPECT_EQ(std::get<Value>(StandardMethodCodec::decodeEnvelope(
+                  StandardMethodCodec::encodeSuccessEnvelope(2.5))),
               Value(2.5));
 
-    const MethodError error{QStringLiteral("bad_args"), QStringLiteral("ids missing"), Value::object({{"n", 1}})};
-    EXPECT_EQ(std::get<MethodError>(StandardMethodCodec::decodeEnvelope(StandardMethodCodec::encodeErrorEnvelope(error))),
+    const MethodError error{QStringLiteral("bad_args"), QStringLiteral("ids missing"),
+                            Value::object({{"n", 1}})};
+    EXPECT_EQ(std::get<MethodError>(StandardMethodCodec::decodeEnvelope(
+                  StandardMethodCodec::encodeErrorEnvelope(error))),
               error);
 
     const MethodError withoutMessage{QStringLiteral("x"), std::nullopt, nullptr};
-    EXPECT_EQ(std::get<MethodError>(
-                  StandardMethodCodec::decodeEnvelope(StandardMethodCodec::encodeErrorEnvelope(withoutMessage))),
+    EXPECT_EQ(std::get<MethodError>(StandardMethodCodec::decodeEnvelope(
+                  StandardMethodCodec::encodeErrorEnvelope(withoutMessage))),
               withoutMessage);
 }
 
 TEST(StandardMethodCodec, EmptyReplyIsNotImplemented) {
-    EXPECT_TRUE(std::holds_alternative<NotImplemented>(StandardMethodCodec::decodeEnvelope(QByteArray())));
+    EXPECT_TRUE(
+        std::holds_alternative<NotImplemented>(StandardMethodCodec::decodeEnvelope(QByteArray())));
     EXPECT_TRUE(StandardMethodCodec::encodeResult(NotImplemented{}).isEmpty());
 }
 
 TEST(StandardMethodCodec, AcceptsAnErrorWithAStackTrace) {
-    QByteArray envelope = StandardMethodCodec::encodeErrorEnvelope(MethodError{QStringLiteral("e"), std::nullopt, nullptr});
+    QByteArray envelope = StandardMethodCodec::encodeErrorEnvelope(
+        MethodError{QStringLiteral("e"), std::nullopt, nullptr});
     envelope.append(QByteArray::fromHex("070174"));
-    EXPECT_EQ(std::get<MethodError>(StandardMethodCodec::decodeEnvelope(envelope)).code, QStringLiteral("e"));
+    EXPECT_EQ(std::get<MethodError>(StandardMethodCodec::decodeEnvelope(envelope)).code,
+              QStringLiteral("e"));
 }
 
 struct MalformedCase {
@@ -47,24 +55,29 @@ struct MalformedCase {
 class MalformedEnvelope : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedEnvelope, IsACodecError) {
-    EXPECT_THROW(static_cast<void>(StandardMethodCodec::decodeEnvelope(QByteArray::fromHex(GetParam().hex))),
-                 CodecError);
+    EXPECT_THROW(
+        static_cast<void>(StandardMethodCodec::decodeEnvelope(QByteArray::fromHex(GetParam().hex))),
+        CodecError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, MalformedEnvelope,
-    ::testing::Values(MalformedCase{"unknownTag", "0200"},
-                      MalformedCase{"successWithoutValue", "00"},
-                      MalformedCase{"successWithTrailingBytes", "000000"},
-                      MalformedCase{"errorCodeNotText", "010301000000"},
-                      MalformedCase{"errorMessageNotText", "01070165" "0301000000" "00"},
-                      MalformedCase{"errorTruncated", "0107016500"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, MalformedEnvelope,
+                         ::testing::Values(MalformedCase{"unknownTag", "0200"},
+                                           MalformedCase{"successWithoutValue", "00"},
+                                           MalformedCase{"successWithTrailingBytes", "000000"},
+                                           MalformedCase{"errorCodeNotText", "010301000000"},
+                                           MalformedCase{"errorMessageNotText", "01070165"
+                                                                                "0301000000"
+                                                                                "00"},
+                                           MalformedCase{"errorTruncated", "0107016500"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StandardMethodCodec, MalformedCallIsACodecError) {
-    EXPECT_THROW(static_cast<void>(StandardMethodCodec::decodeMethodCall(QByteArray::fromHex("0301000000"))),
-                 CodecError);
-    EXPECT_THROW(static_cast<void>(StandardMethodCodec::decodeMethodCall(QByteArray::fromHex("070170"))), CodecError);
+    EXPECT_THROW(
+        static_cast<void>(StandardMethodCodec::decodeMethodCall(QByteArray::fromHex("0301000000"))),
+        CodecError);
+    EXPECT_THROW(
+        static_cast<void>(StandardMethodCodec::decodeMethodCall(QByteArray::fromHex("070170"))),
+        CodecError);
 }
 
 } // namespace

@@ -47,7 +47,9 @@ TEST(SharedCompletion, TimeLimitAppliesPerWaiter) {
             timedOut = true;
         }
     };
-    auto longBody = [&]() -> QCoro::Task<void> { value = co_await completion.waitAsync(&scheduler, 1000); };
+    auto longBody = [&]() -> QCoro::Task<void> {
+        value = co_await completion.waitAsync(&scheduler, 1000);
+    };
     auto shortWait = shortBody();
     auto longWait = longBody();
     scheduler.advance(100);
@@ -100,7 +102,8 @@ TEST(CancellationToken, CallbacksRunOnceAndLateOnesRunAtOnce) {
 TEST(Spawn, ErrorsOfUnawaitedWorkReachTheHandler) {
     VirtualScheduler scheduler;
     QStringList reported;
-    setUncaughtErrorHandler([&](std::exception_ptr error, const QString &) { reported << describeException(error); });
+    setUncaughtErrorHandler(
+        [&](std::exception_ptr error, const QString &) { reported << describeException(error); });
     spawn([](VirtualScheduler &s) -> QCoro::Task<void> {
         co_await s.sleepAsync(10);
         throw std::runtime_error("late failure");

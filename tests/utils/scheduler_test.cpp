@@ -11,9 +11,12 @@ namespace {
 TEST(VirtualScheduler, RunsDueTimersInOrderOfDueTimeThenScheduling) {
     VirtualScheduler scheduler;
     QStringList fired;
-    scheduler.schedule(30, nullptr, [&] { fired << QStringLiteral("30a@%1").arg(scheduler.monotonicMs()); });
-    scheduler.schedule(10, nullptr, [&] { fired << QStringLiteral("10@%1").arg(scheduler.monotonicMs()); });
-    scheduler.schedule(30, nullptr, [&] { fired << QStringLiteral("30b@%1").arg(scheduler.monotonicMs()); });
+    scheduler.schedule(30, nullptr,
+                       [&] { fired << QStringLiteral("30a@%1").arg(scheduler.monotonicMs()); });
+    scheduler.schedule(10, nullptr,
+                       [&] { fired << QStringLiteral("10@%1").arg(scheduler.monotonicMs()); });
+    scheduler.schedule(30, nullptr,
+                       [&] { fired << QStringLiteral("30b@%1").arg(scheduler.monotonicMs()); });
     scheduler.schedule(31, nullptr, [&] { fired << QStringLiteral("31"); });
 
     scheduler.advance(29);

@@ -5,12 +5,14 @@
 namespace lirva::app::core::config {
 
 QString apiPathText(ApiPath path) {
-    static const char *const names[] = {"albums",   "auth",     "catalog",   "getToken", "meLibrary", "meRating",
-                                        "partnerSpotify", "playlist", "playlists", "spotify",  "token",     "tracks"};
+    static const char *const names[] = {"albums",    "auth",     "catalog",        "getToken",
+                                        "meLibrary", "meRating", "partnerSpotify", "playlist",
+                                        "playlists", "spotify",  "token",          "tracks"};
     return QStringLiteral("ApiPath.") + QLatin1String(names[static_cast<int>(path)]);
 }
 
-QUrl Api::getUrl(const EndPoint &endpoint, const std::optional<QueryParameters> &queryParameters) const {
+QUrl Api::getUrl(const EndPoint &endpoint,
+                 const std::optional<QueryParameters> &queryParameters) const {
     QString path = m_base.apiPrefix ? *m_base.apiPrefix + QLatin1Char('/') : QString();
     if (m_base.version && !m_base.version->isEmpty()) {
         path += *m_base.version + QLatin1Char('/') + m_path;

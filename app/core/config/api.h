@@ -12,7 +12,20 @@ namespace lirva::app::core::config {
 
 // One API of an endpoint; the network services decide which path text each
 // stands for under which endpoint.
-enum class ApiPath { albums, auth, catalog, getToken, meLibrary, meRating, partnerSpotify, playlist, playlists, spotify, token, tracks };
+enum class ApiPath {
+    albums,
+    auth,
+    catalog,
+    getToken,
+    meLibrary,
+    meRating,
+    partnerSpotify,
+    playlist,
+    playlists,
+    spotify,
+    token,
+    tracks
+};
 
 // "ApiPath." followed by the value name.
 [[nodiscard]] QString apiPathText(ApiPath path);
@@ -24,7 +37,8 @@ public:
     [[nodiscard]] static EndPoint withoutParams(QString path) { return EndPoint(std::move(path)); }
     [[nodiscard]] static EndPoint emptyParams() { return EndPoint(QString()); }
     // "<base>/<list joined by '/'>" (playlists/<id>/tracks).
-    [[nodiscard]] static EndPoint withParamListInTheEnd(const QString &base, const QStringList &params) {
+    [[nodiscard]] static EndPoint withParamListInTheEnd(const QString &base,
+                                                        const QStringList &params) {
         return EndPoint(base + QLatin1Char('/') + params.join(QLatin1Char('/')));
     }
 
@@ -48,7 +62,9 @@ public:
     [[nodiscard]] const ApiBase &base() const { return m_base; }
 
     // Always https: requests built here go to the configured endpoint as is.
-    [[nodiscard]] QUrl getUrl(const EndPoint &endpoint, const std::optional<QueryParameters> &queryParameters = std::nullopt) const;
+    [[nodiscard]] QUrl
+    getUrl(const EndPoint &endpoint,
+           const std::optional<QueryParameters> &queryParameters = std::nullopt) const;
 
 private:
     QString m_path;

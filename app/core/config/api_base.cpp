@@ -102,8 +102,10 @@ Json ApiBase::toMap() const {
 
 bool ApiBase::isLocalHost(const QString &domain) {
     const QUrl parsed(QStringLiteral("http://") + domain, QUrl::StrictMode);
-    const QString host = (parsed.isValid() && !parsed.host().isEmpty() ? hostAsWritten(domain) : domain).toLower();
-    if (host == QStringLiteral("localhost") || host == QStringLiteral("::1") || host.endsWith(QStringLiteral(".local"))) {
+    const QString host =
+        (parsed.isValid() && !parsed.host().isEmpty() ? hostAsWritten(domain) : domain).toLower();
+    if (host == QStringLiteral("localhost") || host == QStringLiteral("::1") ||
+        host.endsWith(QStringLiteral(".local"))) {
         return true;
     }
     const std::optional<QList<int>> parts = ipv4Parts(host);
@@ -125,7 +127,8 @@ QString ApiBase::baseUrl() const {
 }
 
 QString ApiBase::url() const {
-    return baseUrl() + (apiPrefix ? QLatin1Char('/') + *apiPrefix + QLatin1Char('/') : QStringLiteral("/"));
+    return baseUrl() +
+           (apiPrefix ? QLatin1Char('/') + *apiPrefix + QLatin1Char('/') : QStringLiteral("/"));
 }
 
 } // namespace lirva::app::core::config

@@ -29,10 +29,12 @@ bool readFlag(const Json &value) {
         return value.get<bool>();
     }
     if (value.is_number_integer()) {
-        return value.is_number_unsigned() ? value.get<std::uint64_t>() == 1 : value.get<std::int64_t>() == 1;
+        return value.is_number_unsigned() ? value.get<std::uint64_t>() == 1
+                                          : value.get<std::int64_t>() == 1;
     }
     if (value.is_string()) {
-        return QString::fromStdString(value.get<std::string>()).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        return QString::fromStdString(value.get<std::string>())
+                   .compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
     }
     return false;
 }
@@ -44,7 +46,8 @@ std::optional<QString> optionalText(const Json &value) {
 ApiBase readEndpoint(const Json &map, std::string_view key) {
     const Json &value = DynamicCasts::field(map, key);
     if (!value.is_object()) {
-        throw utils::RequiredException(QStringLiteral("AppConfig: endpoint \"") + QLatin1String(key.data(), key.size()) +
+        throw utils::RequiredException(QStringLiteral("AppConfig: endpoint \"") +
+                                       QLatin1String(key.data(), key.size()) +
                                        QStringLiteral("\" is missing"));
     }
     return ApiBase::fromMap(value);
@@ -69,7 +72,8 @@ AppConfig AppConfig::fromMap(const Json &map) {
     AppConfig config;
     config.environment = readEnvironment(DynamicCasts::field(object, "environment"));
     config.useJsonApi = readFlag(DynamicCasts::field(object, "useJsonApi"));
-    config.localizationDestributionId = optionalText(DynamicCasts::field(object, "localizationDestributionId"));
+    config.localizationDestributionId =
+        optionalText(DynamicCasts::field(object, "localizationDestributionId"));
     config.nameId = optionalText(DynamicCasts::field(object, "nameId"));
     config.appleApi = readEndpoint(object, "appleApi");
     config.lirvaApi = readEndpoint(object, "lirvaApi");
@@ -85,7 +89,9 @@ QCoro::Task<AppConfig> AppConfig::fromJson(QByteArray text) {
 }
 
 Json AppConfig::toMap() const {
-    const auto optional = [](const std::optional<QString> &text) { return text ? Json(text->toStdString()) : Json(); };
+    const auto optional = [](const std::optional<QString> &text) {
+        return text ? Json(text->toStdString()) : Json();
+    };
     Json map = Json::object();
     map["environment"] = di::environmentText(environment).toStdString();
     map["localizationDestributionId"] = optional(localizationDestributionId);

@@ -17,9 +17,11 @@ QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QCoro::Task<LegacyIdentity> readLegacyPair(std::shared_ptr<BasePreferences> preferences, LegacyAccountCache *cache) {
+QCoro::Task<LegacyIdentity> readLegacyPair(std::shared_ptr<BasePreferences> preferences,
+                                           LegacyAccountCache *cache) {
     LegacyIdentity legacy;
-    legacy.deviceId = preferences ? preferences->read(QString::fromLatin1(AppPref::kUdidKey)) : std::nullopt;
+    legacy.deviceId =
+        preferences ? preferences->read(QString::fromLatin1(AppPref::kUdidKey)) : std::nullopt;
     if (cache != nullptr) {
         legacy.token = co_await cache->readTokenAsync();
     }
@@ -28,15 +30,18 @@ QCoro::Task<LegacyIdentity> readLegacyPair(std::shared_ptr<BasePreferences> pref
 
 } // namespace
 
-AppPref::AppPref(std::shared_ptr<BasePreferences> preferences, std::shared_ptr<SharedIdentity> sharedIdentity,
-                 std::function<std::unique_ptr<LegacyAccountCache>()> openLegacyAccountCache, utils::Logger &logger,
-                 QString defaultFeedUrl)
-    : m_preferences(std::move(preferences)), m_sharedIdentity(std::move(sharedIdentity)),
-      m_openLegacyAccountCache(std::move(openLegacyAccountCache)), m_logger(&logger),
-      m_defaultFeedUrl(std::move(defaultFeedUrl)) {}
+AppPref::AppPref(std::shared_ptr<BasePreferences> preferences,
+                 std::shared_ptr<SharedIdentity> sharedIdentity,
+                 std::function<std::unique_ptr<LegacyAccountCache>()> openLegacyAccountCache,
+                 utils::Logger &logger, QString defaultFeedUrl)
+    : m_preferences(std::move(preferences))
+    , m_sharedIdentity(std::move(sharedIdentity))
+    , m_openLegacyAccountCache(std::move(openLegacyAccountCache))
+    , m_logger(&logger)
+    , m_defaultFeedUrl(std::move(defaultFeedUrl)) {}
 
-void AppPref::initDependencies(di::ServiceContainer &container, di::Environment environment, utils::Logger &logger,
-                               const AppPrefDependencies &dependencies) {
+void AppPref::initDependencies(di::ServiceContainer &container, di::Environment environment,
+                               utils::Logger &logger, const AppPrefDependencies &dependencies) {
     if (container.isRegistered<AppPref>()) {
         return;
     }
@@ -46,10 +51,11 @@ void AppPref::initDependencies(di::ServiceContainer &container, di::Environment 
             identity = dependencies.sharedIdentity();
         }
         std::shared_ptr<BasePreferences> preferences =
-            dependencies.openPreferences ? dependencies.openPreferences() : std::make_shared<SettingsBasePreferences>();
-        container.registerSingleton(std::make_shared<AppPref>(std::move(preferences), std::move(identity),
-                                                              dependencies.openLegacyAccountCache, logger,
-                                                              dependencies.defaultFeedUrl));
+            dependencies.openPreferences ? dependencies.openPreferences()
+                                         : std::make_shared<SettingsBasePreferences>();
+        container.registerSingleton(std::make_shared<AppPref>(
+            std::move(preferences), std::move(identity), dependencies.openLegacyAccountCache,
+            logger, dependencies.defaultFeedUrl));
     } catch (const std::exception &error) {
         qDebug().noquote() << "AppPref:" << error.what();
     }
@@ -80,7 +86,9 @@ QCoro::Task<QString> AppPref::sharedUdidAsync() {
         }
     });
     LegacyAccountCache *rawCache = cache.get();
-    LegacyIdentityReader reader = [preferences, rawCache]() { return readLegacyPair(preferences, rawCache); };
+    LegacyIdentityReader reader = [preferences, rawCache]() {
+        return readLegacyPair(preferences, rawCache);
+    };
     const QString udid = co_await identity->initializeAsync(std::move(reader));
     if (cache) {
         try {
@@ -97,7 +105,8 @@ QCoro::Task<QString> AppPref::sharedUdidAsync() {
 QString AppPref::localUdid() {
     const QString key = QString::fromLatin1(kUdidKey);
     try {
-        if (const std::optional<QString> stored = m_preferences->read(key); stored && !stored->isEmpty()) {
+        if (const std::optional<QString> stored = m_preferences->read(key);
+            stored && !stored->isEmpty()) {
             return *stored;
         }
         const QString created = newUuid();
@@ -111,7 +120,8 @@ QString AppPref::localUdid() {
 
 QCoro::Task<QString> AppPref::getFeedURLAsync() {
     try {
-        if (const std::optional<QString> stored = m_preferences->read(QString::fromLatin1(kFeedUrlKey))) {
+        if (const std::optional<QString> stored =
+                m_preferences->read(QString::fromLatin1(kFeedUrlKey))) {
             co_return *stored;
         }
     } catch (const std::exception &error) {

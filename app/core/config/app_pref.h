@@ -48,15 +48,16 @@ public:
     static constexpr auto kFeedUrlKey = "feedURL";
     static constexpr auto kTag = "AppPref";
 
-    AppPref(std::shared_ptr<BasePreferences> preferences, std::shared_ptr<SharedIdentity> sharedIdentity,
-            std::function<std::unique_ptr<LegacyAccountCache>()> openLegacyAccountCache, utils::Logger &logger,
-            QString defaultFeedUrl);
+    AppPref(std::shared_ptr<BasePreferences> preferences,
+            std::shared_ptr<SharedIdentity> sharedIdentity,
+            std::function<std::unique_ptr<LegacyAccountCache>()> openLegacyAccountCache,
+            utils::Logger &logger, QString defaultFeedUrl);
 
     // Registers AppPref unless one is registered. The shared identity is used
     // in every environment but test and testIntegration. A failure on the way
     // is printed and leaves AppPref unregistered.
-    static void initDependencies(di::ServiceContainer &container, di::Environment environment, utils::Logger &logger,
-                                 const AppPrefDependencies &dependencies);
+    static void initDependencies(di::ServiceContainer &container, di::Environment environment,
+                                 utils::Logger &logger, const AppPrefDependencies &dependencies);
     // Throws ServiceNotRegistered.
     [[nodiscard]] static std::shared_ptr<AppPref> instance(const di::ServiceContainer &container);
 

@@ -7,10 +7,12 @@
 
 namespace lirva::app::core::config {
 
-SettingsBasePreferences::SettingsBasePreferences(QString filePath) : m_filePath(std::move(filePath)) {}
+SettingsBasePreferences::SettingsBasePreferences(QString filePath)
+    : m_filePath(std::move(filePath)) {}
 
 QString SettingsBasePreferences::defaultPath() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("base_pref.ini"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("base_pref.ini"));
 }
 
 std::optional<QString> SettingsBasePreferences::read(const QString &key) const {
@@ -27,7 +29,8 @@ std::optional<QString> SettingsBasePreferences::read(const QString &key) const {
 
 void SettingsBasePreferences::write(const QString &key, const QString &value) {
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
-        throw BasePreferencesError(QStringLiteral("Base preferences folder cannot be made: ") + m_filePath);
+        throw BasePreferencesError(QStringLiteral("Base preferences folder cannot be made: ") +
+                                   m_filePath);
     }
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.setValue(key, value);

@@ -29,7 +29,8 @@ toolkit::Value optionalValue(const std::optional<QString> &text) {
 
 struct IdentityChannelSharedIdentity::State {
     explicit State(toolkit::BinaryMessenger &messenger)
-        : channel(messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity)) {}
+        : channel(messenger,
+                  toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity)) {}
     toolkit::MethodChannel channel;
     std::optional<utils::SharedCompletion<QString>> initialization;
 };
@@ -37,7 +38,8 @@ struct IdentityChannelSharedIdentity::State {
 namespace {
 
 QCoro::Task<void> runInitialization(std::shared_ptr<IdentityChannelSharedIdentity::State> state,
-                                    LegacyIdentityReader reader, utils::SharedCompletion<QString> result) {
+                                    LegacyIdentityReader reader,
+                                    utils::SharedCompletion<QString> result) {
     try {
         toolkit::Value identity = co_await state->channel.invokeMethodAsync(QStringLiteral("read"));
         if (identity.is_null()) {
@@ -45,7 +47,8 @@ QCoro::Task<void> runInitialization(std::shared_ptr<IdentityChannelSharedIdentit
             toolkit::Value arguments = toolkit::Value::object();
             arguments["deviceId"] = optionalValue(legacy.deviceId);
             arguments["token"] = optionalValue(legacy.token);
-            identity = co_await state->channel.invokeMethodAsync(QStringLiteral("initialize"), std::move(arguments));
+            identity = co_await state->channel.invokeMethodAsync(QStringLiteral("initialize"),
+                                                                 std::move(arguments));
         }
         result.complete(deviceIdOf(identity));
     } catch (...) {

@@ -30,7 +30,8 @@ QString nonEmptyQuery(const QUrl &uri, const QString &key) {
 
 } // namespace
 
-DeepLink::DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger, QObject *parent)
+DeepLink::DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler,
+                   utils::Logger &logger, QObject *parent)
     : QObject(parent), m_container(&container), m_logger(&logger), m_recent(scheduler) {}
 
 DeepLink::~DeepLink() {
@@ -69,7 +70,9 @@ void DeepLink::handleIncoming(const QUrl &uri) {
             }
             const bool taken = co_await link->processLink(url);
             if (!taken) {
-                log->w(QStringLiteral("Link ") + url.toString() + QStringLiteral(" is not handled."), kTagText);
+                log->w(QStringLiteral("Link ") + url.toString() +
+                           QStringLiteral(" is not handled."),
+                       kTagText);
             }
         } catch (...) {
             const auto error = std::current_exception();
@@ -105,11 +108,14 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
         co_return true;
     }
     const std::shared_ptr<DeepLinkHandlers> handlers = handlersOf(*m_container);
-    if (count == 2 && (segments[0] == QStringLiteral("share") || segments[0] == QStringLiteral("s"))) {
+    if (count == 2 &&
+        (segments[0] == QStringLiteral("share") || segments[0] == QStringLiteral("s"))) {
         if (handlers) {
             co_await handlers->openShareLinkAsync(segments[1]);
         } else {
-            m_logger->w(QStringLiteral("Share link ") + segments[1] + QStringLiteral(" needs the shared-listening feature."), kTagText);
+            m_logger->w(QStringLiteral("Share link ") + segments[1] +
+                            QStringLiteral(" needs the shared-listening feature."),
+                        kTagText);
         }
         co_return true;
     }
@@ -118,7 +124,8 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
         navigation::RelationshipInviteNavigate::open(*home, segments[1]);
         co_return true;
     }
-    if ((count == 4 || count == 5) && segments[0] == QStringLiteral("playlist") && segments[3] == QStringLiteral("author")) {
+    if ((count == 4 || count == 5) && segments[0] == QStringLiteral("playlist") &&
+        segments[3] == QStringLiteral("author")) {
         const bool likes = count == 4 || segments[4] != QStringLiteral("dislikes");
         navigation::PlaylistAuthorNavigate::open(*home, likes, segments[2], segments[1]);
         co_return true;
@@ -137,7 +144,8 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
     } else if (kind == QStringLiteral("album")) {
         navigation::AlbumNavigate::open(*home, id, storefront);
     } else if (kind == QStringLiteral("artist")) {
-        navigation::ArtistNavigate::open(*home, navigation::ArtistArgs{id, storefront, std::nullopt, std::nullopt});
+        navigation::ArtistNavigate::open(
+            *home, navigation::ArtistArgs{id, storefront, std::nullopt, std::nullopt});
     } else if (kind == QStringLiteral("song")) {
         if (handlers) {
             co_await handlers->playSongByIsrcAsync(id, storefront);
@@ -161,7 +169,8 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
 
 QCoro::Task<bool> DeepLink::spotifyCallback(QUrl uri) {
     const QStringList segments = router::RouteState::segmentsOf(uri);
-    if (segments != QStringList{QStringLiteral("api"), QStringLiteral("spotify"), QStringLiteral("callback")}) {
+    if (segments !=
+        QStringList{QStringLiteral("api"), QStringLiteral("spotify"), QStringLiteral("callback")}) {
         co_return false;
     }
     utils::Logger *logger = m_logger;
@@ -170,10 +179,12 @@ QCoro::Task<bool> DeepLink::spotifyCallback(QUrl uri) {
     if (!error.isEmpty()) {
         logger->w(QStringLiteral("Spotify OAuth callback returned error: ") + error, kTagText);
     } else if (!code.isEmpty()) {
-        const QString redirect = uri.scheme() + QStringLiteral("://") + uri.authority() + QLatin1Char('/') + segments.join(QLatin1Char('/'));
+        const QString redirect = uri.scheme() + QStringLiteral("://") + uri.authority() +
+                                 QLatin1Char('/') + segments.join(QLatin1Char('/'));
         const QUrlQuery query(uri);
         const std::optional<QString> state = query.hasQueryItem(QStringLiteral("state"))
-                                                 ? std::optional<QString>(query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded))
+                                                 ? std::optional<QString>(query.queryItemValue(
+                                                       QStringLiteral("state"), QUrl::FullyDecoded))
                                                  : std::nullopt;
         const std::shared_ptr<DeepLinkHandlers> handlers = handlersOf(*m_container);
         try {
@@ -187,7 +198,8 @@ QCoro::Task<bool> DeepLink::spotifyCallback(QUrl uri) {
             logger->e(utils::describeException(failure), failure, kTagText);
         }
     } else {
-        logger->w(QStringLiteral("Spotify OAuth callback without code: ") + uri.toString(), kTagText);
+        logger->w(QStringLiteral("Spotify OAuth callback without code: ") + uri.toString(),
+                  kTagText);
     }
     co_return true;
 }
@@ -198,7 +210,9 @@ bool DeepLink::defaultProcess(const QUrl &uri) {
     // The state as it arrived, not made absolute; the unknown route is left out.
     const router::RouteState state{uri, nullptr, {}};
     const auto end = routes.empty() ? routes.end() : routes.end() - 1;
-    const bool matched = std::any_of(routes.begin(), end, [&state](const router::RouteConfig &route) { return route.matcher(state); });
+    const bool matched =
+        std::any_of(routes.begin(), end,
+                    [&state](const router::RouteConfig &route) { return route.matcher(state); });
     if (!matched) {
         return false;
     }

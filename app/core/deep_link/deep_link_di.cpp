@@ -7,9 +7,11 @@
 
 namespace lirva::app::core::deep_link {
 
-DeepLinkDi::DeepLinkDi() : m_links(&IncomingLinks::instance()), m_scheduler(&utils::QtScheduler::instance()) {}
+DeepLinkDi::DeepLinkDi()
+    : m_links(&IncomingLinks::instance()), m_scheduler(&utils::QtScheduler::instance()) {}
 
-void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container, di::Environment environment) {
+void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
+                                          di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
     auto link = std::make_shared<DeepLink>(container, *m_scheduler, logger);
     container.registerSingleton(link);

@@ -18,13 +18,17 @@ class ShareLink;
 class DeepLinkDi final : public di::ServiceBaseDIDelegate {
 public:
     DeepLinkDi();
-    DeepLinkDi(IncomingLinks &links, utils::Scheduler &scheduler) : m_links(&links), m_scheduler(&scheduler) {}
+    DeepLinkDi(IncomingLinks &links, utils::Scheduler &scheduler)
+        : m_links(&links), m_scheduler(&scheduler) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("DeepLinkDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container, di::Environment environment) override;
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<ShareLink> share(const di::ServiceContainer &container = di::ServiceContainer::instance());
-    [[nodiscard]] static std::shared_ptr<DeepLink> deepLink(const di::ServiceContainer &container = di::ServiceContainer::instance());
+    [[nodiscard]] static std::shared_ptr<ShareLink>
+    share(const di::ServiceContainer &container = di::ServiceContainer::instance());
+    [[nodiscard]] static std::shared_ptr<DeepLink>
+    deepLink(const di::ServiceContainer &container = di::ServiceContainer::instance());
 
 private:
     IncomingLinks *m_links;

@@ -17,9 +17,10 @@ public:
     // Fetches the share link, asks for the join mode and joins.
     [[nodiscard]] virtual QCoro::Task<void> openShareLinkAsync(QString shortId) = 0;
     // Plays the songs found for the ISRC and opens the current-play route.
-    [[nodiscard]] virtual QCoro::Task<void> playSongByIsrcAsync(QString isrc, QString storefront) = 0;
-    [[nodiscard]] virtual QCoro::Task<void> exchangeSpotifyCodeAsync(QString code, QString redirectUri,
-                                                                     std::optional<QString> state) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> playSongByIsrcAsync(QString isrc,
+                                                                QString storefront) = 0;
+    [[nodiscard]] virtual QCoro::Task<void>
+    exchangeSpotifyCodeAsync(QString code, QString redirectUri, std::optional<QString> state) = 0;
     // kind is "playlist", "album", "artist" or "song".
     virtual void sharedOpen(const QString &kind, const QString &id, const QString &storefront) = 0;
 };

@@ -14,7 +14,8 @@ bool LinkDeduplicator::admit(const QString &key) {
     }
     Entry entry;
     entry.time = m_scheduler->now().toLocalTime().toString(Qt::ISODateWithMs);
-    entry.timer = m_scheduler->schedule(m_windowMs, nullptr, [this, key]() { m_routed.remove(key); });
+    entry.timer =
+        m_scheduler->schedule(m_windowMs, nullptr, [this, key]() { m_routed.remove(key); });
     m_routed.insert(key, entry);
     return true;
 }

@@ -9,11 +9,20 @@ namespace lirva::app::core::di {
 
 // Where the application runs. The one given to start-up steers registration;
 // the one in the configuration file steers reporting.
-enum class Environment { dev, test, testIntegration, stage, release, emulator, token };
+enum class Environment {
+    dev,
+    test,
+    testIntegration,
+    stage,
+    release,
+    emulator,
+    token
+};
 
-inline constexpr std::array kAllEnvironments{Environment::dev,     Environment::test,     Environment::testIntegration,
-                                             Environment::stage,   Environment::release,  Environment::emulator,
-                                             Environment::token};
+inline constexpr std::array kAllEnvironments{
+    Environment::dev,   Environment::test,    Environment::testIntegration,
+    Environment::stage, Environment::release, Environment::emulator,
+    Environment::token};
 
 // The bare value name ("release"), as the configuration file writes it.
 [[nodiscard]] QString environmentName(Environment environment);

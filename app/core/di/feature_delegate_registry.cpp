@@ -4,8 +4,9 @@ namespace lirva::app::core::di {
 
 const QStringList &FeatureDelegateRegistry::criticalOrder() {
     static const QStringList order{
-        QStringLiteral("LoggerDi"),      QStringLiteral("FirebaseDi"),        QStringLiteral("CrashReportDi"),
-        QStringLiteral("ComputerDi"),    QStringLiteral("AppSettingsDi"),     QStringLiteral("AnalyticServiceDi"),
+        QStringLiteral("LoggerDi"),       QStringLiteral("FirebaseDi"),
+        QStringLiteral("CrashReportDi"),  QStringLiteral("ComputerDi"),
+        QStringLiteral("AppSettingsDi"),  QStringLiteral("AnalyticServiceDi"),
         QStringLiteral("LocalizationDi"),
     };
     return order;
@@ -13,35 +14,80 @@ const QStringList &FeatureDelegateRegistry::criticalOrder() {
 
 const QStringList &FeatureDelegateRegistry::serviceBaseOrder() {
     static const QStringList order{
-        QStringLiteral("CurrentTimeServiceDi"), QStringLiteral("DeepLinkDi"),       QStringLiteral("ApisServiceDi"),
-        QStringLiteral("AuthDi"),               QStringLiteral("AuthLirvaDi"),      QStringLiteral("SettingsDi"),
-        QStringLiteral("PushServiceDi"),        QStringLiteral("ReviewServiceDi"),  QStringLiteral("RelativeSizeDi"),
-        QStringLiteral("ThemeDi"),              QStringLiteral("CommonDi"),         QStringLiteral("ArtistDi"),
-        QStringLiteral("SongDi"),               QStringLiteral("PlaylistDetailDi"), QStringLiteral("PlaylistRecentDi"),
-        QStringLiteral("CurrentPlayDi"),        QStringLiteral("ShareLinkDi"),      QStringLiteral("SongRecentDi"),
-        QStringLiteral("AlbumDi"),              QStringLiteral("AllPlaylistDi"),    QStringLiteral("RatingSongDi"),
-        QStringLiteral("RecommendationDi"),     QStringLiteral("LibraryDi"),        QStringLiteral("AuthSpotifyDi"),
-        QStringLiteral("AuthAppleDi"),          QStringLiteral("SpotifyDi"),        QStringLiteral("PartnerSpotifyDi"),
-        QStringLiteral("TopPlaylistDi"),        QStringLiteral("GenresDi"),         QStringLiteral("CopyToLibraryDi"),
-        QStringLiteral("YearRangeDi"),          QStringLiteral("NotificationsDi"),  QStringLiteral("FeedDi"),
-        QStringLiteral("DevelopingDi"),         QStringLiteral("LikedPlaylistDi"),  QStringLiteral("RatingArtistDi"),
-        QStringLiteral("AlbumRecentDi"),        QStringLiteral("SearchDi"),         QStringLiteral("AppleMusicLinkDi"),
+        QStringLiteral("CurrentTimeServiceDi"),
+        QStringLiteral("DeepLinkDi"),
+        QStringLiteral("ApisServiceDi"),
+        QStringLiteral("AuthDi"),
+        QStringLiteral("AuthLirvaDi"),
+        QStringLiteral("SettingsDi"),
+        QStringLiteral("PushServiceDi"),
+        QStringLiteral("ReviewServiceDi"),
+        QStringLiteral("RelativeSizeDi"),
+        QStringLiteral("ThemeDi"),
+        QStringLiteral("CommonDi"),
+        QStringLiteral("ArtistDi"),
+        QStringLiteral("SongDi"),
+        QStringLiteral("PlaylistDetailDi"),
+        QStringLiteral("PlaylistRecentDi"),
+        QStringLiteral("CurrentPlayDi"),
+        QStringLiteral("ShareLinkDi"),
+        QStringLiteral("SongRecentDi"),
+        QStringLiteral("AlbumDi"),
+        QStringLiteral("AllPlaylistDi"),
+        QStringLiteral("RatingSongDi"),
+        QStringLiteral("RecommendationDi"),
+        QStringLiteral("LibraryDi"),
+        QStringLiteral("AuthSpotifyDi"),
+        QStringLiteral("AuthAppleDi"),
+        QStringLiteral("SpotifyDi"),
+        QStringLiteral("PartnerSpotifyDi"),
+        QStringLiteral("TopPlaylistDi"),
+        QStringLiteral("GenresDi"),
+        QStringLiteral("CopyToLibraryDi"),
+        QStringLiteral("YearRangeDi"),
+        QStringLiteral("NotificationsDi"),
+        QStringLiteral("FeedDi"),
+        QStringLiteral("DevelopingDi"),
+        QStringLiteral("LikedPlaylistDi"),
+        QStringLiteral("RatingArtistDi"),
+        QStringLiteral("AlbumRecentDi"),
+        QStringLiteral("SearchDi"),
+        QStringLiteral("AppleMusicLinkDi"),
     };
     return order;
 }
 
 const QStringList &FeatureDelegateRegistry::screenBaseOrder() {
     static const QStringList order{
-        QStringLiteral("NavigationDi"),    QStringLiteral("CustomSnackBarDi"), QStringLiteral("AuthDi"),
-        QStringLiteral("SettingsDi"),      QStringLiteral("AppDi"),            QStringLiteral("ErrorDi"),
-        QStringLiteral("LoginDi"),         QStringLiteral("HomeDi"),           QStringLiteral("SongDi"),
-        QStringLiteral("ArtistDi"),        QStringLiteral("CurrentPlayDi"),    QStringLiteral("ShareLinkDi"),
-        QStringLiteral("SongRecentDi"),    QStringLiteral("AlbumDi"),          QStringLiteral("AllPlaylistDi"),
-        QStringLiteral("PlaylistDetailDi"), QStringLiteral("SongSliderDi"),    QStringLiteral("RatingSongDi"),
-        QStringLiteral("RecommendationDi"), QStringLiteral("LibraryDi"),       QStringLiteral("SpotifyDi"),
-        QStringLiteral("PartnerSpotifyDi"), QStringLiteral("TopPlaylistDi"),   QStringLiteral("GenresDi"),
-        QStringLiteral("CopyToLibraryDi"), QStringLiteral("YearRangeDi"),      QStringLiteral("NotificationsDi"),
-        QStringLiteral("FeedDi"),          QStringLiteral("DevelopingDi"),
+        QStringLiteral("NavigationDi"),
+        QStringLiteral("CustomSnackBarDi"),
+        QStringLiteral("AuthDi"),
+        QStringLiteral("SettingsDi"),
+        QStringLiteral("AppDi"),
+        QStringLiteral("ErrorDi"),
+        QStringLiteral("LoginDi"),
+        QStringLiteral("HomeDi"),
+        QStringLiteral("SongDi"),
+        QStringLiteral("ArtistDi"),
+        QStringLiteral("CurrentPlayDi"),
+        QStringLiteral("ShareLinkDi"),
+        QStringLiteral("SongRecentDi"),
+        QStringLiteral("AlbumDi"),
+        QStringLiteral("AllPlaylistDi"),
+        QStringLiteral("PlaylistDetailDi"),
+        QStringLiteral("SongSliderDi"),
+        QStringLiteral("RatingSongDi"),
+        QStringLiteral("RecommendationDi"),
+        QStringLiteral("LibraryDi"),
+        QStringLiteral("SpotifyDi"),
+        QStringLiteral("PartnerSpotifyDi"),
+        QStringLiteral("TopPlaylistDi"),
+        QStringLiteral("GenresDi"),
+        QStringLiteral("CopyToLibraryDi"),
+        QStringLiteral("YearRangeDi"),
+        QStringLiteral("NotificationsDi"),
+        QStringLiteral("FeedDi"),
+        QStringLiteral("DevelopingDi"),
     };
     return order;
 }
@@ -53,18 +99,24 @@ const QStringList &FeatureDelegateRegistry::serviceUserOrder() {
 
 const QStringList &FeatureDelegateRegistry::screenUserOrder() {
     static const QStringList order{
-        QStringLiteral("AuthDi"),          QStringLiteral("SettingsDi"),       QStringLiteral("LoginDi"),
-        QStringLiteral("HomeDi"),          QStringLiteral("SongDi"),           QStringLiteral("ArtistDi"),
-        QStringLiteral("PlaylistDetailDi"), QStringLiteral("PlaylistRecentDi"), QStringLiteral("CurrentPlayDi"),
-        QStringLiteral("ShareLinkDi"),     QStringLiteral("SongRecentDi"),     QStringLiteral("AlbumDi"),
-        QStringLiteral("AllPlaylistDi"),   QStringLiteral("SongSliderDi"),     QStringLiteral("RatingSongDi"),
-        QStringLiteral("RecommendationDi"), QStringLiteral("LibraryDi"),       QStringLiteral("SpotifyDi"),
-        QStringLiteral("PartnerSpotifyDi"), QStringLiteral("TopPlaylistDi"),   QStringLiteral("GenresDi"),
-        QStringLiteral("CopyToLibraryDi"), QStringLiteral("YearRangeDi"),      QStringLiteral("NotificationsDi"),
-        QStringLiteral("FeedDi"),          QStringLiteral("DevelopingDi"),     QStringLiteral("LikedAlbumDi"),
-        QStringLiteral("LikedPlaylistDi"), QStringLiteral("RatingArtistDi"),   QStringLiteral("AlbumRecentDi"),
-        QStringLiteral("RecentDi"),        QStringLiteral("AlbumSearchDi"),    QStringLiteral("ArtistSearchDi"),
-        QStringLiteral("PlaylistSearchDi"), QStringLiteral("SongSearchDi"),    QStringLiteral("SearchDi"),
+        QStringLiteral("AuthDi"),           QStringLiteral("SettingsDi"),
+        QStringLiteral("LoginDi"),          QStringLiteral("HomeDi"),
+        QStringLiteral("SongDi"),           QStringLiteral("ArtistDi"),
+        QStringLiteral("PlaylistDetailDi"), QStringLiteral("PlaylistRecentDi"),
+        QStringLiteral("CurrentPlayDi"),    QStringLiteral("ShareLinkDi"),
+        QStringLiteral("SongRecentDi"),     QStringLiteral("AlbumDi"),
+        QStringLiteral("AllPlaylistDi"),    QStringLiteral("SongSliderDi"),
+        QStringLiteral("RatingSongDi"),     QStringLiteral("RecommendationDi"),
+        QStringLiteral("LibraryDi"),        QStringLiteral("SpotifyDi"),
+        QStringLiteral("PartnerSpotifyDi"), QStringLiteral("TopPlaylistDi"),
+        QStringLiteral("GenresDi"),         QStringLiteral("CopyToLibraryDi"),
+        QStringLiteral("YearRangeDi"),      QStringLiteral("NotificationsDi"),
+        QStringLiteral("FeedDi"),           QStringLiteral("DevelopingDi"),
+        QStringLiteral("LikedAlbumDi"),     QStringLiteral("LikedPlaylistDi"),
+        QStringLiteral("RatingArtistDi"),   QStringLiteral("AlbumRecentDi"),
+        QStringLiteral("RecentDi"),         QStringLiteral("AlbumSearchDi"),
+        QStringLiteral("ArtistSearchDi"),   QStringLiteral("PlaylistSearchDi"),
+        QStringLiteral("SongSearchDi"),     QStringLiteral("SearchDi"),
         QStringLiteral("CustomScaffoldDi"), QStringLiteral("CarPlayDi"),
     };
     return order;
@@ -81,7 +133,8 @@ void FeatureDelegateRegistry::add(const QString &name, Factory factory) {
     }
     const std::shared_ptr<DIDelegate> sample = factory();
     if (!sample || sample->delegateName() != name) {
-        throw DelegateRegistrationError(QStringLiteral("The factory of ") + name + QStringLiteral(" makes another class"));
+        throw DelegateRegistrationError(QStringLiteral("The factory of ") + name +
+                                        QStringLiteral(" makes another class"));
     }
     bool listed = false;
     const auto requireHook = [&](const QStringList &order, bool implements, const char *hook) {
@@ -90,16 +143,23 @@ void FeatureDelegateRegistry::add(const QString &name, Factory factory) {
         }
         listed = true;
         if (!implements) {
-            throw DelegateRegistrationError(name + QStringLiteral(" is listed for the ") + QLatin1String(hook) +
+            throw DelegateRegistrationError(name + QStringLiteral(" is listed for the ") +
+                                            QLatin1String(hook) +
                                             QStringLiteral(" hook but does not implement it"));
         }
     };
-    requireHook(criticalOrder(), dynamic_cast<CriticalDIDelegate *>(sample.get()) != nullptr, "critical");
-    requireHook(serviceBaseOrder(), dynamic_cast<ServiceBaseDIDelegate *>(sample.get()) != nullptr, "service-base");
-    requireHook(screenBaseOrder(), dynamic_cast<ScreenBaseDIDelegate *>(sample.get()) != nullptr, "screen-base");
-    requireHook(serviceUserOrder(), dynamic_cast<ServiceUserDIDelegate *>(sample.get()) != nullptr, "service-user");
-    requireHook(screenUserOrder(), dynamic_cast<ScreenUserDIDelegate *>(sample.get()) != nullptr, "screen-user");
-    requireHook(contextOrder(), dynamic_cast<ContextDIDelegate *>(sample.get()) != nullptr, "context");
+    requireHook(criticalOrder(), dynamic_cast<CriticalDIDelegate *>(sample.get()) != nullptr,
+                "critical");
+    requireHook(serviceBaseOrder(), dynamic_cast<ServiceBaseDIDelegate *>(sample.get()) != nullptr,
+                "service-base");
+    requireHook(screenBaseOrder(), dynamic_cast<ScreenBaseDIDelegate *>(sample.get()) != nullptr,
+                "screen-base");
+    requireHook(serviceUserOrder(), dynamic_cast<ServiceUserDIDelegate *>(sample.get()) != nullptr,
+                "service-user");
+    requireHook(screenUserOrder(), dynamic_cast<ScreenUserDIDelegate *>(sample.get()) != nullptr,
+                "screen-user");
+    requireHook(contextOrder(), dynamic_cast<ContextDIDelegate *>(sample.get()) != nullptr,
+                "context");
     if (!listed) {
         throw DelegateRegistrationError(name + QStringLiteral(" is in no delegate list"));
     }
@@ -109,19 +169,24 @@ void FeatureDelegateRegistry::add(const QString &name, Factory factory) {
     m_factories.insert(name, std::move(factory));
 }
 
-std::vector<std::shared_ptr<CriticalDIDelegate>> FeatureDelegateRegistry::criticalDelegates() const {
+std::vector<std::shared_ptr<CriticalDIDelegate>>
+FeatureDelegateRegistry::criticalDelegates() const {
     return build<CriticalDIDelegate>(criticalOrder());
 }
-std::vector<std::shared_ptr<ServiceBaseDIDelegate>> FeatureDelegateRegistry::serviceBaseDelegates() const {
+std::vector<std::shared_ptr<ServiceBaseDIDelegate>>
+FeatureDelegateRegistry::serviceBaseDelegates() const {
     return build<ServiceBaseDIDelegate>(serviceBaseOrder());
 }
-std::vector<std::shared_ptr<ScreenBaseDIDelegate>> FeatureDelegateRegistry::screenBaseDelegates() const {
+std::vector<std::shared_ptr<ScreenBaseDIDelegate>>
+FeatureDelegateRegistry::screenBaseDelegates() const {
     return build<ScreenBaseDIDelegate>(screenBaseOrder());
 }
-std::vector<std::shared_ptr<ServiceUserDIDelegate>> FeatureDelegateRegistry::serviceUserDelegates() const {
+std::vector<std::shared_ptr<ServiceUserDIDelegate>>
+FeatureDelegateRegistry::serviceUserDelegates() const {
     return build<ServiceUserDIDelegate>(serviceUserOrder());
 }
-std::vector<std::shared_ptr<ScreenUserDIDelegate>> FeatureDelegateRegistry::screenUserDelegates() const {
+std::vector<std::shared_ptr<ScreenUserDIDelegate>>
+FeatureDelegateRegistry::screenUserDelegates() const {
     return build<ScreenUserDIDelegate>(screenUserOrder());
 }
 std::vector<std::shared_ptr<ContextDIDelegate>> FeatureDelegateRegistry::contextDelegates() const {

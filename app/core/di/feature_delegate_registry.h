@@ -13,7 +13,8 @@ namespace lirva::app::core::di {
 
 class DelegateRegistrationError : public std::logic_error {
 public:
-    explicit DelegateRegistrationError(const QString &what) : std::logic_error(what.toStdString()) {}
+    explicit DelegateRegistrationError(const QString &what)
+        : std::logic_error(what.toStdString()) {}
 };
 
 // The application's delegate lists. Each scope has a fixed order of Di class
@@ -34,21 +35,27 @@ public:
     [[nodiscard]] static const QStringList &contextOrder();
 
     void add(const QString &name, Factory factory);
-    template<typename T>
+    template <typename T>
     void add() {
-        add(T().delegateName(), []() -> std::shared_ptr<DIDelegate> { return std::make_shared<T>(); });
+        add(T().delegateName(),
+            []() -> std::shared_ptr<DIDelegate> { return std::make_shared<T>(); });
     }
     [[nodiscard]] bool contains(const QString &name) const { return m_factories.contains(name); }
 
-    [[nodiscard]] std::vector<std::shared_ptr<CriticalDIDelegate>> criticalDelegates() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<ServiceBaseDIDelegate>> serviceBaseDelegates() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<ScreenBaseDIDelegate>> screenBaseDelegates() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<ServiceUserDIDelegate>> serviceUserDelegates() const override;
-    [[nodiscard]] std::vector<std::shared_ptr<ScreenUserDIDelegate>> screenUserDelegates() const override;
+    [[nodiscard]] std::vector<std::shared_ptr<CriticalDIDelegate>>
+    criticalDelegates() const override;
+    [[nodiscard]] std::vector<std::shared_ptr<ServiceBaseDIDelegate>>
+    serviceBaseDelegates() const override;
+    [[nodiscard]] std::vector<std::shared_ptr<ScreenBaseDIDelegate>>
+    screenBaseDelegates() const override;
+    [[nodiscard]] std::vector<std::shared_ptr<ServiceUserDIDelegate>>
+    serviceUserDelegates() const override;
+    [[nodiscard]] std::vector<std::shared_ptr<ScreenUserDIDelegate>>
+    screenUserDelegates() const override;
     [[nodiscard]] std::vector<std::shared_ptr<ContextDIDelegate>> contextDelegates() const override;
 
 private:
-    template<typename Hook>
+    template <typename Hook>
     [[nodiscard]] std::vector<std::shared_ptr<Hook>> build(const QStringList &order) const {
         std::vector<std::shared_ptr<Hook>> list;
         for (const QString &name : order) {

@@ -11,18 +11,23 @@ const QString kTag = QStringLiteral("MainDIConfigurator");
 
 } // namespace
 
-MainDIConfigurator::MainDIConfigurator(ServiceContainer &container, Environment environment, utils::Logger &logger,
+MainDIConfigurator::MainDIConfigurator(ServiceContainer &container, Environment environment,
+                                       utils::Logger &logger,
                                        std::shared_ptr<const DelegateSource> delegates)
-    : m_container(&container), m_environment(environment), m_logger(&logger), m_delegates(std::move(delegates)) {}
+    : m_container(&container)
+    , m_environment(environment)
+    , m_logger(&logger)
+    , m_delegates(std::move(delegates)) {}
 
-QCoro::Task<std::shared_ptr<MainDIConfigurator>> MainDIConfigurator::initCritical(
-    std::shared_ptr<MainDIConfigurator> configurator) {
+QCoro::Task<std::shared_ptr<MainDIConfigurator>>
+MainDIConfigurator::initCritical(std::shared_ptr<MainDIConfigurator> configurator) {
     ServiceContainer &container = configurator->container();
     if (container.isRegistered<MainDIConfigurator>()) {
         co_return container.get<MainDIConfigurator>();
     }
     for (const auto &delegate : configurator->m_delegates->criticalDelegates()) {
-        configurator->logger().i(QStringLiteral("Configure critical: ") + delegate->delegateName(), kTag);
+        configurator->logger().i(QStringLiteral("Configure critical: ") + delegate->delegateName(),
+                                 kTag);
         delegate->registerCritical(container);
     }
     co_await container.allReady();
@@ -118,14 +123,16 @@ void MainDIConfigurator::buildContextDependencies(const ScreenInfo &screenInfo) 
     m_screenInfo = screenInfo;
 }
 
-std::shared_ptr<MainDIConfigurator> MainDIConfigurator::instance(const ServiceContainer &container) {
+std::shared_ptr<MainDIConfigurator>
+MainDIConfigurator::instance(const ServiceContainer &container) {
     if (!container.isRegistered<MainDIConfigurator>()) {
         throw utils::MainDIConfiguratorNotRegisteredException();
     }
     return container.get<MainDIConfigurator>();
 }
 
-std::shared_ptr<MainDIConfiguratorX> MainDIConfiguratorX::instance(const ServiceContainer &container) {
+std::shared_ptr<MainDIConfiguratorX>
+MainDIConfiguratorX::instance(const ServiceContainer &container) {
     if (!container.isRegistered<MainDIConfiguratorX>()) {
         throw utils::MainDIConfiguratorNotRegisteredException();
     }

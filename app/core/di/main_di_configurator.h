@@ -33,8 +33,8 @@ public:
     // Runs the critical hooks, waits once for everything, then registers the
     // configurator as `MainDIConfigurator`. When one is registered already,
     // returns it and does nothing else.
-    [[nodiscard]] static QCoro::Task<std::shared_ptr<MainDIConfigurator>> initCritical(
-        std::shared_ptr<MainDIConfigurator> configurator);
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<MainDIConfigurator>>
+    initCritical(std::shared_ptr<MainDIConfigurator> configurator);
 
     [[nodiscard]] QCoro::Task<void> configureBaseScopeDependencies();
     [[nodiscard]] QCoro::Task<void> configureServiceBaseDependencies();
@@ -48,8 +48,8 @@ public:
     void buildContextDependencies(const ScreenInfo &screenInfo);
 
     // The registered configurator; throws MainDIConfiguratorNotRegisteredException.
-    [[nodiscard]] static std::shared_ptr<MainDIConfigurator> instance(
-        const ServiceContainer &container = ServiceContainer::instance());
+    [[nodiscard]] static std::shared_ptr<MainDIConfigurator>
+    instance(const ServiceContainer &container = ServiceContainer::instance());
 
     [[nodiscard]] Environment environment() const { return m_environment; }
     [[nodiscard]] utils::Logger &logger() const { return *m_logger; }
@@ -91,8 +91,8 @@ public:
 
     // The configurator start-up registered; throws
     // MainDIConfiguratorNotRegisteredException.
-    [[nodiscard]] static std::shared_ptr<MainDIConfiguratorX> instance(
-        const ServiceContainer &container = ServiceContainer::instance());
+    [[nodiscard]] static std::shared_ptr<MainDIConfiguratorX>
+    instance(const ServiceContainer &container = ServiceContainer::instance());
 
 private:
     QString m_udid;

@@ -5,7 +5,12 @@
 namespace lirva::app::core::di {
 
 struct ServiceContainer::Entry {
-    enum class Kind { ready, lazy, factory, async };
+    enum class Kind {
+        ready,
+        lazy,
+        factory,
+        async
+    };
 
     ServiceKey key;
     Kind kind = Kind::ready;
@@ -66,7 +71,8 @@ std::shared_ptr<ServiceContainer::Entry> ServiceContainer::makeReady(std::shared
     return entry;
 }
 
-std::shared_ptr<ServiceContainer::Entry> ServiceContainer::makeBuilt(ErasedFactory factory, bool keep) {
+std::shared_ptr<ServiceContainer::Entry> ServiceContainer::makeBuilt(ErasedFactory factory,
+                                                                     bool keep) {
     auto entry = std::make_shared<Entry>(ServiceKey::of<void>());
     entry->kind = keep ? Entry::Kind::lazy : Entry::Kind::factory;
     entry->factory = std::move(factory);
@@ -126,7 +132,8 @@ bool ServiceContainer::isRegistered(const ServiceKey &key) const {
 
 bool ServiceContainer::isReady(const ServiceKey &key) const {
     const std::shared_ptr<Entry> entry = find(key);
-    return entry && entry->readiness.isCompleted() && (entry->kind != Entry::Kind::async || entry->value);
+    return entry && entry->readiness.isCompleted() &&
+           (entry->kind != Entry::Kind::async || entry->value);
 }
 
 std::shared_ptr<void> ServiceContainer::getErased(const ServiceKey &key) const {

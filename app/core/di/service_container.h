@@ -23,7 +23,7 @@ class ServiceKey {
 public:
     ServiceKey(const std::type_info &type, QString name) : m_info(&type), m_name(std::move(name)) {}
 
-    template<typename T>
+    template <typename T>
     [[nodiscard]] static ServiceKey of(QString name = {}) {
         return ServiceKey(typeid(T), std::move(name));
     }
@@ -59,7 +59,8 @@ public:
 class ServiceAlreadyRegistered : public ServiceContainerError {
 public:
     explicit ServiceAlreadyRegistered(const ServiceKey &key)
-        : ServiceContainerError(key.toString() + QStringLiteral(" is already registered in this scope")) {}
+        : ServiceContainerError(key.toString() +
+                                QStringLiteral(" is already registered in this scope")) {}
 };
 
 // An asynchronous singleton was asked for synchronously before it was ready
@@ -76,9 +77,9 @@ public:
 // Single-threaded: the UI loop only.
 class ServiceContainer {
 public:
-    template<typename T>
+    template <typename T>
     using Factory = std::function<std::shared_ptr<T>()>;
-    template<typename T>
+    template <typename T>
     using AsyncFactory = std::function<QCoro::Task<std::shared_ptr<T>>()>;
 
     ServiceContainer();
@@ -88,38 +89,43 @@ public:
 
     [[nodiscard]] static ServiceContainer &instance();
 
-    template<typename T>
+    template <typename T>
     void registerSingleton(std::shared_ptr<T> value, QString name = {}) {
-        add(ServiceKey::of<T>(std::move(name)), makeReady(std::static_pointer_cast<void>(std::move(value))));
+        add(ServiceKey::of<T>(std::move(name)),
+            makeReady(std::static_pointer_cast<void>(std::move(value))));
     }
 
     // Created on first request, then kept.
-    template<typename T>
+    template <typename T>
     void registerLazySingleton(Factory<T> factory, QString name = {}) {
-        add(ServiceKey::of<T>(std::move(name)), makeBuilt(eraseFactory<T>(std::move(factory)), true));
+        add(ServiceKey::of<T>(std::move(name)),
+            makeBuilt(eraseFactory<T>(std::move(factory)), true));
     }
 
     // A new object on every request.
-    template<typename T>
+    template <typename T>
     void registerFactory(Factory<T> factory, QString name = {}) {
-        add(ServiceKey::of<T>(std::move(name)), makeBuilt(eraseFactory<T>(std::move(factory)), false));
+        add(ServiceKey::of<T>(std::move(name)),
+            makeBuilt(eraseFactory<T>(std::move(factory)), false));
     }
 
     // Creation starts once every key in `dependsOn` is ready (at once when
     // there is none). Each dependency must already be registered; a failed
     // dependency fails this singleton too.
-    template<typename T>
-    void registerSingletonAsync(AsyncFactory<T> factory, std::vector<ServiceKey> dependsOn = {}, QString name = {}) {
-        addAsync(ServiceKey::of<T>(std::move(name)), eraseAsync<T>(std::move(factory)), std::move(dependsOn));
+    template <typename T>
+    void registerSingletonAsync(AsyncFactory<T> factory, std::vector<ServiceKey> dependsOn = {},
+                                QString name = {}) {
+        addAsync(ServiceKey::of<T>(std::move(name)), eraseAsync<T>(std::move(factory)),
+                 std::move(dependsOn));
     }
 
-    template<typename T>
+    template <typename T>
     [[nodiscard]] std::shared_ptr<T> get(const QString &name = {}) const {
         return std::static_pointer_cast<T>(getErased(ServiceKey::of<T>(name)));
     }
 
     // Waits for an asynchronous singleton (immediate for the other kinds).
-    template<typename T>
+    template <typename T>
     [[nodiscard]] QCoro::Task<std::shared_ptr<T>> getAsync(QString name = {}) {
         const ServiceKey key = ServiceKey::of<T>(std::move(name));
         utils::SharedCompletion<bool> ready = readiness(key);
@@ -127,7 +133,7 @@ public:
         co_return std::static_pointer_cast<T>(getErased(key));
     }
 
-    template<typename T>
+    template <typename T>
     [[nodiscard]] bool isRegistered(const QString &name = {}) const {
         return isRegistered(ServiceKey::of<T>(name));
     }
@@ -138,7 +144,8 @@ public:
     // fails with the first failure (in registration order) once the others
     // have settled. With a scheduler and a limit, throws TimeoutError when the
     // limit passes first.
-    [[nodiscard]] QCoro::Task<void> allReady(utils::Scheduler *scheduler = nullptr, qint64 timeoutMs = -1);
+    [[nodiscard]] QCoro::Task<void> allReady(utils::Scheduler *scheduler = nullptr,
+                                             qint64 timeoutMs = -1);
 
     void pushNewScope(QString name = {});
     [[nodiscard]] std::size_t scopeCount() const { return m_scopes.size(); }
@@ -158,16 +165,16 @@ private:
         std::vector<std::shared_ptr<Entry>> order;
     };
 
-    template<typename T>
+    template <typename T>
     static ErasedFactory eraseFactory(Factory<T> factory) {
         return [factory = std::move(factory)]() -> std::shared_ptr<void> { return factory(); };
     }
-    template<typename T>
+    template <typename T>
     static QCoro::Task<std::shared_ptr<void>> runErased(AsyncFactory<T> factory) {
         std::shared_ptr<T> value = co_await factory();
         co_return std::static_pointer_cast<void>(std::move(value));
     }
-    template<typename T>
+    template <typename T>
     static ErasedAsyncFactory eraseAsync(AsyncFactory<T> factory) {
         return [factory = std::move(factory)]() { return runErased<T>(factory); };
     }
@@ -176,7 +183,8 @@ private:
     static std::shared_ptr<Entry> makeBuilt(ErasedFactory factory, bool keep);
 
     void add(const ServiceKey &key, std::shared_ptr<Entry> entry);
-    void addAsync(const ServiceKey &key, ErasedAsyncFactory factory, std::vector<ServiceKey> dependsOn);
+    void addAsync(const ServiceKey &key, ErasedAsyncFactory factory,
+                  std::vector<ServiceKey> dependsOn);
     [[nodiscard]] std::shared_ptr<Entry> find(const ServiceKey &key) const;
     [[nodiscard]] std::shared_ptr<void> getErased(const ServiceKey &key) const;
     [[nodiscard]] utils::SharedCompletion<bool> readiness(const ServiceKey &key) const;

@@ -9,13 +9,17 @@ namespace {
 using router::RouteState;
 using Query = std::vector<std::pair<QString, std::optional<QString>>>;
 
-enum class Absent { dropped, keyOnly };
+enum class Absent {
+    dropped,
+    keyOnly
+};
 
 QString encode(const QString &text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-QUrl makeUri(const QStringList &segments, const Query &query = {}, Absent absent = Absent::dropped) {
+QUrl makeUri(const QStringList &segments, const Query &query = {},
+             Absent absent = Absent::dropped) {
     QStringList encoded;
     for (const QString &segment : segments) {
         encoded << encode(segment);
@@ -61,56 +65,65 @@ QString word(RouteId id) {
 
 } // namespace
 
-QUrl PlaylistAuthorNavigate::getUri(bool likes, const QString &playlistId, const QString &storefront) {
+QUrl PlaylistAuthorNavigate::getUri(bool likes, const QString &playlistId,
+                                    const QString &storefront) {
     return makeUri({word(RouteId::playlistAuthor), storefront, playlistId, QStringLiteral("author"),
                     likes ? QStringLiteral("likes") : QStringLiteral("dislikes")});
 }
 
 PlaylistAuthorArgs PlaylistAuthorNavigate::settings(const RouteState &state) {
     const QStringList segments = state.segments();
-    return PlaylistAuthorArgs{segmentAt(segments, 1).value_or(QString()), segmentAt(segments, 2).value_or(QString()),
+    return PlaylistAuthorArgs{segmentAt(segments, 1).value_or(QString()),
+                              segmentAt(segments, 2).value_or(QString()),
                               !(segments.size() >= 5 && segments[4] == QStringLiteral("dislikes"))};
 }
 
-void PlaylistAuthorNavigate::open(router::BaseRouterDelegate &home, bool likes, const QString &playlistId,
-                                  const QString &storefront) {
+void PlaylistAuthorNavigate::open(router::BaseRouterDelegate &home, bool likes,
+                                  const QString &playlistId, const QString &storefront) {
     home.push(getUri(likes, playlistId, storefront));
 }
 
 QUrl PlaylistDetailNavigate::getUri(const PlaylistDetailArgs &args) {
-    return makeUri({word(RouteId::playlistDetail)},
-                   {{QStringLiteral("id"), args.id},
-                    {QStringLiteral("name"), args.name},
-                    {QStringLiteral("random"), args.random ? QStringLiteral("true") : QStringLiteral("false")},
-                    {QStringLiteral("store"), args.store},
-                    {QStringLiteral("heroTag"), args.heroTag}});
+    return makeUri(
+        {word(RouteId::playlistDetail)},
+        {{QStringLiteral("id"), args.id},
+         {QStringLiteral("name"), args.name},
+         {QStringLiteral("random"), args.random ? QStringLiteral("true") : QStringLiteral("false")},
+         {QStringLiteral("store"), args.store},
+         {QStringLiteral("heroTag"), args.heroTag}});
 }
 
 PlaylistDetailArgs PlaylistDetailNavigate::settings(const RouteState &state) {
     const QStringList segments = state.segments();
     PlaylistDetailArgs args;
-    args.id = valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt);
-    args.store = valueOr(queryValue(state, QStringLiteral("store")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+    args.id = valueOr(queryValue(state, QStringLiteral("id")),
+                      segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt);
+    args.store = valueOr(queryValue(state, QStringLiteral("store")),
+                         segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
     args.random = queryValue(state, QStringLiteral("random")) == QStringLiteral("true");
     args.name = queryValue(state, QStringLiteral("name"));
     args.heroTag = queryValue(state, QStringLiteral("heroTag"));
     return args;
 }
 
-void PlaylistDetailNavigate::open(router::BaseRouterDelegate &home, const PlaylistDetailArgs &args, std::any resources) {
+void PlaylistDetailNavigate::open(router::BaseRouterDelegate &home, const PlaylistDetailArgs &args,
+                                  std::any resources) {
     home.push(getUri(args), std::move(resources));
 }
 
 QUrl AlbumNavigate::getUri(const QString &id, const std::optional<QString> &store) {
-    return makeUri({word(RouteId::album)}, {{QStringLiteral("id"), id}, {QStringLiteral("store"), store}});
+    return makeUri({word(RouteId::album)},
+                   {{QStringLiteral("id"), id}, {QStringLiteral("store"), store}});
 }
 
 AlbumArgs AlbumNavigate::settings(const RouteState &state) {
     const QStringList segments = state.segments();
     AlbumArgs args;
-    args.id = valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt)
+    args.id = valueOr(queryValue(state, QStringLiteral("id")),
+                      segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt)
                   .value_or(QString());
-    args.store = valueOr(queryValue(state, QStringLiteral("store")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+    args.store = valueOr(queryValue(state, QStringLiteral("store")),
+                         segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
     return args;
 }
 
@@ -130,7 +143,8 @@ std::optional<QString> AppleMusicLinkNavigate::settings(const RouteState &state)
     return queryValue(state, QStringLiteral("url"));
 }
 
-void AppleMusicLinkNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &url) {
+void AppleMusicLinkNavigate::open(router::BaseRouterDelegate &home,
+                                  const std::optional<QString> &url) {
     home.push(getUri(url));
 }
 
@@ -146,8 +160,10 @@ QUrl ArtistNavigate::getUri(const ArtistArgs &args) {
 ArtistArgs ArtistNavigate::settings(const RouteState &state) {
     const QStringList segments = state.segments();
     ArtistArgs args;
-    args.id = valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt);
-    args.store = valueOr(queryValue(state, QStringLiteral("store")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+    args.id = valueOr(queryValue(state, QStringLiteral("id")),
+                      segments.size() >= 3 ? segmentAt(segments, 2) : std::nullopt);
+    args.store = valueOr(queryValue(state, QStringLiteral("store")),
+                         segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
     args.artwork = queryValue(state, QStringLiteral("artwork"));
     args.name = queryValue(state, QStringLiteral("name"));
     return args;
@@ -170,7 +186,8 @@ QString RelationshipInviteNavigate::settings(const RouteState &state) {
     return segments.size() == 2 ? segments[1] : QString();
 }
 
-void RelationshipInviteNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &token) {
+void RelationshipInviteNavigate::open(router::BaseRouterDelegate &home,
+                                      const std::optional<QString> &token) {
     home.push(getUri(token));
 }
 
@@ -221,7 +238,8 @@ void UpdateNavigate::open(router::BaseRouterDelegate &home, const std::optional<
     home.push(getUri(), message ? std::any(*message) : std::any());
 }
 
-void UpdateNavigate::openReplace(router::BaseRouterDelegate &home, const std::optional<QString> &message) {
+void UpdateNavigate::openReplace(router::BaseRouterDelegate &home,
+                                 const std::optional<QString> &message) {
     home.replace(getUri(), message ? std::any(*message) : std::any());
 }
 
@@ -231,7 +249,8 @@ QUrl SpotifyNavigate::getUri(const std::optional<QString> &id) {
 
 std::optional<QString> SpotifyNavigate::settings(const RouteState &state) {
     const QStringList segments = state.segments();
-    return valueOr(queryValue(state, QStringLiteral("id")), segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
+    return valueOr(queryValue(state, QStringLiteral("id")),
+                   segments.size() >= 2 ? segmentAt(segments, 1) : std::nullopt);
 }
 
 void SpotifyNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &id) {

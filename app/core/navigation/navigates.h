@@ -14,7 +14,7 @@ namespace lirva::app::core::navigation {
 // delegate.
 
 // A route without parameters: the path word alone.
-template<RouteId Id>
+template <RouteId Id>
 class SimpleNavigate {
 public:
     [[nodiscard]] static QUrl getUri() { return QUrl(QString::fromLatin1(routeInfo(Id).path)); }
@@ -51,10 +51,12 @@ struct PlaylistAuthorArgs {
 class PlaylistAuthorNavigate {
 public:
     // playlist/<storefront>/<playlist id>/author/likes|dislikes
-    [[nodiscard]] static QUrl getUri(bool likes, const QString &playlistId, const QString &storefront);
+    [[nodiscard]] static QUrl getUri(bool likes, const QString &playlistId,
+                                     const QString &storefront);
     // Likes unless there is a fifth segment "dislikes".
     [[nodiscard]] static PlaylistAuthorArgs settings(const router::RouteState &state);
-    static void open(router::BaseRouterDelegate &home, bool likes, const QString &playlistId, const QString &storefront);
+    static void open(router::BaseRouterDelegate &home, bool likes, const QString &playlistId,
+                     const QString &storefront);
 };
 
 struct PlaylistDetailArgs {
@@ -73,7 +75,8 @@ public:
     // "id" falls back to segment 2, "store" to segment 1.
     [[nodiscard]] static PlaylistDetailArgs settings(const router::RouteState &state);
     // `resources` becomes the inner state.
-    static void open(router::BaseRouterDelegate &home, const PlaylistDetailArgs &args, std::any resources = {});
+    static void open(router::BaseRouterDelegate &home, const PlaylistDetailArgs &args,
+                     std::any resources = {});
 };
 
 struct AlbumArgs {
@@ -96,7 +99,8 @@ class AppleMusicLinkNavigate {
 public:
     [[nodiscard]] static QUrl getUri(const std::optional<QString> &url = std::nullopt);
     [[nodiscard]] static std::optional<QString> settings(const router::RouteState &state);
-    static void open(router::BaseRouterDelegate &home, const std::optional<QString> &url = std::nullopt);
+    static void open(router::BaseRouterDelegate &home,
+                     const std::optional<QString> &url = std::nullopt);
 };
 
 struct ArtistArgs {
@@ -147,7 +151,8 @@ public:
     // The message travels as the inner state.
     [[nodiscard]] static std::optional<QString> settings(const router::RouteState &state);
     static void open(router::BaseRouterDelegate &home, const std::optional<QString> &message);
-    static void openReplace(router::BaseRouterDelegate &home, const std::optional<QString> &message);
+    static void openReplace(router::BaseRouterDelegate &home,
+                            const std::optional<QString> &message);
 };
 
 class SpotifyNavigate {
@@ -155,7 +160,8 @@ public:
     [[nodiscard]] static QUrl getUri(const std::optional<QString> &id = std::nullopt);
     // "id" falls back to segment 1.
     [[nodiscard]] static std::optional<QString> settings(const router::RouteState &state);
-    static void open(router::BaseRouterDelegate &home, const std::optional<QString> &id = std::nullopt);
+    static void open(router::BaseRouterDelegate &home,
+                     const std::optional<QString> &id = std::nullopt);
 };
 
 } // namespace lirva::app::core::navigation

@@ -15,7 +15,8 @@ std::shared_ptr<NavlvRouterDelegate> NavigationDi::homeI(const di::ServiceContai
     return container.get<NavlvRouterDelegate>(QString::fromLatin1(kHomeName));
 }
 
-std::shared_ptr<router::StateRouteInformationParser> NavigationDi::stateRouteParser(const di::ServiceContainer &container) {
+std::shared_ptr<router::StateRouteInformationParser>
+NavigationDi::stateRouteParser(const di::ServiceContainer &container) {
     return container.get<router::StateRouteInformationParser>();
 }
 

@@ -16,13 +16,13 @@ public:
     void registerScreenBaseScope(di::ServiceContainer &container) override;
 
     // The delegate registered as "home_name".
-    [[nodiscard]] static std::shared_ptr<NavlvRouterDelegate> homeI(
-        const di::ServiceContainer &container = di::ServiceContainer::instance());
-    [[nodiscard]] static std::shared_ptr<router::StateRouteInformationParser> stateRouteParser(
-        const di::ServiceContainer &container = di::ServiceContainer::instance());
+    [[nodiscard]] static std::shared_ptr<NavlvRouterDelegate>
+    homeI(const di::ServiceContainer &container = di::ServiceContainer::instance());
+    [[nodiscard]] static std::shared_ptr<router::StateRouteInformationParser>
+    stateRouteParser(const di::ServiceContainer &container = di::ServiceContainer::instance());
     // Where screens add their pages.
-    [[nodiscard]] static std::shared_ptr<PageRegistry> pages(
-        const di::ServiceContainer &container = di::ServiceContainer::instance());
+    [[nodiscard]] static std::shared_ptr<PageRegistry>
+    pages(const di::ServiceContainer &container = di::ServiceContainer::instance());
 };
 
 } // namespace lirva::app::core::navigation

@@ -15,7 +15,8 @@ class NavlvRouterDelegate final : public router::BaseRouterDelegate {
     Q_OBJECT
 public:
     // The delegate of the route table (registered as "home_name").
-    [[nodiscard]] static std::shared_ptr<NavlvRouterDelegate> home(std::shared_ptr<const PageRegistry> pages);
+    [[nodiscard]] static std::shared_ptr<NavlvRouterDelegate>
+    home(std::shared_ptr<const PageRegistry> pages);
 
     // A state whose path does not begin with "/" gets one ("" becomes "/").
     [[nodiscard]] static router::RouteState absolute(router::RouteState state);
@@ -24,7 +25,9 @@ public:
                         router::RouteConfig unknownRoute);
 
 protected:
-    [[nodiscard]] router::RouteState prepare(router::RouteState state) const override { return absolute(std::move(state)); }
+    [[nodiscard]] router::RouteState prepare(router::RouteState state) const override {
+        return absolute(std::move(state));
+    }
 };
 
 // The route of the table entry `id`, its page taken from `pages` (the

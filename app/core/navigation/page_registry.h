@@ -18,10 +18,16 @@ class PageRegistry {
 public:
     using Builder = std::function<std::unique_ptr<QWidget>(const router::RouteState &state)>;
 
-    void set(RouteId route, Builder builder) { m_builders.insert(static_cast<int>(route), std::move(builder)); }
-    [[nodiscard]] bool has(RouteId route) const { return m_builders.contains(static_cast<int>(route)); }
+    void set(RouteId route, Builder builder) {
+        m_builders.insert(static_cast<int>(route), std::move(builder));
+    }
+    [[nodiscard]] bool has(RouteId route) const {
+        return m_builders.contains(static_cast<int>(route));
+    }
     // Empty when the route has no page yet.
-    [[nodiscard]] Builder builderFor(RouteId route) const { return m_builders.value(static_cast<int>(route)); }
+    [[nodiscard]] Builder builderFor(RouteId route) const {
+        return m_builders.value(static_cast<int>(route));
+    }
 
 private:
     QHash<int, Builder> m_builders;

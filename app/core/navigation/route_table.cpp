@@ -30,8 +30,10 @@ constexpr std::array<RouteInfo, kRouteCount> kRoutes{{
     {RouteId::ownerDevices, "devices", "OwnerDevicesPage", "OwnerDevicesPage", false},
     {RouteId::family, "family", "RelationshipsPage-family", "RelationshipsPage", false},
     {RouteId::friends, "friends", "RelationshipsPage-friends", "RelationshipsPage", false},
-    {RouteId::relationshipRequests, "relationship-requests", "RelationshipsPage-requests", "RelationshipsPage", false},
-    {RouteId::relationshipInvite, "invite", "RelationshipInvitePage", "RelationshipInvitePage", false},
+    {RouteId::relationshipRequests, "relationship-requests", "RelationshipsPage-requests",
+     "RelationshipsPage", false},
+    {RouteId::relationshipInvite, "invite", "RelationshipInvitePage", "RelationshipInvitePage",
+     false},
     {RouteId::recent, "recent", "RecentPage", "RecentPage", false},
     {RouteId::recommendation, "recommendation", "RecommendationPage", "RecommendationPage", false},
     {RouteId::search, "search", "SearchPage", "SearchPage", false},
@@ -49,17 +51,20 @@ std::function<bool(const RouteState &)> matcherOf(RouteId id) {
     switch (id) {
     case RouteId::intro:
         return [word](const RouteState &state) {
-            return (state.uri && state.uri->path() == QStringLiteral("/")) || state.segments().contains(word);
+            return (state.uri && state.uri->path() == QStringLiteral("/")) ||
+                   state.segments().contains(word);
         };
     case RouteId::playlistAuthor:
         return [](const RouteState &state) {
             const QStringList segments = state.segments();
-            return segments.size() >= 4 && segments[0] == QStringLiteral("playlist") && segments[3] == QStringLiteral("author");
+            return segments.size() >= 4 && segments[0] == QStringLiteral("playlist") &&
+                   segments[3] == QStringLiteral("author");
         };
     case RouteId::playlistDetail:
         return [](const RouteState &state) {
             const QStringList segments = state.segments();
-            return segments.contains(QStringLiteral("playlist")) && !segments.contains(QStringLiteral("author"));
+            return segments.contains(QStringLiteral("playlist")) &&
+                   !segments.contains(QStringLiteral("author"));
         };
     case RouteId::relationshipInvite:
         return [](const RouteState &state) {
@@ -74,8 +79,12 @@ std::function<bool(const RouteState &)> matcherOf(RouteId id) {
 std::function<RouteState(const std::optional<QUrl> &)> stateBuilderOf(RouteId id) {
     // The playlist-author route has no default URI.
     const std::optional<QUrl> fallback =
-        id == RouteId::playlistAuthor ? std::nullopt : std::optional<QUrl>(QUrl(QString::fromLatin1(routeInfo(id).path)));
-    return [fallback](const std::optional<QUrl> &uri) { return RouteState{uri ? uri : fallback, nullptr, {}}; };
+        id == RouteId::playlistAuthor
+            ? std::nullopt
+            : std::optional<QUrl>(QUrl(QString::fromLatin1(routeInfo(id).path)));
+    return [fallback](const std::optional<QUrl> &uri) {
+        return RouteState{uri ? uri : fallback, nullptr, {}};
+    };
 }
 
 QString newKey(const RouteInfo &info) {
@@ -92,7 +101,8 @@ const std::array<RouteInfo, kRouteCount> &allRoutes() {
     return kRoutes;
 }
 
-RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages, std::shared_ptr<RouterRef> router) {
+RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages,
+                      std::shared_ptr<RouterRef> router) {
     RouteConfig route;
     route.stateBuilder = stateBuilderOf(id);
     route.matcher = matcherOf(id);
@@ -112,7 +122,8 @@ RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages, std
         }
         page.build = [router]() -> std::unique_ptr<QWidget> {
             QPointer<router::BaseRouterDelegate> delegate = router ? router->delegate : nullptr;
-            const QString current = delegate ? delegate->currentConfiguration().location() : QString();
+            const QString current =
+                delegate ? delegate->currentConfiguration().location() : QString();
             return std::make_unique<screens::unknown::UnknownPage>(current, [delegate]() {
                 if (delegate) {
                     delegate->replace(QUrl(QStringLiteral("home")));
@@ -135,23 +146,27 @@ router::RouteState NavlvRouterDelegate::absolute(router::RouteState state) {
     return state;
 }
 
-NavlvRouterDelegate::NavlvRouterDelegate(std::vector<router::RouteConfig> routes, router::RouteConfig initialRoute,
+NavlvRouterDelegate::NavlvRouterDelegate(std::vector<router::RouteConfig> routes,
+                                         router::RouteConfig initialRoute,
                                          router::RouteConfig unknownRoute)
     : BaseRouterDelegate(std::move(routes), std::move(initialRoute), std::move(unknownRoute)) {}
 
-std::shared_ptr<NavlvRouterDelegate> NavlvRouterDelegate::home(std::shared_ptr<const PageRegistry> pages) {
+std::shared_ptr<NavlvRouterDelegate>
+NavlvRouterDelegate::home(std::shared_ptr<const PageRegistry> pages) {
     auto ref = std::make_shared<RouterRef>();
     const auto wrap = [](const RouteConfig &route) {
         const auto builder = route.stateBuilder;
-        return route.copyWith([builder](const std::optional<QUrl> &uri) { return absolute(builder(uri)); });
+        return route.copyWith(
+            [builder](const std::optional<QUrl> &uri) { return absolute(builder(uri)); });
     };
     std::vector<RouteConfig> routes;
     routes.reserve(kRouteCount);
     for (const RouteInfo &info : kRoutes) {
         routes.push_back(wrap(makeRoute(info.id, pages, ref)));
     }
-    auto delegate = std::make_shared<NavlvRouterDelegate>(routes, wrap(makeRoute(RouteId::intro, pages, ref)),
-                                                          wrap(makeRoute(RouteId::unknown, pages, ref)));
+    auto delegate =
+        std::make_shared<NavlvRouterDelegate>(routes, wrap(makeRoute(RouteId::intro, pages, ref)),
+                                              wrap(makeRoute(RouteId::unknown, pages, ref)));
     ref->delegate = delegate.get();
     return delegate;
 }

@@ -13,8 +13,12 @@ struct LinkForwardServer::Connection {
     utils::Scheduler::TimerId timeout = 0;
 };
 
-LinkForwardServer::LinkForwardServer(utils::Scheduler &scheduler, LinkPolicy policy, QObject *parent)
-    : QObject(parent), m_scheduler(&scheduler), m_policy(std::move(policy)), m_server(new QLocalServer(this)) {
+LinkForwardServer::LinkForwardServer(utils::Scheduler &scheduler, LinkPolicy policy,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_scheduler(&scheduler)
+    , m_policy(std::move(policy))
+    , m_server(new QLocalServer(this)) {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(8);
     connect(m_server, &QLocalServer::newConnection, this, &LinkForwardServer::accept);
@@ -81,7 +85,8 @@ void LinkForwardServer::read(QLocalSocket *socket) {
     if (it == m_connections.end()) {
         return;
     }
-    const QByteArray chunk = socket->read(LinkPolicy::kMaxMessageBytes + 1 - it->second->buffer.size());
+    const QByteArray chunk =
+        socket->read(LinkPolicy::kMaxMessageBytes + 1 - it->second->buffer.size());
     it->second->buffer += chunk;
     if (it->second->buffer.size() > LinkPolicy::kMaxMessageBytes || socket->bytesAvailable() > 0) {
         drop(socket, QStringLiteral("message too large"));
@@ -152,7 +157,8 @@ bool forwardToRunningInstance(const QList<QUrl> &links, const QString &serverNam
     QByteArray message;
     for (const QUrl &link : links) {
         const QByteArray line = link.toString(QUrl::FullyEncoded).toUtf8();
-        if (line.size() > LinkPolicy::kMaxLinkBytes || message.size() + line.size() + 1 > LinkPolicy::kMaxMessageBytes) {
+        if (line.size() > LinkPolicy::kMaxLinkBytes ||
+            message.size() + line.size() + 1 > LinkPolicy::kMaxMessageBytes) {
             continue;
         }
         message += line + '\n';

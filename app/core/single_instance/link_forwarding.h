@@ -23,14 +23,19 @@ class LinkForwardServer final : public QObject {
 public:
     static constexpr qint64 kConnectionTimeoutMs = 2000;
 
-    explicit LinkForwardServer(utils::Scheduler &scheduler, LinkPolicy policy = {}, QObject *parent = nullptr);
+    explicit LinkForwardServer(utils::Scheduler &scheduler, LinkPolicy policy = {},
+                               QObject *parent = nullptr);
     ~LinkForwardServer() override;
 
     // The per-user socket: in the runtime folder, which only the user can
     // enter.
     [[nodiscard]] static QString defaultServerName();
 
-    enum class ListenResult { listening, otherInstanceRunning, failed };
+    enum class ListenResult {
+        listening,
+        otherInstanceRunning,
+        failed
+    };
     // Takes the name; a stale socket left by a crashed instance is removed
     // first. `otherInstanceRunning` when a live instance answers on it.
     ListenResult listen(const QString &serverName = defaultServerName());
@@ -58,7 +63,8 @@ private:
 // A second launch's end: hands `links` to the running instance. False when
 // no instance answers within `timeoutMs` or the message cannot be written.
 // Blocking and bounded; meant for the moment before the event loop runs.
-bool forwardToRunningInstance(const QList<QUrl> &links, const QString &serverName = LinkForwardServer::defaultServerName(),
+bool forwardToRunningInstance(const QList<QUrl> &links,
+                              const QString &serverName = LinkForwardServer::defaultServerName(),
                               int timeoutMs = 1000);
 
 } // namespace lirva::app::core::single_instance

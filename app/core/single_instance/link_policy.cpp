@@ -32,7 +32,8 @@ std::optional<QUrl> LinkPolicy::accept(const QString &text, QString *reason) con
     if (!url.userInfo().isEmpty()) {
         return reject("user information not allowed");
     }
-    if (url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 && url.host().isEmpty()) {
+    if (url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 &&
+        url.host().isEmpty()) {
         return reject("web link without host");
     }
     return url;

@@ -42,7 +42,9 @@ SplashPage::SplashPage(QWidget *parent) : QWidget(parent) {
 void SplashPage::beginTransition(utils::Scheduler *scheduler) {
     utils::SharedCompletion<bool> next;
     completionSlot() = next;
-    auto &clock = scheduler != nullptr ? *scheduler : static_cast<utils::Scheduler &>(utils::QtScheduler::instance());
+    auto &clock = scheduler != nullptr
+                      ? *scheduler
+                      : static_cast<utils::Scheduler &>(utils::QtScheduler::instance());
     clock.schedule(kMinimumDurationMs, nullptr, [next]() mutable { next.complete(true); });
 }
 

@@ -22,4 +22,4 @@ QCoro::Task<void> saveLogged(cache::DriftManager &cache, QString key, nlohmann::
     }
 }
 
-}  // namespace lirva::app::services::cache_base::detail
+} // namespace lirva::app::services::cache_base::detail

@@ -23,7 +23,7 @@ namespace detail {
 void logRepositoryError(utils::Logger *logger, const QString &message);
 QCoro::Task<void> saveLogged(cache::DriftManager &cache, QString key, nlohmann::ordered_json map,
                              utils::Logger *logger);
-}  // namespace detail
+} // namespace detail
 
 // Caches music-service resources per storefront: the same resource can
 // differ between storefronts, so the key is "<storefront>.<id>". Subclasses
@@ -33,7 +33,8 @@ class BaseRepository {
 public:
     using Json = nlohmann::ordered_json;
 
-    BaseRepository(cache::DriftManager &cache, const SelectedStorefront &storefront, utils::Logger *logger = nullptr)
+    BaseRepository(cache::DriftManager &cache, const SelectedStorefront &storefront,
+                   utils::Logger *logger = nullptr)
         : m_cache(cache), m_storefront(storefront), m_logger(logger) {}
     virtual ~BaseRepository() = default;
 
@@ -44,13 +45,15 @@ public:
     // Starts the write and returns at once; a failed write is logged, never
     // reported to the caller.
     void saveCacheAsync(const QString &id, const QString &storefrontId, Json map) {
-        auto task = detail::saveLogged(m_cache, cacheKey(storefrontId, id), std::move(map), m_logger);
-        Q_UNUSED(task);  // runs detached
+        auto task =
+            detail::saveLogged(m_cache, cacheKey(storefrontId, id), std::move(map), m_logger);
+        Q_UNUSED(task); // runs detached
     }
 
     // The item under the key, or absent; `storefrontId` defaults to the
     // selected storefront. A read or conversion failure counts as a miss.
-    QCoro::Task<std::optional<Item>> getCacheAsync(QString id, std::optional<QString> storefrontId = std::nullopt) {
+    QCoro::Task<std::optional<Item>>
+    getCacheAsync(QString id, std::optional<QString> storefrontId = std::nullopt) {
         const QString storefront = storefrontId.value_or(m_storefront.selectedStorefrontId());
         std::optional<Item> item;
         try {
@@ -121,4 +124,4 @@ private:
     utils::Logger *m_logger;
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

@@ -14,4 +14,4 @@ struct CacheGeneric {
     QStringList missingIds;
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

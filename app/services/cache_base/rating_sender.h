@@ -17,4 +17,4 @@ public:
     [[nodiscard]] virtual QCoro::Task<bool> sendRatingForLirva(QStringList isrcs, int value) = 0;
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

@@ -27,7 +27,7 @@ std::optional<int> asInt(const Json &value) {
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 Json RatingSongTaskModel::toMap() const {
     Json isrcs = Json::array();
@@ -63,14 +63,15 @@ QStringList RatingSongTaskModel::normalizeIsrcs(const std::optional<QStringList>
 
 QString RatingSongTaskModel::taskKey(const QStringList &normalizedIsrcs, utils::RatingType rating) {
     const QByteArray digest =
-        QCryptographicHash::hash(normalizedIsrcs.join(QLatin1Char(',')).toUtf8(), QCryptographicHash::Sha1)
+        QCryptographicHash::hash(normalizedIsrcs.join(QLatin1Char(',')).toUtf8(),
+                                 QCryptographicHash::Sha1)
             .toHex()
             .left(16);
     return QStringLiteral("%1_%2_%3_%4_%5")
         .arg(QLatin1String(kTaskName))
         .arg(normalizedIsrcs.size())
-        .arg(normalizedIsrcs.isEmpty() ? QString() : normalizedIsrcs.first(), QString::fromLatin1(digest),
-             utils::RatingTypes::toString(rating));
+        .arg(normalizedIsrcs.isEmpty() ? QString() : normalizedIsrcs.first(),
+             QString::fromLatin1(digest), utils::RatingTypes::toString(rating));
 }
 
 Json RatingTaskRow::toMap() const {
@@ -96,7 +97,8 @@ std::optional<RatingTaskRow> RatingTaskRow::parse(const QString &text) {
     }
     const auto key = map.find("key");
     const auto ratingSong = map.find("rating_song");
-    if (key == map.end() || !key->is_string() || ratingSong == map.end() || !ratingSong->is_object()) {
+    if (key == map.end() || !key->is_string() || ratingSong == map.end() ||
+        !ratingSong->is_object()) {
         return std::nullopt;
     }
     const auto isrcs = ratingSong->find("songsIsrcs");
@@ -112,7 +114,9 @@ std::optional<RatingTaskRow> RatingTaskRow::parse(const QString &text) {
     }
     const auto rating = ratingSong->find("rating");
     RatingTaskRow row{QString::fromStdString(key->get<std::string>()),
-                      RatingSongTaskModel(std::move(list), rating == ratingSong->end() ? std::nullopt : asInt(*rating)),
+                      RatingSongTaskModel(std::move(list), rating == ratingSong->end()
+                                                               ? std::nullopt
+                                                               : asInt(*rating)),
                       0};
     if (const auto attempts = map.find("attempts"); attempts != map.end()) {
         row.attempts = asInt(*attempts).value_or(0);
@@ -120,4 +124,4 @@ std::optional<RatingTaskRow> RatingTaskRow::parse(const QString &text) {
     return row;
 }
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

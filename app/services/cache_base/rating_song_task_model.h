@@ -25,7 +25,7 @@ public:
         : songsIsrcs(std::move(songsIsrcs)), rating(rating) {}
 
     QStringList songsIsrcs;
-    std::optional<int> rating;  // 1 like, -1 dislike, 0 unrated, 100 loading
+    std::optional<int> rating; // 1 like, -1 dislike, 0 unrated, 100 loading
 
     // {"songsIsrcs": [...], "rating": n}
     [[nodiscard]] Json toMap() const;
@@ -38,14 +38,15 @@ public:
     // The row key: "sync_rating_songs_<count>_<first ISRC>_<digest>_RatingType.<name>".
     // The digest covers the whole list, so two lists that share their length
     // and first ISRC never land on one key.
-    [[nodiscard]] static QString taskKey(const QStringList &normalizedIsrcs, utils::RatingType rating);
+    [[nodiscard]] static QString taskKey(const QStringList &normalizedIsrcs,
+                                         utils::RatingType rating);
 };
 
 // A task row as stored: {"key", "taskType", "rating_song", ["attempts"]}.
 struct RatingTaskRow {
     QString key;
     RatingSongTaskModel task;
-    int attempts = 0;  // failed sends so far
+    int attempts = 0; // failed sends so far
 
     [[nodiscard]] RatingSongTaskModel::Json toMap() const;
     [[nodiscard]] QString toJson() const;
@@ -53,4 +54,4 @@ struct RatingTaskRow {
     [[nodiscard]] static std::optional<RatingTaskRow> parse(const QString &text);
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

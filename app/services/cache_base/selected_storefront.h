@@ -12,4 +12,4 @@ public:
     [[nodiscard]] virtual QString selectedStorefrontId() const = 0;
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

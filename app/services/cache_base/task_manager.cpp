@@ -51,17 +51,18 @@ void settle(cache::CacheTransaction &transaction, const std::vector<ReadRow> &ro
     }
 }
 
-}  // namespace
+} // namespace
 
 TaskManager::TaskManager(cache::DriftManager &tasks, utils::Scheduler &scheduler,
-                         std::function<RatingSender *()> sender, utils::Logger *logger, QObject *parent)
-    : QObject(parent),
-      m_taskName(QString::fromLatin1(RatingSongTaskModel::kTaskName)),
-      m_tasks(tasks),
-      m_scheduler(scheduler),
-      m_sender(std::move(sender)),
-      m_logger(logger),
-      m_timer(scheduler) {
+                         std::function<RatingSender *()> sender, utils::Logger *logger,
+                         QObject *parent)
+    : QObject(parent)
+    , m_taskName(QString::fromLatin1(RatingSongTaskModel::kTaskName))
+    , m_tasks(tasks)
+    , m_scheduler(scheduler)
+    , m_sender(std::move(sender))
+    , m_logger(logger)
+    , m_timer(scheduler) {
     m_timer.startPeriodic(kTickMs, this, [this]() { tick(); });
 }
 
@@ -77,7 +78,7 @@ void TaskManager::logError(const QString &message) const {
 
 void TaskManager::tick() {
     if (m_busy) {
-        return;  // a run is going on: this tick is dropped, not queued
+        return; // a run is going on: this tick is dropped, not queued
     }
     m_busy = true;
     utils::spawn(workAsync());
@@ -108,8 +109,9 @@ QCoro::Task<void> TaskManager::workAsync() {
 QCoro::Task<void> TaskManager::runRatingStepAsync() {
     QPointer<TaskManager> self(this);
     const QString fragment = m_taskName;
-    auto read = m_tasks.transactAsync(
-        [fragment](cache::CacheTransaction &transaction) { return transaction.rowsContaining(fragment); });
+    auto read = m_tasks.transactAsync([fragment](cache::CacheTransaction &transaction) {
+        return transaction.rowsContaining(fragment);
+    });
     const std::vector<cache::CacheData> stored = co_await std::move(read);
     if (!self || stored.empty()) {
         co_return;
@@ -131,10 +133,11 @@ QCoro::Task<void> TaskManager::runRatingStepAsync() {
             continue;
         }
         const std::optional<int> rating = row->task.rating;
-        const auto group = std::find_if(groups.begin(), groups.end(),
-                                        [&rating](const Group &g) { return rating && g.value == *rating; });
+        const auto group = std::find_if(groups.begin(), groups.end(), [&rating](const Group &g) {
+            return rating && g.value == *rating;
+        });
         if (group == groups.end()) {
-            dropped.push_back(entry);  // a rating still loading is never sent
+            dropped.push_back(entry); // a rating still loading is never sent
             continue;
         }
         if (row->attempts > 0) {
@@ -163,7 +166,8 @@ QCoro::Task<void> TaskManager::runRatingStepAsync() {
         co_return;
     }
 
-    auto send = [](RatingSender *to, QStringList isrcs, int value) -> QCoro::Task<std::pair<bool, QString>> {
+    auto send = [](RatingSender *to, QStringList isrcs,
+                   int value) -> QCoro::Task<std::pair<bool, QString>> {
         try {
             auto call = to->sendRatingForLirva(std::move(isrcs), value);
             const bool accepted = co_await std::move(call);
@@ -187,19 +191,21 @@ QCoro::Task<void> TaskManager::runRatingStepAsync() {
             continue;
         }
         if (!accepted) {
-            logError(QStringLiteral("ratings %1 not accepted; kept for a later run").arg(group.value));
+            logError(
+                QStringLiteral("ratings %1 not accepted; kept for a later run").arg(group.value));
         }
-        auto write = m_tasks.transactAsync([rows = std::move(group.rows), accepted](cache::CacheTransaction &t) {
-            settle(t, rows, accepted);
-        });
+        auto write =
+            m_tasks.transactAsync([rows = std::move(group.rows), accepted](
+                                      cache::CacheTransaction &t) { settle(t, rows, accepted); });
         co_await std::move(write);
         if (!self) {
             co_return;
         }
     }
 
-    std::stable_sort(retries.begin(), retries.end(),
-                     [](const ReadRow &a, const ReadRow &b) { return a.row.attempts < b.row.attempts; });
+    std::stable_sort(retries.begin(), retries.end(), [](const ReadRow &a, const ReadRow &b) {
+        return a.row.attempts < b.row.attempts;
+    });
     if (retries.size() > static_cast<std::size_t>(kMaxSingleSendsPerRun)) {
         retries.erase(retries.begin() + kMaxSingleSendsPerRun, retries.end());
     }
@@ -213,9 +219,9 @@ QCoro::Task<void> TaskManager::runRatingStepAsync() {
         if (!outcome.second.isEmpty()) {
             logError(outcome.second);
         }
-        auto write = m_tasks.transactAsync([rows = std::vector<ReadRow>{retry}, accepted](cache::CacheTransaction &t) {
-            settle(t, rows, accepted);
-        });
+        auto write =
+            m_tasks.transactAsync([rows = std::vector<ReadRow>{retry}, accepted](
+                                      cache::CacheTransaction &t) { settle(t, rows, accepted); });
         co_await std::move(write);
         if (!self) {
             co_return;
@@ -223,4 +229,4 @@ QCoro::Task<void> TaskManager::runRatingStepAsync() {
     }
 }
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

@@ -37,8 +37,9 @@ public:
 
     // `sender` is looked up on every run (the song provider registers later);
     // a run without one keeps every row. Starts ticking at once.
-    TaskManager(cache::DriftManager &tasks, utils::Scheduler &scheduler, std::function<RatingSender *()> sender,
-                utils::Logger *logger = nullptr, QObject *parent = nullptr);
+    TaskManager(cache::DriftManager &tasks, utils::Scheduler &scheduler,
+                std::function<RatingSender *()> sender, utils::Logger *logger = nullptr,
+                QObject *parent = nullptr);
     ~TaskManager() override;
 
     [[nodiscard]] bool isBusy() const { return m_busy; }
@@ -61,4 +62,4 @@ private:
     utils::Timer m_timer;
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

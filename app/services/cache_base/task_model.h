@@ -13,4 +13,4 @@ protected:
     TaskModel &operator=(const TaskModel &) = default;
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

@@ -16,7 +16,7 @@ void supersede(cache::CacheTransaction &transaction, const QStringList &isrcs, i
          transaction.rowsContaining(QString::fromLatin1(RatingSongTaskModel::kTaskName))) {
         const std::optional<RatingTaskRow> row = RatingTaskRow::parse(stored.value);
         if (!row || row->task.rating == rating) {
-            continue;  // malformed rows are the sender's to drop
+            continue; // malformed rows are the sender's to drop
         }
         QStringList rest;
         for (const QString &isrc : row->task.songsIsrcs) {
@@ -31,9 +31,9 @@ void supersede(cache::CacheTransaction &transaction, const QStringList &isrcs, i
         if (rest.isEmpty() || !row->task.rating) {
             continue;
         }
-        const utils::RatingType restRating = *row->task.rating == 100
-                                                 ? utils::RatingType::loadingState
-                                                 : utils::RatingTypes::fromNumber(*row->task.rating);
+        const utils::RatingType restRating =
+            *row->task.rating == 100 ? utils::RatingType::loadingState
+                                     : utils::RatingTypes::fromNumber(*row->task.rating);
         RatingTaskRow restRow{RatingSongTaskModel::taskKey(rest, restRating),
                               RatingSongTaskModel(rest, row->task.rating), row->attempts};
         if (!transaction.getString(restRow.key, true)) {
@@ -42,19 +42,20 @@ void supersede(cache::CacheTransaction &transaction, const QStringList &isrcs, i
     }
 }
 
-}  // namespace
+} // namespace
 
-QCoro::Task<void> TaskSaver::addRatingSongs(utils::RatingType rating, std::optional<QStringList> isrcs) {
+QCoro::Task<void> TaskSaver::addRatingSongs(utils::RatingType rating,
+                                            std::optional<QStringList> isrcs) {
     const QStringList normalized = RatingSongTaskModel::normalizeIsrcs(isrcs);
     if (normalized.isEmpty()) {
         co_return;
     }
     const int value = utils::RatingTypes::toNumber(rating);
-    const RatingTaskRow row{RatingSongTaskModel::taskKey(normalized, rating), RatingSongTaskModel(normalized, value),
-                            0};
+    const RatingTaskRow row{RatingSongTaskModel::taskKey(normalized, rating),
+                            RatingSongTaskModel(normalized, value), 0};
     auto write = m_tasks.transactAsync([row, rating](cache::CacheTransaction &transaction) {
         if (transaction.getString(row.key, true)) {
-            return;  // the same rating of the same songs is already queued
+            return; // the same rating of the same songs is already queued
         }
         if (rating != utils::RatingType::loadingState) {
             supersede(transaction, row.task.songsIsrcs, *row.task.rating);
@@ -66,4 +67,4 @@ QCoro::Task<void> TaskSaver::addRatingSongs(utils::RatingType rating, std::optio
     co_await std::move(pause);
 }
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

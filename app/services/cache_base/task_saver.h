@@ -22,7 +22,8 @@ class TaskSaver {
 public:
     static constexpr qint64 kPauseMs = 32;
 
-    TaskSaver(cache::DriftManager &tasks, utils::Scheduler &scheduler) : m_tasks(tasks), m_scheduler(scheduler) {}
+    TaskSaver(cache::DriftManager &tasks, utils::Scheduler &scheduler)
+        : m_tasks(tasks), m_scheduler(scheduler) {}
 
     // A database failure propagates to the caller.
     QCoro::Task<void> addRatingSongs(utils::RatingType rating, std::optional<QStringList> isrcs);
@@ -32,4 +33,4 @@ private:
     utils::Scheduler &m_scheduler;
 };
 
-}  // namespace lirva::app::services::cache_base
+} // namespace lirva::app::services::cache_base

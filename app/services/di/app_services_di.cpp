@@ -26,93 +26,100 @@ namespace {
 using core::di::ServiceContainer;
 
 QCoro::Task<std::shared_ptr<TranslateService>> makeTranslate(QString platformLocaleName) {
-  auto service = std::make_shared<TranslateService>(std::move(platformLocaleName));
-  co_await service->changeLocale(service->locale());
-  co_return service;
+    auto service = std::make_shared<TranslateService>(std::move(platformLocaleName));
+    co_await service->changeLocale(service->locale());
+    co_return service;
 }
 
 // The allow-listed opener over the desktop's: the one way out of the app.
 class AllowListedDesktopOpener final : public UrlOpener {
- public:
-  [[nodiscard]] bool canOpen(const QUrl &url) const override { return safe_.canOpen(url); }
-  bool open(const QUrl &url) override { return safe_.open(url); }
+public:
+    [[nodiscard]] bool canOpen(const QUrl &url) const override { return safe_.canOpen(url); }
+    bool open(const QUrl &url) override { return safe_.open(url); }
 
- private:
-  DesktopUrlOpener desktop_;
-  SafeUrlOpener safe_{desktop_};
+private:
+    DesktopUrlOpener desktop_;
+    SafeUrlOpener safe_{desktop_};
 };
 
 // Owns the review collaborators that are not container services.
 struct ReviewParts {
-  explicit ReviewParts(UrlOpener &opener, QString storeListingUrl) : client(opener, std::move(storeListingUrl)) {}
-  StoreListingReviewClient client;
-  ReviewCounters counters;
+    explicit ReviewParts(UrlOpener &opener, QString storeListingUrl)
+        : client(opener, std::move(storeListingUrl)) {}
+    StoreListingReviewClient client;
+    ReviewCounters counters;
 };
 
-}  // namespace
+} // namespace
 
 void LocalizationDi::registerCritical(ServiceContainer &container) {
-  if (!container.isRegistered<KeyValueStore>()) {
-    const QString folder = stateFolderOr(stateFolder_);
-    QDir().mkpath(folder);
-    container.registerSingleton<KeyValueStore>(
-        std::make_shared<SettingsKeyValueStore>(QDir(folder).filePath(QStringLiteral("preferences.ini"))));
-  }
-  const QString platform = platformLocaleName_.isEmpty() ? QLocale::system().name() : platformLocaleName_;
-  container.registerSingletonAsync<TranslateService>([platform]() { return makeTranslate(platform); });
+    if (!container.isRegistered<KeyValueStore>()) {
+        const QString folder = stateFolderOr(stateFolder_);
+        QDir().mkpath(folder);
+        container.registerSingleton<KeyValueStore>(std::make_shared<SettingsKeyValueStore>(
+            QDir(folder).filePath(QStringLiteral("preferences.ini"))));
+    }
+    const QString platform =
+        platformLocaleName_.isEmpty() ? QLocale::system().name() : platformLocaleName_;
+    container.registerSingletonAsync<TranslateService>(
+        [platform]() { return makeTranslate(platform); });
 }
 
 std::shared_ptr<UrlOpener> ensureUrlOpener(ServiceContainer &container) {
-  if (container.isRegistered<UrlOpener>()) {
-    return container.get<UrlOpener>();
-  }
-  std::shared_ptr<UrlOpener> opener = std::make_shared<AllowListedDesktopOpener>();
-  container.registerSingleton<UrlOpener>(opener);
-  return opener;
+    if (container.isRegistered<UrlOpener>()) {
+        return container.get<UrlOpener>();
+    }
+    std::shared_ptr<UrlOpener> opener = std::make_shared<AllowListedDesktopOpener>();
+    container.registerSingleton<UrlOpener>(opener);
+    return opener;
 }
 
-void CurrentTimeServiceDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment environment) {
-  Q_UNUSED(environment);
-  container.registerSingleton<CurrentTimeFunction>(std::make_shared<CurrentTimeFunction>(
-      []() { return QDateTime::currentDateTimeUtc(); }));
+void CurrentTimeServiceDi::registerServiceBaseScope(ServiceContainer &container,
+                                                    core::di::Environment environment) {
+    Q_UNUSED(environment);
+    container.registerSingleton<CurrentTimeFunction>(
+        std::make_shared<CurrentTimeFunction>([]() { return QDateTime::currentDateTimeUtc(); }));
 }
 
-void ReviewServiceDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment environment) {
-  Q_UNUSED(environment);
-  ServiceContainer *c = &container;
-  auto opener = ensureUrlOpener(container);
-  auto parts = std::make_shared<ReviewParts>(*opener, storeListingUrl_);
-  auto fallback = std::make_shared<ReviewFallbackDialog>(nullptr);
+void ReviewServiceDi::registerServiceBaseScope(ServiceContainer &container,
+                                               core::di::Environment environment) {
+    Q_UNUSED(environment);
+    ServiceContainer *c = &container;
+    auto opener = ensureUrlOpener(container);
+    auto parts = std::make_shared<ReviewParts>(*opener, storeListingUrl_);
+    auto fallback = std::make_shared<ReviewFallbackDialog>(nullptr);
 
-  container.registerFactory<ReviewService>([c, parts, fallback]() {
-    // The fallback sheet goes over whatever window is in front now.
-    *fallback = ReviewFallbackDialog(QApplication::activeWindow());
-    return std::make_shared<ReviewService>(parts->client, c->get<TranslateService>()->localization(),
-                                           *c->get<reporting::AnalyticService>(), parts->counters,
-                                           utils::QtScheduler::instance(), *fallback);
-  });
-  container.registerLazySingleton<VibrationService>(
-      [c]() { return std::make_shared<VibrationService>(*c->get<KeyValueStore>()); });
-  container.registerLazySingleton<WebService>([]() { return std::make_shared<WebService>(); });
-  container.registerLazySingleton<LangSongService>([c]() {
-    return std::make_shared<LangSongService>(*c->get<ArtistRatings>(), *c->get<reporting::AnalyticService>(),
-                                             *c->get<KeyValueStore>());
-  });
-  container.registerLazySingleton<ToastLirvaService>([c]() {
-    return std::make_shared<ToastLirvaService>(*c->get<KeyValueStore>(), *c->get<ArtistRatings>(),
-                                               *c->get<RatingHintPresenter>());
-  });
-  container.registerLazySingleton<Sharing>([c, opener]() {
-    std::shared_ptr<ShareSheet> sheet = c->isRegistered<ShareSheet>() ? c->get<ShareSheet>()
-                                                                      : std::make_shared<MailShareSheet>(*opener);
-    auto translate = c->get<TranslateService>();
-    auto vibration = c->get<VibrationService>();
-    auto snackBar = c->get<SnackBarPresenter>();
-    auto *sharing = new Sharing(*translate, *vibration, *snackBar, *sheet);
-    return std::shared_ptr<Sharing>(sharing, [sheet, translate, vibration, snackBar](Sharing *doomed) {
-      delete doomed;
+    container.registerFactory<ReviewService>([c, parts, fallback]() {
+        // The fallback sheet goes over whatever window is in front now.
+        *fallback = ReviewFallbackDialog(QApplication::activeWindow());
+        return std::make_shared<ReviewService>(
+            parts->client, c->get<TranslateService>()->localization(),
+            *c->get<reporting::AnalyticService>(), parts->counters, utils::QtScheduler::instance(),
+            *fallback);
     });
-  });
+    container.registerLazySingleton<VibrationService>(
+        [c]() { return std::make_shared<VibrationService>(*c->get<KeyValueStore>()); });
+    container.registerLazySingleton<WebService>([]() { return std::make_shared<WebService>(); });
+    container.registerLazySingleton<LangSongService>([c]() {
+        return std::make_shared<LangSongService>(*c->get<ArtistRatings>(),
+                                                 *c->get<reporting::AnalyticService>(),
+                                                 *c->get<KeyValueStore>());
+    });
+    container.registerLazySingleton<ToastLirvaService>([c]() {
+        return std::make_shared<ToastLirvaService>(
+            *c->get<KeyValueStore>(), *c->get<ArtistRatings>(), *c->get<RatingHintPresenter>());
+    });
+    container.registerLazySingleton<Sharing>([c, opener]() {
+        std::shared_ptr<ShareSheet> sheet = c->isRegistered<ShareSheet>()
+                                                ? c->get<ShareSheet>()
+                                                : std::make_shared<MailShareSheet>(*opener);
+        auto translate = c->get<TranslateService>();
+        auto vibration = c->get<VibrationService>();
+        auto snackBar = c->get<SnackBarPresenter>();
+        auto *sharing = new Sharing(*translate, *vibration, *snackBar, *sheet);
+        return std::shared_ptr<Sharing>(
+            sharing, [sheet, translate, vibration, snackBar](Sharing *doomed) { delete doomed; });
+    });
 }
 
-}  // namespace lirva::app::services::di
+} // namespace lirva::app::services::di

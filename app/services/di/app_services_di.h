@@ -23,22 +23,26 @@ std::shared_ptr<UrlOpener> ensureUrlOpener(core::di::ServiceContainer &container
 // these services (`services::KeyValueStore`, "preferences.ini" in the state
 // folder) unless another feature registered one first.
 class LocalizationDi final : public core::di::CriticalDIDelegate {
- public:
-  explicit LocalizationDi(QString stateFolder = {}, QString platformLocaleName = {})
-      : stateFolder_(std::move(stateFolder)), platformLocaleName_(std::move(platformLocaleName)) {}
-  [[nodiscard]] QString delegateName() const override { return QStringLiteral("LocalizationDi"); }
-  void registerCritical(core::di::ServiceContainer &container) override;
+public:
+    explicit LocalizationDi(QString stateFolder = {}, QString platformLocaleName = {})
+        : stateFolder_(std::move(stateFolder))
+        , platformLocaleName_(std::move(platformLocaleName)) {}
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("LocalizationDi"); }
+    void registerCritical(core::di::ServiceContainer &container) override;
 
- private:
-  QString stateFolder_;
-  QString platformLocaleName_;
+private:
+    QString stateFolder_;
+    QString platformLocaleName_;
 };
 
 // Service-base hook: the current-time function.
 class CurrentTimeServiceDi final : public core::di::ServiceBaseDIDelegate {
- public:
-  [[nodiscard]] QString delegateName() const override { return QStringLiteral("CurrentTimeServiceDi"); }
-  void registerServiceBaseScope(core::di::ServiceContainer &container, core::di::Environment environment) override;
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("CurrentTimeServiceDi");
+    }
+    void registerServiceBaseScope(core::di::ServiceContainer &container,
+                                  core::di::Environment environment) override;
 };
 
 // Service-base hook: `ReviewService` as a factory (a new one per request,
@@ -49,24 +53,29 @@ class CurrentTimeServiceDi final : public core::di::ServiceBaseDIDelegate {
 // by mail when no `ShareSheet` is registered) and the allow-listed
 // `UrlOpener` for links leaving the app.
 class ReviewServiceDi final : public core::di::ServiceBaseDIDelegate {
- public:
-  // `storeListingUrl`: the application's store page (a setting).
-  explicit ReviewServiceDi(QString storeListingUrl = {}) : storeListingUrl_(std::move(storeListingUrl)) {}
-  [[nodiscard]] QString delegateName() const override { return QStringLiteral("ReviewServiceDi"); }
-  void registerServiceBaseScope(core::di::ServiceContainer &container, core::di::Environment environment) override;
+public:
+    // `storeListingUrl`: the application's store page (a setting).
+    explicit ReviewServiceDi(QString storeListingUrl = {})
+        : storeListingUrl_(std::move(storeListingUrl)) {}
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("ReviewServiceDi");
+    }
+    void registerServiceBaseScope(core::di::ServiceContainer &container,
+                                  core::di::Environment environment) override;
 
- private:
-  QString storeListingUrl_;
+private:
+    QString storeListingUrl_;
 };
 
 // Screen-user hook: nothing on this platform.
 class CarPlayDi final : public core::di::ScreenUserDIDelegate {
- public:
-  [[nodiscard]] QString delegateName() const override { return QStringLiteral("CarPlayDi"); }
-  void registerScreenUserScope(core::di::ServiceContainer &container, core::di::Environment environment) override {
-    Q_UNUSED(container);
-    Q_UNUSED(environment);
-  }
+public:
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("CarPlayDi"); }
+    void registerScreenUserScope(core::di::ServiceContainer &container,
+                                 core::di::Environment environment) override {
+        Q_UNUSED(container);
+        Q_UNUSED(environment);
+    }
 };
 
-}  // namespace lirva::app::services::di
+} // namespace lirva::app::services::di

@@ -18,9 +18,10 @@ namespace lirva::app::services::di {
 // `push::PushTokenRegistrar` (the backend facade) and `push::PushBannerHost`
 // (the main window's `push::PushBannerOverlay`).
 class PushServiceDi final : public core::di::ServiceBaseDIDelegate {
- public:
-  [[nodiscard]] QString delegateName() const override { return QStringLiteral("PushServiceDi"); }
-  void registerServiceBaseScope(core::di::ServiceContainer &container, core::di::Environment environment) override;
+public:
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("PushServiceDi"); }
+    void registerServiceBaseScope(core::di::ServiceContainer &container,
+                                  core::di::Environment environment) override;
 };
 
-}  // namespace lirva::app::services::di
+} // namespace lirva::app::services::di

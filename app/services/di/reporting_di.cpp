@@ -20,54 +20,57 @@ using core::di::ServiceKey;
 
 // The analytics backend is kept alive by the service that writes to it.
 struct AnalyticsParts {
-  std::shared_ptr<reporting::LocalAnalyticsBackend> backend;
-  std::shared_ptr<reporting::CrashBackend> crashes;
-  std::shared_ptr<reporting::ErrorFilter> filter;
+    std::shared_ptr<reporting::LocalAnalyticsBackend> backend;
+    std::shared_ptr<reporting::CrashBackend> crashes;
+    std::shared_ptr<reporting::ErrorFilter> filter;
 };
 
-QCoro::Task<std::shared_ptr<reporting::AnalyticService>> makeAnalytics(ServiceContainer *container, QString folder) {
-  const bool active = reporting::AnalyticService::isActiveEnvironment(
-      core::di::environmentName(core::config::AppSettingsDi::environment(*container)));
-  auto parts = std::make_shared<AnalyticsParts>();
-  parts->backend = std::make_shared<reporting::LocalAnalyticsBackend>(utils::QtScheduler::instance(), folder);
-  parts->crashes = container->get<reporting::CrashBackend>();
-  parts->filter = container->get<reporting::ErrorFilter>();
-  auto *service = new reporting::AnalyticService(active, *parts->backend, *parts->crashes, *parts->filter,
-                                                 utils::LoggerDi::logger(QStringLiteral("serviceAnalytics")));
-  co_return std::shared_ptr<reporting::AnalyticService>(service, [parts](reporting::AnalyticService *doomed) {
-    delete doomed;
-  });
+QCoro::Task<std::shared_ptr<reporting::AnalyticService>> makeAnalytics(ServiceContainer *container,
+                                                                       QString folder) {
+    const bool active = reporting::AnalyticService::isActiveEnvironment(
+        core::di::environmentName(core::config::AppSettingsDi::environment(*container)));
+    auto parts = std::make_shared<AnalyticsParts>();
+    parts->backend =
+        std::make_shared<reporting::LocalAnalyticsBackend>(utils::QtScheduler::instance(), folder);
+    parts->crashes = container->get<reporting::CrashBackend>();
+    parts->filter = container->get<reporting::ErrorFilter>();
+    auto *service =
+        new reporting::AnalyticService(active, *parts->backend, *parts->crashes, *parts->filter,
+                                       utils::LoggerDi::logger(QStringLiteral("serviceAnalytics")));
+    co_return std::shared_ptr<reporting::AnalyticService>(
+        service, [parts](reporting::AnalyticService *doomed) { delete doomed; });
 }
 
 QCoro::Task<std::shared_ptr<bloc::ErrorAnalytics>> errorAnalyticsOf(ServiceContainer *container) {
-  co_return container->get<reporting::AnalyticService>();
+    co_return container->get<reporting::AnalyticService>();
 }
 
-}  // namespace
+} // namespace
 
 QString stateFolderOr(const QString &folder) {
-  if (!folder.isEmpty()) {
-    return folder;
-  }
-  return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!folder.isEmpty()) {
+        return folder;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
 void CrashReportDi::registerCritical(ServiceContainer &container) {
-  container.registerSingleton<reporting::ErrorFilter>(std::make_shared<reporting::ErrorFilter>());
-  container.registerSingleton<reporting::CrashBackend>(
-      std::make_shared<reporting::LocalCrashBackend>(utils::QtScheduler::instance(), stateFolderOr(stateFolder_)));
+    container.registerSingleton<reporting::ErrorFilter>(std::make_shared<reporting::ErrorFilter>());
+    container.registerSingleton<reporting::CrashBackend>(
+        std::make_shared<reporting::LocalCrashBackend>(utils::QtScheduler::instance(),
+                                                       stateFolderOr(stateFolder_)));
 }
 
 void AnalyticServiceDi::registerCritical(ServiceContainer &container) {
-  ServiceContainer *target = &container;
-  const QString folder = stateFolderOr(stateFolder_);
-  container.registerSingletonAsync<reporting::AnalyticService>(
-      [target, folder]() { return makeAnalytics(target, folder); },
-      {ServiceKey::of<core::config::AppSettings>(), ServiceKey::of<reporting::CrashBackend>(),
-       ServiceKey::of<reporting::ErrorFilter>()});
-  container.registerSingletonAsync<bloc::ErrorAnalytics>(
-      [target]() { return errorAnalyticsOf(target); },
-      {ServiceKey::of<reporting::AnalyticService>()});
+    ServiceContainer *target = &container;
+    const QString folder = stateFolderOr(stateFolder_);
+    container.registerSingletonAsync<reporting::AnalyticService>(
+        [target, folder]() { return makeAnalytics(target, folder); },
+        {ServiceKey::of<core::config::AppSettings>(), ServiceKey::of<reporting::CrashBackend>(),
+         ServiceKey::of<reporting::ErrorFilter>()});
+    container.registerSingletonAsync<bloc::ErrorAnalytics>(
+        [target]() { return errorAnalyticsOf(target); },
+        {ServiceKey::of<reporting::AnalyticService>()});
 }
 
-}  // namespace lirva::app::services::di
+} // namespace lirva::app::services::di

@@ -15,13 +15,13 @@ namespace lirva::app::services::di {
 // with their expected error types) and the crash backend
 // (`reporting::CrashBackend`, JSON lines in the state folder).
 class CrashReportDi final : public core::di::CriticalDIDelegate {
- public:
-  explicit CrashReportDi(QString stateFolder = {}) : stateFolder_(std::move(stateFolder)) {}
-  [[nodiscard]] QString delegateName() const override { return QStringLiteral("CrashReportDi"); }
-  void registerCritical(core::di::ServiceContainer &container) override;
+public:
+    explicit CrashReportDi(QString stateFolder = {}) : stateFolder_(std::move(stateFolder)) {}
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("CrashReportDi"); }
+    void registerCritical(core::di::ServiceContainer &container) override;
 
- private:
-  QString stateFolder_;
+private:
+    QString stateFolder_;
 };
 
 // Critical hook: `reporting::AnalyticService` once the configuration is
@@ -29,13 +29,15 @@ class CrashReportDi final : public core::di::CriticalDIDelegate {
 // observer's `bloc::ErrorAnalytics`; the analytics backend writes JSON lines
 // in the state folder.
 class AnalyticServiceDi final : public core::di::CriticalDIDelegate {
- public:
-  explicit AnalyticServiceDi(QString stateFolder = {}) : stateFolder_(std::move(stateFolder)) {}
-  [[nodiscard]] QString delegateName() const override { return QStringLiteral("AnalyticServiceDi"); }
-  void registerCritical(core::di::ServiceContainer &container) override;
+public:
+    explicit AnalyticServiceDi(QString stateFolder = {}) : stateFolder_(std::move(stateFolder)) {}
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("AnalyticServiceDi");
+    }
+    void registerCritical(core::di::ServiceContainer &container) override;
 
- private:
-  QString stateFolder_;
+private:
+    QString stateFolder_;
 };
 
-}  // namespace lirva::app::services::di
+} // namespace lirva::app::services::di

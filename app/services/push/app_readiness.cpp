@@ -3,13 +3,13 @@
 namespace lirva::app::services::push {
 
 QCoro::Task<void> AppReadinessCompletions::appPageReadyAsync() {
-  const utils::SharedCompletion<bool> completion = appPage_;
-  co_await completion.waitAsync();
+    const utils::SharedCompletion<bool> completion = appPage_;
+    co_await completion.waitAsync();
 }
 
 QCoro::Task<void> AppReadinessCompletions::homePageReadyAsync() {
-  const utils::SharedCompletion<bool> completion = homePage_;
-  co_await completion.waitAsync();
+    const utils::SharedCompletion<bool> completion = homePage_;
+    co_await completion.waitAsync();
 }
 
-}  // namespace lirva::app::services::push
+} // namespace lirva::app::services::push

@@ -13,102 +13,105 @@ namespace lirva::app::services::push {
 namespace {
 
 const QString &tag() {
-  static const QString kText = QString::fromLatin1(PushMessagingService::kTag);
-  return kText;
+    static const QString kText = QString::fromLatin1(PushMessagingService::kTag);
+    return kText;
 }
 
-}  // namespace
+} // namespace
 
 PushMessagingService::PushMessagingService(PushTransport &transport, PushService &pushService,
-                                           PushMessageHandler &handler, utils::Logger &logger, bool configIsTest,
-                                           QObject *parent)
-    : QObject(parent),
-      transport_(transport),
-      pushService_(pushService),
-      handler_(handler),
-      logger_(logger),
-      configIsTest_(configIsTest) {}
+                                           PushMessageHandler &handler, utils::Logger &logger,
+                                           bool configIsTest, QObject *parent)
+    : QObject(parent)
+    , transport_(transport)
+    , pushService_(pushService)
+    , handler_(handler)
+    , logger_(logger)
+    , configIsTest_(configIsTest) {}
 
 QCoro::Task<void> PushMessagingService::init() {
-  ready_ = true;
-  try {
-    connect(&transport_, &PushTransport::messageReceived, this,
+    ready_ = true;
+    try {
+        connect(
+            &transport_, &PushTransport::messageReceived, this,
             [this](const PushMessage &message) { utils::spawn(handler_.onMessageAsync(message)); });
-    connect(&transport_, &PushTransport::messageOpened, this,
-            [this](const PushMessage &message) { utils::spawn(handler_.onTapAsync(message)); });
-    utils::spawn(handleInitialMessageAsync());
-    if (transport_.supportsBadge()) {
-      transport_.setBadge(0);
+        connect(&transport_, &PushTransport::messageOpened, this,
+                [this](const PushMessage &message) { utils::spawn(handler_.onTapAsync(message)); });
+        utils::spawn(handleInitialMessageAsync());
+        if (transport_.supportsBadge()) {
+            transport_.setBadge(0);
+        }
+    } catch (const std::exception &error) {
+        logger_.e(QStringLiteral("init failed"), error, tag());
     }
-  } catch (const std::exception &error) {
-    logger_.e(QStringLiteral("init failed"), error, tag());
-  }
-  co_return;
+    co_return;
 }
 
 QCoro::Task<void> PushMessagingService::handleInitialMessageAsync() {
-  QPointer<PushMessagingService> self(this);
-  try {
-    const std::optional<PushMessage> initial = co_await transport_.initialMessageAsync();
-    if (!self) {
-      co_return;
+    QPointer<PushMessagingService> self(this);
+    try {
+        const std::optional<PushMessage> initial = co_await transport_.initialMessageAsync();
+        if (!self) {
+            co_return;
+        }
+        if (initial) {
+            co_await handler_.onTapAsync(*initial);
+        }
+    } catch (const std::exception &error) {
+        if (self) {
+            logger_.e(QStringLiteral("initial message failed"), error, tag());
+        }
     }
-    if (initial) {
-      co_await handler_.onTapAsync(*initial);
-    }
-  } catch (const std::exception &error) {
-    if (self) {
-      logger_.e(QStringLiteral("initial message failed"), error, tag());
-    }
-  }
 }
 
 QCoro::Task<void> PushMessagingService::requestPermission() {
-  QPointer<PushMessagingService> self(this);
-  logger_.d(QStringLiteral("Try register for push."), tag());
-  if (configIsTest_) {
-    co_return;
-  }
-  try {
-    co_await transport_.requestPermissionAsync();
+    QPointer<PushMessagingService> self(this);
+    logger_.d(QStringLiteral("Try register for push."), tag());
+    if (configIsTest_) {
+        co_return;
+    }
+    try {
+        co_await transport_.requestPermissionAsync();
+        if (!self) {
+            co_return;
+        }
+        const std::optional<QString> token = co_await transport_.tokenAsync();
+        if (!self || !token) {
+            co_return;
+        }
+        co_await pushService_.sendPush(*token);
+        if (!self) {
+            co_return;
+        }
+        if (!listeningToRefresh_) {
+            listeningToRefresh_ = true;
+            connect(&transport_, &PushTransport::tokenRefreshed, this,
+                    [this](const QString &fresh) { utils::spawn(pushService_.sendPush(fresh)); });
+        }
+    } catch (const std::exception &error) {
+        if (self) {
+            logger_.e(QStringLiteral("push registration failed"), error, tag());
+        }
+    }
+}
+
+void PushMessagingService::schedulePermissionRequest(AppReadiness &readiness,
+                                                     utils::Scheduler &scheduler) {
+    utils::spawn(requestPermissionLater(readiness, scheduler));
+}
+
+QCoro::Task<void> PushMessagingService::requestPermissionLater(AppReadiness &readiness,
+                                                               utils::Scheduler &scheduler) {
+    QPointer<PushMessagingService> self(this);
+    co_await readiness.appPageReadyAsync();
     if (!self) {
-      co_return;
+        co_return;
     }
-    const std::optional<QString> token = co_await transport_.tokenAsync();
-    if (!self || !token) {
-      co_return;
-    }
-    co_await pushService_.sendPush(*token);
+    co_await scheduler.sleepAsync(kPermissionDelayMs);
     if (!self) {
-      co_return;
+        co_return;
     }
-    if (!listeningToRefresh_) {
-      listeningToRefresh_ = true;
-      connect(&transport_, &PushTransport::tokenRefreshed, this,
-              [this](const QString &fresh) { utils::spawn(pushService_.sendPush(fresh)); });
-    }
-  } catch (const std::exception &error) {
-    if (self) {
-      logger_.e(QStringLiteral("push registration failed"), error, tag());
-    }
-  }
+    co_await requestPermission();
 }
 
-void PushMessagingService::schedulePermissionRequest(AppReadiness &readiness, utils::Scheduler &scheduler) {
-  utils::spawn(requestPermissionLater(readiness, scheduler));
-}
-
-QCoro::Task<void> PushMessagingService::requestPermissionLater(AppReadiness &readiness, utils::Scheduler &scheduler) {
-  QPointer<PushMessagingService> self(this);
-  co_await readiness.appPageReadyAsync();
-  if (!self) {
-    co_return;
-  }
-  co_await scheduler.sleepAsync(kPermissionDelayMs);
-  if (!self) {
-    co_return;
-  }
-  co_await requestPermission();
-}
-
-}  // namespace lirva::app::services::push
+} // namespace lirva::app::services::push

@@ -19,37 +19,38 @@ class PushTransport;
 // the backend (again on every refresh). Failures of the transport are logged
 // and never reach the user; the application goes on without push.
 class PushMessagingService final : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr const char *kTag = "PushMessagingService";
-  static constexpr qint64 kPermissionDelayMs = 1000;
+public:
+    static constexpr const char *kTag = "PushMessagingService";
+    static constexpr qint64 kPermissionDelayMs = 1000;
 
-  // `configIsTest`: the configuration file's environment is "test", where no
-  // permission is asked and no token is sent.
-  PushMessagingService(PushTransport &transport, PushService &pushService, PushMessageHandler &handler,
-                       utils::Logger &logger, bool configIsTest, QObject *parent = nullptr);
+    // `configIsTest`: the configuration file's environment is "test", where no
+    // permission is asked and no token is sent.
+    PushMessagingService(PushTransport &transport, PushService &pushService,
+                         PushMessageHandler &handler, utils::Logger &logger, bool configIsTest,
+                         QObject *parent = nullptr);
 
-  QCoro::Task<void> init();
-  QCoro::Task<void> requestPermission();
+    QCoro::Task<void> init();
+    QCoro::Task<void> requestPermission();
 
-  // Once the application page exists, waits a second and asks for the
-  // permission; not awaited by the caller.
-  void schedulePermissionRequest(AppReadiness &readiness, utils::Scheduler &scheduler);
+    // Once the application page exists, waits a second and asks for the
+    // permission; not awaited by the caller.
+    void schedulePermissionRequest(AppReadiness &readiness, utils::Scheduler &scheduler);
 
-  [[nodiscard]] bool isReady() const { return ready_; }
+    [[nodiscard]] bool isReady() const { return ready_; }
 
- private:
-  QCoro::Task<void> handleInitialMessageAsync();
-  QCoro::Task<void> requestPermissionLater(AppReadiness &readiness, utils::Scheduler &scheduler);
+private:
+    QCoro::Task<void> handleInitialMessageAsync();
+    QCoro::Task<void> requestPermissionLater(AppReadiness &readiness, utils::Scheduler &scheduler);
 
-  PushTransport &transport_;
-  PushService &pushService_;
-  PushMessageHandler &handler_;
-  utils::Logger &logger_;
-  const bool configIsTest_;
-  bool ready_ = false;
-  bool listeningToRefresh_ = false;
+    PushTransport &transport_;
+    PushService &pushService_;
+    PushMessageHandler &handler_;
+    utils::Logger &logger_;
+    const bool configIsTest_;
+    bool ready_ = false;
+    bool listeningToRefresh_ = false;
 };
 
-}  // namespace lirva::app::services::push
+} // namespace lirva::app::services::push

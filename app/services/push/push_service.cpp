@@ -5,9 +5,10 @@
 namespace lirva::app::services::push {
 
 QCoro::Task<void> PushService::sendPush(QString token) {
-  settings_.setValue(QString::fromLatin1(kPushTokenKey), toolkit::toStdString(token));
-  logger_.d(QStringLiteral("push token stored, registering with the backend"), QStringLiteral("PushService"));
-  co_await registrar_.addPushAsync(token);
+    settings_.setValue(QString::fromLatin1(kPushTokenKey), toolkit::toStdString(token));
+    logger_.d(QStringLiteral("push token stored, registering with the backend"),
+              QStringLiteral("PushService"));
+    co_await registrar_.addPushAsync(token);
 }
 
-}  // namespace lirva::app::services::push
+} // namespace lirva::app::services::push

@@ -15,27 +15,27 @@ namespace lirva::app::services::push {
 // The product backend's push registration (the backend facade implements it;
 // it records its own success).
 class PushTokenRegistrar {
- public:
-  virtual ~PushTokenRegistrar() = default;
-  // Never fails: the backend facade logs its own errors.
-  virtual QCoro::Task<void> addPushAsync(QString token) = 0;
+public:
+    virtual ~PushTokenRegistrar() = default;
+    // Never fails: the backend facade logs its own errors.
+    virtual QCoro::Task<void> addPushAsync(QString token) = 0;
 };
 
 // Keeps the device's push token and registers it with the backend. The token
 // never reaches a log.
 class PushService {
- public:
-  static constexpr const char *kPushTokenKey = "pushToken";
+public:
+    static constexpr const char *kPushTokenKey = "pushToken";
 
-  PushService(KeyValueStore &settings, PushTokenRegistrar &registrar, utils::Logger &logger)
-      : settings_(settings), registrar_(registrar), logger_(logger) {}
+    PushService(KeyValueStore &settings, PushTokenRegistrar &registrar, utils::Logger &logger)
+        : settings_(settings), registrar_(registrar), logger_(logger) {}
 
-  QCoro::Task<void> sendPush(QString token);
+    QCoro::Task<void> sendPush(QString token);
 
- private:
-  KeyValueStore &settings_;
-  PushTokenRegistrar &registrar_;
-  utils::Logger &logger_;
+private:
+    KeyValueStore &settings_;
+    PushTokenRegistrar &registrar_;
+    utils::Logger &logger_;
 };
 
-}  // namespace lirva::app::services::push
+} // namespace lirva::app::services::push

@@ -4,32 +4,38 @@
 
 namespace lirva::app::services::push {
 
-QCoro::Task<std::optional<PushMessage>> NoopPushTransport::initialMessageAsync() { co_return std::nullopt; }
+QCoro::Task<std::optional<PushMessage>> NoopPushTransport::initialMessageAsync() {
+    co_return std::nullopt;
+}
 
-QCoro::Task<bool> NoopPushTransport::requestPermissionAsync() { co_return false; }
+QCoro::Task<bool> NoopPushTransport::requestPermissionAsync() {
+    co_return false;
+}
 
-QCoro::Task<std::optional<QString>> NoopPushTransport::tokenAsync() { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> NoopPushTransport::tokenAsync() {
+    co_return std::nullopt;
+}
 
 void SimulatedPushTransport::throwIfFailing() const {
-  if (failing_) {
-    throw std::runtime_error("simulated messaging client failure");
-  }
+    if (failing_) {
+        throw std::runtime_error("simulated messaging client failure");
+    }
 }
 
 QCoro::Task<std::optional<PushMessage>> SimulatedPushTransport::initialMessageAsync() {
-  throwIfFailing();
-  co_return initial_;
+    throwIfFailing();
+    co_return initial_;
 }
 
 QCoro::Task<bool> SimulatedPushTransport::requestPermissionAsync() {
-  throwIfFailing();
-  ++permissionRequests_;
-  co_return permissionGranted_;
+    throwIfFailing();
+    ++permissionRequests_;
+    co_return permissionGranted_;
 }
 
 QCoro::Task<std::optional<QString>> SimulatedPushTransport::tokenAsync() {
-  throwIfFailing();
-  co_return token_;
+    throwIfFailing();
+    co_return token_;
 }
 
-}  // namespace lirva::app::services::push
+} // namespace lirva::app::services::push

@@ -17,44 +17,45 @@ namespace lirva::app::services::reporting {
 // error types, so they add them here (`excludeType<HttpsException>("https")`)
 // when they register; the file-system kinds are built in.
 class ErrorFilter {
- public:
-  using Predicate = std::function<bool(const std::exception_ptr &)>;
+public:
+    using Predicate = std::function<bool(const std::exception_ptr &)>;
 
-  // Stack-trace markers checked in both the dotted and the C++ form.
-  static const QStringList &defaultTraceMarkers();
+    // Stack-trace markers checked in both the dotted and the C++ form.
+    static const QStringList &defaultTraceMarkers();
 
-  ErrorFilter();
+    ErrorFilter();
 
-  void excludeKind(QString kind, Predicate matches);
-  template <typename E>
-  void excludeType(QString kind) {
-    excludeKind(std::move(kind), [](const std::exception_ptr &error) {
-      try {
-        std::rethrow_exception(error);
-      } catch (const E &) {
-        return true;
-      } catch (...) {
-        return false;
-      }
-    });
-  }
-  // Adds "Class.method"; "Class::method" is matched as well.
-  void excludeTraceMarker(const QString &marker);
+    void excludeKind(QString kind, Predicate matches);
+    template <typename E>
+    void excludeType(QString kind) {
+        excludeKind(std::move(kind), [](const std::exception_ptr &error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const E &) {
+                return true;
+            } catch (...) {
+                return false;
+            }
+        });
+    }
+    // Adds "Class.method"; "Class::method" is matched as well.
+    void excludeTraceMarker(const QString &marker);
 
-  // The first excluded kind that the error is of, or the empty text.
-  [[nodiscard]] QString excludedKind(const std::exception_ptr &error, const QString &stackTrace) const;
-  [[nodiscard]] bool sendsToIssueTracker(const std::exception_ptr &error,
-                                         const QString &stackTrace) const {
-    return excludedKind(error, stackTrace).isEmpty();
-  }
+    // The first excluded kind that the error is of, or the empty text.
+    [[nodiscard]] QString excludedKind(const std::exception_ptr &error,
+                                       const QString &stackTrace) const;
+    [[nodiscard]] bool sendsToIssueTracker(const std::exception_ptr &error,
+                                           const QString &stackTrace) const {
+        return excludedKind(error, stackTrace).isEmpty();
+    }
 
- private:
-  struct Kind {
-    QString name;
-    Predicate matches;
-  };
-  std::vector<Kind> kinds_;
-  QStringList markers_;
+private:
+    struct Kind {
+        QString name;
+        Predicate matches;
+    };
+    std::vector<Kind> kinds_;
+    QStringList markers_;
 };
 
-}  // namespace lirva::app::services::reporting
+} // namespace lirva::app::services::reporting

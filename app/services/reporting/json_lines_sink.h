@@ -14,28 +14,28 @@ namespace lirva::app::services::reporting {
 // Failures to write are reported by the result only: a reporting sink must
 // never take the application down.
 class JsonLinesSink {
- public:
-  static constexpr qint64 kDefaultMaxBytes = 512 * 1024;
-  static constexpr int kDefaultKeptFiles = 3;
+public:
+    static constexpr qint64 kDefaultMaxBytes = 512 * 1024;
+    static constexpr int kDefaultKeptFiles = 3;
 
-  JsonLinesSink(QString folder, QString name, qint64 maxBytes = kDefaultMaxBytes,
-                int keptFiles = kDefaultKeptFiles);
+    JsonLinesSink(QString folder, QString name, qint64 maxBytes = kDefaultMaxBytes,
+                  int keptFiles = kDefaultKeptFiles);
 
-  // Writes `record` as one line; false when the folder or file is unusable.
-  bool append(const toolkit::Value &record);
+    // Writes `record` as one line; false when the folder or file is unusable.
+    bool append(const toolkit::Value &record);
 
-  [[nodiscard]] QString livePath() const;
-  // The live file first, then the rotated ones that exist, newest first.
-  [[nodiscard]] QStringList existingFiles() const;
+    [[nodiscard]] QString livePath() const;
+    // The live file first, then the rotated ones that exist, newest first.
+    [[nodiscard]] QStringList existingFiles() const;
 
- private:
-  [[nodiscard]] QString rotatedPath(int index) const;
-  void rotate();
+private:
+    [[nodiscard]] QString rotatedPath(int index) const;
+    void rotate();
 
-  QString folder_;
-  QString name_;
-  qint64 maxBytes_;
-  int keptFiles_;
+    QString folder_;
+    QString name_;
+    qint64 maxBytes_;
+    int keptFiles_;
 };
 
-}  // namespace lirva::app::services::reporting
+} // namespace lirva::app::services::reporting

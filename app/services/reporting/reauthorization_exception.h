@@ -8,8 +8,8 @@ namespace lirva::app::services::reporting {
 // asked for again: its message tells the user to retry (after a successful
 // sign-in) or that the sign-in failed.
 class ReauthorizationException : public utils::BaseException {
- public:
-  using utils::BaseException::BaseException;
+public:
+    using utils::BaseException::BaseException;
 };
 
-}  // namespace lirva::app::services::reporting
+} // namespace lirva::app::services::reporting

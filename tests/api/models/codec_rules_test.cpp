@@ -14,22 +14,26 @@ namespace lirva::api::models::test {
 namespace {
 
 struct Case {
-  std::string name;
-  std::string type;
-  std::string input;
-  std::string expected;  // compact JSON written back, "<null>" or "<error>"
+    std::string name;
+    std::string type;
+    std::string input;
+    std::string expected; // compact JSON written back, "<null>" or "<error>"
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RuleTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RuleTest, ReadsAndWritesBack) {
-  const Case &c = GetParam();
-  EXPECT_EQ(decodeAndWrite(c.type, c.input), c.expected);
+    const Case &c = GetParam();
+    EXPECT_EQ(decodeAndWrite(c.type, c.input), c.expected);
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case> &info) { return info.param.name; }
+std::string caseName(const ::testing::TestParamInfo<Case> &info) {
+    return info.param.name;
+}
 
 // Field kinds are exact: only a JSON integer is an integer, only true/false a
 // boolean, only a text a text; anything else leaves an optional field absent.
@@ -194,47 +198,47 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 TEST(DroppedElementsTest, EveryDroppedElementIsReportedWithItsPlace) {
-  const DroppedElements dropped;
-  EXPECT_EQ(decodeAndWrite("FriendPlaylistDto", R"({"songIsrcs":["a",1,null]})"),
-            R"({"songIsrcs":["a"]})");
-  EXPECT_EQ(decodeAndWrite("ShareSnapshotResponse", R"({"commands":[{},4]})"),
-            R"({"commands":[{}]})");
-  EXPECT_EQ(
-      decodeAndWrite("SyncAlbumDto",
-                     R"({"storeFrontId":"us","data":[{"attributes":{"genreNames":[null]}}]})"),
-      R"({"storeFrontId":"us","data":[{"attributes":{"genreNames":[]}}]})");
-  const std::vector<std::string> expected{
-      "FriendPlaylistDto.songIsrcs[1]", "FriendPlaylistDto.songIsrcs[2]",
-      "ShareSnapshotResponse.commands[1]", "AlbumAttributes.genreNames[0]"};
-  EXPECT_EQ(dropped.reports(), expected);
+    const DroppedElements dropped;
+    EXPECT_EQ(decodeAndWrite("FriendPlaylistDto", R"({"songIsrcs":["a",1,null]})"),
+              R"({"songIsrcs":["a"]})");
+    EXPECT_EQ(decodeAndWrite("ShareSnapshotResponse", R"({"commands":[{},4]})"),
+              R"({"commands":[{}]})");
+    EXPECT_EQ(
+        decodeAndWrite("SyncAlbumDto",
+                       R"({"storeFrontId":"us","data":[{"attributes":{"genreNames":[null]}}]})"),
+        R"({"storeFrontId":"us","data":[{"attributes":{"genreNames":[]}}]})");
+    const std::vector<std::string> expected{
+        "FriendPlaylistDto.songIsrcs[1]", "FriendPlaylistDto.songIsrcs[2]",
+        "ShareSnapshotResponse.commands[1]", "AlbumAttributes.genreNames[0]"};
+    EXPECT_EQ(dropped.reports(), expected);
 }
 
 TEST(DroppedElementsTest, TopLevelListKeepsTheReadableElements) {
-  const DroppedElements dropped;
-  const std::vector<SharedQueueItemDto> items = SharedQueueItemDto::listFromJson(parseJson(
-      R"([{"trackInstanceId":"a","catalogId":"1"},{"trackInstanceId":"b"},[],{"trackInstanceId":"c","catalogId":"3"}])"));
-  ASSERT_EQ(items.size(), 2U);
-  EXPECT_EQ(items[0].trackInstanceId, "a");
-  EXPECT_EQ(items[1].trackInstanceId, "c");
-  EXPECT_EQ(dropped.reports().size(), 2U);
+    const DroppedElements dropped;
+    const std::vector<SharedQueueItemDto> items = SharedQueueItemDto::listFromJson(parseJson(
+        R"([{"trackInstanceId":"a","catalogId":"1"},{"trackInstanceId":"b"},[],{"trackInstanceId":"c","catalogId":"3"}])"));
+    ASSERT_EQ(items.size(), 2U);
+    EXPECT_EQ(items[0].trackInstanceId, "a");
+    EXPECT_EQ(items[1].trackInstanceId, "c");
+    EXPECT_EQ(dropped.reports().size(), 2U);
 }
 
 TEST(DroppedElementsTest, ListFromAnythingButAListIsEmpty) {
-  EXPECT_TRUE(ShareLink::listFromJson(parseJson(R"({"id":"x"})")).empty());
-  EXPECT_TRUE(ShareLink::listFromJson(Json()).empty());
-  EXPECT_TRUE(ShareLink::listFromJson(parseJson("[]")).empty());
+    EXPECT_TRUE(ShareLink::listFromJson(parseJson(R"({"id":"x"})")).empty());
+    EXPECT_TRUE(ShareLink::listFromJson(Json()).empty());
+    EXPECT_TRUE(ShareLink::listFromJson(parseJson("[]")).empty());
 }
 
 TEST(RequiredFieldTest, ErrorNamesModelAndFieldButNotTheValue) {
-  try {
-    (void)RenewHostLeaseRequest::fromJson(parseJson(R"({"connectionId":"c","hostLeaseId":5})"));
-    FAIL() << "expected a read error";
-  } catch (const ModelReadError &error) {
-    EXPECT_EQ(error.kind(), ModelReadError::Kind::MissingRequired);
-    EXPECT_EQ(error.model(), "RenewHostLeaseRequest");
-    EXPECT_EQ(error.field(), "hostLeaseId");
-  }
+    try {
+        (void)RenewHostLeaseRequest::fromJson(parseJson(R"({"connectionId":"c","hostLeaseId":5})"));
+        FAIL() << "expected a read error";
+    } catch (const ModelReadError &error) {
+        EXPECT_EQ(error.kind(), ModelReadError::Kind::MissingRequired);
+        EXPECT_EQ(error.model(), "RenewHostLeaseRequest");
+        EXPECT_EQ(error.field(), "hostLeaseId");
+    }
 }
 
-}  // namespace
-}  // namespace lirva::api::models::test
+} // namespace
+} // namespace lirva::api::models::test

@@ -22,23 +22,25 @@ namespace lirva::api::models::test {
 namespace {
 
 struct EnumCase {
-  std::string name;
-  std::string type;
-  std::string input;     // JSON text
-  std::string expected;  // the wire text decoded, or "" for no value
+    std::string name;
+    std::string type;
+    std::string input;    // JSON text
+    std::string expected; // the wire text decoded, or "" for no value
 };
 
-void PrintTo(const EnumCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EnumCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class EnumDecodeTest : public ::testing::TestWithParam<EnumCase> {};
 
 TEST_P(EnumDecodeTest, DecodesByExactWireText) {
-  const EnumCase &c = GetParam();
-  const ModelRegistry::Decoder decode = ModelRegistry::instance().find(c.type);
-  ASSERT_NE(decode, nullptr);
-  ASSERT_TRUE(ModelRegistry::instance().isEnum(c.type));
-  const std::optional<AnyModel> constant = decode(parseJson(c.input));
-  EXPECT_EQ(constant ? constant->toJson().get<std::string>() : std::string(), c.expected);
+    const EnumCase &c = GetParam();
+    const ModelRegistry::Decoder decode = ModelRegistry::instance().find(c.type);
+    ASSERT_NE(decode, nullptr);
+    ASSERT_TRUE(ModelRegistry::instance().isEnum(c.type));
+    const std::optional<AnyModel> constant = decode(parseJson(c.input));
+    EXPECT_EQ(constant ? constant->toJson().get<std::string>() : std::string(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,41 +80,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 template <class E>
 void expectWireTextsRoundTrip(std::initializer_list<std::string_view> texts) {
-  ASSERT_EQ(EnumTraits<E>::kWireTexts.size(), texts.size());
-  std::size_t index = 0;
-  for (const std::string_view text : texts) {
-    const std::optional<E> constant = EnumCodec<E>::decode(text);
-    ASSERT_TRUE(constant.has_value()) << text;
-    EXPECT_EQ(static_cast<std::size_t>(*constant), index) << text;
-    EXPECT_EQ(wireText(*constant), text);
-    ++index;
-  }
+    ASSERT_EQ(EnumTraits<E>::kWireTexts.size(), texts.size());
+    std::size_t index = 0;
+    for (const std::string_view text : texts) {
+        const std::optional<E> constant = EnumCodec<E>::decode(text);
+        ASSERT_TRUE(constant.has_value()) << text;
+        EXPECT_EQ(static_cast<std::size_t>(*constant), index) << text;
+        EXPECT_EQ(wireText(*constant), text);
+        ++index;
+    }
 }
 
 TEST(EnumWireTextTest, EveryConstantInDeclaredOrder) {
-  expectWireTextsRoundTrip<SessionMode>({"Control", "Listen"});
-  expectWireTextsRoundTrip<SessionRole>({"Owner", "Controller", "Listener"});
-  expectWireTextsRoundTrip<ShareSessionStatus>({"Active", "WaitingForHost", "Closed"});
-  expectWireTextsRoundTrip<ShareLocalPlaybackMode>({"PlayOnThisDevice", "RemoteOnly"});
-  expectWireTextsRoundTrip<PlaybackCommandType>({"Play", "Pause", "Seek", "SelectTrack",
-                                                 "ReplaceQueue", "SetShuffle", "SetRepeat",
-                                                 "Forward"});
-  expectWireTextsRoundTrip<PlaybackCommandStatus>({"Pending", "Applied", "Rejected", "Expired"});
-  expectWireTextsRoundTrip<RelationshipKind>({"Friend", "Family"});
-  expectWireTextsRoundTrip<RelationshipInviteStatus>(
-      {"Pending", "Redeeming", "Accepted", "Revoked", "Expired"});
-  expectWireTextsRoundTrip<ContentTypeResource>(
-      {"None", "Artist", "Album", "Song", "ArtistRecom", "PlaylistRecom"});
-  expectWireTextsRoundTrip<Rating>({"None", "Like", "Loading", "DisLike"});
-  expectWireTextsRoundTrip<UserPlaylistType>(
-      {"None", "Love", "Personal", "NewLove", "YourLoveSongs", "New", "NewLoveArtists", "DisLike"});
+    expectWireTextsRoundTrip<SessionMode>({"Control", "Listen"});
+    expectWireTextsRoundTrip<SessionRole>({"Owner", "Controller", "Listener"});
+    expectWireTextsRoundTrip<ShareSessionStatus>({"Active", "WaitingForHost", "Closed"});
+    expectWireTextsRoundTrip<ShareLocalPlaybackMode>({"PlayOnThisDevice", "RemoteOnly"});
+    expectWireTextsRoundTrip<PlaybackCommandType>({"Play", "Pause", "Seek", "SelectTrack",
+                                                   "ReplaceQueue", "SetShuffle", "SetRepeat",
+                                                   "Forward"});
+    expectWireTextsRoundTrip<PlaybackCommandStatus>({"Pending", "Applied", "Rejected", "Expired"});
+    expectWireTextsRoundTrip<RelationshipKind>({"Friend", "Family"});
+    expectWireTextsRoundTrip<RelationshipInviteStatus>(
+        {"Pending", "Redeeming", "Accepted", "Revoked", "Expired"});
+    expectWireTextsRoundTrip<ContentTypeResource>(
+        {"None", "Artist", "Album", "Song", "ArtistRecom", "PlaylistRecom"});
+    expectWireTextsRoundTrip<Rating>({"None", "Like", "Loading", "DisLike"});
+    expectWireTextsRoundTrip<UserPlaylistType>({"None", "Love", "Personal", "NewLove",
+                                                "YourLoveSongs", "New", "NewLoveArtists",
+                                                "DisLike"});
 }
 
 TEST(EnumWireTextTest, TransformerDecodesQStrings) {
-  EXPECT_EQ(SessionModeTypeTransformer::decode(QStringLiteral("Listen")), SessionMode::Listen);
-  EXPECT_EQ(SessionModeTypeTransformer::decode(QStringLiteral("listen")), std::nullopt);
-  EXPECT_EQ(wireQString(ShareLocalPlaybackMode::RemoteOnly), QStringLiteral("RemoteOnly"));
+    EXPECT_EQ(SessionModeTypeTransformer::decode(QStringLiteral("Listen")), SessionMode::Listen);
+    EXPECT_EQ(SessionModeTypeTransformer::decode(QStringLiteral("listen")), std::nullopt);
+    EXPECT_EQ(wireQString(ShareLocalPlaybackMode::RemoteOnly), QStringLiteral("RemoteOnly"));
 }
 
-}  // namespace
-}  // namespace lirva::api::models::test
+} // namespace
+} // namespace lirva::api::models::test

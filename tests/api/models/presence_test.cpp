@@ -13,17 +13,19 @@ namespace lirva::api::models::test {
 namespace {
 
 struct Case {
-  std::string name;
-  std::string input;
-  std::string expected;
+    std::string name;
+    std::string input;
+    std::string expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class PresenceTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PresenceTest, ReadsAndWritesEveryKey) {
-  EXPECT_EQ(decodeAndWrite("ShareSessionPresenceDto", GetParam().input), GetParam().expected);
+    EXPECT_EQ(decodeAndWrite("ShareSessionPresenceDto", GetParam().input), GetParam().expected);
 }
 
 constexpr const char *kAllNull =
@@ -48,21 +50,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
 
 TEST(PresenceReportTest, CountNoIntegerHoldsFails) {
-  Json report = Json::object();
-  report["listeners"] = std::numeric_limits<double>::infinity();
-  EXPECT_THROW((void)ShareSessionPresenceDto::fromJson(report), ModelReadError);
-  report["listeners"] = 1e300;
-  EXPECT_THROW((void)ShareSessionPresenceDto::fromJson(report), ModelReadError);
+    Json report = Json::object();
+    report["listeners"] = std::numeric_limits<double>::infinity();
+    EXPECT_THROW((void)ShareSessionPresenceDto::fromJson(report), ModelReadError);
+    report["listeners"] = 1e300;
+    EXPECT_THROW((void)ShareSessionPresenceDto::fromJson(report), ModelReadError);
 }
 
 TEST(PresenceReportTest, ComparesByValue) {
-  const auto a = ShareSessionPresenceDto::fromJson(parseJson(R"({"listeners":2})"));
-  const auto b = ShareSessionPresenceDto::fromJson(parseJson(R"({"listeners":2.5})"));
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(*a, *b);
-  EXPECT_EQ(a->hashCode(), b->hashCode());
-  EXPECT_TRUE(a->toString().startsWith(QStringLiteral("ShareSessionPresenceDto[hostOnline=null")));
+    const auto a = ShareSessionPresenceDto::fromJson(parseJson(R"({"listeners":2})"));
+    const auto b = ShareSessionPresenceDto::fromJson(parseJson(R"({"listeners":2.5})"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(a->hashCode(), b->hashCode());
+    EXPECT_TRUE(
+        a->toString().startsWith(QStringLiteral("ShareSessionPresenceDto[hostOnline=null")));
 }
 
-}  // namespace
-}  // namespace lirva::api::models::test
+} // namespace
+} // namespace lirva::api::models::test

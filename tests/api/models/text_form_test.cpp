@@ -22,34 +22,36 @@ namespace lirva::api::models::test {
 namespace {
 
 QString textOf(std::string_view type, std::string_view input) {
-  const auto model = ModelRegistry::instance().find(type)(parseJson(input));
-  return model ? model->toString() : QStringLiteral("<null>");
+    const auto model = ModelRegistry::instance().find(type)(parseJson(input));
+    return model ? model->toString() : QStringLiteral("<null>");
 }
 
 struct SecretCase {
-  std::string name;
-  std::string type;
-  std::string input;
-  std::vector<std::string> hidden;  // field names and values that must not show
-  std::string expectedText;         // the whole text form, when given
+    std::string name;
+    std::string type;
+    std::string input;
+    std::vector<std::string> hidden; // field names and values that must not show
+    std::string expectedText;        // the whole text form, when given
 };
 
-void PrintTo(const SecretCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SecretCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SecretFieldTest : public ::testing::TestWithParam<SecretCase> {};
 
 TEST_P(SecretFieldTest, LeftOutOfTextFormButWritten) {
-  const SecretCase &c = GetParam();
-  const QString text = textOf(c.type, c.input);
-  for (const std::string &hidden : c.hidden) {
-    EXPECT_FALSE(text.contains(QString::fromStdString(hidden)))
-        << hidden << " in " << text.toStdString();
-  }
-  if (!c.expectedText.empty()) {
-    EXPECT_EQ(text.toStdString(), c.expectedText);
-  }
-  // The wire form is unchanged: every key that was read is written back.
-  EXPECT_EQ(decodeAndWrite(c.type, c.input), parseJson(c.input).dump());
+    const SecretCase &c = GetParam();
+    const QString text = textOf(c.type, c.input);
+    for (const std::string &hidden : c.hidden) {
+        EXPECT_FALSE(text.contains(QString::fromStdString(hidden)))
+            << hidden << " in " << text.toStdString();
+    }
+    if (!c.expectedText.empty()) {
+        EXPECT_EQ(text.toStdString(), c.expectedText);
+    }
+    // The wire form is unchanged: every key that was read is written back.
+    EXPECT_EQ(decodeAndWrite(c.type, c.input), parseJson(c.input).dump());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,11 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "ShareSessionContextDto[protocolVersion=null, sessionId=s1, generation=null, "
                    "connectionId=null, channel=null, role=null, capabilities=null, "
                    "localPlaybackMode=null, status=null]"},
-        SecretCase{"NestedContextHidesItsSecrets",
-                   "OwnerPlaybackDeviceSessionDto",
-                   R"({"device":{"deviceId":"d1"},"context":{"sessionId":"s1","subscriptionToken":"sub-secret","hostLeaseId":"lease-7"}})",
-                   {"subscriptionToken", "sub-secret", "hostLeaseId", "lease-7"},
-                   ""},
+        SecretCase{
+            "NestedContextHidesItsSecrets",
+            "OwnerPlaybackDeviceSessionDto",
+            R"({"device":{"deviceId":"d1"},"context":{"sessionId":"s1","subscriptionToken":"sub-secret","hostLeaseId":"lease-7"}})",
+            {"subscriptionToken", "sub-secret", "hostLeaseId", "lease-7"},
+            ""},
         SecretCase{"LeaseRenewal",
                    "RenewHostLeaseRequest",
                    R"({"connectionId":"c1","hostLeaseId":"lease-7","generation":3})",
@@ -124,67 +127,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SecretCase> &info) { return info.param.name; });
 
 TEST(TextFormTest, NamesEveryFieldInOrder) {
-  EXPECT_EQ(textOf("ShareClockResponse", R"({"serverSendTimeMs":2,"serverReceiveTimeMs":1})"),
-            QStringLiteral("ShareClockResponse[serverReceiveTimeMs=1, serverSendTimeMs=2]"));
-  EXPECT_EQ(textOf("ShareClockResponse", "{}"),
-            QStringLiteral("ShareClockResponse[serverReceiveTimeMs=null, serverSendTimeMs=null]"));
-  EXPECT_TRUE(
-      textOf("PlaybackCommandRequest", R"({"connectionId":"c","commandId":"k"})")
-          .startsWith(QStringLiteral("PlaybackCommandRequest[connectionId=c, commandId=k, "
-                                     "generation=null, baseRevision=null, queueRevision=null, "
-                                     "type=null, expectedTrackInstanceId=null, "
-                                     "targetTrackInstanceId=null, payload=null]")));
+    EXPECT_EQ(textOf("ShareClockResponse", R"({"serverSendTimeMs":2,"serverReceiveTimeMs":1})"),
+              QStringLiteral("ShareClockResponse[serverReceiveTimeMs=1, serverSendTimeMs=2]"));
+    EXPECT_EQ(
+        textOf("ShareClockResponse", "{}"),
+        QStringLiteral("ShareClockResponse[serverReceiveTimeMs=null, serverSendTimeMs=null]"));
+    EXPECT_TRUE(
+        textOf("PlaybackCommandRequest", R"({"connectionId":"c","commandId":"k"})")
+            .startsWith(QStringLiteral("PlaybackCommandRequest[connectionId=c, commandId=k, "
+                                       "generation=null, baseRevision=null, queueRevision=null, "
+                                       "type=null, expectedTrackInstanceId=null, "
+                                       "targetTrackInstanceId=null, payload=null]")));
 }
 
 TEST(TextFormTest, ShowsValuesOfEveryKind) {
-  EXPECT_EQ(
-      textOf(
-          "ShareLinkDetailResponse",
-          R"({"link":{"mode":"Listen","isRevoked":false,"createdAt":0},"connections":[{"id":"a"},{"id":"b"}]})"),
-      QStringLiteral(
-          "ShareLinkDetailResponse[link=ShareLink[id=null, shortId=null, ownerId=null, "
-          "ownerUserId=null, isPersonal=null, devicePlatform=null, name=null, mode=Listen, "
-          "isRevoked=false, createdAt=1970-01-01 00:00:00.000Z, revokedAt=null, "
-          "updatedAt=null], connections=[SharedConnection[id=a, linkId=null, sessionId=null, "
-          "userId=null, role=null, localPlaybackMode=null, isActive=null, connectedAt=null, "
-          "lastSeenAt=null, disconnectedAt=null, disconnectReason=null], SharedConnection[id=b, "
-          "linkId=null, sessionId=null, userId=null, role=null, localPlaybackMode=null, "
-          "isActive=null, connectedAt=null, lastSeenAt=null, disconnectedAt=null, "
-          "disconnectReason=null]], activeConnectionsCount=null, "
-          "usesPlaybackDeviceSession=null]"));
-  const QString snapshot = textOf("PlaybackSnapshotDto", R"({"playbackRate":1,"queue":[]})");
-  EXPECT_TRUE(snapshot.contains(QStringLiteral("playbackRate=1.0,"))) << snapshot.toStdString();
-  EXPECT_TRUE(snapshot.endsWith(QStringLiteral("queue=[]]")));
-  EXPECT_EQ(textOf("FriendPlaylistDto", R"({"songIsrcs":["A","B"],"type":"DisLike"})"),
-            QStringLiteral("FriendPlaylistDto[shareId=null, type=DisLike, name=null, "
-                           "description=null, imageUrl=null, songIsrcs=[A, B], createdAt=null]"));
-  EXPECT_EQ(textOf("Genre", R"({"meta":{"k":[1,"x"]}})"),
-            QStringLiteral("Genre[href=null, id=null, meta={\"k\":[1,\"x\"]}, attributes=null, "
-                           "type=null]"));
+    EXPECT_EQ(
+        textOf(
+            "ShareLinkDetailResponse",
+            R"({"link":{"mode":"Listen","isRevoked":false,"createdAt":0},"connections":[{"id":"a"},{"id":"b"}]})"),
+        QStringLiteral(
+            "ShareLinkDetailResponse[link=ShareLink[id=null, shortId=null, ownerId=null, "
+            "ownerUserId=null, isPersonal=null, devicePlatform=null, name=null, mode=Listen, "
+            "isRevoked=false, createdAt=1970-01-01 00:00:00.000Z, revokedAt=null, "
+            "updatedAt=null], connections=[SharedConnection[id=a, linkId=null, sessionId=null, "
+            "userId=null, role=null, localPlaybackMode=null, isActive=null, connectedAt=null, "
+            "lastSeenAt=null, disconnectedAt=null, disconnectReason=null], SharedConnection[id=b, "
+            "linkId=null, sessionId=null, userId=null, role=null, localPlaybackMode=null, "
+            "isActive=null, connectedAt=null, lastSeenAt=null, disconnectedAt=null, "
+            "disconnectReason=null]], activeConnectionsCount=null, "
+            "usesPlaybackDeviceSession=null]"));
+    const QString snapshot = textOf("PlaybackSnapshotDto", R"({"playbackRate":1,"queue":[]})");
+    EXPECT_TRUE(snapshot.contains(QStringLiteral("playbackRate=1.0,"))) << snapshot.toStdString();
+    EXPECT_TRUE(snapshot.endsWith(QStringLiteral("queue=[]]")));
+    EXPECT_EQ(textOf("FriendPlaylistDto", R"({"songIsrcs":["A","B"],"type":"DisLike"})"),
+              QStringLiteral("FriendPlaylistDto[shareId=null, type=DisLike, name=null, "
+                             "description=null, imageUrl=null, songIsrcs=[A, B], createdAt=null]"));
+    EXPECT_EQ(textOf("Genre", R"({"meta":{"k":[1,"x"]}})"),
+              QStringLiteral("Genre[href=null, id=null, meta={\"k\":[1,\"x\"]}, attributes=null, "
+                             "type=null]"));
 }
 
 struct EqualityCase {
-  std::string name;
-  std::string type;
-  std::string a;
-  std::string b;
-  bool equal;
+    std::string name;
+    std::string type;
+    std::string a;
+    std::string b;
+    bool equal;
 };
 
-void PrintTo(const EqualityCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EqualityCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class EqualityTest : public ::testing::TestWithParam<EqualityCase> {};
 
 TEST_P(EqualityTest, ComparesFieldByField) {
-  const EqualityCase &c = GetParam();
-  const auto decode = ModelRegistry::instance().find(c.type);
-  const auto a = decode(parseJson(c.a));
-  const auto b = decode(parseJson(c.b));
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(*a == *b, c.equal);
-  if (c.equal) {
-    EXPECT_EQ(a->toJson(), b->toJson());
-  }
+    const EqualityCase &c = GetParam();
+    const auto decode = ModelRegistry::instance().find(c.type);
+    const auto a = decode(parseJson(c.a));
+    const auto b = decode(parseJson(c.b));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a == *b, c.equal);
+    if (c.equal) {
+        EXPECT_EQ(a->toJson(), b->toJson());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,53 +225,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EqualityCase> &info) { return info.param.name; });
 
 TEST(HashTest, EqualModelsHashAlike) {
-  const char *json =
-      R"({"href":"/s","id":"1","meta":{"m":[1]},"attributes":{"name":"N","genreNames":["Pop"],"durationInMillis":1000,"previews":[{"url":"u"}]},"relationships":{"albums":{"data":[{"id":"al"}]}},"rating":"Like"})";
-  const auto a = Song::fromJson(parseJson(json));
-  const auto b = Song::fromJson(parseJson(json));
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(*a, *b);
-  EXPECT_EQ(a->hashCode(), b->hashCode());
-  EXPECT_EQ(std::hash<Song>{}(*a), a->hashCode());
+    const char *json =
+        R"({"href":"/s","id":"1","meta":{"m":[1]},"attributes":{"name":"N","genreNames":["Pop"],"durationInMillis":1000,"previews":[{"url":"u"}]},"relationships":{"albums":{"data":[{"id":"al"}]}},"rating":"Like"})";
+    const auto a = Song::fromJson(parseJson(json));
+    const auto b = Song::fromJson(parseJson(json));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(a->hashCode(), b->hashCode());
+    EXPECT_EQ(std::hash<Song>{}(*a), a->hashCode());
 
-  std::unordered_set<Song> set{*a, *b};
-  EXPECT_EQ(set.size(), 1U);
-  Song changed = *a;
-  changed.rating = Rating::DisLike;
-  EXPECT_NE(changed, *a);
-  set.insert(changed);
-  EXPECT_EQ(set.size(), 2U);
+    std::unordered_set<Song> set{*a, *b};
+    EXPECT_EQ(set.size(), 1U);
+    Song changed = *a;
+    changed.rating = Rating::DisLike;
+    EXPECT_NE(changed, *a);
+    set.insert(changed);
+    EXPECT_EQ(set.size(), 2U);
 }
 
 TEST(HashTest, BooleanAndAbsentContributions) {
-  ShareClockResponse absent;
-  EXPECT_EQ(absent.hashCode(), 0U);
-  ShareSessionCapabilitiesDto capabilities{true, false, std::nullopt};
-  EXPECT_EQ(capabilities.hashCode(), 1231U + 1237U);
+    ShareClockResponse absent;
+    EXPECT_EQ(absent.hashCode(), 0U);
+    ShareSessionCapabilitiesDto capabilities{true, false, std::nullopt};
+    EXPECT_EQ(capabilities.hashCode(), 1231U + 1237U);
 }
 
 TEST(ModelInCodeTest, BuiltModelsWriteOnlyWhatIsSet) {
-  PlaybackCommandRequest request;
-  request.connectionId = QStringLiteral("c1");
-  request.commandId = QStringLiteral("k1");
-  request.type = PlaybackCommandType::SelectTrack;
-  request.payload = Json{{"index", 3}};
-  EXPECT_EQ(request.toJson().dump(),
-            R"({"connectionId":"c1","commandId":"k1","type":"SelectTrack","payload":{"index":3}})");
-  EXPECT_EQ(PlaybackCommandRequest::fromJson(request.toJson()), request);
+    PlaybackCommandRequest request;
+    request.connectionId = QStringLiteral("c1");
+    request.commandId = QStringLiteral("k1");
+    request.type = PlaybackCommandType::SelectTrack;
+    request.payload = Json{{"index", 3}};
+    EXPECT_EQ(
+        request.toJson().dump(),
+        R"({"connectionId":"c1","commandId":"k1","type":"SelectTrack","payload":{"index":3}})");
+    EXPECT_EQ(PlaybackCommandRequest::fromJson(request.toJson()), request);
 }
 
 TEST(ModelInCodeTest, RecursiveCatalogueGraphCopiesAndCompares) {
-  TrackRelationship tracks;
-  Song song;
-  song.id = QStringLiteral("s1");
-  tracks.data = std::vector<Song>{song, song};
-  const TrackRelationship copy = tracks;
-  EXPECT_EQ(copy, tracks);
-  ASSERT_TRUE(copy.data.has_value());
-  EXPECT_EQ(copy.data->size(), 2U);
-  EXPECT_EQ(copy.toJson().dump(), R"({"data":[{"id":"s1"},{"id":"s1"}]})");
+    TrackRelationship tracks;
+    Song song;
+    song.id = QStringLiteral("s1");
+    tracks.data = std::vector<Song>{song, song};
+    const TrackRelationship copy = tracks;
+    EXPECT_EQ(copy, tracks);
+    ASSERT_TRUE(copy.data.has_value());
+    EXPECT_EQ(copy.data->size(), 2U);
+    EXPECT_EQ(copy.toJson().dump(), R"({"data":[{"id":"s1"},{"id":"s1"}]})");
 }
 
-}  // namespace
-}  // namespace lirva::api::models::test
+} // namespace
+} // namespace lirva::api::models::test

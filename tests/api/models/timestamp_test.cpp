@@ -1,10 +1,10 @@
 // Date-times on the wire: integer milliseconds or ISO-8601 text in, UTC text
 // with milliseconds (and microseconds when set) out.
 
-#include "api/models/timestamp.h"
 #include "api/models/check_playlist_dto.h"
 #include "api/models/share_command_status_dto.h"
 #include "api/models/share_link.h"
+#include "api/models/timestamp.h"
 #include "tests/api/models/model_test_support.h"
 
 #include <QtCore/QDate>
@@ -18,23 +18,25 @@ namespace lirva::api::models::test {
 namespace {
 
 struct ParseCase {
-  std::string name;
-  std::string input;
-  bool unzonedIsUtc;
-  std::string expected;  // the wire form, or "" when the text does not read
+    std::string name;
+    std::string input;
+    bool unzonedIsUtc;
+    std::string expected; // the wire form, or "" when the text does not read
 };
 
-void PrintTo(const ParseCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ParseCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class TimestampParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(TimestampParseTest, ReadsTheWireForm) {
-  const ParseCase &c = GetParam();
-  const std::optional<Timestamp> parsed = Timestamp::parseIso(c.input, c.unzonedIsUtc);
-  EXPECT_EQ(parsed ? parsed->toIsoString() : std::string(), c.expected);
-  if (parsed) {
-    EXPECT_TRUE(parsed->isUtc());
-  }
+    const ParseCase &c = GetParam();
+    const std::optional<Timestamp> parsed = Timestamp::parseIso(c.input, c.unzonedIsUtc);
+    EXPECT_EQ(parsed ? parsed->toIsoString() : std::string(), c.expected);
+    if (parsed) {
+        EXPECT_TRUE(parsed->isUtc());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,76 +83,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ParseCase> &info) { return info.param.name; });
 
 QDateTime localDateTime(int y, int m, int d, int h, int min, int s, int ms) {
-  return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), Qt::LocalTime);
+    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), Qt::LocalTime);
 }
 
 TEST(TimestampTest, UnzonedTextIsLocalTime) {
-  const std::optional<Timestamp> parsed =
-      Timestamp::parseIso(std::string_view("2024-05-01T10:00:00.250"));
-  ASSERT_TRUE(parsed.has_value());
-  EXPECT_FALSE(parsed->isUtc());
-  EXPECT_EQ(parsed->millisecondsSinceEpoch(),
-            localDateTime(2024, 5, 1, 10, 0, 0, 250).toMSecsSinceEpoch());
-  // The text form shows the local wall clock, without a zone designator.
-  EXPECT_EQ(parsed->toString(), QStringLiteral("2024-05-01 10:00:00.250"));
+    const std::optional<Timestamp> parsed =
+        Timestamp::parseIso(std::string_view("2024-05-01T10:00:00.250"));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_FALSE(parsed->isUtc());
+    EXPECT_EQ(parsed->millisecondsSinceEpoch(),
+              localDateTime(2024, 5, 1, 10, 0, 0, 250).toMSecsSinceEpoch());
+    // The text form shows the local wall clock, without a zone designator.
+    EXPECT_EQ(parsed->toString(), QStringLiteral("2024-05-01 10:00:00.250"));
 }
 
 TEST(TimestampTest, LocalKeepsMicrosecondsAndWritesUtc) {
-  const std::optional<Timestamp> parsed =
-      Timestamp::parseIso(std::string_view("2024-05-01T10:00:00.000007"));
-  ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(parsed->microsecondsSinceEpoch() % 1000, 7);
-  const QDateTime utc = localDateTime(2024, 5, 1, 10, 0, 0, 0).toUTC();
-  EXPECT_EQ(parsed->toIsoString(),
-            utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toStdString() + "007Z");
+    const std::optional<Timestamp> parsed =
+        Timestamp::parseIso(std::string_view("2024-05-01T10:00:00.000007"));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->microsecondsSinceEpoch() % 1000, 7);
+    const QDateTime utc = localDateTime(2024, 5, 1, 10, 0, 0, 0).toUTC();
+    EXPECT_EQ(parsed->toIsoString(),
+              utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toStdString() + "007Z");
 }
 
 TEST(TimestampTest, SameInstantUtcAndLocalAreNotEqual) {
-  const Timestamp utc = *Timestamp::fromEpochMilliseconds(1000, true);
-  EXPECT_NE(utc, utc.toLocal());
-  EXPECT_EQ(utc, utc.toLocal().toUtc());
-  EXPECT_EQ(utc.hash(), utc.toLocal().toUtc().hash());
+    const Timestamp utc = *Timestamp::fromEpochMilliseconds(1000, true);
+    EXPECT_NE(utc, utc.toLocal());
+    EXPECT_EQ(utc, utc.toLocal().toUtc());
+    EXPECT_EQ(utc.hash(), utc.toLocal().toUtc().hash());
 }
 
 TEST(TimestampTest, EpochCountsRespectTheRange) {
-  EXPECT_TRUE(Timestamp::fromEpochMilliseconds(8'640'000'000'000'000).has_value());
-  EXPECT_TRUE(Timestamp::fromEpochMilliseconds(-8'640'000'000'000'000).has_value());
-  EXPECT_FALSE(Timestamp::fromEpochMilliseconds(8'640'000'000'000'001).has_value());
-  EXPECT_EQ(Timestamp::fromEpochMilliseconds(-8'640'000'000'000'000)->toIsoString(),
-            "-271821-04-20T00:00:00.000Z");
-  EXPECT_EQ(Timestamp::fromEpochMilliseconds(-1)->toIsoString(), "1969-12-31T23:59:59.999Z");
-  EXPECT_EQ(Timestamp::fromEpochMicroseconds(-1)->millisecondsSinceEpoch(), -1);
+    EXPECT_TRUE(Timestamp::fromEpochMilliseconds(8'640'000'000'000'000).has_value());
+    EXPECT_TRUE(Timestamp::fromEpochMilliseconds(-8'640'000'000'000'000).has_value());
+    EXPECT_FALSE(Timestamp::fromEpochMilliseconds(8'640'000'000'000'001).has_value());
+    EXPECT_EQ(Timestamp::fromEpochMilliseconds(-8'640'000'000'000'000)->toIsoString(),
+              "-271821-04-20T00:00:00.000Z");
+    EXPECT_EQ(Timestamp::fromEpochMilliseconds(-1)->toIsoString(), "1969-12-31T23:59:59.999Z");
+    EXPECT_EQ(Timestamp::fromEpochMicroseconds(-1)->millisecondsSinceEpoch(), -1);
 }
 
 TEST(TimestampTest, TextFormOfUtcInstant) {
-  EXPECT_EQ(Timestamp::fromEpochMicroseconds(1'714'557'600'123'456)->toString(),
-            QStringLiteral("2024-05-01 10:00:00.123456Z"));
-  EXPECT_EQ(Timestamp::fromEpochMilliseconds(0)->toString(),
-            QStringLiteral("1970-01-01 00:00:00.000Z"));
+    EXPECT_EQ(Timestamp::fromEpochMicroseconds(1'714'557'600'123'456)->toString(),
+              QStringLiteral("2024-05-01 10:00:00.123456Z"));
+    EXPECT_EQ(Timestamp::fromEpochMilliseconds(0)->toString(),
+              QStringLiteral("1970-01-01 00:00:00.000Z"));
 }
 
 TEST(TimestampTest, ConvertsToAndFromQDateTime) {
-  const QDateTime utc = QDateTime::fromMSecsSinceEpoch(1'714'557'600'123, Qt::UTC);
-  const Timestamp ts = Timestamp::fromDateTime(utc);
-  EXPECT_TRUE(ts.isUtc());
-  EXPECT_EQ(ts.toDateTime(), utc);
-  EXPECT_FALSE(Timestamp::fromDateTime(utc.toLocalTime()).isUtc());
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(1'714'557'600'123, Qt::UTC);
+    const Timestamp ts = Timestamp::fromDateTime(utc);
+    EXPECT_TRUE(ts.isUtc());
+    EXPECT_EQ(ts.toDateTime(), utc);
+    EXPECT_FALSE(Timestamp::fromDateTime(utc.toLocalTime()).isUtc());
 }
 
 struct FieldCase {
-  std::string name;
-  std::string type;
-  std::string input;
-  std::string expected;
+    std::string name;
+    std::string type;
+    std::string input;
+    std::string expected;
 };
 
-void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FieldCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DateFieldTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(DateFieldTest, ReadsAndWritesBack) {
-  const FieldCase &c = GetParam();
-  EXPECT_EQ(decodeAndWrite(c.type, c.input), c.expected);
+    const FieldCase &c = GetParam();
+    EXPECT_EQ(decodeAndWrite(c.type, c.input), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,34 +191,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FieldCase> &info) { return info.param.name; });
 
 TEST(DateFieldTest, IntegerAndZuluTextGiveTheSameInstant) {
-  const auto fromInteger = ShareLink::fromJson(parseJson(R"({"createdAt":1714557600000})"));
-  const auto fromText = ShareLink::fromJson(parseJson(R"({"createdAt":"2024-05-01T10:00:00Z"})"));
-  ASSERT_TRUE(fromInteger && fromText);
-  EXPECT_EQ(fromInteger->createdAt, fromText->createdAt);
-  EXPECT_TRUE(fromInteger->createdAt->isUtc());
-  EXPECT_EQ(*fromInteger, *fromText);
+    const auto fromInteger = ShareLink::fromJson(parseJson(R"({"createdAt":1714557600000})"));
+    const auto fromText = ShareLink::fromJson(parseJson(R"({"createdAt":"2024-05-01T10:00:00Z"})"));
+    ASSERT_TRUE(fromInteger && fromText);
+    EXPECT_EQ(fromInteger->createdAt, fromText->createdAt);
+    EXPECT_TRUE(fromInteger->createdAt->isUtc());
+    EXPECT_EQ(*fromInteger, *fromText);
 }
 
 TEST(DateFieldTest, UnzonedTextInPlainFieldIsLocal) {
-  const auto link = ShareLink::fromJson(parseJson(R"({"createdAt":"2024-05-01T10:00:00"})"));
-  ASSERT_TRUE(link && link->createdAt);
-  EXPECT_FALSE(link->createdAt->isUtc());
-  const auto utcField =
-      ShareCommandStatusDto::fromJson(parseJson(R"({"expiresAtUtc":"2024-05-01T10:00:00"})"));
-  ASSERT_TRUE(utcField && utcField->expiresAtUtc);
-  EXPECT_TRUE(utcField->expiresAtUtc->isUtc());
+    const auto link = ShareLink::fromJson(parseJson(R"({"createdAt":"2024-05-01T10:00:00"})"));
+    ASSERT_TRUE(link && link->createdAt);
+    EXPECT_FALSE(link->createdAt->isUtc());
+    const auto utcField =
+        ShareCommandStatusDto::fromJson(parseJson(R"({"expiresAtUtc":"2024-05-01T10:00:00"})"));
+    ASSERT_TRUE(utcField && utcField->expiresAtUtc);
+    EXPECT_TRUE(utcField->expiresAtUtc->isUtc());
 }
 
 TEST(DateFieldTest, OutOfRangeNamesTheField) {
-  try {
-    (void)CheckPlaylistDto::fromJson(
-        parseJson(R"({"id":"p","storeFront":"us","lastModifiedDate":-8640000000000001})"));
-    FAIL() << "expected a range error";
-  } catch (const ModelReadError &error) {
-    EXPECT_EQ(error.kind(), ModelReadError::Kind::OutOfRange);
-    EXPECT_EQ(error.field(), "lastModifiedDate");
-  }
+    try {
+        (void)CheckPlaylistDto::fromJson(
+            parseJson(R"({"id":"p","storeFront":"us","lastModifiedDate":-8640000000000001})"));
+        FAIL() << "expected a range error";
+    } catch (const ModelReadError &error) {
+        EXPECT_EQ(error.kind(), ModelReadError::Kind::OutOfRange);
+        EXPECT_EQ(error.field(), "lastModifiedDate");
+    }
 }
 
-}  // namespace
-}  // namespace lirva::api::models::test
+} // namespace
+} // namespace lirva::api::models::test

@@ -1,6 +1,6 @@
 #include "app/core/config/app_settings.h"
-#include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/deep_link.h"
+#include "app/core/deep_link/deep_link_di.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/main.h"
 #include "app/core/navigation/navigation_di.h"
@@ -27,14 +27,15 @@
 namespace lirva::app::core {
 namespace {
 
-QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms,
-                                                                         di::ServiceContainer *container) {
+QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
+dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, di::ServiceContainer *container) {
     navigation::NavigationDi().registerScreenBaseScope(*container);
     co_await scheduler->sleepAsync(ms);
     co_return std::shared_ptr<di::MainDIConfiguratorX>{};
 }
 
-QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>> failingDependencies(utils::VirtualScheduler *scheduler) {
+QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
+failingDependencies(utils::VirtualScheduler *scheduler) {
     co_await scheduler->sleepAsync(100);
     throw std::runtime_error("no device id");
 }
@@ -54,12 +55,17 @@ protected:
         o.scheduler = &scheduler;
         o.container = &container;
         o.singleInstance = false;
-        o.initDependencies = [this, dependencyMs]() { return dependenciesTaking(&scheduler, dependencyMs, &container); };
+        o.initDependencies = [this, dependencyMs]() {
+            return dependenciesTaking(&scheduler, dependencyMs, &container);
+        };
         return o;
     }
-    bool splashShown() const { return qobject_cast<screens::splash::SplashPage *>(controller.rootView()) != nullptr; }
+    bool splashShown() const {
+        return qobject_cast<screens::splash::SplashPage *>(controller.rootView()) != nullptr;
+    }
     bool appShellShown() const {
-        return controller.rootView() != nullptr && controller.rootView()->objectName() == QStringLiteral("appShell");
+        return controller.rootView() != nullptr &&
+               controller.rootView()->objectName() == QStringLiteral("appShell");
     }
 
     toolkit::ViewController controller;
@@ -84,7 +90,8 @@ TEST_F(StartupTest, QuickDependenciesStillKeepTheSplashFor1400Ms) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pageKeys().size(), 1);
     EXPECT_NE(qobject_cast<screens::unknown::UnknownPage *>(view->topPage()), nullptr);
-    EXPECT_EQ(navigation::NavigationDi::homeI(container)->currentConfiguration().location(), QStringLiteral("/intro"));
+    EXPECT_EQ(navigation::NavigationDi::homeI(container)->currentConfiguration().location(),
+              QStringLiteral("/intro"));
     controller.show();
     EXPECT_FALSE(test::saveScreenshot(controller, QStringLiteral("startup_intro")).isEmpty());
 }
@@ -120,7 +127,8 @@ TEST_F(StartupTest, ErrorAfterTheAppIsShownIsOnlyLogged) {
     scheduler.advance(1400);
     ASSERT_TRUE(appShellShown());
     QWidget *shown = controller.rootView();
-    utils::reportUncaughtError(std::make_exception_ptr(std::runtime_error("late")), QStringLiteral("trace"));
+    utils::reportUncaughtError(std::make_exception_ptr(std::runtime_error("late")),
+                               QStringLiteral("trace"));
     EXPECT_EQ(controller.rootView(), shown);
     const auto entries = logs.entriesOf(QStringLiteral("main"));
     ASSERT_FALSE(entries.empty());
@@ -130,7 +138,8 @@ TEST_F(StartupTest, ErrorAfterTheAppIsShownIsOnlyLogged) {
 }
 
 TEST(Main, ErrorScreenTextHasTheFixedFrame) {
-    EXPECT_EQ(Main::errorScreenText("boom", "#0 main"), QStringLiteral("error boom stackTrace #0 main "));
+    EXPECT_EQ(Main::errorScreenText("boom", "#0 main"),
+              QStringLiteral("error boom stackTrace #0 main "));
 }
 
 TEST(SplashPage, CompletesOnlyAfterTheMinimumTime) {
@@ -158,8 +167,8 @@ protected:
 };
 
 TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
-    const auto configurator = test::runTask(
-        Main::initDependencies(di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    const auto configurator = test::runTask(Main::initDependencies(
+        di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
     EXPECT_EQ(configurator->udid(), QStringLiteral("test"));
     EXPECT_EQ(di::MainDIConfiguratorX::instance(container), configurator);
     EXPECT_EQ(di::MainDIConfigurator::instance(container), configurator);
@@ -167,25 +176,29 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
     EXPECT_TRUE(configurator->isScreenBaseConfigured());
     EXPECT_TRUE(configurator->isUserScopePushed());
     EXPECT_EQ(container.get<config::AppConfig>()->environment, di::Environment::release);
-    EXPECT_EQ(container.get<config::AppConfig>()->appleApi.domain, QStringLiteral("api.music.apple.com"));
+    EXPECT_EQ(container.get<config::AppConfig>()->appleApi.domain,
+              QStringLiteral("api.music.apple.com"));
     EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
     EXPECT_NE(navigation::NavigationDi::homeI(container), nullptr);
     EXPECT_FALSE(UpdaterService::instance().isActive());
 }
 
 TEST_F(DependenciesTest, ReleaseTakesTheDeviceIdFromTheHost) {
-    toolkit::MethodChannel identity(host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
-    identity.setMethodCallHandler([](const toolkit::MethodCall &, std::shared_ptr<toolkit::MethodResponder> responder) {
-        responder->success(toolkit::Value{{"deviceId", "host-device"}, {"token", nullptr}});
-    });
-    const auto configurator = test::runTask(
-        Main::initDependencies(di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    toolkit::MethodChannel identity(
+        host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
+    identity.setMethodCallHandler(
+        [](const toolkit::MethodCall &, std::shared_ptr<toolkit::MethodResponder> responder) {
+            responder->success(toolkit::Value{{"deviceId", "host-device"}, {"token", nullptr}});
+        });
+    const auto configurator = test::runTask(Main::initDependencies(
+        di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
     EXPECT_EQ(configurator->udid(), QStringLiteral("host-device"));
 }
 
 TEST_F(DependenciesTest, HostWithoutIdentityFailsStartUp) {
     EXPECT_ANY_THROW(test::runTask(
-        Main::initDependencies(di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container)));
+        Main::initDependencies(di::Environment::release,
+                               utils::LoggerDi::logger(QStringLiteral("main")), app, container)));
     EXPECT_FALSE(container.isRegistered<di::MainDIConfigurator>());
 }
 

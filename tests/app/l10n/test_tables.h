@@ -22,23 +22,23 @@ namespace lirva::app::l10n::test {
 // English one from the program unless replaced), counting how often each
 // table is built.
 class FakeTables {
- public:
-  FakeTables();
+public:
+    FakeTables();
 
-  FakeTables &add(const QString &tableName, const QByteArray &json);
-  // Gives every table name that has no table yet one that answers `album`
-  // with "album:" + its name, so tests can see which table a name finds.
-  FakeTables &addMarkerTablesForAllNames();
+    FakeTables &add(const QString &tableName, const QByteArray &json);
+    // Gives every table name that has no table yet one that answers `album`
+    // with "album:" + its name, so tests can see which table a name finds.
+    FakeTables &addMarkerTablesForAllNames();
 
-  [[nodiscard]] MessageCatalogue::TableSource source();
-  [[nodiscard]] int buildCount(const QString &tableName) const;
+    [[nodiscard]] MessageCatalogue::TableSource source();
+    [[nodiscard]] int buildCount(const QString &tableName) const;
 
- private:
-  struct State {
-    QHash<QString, QByteArray> tables;
-    QHash<QString, int> builds;
-  };
-  std::shared_ptr<State> state_;
+private:
+    struct State {
+        QHash<QString, QByteArray> tables;
+        QHash<QString, int> builds;
+    };
+    std::shared_ptr<State> state_;
 };
 
-}  // namespace lirva::app::l10n::test
+} // namespace lirva::app::l10n::test

@@ -27,101 +27,106 @@ namespace lirva::app::services {
 namespace {
 
 struct Analytics {
-  Analytics() : service(true, events, crashes, filter, utils::LoggerDi::logger(QStringLiteral("serviceAnalytics"))) {}
-  test::RecordingAnalytics events;
-  test::NullCrashes crashes;
-  reporting::ErrorFilter filter;
-  reporting::AnalyticService service;
+    Analytics()
+        : service(true, events, crashes, filter,
+                  utils::LoggerDi::logger(QStringLiteral("serviceAnalytics"))) {}
+    test::RecordingAnalytics events;
+    test::NullCrashes crashes;
+    reporting::ErrorFilter filter;
+    reporting::AnalyticService service;
 };
 
 // ---- rating hint ----
 
 class RecordingHints final : public RatingHintPresenter {
- public:
-  void showRatingHint(int rating, RatingHintAccent accent, qint64 durationMs) override {
-    shown.push_back({rating, accent, durationMs});
-  }
-  struct Shown {
-    int rating;
-    RatingHintAccent accent;
-    qint64 durationMs;
-  };
-  std::vector<Shown> shown;
+public:
+    void showRatingHint(int rating, RatingHintAccent accent, qint64 durationMs) override {
+        shown.push_back({rating, accent, durationMs});
+    }
+    struct Shown {
+        int rating;
+        RatingHintAccent accent;
+        qint64 durationMs;
+    };
+    std::vector<Shown> shown;
 };
 
 TEST(ToastLirvaServiceTest, ShowsEachRatingHintTwiceAtMost) {
-  InMemoryKeyValueStore settings;
-  test::FakeArtistRatings artists;
-  RecordingHints hints;
-  ToastLirvaService service(settings, artists, hints);
-  for (int call = 0; call < 3; ++call) {
-    lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 1));
-  }
-  ASSERT_EQ(hints.shown.size(), 2U);
-  EXPECT_EQ(hints.shown[0].accent, RatingHintAccent::like);
-  EXPECT_EQ(hints.shown[0].durationMs, 4000);
-  EXPECT_EQ(settings.intValue(QStringLiteral("toast1song")), 2);
+    InMemoryKeyValueStore settings;
+    test::FakeArtistRatings artists;
+    RecordingHints hints;
+    ToastLirvaService service(settings, artists, hints);
+    for (int call = 0; call < 3; ++call) {
+        lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 1));
+    }
+    ASSERT_EQ(hints.shown.size(), 2U);
+    EXPECT_EQ(hints.shown[0].accent, RatingHintAccent::like);
+    EXPECT_EQ(hints.shown[0].durationMs, 4000);
+    EXPECT_EQ(settings.intValue(QStringLiteral("toast1song")), 2);
 
-  lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), -1));
-  ASSERT_EQ(hints.shown.size(), 3U);
-  EXPECT_EQ(hints.shown[2].accent, RatingHintAccent::dislike);
-  EXPECT_EQ(settings.intValue(QStringLiteral("toast-1song")), 1);
+    lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), -1));
+    ASSERT_EQ(hints.shown.size(), 3U);
+    EXPECT_EQ(hints.shown[2].accent, RatingHintAccent::dislike);
+    EXPECT_EQ(settings.intValue(QStringLiteral("toast-1song")), 1);
 }
 
 TEST(ToastLirvaServiceTest, ClearingTheRatingOfAnUnratedArtistShowsNothing) {
-  InMemoryKeyValueStore settings;
-  test::FakeArtistRatings artists;
-  RecordingHints hints;
-  ToastLirvaService service(settings, artists, hints);
-  lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 0));
-  EXPECT_TRUE(hints.shown.empty());
-  artists.ratings.insert(QStringLiteral("a1"), -1);
-  lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 0));
-  ASSERT_EQ(hints.shown.size(), 1U);
-  EXPECT_EQ(hints.shown[0].accent, RatingHintAccent::neutral);
-  EXPECT_EQ(ToastLirvaService::counterKey(0), QStringLiteral("toast0song"));
+    InMemoryKeyValueStore settings;
+    test::FakeArtistRatings artists;
+    RecordingHints hints;
+    ToastLirvaService service(settings, artists, hints);
+    lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 0));
+    EXPECT_TRUE(hints.shown.empty());
+    artists.ratings.insert(QStringLiteral("a1"), -1);
+    lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 0));
+    ASSERT_EQ(hints.shown.size(), 1U);
+    EXPECT_EQ(hints.shown[0].accent, RatingHintAccent::neutral);
+    EXPECT_EQ(ToastLirvaService::counterKey(0), QStringLiteral("toast0song"));
 }
 
 // ---- song filter ----
 
 struct FilterCase {
-  const char *name;
-  bool skipCyrillic;
-  bool skipExplicit;
-  SongFilterFacts song;
-  bool canPlay;
+    const char *name;
+    bool skipCyrillic;
+    bool skipExplicit;
+    SongFilterFacts song;
+    bool canPlay;
 };
 
-void PrintTo(const FilterCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FilterCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LangSongFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
-SongFilterFacts song(std::optional<QString> name, std::optional<QString> artist = QStringLiteral("unrated"),
+SongFilterFacts song(std::optional<QString> name,
+                     std::optional<QString> artist = QStringLiteral("unrated"),
                      bool isExplicit = false, std::optional<int> personal = std::nullopt) {
-  SongFilterFacts facts;
-  facts.name = std::move(name);
-  facts.artistId = std::move(artist);
-  facts.isExplicit = isExplicit;
-  facts.personalRating = personal;
-  return facts;
+    SongFilterFacts facts;
+    facts.name = std::move(name);
+    facts.artistId = std::move(artist);
+    facts.isExplicit = isExplicit;
+    facts.personalRating = personal;
+    return facts;
 }
 
 TEST_P(LangSongFilterTest, CanPlay) {
-  InMemoryKeyValueStore settings;
-  settings.setValue(QStringLiteral("skipRu"), GetParam().skipCyrillic);
-  settings.setValue(QStringLiteral("skipExplicit"), GetParam().skipExplicit);
-  test::FakeArtistRatings artists;
-  artists.ratings.insert(QStringLiteral("liked"), 1);
-  artists.ratings.insert(QStringLiteral("disliked"), -1);
-  Analytics analytics;
-  const LangSongService service(artists, analytics.service, settings);
-  EXPECT_EQ(service.canPlay(GetParam().song), GetParam().canPlay);
+    InMemoryKeyValueStore settings;
+    settings.setValue(QStringLiteral("skipRu"), GetParam().skipCyrillic);
+    settings.setValue(QStringLiteral("skipExplicit"), GetParam().skipExplicit);
+    test::FakeArtistRatings artists;
+    artists.ratings.insert(QStringLiteral("liked"), 1);
+    artists.ratings.insert(QStringLiteral("disliked"), -1);
+    Analytics analytics;
+    const LangSongService service(artists, analytics.service, settings);
+    EXPECT_EQ(service.canPlay(GetParam().song), GetParam().canPlay);
 }
 
 SongFilterFacts withoutAttributes() {
-  SongFilterFacts facts = song(QStringLiteral("Кино"));
-  facts.hasAttributes = false;
-  return facts;
+    SongFilterFacts facts = song(QStringLiteral("Кино"));
+    facts.hasAttributes = false;
+    return facts;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,174 +136,186 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"explicit_skipped", false, true, song(QStringLiteral("Song"), {}, true), false},
         FilterCase{"explicit_skipped_even_if_liked", true, true,
                    song(QStringLiteral("Song"), QStringLiteral("liked"), true), false},
-        FilterCase{"cyrillic_unrated_artist", true, false, song(QStringLiteral("Группа крови")), false},
-        FilterCase{"cyrillic_liked_artist", true, false, song(QStringLiteral("Группа крови"), QStringLiteral("liked")),
-                   true},
+        FilterCase{"cyrillic_unrated_artist", true, false, song(QStringLiteral("Группа крови")),
+                   false},
+        FilterCase{"cyrillic_liked_artist", true, false,
+                   song(QStringLiteral("Группа крови"), QStringLiteral("liked")), true},
         FilterCase{"cyrillic_disliked_artist", true, false,
                    song(QStringLiteral("Группа крови"), QStringLiteral("disliked")), false},
-        FilterCase{"cyrillic_liked_song", true, false, song(QStringLiteral("Ёлка"), {}, false, 1), true},
+        FilterCase{"cyrillic_liked_song", true, false, song(QStringLiteral("Ёлка"), {}, false, 1),
+                   true},
         FilterCase{"cyrillic_yo_only", true, false, song(QStringLiteral("ё")), false},
         FilterCase{"latin_title", true, false, song(QStringLiteral("Blood Type")), true},
-        FilterCase{"ukrainian_only_letters_not_in_range", true, false, song(QStringLiteral("Її")), true},
+        FilterCase{"ukrainian_only_letters_not_in_range", true, false, song(QStringLiteral("Її")),
+                   true},
         FilterCase{"no_name", true, false, song(std::nullopt), true},
         FilterCase{"no_attributes", true, false, withoutAttributes(), true},
-        FilterCase{"no_artist_id", true, false, song(QStringLiteral("Кино"), std::nullopt), false}));
+        FilterCase{"no_artist_id", true, false, song(QStringLiteral("Кино"), std::nullopt),
+                   false}));
 
 TEST(LangSongServiceTest, SettersStoreAndReport) {
-  InMemoryKeyValueStore settings;
-  test::FakeArtistRatings artists;
-  Analytics analytics;
-  LangSongService service(artists, analytics.service, settings);
-  EXPECT_FALSE(service.isSkippingCyrillic());
-  service.skipCyrillic(true);
-  service.skipExplicit(false);
-  EXPECT_TRUE(settings.boolValue(QStringLiteral("skipRu")));
-  EXPECT_EQ(settings.value(QStringLiteral("skipExplicit")), toolkit::Value(false));
-  ASSERT_EQ(analytics.events.names, (std::vector<QString>{QStringLiteral("skip_ru"), QStringLiteral("skip_explicit")}));
-  EXPECT_EQ(analytics.events.parameterList[0], (toolkit::Value{{"value", "true"}}));
-  EXPECT_EQ(analytics.events.parameterList[1], (toolkit::Value{{"value", "false"}}));
+    InMemoryKeyValueStore settings;
+    test::FakeArtistRatings artists;
+    Analytics analytics;
+    LangSongService service(artists, analytics.service, settings);
+    EXPECT_FALSE(service.isSkippingCyrillic());
+    service.skipCyrillic(true);
+    service.skipExplicit(false);
+    EXPECT_TRUE(settings.boolValue(QStringLiteral("skipRu")));
+    EXPECT_EQ(settings.value(QStringLiteral("skipExplicit")), toolkit::Value(false));
+    ASSERT_EQ(analytics.events.names,
+              (std::vector<QString>{QStringLiteral("skip_ru"), QStringLiteral("skip_explicit")}));
+    EXPECT_EQ(analytics.events.parameterList[0], (toolkit::Value{{"value", "true"}}));
+    EXPECT_EQ(analytics.events.parameterList[1], (toolkit::Value{{"value", "false"}}));
 
-  const LangSongService reloaded(artists, analytics.service, settings);
-  EXPECT_TRUE(reloaded.isSkippingCyrillic());
+    const LangSongService reloaded(artists, analytics.service, settings);
+    EXPECT_TRUE(reloaded.isSkippingCyrillic());
 }
 
 // ---- sharing ----
 
 class RecordingSnackBar final : public SnackBarPresenter {
- public:
-  void showMessage(const QString &text, int seconds) override {
-    texts << text;
-    this->seconds = seconds;
-  }
-  QStringList texts;
-  int seconds = 0;
+public:
+    void showMessage(const QString &text, int seconds) override {
+        texts << text;
+        this->seconds = seconds;
+    }
+    QStringList texts;
+    int seconds = 0;
 };
 
 class RecordingShareSheet final : public ShareSheet {
- public:
-  QCoro::Task<void> shareAsync(QString subject, QString text, QRect origin) override {
-    lastSubject = subject;
-    lastText = text;
-    lastOrigin = origin;
-    co_return;
-  }
-  QString lastSubject;
-  QString lastText;
-  QRect lastOrigin;
+public:
+    QCoro::Task<void> shareAsync(QString subject, QString text, QRect origin) override {
+        lastSubject = subject;
+        lastText = text;
+        lastOrigin = origin;
+        co_return;
+    }
+    QString lastSubject;
+    QString lastText;
+    QRect lastOrigin;
 };
 
 struct SharingFixture {
-  SharingFixture()
-      : catalogue(l10n::MessageCatalogue::TableSource{}),
-        translate(QStringLiteral("en_US"), catalogue),
-        vibration(settings),
-        sharing(translate, vibration, snackBar, sheet) {}
-  l10n::MessageCatalogue catalogue;
-  TranslateService translate;
-  InMemoryKeyValueStore settings;
-  VibrationService vibration;
-  RecordingSnackBar snackBar;
-  RecordingShareSheet sheet;
-  Sharing sharing;
+    SharingFixture()
+        : catalogue(l10n::MessageCatalogue::TableSource{})
+        , translate(QStringLiteral("en_US"), catalogue)
+        , vibration(settings)
+        , sharing(translate, vibration, snackBar, sheet) {}
+    l10n::MessageCatalogue catalogue;
+    TranslateService translate;
+    InMemoryKeyValueStore settings;
+    VibrationService vibration;
+    RecordingSnackBar snackBar;
+    RecordingShareSheet sheet;
+    Sharing sharing;
 };
 
 TEST(SharingTest, CopyPutsTheTextOnTheClipboardAndSaysSo) {
-  SharingFixture f;
-  EXPECT_THROW(lirva::test::runTask(f.sharing.copyToClipboard(QStringLiteral("x"))),
-               utils::LocalizationNotInitialized);
-  lirva::test::runTask(f.translate.changeLocale(f.translate.locale()));
-  lirva::test::runTask(f.sharing.copyToClipboard(QStringLiteral("https://lirva.app/playlist/us/1")));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://lirva.app/playlist/us/1"));
-  EXPECT_EQ(f.snackBar.texts, QStringList{QStringLiteral("Copied to clipboard")});
-  EXPECT_EQ(f.snackBar.seconds, 11);
+    SharingFixture f;
+    EXPECT_THROW(lirva::test::runTask(f.sharing.copyToClipboard(QStringLiteral("x"))),
+                 utils::LocalizationNotInitialized);
+    lirva::test::runTask(f.translate.changeLocale(f.translate.locale()));
+    lirva::test::runTask(
+        f.sharing.copyToClipboard(QStringLiteral("https://lirva.app/playlist/us/1")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("https://lirva.app/playlist/us/1"));
+    EXPECT_EQ(f.snackBar.texts, QStringList{QStringLiteral("Copied to clipboard")});
+    EXPECT_EQ(f.snackBar.seconds, 11);
 }
 
 TEST(SharingTest, ShareAnchorsAtTheOriginOrAStripAcrossTheWidth) {
-  SharingFixture f;
-  EXPECT_TRUE(lirva::test::runTask(f.sharing.share(QStringLiteral("S"), std::nullopt, QStringLiteral("T"), 375)));
-  EXPECT_EQ(f.sheet.lastOrigin, QRect(QPoint(0, 0), QPoint(375, 1)));
-  EXPECT_EQ(f.sheet.lastSubject, QStringLiteral("S"));
-  const QRect button(10, 20, 30, 40);
-  EXPECT_TRUE(lirva::test::runTask(f.sharing.share(QStringLiteral("S"), button, QStringLiteral("T"), 375)));
-  EXPECT_EQ(f.sheet.lastOrigin, button);
+    SharingFixture f;
+    EXPECT_TRUE(lirva::test::runTask(
+        f.sharing.share(QStringLiteral("S"), std::nullopt, QStringLiteral("T"), 375)));
+    EXPECT_EQ(f.sheet.lastOrigin, QRect(QPoint(0, 0), QPoint(375, 1)));
+    EXPECT_EQ(f.sheet.lastSubject, QStringLiteral("S"));
+    const QRect button(10, 20, 30, 40);
+    EXPECT_TRUE(lirva::test::runTask(
+        f.sharing.share(QStringLiteral("S"), button, QStringLiteral("T"), 375)));
+    EXPECT_EQ(f.sheet.lastOrigin, button);
 }
 
 TEST(SharingTest, MailShareSheetEncodesSubjectAndBody) {
-  test::RecordingUrlOpener opener;
-  MailShareSheet sheet(opener);
-  lirva::test::runTask(sheet.shareAsync(QStringLiteral("Hi & bye"), QStringLiteral("a=b #1"), QRect()));
-  ASSERT_EQ(opener.opened.size(), 1U);
-  const QUrl &url = opener.opened[0];
-  EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
-  const QUrlQuery query(url);
-  EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Hi & bye"));
-  EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("a=b #1"));
+    test::RecordingUrlOpener opener;
+    MailShareSheet sheet(opener);
+    lirva::test::runTask(
+        sheet.shareAsync(QStringLiteral("Hi & bye"), QStringLiteral("a=b #1"), QRect()));
+    ASSERT_EQ(opener.opened.size(), 1U);
+    const QUrl &url = opener.opened[0];
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Hi & bye"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("a=b #1"));
 }
 
 // ---- stores ----
 
 TEST(KeyValueStoreTest, SettingsStoreSurvivesReopenAndIgnoresDamage) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-  {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        SettingsKeyValueStore store(path);
+        store.setValue(QStringLiteral("toast1song"), 2);
+        store.setValue(QStringLiteral("skipRu"), true);
+        store.setValue(QStringLiteral("pushToken"), "abc");
+    }
     SettingsKeyValueStore store(path);
-    store.setValue(QStringLiteral("toast1song"), 2);
-    store.setValue(QStringLiteral("skipRu"), true);
-    store.setValue(QStringLiteral("pushToken"), "abc");
-  }
-  SettingsKeyValueStore store(path);
-  EXPECT_EQ(store.intValue(QStringLiteral("toast1song")), 2);
-  EXPECT_TRUE(store.boolValue(QStringLiteral("skipRu")));
-  EXPECT_EQ(store.textValue(QStringLiteral("pushToken")), QStringLiteral("abc"));
-  EXPECT_EQ(store.intValue(QStringLiteral("skipRu"), 7), 7) << "wrong kind reads as the default";
-  EXPECT_FALSE(store.value(QStringLiteral("missing")).has_value());
+    EXPECT_EQ(store.intValue(QStringLiteral("toast1song")), 2);
+    EXPECT_TRUE(store.boolValue(QStringLiteral("skipRu")));
+    EXPECT_EQ(store.textValue(QStringLiteral("pushToken")), QStringLiteral("abc"));
+    EXPECT_EQ(store.intValue(QStringLiteral("skipRu"), 7), 7) << "wrong kind reads as the default";
+    EXPECT_FALSE(store.value(QStringLiteral("missing")).has_value());
 
-  QSettings raw(path, QSettings::IniFormat);
-  raw.setValue(QStringLiteral("broken"), QStringLiteral("{not json"));
-  raw.sync();
-  EXPECT_FALSE(store.value(QStringLiteral("broken")).has_value());
+    QSettings raw(path, QSettings::IniFormat);
+    raw.setValue(QStringLiteral("broken"), QStringLiteral("{not json"));
+    raw.sync();
+    EXPECT_FALSE(store.value(QStringLiteral("broken")).has_value());
 }
 
 TEST(VibrationServiceTest, ReadsTheHapticLevel) {
-  InMemoryKeyValueStore settings;
-  EXPECT_EQ(VibrationService(settings).level(), 2);
-  settings.setValue(QStringLiteral("vibration_level"), 0);
-  EXPECT_EQ(VibrationService(settings).level(), 0);
+    InMemoryKeyValueStore settings;
+    EXPECT_EQ(VibrationService(settings).level(), 2);
+    settings.setValue(QStringLiteral("vibration_level"), 0);
+    EXPECT_EQ(VibrationService(settings).level(), 0);
 }
 
-}  // namespace
-}  // namespace lirva::app::services
+} // namespace
+} // namespace lirva::app::services
 
 namespace lirva::app::services {
 namespace {
 
 TEST(RatingHintOverlayTest, ShowsThePinkHintForFourSecondsOnTheSchedulerClock) {
-  utils::VirtualScheduler scheduler;
-  QWidget window;
-  window.resize(375, 812);
-  RatingHintOverlay overlay(window, scheduler);
-  overlay.showRatingHint(1, RatingHintAccent::like, ToastLirvaService::kHintDurationMs);
-  ASSERT_NE(overlay.current(), nullptr);
-  EXPECT_EQ(overlay.current()->accent(), QColor(255, 77, 141));
-  EXPECT_TRUE(overlay.current()->text().startsWith(QStringLiteral("x2")));
-  scheduler.advance(3'999);
-  EXPECT_NE(overlay.current(), nullptr);
-  scheduler.advance(1);
-  EXPECT_EQ(overlay.current(), nullptr);
+    utils::VirtualScheduler scheduler;
+    QWidget window;
+    window.resize(375, 812);
+    RatingHintOverlay overlay(window, scheduler);
+    overlay.showRatingHint(1, RatingHintAccent::like, ToastLirvaService::kHintDurationMs);
+    ASSERT_NE(overlay.current(), nullptr);
+    EXPECT_EQ(overlay.current()->accent(), QColor(255, 77, 141));
+    EXPECT_TRUE(overlay.current()->text().startsWith(QStringLiteral("x2")));
+    scheduler.advance(3'999);
+    EXPECT_NE(overlay.current(), nullptr);
+    scheduler.advance(1);
+    EXPECT_EQ(overlay.current(), nullptr);
 }
 
 TEST(RatingHintOverlayTest, ANewHintReplacesTheCurrentOne) {
-  utils::VirtualScheduler scheduler;
-  QWidget window;
-  RatingHintOverlay overlay(window, scheduler);
-  overlay.showRatingHint(1, RatingHintAccent::like, 4000);
-  QPointer<RatingHintToast> first = overlay.current();
-  overlay.showRatingHint(-1, RatingHintAccent::dislike, 4000);
-  EXPECT_NE(overlay.current(), first.data());
-  EXPECT_TRUE(overlay.current()->text().contains(QStringLiteral("\u2717")));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(first.isNull());
+    utils::VirtualScheduler scheduler;
+    QWidget window;
+    RatingHintOverlay overlay(window, scheduler);
+    overlay.showRatingHint(1, RatingHintAccent::like, 4000);
+    QPointer<RatingHintToast> first = overlay.current();
+    overlay.showRatingHint(-1, RatingHintAccent::dislike, 4000);
+    EXPECT_NE(overlay.current(), first.data());
+    EXPECT_TRUE(overlay.current()->text().contains(QStringLiteral("\u2717")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
 }
 
-}  // namespace
-}  // namespace lirva::app::services
+} // namespace
+} // namespace lirva::app::services

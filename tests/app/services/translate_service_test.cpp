@@ -8,58 +8,62 @@ namespace lirva::app::services {
 namespace {
 
 struct Case {
-  const char *name;
-  QString platform;
-  QString expected;
+    const char *name;
+    QString platform;
+    QString expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ChooseLocaleTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ChooseLocaleTest, PicksASupportedLocale) {
-  EXPECT_EQ(TranslateService::chooseLocale(GetParam().platform).toString(), GetParam().expected);
+    EXPECT_EQ(TranslateService::chooseLocale(GetParam().platform).toString(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, ChooseLocaleTest,
-                         ::testing::Values(Case{"us_english", "en_US", "en"},
-                                           Case{"brazilian_portuguese", "pt_BR", "pt"},
-                                           Case{"chinese_script_and_region", "zh_Hans_CN", "zh_Hans"},
-                                           Case{"chinese_region_only", "zh_CN", "zh_Hans"},
-                                           Case{"traditional_chinese", "zh_Hant_TW", "zh_Hant"},
-                                           Case{"deprecated_hebrew", "iw_IL", "he"},
-                                           Case{"german_alone", "de", "de"},
-                                           Case{"unsupported_language", "xx_YY", "en"},
-                                           Case{"hyphenated_name", "en-US", "en"},
-                                           Case{"empty", "", "en"}));
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, ChooseLocaleTest,
+    ::testing::Values(Case{"us_english", "en_US", "en"},
+                      Case{"brazilian_portuguese", "pt_BR", "pt"},
+                      Case{"chinese_script_and_region", "zh_Hans_CN", "zh_Hans"},
+                      Case{"chinese_region_only", "zh_CN", "zh_Hans"},
+                      Case{"traditional_chinese", "zh_Hant_TW", "zh_Hant"},
+                      Case{"deprecated_hebrew", "iw_IL", "he"}, Case{"german_alone", "de", "de"},
+                      Case{"unsupported_language", "xx_YY", "en"},
+                      Case{"hyphenated_name", "en-US", "en"}, Case{"empty", "", "en"}));
 
 TEST(TranslateServiceTest, ParsesPlatformNamesAtUnderscores) {
-  const l10n::LocaleId three = TranslateService::parsePlatformLocale(QStringLiteral("zh_Hans_CN"));
-  EXPECT_EQ(three.languageCode(), QStringLiteral("zh"));
-  EXPECT_EQ(three.countryCode(), QStringLiteral("Hans"));
-  EXPECT_EQ(TranslateService::parsePlatformLocale(QStringLiteral("en-US")).languageCode(), QStringLiteral("en-US"));
+    const l10n::LocaleId three =
+        TranslateService::parsePlatformLocale(QStringLiteral("zh_Hans_CN"));
+    EXPECT_EQ(three.languageCode(), QStringLiteral("zh"));
+    EXPECT_EQ(three.countryCode(), QStringLiteral("Hans"));
+    EXPECT_EQ(TranslateService::parsePlatformLocale(QStringLiteral("en-US")).languageCode(),
+              QStringLiteral("en-US"));
 }
 
 TEST(TranslateServiceTest, LoadsOnFirstChangeAndEmitsOnlyRealChanges) {
-  l10n::MessageCatalogue catalogue(l10n::MessageCatalogue::TableSource{});
-  TranslateService service(QStringLiteral("iw_IL"), catalogue);
-  EXPECT_EQ(service.languageCode(), QStringLiteral("he"));
-  EXPECT_EQ(service.localization(), nullptr);
-  EXPECT_THROW(static_cast<void>(service.requireLocalization()), utils::LocalizationNotInitialized);
+    l10n::MessageCatalogue catalogue(l10n::MessageCatalogue::TableSource{});
+    TranslateService service(QStringLiteral("iw_IL"), catalogue);
+    EXPECT_EQ(service.languageCode(), QStringLiteral("he"));
+    EXPECT_EQ(service.localization(), nullptr);
+    EXPECT_THROW(static_cast<void>(service.requireLocalization()),
+                 utils::LocalizationNotInitialized);
 
-  QStringList emitted;
-  QObject::connect(&service, &TranslateService::localeChanged, &service,
-                   [&emitted](const l10n::LocaleId &locale) { emitted << locale.toString(); });
+    QStringList emitted;
+    QObject::connect(&service, &TranslateService::localeChanged, &service,
+                     [&emitted](const l10n::LocaleId &locale) { emitted << locale.toString(); });
 
-  lirva::test::runTask(service.changeLocale(service.locale()));
-  ASSERT_NE(service.localization(), nullptr);
-  lirva::test::runTask(service.changeLocale(l10n::LocaleId(QStringLiteral("he"))));
-  lirva::test::runTask(service.changeLocale(l10n::LocaleId(QStringLiteral("de"))));
+    lirva::test::runTask(service.changeLocale(service.locale()));
+    ASSERT_NE(service.localization(), nullptr);
+    lirva::test::runTask(service.changeLocale(l10n::LocaleId(QStringLiteral("he"))));
+    lirva::test::runTask(service.changeLocale(l10n::LocaleId(QStringLiteral("de"))));
 
-  EXPECT_EQ(emitted, (QStringList{QStringLiteral("he"), QStringLiteral("de")}));
-  EXPECT_EQ(service.locale().toString(), QStringLiteral("de"));
-  EXPECT_EQ(catalogue.currentLocaleName(), QStringLiteral("de"));
+    EXPECT_EQ(emitted, (QStringList{QStringLiteral("he"), QStringLiteral("de")}));
+    EXPECT_EQ(service.locale().toString(), QStringLiteral("de"));
+    EXPECT_EQ(catalogue.currentLocaleName(), QStringLiteral("de"));
 }
 
-}  // namespace
-}  // namespace lirva::app::services
+} // namespace
+} // namespace lirva::app::services

@@ -7,24 +7,26 @@ namespace lirva::app::services {
 namespace {
 
 struct Case {
-  const char *name;
-  QString url;
-  bool allowed;
+    const char *name;
+    QString url;
+    bool allowed;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ExternalUrlTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ExternalUrlTest, OnlyWebAndMailLeaveTheApp) {
-  const QUrl url(GetParam().url);
-  EXPECT_EQ(isAllowedExternalUrl(url), GetParam().allowed);
+    const QUrl url(GetParam().url);
+    EXPECT_EQ(isAllowedExternalUrl(url), GetParam().allowed);
 
-  test::RecordingUrlOpener inner;
-  SafeUrlOpener safe(inner);
-  EXPECT_EQ(safe.canOpen(url), GetParam().allowed);
-  EXPECT_EQ(safe.open(url), GetParam().allowed);
-  EXPECT_EQ(inner.opened.size(), GetParam().allowed ? 1U : 0U);
+    test::RecordingUrlOpener inner;
+    SafeUrlOpener safe(inner);
+    EXPECT_EQ(safe.canOpen(url), GetParam().allowed);
+    EXPECT_EQ(safe.open(url), GetParam().allowed);
+    EXPECT_EQ(inner.opened.size(), GetParam().allowed ? 1U : 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,9 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"other_app_scheme", "music://open?x=1", false},
                       Case{"smb_share", "smb://host/share", false},
                       Case{"https_without_host", "https:/etc/passwd", false},
-                      Case{"relative", "/promo", false},
-                      Case{"empty", "", false},
+                      Case{"relative", "/promo", false}, Case{"empty", "", false},
                       Case{"data", "data:text/html,<b>x</b>", false}));
 
-}  // namespace
-}  // namespace lirva::app::services
+} // namespace
+} // namespace lirva::app::services

@@ -51,42 +51,51 @@ INSTANTIATE_TEST_SUITE_P(
     Table, IdentityCalls,
     ::testing::Values(
         CallCase{"readAbsent", std::nullopt, "read", nullptr, Value(nullptr), std::nullopt},
-        CallCase{"readValid", kValid, "read", nullptr, Value::object({{"deviceId", "dev"}, {"token", "tok"}}), kValid},
+        CallCase{"readValid", kValid, "read", nullptr,
+                 Value::object({{"deviceId", "dev"}, {"token", "tok"}}), kValid},
         CallCase{"readWithoutTokenGivesNull", kValidNoToken, "read", nullptr,
                  Value::object({{"deviceId", "dev"}, {"token", nullptr}}), kValidNoToken},
         CallCase{"readKeepsBlanksOfStoredId", kPadded, "read", nullptr,
                  Value::object({{"deviceId", "  dev \n"}, {"token", nullptr}}), kPadded},
         CallCase{"readVersion2", kVersion2, "read", nullptr, kUnavailable, kVersion2},
-        CallCase{"readNotJson", QByteArray("nope"), "read", nullptr, kUnavailable, QByteArray("nope")},
-        CallCase{"readBlankId", QByteArray(R"({"version":1,"deviceId":"  "})"), "read", nullptr, kUnavailable,
-                 QByteArray(R"({"version":1,"deviceId":"  "})")},
-        CallCase{"readWrongTokenKind", QByteArray(R"({"version":1,"deviceId":"d","token":3})"), "read", nullptr,
-                 kUnavailable, QByteArray(R"({"version":1,"deviceId":"d","token":3})")},
+        CallCase{"readNotJson", QByteArray("nope"), "read", nullptr, kUnavailable,
+                 QByteArray("nope")},
+        CallCase{"readBlankId", QByteArray(R"({"version":1,"deviceId":"  "})"), "read", nullptr,
+                 kUnavailable, QByteArray(R"({"version":1,"deviceId":"  "})")},
+        CallCase{"readWrongTokenKind", QByteArray(R"({"version":1,"deviceId":"d","token":3})"),
+                 "read", nullptr, kUnavailable,
+                 QByteArray(R"({"version":1,"deviceId":"d","token":3})")},
         CallCase{"initializeTrimsAndKeepsToken", std::nullopt, "initialize",
                  Value::object({{"deviceId", "  dev\n"}, {"token", "tok"}}),
                  Value::object({{"deviceId", "dev"}, {"token", "tok"}}), kValid},
         CallCase{"initializeIgnoresArgumentsWhenStored", kValidNoToken, "initialize",
                  Value::object({{"deviceId", "other"}, {"token", "t2"}}),
                  Value::object({{"deviceId", "dev"}, {"token", nullptr}}), kValidNoToken},
-        CallCase{"initializeNotAMap", std::nullopt, "initialize", Value::array(), kUnavailable, std::nullopt},
-        CallCase{"initializeLeavesUnreadableItem", kVersion2, "initialize", Value::object({{"deviceId", "x"}}),
-                 kUnavailable, kVersion2},
-        CallCase{"setTokenNullClears", kValid, "setToken", Value::object({{"token", nullptr}}), Value(nullptr),
-                 kValidNoToken},
-        CallCase{"setTokenMissingMember", kValid, "setToken", Value::object(), kUnavailable, kValid},
-        CallCase{"setTokenWrongKind", kValid, "setToken", Value::object({{"token", 5}}), kUnavailable, kValid},
-        CallCase{"setTokenBeforeInitialize", std::nullopt, "setToken", Value::object({{"token", "t"}}), kUnavailable,
+        CallCase{"initializeNotAMap", std::nullopt, "initialize", Value::array(), kUnavailable,
                  std::nullopt},
-        CallCase{"setTokenVersion2", kVersion2, "setToken", Value::object({{"token", "t"}}), kUnavailable, kVersion2},
+        CallCase{"initializeLeavesUnreadableItem", kVersion2, "initialize",
+                 Value::object({{"deviceId", "x"}}), kUnavailable, kVersion2},
+        CallCase{"setTokenNullClears", kValid, "setToken", Value::object({{"token", nullptr}}),
+                 Value(nullptr), kValidNoToken},
+        CallCase{"setTokenMissingMember", kValid, "setToken", Value::object(), kUnavailable,
+                 kValid},
+        CallCase{"setTokenWrongKind", kValid, "setToken", Value::object({{"token", 5}}),
+                 kUnavailable, kValid},
+        CallCase{"setTokenBeforeInitialize", std::nullopt, "setToken",
+                 Value::object({{"token", "t"}}), kUnavailable, std::nullopt},
+        CallCase{"setTokenVersion2", kVersion2, "setToken", Value::object({{"token", "t"}}),
+                 kUnavailable, kVersion2},
         CallCase{"unknownMethod", kValid, "delete", nullptr, NotImplemented{}, kValid}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(IdentityStore, InitializeWithoutUsableIdMakesALowerCaseUuidAndDropsTheToken) {
-    for (const Value &arguments : {Value::object({{"token", "t"}}), Value::object({{"deviceId", " \n"}, {"token", "t"}}),
-                                   Value::object({{"deviceId", 7}})}) {
+    for (const Value &arguments :
+         {Value::object({{"token", "t"}}), Value::object({{"deviceId", " \n"}, {"token", "t"}}),
+          Value::object({{"deviceId", 7}})}) {
         auto keychain = std::make_shared<MemoryKeychain>();
         IdentityStore store(keychain);
-        const MethodResult result = store.handleCall(MethodCall{QStringLiteral("initialize"), arguments});
+        const MethodResult result =
+            store.handleCall(MethodCall{QStringLiteral("initialize"), arguments});
         const Value map = std::get<Value>(result);
         const QString id = toolkit::toQString(map["deviceId"].get<std::string>());
         EXPECT_EQ(id.size(), 36);
@@ -100,8 +109,9 @@ TEST(IdentityStore, KeychainFailureCarriesTheStatus) {
     keychain->failWithStatus(4);
     IdentityStore store(keychain);
     const MethodResult result = store.handleCall(MethodCall{QStringLiteral("read"), nullptr});
-    EXPECT_EQ(result, MethodResult(MethodError{QStringLiteral("identity_keychain"),
-                                               QStringLiteral("Shared identity Keychain operation failed"), Value(4)}));
+    EXPECT_EQ(result, MethodResult(MethodError{
+                          QStringLiteral("identity_keychain"),
+                          QStringLiteral("Shared identity Keychain operation failed"), Value(4)}));
 }
 
 TEST(DeviceFileKeychain, KeepsTheTokenOutOfTheFile) {
@@ -117,7 +127,8 @@ TEST(DeviceFileKeychain, KeepsTheTokenOutOfTheFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray onDisk = file.readAll();
     EXPECT_FALSE(onDisk.contains("secret-token"));
-    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
     // A new session keeps the device id.
     IdentityStore next(std::make_shared<DeviceFileKeychain>(path));
     EXPECT_EQ(next.read()->deviceId, QStringLiteral("dev"));
@@ -129,7 +140,8 @@ TEST(IdentityChannelHandler, AnswersInArrivalOrderOnTheMainThread) {
     toolkit::BinaryMessenger app;
     toolkit::BinaryMessenger::connectPeers(host, app);
     toolkit::MethodChannel hostChannel(host, QStringLiteral("identity"));
-    IdentityChannelHandler handler(std::make_shared<IdentityStore>(std::make_shared<MemoryKeychain>()));
+    IdentityChannelHandler handler(
+        std::make_shared<IdentityStore>(std::make_shared<MemoryKeychain>()));
     handler.install(hostChannel);
     QStringList violations;
     QObject::connect(&host, &toolkit::BinaryMessenger::protocolViolation, &host,
@@ -140,7 +152,9 @@ TEST(IdentityChannelHandler, AnswersInArrivalOrderOnTheMainThread) {
     appChannel.invokeMethod(QStringLiteral("initialize"), Value::object({{"deviceId", "d"}}),
                             [&](const MethodResult &) { order << "initialize"; });
     appChannel.invokeMethod(QStringLiteral("setToken"), Value::object({{"token", "t"}}),
-                            [&](const MethodResult &r) { order << (std::holds_alternative<Value>(r) ? "setToken" : "fail"); });
+                            [&](const MethodResult &r) {
+                                order << (std::holds_alternative<Value>(r) ? "setToken" : "fail");
+                            });
     const Value read = test::runTask(appChannel.invokeMethodAsync(QStringLiteral("read")));
     ASSERT_TRUE(test::pumpUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (QList<QString>{"initialize", "setToken"}));

@@ -82,7 +82,8 @@ const Case kCases[] = {
     {"openappWithoutUrl", "openapp", Value::object(), nullptr},
     {"openappWeb", "openapp", Value{{"appUrl", "https://example.com"}}, nullptr},
     {"openappFile", "openapp", Value{{"appUrl", "file:///bin/sh"}}, nullptr, "unsupported_url"},
-    {"openappCustomScheme", "openapp", Value{{"appUrl", "someapp://run"}}, nullptr, "unsupported_url"},
+    {"openappCustomScheme", "openapp", Value{{"appUrl", "someapp://run"}}, nullptr,
+     "unsupported_url"},
     {"playWithoutPlayFlag", "play", Value{{"ids", {"1"}}}, nullptr},
     {"playWithoutIds", "play", Value{{"play", true}}, nullptr},
     {"playFlagText", "play", Value{{"ids", {"1"}}, {"play", "yes"}}, nullptr},
@@ -94,7 +95,8 @@ const Case kCases[] = {
     {"currentPlaybackPosition", "currentPlaybackPosition", Value::object(), 0.0},
     {"currentTrackDuration", "currentTrackDuration", Value::object(), 0.0},
     {"currentAudioQuality", "currentAudioQuality", Value::object(), "notPlaying"},
-    {"openAppleMusicMissing", "openAppleMusic", Value::object(), nullptr, "apple_music_unavailable"},
+    {"openAppleMusicMissing", "openAppleMusic", Value::object(), nullptr,
+     "apple_music_unavailable"},
     {"resumeEmptyQueue", "resume", Value::object(), nullptr, "resume_failed"},
     {"forward", "forward", Value::object(), nullptr},
     {"previous", "previous", Value::object(), nullptr},
@@ -106,7 +108,9 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, MusicDispatcherTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(MusicDispatcherTable, CoversEveryMethod) {
     std::set<std::string> covered;
@@ -138,25 +142,30 @@ class ClosedUsageGate : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ClosedUsageGate, AnswersEveryGatedMethodNullWithoutEffect) {
     MusicHarness harness;
-    harness.bundleInfo.setValue(QString::fromLatin1(platform::kMusicUsageDescriptionKey), QString());
+    harness.bundleInfo.setValue(QString::fromLatin1(platform::kMusicUsageDescriptionKey),
+                                QString());
     harness.addCatalogSongs({QStringLiteral("1")});
     for (const auto method : allMusicChannelMethods()) {
         if (!isUsageGated(method)) {
             continue;
         }
-        const Value arguments{{"ids", {"1"}}, {"play", true}, {"id", "1"}, {"storefront", "us"},
-                              {"developer", "d"}, {"mode", "repeatstate.one"}, {"seconds", 3}, {"moveIndex", 1}};
+        const Value arguments{{"ids", {"1"}},       {"play", true},     {"id", "1"},
+                              {"storefront", "us"}, {"developer", "d"}, {"mode", "repeatstate.one"},
+                              {"seconds", 3},       {"moveIndex", 1}};
         const CallOutcome outcome = harness.call(methodName(method), arguments);
         EXPECT_EQ(valueOf(outcome.result), Value(nullptr)) << methodName(method).toStdString();
     }
     EXPECT_FALSE(harness.handler->bookkeeping().queueBuildId.has_value());
-    EXPECT_TRUE(harness.player.callLog().isEmpty()) << harness.player.callLog().join(u',').toStdString();
+    EXPECT_TRUE(harness.player.callLog().isEmpty())
+        << harness.player.callLog().join(u',').toStdString();
     // The three ungated methods still work.
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("checkApp"), Value{{"appUrl", GetParam()}}).result),
-              Value("true"));
+    EXPECT_EQ(
+        valueOf(harness.call(QStringLiteral("checkApp"), Value{{"appUrl", GetParam()}}).result),
+        Value("true"));
 }
 
-INSTANTIATE_TEST_SUITE_P(WebLinks, ClosedUsageGate, ::testing::Values("https://example.com", "mailto:a@example.com"));
+INSTANTIATE_TEST_SUITE_P(WebLinks, ClosedUsageGate,
+                         ::testing::Values("https://example.com", "mailto:a@example.com"));
 
 TEST(MusicDispatcher, ANonTextUsageDescriptionClosesTheGate) {
     MusicHarness harness;

@@ -57,17 +57,18 @@ MusicHarness::MusicHarness() {
         SubscriptionOfferSettings{QStringLiteral("music.example.com"), QStringLiteral("campaign")},
     });
     const QString musicName = toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic);
-    const QString playerName = toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer);
+    const QString playerName =
+        toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer);
     m_hostMusic = std::make_unique<toolkit::MethodChannel>(hostEnd, musicName);
-    m_hostMusic->setMethodCallHandler(
-        [this](const toolkit::MethodCall &call, std::shared_ptr<toolkit::MethodResponder> responder) {
-            handler->handleMusicCall(call, [this, responder](const toolkit::MethodResult &result) {
-                if (!isMainThread()) {
-                    ++answersOffMainThread;
-                }
-                responder->respond(result);
-            });
+    m_hostMusic->setMethodCallHandler([this](const toolkit::MethodCall &call,
+                                             std::shared_ptr<toolkit::MethodResponder> responder) {
+        handler->handleMusicCall(call, [this, responder](const toolkit::MethodResult &result) {
+            if (!isMainThread()) {
+                ++answersOffMainThread;
+            }
+            responder->respond(result);
         });
+    });
     m_hostPlayer = std::make_unique<toolkit::EventChannel>(hostEnd, playerName);
     m_hostPlayer->setStreamHandler(handler->playerEventHandler());
     m_appMusic = std::make_unique<toolkit::MethodChannel>(appEnd, musicName);
@@ -98,8 +99,8 @@ CallOutcome MusicHarness::call(const QString &method, toolkit::Value arguments, 
     for (qint64 spent = 0; outcome->answers == 0 && spent < budgetMs; spent += 10) {
         scheduler.advance(10);
     }
-    EXPECT_EQ(outcome->answers, 1) << "\"" << method.toStdString() << "\" was answered " << outcome->answers
-                                   << " times";
+    EXPECT_EQ(outcome->answers, 1)
+        << "\"" << method.toStdString() << "\" was answered " << outcome->answers << " times";
     // Any late second answer would show up now.
     scheduler.runPending();
     EXPECT_EQ(outcome->answers, 1);
@@ -131,10 +132,13 @@ void MusicHarness::addCatalogSongs(const QStringList &ids, double seconds) {
 
 toolkit::EventSubscription *MusicHarness::listen() {
     auto *subscription = m_appPlayer->receiveBroadcastStream(nullptr, &appEnd);
-    QObject::connect(subscription, &toolkit::EventSubscription::event, &appEnd, [this](const toolkit::Value &value) {
-        m_events << (value.is_string() ? toolkit::toQString(value.get<std::string>())
-                                       : QStringLiteral("<not text: %1>").arg(QString::fromStdString(value.dump())));
-    });
+    QObject::connect(subscription, &toolkit::EventSubscription::event, &appEnd,
+                     [this](const toolkit::Value &value) {
+                         m_events << (value.is_string()
+                                          ? toolkit::toQString(value.get<std::string>())
+                                          : QStringLiteral("<not text: %1>")
+                                                .arg(QString::fromStdString(value.dump())));
+                     });
     scheduler.runPending();
     return subscription;
 }

@@ -21,13 +21,17 @@ namespace lirva::host::music::test {
 // Records what would have been opened instead of opening anything.
 class RecordingUrlOpener final : public platform::UrlOpener {
 public:
-    [[nodiscard]] bool canOpenUrl(const QUrl &url) const override { return platform::isOpenableExternalUrl(url); }
+    [[nodiscard]] bool canOpenUrl(const QUrl &url) const override {
+        return platform::isOpenableExternalUrl(url);
+    }
     bool openUrl(const QUrl &url) override {
         opened << url;
         return true;
     }
-    [[nodiscard]] std::optional<QString> applicationLocation(const QString &bundleIdentifier) const override {
-        if (musicAppInstalled && bundleIdentifier == QLatin1String(ExternalApps::kMusicAppBundleIdentifier)) {
+    [[nodiscard]] std::optional<QString>
+    applicationLocation(const QString &bundleIdentifier) const override {
+        if (musicAppInstalled &&
+            bundleIdentifier == QLatin1String(ExternalApps::kMusicAppBundleIdentifier)) {
             return QStringLiteral("/Applications/Music.app");
         }
         return std::nullopt;
@@ -75,7 +79,8 @@ public:
     CallOutcome call(const QString &method, toolkit::Value arguments = toolkit::Value::object(),
                      qint64 budgetMs = 120'000);
     // Sends without waiting; the outcome fills in as the clock runs.
-    std::shared_ptr<CallOutcome> send(const QString &method, toolkit::Value arguments = toolkit::Value::object());
+    std::shared_ptr<CallOutcome> send(const QString &method,
+                                      toolkit::Value arguments = toolkit::Value::object());
     void advance(qint64 ms);
 
     static platform::Song song(const QString &id, double seconds = 180.0);

@@ -40,8 +40,9 @@ TEST(PlayFlow, BuildsTheQueueFirstSongThenTheTailAndReleasesTheBuild) {
     MusicHarness harness;
     harness.addCatalogSongs({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
     harness.listen();
-    const auto answer = harness.call(QStringLiteral("play"),
-                                     Value{{"ids", ids({"1", "", "2", "3", "4"})}, {"play", true}, {"operationId", "op"}});
+    const auto answer = harness.call(
+        QStringLiteral("play"),
+        Value{{"ids", ids({"1", "", "2", "3", "4"})}, {"play", true}, {"operationId", "op"}});
     EXPECT_EQ(valueOf(answer.result), Value(ids({"1", "", "2", "3", "4"})));
     auto &bookkeeping = harness.handler->bookkeeping();
     EXPECT_TRUE(bookkeeping.queueBuildId.has_value());
@@ -54,7 +55,8 @@ TEST(PlayFlow, BuildsTheQueueFirstSongThenTheTailAndReleasesTheBuild) {
 
     harness.advance(10'000);
     // "3" is not in the catalogue and is skipped.
-    EXPECT_EQ(queuedIds(harness.player), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
+    EXPECT_EQ(queuedIds(harness.player),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
     EXPECT_FALSE(bookkeeping.queueBuildId.has_value());
     EXPECT_FALSE(bookkeeping.isQueueBuilding);
     EXPECT_EQ(bookkeeping.queueProjectionId.has_value(), true);
@@ -69,7 +71,8 @@ TEST(PlayFlow, ASecondPlayMakesTheFirstStale) {
     harness.scheduler.runPending();
     // The first build waits for the player to stop, which a hung stop poll
     // cannot shorten: the second call arrives meanwhile.
-    harness.call(QStringLiteral("play"), Value{{"ids", ids({"1", "2"})}, {"play", true}, {"operationId", "a"}});
+    harness.call(QStringLiteral("play"),
+                 Value{{"ids", ids({"1", "2"})}, {"play", true}, {"operationId", "a"}});
     harness.call(QStringLiteral("play"), Value{{"ids", ids({"9"})}, {"play", true}});
     EXPECT_FALSE(harness.handler->bookkeeping().queuePlaybackOperationId.has_value());
     harness.advance(20'000);
@@ -79,7 +82,8 @@ TEST(PlayFlow, ASecondPlayMakesTheFirstStale) {
 TEST(PlayFlow, TheFirstStartFailureIsRetriedOnce) {
     MusicHarness harness;
     harness.addCatalogSongs({QStringLiteral("1")});
-    harness.player.failNext(Operation::Play, platform::PlayerError(QStringLiteral("x"), 5, QStringLiteral("no")));
+    harness.player.failNext(Operation::Play,
+                            platform::PlayerError(QStringLiteral("x"), 5, QStringLiteral("no")));
     harness.call(QStringLiteral("play"), Value{{"ids", ids({"1"})}, {"play", true}});
     harness.advance(5'000);
     EXPECT_EQ(harness.player.state().status, PlaybackStatus::Playing);
@@ -99,9 +103,11 @@ TEST(PlayFlow, WithoutCatalogueRightsNothingIsTouched) {
 TEST(CancelPlaybackOperation, AnswersOnlyAfterTheCancelledBuildEndedAndClearsTheTokens) {
     MusicHarness harness;
     harness.addCatalogSongs({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    harness.call(QStringLiteral("play"), Value{{"ids", ids({"1", "2", "3"})}, {"play", true}, {"operationId", "op"}});
+    harness.call(QStringLiteral("play"),
+                 Value{{"ids", ids({"1", "2", "3"})}, {"play", true}, {"operationId", "op"}});
     harness.advance(1'500); // first song playing, waiting before the tail
-    const auto cancel = harness.call(QStringLiteral("cancelPlaybackOperation"), Value{{"operationId", "op"}});
+    const auto cancel =
+        harness.call(QStringLiteral("cancelPlaybackOperation"), Value{{"operationId", "op"}});
     EXPECT_EQ(valueOf(cancel.result), Value(nullptr));
     const auto &bookkeeping = harness.handler->bookkeeping();
     EXPECT_FALSE(bookkeeping.queueBuildId.has_value());
@@ -112,13 +118,17 @@ TEST(CancelPlaybackOperation, AnswersOnlyAfterTheCancelledBuildEndedAndClearsThe
     // The player keeps playing what it has.
     EXPECT_EQ(harness.player.state().status, PlaybackStatus::Playing);
     // A second cancellation has nothing to match.
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("cancelPlaybackOperation"), Value{{"operationId", "op"}}).result),
-              Value(nullptr));
+    EXPECT_EQ(
+        valueOf(
+            harness.call(QStringLiteral("cancelPlaybackOperation"), Value{{"operationId", "op"}})
+                .result),
+        Value(nullptr));
 }
 
 TEST(Resume, PlaysTheQueueFromItsFirstEntry) {
     MusicHarness harness;
-    harness.player.setQueue({MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
+    harness.player.setQueue(
+        {MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
     const auto outcome = harness.call(QStringLiteral("resume"));
     EXPECT_EQ(valueOf(outcome.result), Value(nullptr));
     EXPECT_EQ(currentId(harness.player), QStringLiteral("a"));
@@ -128,9 +138,9 @@ TEST(Resume, PlaysTheQueueFromItsFirstEntry) {
 TEST(Resume, RecoversOnceFromTheTransientPlayerError) {
     MusicHarness harness;
     harness.player.setQueue({MusicHarness::song(QStringLiteral("a"))});
-    harness.player.failNext(Operation::Play, platform::PlayerError(
-                                                 QString::fromLatin1(platform::error_domain::kPlayer), 1,
-                                                 QStringLiteral("busy")));
+    harness.player.failNext(
+        Operation::Play, platform::PlayerError(QString::fromLatin1(platform::error_domain::kPlayer),
+                                               1, QStringLiteral("busy")));
     const auto outcome = harness.call(QStringLiteral("resume"));
     EXPECT_EQ(valueOf(outcome.result), Value(nullptr));
     EXPECT_EQ(harness.player.state().status, PlaybackStatus::Playing);
@@ -146,10 +156,14 @@ TEST(Resume, AnOtherFailureAnswersResumeFailedWithTheQueueDescribed) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, QStringLiteral("resume_failed"));
     EXPECT_EQ(error->message, QStringLiteral("denied"));
-    const Value expected{{"nativeDomain", "OtherDomain"},    {"nativeCode", 9},
-                         {"nativeDescription", "denied"},    {"nativeFailureReason", "because"},
-                         {"queueCount", 1},                  {"hasCurrentEntry", true},
-                         {"queueStarting", false},           {"playbackState", "MPMusicPlaybackStateStopped"}};
+    const Value expected{{"nativeDomain", "OtherDomain"},
+                         {"nativeCode", 9},
+                         {"nativeDescription", "denied"},
+                         {"nativeFailureReason", "because"},
+                         {"queueCount", 1},
+                         {"hasCurrentEntry", true},
+                         {"queueStarting", false},
+                         {"playbackState", "MPMusicPlaybackStateStopped"}};
     EXPECT_EQ(error->details, expected);
 }
 
@@ -200,7 +214,8 @@ TEST(Resume, GivesUpAfterTenSecondsOfAStartingQueue) {
 
 TEST(Forward, RestartsPlaybackWhenTheSkipRanOffTheEnd) {
     MusicHarness harness;
-    harness.player.setQueue({MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
+    harness.player.setQueue(
+        {MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
     auto task = playOn(harness.player);
     harness.scheduler.runPending();
     harness.call(QStringLiteral("forward"));
@@ -213,13 +228,15 @@ TEST(Forward, RestartsPlaybackWhenTheSkipRanOffTheEnd) {
 TEST(Forward, AFailedSkipStillAnswersNull) {
     MusicHarness harness;
     harness.player.setQueue({MusicHarness::song(QStringLiteral("a"))});
-    harness.player.failNext(Operation::SkipToNext, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("no")));
+    harness.player.failNext(Operation::SkipToNext,
+                            platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("no")));
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("forward")).result), Value(nullptr));
 }
 
 TEST(GoTo, StepsThroughTheQueueAndStopsAtTheFirstFailure) {
     MusicHarness harness;
-    harness.player.setQueue({MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b")),
+    harness.player.setQueue({MusicHarness::song(QStringLiteral("a")),
+                             MusicHarness::song(QStringLiteral("b")),
                              MusicHarness::song(QStringLiteral("c"))});
     auto task = playOn(harness.player);
     harness.scheduler.runPending();
@@ -229,7 +246,8 @@ TEST(GoTo, StepsThroughTheQueueAndStopsAtTheFirstFailure) {
     harness.call(QStringLiteral("goTo"), Value{{"moveIndex", -1.7}});
     harness.scheduler.runPending();
     EXPECT_EQ(currentId(harness.player), QStringLiteral("b"));
-    harness.player.failNext(Operation::SkipToPrevious, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("no")));
+    harness.player.failNext(Operation::SkipToPrevious,
+                            platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("no")));
     harness.call(QStringLiteral("goTo"), Value{{"moveIndex", -1}});
     harness.scheduler.runPending();
     EXPECT_EQ(currentId(harness.player), QStringLiteral("b"));
@@ -237,7 +255,8 @@ TEST(GoTo, StepsThroughTheQueueAndStopsAtTheFirstFailure) {
 
 TEST(GoTo, AHugeStepCountIsBoundedByTheQueue) {
     MusicHarness harness;
-    harness.player.setQueue({MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
+    harness.player.setQueue(
+        {MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
     auto task = playOn(harness.player);
     harness.scheduler.runPending();
     harness.player.clearCallLog();
@@ -252,14 +271,17 @@ TEST(AddPlay, AppendsPlayableIdsAndReportsWhatItProcessed) {
     harness.player.setQueue({MusicHarness::song(QStringLiteral("a"))});
     auto task = playOn(harness.player);
     harness.scheduler.runPending();
-    const auto outcome = harness.send(QStringLiteral("addPlay"), Value{{"ids", ids({"x", "y", "z"})}});
+    const auto outcome =
+        harness.send(QStringLiteral("addPlay"), Value{{"ids", ids({"x", "y", "z"})}});
     harness.advance(2'000 + 1'500 + 1'000);
-    EXPECT_EQ(outcome->answers, 0) << "a 1.5 s pause follows the last insertion while ids were skipped";
+    EXPECT_EQ(outcome->answers, 0)
+        << "a 1.5 s pause follows the last insertion while ids were skipped";
     harness.advance(1'000);
     ASSERT_EQ(outcome->answers, 1);
     const Value expected{{"acceptedIds", ids({"x", "z"})}, {"processedIds", ids({"x", "y", "z"})}};
     EXPECT_EQ(valueOf(outcome->result), expected);
-    EXPECT_EQ(queuedIds(harness.player), (QStringList{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("z")}));
+    EXPECT_EQ(queuedIds(harness.player),
+              (QStringList{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("z")}));
     EXPECT_FALSE(harness.handler->bookkeeping().queueAppendId.has_value());
 }
 
@@ -286,7 +308,8 @@ TEST(AddPlay, OnlyOneOfTwoOverlappingAppendsIsAdmitted) {
     EXPECT_EQ(valueOf(second.result), empty);
     harness.advance(5'000);
     ASSERT_EQ(first->answers, 1);
-    EXPECT_EQ(valueOf(first->result), Value({{"acceptedIds", ids({"x"})}, {"processedIds", ids({"x"})}}));
+    EXPECT_EQ(valueOf(first->result),
+              Value({{"acceptedIds", ids({"x"})}, {"processedIds", ids({"x"})}}));
 }
 
 TEST(Library, ListsTheUsersSongs) {
@@ -302,15 +325,18 @@ TEST(Library, ListsTheUsersSongs) {
                                   {"artist", "Artist l.1"},
                                   {"albumTitle", ""},
                                   {"isCloudItem", "True"}}}));
-    harness.catalog.failNextRequests(1, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("offline")));
+    harness.catalog.failNextRequests(
+        1, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("offline")));
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("getSongIds")).result), Value::array());
 }
 
 TEST(PlayStation, ACatalogueFailureAnswersTheStationErrorAndReleasesTheBuild) {
     MusicHarness harness;
-    harness.catalog.failNextRequests(1, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("offline")));
+    harness.catalog.failNextRequests(
+        1, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("offline")));
     const auto error = errorOf(
-        harness.call(QStringLiteral("playStation"), Value{{"id", "ra.1"}, {"storefront", "us"}}).result);
+        harness.call(QStringLiteral("playStation"), Value{{"id", "ra.1"}, {"storefront", "us"}})
+            .result);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, QStringLiteral("station_playback_failed"));
     EXPECT_FALSE(harness.handler->bookkeeping().queueBuildId.has_value());
@@ -320,15 +346,17 @@ TEST(PlayStation, ACatalogueFailureAnswersTheStationErrorAndReleasesTheBuild) {
 TEST(UserToken, TheFlowStoresTheTokenForTheNextQuery) {
     MusicHarness harness;
     harness.authorization.issuedToken = QStringLiteral("user-token");
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("fetchUserToken"), Value{{"developer", "dev"}}).result),
-              Value(nullptr));
+    EXPECT_EQ(
+        valueOf(harness.call(QStringLiteral("fetchUserToken"), Value{{"developer", "dev"}}).result),
+        Value(nullptr));
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("tryGetUserToken")).result), Value("user-token"));
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("getLoginRes")).result),
               Value({{"user_token", "user-token"}, {"dev_token", "dev"}}));
     // Asking again clears the stored token and result first.
     harness.authorization.issuedToken.reset();
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("fetchUserToken"), Value{{"developer", "dev"}}).result),
-              Value(nullptr));
+    EXPECT_EQ(
+        valueOf(harness.call(QStringLiteral("fetchUserToken"), Value{{"developer", "dev"}}).result),
+        Value(nullptr));
     const auto result = valueOf(harness.call(QStringLiteral("getLoginRes")).result);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->contains("error"));

@@ -87,7 +87,8 @@ TEST_F(PlayerEventStream, ASongChangeDuringABuildIsSentAndPausesTheBuildForTwoSe
     const qint64 before = harness.scheduler.monotonicMs();
     harness.scheduler.advance(9'000); // the first song ends
     ASSERT_TRUE(bookkeeping().queueBuildPauseUntilMs.has_value());
-    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs, before + 9'000 + PlayerChannelEventHandler::kSongChangePauseMs);
+    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs,
+              before + 9'000 + PlayerChannelEventHandler::kSongChangePauseMs);
     EXPECT_EQ(harness.events(), QStringList{kPlaying});
     EXPECT_EQ(harness.handler->playerEventHandler()->lastKnownSongId(), QStringLiteral("b"));
 }
@@ -147,7 +148,8 @@ TEST_F(PlayerEventStream, WithoutAUsageDescriptionListeningSucceedsButSendsNothi
     harness.bundleInfo.remove(QString::fromLatin1(platform::kMusicUsageDescriptionKey));
     auto *subscription = harness.listen();
     int errors = 0;
-    QObject::connect(subscription, &toolkit::EventSubscription::error, subscription, [&errors]() { ++errors; });
+    QObject::connect(subscription, &toolkit::EventSubscription::error, subscription,
+                     [&errors]() { ++errors; });
     playNow();
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(harness.events().isEmpty());
@@ -158,7 +160,8 @@ TEST_F(PlayerEventStream, NotificationsFromAnotherThreadAreHandledOnTheMainThrea
     harness.listen();
     playNow();
     harness.clearEvents();
-    std::unique_ptr<QThread> notifier(QThread::create([this]() { emit harness.player.stateChanged(); }));
+    std::unique_ptr<QThread> notifier(
+        QThread::create([this]() { emit harness.player.stateChanged(); }));
     notifier->start();
     notifier->wait();
     EXPECT_TRUE(harness.events().isEmpty()) << "nothing is sent from the notifying thread";

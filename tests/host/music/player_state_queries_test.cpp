@@ -34,29 +34,38 @@ TEST_P(AudioQuality, ReadsTheVariantOnlyWhileAuthorisedAndPlaying) {
     harness.player.setAudioVariant(c.variant);
     harness.player.reportStatus(c.status);
     harness.authorization.currentStatus = c.authorization;
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentAudioQuality")).result), Value(c.expected));
+    EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentAudioQuality")).result),
+              Value(c.expected));
 }
 
 using Auth = platform::AuthorizationStatus;
 INSTANTIATE_TEST_SUITE_P(
     Variants, AudioQuality,
-    ::testing::Values(
-        QualityCase{"lossless", Auth::Authorized, PlaybackStatus::Playing, AudioVariant::Lossless, "lossless"},
-        QualityCase{"atmosWhileSeeking", Auth::Authorized, PlaybackStatus::SeekingForward, AudioVariant::DolbyAtmos,
-                    "dolbyAtmos"},
-        QualityCase{"hiRes", Auth::Authorized, PlaybackStatus::SeekingBackward,
-                    AudioVariant::HighResolutionLossless, "highResolutionLossless"},
-        QualityCase{"spatial", Auth::Authorized, PlaybackStatus::Playing, AudioVariant::SpatialAudio, "spatialAudio"},
-        QualityCase{"dolby", Auth::Authorized, PlaybackStatus::Playing, AudioVariant::DolbyAudio, "dolbyAudio"},
-        QualityCase{"lossy", Auth::Authorized, PlaybackStatus::Playing, AudioVariant::LossyStereo, "lossyStereo"},
-        QualityCase{"otherVariant", Auth::Authorized, PlaybackStatus::Playing, AudioVariant::Other, "unknown"},
-        QualityCase{"noVariant", Auth::Authorized, PlaybackStatus::Playing, std::nullopt, "unknown"},
-        QualityCase{"pausedLossless", Auth::Authorized, PlaybackStatus::Paused, AudioVariant::Lossless,
-                    "notPlaying"},
-        QualityCase{"interrupted", Auth::Authorized, PlaybackStatus::Interrupted, AudioVariant::Lossless,
-                    "notPlaying"},
-        QualityCase{"unknownStatus", Auth::Authorized, PlaybackStatus::Other, AudioVariant::Lossless, "notPlaying"},
-        QualityCase{"denied", Auth::Denied, PlaybackStatus::Playing, AudioVariant::Lossless, "unknown"}),
+    ::testing::Values(QualityCase{"lossless", Auth::Authorized, PlaybackStatus::Playing,
+                                  AudioVariant::Lossless, "lossless"},
+                      QualityCase{"atmosWhileSeeking", Auth::Authorized,
+                                  PlaybackStatus::SeekingForward, AudioVariant::DolbyAtmos,
+                                  "dolbyAtmos"},
+                      QualityCase{"hiRes", Auth::Authorized, PlaybackStatus::SeekingBackward,
+                                  AudioVariant::HighResolutionLossless, "highResolutionLossless"},
+                      QualityCase{"spatial", Auth::Authorized, PlaybackStatus::Playing,
+                                  AudioVariant::SpatialAudio, "spatialAudio"},
+                      QualityCase{"dolby", Auth::Authorized, PlaybackStatus::Playing,
+                                  AudioVariant::DolbyAudio, "dolbyAudio"},
+                      QualityCase{"lossy", Auth::Authorized, PlaybackStatus::Playing,
+                                  AudioVariant::LossyStereo, "lossyStereo"},
+                      QualityCase{"otherVariant", Auth::Authorized, PlaybackStatus::Playing,
+                                  AudioVariant::Other, "unknown"},
+                      QualityCase{"noVariant", Auth::Authorized, PlaybackStatus::Playing,
+                                  std::nullopt, "unknown"},
+                      QualityCase{"pausedLossless", Auth::Authorized, PlaybackStatus::Paused,
+                                  AudioVariant::Lossless, "notPlaying"},
+                      QualityCase{"interrupted", Auth::Authorized, PlaybackStatus::Interrupted,
+                                  AudioVariant::Lossless, "notPlaying"},
+                      QualityCase{"unknownStatus", Auth::Authorized, PlaybackStatus::Other,
+                                  AudioVariant::Lossless, "notPlaying"},
+                      QualityCase{"denied", Auth::Denied, PlaybackStatus::Playing,
+                                  AudioVariant::Lossless, "unknown"}),
     [](const ::testing::TestParamInfo<QualityCase> &info) { return std::string(info.param.name); });
 
 struct StateCase {
@@ -71,15 +80,16 @@ TEST_P(PlayerStateCode, MapsEachStatus) {
     EXPECT_EQ(playbackStateCode(GetParam().status), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, PlayerStateCode,
-                         ::testing::Values(StateCase{"stopped", PlaybackStatus::Stopped, 0},
-                                           StateCase{"playing", PlaybackStatus::Playing, 1},
-                                           StateCase{"paused", PlaybackStatus::Paused, 2},
-                                           StateCase{"interrupted", PlaybackStatus::Interrupted, 3},
-                                           StateCase{"seekingForward", PlaybackStatus::SeekingForward, 4},
-                                           StateCase{"seekingBackward", PlaybackStatus::SeekingBackward, 5},
-                                           StateCase{"other", PlaybackStatus::Other, 0}),
-                         [](const ::testing::TestParamInfo<StateCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, PlayerStateCode,
+    ::testing::Values(StateCase{"stopped", PlaybackStatus::Stopped, 0},
+                      StateCase{"playing", PlaybackStatus::Playing, 1},
+                      StateCase{"paused", PlaybackStatus::Paused, 2},
+                      StateCase{"interrupted", PlaybackStatus::Interrupted, 3},
+                      StateCase{"seekingForward", PlaybackStatus::SeekingForward, 4},
+                      StateCase{"seekingBackward", PlaybackStatus::SeekingBackward, 5},
+                      StateCase{"other", PlaybackStatus::Other, 0}),
+    [](const ::testing::TestParamInfo<StateCase> &info) { return std::string(info.param.name); });
 
 struct RepeatCase {
     const char *name;
@@ -93,19 +103,22 @@ TEST_P(RepeatRoundTrip, SetThenGet) {
     MusicHarness harness;
     harness.player.setRepeatMode(platform::RepeatMode::All);
     harness.call(QStringLiteral("setRepeat"), Value{{"mode", GetParam().mode}});
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("getRepeatMode")).result), Value(GetParam().expected));
+    EXPECT_EQ(valueOf(harness.call(QStringLiteral("getRepeatMode")).result),
+              Value(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RepeatRoundTrip,
-                         ::testing::Values(RepeatCase{"one", "repeatstate.one", "MPMusicRepeatModeOne"},
-                                           RepeatCase{"all", "repeatstate.all", "MPMusicRepeatModeAll"},
-                                           RepeatCase{"none", "repeatstate.none", "MPMusicRepeatModeNone"},
-                                           RepeatCase{"capitals", "REPEATSTATE.ONE", "MPMusicRepeatModeNone"},
-                                           RepeatCase{"other", "shuffle", "MPMusicRepeatModeNone"}),
-                         [](const ::testing::TestParamInfo<RepeatCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RepeatRoundTrip,
+    ::testing::Values(RepeatCase{"one", "repeatstate.one", "MPMusicRepeatModeOne"},
+                      RepeatCase{"all", "repeatstate.all", "MPMusicRepeatModeAll"},
+                      RepeatCase{"none", "repeatstate.none", "MPMusicRepeatModeNone"},
+                      RepeatCase{"capitals", "REPEATSTATE.ONE", "MPMusicRepeatModeNone"},
+                      RepeatCase{"other", "shuffle", "MPMusicRepeatModeNone"}),
+    [](const ::testing::TestParamInfo<RepeatCase> &info) { return std::string(info.param.name); });
 
 TEST(RepeatModeName, AnExplicitNoneIsTheDefaultMode) {
-    EXPECT_EQ(repeatModeName(platform::RepeatMode::None), QStringLiteral("MPMusicRepeatModeDefault"));
+    EXPECT_EQ(repeatModeName(platform::RepeatMode::None),
+              QStringLiteral("MPMusicRepeatModeDefault"));
     EXPECT_EQ(repeatModeName(std::nullopt), QStringLiteral("MPMusicRepeatModeNone"));
 }
 
@@ -132,7 +145,8 @@ TEST(NowPlaying, DescribesTheCurrentSong) {
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentPlaybackPosition")).result), Value(1.5));
 
     harness.call(QStringLiteral("seekTo"), Value{{"seconds", 100}});
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentPlaybackPosition")).result), Value(100.0));
+    EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentPlaybackPosition")).result),
+              Value(100.0));
 }
 
 TEST(NowPlaying, AddsTheIsrcWhenTheSongHasOne) {
@@ -148,7 +162,8 @@ TEST(NowPlaying, AddsTheIsrcWhenTheSongHasOne) {
 
 TEST(NowPlaying, AMusicVideoIsNoSong) {
     MusicHarness harness;
-    harness.player.appendEntry(platform::MusicVideo{QStringLiteral("v"), QStringLiteral("Video"), 120.0});
+    harness.player.appendEntry(
+        platform::MusicVideo{QStringLiteral("v"), QStringLiteral("Video"), 120.0});
     auto task = playOn(harness.player);
     harness.scheduler.runPending();
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("nowPlayingInfo")).result), Value(nullptr));
@@ -162,9 +177,11 @@ TEST(ExternalApps, OpenOnlyWebLinksAndTheOfferThroughTheOpener) {
     harness.call(QStringLiteral("showAppleMusicSubscription"));
     ASSERT_EQ(harness.opener.opened.size(), 2);
     EXPECT_EQ(harness.opener.opened.at(0), QUrl(QStringLiteral("https://example.com/x")));
-    EXPECT_EQ(harness.opener.opened.at(1).toString(),
-              QStringLiteral("https://music.example.com/deeplink?app=music&p=subscribe&at=campaign&ct=macos_trial"
-                             "&itscg=30200&itsct=subscription_toolbox"));
+    EXPECT_EQ(
+        harness.opener.opened.at(1).toString(),
+        QStringLiteral(
+            "https://music.example.com/deeplink?app=music&p=subscribe&at=campaign&ct=macos_trial"
+            "&itscg=30200&itsct=subscription_toolbox"));
 }
 
 TEST(ExternalApps, OpeningTheMusicAppAnswersOnlyWhenTheOpenCompleted) {

@@ -20,7 +20,7 @@ Song song(const QString &id, std::optional<double> seconds = 100.0) {
 }
 
 // Runs a player call to its end on the virtual clock.
-template<typename Call>
+template <typename Call>
 void settle(utils::VirtualScheduler &scheduler, Call call, qint64 budgetMs = 0) {
     bool done = false;
     std::exception_ptr failure;
@@ -160,7 +160,8 @@ TEST_F(SimulatedMusicPlayerTest, InsertingAtTheTailKeepsTheCurrentEntry) {
     EXPECT_EQ(currentId(), QStringLiteral("a"));
     Song locked = song(QStringLiteral("c"));
     locked.hasPlayParameters = false;
-    EXPECT_THROW(settle(scheduler, [this, locked]() { return player.insertAtTailAsync(locked); }), PlayerError);
+    EXPECT_THROW(settle(scheduler, [this, locked]() { return player.insertAtTailAsync(locked); }),
+                 PlayerError);
     EXPECT_EQ(player.entries().size(), 2);
 }
 
@@ -174,8 +175,10 @@ TEST_F(SimulatedMusicPlayerTest, SettingTheQueueStopsAndClearsTheCurrentEntry) {
     play();
     int stateChanges = 0;
     int queueChanges = 0;
-    QObject::connect(&player, &MusicPlayer::stateChanged, &player, [&stateChanges]() { ++stateChanges; });
-    QObject::connect(&player, &MusicPlayer::queueChanged, &player, [&queueChanges]() { ++queueChanges; });
+    QObject::connect(&player, &MusicPlayer::stateChanged, &player,
+                     [&stateChanges]() { ++stateChanges; });
+    QObject::connect(&player, &MusicPlayer::queueChanged, &player,
+                     [&queueChanges]() { ++queueChanges; });
     load({song(QStringLiteral("b"))});
     EXPECT_EQ(player.state().status, PlaybackStatus::Stopped);
     EXPECT_FALSE(player.currentEntry().has_value());
@@ -185,7 +188,8 @@ TEST_F(SimulatedMusicPlayerTest, SettingTheQueueStopsAndClearsTheCurrentEntry) {
 
 TEST_F(SimulatedMusicPlayerTest, AnInjectedFailureHitsOnlyTheNextMatchingCall) {
     load({song(QStringLiteral("a")), song(QStringLiteral("b"))});
-    player.failNext(Operation::Play, PlayerError(QString::fromLatin1(error_domain::kPlayer), 1, QStringLiteral("busy")));
+    player.failNext(Operation::Play, PlayerError(QString::fromLatin1(error_domain::kPlayer), 1,
+                                                 QStringLiteral("busy")));
     settle(scheduler, [this]() { return player.prepareToPlayAsync(); });
     try {
         play();

@@ -18,13 +18,22 @@ namespace {
 using utils::Json;
 
 Json endpoint(const char *domain) {
-    return Json{{"name", "n"}, {"domain", domain}, {"apiPrefix", "api"}, {"version", 1}, {"properties", {{"key", "value"}}}};
+    return Json{{"name", "n"},
+                {"domain", domain},
+                {"apiPrefix", "api"},
+                {"version", 1},
+                {"properties", {{"key", "value"}}}};
 }
 
 Json validMap() {
-    return Json{{"environment", "stage"},  {"useJsonApi", true},         {"nameId", 42},
-                {"appleApi", endpoint("a.example")}, {"lirvaApi", endpoint("l.example")}, {"spotifyApi", endpoint("s.example")},
-                {"spotifyBase", endpoint("b.example")}, {"spotifyPartner", endpoint("p.example")}};
+    return Json{{"environment", "stage"},
+                {"useJsonApi", true},
+                {"nameId", 42},
+                {"appleApi", endpoint("a.example")},
+                {"lirvaApi", endpoint("l.example")},
+                {"spotifyApi", endpoint("s.example")},
+                {"spotifyBase", endpoint("b.example")},
+                {"spotifyPartner", endpoint("p.example")}};
 }
 
 TEST(AppConfig, ReadsEveryKey) {
@@ -56,12 +65,13 @@ TEST_P(UseJsonApi, ReadsLooseFlags) {
     EXPECT_EQ(AppConfig::fromMap(map).useJsonApi, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, UseJsonApi,
-                         ::testing::Values(FlagCase{"text_upper", Json("TRUE"), true}, FlagCase{"one", Json(1), true},
-                                           FlagCase{"zero", Json(0), false}, FlagCase{"two", Json(2), false},
-                                           FlagCase{"absent", Json(), false}, FlagCase{"false", Json(false), false},
-                                           FlagCase{"text_yes", Json("yes"), false}),
-                         [](const ::testing::TestParamInfo<FlagCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Flags, UseJsonApi,
+    ::testing::Values(FlagCase{"text_upper", Json("TRUE"), true}, FlagCase{"one", Json(1), true},
+                      FlagCase{"zero", Json(0), false}, FlagCase{"two", Json(2), false},
+                      FlagCase{"absent", Json(), false}, FlagCase{"false", Json(false), false},
+                      FlagCase{"text_yes", Json("yes"), false}),
+    [](const ::testing::TestParamInfo<FlagCase> &info) { return std::string(info.param.name); });
 
 struct BrokenCase {
     const char *name;
@@ -79,8 +89,10 @@ TEST_P(BrokenConfig, FailsToLoad) {
 INSTANTIATE_TEST_SUITE_P(
     Broken, BrokenConfig,
     ::testing::Values(BrokenCase{"no_environment", [](Json &m) { m.erase("environment"); }},
-                      BrokenCase{"unknown_environment", [](Json &m) { m["environment"] = "production"; }},
-                      BrokenCase{"prefixed_environment", [](Json &m) { m["environment"] = "Environment.release"; }},
+                      BrokenCase{"unknown_environment",
+                                 [](Json &m) { m["environment"] = "production"; }},
+                      BrokenCase{"prefixed_environment",
+                                 [](Json &m) { m["environment"] = "Environment.release"; }},
                       BrokenCase{"no_endpoint", [](Json &m) { m.erase("spotifyPartner"); }},
                       BrokenCase{"endpoint_not_map", [](Json &m) { m["appleApi"] = "x"; }},
                       BrokenCase{"no_domain", [](Json &m) { m["lirvaApi"].erase("domain"); }},
@@ -93,8 +105,9 @@ TEST(AppConfig, ToMapWritesTheKeysInOrderWithTheEnvironmentTextForm) {
     for (const auto &[key, value] : map.items()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"environment", "localizationDestributionId", "nameId", "useJsonApi", "appleApi",
-                                              "lirvaApi", "spotifyApi", "spotifyBase", "spotifyPartner"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"environment", "localizationDestributionId", "nameId",
+                                              "useJsonApi", "appleApi", "lirvaApi", "spotifyApi",
+                                              "spotifyBase", "spotifyPartner"}));
     EXPECT_EQ(map["environment"], "Environment.stage");
     EXPECT_EQ(map["appleApi"]["properties"]["key"], "value");
 }
@@ -116,7 +129,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QDir().mkpath(dir.filePath(QStringLiteral("config")));
-        container.registerSingleton(std::shared_ptr<utils::ComputerDi>(&utils::ComputerDi::instance(), [](utils::ComputerDi *) {}));
+        container.registerSingleton(std::shared_ptr<utils::ComputerDi>(
+            &utils::ComputerDi::instance(), [](utils::ComputerDi *) {}));
     }
     void writeConfig(const QByteArray &text) {
         QFile file(dir.filePath(QStringLiteral("config/app_config.json")));

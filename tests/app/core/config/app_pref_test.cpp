@@ -44,16 +44,19 @@ private:
 // The host's end of "/identity" with an identity store in memory.
 class FakeHost {
 public:
-    FakeHost() : channel(host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity)) {
+    FakeHost()
+        : channel(host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity)) {
         toolkit::BinaryMessenger::connectPeers(host, app);
-        channel.setMethodCallHandler([this](const toolkit::MethodCall &call, std::shared_ptr<toolkit::MethodResponder> responder) {
+        channel.setMethodCallHandler([this](const toolkit::MethodCall &call,
+                                            std::shared_ptr<toolkit::MethodResponder> responder) {
             calls.push_back(call.method);
             if (call.method == QStringLiteral("read")) {
                 responder->success(identity);
             } else if (call.method == QStringLiteral("initialize")) {
                 initializeArguments = call.arguments;
-                identity = Value{{"deviceId", call.arguments.value("deviceId", Value()).is_null() ? Value("host-made")
-                                                                                               : call.arguments["deviceId"]},
+                identity = Value{{"deviceId", call.arguments.value("deviceId", Value()).is_null()
+                                                  ? Value("host-made")
+                                                  : call.arguments["deviceId"]},
                                  {"token", call.arguments["token"]}};
                 responder->success(identity);
             } else {
@@ -77,15 +80,21 @@ protected:
         const QString path = dir.filePath(QStringLiteral("base_pref.ini"));
         deps.openPreferences = [path]() { return std::make_shared<SettingsBasePreferences>(path); };
         if (host != nullptr) {
-            deps.sharedIdentity = [host]() { return std::make_shared<IdentityChannelSharedIdentity>(host->app); };
+            deps.sharedIdentity = [host]() {
+                return std::make_shared<IdentityChannelSharedIdentity>(host->app);
+            };
         }
-        deps.openLegacyAccountCache = [this]() { return std::make_unique<FakeLegacyCache>(&legacy); };
+        deps.openLegacyAccountCache = [this]() {
+            return std::make_unique<FakeLegacyCache>(&legacy);
+        };
         deps.defaultFeedUrl = QStringLiteral("https://site.example/appcast.xml");
         return deps;
     }
     std::shared_ptr<AppPref> start(di::Environment environment, FakeHost *host = nullptr) {
         di::ServiceContainer container;
-        AppPref::initDependencies(container, environment, utils::LoggerDi::logger(QStringLiteral("main")), dependencies(host));
+        AppPref::initDependencies(container, environment,
+                                  utils::LoggerDi::logger(QStringLiteral("main")),
+                                  dependencies(host));
         return AppPref::instance(container);
     }
 
@@ -102,24 +111,31 @@ TEST_F(AppPrefTest, TestIntegrationStoresOneUuidAcrossStarts) {
 
 TEST_F(AppPrefTest, SharedIdentityHandsTheLegacyPairOverOnceAndDropsTheLegacyToken) {
     FakeHost host;
-    SettingsBasePreferences(dir.filePath(QStringLiteral("base_pref.ini"))).write(QStringLiteral("udid"), QStringLiteral("old-device"));
+    SettingsBasePreferences(dir.filePath(QStringLiteral("base_pref.ini")))
+        .write(QStringLiteral("udid"), QStringLiteral("old-device"));
     legacy.token = QStringLiteral("old-token");
 
-    EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()), QStringLiteral("old-device"));
-    EXPECT_EQ(host.initializeArguments, (Value{{"deviceId", "old-device"}, {"token", "old-token"}}));
+    EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()),
+              QStringLiteral("old-device"));
+    EXPECT_EQ(host.initializeArguments,
+              (Value{{"deviceId", "old-device"}, {"token", "old-token"}}));
     EXPECT_TRUE(legacy.deleted);
     EXPECT_TRUE(legacy.closed);
 
     legacy = {};
-    EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()), QStringLiteral("old-device"));
-    EXPECT_EQ(host.calls, (std::vector<QString>{QStringLiteral("read"), QStringLiteral("initialize"), QStringLiteral("read")}));
+    EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()),
+              QStringLiteral("old-device"));
+    EXPECT_EQ(host.calls,
+              (std::vector<QString>{QStringLiteral("read"), QStringLiteral("initialize"),
+                                    QStringLiteral("read")}));
 }
 
 TEST_F(AppPrefTest, CleanupFailureIsOnlyLogged) {
     FakeHost host;
     host.identity = Value{{"deviceId", "kept"}, {"token", nullptr}};
     legacy.failDelete = true;
-    EXPECT_EQ(test::runTask(start(di::Environment::stage, &host)->udidAsync()), QStringLiteral("kept"));
+    EXPECT_EQ(test::runTask(start(di::Environment::stage, &host)->udidAsync()),
+              QStringLiteral("kept"));
     EXPECT_TRUE(legacy.closed);
 }
 
@@ -128,15 +144,19 @@ struct IdentityCase {
     Value answer;
 };
 
-class UnusableIdentity : public AppPrefTest, public ::testing::WithParamInterface<IdentityCase> {};
+class UnusableIdentity
+    : public AppPrefTest
+    , public ::testing::WithParamInterface<IdentityCase> {};
 
 TEST_P(UnusableIdentity, FailsStartUpAndClosesTheCache) {
     FakeHost host;
-    host.channel.setMethodCallHandler([answer = GetParam().answer](const toolkit::MethodCall &,
-                                                                   std::shared_ptr<toolkit::MethodResponder> responder) {
-        responder->success(answer);
-    });
-    EXPECT_THROW(test::runTask(start(di::Environment::release, &host)->udidAsync()), SharedIdentityFormatError);
+    host.channel.setMethodCallHandler(
+        [answer = GetParam().answer](const toolkit::MethodCall &,
+                                     std::shared_ptr<toolkit::MethodResponder> responder) {
+            responder->success(answer);
+        });
+    EXPECT_THROW(test::runTask(start(di::Environment::release, &host)->udidAsync()),
+                 SharedIdentityFormatError);
     EXPECT_TRUE(legacy.closed);
     EXPECT_FALSE(legacy.deleted);
 }
@@ -146,26 +166,35 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnusableIdentity,
                                            IdentityCase{"number", Value{{"deviceId", 7}}},
                                            IdentityCase{"not_a_map", Value("device")},
                                            IdentityCase{"nothing_after_initialize", Value()}),
-                         [](const ::testing::TestParamInfo<IdentityCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<IdentityCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AppPrefTest, HostWithoutIdentityStoreFailsStartUp) {
     FakeHost host;
     host.channel.clearMethodCallHandler();
-    EXPECT_THROW(test::runTask(start(di::Environment::release, &host)->udidAsync()), toolkit::MissingPluginException);
+    EXPECT_THROW(test::runTask(start(di::Environment::release, &host)->udidAsync()),
+                 toolkit::MissingPluginException);
 }
 
 TEST_F(AppPrefTest, FeedUrlFallsBackToTheDefault) {
     const auto pref = start(di::Environment::test);
-    EXPECT_EQ(test::runTask(pref->getFeedURLAsync()), QStringLiteral("https://site.example/appcast.xml"));
-    SettingsBasePreferences(dir.filePath(QStringLiteral("base_pref.ini"))).write(QStringLiteral("feedURL"), QStringLiteral("https://feed.example/a.xml"));
+    EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
+              QStringLiteral("https://site.example/appcast.xml"));
+    SettingsBasePreferences(dir.filePath(QStringLiteral("base_pref.ini")))
+        .write(QStringLiteral("feedURL"), QStringLiteral("https://feed.example/a.xml"));
     EXPECT_EQ(test::runTask(pref->getFeedURLAsync()), QStringLiteral("https://feed.example/a.xml"));
 }
 
 TEST_F(AppPrefTest, UnwritablePreferencesStillGiveADeviceId) {
     AppPrefDependencies deps = dependencies();
-    deps.openPreferences = []() { return std::make_shared<SettingsBasePreferences>(QStringLiteral("/proc/forbidden/base_pref.ini")); };
+    deps.openPreferences = []() {
+        return std::make_shared<SettingsBasePreferences>(
+            QStringLiteral("/proc/forbidden/base_pref.ini"));
+    };
     di::ServiceContainer container;
-    AppPref::initDependencies(container, di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), deps);
+    AppPref::initDependencies(container, di::Environment::test,
+                              utils::LoggerDi::logger(QStringLiteral("main")), deps);
     const QString udid = test::runTask(AppPref::instance(container)->udidAsync());
     EXPECT_FALSE(QUuid::fromString(udid).isNull());
 }

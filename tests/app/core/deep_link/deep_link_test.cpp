@@ -26,12 +26,15 @@ public:
         calls << QStringLiteral("song ") + isrc + QLatin1Char(' ') + storefront;
         co_return;
     }
-    QCoro::Task<void> exchangeSpotifyCodeAsync(QString code, QString redirectUri, std::optional<QString> state) override {
-        calls << QStringLiteral("spotify ") + code + QLatin1Char(' ') + redirectUri + QLatin1Char(' ') + state.value_or(QStringLiteral("-"));
+    QCoro::Task<void> exchangeSpotifyCodeAsync(QString code, QString redirectUri,
+                                               std::optional<QString> state) override {
+        calls << QStringLiteral("spotify ") + code + QLatin1Char(' ') + redirectUri +
+                     QLatin1Char(' ') + state.value_or(QStringLiteral("-"));
         co_return;
     }
     void sharedOpen(const QString &kind, const QString &id, const QString &storefront) override {
-        calls << QStringLiteral("opened ") + kind + QLatin1Char(' ') + id + QLatin1Char(' ') + storefront;
+        calls << QStringLiteral("opened ") + kind + QLatin1Char(' ') + id + QLatin1Char(' ') +
+                     storefront;
     }
     QStringList calls;
 };
@@ -46,7 +49,9 @@ protected:
         readiness->homePage.complete(true);
     }
 
-    bool process(const char *link) { return test::runTask(deepLink.processLink(QUrl(QString::fromLatin1(link)))); }
+    bool process(const char *link) {
+        return test::runTask(deepLink.processLink(QUrl(QString::fromLatin1(link))));
+    }
     QStringList pageNames() const {
         QStringList names;
         for (const auto &page : home()->pages().value_or(std::vector<router::RoutePage>{})) {
@@ -54,14 +59,18 @@ protected:
         }
         return names;
     }
-    std::shared_ptr<navigation::NavlvRouterDelegate> home() const { return navigation::NavigationDi::homeI(container); }
+    std::shared_ptr<navigation::NavlvRouterDelegate> home() const {
+        return navigation::NavigationDi::homeI(container);
+    }
 
     test::LogCapture logs;
     utils::VirtualScheduler scheduler;
     di::ServiceContainer container;
-    std::shared_ptr<navigation::PageReadiness> readiness = std::make_shared<navigation::PageReadiness>();
+    std::shared_ptr<navigation::PageReadiness> readiness =
+        std::make_shared<navigation::PageReadiness>();
     std::shared_ptr<FakeHandlers> handlers = std::make_shared<FakeHandlers>();
-    DeepLink deepLink{container, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"))};
+    DeepLink deepLink{container, scheduler,
+                      utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"))};
 };
 
 TEST_F(DeepLinkTest, SameRouteLinkWithinTwoSecondsOpensOnce) {
@@ -69,10 +78,12 @@ TEST_F(DeepLinkTest, SameRouteLinkWithinTwoSecondsOpensOnce) {
     scheduler.advance(1999);
     EXPECT_TRUE(process("https://lirva.app/settings"));
     EXPECT_EQ(pageNames(), (QStringList{QStringLiteral("SettingsPage")}));
-    EXPECT_FALSE(deepLink.deduplicator().routedAt(QStringLiteral("https://lirva.app/settings")).isEmpty());
+    EXPECT_FALSE(
+        deepLink.deduplicator().routedAt(QStringLiteral("https://lirva.app/settings")).isEmpty());
     scheduler.advance(1);
     EXPECT_TRUE(process("https://lirva.app/settings"));
-    EXPECT_EQ(pageNames(), (QStringList{QStringLiteral("SettingsPage"), QStringLiteral("SettingsPage")}));
+    EXPECT_EQ(pageNames(),
+              (QStringList{QStringLiteral("SettingsPage"), QStringLiteral("SettingsPage")}));
     // Another link is not held back by the first.
     EXPECT_TRUE(process("lirvaapp://open/feed"));
     EXPECT_EQ(pageNames().back(), QStringLiteral("FeedPage"));
@@ -86,7 +97,9 @@ struct LinkCase {
     QStringList calls;
 };
 
-class Links : public DeepLinkTest, public ::testing::WithParamInterface<LinkCase> {};
+class Links
+    : public DeepLinkTest
+    , public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(Links, AreTurnedIntoTheirAction) {
     EXPECT_EQ(process(GetParam().link), GetParam().taken);
@@ -102,18 +115,47 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"short_share", "https://lirva.app/s/AbC", true, {}, {"share AbC"}},
         LinkCase{"long_share", "lirvaapp://open/share/AbC", true, {}, {"share AbC"}},
         LinkCase{"invite", "https://lirva.app/invite/tok", true, {"RelationshipInvitePage"}, {}},
-        LinkCase{"author_likes", "https://lirva.app/playlist/us/pl.1/author", true, {"PlaylistAuthor"}, {}},
-        LinkCase{"author_dislikes", "https://lirva.app/playlist/us/pl.1/author/dislikes", true, {"PlaylistAuthor"}, {}},
-        LinkCase{"playlist", "https://lirva.app/playlist/us/pl.1", true, {"PlaylistDetailPage"}, {"opened playlist pl.1 us"}},
-        LinkCase{"album", "https://lirva.app/album/gb/123", true, {"AlbumPage"}, {"opened album 123 gb"}},
-        LinkCase{"artist", "https://lirva.app/artist/de/9", true, {"ArtistPage"}, {"opened artist 9 de"}},
-        LinkCase{"song", "https://lirva.app/song/us/USRC17607839", true, {}, {"song USRC17607839 us", "opened song USRC17607839 us"}},
-        LinkCase{"spotify_error", "lirvaapp://open/api/spotify/callback?error=denied", true, {}, {}},
-        LinkCase{"spotify_code", "lirvaapp://open/api/spotify/callback?code=c1&state=s1", true, {},
+        LinkCase{"author_likes",
+                 "https://lirva.app/playlist/us/pl.1/author",
+                 true,
+                 {"PlaylistAuthor"},
+                 {}},
+        LinkCase{"author_dislikes",
+                 "https://lirva.app/playlist/us/pl.1/author/dislikes",
+                 true,
+                 {"PlaylistAuthor"},
+                 {}},
+        LinkCase{"playlist",
+                 "https://lirva.app/playlist/us/pl.1",
+                 true,
+                 {"PlaylistDetailPage"},
+                 {"opened playlist pl.1 us"}},
+        LinkCase{"album",
+                 "https://lirva.app/album/gb/123",
+                 true,
+                 {"AlbumPage"},
+                 {"opened album 123 gb"}},
+        LinkCase{"artist",
+                 "https://lirva.app/artist/de/9",
+                 true,
+                 {"ArtistPage"},
+                 {"opened artist 9 de"}},
+        LinkCase{"song",
+                 "https://lirva.app/song/us/USRC17607839",
+                 true,
+                 {},
+                 {"song USRC17607839 us", "opened song USRC17607839 us"}},
+        LinkCase{
+            "spotify_error", "lirvaapp://open/api/spotify/callback?error=denied", true, {}, {}},
+        LinkCase{"spotify_code",
+                 "lirvaapp://open/api/spotify/callback?code=c1&state=s1",
+                 true,
+                 {},
                  {"spotify c1 lirvaapp://open/api/spotify/callback s1"}},
         LinkCase{"api_other_goes_default", "https://lirva.app/api/other/x", false, {}, {}},
         LinkCase{"unknown_three_segments", "https://lirva.app/foo/bar/baz", false, {}, {}},
-        LinkCase{"route_by_default", "https://lirva.app/recent?tabIndex=1", true, {"RecentPage"}, {}},
+        LinkCase{
+            "route_by_default", "https://lirva.app/recent?tabIndex=1", true, {"RecentPage"}, {}},
         LinkCase{"nothing_matches", "https://lirva.app/nothing", false, {}, {}}),
     [](const ::testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
 
@@ -128,7 +170,8 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
     link.initUniLinks(incoming);
     incoming.deliver(QUrl(QStringLiteral("https://lirva.app/feed")));
     // The sign-in callback never waits.
-    EXPECT_TRUE(test::runTask(link.processLink(QUrl(QStringLiteral("lirvaapp://auth/apple/callback?code=1")))));
+    EXPECT_TRUE(test::runTask(
+        link.processLink(QUrl(QStringLiteral("lirvaapp://auth/apple/callback?code=1")))));
     auto homeDelegate = navigation::NavigationDi::homeI(other);
     waiting->appPage.complete(true);
     EXPECT_FALSE(homeDelegate->pages().has_value());
@@ -145,7 +188,8 @@ TEST_F(DeepLinkTest, UnhandledIncomingLinkIsLoggedAsAWarning) {
     IncomingLinks incoming;
     deepLink.initUniLinks(incoming);
     incoming.deliver(QUrl(QStringLiteral("https://lirva.app/nothing")));
-    ASSERT_TRUE(test::pumpUntil([this]() { return !logs.entriesOf(QStringLiteral("serviceDeepLink")).empty(); }));
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() { return !logs.entriesOf(QStringLiteral("serviceDeepLink")).empty(); }));
     EXPECT_EQ(logs.entriesOf(QStringLiteral("serviceDeepLink")).front().record.message,
               QStringLiteral("Link https://lirva.app/nothing is not handled."));
 }
@@ -156,10 +200,16 @@ TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {
         di::ServiceContainer container;
         IncomingLinks incoming;
         DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, environment);
-        EXPECT_EQ(DeepLinkDi::deepLink(container)->isSubscribed(), environment != di::Environment::test);
+        EXPECT_EQ(DeepLinkDi::deepLink(container)->isSubscribed(),
+                  environment != di::Environment::test);
         EXPECT_EQ(incoming.isAttached(), environment != di::Environment::test);
-        EXPECT_EQ(DeepLinkDi::share(container)->createDynamicLink(QStringLiteral("https://lirva.app/s/x")).path(), QStringLiteral("/s/x"));
-        EXPECT_THROW((void)DeepLinkDi::share(container)->createDynamicLink(QStringLiteral("http://[broken")), std::invalid_argument);
+        EXPECT_EQ(DeepLinkDi::share(container)
+                      ->createDynamicLink(QStringLiteral("https://lirva.app/s/x"))
+                      .path(),
+                  QStringLiteral("/s/x"));
+        EXPECT_THROW(
+            (void)DeepLinkDi::share(container)->createDynamicLink(QStringLiteral("http://[broken")),
+            std::invalid_argument);
     }
 }
 

@@ -19,34 +19,50 @@ using testing::track;
 struct Journal {
     utils::VirtualScheduler scheduler;
     std::vector<QString> entries;
-    void note(const QString &what) { entries.push_back(what + QLatin1Char('@') + QString::number(scheduler.monotonicMs())); }
+    void note(const QString &what) {
+        entries.push_back(what + QLatin1Char('@') + QString::number(scheduler.monotonicMs()));
+    }
 };
 
-template<int N>
+template <int N>
 struct Marker {};
 
 // A service-base delegate whose asynchronous singleton takes `delayMs`, or
 // fails, or depends on the singleton of another delegate.
-class FakeDelegate : public CriticalDIDelegate,
-                     public ServiceBaseDIDelegate,
-                     public ScreenBaseDIDelegate,
-                     public ScreenUserDIDelegate,
-                     public ContextDIDelegate {
+class FakeDelegate
+    : public CriticalDIDelegate
+    , public ServiceBaseDIDelegate
+    , public ScreenBaseDIDelegate
+    , public ScreenUserDIDelegate
+    , public ContextDIDelegate {
 public:
-    enum class Mode { quick, slow, failing, dependent };
+    enum class Mode {
+        quick,
+        slow,
+        failing,
+        dependent
+    };
 
-    FakeDelegate(Journal *journal, QString name, Mode mode) : m_journal(journal), m_name(std::move(name)), m_mode(mode) {}
+    FakeDelegate(Journal *journal, QString name, Mode mode)
+        : m_journal(journal), m_name(std::move(name)), m_mode(mode) {}
 
     [[nodiscard]] QString delegateName() const override { return m_name; }
-    void registerCritical(ServiceContainer &container) override { registerIn(container, QStringLiteral("critical")); }
+    void registerCritical(ServiceContainer &container) override {
+        registerIn(container, QStringLiteral("critical"));
+    }
     void registerServiceBaseScope(ServiceContainer &container, Environment) override {
         registerIn(container, QStringLiteral("serviceBase"));
     }
-    void registerScreenBaseScope(ServiceContainer &container) override { registerIn(container, QStringLiteral("screenBase")); }
-    void registerScreenUserScope(ServiceContainer &container, Environment) override {
-        m_journal->note(m_name + QStringLiteral(" screenUser scope=") + container.currentScopeName());
+    void registerScreenBaseScope(ServiceContainer &container) override {
+        registerIn(container, QStringLiteral("screenBase"));
     }
-    void build(const ScreenInfo &) override { m_journal->note(m_name + QStringLiteral(" context")); }
+    void registerScreenUserScope(ServiceContainer &container, Environment) override {
+        m_journal->note(m_name + QStringLiteral(" screenUser scope=") +
+                        container.currentScopeName());
+    }
+    void build(const ScreenInfo &) override {
+        m_journal->note(m_name + QStringLiteral(" context"));
+    }
 
 private:
     void registerIn(ServiceContainer &container, const QString &scope) {
@@ -62,7 +78,8 @@ private:
                 [journal, name]() { return slow(journal, name); }, {}, name);
             break;
         case Mode::failing:
-            container.registerSingletonAsync<Marker<2>>([journal]() { return failing(journal); }, {}, name);
+            container.registerSingletonAsync<Marker<2>>([journal]() { return failing(journal); },
+                                                        {}, name);
             break;
         case Mode::dependent:
             container.registerSingletonAsync<Marker<3>>(
@@ -95,7 +112,7 @@ public:
     FakeSource(Journal *journal, std::vector<std::pair<QString, FakeDelegate::Mode>> delegates)
         : m_journal(journal), m_delegates(std::move(delegates)) {}
 
-    template<typename Hook>
+    template <typename Hook>
     std::vector<std::shared_ptr<Hook>> make() const {
         std::vector<std::shared_ptr<Hook>> list;
         for (const auto &[name, mode] : m_delegates) {
@@ -103,18 +120,24 @@ public:
         }
         return list;
     }
-    std::vector<std::shared_ptr<CriticalDIDelegate>> criticalDelegates() const override { return make<CriticalDIDelegate>(); }
+    std::vector<std::shared_ptr<CriticalDIDelegate>> criticalDelegates() const override {
+        return make<CriticalDIDelegate>();
+    }
     std::vector<std::shared_ptr<ServiceBaseDIDelegate>> serviceBaseDelegates() const override {
         return make<ServiceBaseDIDelegate>();
     }
     std::vector<std::shared_ptr<ScreenBaseDIDelegate>> screenBaseDelegates() const override {
         return make<ScreenBaseDIDelegate>();
     }
-    std::vector<std::shared_ptr<ServiceUserDIDelegate>> serviceUserDelegates() const override { return {}; }
+    std::vector<std::shared_ptr<ServiceUserDIDelegate>> serviceUserDelegates() const override {
+        return {};
+    }
     std::vector<std::shared_ptr<ScreenUserDIDelegate>> screenUserDelegates() const override {
         return make<ScreenUserDIDelegate>();
     }
-    std::vector<std::shared_ptr<ContextDIDelegate>> contextDelegates() const override { return make<ContextDIDelegate>(); }
+    std::vector<std::shared_ptr<ContextDIDelegate>> contextDelegates() const override {
+        return make<ContextDIDelegate>();
+    }
 
 private:
     Journal *m_journal;
@@ -126,8 +149,9 @@ using Mode = FakeDelegate::Mode;
 class ConfiguratorTest : public ::testing::Test {
 protected:
     std::shared_ptr<MainDIConfiguratorX> make(std::vector<std::pair<QString, Mode>> delegates) {
-        return std::make_shared<MainDIConfiguratorX>(container, Environment::release, utils::LoggerDi::logger("main"),
-                                                     std::make_shared<FakeSource>(&journal, std::move(delegates)));
+        return std::make_shared<MainDIConfiguratorX>(
+            container, Environment::release, utils::LoggerDi::logger("main"),
+            std::make_shared<FakeSource>(&journal, std::move(delegates)));
     }
 
     Journal journal;
@@ -155,9 +179,11 @@ TEST_F(ConfiguratorTest, ServiceBaseDelegatesRunInOrderEachAfterThePreviousIsRea
 }
 
 TEST_F(ConfiguratorTest, ScreenBaseDelegatesRegisterTogetherThenWaitOnce) {
-    const auto configurator = make({{QStringLiteral("Slow"), Mode::slow}, {QStringLiteral("Quick"), Mode::quick}});
+    const auto configurator =
+        make({{QStringLiteral("Slow"), Mode::slow}, {QStringLiteral("Quick"), Mode::quick}});
     const auto done = track(configurator->configureScreenBaseDependencies());
-    EXPECT_EQ(journal.entries, (std::vector<QString>{QStringLiteral("Slow screenBase@0"), QStringLiteral("Quick screenBase@0")}));
+    EXPECT_EQ(journal.entries, (std::vector<QString>{QStringLiteral("Slow screenBase@0"),
+                                                     QStringLiteral("Quick screenBase@0")}));
     EXPECT_FALSE(done->done);
     journal.scheduler.advance(1000);
     EXPECT_TRUE(done->done);
@@ -165,7 +191,8 @@ TEST_F(ConfiguratorTest, ScreenBaseDelegatesRegisterTogetherThenWaitOnce) {
 }
 
 TEST_F(ConfiguratorTest, FailingDelegateFailsTheScopeAndStopsTheLaterOnes) {
-    const auto configurator = make({{QStringLiteral("Failing"), Mode::failing}, {QStringLiteral("Quick"), Mode::quick}});
+    const auto configurator =
+        make({{QStringLiteral("Failing"), Mode::failing}, {QStringLiteral("Quick"), Mode::quick}});
     const auto done = track(configurator->configureBaseScopeDependencies());
     journal.scheduler.advance(10);
     ASSERT_TRUE(done->done);
@@ -177,20 +204,25 @@ TEST_F(ConfiguratorTest, FailingDelegateFailsTheScopeAndStopsTheLaterOnes) {
 }
 
 TEST_F(ConfiguratorTest, CriticalScopeStartsEverythingTogetherAndRegistersTheConfiguratorOnce) {
-    const auto configurator = make({{QStringLiteral("Slow"), Mode::slow}, {QStringLiteral("Dependent"), Mode::dependent}});
-    EXPECT_THROW((void)MainDIConfigurator::instance(container), utils::MainDIConfiguratorNotRegisteredException);
+    const auto configurator = make(
+        {{QStringLiteral("Slow"), Mode::slow}, {QStringLiteral("Dependent"), Mode::dependent}});
+    EXPECT_THROW((void)MainDIConfigurator::instance(container),
+                 utils::MainDIConfiguratorNotRegisteredException);
     std::shared_ptr<MainDIConfigurator> registered;
-    const auto done = track([](std::shared_ptr<MainDIConfigurator> c, std::shared_ptr<MainDIConfigurator> *out) -> QCoro::Task<void> {
+    const auto done = track([](std::shared_ptr<MainDIConfigurator> c,
+                               std::shared_ptr<MainDIConfigurator> *out) -> QCoro::Task<void> {
         *out = co_await MainDIConfigurator::initCritical(c);
     }(configurator, &registered));
-    EXPECT_EQ(journal.entries, (std::vector<QString>{QStringLiteral("Slow critical@0"), QStringLiteral("Dependent critical@0")}));
+    EXPECT_EQ(journal.entries, (std::vector<QString>{QStringLiteral("Slow critical@0"),
+                                                     QStringLiteral("Dependent critical@0")}));
     journal.scheduler.advance(1000);
     ASSERT_TRUE(done->done);
     EXPECT_EQ(registered, configurator);
     EXPECT_EQ(MainDIConfigurator::instance(container), configurator);
 
-    const auto again = track(MainDIConfigurator::initCritical(make({{QStringLiteral("Quick"), Mode::quick}})).then(
-        [](std::shared_ptr<MainDIConfigurator>) {}));
+    const auto again =
+        track(MainDIConfigurator::initCritical(make({{QStringLiteral("Quick"), Mode::quick}}))
+                  .then([](std::shared_ptr<MainDIConfigurator>) {}));
     EXPECT_TRUE(again->done);
     EXPECT_EQ(journal.entries.size(), 4U);
 }
@@ -217,12 +249,15 @@ TEST_F(ConfiguratorTest, UserScopeWaitsForBothBaseScopesAndIsPushedOnce) {
 }
 
 TEST_F(ConfiguratorTest, ContextDelegatesRunOnlyWhenTheScreenChanges) {
-    const auto configurator = make({{QStringLiteral("RelativeSizeDi"), Mode::quick}, {QStringLiteral("ThemeDi"), Mode::quick}});
+    const auto configurator = make({{QStringLiteral("RelativeSizeDi"), Mode::quick},
+                                    {QStringLiteral("ThemeDi"), Mode::quick}});
     configurator->buildContextDependencies(ScreenInfo{375, 812, 2.0});
     configurator->buildContextDependencies(ScreenInfo{375, 812, 2.0});
     configurator->buildContextDependencies(ScreenInfo{400, 812, 2.0});
-    EXPECT_EQ(journal.entries, (std::vector<QString>{QStringLiteral("RelativeSizeDi context@0"), QStringLiteral("ThemeDi context@0"),
-                                                     QStringLiteral("RelativeSizeDi context@0"), QStringLiteral("ThemeDi context@0")}));
+    EXPECT_EQ(journal.entries, (std::vector<QString>{QStringLiteral("RelativeSizeDi context@0"),
+                                                     QStringLiteral("ThemeDi context@0"),
+                                                     QStringLiteral("RelativeSizeDi context@0"),
+                                                     QStringLiteral("ThemeDi context@0")}));
 }
 
 TEST(MainDIConfiguratorX, InstanceBeforeRegistrationNamesTheMissingStep) {
@@ -232,12 +267,16 @@ TEST(MainDIConfiguratorX, InstanceBeforeRegistrationNamesTheMissingStep) {
         FAIL() << "no exception";
     } catch (const utils::MainDIConfiguratorNotRegisteredException &error) {
         EXPECT_EQ(error.underlinedErrorText(),
-                  QStringLiteral("DIConfigurator is not registered. Use MainDIConfigurator.initCritical"));
+                  QStringLiteral(
+                      "DIConfigurator is not registered. Use MainDIConfigurator.initCritical"));
     }
 }
 
 // Registry: the fixed orders decide, not the order features are added in.
-class RegistryDelegate : public ServiceBaseDIDelegate, public ScreenBaseDIDelegate, public ScreenUserDIDelegate {
+class RegistryDelegate
+    : public ServiceBaseDIDelegate
+    , public ScreenBaseDIDelegate
+    , public ScreenUserDIDelegate {
 public:
     explicit RegistryDelegate(QString name) : m_name(std::move(name)) {}
     [[nodiscard]] QString delegateName() const override { return m_name; }
@@ -267,7 +306,8 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     EXPECT_EQ(first[1]->delegateName(), QStringLiteral("AlbumDi"));
     EXPECT_EQ(first[2]->delegateName(), QStringLiteral("SearchDi"));
     EXPECT_NE(registry.serviceBaseDelegates()[0], first[0]);
-    EXPECT_EQ(registry.screenBaseDelegates().size(), 2U); // SearchDi has no screen-base hook in the list
+    EXPECT_EQ(registry.screenBaseDelegates().size(),
+              2U); // SearchDi has no screen-base hook in the list
     EXPECT_EQ(FeatureDelegateRegistry::criticalOrder().size(), 7);
     EXPECT_EQ(FeatureDelegateRegistry::serviceBaseOrder().size(), 39);
     EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 29);
@@ -276,8 +316,10 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {
     FeatureDelegateRegistry registry;
-    EXPECT_THROW(registry.add(QStringLiteral("NopeDi"), []() { return std::make_shared<RegistryDelegate>(QStringLiteral("NopeDi")); }),
-                 DelegateRegistrationError);
+    EXPECT_THROW(
+        registry.add(QStringLiteral("NopeDi"),
+                     []() { return std::make_shared<RegistryDelegate>(QStringLiteral("NopeDi")); }),
+        DelegateRegistrationError);
     // AlbumDi is also in the screen-base and screen-user lists.
     EXPECT_THROW(registry.add<ServiceOnly>(), DelegateRegistrationError);
     EXPECT_FALSE(registry.contains(QStringLiteral("AlbumDi")));

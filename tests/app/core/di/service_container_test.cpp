@@ -20,8 +20,9 @@ struct Other {
     int value = 0;
 };
 
-QCoro::Task<std::shared_ptr<Service>> makeAfter(utils::VirtualScheduler *scheduler, qint64 delayMs, int value,
-                                                std::vector<QString> *log, QString name) {
+QCoro::Task<std::shared_ptr<Service>> makeAfter(utils::VirtualScheduler *scheduler, qint64 delayMs,
+                                                int value, std::vector<QString> *log,
+                                                QString name) {
     log->push_back(name + QStringLiteral(" start"));
     co_await scheduler->sleepAsync(delayMs);
     log->push_back(name + QStringLiteral(" end"));
@@ -42,14 +43,16 @@ TEST(ServiceContainer, KeepsSingletonsByTypeAndInstanceName) {
     EXPECT_TRUE(container.isRegistered<Service>(QStringLiteral("home_name")));
     EXPECT_FALSE(container.isRegistered<Other>());
     EXPECT_THROW((void)container.get<Other>(), ServiceNotRegistered);
-    EXPECT_THROW(container.registerSingleton(std::make_shared<Service>(3)), ServiceAlreadyRegistered);
+    EXPECT_THROW(container.registerSingleton(std::make_shared<Service>(3)),
+                 ServiceAlreadyRegistered);
 }
 
 TEST(ServiceContainer, LazySingletonIsBuiltOnceOnFirstRequestAndFactoryEveryTime) {
     ServiceContainer container;
     int lazyBuilds = 0;
     int factoryBuilds = 0;
-    container.registerLazySingleton<Service>([&lazyBuilds]() { return std::make_shared<Service>(++lazyBuilds); });
+    container.registerLazySingleton<Service>(
+        [&lazyBuilds]() { return std::make_shared<Service>(++lazyBuilds); });
     container.registerFactory<Other>([&factoryBuilds]() {
         ++factoryBuilds;
         return std::make_shared<Other>();
@@ -126,7 +129,9 @@ TEST(ServiceContainer, FailedDependencyFailsTheDependent) {
     container.registerSingletonAsync<Service>(
         [&started]() -> QCoro::Task<std::shared_ptr<Service>> {
             started = true;
-            return []() -> QCoro::Task<std::shared_ptr<Service>> { co_return std::make_shared<Service>(); }();
+            return []() -> QCoro::Task<std::shared_ptr<Service>> {
+                co_return std::make_shared<Service>();
+            }();
         },
         {ServiceKey::of<Other>()});
     const auto service = track([](ServiceContainer *c) -> QCoro::Task<void> {
@@ -142,7 +147,9 @@ TEST(ServiceContainer, DependencyMustBeRegisteredFirst) {
     ServiceContainer container;
     EXPECT_THROW(container.registerSingletonAsync<Service>(
                      []() -> QCoro::Task<std::shared_ptr<Service>> {
-                         return []() -> QCoro::Task<std::shared_ptr<Service>> { co_return std::shared_ptr<Service>{}; }();
+                         return []() -> QCoro::Task<std::shared_ptr<Service>> {
+                             co_return std::shared_ptr<Service>{};
+                         }();
                      },
                      {ServiceKey::of<Other>()}),
                  ServiceNotRegistered);

@@ -89,7 +89,9 @@ struct PlatformCase {
     QStringList pages;
 };
 
-class PlatformReport : public DelegateTest, public ::testing::WithParamInterface<PlatformCase> {};
+class PlatformReport
+    : public DelegateTest
+    , public ::testing::WithParamInterface<PlatformCase> {};
 
 TEST_P(PlatformReport, ScansTheTableFromItsEnd) {
     // The first report of the initial route is only recorded.
@@ -102,10 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, PlatformReport,
     ::testing::Values(PlatformCase{"intro", "/intro", {QStringLiteral("IntroPage")}},
                       PlatformCase{"root_opens_one_page", "/", {QStringLiteral("IntroPage")}},
-                      PlatformCase{"every_match_stacks", "/home/settings",
+                      PlatformCase{"every_match_stacks",
+                                   "/home/settings",
                                    {QStringLiteral("SettingsPage"), QStringLiteral("HomePage")}},
                       PlatformCase{"unmatched", "/nothing", {QStringLiteral("UnknownPage")}}),
-    [](const ::testing::TestParamInfo<PlatformCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PlatformCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(DelegateTest, EveryBuildGetsItsOwnKey) {
     home->push(QUrl(QStringLiteral("family")));
@@ -118,7 +123,8 @@ TEST_F(DelegateTest, EveryBuildGetsItsOwnKey) {
 
 TEST_F(DelegateTest, InnerStateTravelsToThePageButIsNotCompared) {
     UpdateNavigate::open(*home, QStringLiteral("Please update"));
-    EXPECT_EQ(UpdateNavigate::settings(home->currentConfiguration()), QStringLiteral("Please update"));
+    EXPECT_EQ(UpdateNavigate::settings(home->currentConfiguration()),
+              QStringLiteral("Please update"));
     const RouteState plain{home->currentConfiguration().uri, nullptr, {}};
     EXPECT_EQ(plain, home->currentConfiguration());
     EXPECT_EQ(plain.toString(), QStringLiteral("RouteState(uri: /update state: null)"));

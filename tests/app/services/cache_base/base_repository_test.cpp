@@ -46,9 +46,10 @@ protected:
 class BaseRepositoryTest : public ::testing::Test {
 protected:
     BaseRepositoryTest()
-        : m_cache(std::make_unique<cache::CacheDatabase>(QStringLiteral("playlistDetail"), m_dir.path(), m_pool),
-                  std::chrono::seconds(6 * 24 * 3600), m_scheduler),
-          m_repository(m_cache, m_storefront) {}
+        : m_cache(std::make_unique<cache::CacheDatabase>(QStringLiteral("playlistDetail"),
+                                                         m_dir.path(), m_pool),
+                  std::chrono::seconds(6 * 24 * 3600), m_scheduler)
+        , m_repository(m_cache, m_storefront) {}
 
     void store(const QString &storefront, const QString &id, const QString &name) {
         runTask(m_cache.putItemAsync(storefront + QLatin1Char('.') + id,
@@ -64,16 +65,19 @@ protected:
 };
 
 TEST_F(BaseRepositoryTest, SavedItemReadsBackUnderItsStorefront) {
-    m_repository.saveCacheAsync(QStringLiteral("pl.1"), QStringLiteral("us"), Json{{"id", "pl.1"}, {"name", "Mix"}});
+    m_repository.saveCacheAsync(QStringLiteral("pl.1"), QStringLiteral("us"),
+                                Json{{"id", "pl.1"}, {"name", "Mix"}});
     const auto item = runTask(m_repository.getCacheAsync(QStringLiteral("pl.1")));
-    EXPECT_EQ(item, (Playlist{QStringLiteral("pl.1"), QStringLiteral("Mix"), QStringLiteral("us")}));
+    EXPECT_EQ(item,
+              (Playlist{QStringLiteral("pl.1"), QStringLiteral("Mix"), QStringLiteral("us")}));
     EXPECT_TRUE(runTask(m_cache.containsKeyAsync(QStringLiteral("us.pl.1"))));
 }
 
 TEST_F(BaseRepositoryTest, ItemOfAnotherStorefrontIsAMiss) {
     store(QStringLiteral("de"), QStringLiteral("pl.1"), QStringLiteral("Mix"));
     EXPECT_EQ(runTask(m_repository.getCacheAsync(QStringLiteral("pl.1"))), std::nullopt);
-    EXPECT_TRUE(runTask(m_repository.getCacheAsync(QStringLiteral("pl.1"), QStringLiteral("de"))).has_value());
+    EXPECT_TRUE(runTask(m_repository.getCacheAsync(QStringLiteral("pl.1"), QStringLiteral("de")))
+                    .has_value());
 }
 
 TEST_F(BaseRepositoryTest, BatchLooksEachDistinctIdUpOnceKeepingOrder) {
@@ -81,7 +85,8 @@ TEST_F(BaseRepositoryTest, BatchLooksEachDistinctIdUpOnceKeepingOrder) {
     store(QStringLiteral("us"), QStringLiteral("a"), QStringLiteral("A"));
     store(QStringLiteral("de"), QStringLiteral("c"), QStringLiteral("C"));
     const CacheGeneric<Playlist> result = runTask(m_repository.getFromCacheAsync(
-        {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
+        {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("b"), QStringLiteral("a"),
+         QStringLiteral("c")}));
     ASSERT_EQ(result.items.size(), 2u);
     EXPECT_EQ(result.items[0].id, QStringLiteral("a"));
     EXPECT_EQ(result.items[1].id, QStringLiteral("b"));
@@ -109,5 +114,5 @@ TEST_F(BaseRepositoryTest, ExpiredEntryIsAMissAndIsDeletedByTheRead) {
     EXPECT_FALSE(runTask(m_cache.getStringItemAsync(QStringLiteral("us.old"), false)).has_value());
 }
 
-}  // namespace
-}  // namespace lirva::app::services::cache_base
+} // namespace
+} // namespace lirva::app::services::cache_base

@@ -39,7 +39,8 @@ inline bool driveUntil(utils::VirtualScheduler &scheduler, const std::function<b
 inline void drive(utils::VirtualScheduler &scheduler, QCoro::Task<void> task) {
     bool done = false;
     std::exception_ptr error;
-    auto runner = [](QCoro::Task<void> inner, bool *finished, std::exception_ptr *failure) -> QCoro::Task<void> {
+    auto runner = [](QCoro::Task<void> inner, bool *finished,
+                     std::exception_ptr *failure) -> QCoro::Task<void> {
         try {
             co_await std::move(inner);
         } catch (...) {
@@ -47,10 +48,12 @@ inline void drive(utils::VirtualScheduler &scheduler, QCoro::Task<void> task) {
         }
         *finished = true;
     }(std::move(task), &done, &error);
-    ASSERT_TRUE(driveUntil(scheduler, [&done]() { return done; }, 4)) << "task did not finish";
+    ASSERT_TRUE(driveUntil(
+        scheduler, [&done]() { return done; }, 4))
+        << "task did not finish";
     if (error) {
         std::rethrow_exception(error);
     }
 }
 
-}  // namespace lirva::app::services::cache_base::testing
+} // namespace lirva::app::services::cache_base::testing

@@ -36,8 +36,8 @@ TEST(RatingQueueKillTest, AcknowledgedRatingsSurviveSigkillMidWrite) {
     std::vector<Ack> acks;
     QByteArray pending;
     while (static_cast<int>(acks.size()) < kWanted) {
-        ASSERT_TRUE(writer.waitForReadyRead(10'000)) << "writer stopped acknowledging: "
-                                                    << writer.readAllStandardError().toStdString();
+        ASSERT_TRUE(writer.waitForReadyRead(10'000))
+            << "writer stopped acknowledging: " << writer.readAllStandardError().toStdString();
         pending += writer.readAllStandardOutput();
         qsizetype newline = 0;
         while ((newline = pending.indexOf('\n')) >= 0) {
@@ -48,10 +48,10 @@ TEST(RatingQueueKillTest, AcknowledgedRatingsSurviveSigkillMidWrite) {
             acks.push_back(Ack{QString::fromLatin1(parts[1]), parts[2].toInt()});
         }
     }
-    writer.kill();  // SIGKILL: no chance to flush or close anything
+    writer.kill(); // SIGKILL: no chance to flush or close anything
     ASSERT_TRUE(writer.waitForFinished(10'000));
     EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
-    pending += writer.readAllStandardOutput();  // acks printed after our last read count too
+    pending += writer.readAllStandardOutput(); // acks printed after our last read count too
     for (const QByteArray &line : pending.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 3 && parts[0] == "ack") {
@@ -70,13 +70,15 @@ TEST(RatingQueueKillTest, AcknowledgedRatingsSurviveSigkillMidWrite) {
     const auto rows = test::runTask(tasks.getItemsAsync(keys, /*useExpire=*/false));
     ASSERT_EQ(rows.size(), acks.size());
     for (std::size_t i = 0; i < acks.size(); ++i) {
-        ASSERT_TRUE(rows[i].has_value()) << "lost acknowledged rating of " << acks[i].isrc.toStdString();
-        EXPECT_EQ((*rows[i])["rating_song"]["songsIsrcs"], Json::array({acks[i].isrc.toStdString()}));
+        ASSERT_TRUE(rows[i].has_value())
+            << "lost acknowledged rating of " << acks[i].isrc.toStdString();
+        EXPECT_EQ((*rows[i])["rating_song"]["songsIsrcs"],
+                  Json::array({acks[i].isrc.toStdString()}));
         EXPECT_EQ((*rows[i])["rating_song"]["rating"].get<int>(), acks[i].rating);
     }
     // The file reopened cleanly: nothing was moved aside as corrupt.
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
 }
 
-}  // namespace
-}  // namespace lirva::app::services::cache_base
+} // namespace
+} // namespace lirva::app::services::cache_base

@@ -15,7 +15,8 @@ const QString D = QStringLiteral("DDDDD0000004");
 class TaskManagerTest : public TaskQueueFixture {
 protected:
     std::unique_ptr<TaskManager> start() {
-        return std::make_unique<TaskManager>(m_tasks, m_scheduler, [this]() -> RatingSender * { return &m_sender; });
+        return std::make_unique<TaskManager>(m_tasks, m_scheduler,
+                                             [this]() -> RatingSender * { return &m_sender; });
     }
 
     // Drives time until the manager went busy and came back idle.
@@ -39,11 +40,13 @@ TEST_F(TaskManagerTest, FirstRunComesAfterTickPlusDelayAndSendsThreeGroupsInOrde
     const qint64 created = m_scheduler.monotonicMs();
     auto manager = start();
 
-    ASSERT_TRUE(driveUntil(m_scheduler, [&]() { return m_scheduler.monotonicMs() - created >= 106'000; }));
+    ASSERT_TRUE(
+        driveUntil(m_scheduler, [&]() { return m_scheduler.monotonicMs() - created >= 106'000; }));
     EXPECT_TRUE(m_sender.calls.empty());
 
     ASSERT_TRUE(driveUntil(m_scheduler, [&]() { return m_sender.calls.size() == 3; }));
-    EXPECT_GE(m_scheduler.monotonicMs() - created, TaskManager::kTickMs + TaskManager::kStartDelayMs);
+    EXPECT_GE(m_scheduler.monotonicMs() - created,
+              TaskManager::kTickMs + TaskManager::kStartDelayMs);
     EXPECT_EQ(m_sender.calls[0].value, -1);
     EXPECT_EQ(sorted(m_sender.calls[0].isrcs), (QStringList{B, C}));
     EXPECT_EQ(m_sender.calls[1].value, 0);
@@ -112,23 +115,25 @@ TEST_F(TaskManagerTest, RowTheBackendKeepsRefusingDoesNotBlockTheOthers) {
     add(RatingType::like, {poison});
     add(RatingType::like, {A});
     auto manager = start();
-    runOnce(*manager);  // the group fails as a whole
+    runOnce(*manager); // the group fails as a whole
     EXPECT_EQ(queuedRatings().size(), 2u);
 
-    runOnce(*manager);  // marked rows go one by one: A gets through
+    runOnce(*manager); // marked rows go one by one: A gets through
     EXPECT_EQ(queuedRatings(), (std::map<QString, int>{{poison, 1}}));
 
     add(RatingType::dislike, {B});
-    runOnce(*manager);  // a fresh rating is never held back by the poison row
+    runOnce(*manager); // a fresh rating is never held back by the poison row
     EXPECT_EQ(queuedRatings(), (std::map<QString, int>{{poison, 1}}));
     EXPECT_EQ(rows().begin()->second["attempts"].get<int>(), 3);
 }
 
 TEST_F(TaskManagerTest, MalformedRowsAreDroppedWithoutStoppingTheRun) {
     add(RatingType::like, {A});
-    test::runTask(m_tasks.putItemAsync(QStringLiteral("sync_rating_songs_1_X_RatingType.like"),
-                                       Json{{"key", "sync_rating_songs_1_X_RatingType.like"}, {"taskType", 1}}));
-    test::runTask(m_tasks.putStringItemAsync(QStringLiteral("sync_rating_songs_broken"), QStringLiteral("{oops")));
+    test::runTask(m_tasks.putItemAsync(
+        QStringLiteral("sync_rating_songs_1_X_RatingType.like"),
+        Json{{"key", "sync_rating_songs_1_X_RatingType.like"}, {"taskType", 1}}));
+    test::runTask(m_tasks.putStringItemAsync(QStringLiteral("sync_rating_songs_broken"),
+                                             QStringLiteral("{oops")));
     auto manager = start();
     runOnce(*manager);
     ASSERT_EQ(m_sender.nonEmptyCalls().size(), 1u);
@@ -164,7 +169,7 @@ TEST_F(TaskManagerTest, RatingChangedWhileSendingIsSentInTheNextRun) {
     bool changed = false;
     m_sender.onSend = [this, &changed](const QStringList &isrcs, int value) {
         if (value == 1 && !isrcs.isEmpty() && !changed) {
-            changed = true;  // the user dislikes A while the likes are on their way
+            changed = true; // the user dislikes A while the likes are on their way
             auto task = m_saver.addRatingSongs(RatingType::dislike, QStringList{A});
             Q_UNUSED(task);
         }
@@ -192,5 +197,5 @@ TEST_F(TaskManagerTest, WithoutASenderEveryRowStays) {
     EXPECT_EQ(queuedRatings(), (std::map<QString, int>{{A, 1}}));
 }
 
-}  // namespace
-}  // namespace lirva::app::services::cache_base
+} // namespace
+} // namespace lirva::app::services::cache_base

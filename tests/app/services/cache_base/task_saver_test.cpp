@@ -14,12 +14,14 @@ TEST_F(TaskSaverTest, RowHasTheSpecifiedShapeAndKey) {
     const auto &[key, row] = *queued.begin();
     EXPECT_TRUE(key.startsWith(QStringLiteral("sync_rating_songs_2_USABC1234567_")));
     EXPECT_TRUE(key.endsWith(QStringLiteral("_RatingType.like")));
-    EXPECT_EQ(row.dump(), Json({{"key", key.toStdString()},
-                                {"taskType", 1},
-                                {"rating_song", {{"songsIsrcs", {"USABC1234567", "GBXYZ7654321"}}, {"rating", 1}}}})
-                              .dump());
+    EXPECT_EQ(
+        row.dump(),
+        Json({{"key", key.toStdString()},
+              {"taskType", 1},
+              {"rating_song", {{"songsIsrcs", {"USABC1234567", "GBXYZ7654321"}}, {"rating", 1}}}})
+            .dump());
     const auto stored = test::runTask(m_tasks.getStringItemAsync(key));
-    ASSERT_TRUE(stored.has_value());  // written with the database's default expiry
+    ASSERT_TRUE(stored.has_value()); // written with the database's default expiry
 }
 
 struct QueueCase {
@@ -29,7 +31,9 @@ struct QueueCase {
     std::map<QString, int> expectedRatings;
 };
 
-class TaskSaverQueueTest : public TaskQueueFixture, public ::testing::WithParamInterface<QueueCase> {};
+class TaskSaverQueueTest
+    : public TaskQueueFixture
+    , public ::testing::WithParamInterface<QueueCase> {};
 
 TEST_P(TaskSaverQueueTest, QueuesAsExpected) {
     for (const auto &[rating, isrcs] : GetParam().adds) {
@@ -46,24 +50,41 @@ const QString C = QStringLiteral("CCCCC0000003");
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaskSaverQueueTest,
     ::testing::Values(
-        QueueCase{"sameRatingSameListTwice", {{RatingType::like, {A, B}}, {RatingType::like, {A, B}}}, 1,
+        QueueCase{"sameRatingSameListTwice",
+                  {{RatingType::like, {A, B}}, {RatingType::like, {A, B}}},
+                  1,
                   {{A, 1}, {B, 1}}},
-        QueueCase{"sameSongsOtherOrder", {{RatingType::like, {A, B}}, {RatingType::like, {B, A}}}, 2,
+        QueueCase{"sameSongsOtherOrder",
+                  {{RatingType::like, {A, B}}, {RatingType::like, {B, A}}},
+                  2,
                   {{A, 1}, {B, 1}}},
-        QueueCase{"blanksAndSmallLettersAreTheSameIsrc",
-                  {{RatingType::like, {A}}, {RatingType::like, {QStringLiteral("  aaaaa0000001 ")}}}, 1, {{A, 1}}},
+        QueueCase{
+            "blanksAndSmallLettersAreTheSameIsrc",
+            {{RatingType::like, {A}}, {RatingType::like, {QStringLiteral("  aaaaa0000001 ")}}},
+            1,
+            {{A, 1}}},
         QueueCase{"duplicatesAndEmptiesDropped",
-                  {{RatingType::dislike, {A, QStringLiteral(" "), A.toLower(), B}}}, 1, {{A, -1}, {B, -1}}},
-        QueueCase{"emptyListQueuesNothing", {{RatingType::like, {}}, {RatingType::like, {QStringLiteral("  ")}}}, 0,
+                  {{RatingType::dislike, {A, QStringLiteral(" "), A.toLower(), B}}},
+                  1,
+                  {{A, -1}, {B, -1}}},
+        QueueCase{"emptyListQueuesNothing",
+                  {{RatingType::like, {}}, {RatingType::like, {QStringLiteral("  ")}}},
+                  0,
                   {}},
         // Same length, same first ISRC, different songs: two rows, none lost.
         QueueCase{"listsSharingLengthAndFirstIsrcDoNotCollide",
-                  {{RatingType::like, {A, B}}, {RatingType::like, {A, C}}}, 2, {{A, 1}, {B, 1}, {C, 1}}},
+                  {{RatingType::like, {A, B}}, {RatingType::like, {A, C}}},
+                  2,
+                  {{A, 1}, {B, 1}, {C, 1}}},
         // The rating given last wins for every song it names.
-        QueueCase{"laterRatingSupersedesEarlier", {{RatingType::like, {A, B}}, {RatingType::dislike, {A}}}, 2,
+        QueueCase{"laterRatingSupersedesEarlier",
+                  {{RatingType::like, {A, B}}, {RatingType::dislike, {A}}},
+                  2,
                   {{A, -1}, {B, 1}}},
         QueueCase{"likeThenUnratedThenLike",
-                  {{RatingType::like, {A}}, {RatingType::unrated, {A}}, {RatingType::like, {A}}}, 1, {{A, 1}}}),
+                  {{RatingType::like, {A}}, {RatingType::unrated, {A}}, {RatingType::like, {A}}},
+                  1,
+                  {{A, 1}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TaskSaverTest, LoadingStateLeavesTheRealRatingQueued) {
@@ -85,5 +106,5 @@ TEST_F(TaskSaverTest, ReturnsOnlyAfterTheRowIsCommittedAndThePause) {
     EXPECT_EQ(raw->queryInt("SELECT count(*) FROM cache WHERE key LIKE 'sync%'"), 1);
 }
 
-}  // namespace
-}  // namespace lirva::app::services::cache_base
+} // namespace
+} // namespace lirva::app::services::cache_base

@@ -61,15 +61,19 @@ public:
 
 class TaskQueueFixture : public ::testing::Test {
 protected:
-    TaskQueueFixture() : m_tasks(m_dir.path(), m_scheduler, m_pool), m_saver(m_tasks, m_scheduler) {}
+    TaskQueueFixture()
+        : m_tasks(m_dir.path(), m_scheduler, m_pool), m_saver(m_tasks, m_scheduler) {}
 
-    void add(RatingType rating, QStringList isrcs) { drive(m_scheduler, m_saver.addRatingSongs(rating, isrcs)); }
+    void add(RatingType rating, QStringList isrcs) {
+        drive(m_scheduler, m_saver.addRatingSongs(rating, isrcs));
+    }
 
     // Queued rows by key, decoded.
     std::map<QString, Json> rows() {
         std::map<QString, Json> result;
-        const auto stored = test::runTask(m_tasks.transactAsync(
-            [](cache::CacheTransaction &t) { return t.rowsContaining(QStringLiteral("sync_rating_songs")); }));
+        const auto stored = test::runTask(m_tasks.transactAsync([](cache::CacheTransaction &t) {
+            return t.rowsContaining(QStringLiteral("sync_rating_songs"));
+        }));
         for (const cache::CacheData &row : stored) {
             result[row.key] = Json::parse(row.value.toStdString(), nullptr, false);
         }
@@ -81,7 +85,8 @@ protected:
         std::map<QString, int> result;
         for (const auto &[key, row] : rows()) {
             for (const Json &isrc : row["rating_song"]["songsIsrcs"]) {
-                result[QString::fromStdString(isrc.get<std::string>())] = row["rating_song"]["rating"].get<int>();
+                result[QString::fromStdString(isrc.get<std::string>())] =
+                    row["rating_song"]["rating"].get<int>();
             }
         }
         return result;
@@ -94,4 +99,4 @@ protected:
     TaskSaver m_saver;
 };
 
-}  // namespace lirva::app::services::cache_base::testing
+} // namespace lirva::app::services::cache_base::testing

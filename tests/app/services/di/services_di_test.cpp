@@ -26,93 +26,98 @@ using core::di::Environment;
 using core::di::ServiceContainer;
 
 class RecordingDeepLinks final : public push::DeepLinkOpener {
- public:
-  QCoro::Task<bool> processLinkAsync(QUrl uri) override {
-    links.push_back(uri);
-    co_return true;
-  }
-  std::vector<QUrl> links;
+public:
+    QCoro::Task<bool> processLinkAsync(QUrl uri) override {
+        links.push_back(uri);
+        co_return true;
+    }
+    std::vector<QUrl> links;
 };
 
 class RecordingBanners final : public push::PushBannerHost {
- public:
-  void showBanner(const push::PushModel &model, qint64) override { titles << model.title.value_or(QString()); }
-  QStringList titles;
+public:
+    void showBanner(const push::PushModel &model, qint64) override {
+        titles << model.title.value_or(QString());
+    }
+    QStringList titles;
 };
 
 struct Fixture {
-  void registerCritical(Environment configEnvironment) {
-    core::config::AppConfig config = core::config::AppConfig::empty();
-    config.environment = configEnvironment;
-    container.registerSingleton<core::config::AppSettings>(std::make_shared<core::config::AppSettings>(config));
-    CrashReportDi(dir.path()).registerCritical(container);
-    AnalyticServiceDi(dir.path()).registerCritical(container);
-    LocalizationDi(dir.path(), QStringLiteral("de_DE")).registerCritical(container);
-    lirva::test::runTask(container.allReady());
-  }
-  QTemporaryDir dir;
-  ServiceContainer container;
+    void registerCritical(Environment configEnvironment) {
+        core::config::AppConfig config = core::config::AppConfig::empty();
+        config.environment = configEnvironment;
+        container.registerSingleton<core::config::AppSettings>(
+            std::make_shared<core::config::AppSettings>(config));
+        CrashReportDi(dir.path()).registerCritical(container);
+        AnalyticServiceDi(dir.path()).registerCritical(container);
+        LocalizationDi(dir.path(), QStringLiteral("de_DE")).registerCritical(container);
+        lirva::test::runTask(container.allReady());
+    }
+    QTemporaryDir dir;
+    ServiceContainer container;
 };
 
 TEST(ServicesDiTest, CriticalServicesReportIntoTheStateFolder) {
-  Fixture f;
-  f.registerCritical(Environment::release);
-  auto analytics = f.container.get<reporting::AnalyticService>();
-  EXPECT_TRUE(analytics->isActive());
-  EXPECT_EQ(f.container.get<bloc::ErrorAnalytics>().get(), analytics.get());
-  EXPECT_EQ(f.container.get<TranslateService>()->locale().toString(), QStringLiteral("de"));
-  ASSERT_NE(f.container.get<TranslateService>()->localization(), nullptr);
+    Fixture f;
+    f.registerCritical(Environment::release);
+    auto analytics = f.container.get<reporting::AnalyticService>();
+    EXPECT_TRUE(analytics->isActive());
+    EXPECT_EQ(f.container.get<bloc::ErrorAnalytics>().get(), analytics.get());
+    EXPECT_EQ(f.container.get<TranslateService>()->locale().toString(), QStringLiteral("de"));
+    ASSERT_NE(f.container.get<TranslateService>()->localization(), nullptr);
 
-  analytics->play();
-  lirva::test::runTask(analytics->errorAsync(std::make_exception_ptr(std::logic_error("x")), QString()));
-  EXPECT_TRUE(QFile::exists(f.dir.filePath(QStringLiteral("analytics.jsonl"))));
-  EXPECT_TRUE(QFile::exists(f.dir.filePath(QStringLiteral("crash_reports.jsonl"))));
+    analytics->play();
+    lirva::test::runTask(
+        analytics->errorAsync(std::make_exception_ptr(std::logic_error("x")), QString()));
+    EXPECT_TRUE(QFile::exists(f.dir.filePath(QStringLiteral("analytics.jsonl"))));
+    EXPECT_TRUE(QFile::exists(f.dir.filePath(QStringLiteral("crash_reports.jsonl"))));
 }
 
 TEST(ServicesDiTest, AnalyticsIsInactiveOutsideReleaseAndStage) {
-  Fixture f;
-  f.registerCritical(Environment::dev);
-  auto analytics = f.container.get<reporting::AnalyticService>();
-  EXPECT_FALSE(analytics->isActive());
-  analytics->play();
-  EXPECT_FALSE(QFile::exists(f.dir.filePath(QStringLiteral("analytics.jsonl"))));
+    Fixture f;
+    f.registerCritical(Environment::dev);
+    auto analytics = f.container.get<reporting::AnalyticService>();
+    EXPECT_FALSE(analytics->isActive());
+    analytics->play();
+    EXPECT_FALSE(QFile::exists(f.dir.filePath(QStringLiteral("analytics.jsonl"))));
 }
 
 TEST(ServicesDiTest, PushHandlingIsWiredToTheRegisteredFeatures) {
-  Fixture f;
-  f.registerCritical(Environment::test);
-  auto transport = std::make_shared<push::SimulatedPushTransport>();
-  auto deepLinks = std::make_shared<RecordingDeepLinks>();
-  auto banners = std::make_shared<RecordingBanners>();
-  f.container.registerSingleton<push::PushTransport>(transport);
-  f.container.registerSingleton<push::DeepLinkOpener>(deepLinks);
-  f.container.registerSingleton<push::PushBannerHost>(banners);
-  ReviewServiceDi().registerServiceBaseScope(f.container, Environment::test);
-  PushServiceDi().registerServiceBaseScope(f.container, Environment::test);
-  lirva::test::runTask(f.container.allReady());
-  EXPECT_TRUE(f.container.get<push::PushMessagingService>()->isReady());
+    Fixture f;
+    f.registerCritical(Environment::test);
+    auto transport = std::make_shared<push::SimulatedPushTransport>();
+    auto deepLinks = std::make_shared<RecordingDeepLinks>();
+    auto banners = std::make_shared<RecordingBanners>();
+    f.container.registerSingleton<push::PushTransport>(transport);
+    f.container.registerSingleton<push::DeepLinkOpener>(deepLinks);
+    f.container.registerSingleton<push::PushBannerHost>(banners);
+    ReviewServiceDi().registerServiceBaseScope(f.container, Environment::test);
+    PushServiceDi().registerServiceBaseScope(f.container, Environment::test);
+    lirva::test::runTask(f.container.allReady());
+    EXPECT_TRUE(f.container.get<push::PushMessagingService>()->isReady());
 
-  auto readiness = f.container.get<push::AppReadinessCompletions>();
-  readiness->markAppPageReady();
-  readiness->markHomePageReady();
-  push::PushMessage message;
-  message.data = {{"link", "lirvaapp://settings"}};
-  message.title = QStringLiteral("Hi");
-  transport->deliverForeground(message);
-  EXPECT_EQ(banners->titles, QStringList{QStringLiteral("Hi")});
-  transport->deliverOpened(message);
-  ASSERT_EQ(deepLinks->links.size(), 1U);
-  EXPECT_EQ(transport->permissionRequests(), 0) << "no permission request in the test environment";
+    auto readiness = f.container.get<push::AppReadinessCompletions>();
+    readiness->markAppPageReady();
+    readiness->markHomePageReady();
+    push::PushMessage message;
+    message.data = {{"link", "lirvaapp://settings"}};
+    message.title = QStringLiteral("Hi");
+    transport->deliverForeground(message);
+    EXPECT_EQ(banners->titles, QStringList{QStringLiteral("Hi")});
+    transport->deliverOpened(message);
+    ASSERT_EQ(deepLinks->links.size(), 1U);
+    EXPECT_EQ(transport->permissionRequests(), 0)
+        << "no permission request in the test environment";
 }
 
 TEST(ServicesDiTest, ReviewServiceIsNewPerRequest) {
-  Fixture f;
-  f.registerCritical(Environment::dev);
-  ReviewServiceDi().registerServiceBaseScope(f.container, Environment::dev);
-  CurrentTimeServiceDi().registerServiceBaseScope(f.container, Environment::dev);
-  EXPECT_NE(f.container.get<ReviewService>().get(), f.container.get<ReviewService>().get());
-  EXPECT_TRUE((*f.container.get<CurrentTimeFunction>())().isValid());
+    Fixture f;
+    f.registerCritical(Environment::dev);
+    ReviewServiceDi().registerServiceBaseScope(f.container, Environment::dev);
+    CurrentTimeServiceDi().registerServiceBaseScope(f.container, Environment::dev);
+    EXPECT_NE(f.container.get<ReviewService>().get(), f.container.get<ReviewService>().get());
+    EXPECT_TRUE((*f.container.get<CurrentTimeFunction>())().isValid());
 }
 
-}  // namespace
-}  // namespace lirva::app::services::di
+} // namespace
+} // namespace lirva::app::services::di

@@ -14,90 +14,94 @@ namespace lirva::app::services::push {
 namespace {
 
 struct Fixture {
-  Fixture() : catalogue(l10n::MessageCatalogue::TableSource{}), texts(catalogue), overlay(window, scheduler, texts) {
-    window.resize(375, 812);
-    window.show();
-  }
-  PushModel model(QString title) {
-    PushModel m;
-    m.title = std::move(title);
-    m.body = QStringLiteral("Body text");
-    m.onTap = [this]() { ++taps; };
-    return m;
-  }
-  void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    Fixture()
+        : catalogue(l10n::MessageCatalogue::TableSource{})
+        , texts(catalogue)
+        , overlay(window, scheduler, texts) {
+        window.resize(375, 812);
+        window.show();
+    }
+    PushModel model(QString title) {
+        PushModel m;
+        m.title = std::move(title);
+        m.body = QStringLiteral("Body text");
+        m.onTap = [this]() { ++taps; };
+        return m;
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-  l10n::MessageCatalogue catalogue;
-  l10n::CustomLocalization texts;
-  utils::VirtualScheduler scheduler;
-  QWidget window;
-  PushBannerOverlay overlay;
-  int taps = 0;
+    l10n::MessageCatalogue catalogue;
+    l10n::CustomLocalization texts;
+    utils::VirtualScheduler scheduler;
+    QWidget window;
+    PushBannerOverlay overlay;
+    int taps = 0;
 };
 
 TEST(PushBannerTest, ShowsTitleAndBodyAcrossTheWindowForSixtySeconds) {
-  Fixture f;
-  f.overlay.showBanner(f.model(QStringLiteral("New release")), PushPresenter::kBannerDurationMs);
-  ASSERT_EQ(f.overlay.banners().size(), 1U);
-  PushNotification *banner = f.overlay.banners()[0];
-  EXPECT_EQ(banner->titleText(), QStringLiteral("New release"));
-  EXPECT_EQ(banner->bodyText(), QStringLiteral("Body text"));
-  EXPECT_EQ(banner->width(), 375 - 16);
-  EXPECT_FALSE(banner->hasImage());
-  EXPECT_EQ(banner->closeButton()->toolTip(), f.texts.cancel());
+    Fixture f;
+    f.overlay.showBanner(f.model(QStringLiteral("New release")), PushPresenter::kBannerDurationMs);
+    ASSERT_EQ(f.overlay.banners().size(), 1U);
+    PushNotification *banner = f.overlay.banners()[0];
+    EXPECT_EQ(banner->titleText(), QStringLiteral("New release"));
+    EXPECT_EQ(banner->bodyText(), QStringLiteral("Body text"));
+    EXPECT_EQ(banner->width(), 375 - 16);
+    EXPECT_FALSE(banner->hasImage());
+    EXPECT_EQ(banner->closeButton()->toolTip(), f.texts.cancel());
 
-  f.scheduler.advance(59'999);
-  EXPECT_EQ(f.overlay.banners().size(), 1U);
-  f.scheduler.advance(1);
-  EXPECT_TRUE(f.overlay.banners().empty());
-  f.settle();
+    f.scheduler.advance(59'999);
+    EXPECT_EQ(f.overlay.banners().size(), 1U);
+    f.scheduler.advance(1);
+    EXPECT_TRUE(f.overlay.banners().empty());
+    f.settle();
 }
 
 TEST(PushBannerTest, ClickRunsTheTapThenCloses) {
-  Fixture f;
-  f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
-  QPointer<PushNotification> banner = f.overlay.banners()[0];
-  QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(20, 10));
-  EXPECT_EQ(f.taps, 1);
-  EXPECT_TRUE(f.overlay.banners().empty());
-  f.settle();
-  EXPECT_TRUE(banner.isNull());
+    Fixture f;
+    f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
+    QPointer<PushNotification> banner = f.overlay.banners()[0];
+    QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(f.taps, 1);
+    EXPECT_TRUE(f.overlay.banners().empty());
+    f.settle();
+    EXPECT_TRUE(banner.isNull());
 }
 
 TEST(PushBannerTest, CloseButtonClosesWithoutTapping) {
-  Fixture f;
-  f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
-  f.overlay.banners()[0]->closeButton()->click();
-  EXPECT_EQ(f.taps, 0);
-  EXPECT_TRUE(f.overlay.banners().empty());
-  f.settle();
+    Fixture f;
+    f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
+    f.overlay.banners()[0]->closeButton()->click();
+    EXPECT_EQ(f.taps, 0);
+    EXPECT_TRUE(f.overlay.banners().empty());
+    f.settle();
 }
 
 TEST(PushBannerTest, ARouteChangeRemovesEveryBanner) {
-  Fixture f;
-  f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
-  f.overlay.showBanner(f.model(QStringLiteral("B")), PushPresenter::kBannerDurationMs);
-  ASSERT_EQ(f.overlay.banners().size(), 2U);
-  EXPECT_GT(f.overlay.banners()[1]->y(), f.overlay.banners()[0]->y()) << "stacked, not overlapping";
-  f.overlay.routeChanged();
-  EXPECT_TRUE(f.overlay.banners().empty());
-  f.scheduler.advance(60'000);
-  f.settle();
+    Fixture f;
+    f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
+    f.overlay.showBanner(f.model(QStringLiteral("B")), PushPresenter::kBannerDurationMs);
+    ASSERT_EQ(f.overlay.banners().size(), 2U);
+    EXPECT_GT(f.overlay.banners()[1]->y(), f.overlay.banners()[0]->y())
+        << "stacked, not overlapping";
+    f.overlay.routeChanged();
+    EXPECT_TRUE(f.overlay.banners().empty());
+    f.scheduler.advance(60'000);
+    f.settle();
 }
 
 TEST(PushBannerTest, FallbackImageShownWhenGiven) {
-  l10n::MessageCatalogue catalogue(l10n::MessageCatalogue::TableSource{});
-  l10n::CustomLocalization texts(catalogue);
-  utils::VirtualScheduler scheduler;
-  QWidget window;
-  QPixmap icon(84, 84);
-  icon.fill(Qt::gray);
-  PushBannerOverlay overlay(window, scheduler, texts, icon);
-  PushModel model;
-  overlay.showBanner(model, 1000);
-  ASSERT_EQ(overlay.banners().size(), 1U);
-  EXPECT_TRUE(overlay.banners()[0]->hasImage());
+    l10n::MessageCatalogue catalogue(l10n::MessageCatalogue::TableSource{});
+    l10n::CustomLocalization texts(catalogue);
+    utils::VirtualScheduler scheduler;
+    QWidget window;
+    QPixmap icon(84, 84);
+    icon.fill(Qt::gray);
+    PushBannerOverlay overlay(window, scheduler, texts, icon);
+    PushModel model;
+    overlay.showBanner(model, 1000);
+    ASSERT_EQ(overlay.banners().size(), 1U);
+    EXPECT_TRUE(overlay.banners()[0]->hasImage());
 }
 
-}  // namespace
-}  // namespace lirva::app::services::push
+} // namespace
+} // namespace lirva::app::services::push

@@ -6,32 +6,40 @@ namespace lirva::app::services::reporting {
 namespace {
 
 struct Case {
-  const char *name;
-  QString input;
-  QString expected;
+    const char *name;
+    QString input;
+    QString expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RedactLinkTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RedactLinkTest, MasksSecretsKeepsShape) {
-  EXPECT_EQ(ReportRedactor::redactLink(GetParam().input), GetParam().expected);
+    EXPECT_EQ(ReportRedactor::redactLink(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, RedactLinkTest,
     ::testing::Values(
-        Case{"web_share_link", "https://lirva.app/share/AbC123", "https://lirva.app/share/[REDACTED]"},
-        Case{"web_short_share_link", "https://lirva.app/s/AbC123", "https://lirva.app/s/[REDACTED]"},
-        Case{"invite_link", "https://lirva.app/invite/tok-42", "https://lirva.app/invite/[REDACTED]"},
+        Case{"web_share_link", "https://lirva.app/share/AbC123",
+             "https://lirva.app/share/[REDACTED]"},
+        Case{"web_short_share_link", "https://lirva.app/s/AbC123",
+             "https://lirva.app/s/[REDACTED]"},
+        Case{"invite_link", "https://lirva.app/invite/tok-42",
+             "https://lirva.app/invite/[REDACTED]"},
         Case{"app_scheme_share", "lirvaapp://share/AbC123", "lirvaapp://share/[REDACTED]"},
         Case{"app_scheme_invite", "lirvaapp://invite/tok-42", "lirvaapp://invite/[REDACTED]"},
         Case{"query_values_masked", "https://lirva.app/api/spotify/callback?code=x1&state=y2",
              "https://lirva.app/api/spotify/callback?code=[REDACTED]&state=[REDACTED]"},
-        Case{"user_info_dropped", "https://bob:pw@lirva.app/settings", "https://lirva.app/settings"},
-        Case{"fragment_masked", "https://lirva.app/x#access_token=abc", "https://lirva.app/x#[REDACTED]"},
-        Case{"catalogue_link_kept", "https://lirva.app/playlist/us/pl.123", "https://lirva.app/playlist/us/pl.123"},
+        Case{"user_info_dropped", "https://bob:pw@lirva.app/settings",
+             "https://lirva.app/settings"},
+        Case{"fragment_masked", "https://lirva.app/x#access_token=abc",
+             "https://lirva.app/x#[REDACTED]"},
+        Case{"catalogue_link_kept", "https://lirva.app/playlist/us/pl.123",
+             "https://lirva.app/playlist/us/pl.123"},
         Case{"route_link_kept", "lirvaapp://settings", "lirvaapp://settings"},
         Case{"bare_path_share", "share/AbC123?x=1", "share/[REDACTED]?[REDACTED]"},
         Case{"plain_text_kept", "hello", "hello"}));
@@ -39,38 +47,38 @@ INSTANTIATE_TEST_SUITE_P(
 class RedactTextTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RedactTextTest, MasksCredentialsAndLinks) {
-  EXPECT_EQ(ReportRedactor::redactText(GetParam().input), GetParam().expected);
+    EXPECT_EQ(ReportRedactor::redactText(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RedactTextTest,
-    ::testing::Values(
-        Case{"link_inside_message", "cannot open https://lirva.app/s/AbC123 now",
-             "cannot open https://lirva.app/s/[REDACTED] now"},
-        Case{"bearer", "Authorization: Bearer abc.def", "Authorization: Bearer [REDACTED]"},
-        Case{"json_token", R"({"token":"t0p"})", R"({"token":"[REDACTED]"})"},
-        Case{"nothing_secret", "plain failure", "plain failure"},
-        Case{"empty", "", ""}));
+    ::testing::Values(Case{"link_inside_message", "cannot open https://lirva.app/s/AbC123 now",
+                           "cannot open https://lirva.app/s/[REDACTED] now"},
+                      Case{"bearer", "Authorization: Bearer abc.def",
+                           "Authorization: Bearer [REDACTED]"},
+                      Case{"json_token", R"({"token":"t0p"})", R"({"token":"[REDACTED]"})"},
+                      Case{"nothing_secret", "plain failure", "plain failure"},
+                      Case{"empty", "", ""}));
 
 TEST(ReportRedactorTest, SummarizesAResponseWithoutItsValues) {
-  const toolkit::Value response = {
-      {"meta", {{"account", "OnboardingRequired"}, {"count", 2}}},
-      {"data", toolkit::Value::array({1, 2, 3})},
-      {"token", "s3cr3t"},
-      {"ok", true},
-      {"none", nullptr}};
-  EXPECT_EQ(ReportRedactor::summarizeResponse(response),
-            R"({"meta":{"account":"<string>","count":"<number>"},"data":"<array:3>","token":"<string>",)"
-            R"("ok":"<bool>","none":null})");
+    const toolkit::Value response = {{"meta", {{"account", "OnboardingRequired"}, {"count", 2}}},
+                                     {"data", toolkit::Value::array({1, 2, 3})},
+                                     {"token", "s3cr3t"},
+                                     {"ok", true},
+                                     {"none", nullptr}};
+    EXPECT_EQ(
+        ReportRedactor::summarizeResponse(response),
+        R"({"meta":{"account":"<string>","count":"<number>"},"data":"<array:3>","token":"<string>",)"
+        R"("ok":"<bool>","none":null})");
 }
 
 TEST(ReportRedactorTest, CapsLongTexts) {
-  const QString text(5000, QLatin1Char('a'));
-  const QString capped = ReportRedactor::capped(text, 100);
-  EXPECT_TRUE(capped.startsWith(QString(100, QLatin1Char('a'))));
-  EXPECT_TRUE(capped.endsWith(QStringLiteral("[cut 4900 chars]")));
-  EXPECT_EQ(ReportRedactor::capped(QStringLiteral("short"), 100), QStringLiteral("short"));
+    const QString text(5000, QLatin1Char('a'));
+    const QString capped = ReportRedactor::capped(text, 100);
+    EXPECT_TRUE(capped.startsWith(QString(100, QLatin1Char('a'))));
+    EXPECT_TRUE(capped.endsWith(QStringLiteral("[cut 4900 chars]")));
+    EXPECT_EQ(ReportRedactor::capped(QStringLiteral("short"), 100), QStringLiteral("short"));
 }
 
-}  // namespace
-}  // namespace lirva::app::services::reporting
+} // namespace
+} // namespace lirva::app::services::reporting

@@ -22,7 +22,9 @@ using lirva::utils::RatingTypes;
 QCoro::Task<void> queueRatings(TaskSaver &saver) {
     for (int i = 0;; ++i) {
         const QString isrc = QStringLiteral("QZKILL%1").arg(i, 6, 10, QLatin1Char('0'));
-        const RatingType rating = i % 3 == 0 ? RatingType::like : (i % 3 == 1 ? RatingType::dislike : RatingType::unrated);
+        const RatingType rating = i % 3 == 0
+                                      ? RatingType::like
+                                      : (i % 3 == 1 ? RatingType::dislike : RatingType::unrated);
         auto add = saver.addRatingSongs(rating, QStringList{isrc});
         co_await std::move(add);
         std::printf("ack %s %d\n", isrc.toLatin1().constData(), RatingTypes::toNumber(rating));
@@ -33,12 +35,13 @@ QCoro::Task<void> queueRatings(TaskSaver &saver) {
 QCoro::Task<void> keepBusy(lirva::cache::DriftManager &tasks) {
     const std::string filler(64 * 1024, 'f');
     for (int i = 0;; ++i) {
-        auto put = tasks.putItemAsync(QStringLiteral("filler_%1").arg(i % 50), nlohmann::ordered_json{{"f", filler}});
+        auto put = tasks.putItemAsync(QStringLiteral("filler_%1").arg(i % 50),
+                                      nlohmann::ordered_json{{"f", filler}});
         co_await std::move(put);
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
