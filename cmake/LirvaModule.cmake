@@ -92,7 +92,7 @@ function(lirva_tests name)
   _lirva_maybe_pch(${name}_tests "${sources};${ARG_SOURCES}" ${ARG_NO_PCH} <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LIRVA_SOURCE_ROOT=${CMAKE_SOURCE_DIR}"
     TIMEOUT 300)
 endfunction()
 
@@ -120,4 +120,32 @@ function(lirva_link_app_modules)
   foreach(module IN LISTS modules)
     target_link_libraries(App PRIVATE ${module})
   endforeach()
+endfunction()
+
+# lirva_fuzz_target(<name> [DEPS targets...])
+# The folder holds <name>_fuzz.cpp, which defines LLVMFuzzerTestOneInput, and
+# corpus/, a few inputs kept in the repository. In the fuzz preset
+# (LIRVA_FUZZ) this builds <name>_fuzz, a libFuzzer program. In every other
+# build it builds <name>_fuzz_replay, which feeds each corpus file to the same
+# entry point once, and registers it as the test fuzz_<name>, so a crash any
+# fuzzing session found stays fixed.
+function(lirva_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(entry "${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp")
+  set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/corpus")
+  if(LIRVA_FUZZ)
+    add_executable(${name}_fuzz ${entry})
+    _lirva_common(${name}_fuzz)
+    target_link_libraries(${name}_fuzz PRIVATE lirva::fuzz_support ${ARG_DEPS})
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzzers ${name}_fuzz)
+  else()
+    add_executable(${name}_fuzz_replay ${entry})
+    _lirva_common(${name}_fuzz_replay)
+    target_link_libraries(${name}_fuzz_replay PRIVATE lirva::fuzz_replay_main ${ARG_DEPS})
+    add_test(NAME fuzz_${name} COMMAND ${name}_fuzz_replay ${corpus})
+    set_tests_properties(fuzz_${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      TIMEOUT 300)
+  endif()
 endfunction()

@@ -195,8 +195,11 @@ TEST(AssetLoaderTest, ReadsFromTheGivenRootAndRefusesEscapes) {
 }
 
 TEST(AssetLoaderTest, ShippedLogConfigurationIsValid) {
-    const QDir repository =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../.."));
+    // ctest names the checkout in the environment: source paths compiled in
+    // would differ between clones and defeat the compiler cache.
+    const QString root = qEnvironmentVariable("LIRVA_SOURCE_ROOT");
+    ASSERT_FALSE(root.isEmpty()) << "LIRVA_SOURCE_ROOT is not set (run through ctest)";
+    const QDir repository(root);
     const AssetLoader assets({repository.filePath(QStringLiteral("assets"))});
     LoggerInitializer initializer;
     initializer.initialize(assets);

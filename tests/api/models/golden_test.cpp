@@ -18,10 +18,14 @@
 namespace lirva::api::models::test {
 namespace {
 
-const QString kFixtureDir = QStringLiteral(LIRVA_API_MODEL_FIXTURES);
+// The fixtures are read straight from the source tree; ctest names the folder
+// in the environment so that no absolute path is compiled in.
+QString fixtureDir() {
+    return qEnvironmentVariable("LIRVA_API_MODEL_FIXTURES");
+}
 
 Json loadFixture(const QString &name) {
-    QFile file(kFixtureDir + QLatin1Char('/') + name);
+    QFile file(fixtureDir() + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot open " << name.toStdString();
         return Json::array();
@@ -59,7 +63,7 @@ TEST_P(GoldenTest, ReadsAndWritesEveryEntry) {
 std::vector<std::string> fixtureFiles() {
     std::vector<std::string> files;
     for (const QString &file :
-         QDir(kFixtureDir).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+         QDir(fixtureDir()).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         files.push_back(file.toStdString());
     }
     return files;

@@ -29,7 +29,11 @@ TEST(RatingQueueKillTest, AcknowledgedRatingsSurviveSigkillMidWrite) {
     ASSERT_TRUE(dir.isValid());
     QProcess writer;
     writer.setProcessChannelMode(QProcess::SeparateChannels);
-    writer.start(QStringLiteral(LIRVA_RATING_WRITER), {dir.path()});
+    // ctest names the helper program in the environment, so that no
+    // absolute path is compiled in.
+    const QString program = qEnvironmentVariable("LIRVA_RATING_WRITER");
+    ASSERT_FALSE(program.isEmpty()) << "LIRVA_RATING_WRITER is not set (run through ctest)";
+    writer.start(program, {dir.path()});
     ASSERT_TRUE(writer.waitForStarted(10'000));
 
     constexpr int kWanted = 60;
