@@ -35,6 +35,9 @@ endfunction()
 
 function(_lirva_common target)
   target_compile_options(${target} PRIVATE ${LIRVA_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${LIRVA_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${LIRVA_UNITY_BATCH_SIZE})
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
     $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/generated>)
@@ -44,11 +47,23 @@ function(_lirva_common target)
   endif()
 endfunction()
 
-# A precompiled header costs about as much as compiling a few sources, so
-# only targets with enough of them get one.
+# Every target is a unity build: its sources are compiled a batch at a time,
+# so the heavy headers (Qt, QCoro, nlohmann, gtest) are parsed once per batch
+# instead of once per file. File-local names must therefore be unique within
+# a target (name test helpers after their suite). Developers who want one
+# object per file (to find such a clash, or for a quick rebuild of one file)
+# configure with -DLIRVA_UNITY_BUILD=OFF.
+option(LIRVA_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(LIRVA_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+
+# Precompiled headers are off by default: with unity batches they cost more
+# to build than they save, and a compile that reads one is harder to share
+# through the compiler cache. LIRVA_PCH=ON brings back one per target with
+# enough sources.
+option(LIRVA_PCH "Precompiled headers for targets with many sources" OFF)
 set(LIRVA_PCH_MIN_SOURCES 6)
 function(_lirva_maybe_pch target sources no_pch)
-  if(no_pch)
+  if(no_pch OR NOT LIRVA_PCH)
     return()
   endif()
   list(FILTER sources INCLUDE REGEX "\\.cpp$")

@@ -14,7 +14,7 @@ namespace lirva::app::core {
 
 namespace {
 
-const QString kTag = QStringLiteral("MainPresenter");
+const QString kPresenterTag = QStringLiteral("MainPresenter");
 
 // The error screen swallows clicks: there is nothing to do on it but read.
 class ErrorScreen final : public QWidget {
@@ -46,7 +46,7 @@ public:
 
 QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot,
                                                  utils::Scheduler &scheduler) {
-    utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show Splash"), kTag);
+    utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show Splash"), kPresenterTag);
     screens::splash::SplashPage::beginTransition(&scheduler);
     rootSlot.setRootView(std::make_unique<screens::splash::SplashPage>());
     // Paint events are posted, so one turn of the loop later the splash is
@@ -58,7 +58,7 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
                                               di::ServiceContainer &container) {
     const utils::SharedCompletion<bool> splashDone = screens::splash::SplashPage::completed();
     co_await splashDone.waitAsync();
-    utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kTag);
+    utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kPresenterTag);
     const auto home = navigation::NavigationDi::homeI(container);
     rootSlot.setRootView(std::make_unique<AppShell>(*home));
     if (container.isRegistered<navigation::PageReadiness>()) {

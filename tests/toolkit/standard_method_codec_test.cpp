@@ -47,12 +47,12 @@ TEST(StandardMethodCodec, AcceptsAnErrorWithAStackTrace) {
               QStringLiteral("e"));
 }
 
-struct MalformedCase {
+struct MalformedEnvelopeCase {
     const char *name;
     const char *hex;
 };
 
-class MalformedEnvelope : public ::testing::TestWithParam<MalformedCase> {};
+class MalformedEnvelope : public ::testing::TestWithParam<MalformedEnvelopeCase> {};
 
 TEST_P(MalformedEnvelope, IsACodecError) {
     EXPECT_THROW(
@@ -60,16 +60,17 @@ TEST_P(MalformedEnvelope, IsACodecError) {
         CodecError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, MalformedEnvelope,
-                         ::testing::Values(MalformedCase{"unknownTag", "0200"},
-                                           MalformedCase{"successWithoutValue", "00"},
-                                           MalformedCase{"successWithTrailingBytes", "000000"},
-                                           MalformedCase{"errorCodeNotText", "010301000000"},
-                                           MalformedCase{"errorMessageNotText", "01070165"
-                                                                                "0301000000"
-                                                                                "00"},
-                                           MalformedCase{"errorTruncated", "0107016500"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MalformedEnvelope,
+    ::testing::Values(MalformedEnvelopeCase{"unknownTag", "0200"},
+                      MalformedEnvelopeCase{"successWithoutValue", "00"},
+                      MalformedEnvelopeCase{"successWithTrailingBytes", "000000"},
+                      MalformedEnvelopeCase{"errorCodeNotText", "010301000000"},
+                      MalformedEnvelopeCase{"errorMessageNotText", "01070165"
+                                                                   "0301000000"
+                                                                   "00"},
+                      MalformedEnvelopeCase{"errorTruncated", "0107016500"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StandardMethodCodec, MalformedCallIsACodecError) {
     EXPECT_THROW(

@@ -12,7 +12,7 @@ namespace lirva::app::services::push {
 
 namespace {
 
-const QString &tag() {
+const QString &messagingTag() {
     static const QString kText = QString::fromLatin1(PushMessagingService::kTag);
     return kText;
 }
@@ -42,7 +42,7 @@ QCoro::Task<void> PushMessagingService::init() {
             transport_.setBadge(0);
         }
     } catch (const std::exception &error) {
-        logger_.e(QStringLiteral("init failed"), error, tag());
+        logger_.e(QStringLiteral("init failed"), error, messagingTag());
     }
     co_return;
 }
@@ -59,14 +59,14 @@ QCoro::Task<void> PushMessagingService::handleInitialMessageAsync() {
         }
     } catch (const std::exception &error) {
         if (self) {
-            logger_.e(QStringLiteral("initial message failed"), error, tag());
+            logger_.e(QStringLiteral("initial message failed"), error, messagingTag());
         }
     }
 }
 
 QCoro::Task<void> PushMessagingService::requestPermission() {
     QPointer<PushMessagingService> self(this);
-    logger_.d(QStringLiteral("Try register for push."), tag());
+    logger_.d(QStringLiteral("Try register for push."), messagingTag());
     if (configIsTest_) {
         co_return;
     }
@@ -90,7 +90,7 @@ QCoro::Task<void> PushMessagingService::requestPermission() {
         }
     } catch (const std::exception &error) {
         if (self) {
-            logger_.e(QStringLiteral("push registration failed"), error, tag());
+            logger_.e(QStringLiteral("push registration failed"), error, messagingTag());
         }
     }
 }

@@ -12,17 +12,17 @@
 namespace lirva::api::models::test {
 namespace {
 
-struct Case {
+struct PresenceCase {
     std::string name;
     std::string input;
     std::string expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) {
+void PrintTo(const PresenceCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class PresenceTest : public ::testing::TestWithParam<Case> {};
+class PresenceTest : public ::testing::TestWithParam<PresenceCase> {};
 
 TEST_P(PresenceTest, ReadsAndWritesEveryKey) {
     EXPECT_EQ(decodeAndWrite("ShareSessionPresenceDto", GetParam().input), GetParam().expected);
@@ -34,20 +34,20 @@ constexpr const char *kAllNull =
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresenceTest,
     ::testing::Values(
-        Case{"EmptyObjectWritesSevenNulls", "{}", kAllNull},
-        Case{"NullsStayNull", R"({"hostOnline":null,"listeners":null})", kAllNull},
-        Case{
+        PresenceCase{"EmptyObjectWritesSevenNulls", "{}", kAllNull},
+        PresenceCase{"NullsStayNull", R"({"hostOnline":null,"listeners":null})", kAllNull},
+        PresenceCase{
             "FullReport",
             R"({"visibility":"family","listeners":2,"hostOnline":true,"requiresHostObservation":false,"remoteControllers":0,"listeningControllers":1,"connectedClients":4})",
             R"({"hostOnline":true,"requiresHostObservation":false,"remoteControllers":0,"listeningControllers":1,"listeners":2,"connectedClients":4,"visibility":"family"})"},
-        Case{
+        PresenceCase{
             "FractionalCountTruncated", R"({"listeners":2.9,"connectedClients":-1.5})",
             R"({"hostOnline":null,"requiresHostObservation":null,"remoteControllers":null,"listeningControllers":null,"listeners":2,"connectedClients":-1,"visibility":null})"},
-        Case{"TextCountFails", R"({"listeners":"2"})", "<error>"},
-        Case{"NumericFlagFails", R"({"hostOnline":1})", "<error>"},
-        Case{"NumericVisibilityFails", R"({"visibility":3})", "<error>"},
-        Case{"NotAnObject", "[]", "<null>"}),
-    [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
+        PresenceCase{"TextCountFails", R"({"listeners":"2"})", "<error>"},
+        PresenceCase{"NumericFlagFails", R"({"hostOnline":1})", "<error>"},
+        PresenceCase{"NumericVisibilityFails", R"({"visibility":3})", "<error>"},
+        PresenceCase{"NotAnObject", "[]", "<null>"}),
+    [](const ::testing::TestParamInfo<PresenceCase> &info) { return info.param.name; });
 
 TEST(PresenceReportTest, CountNoIntegerHoldsFails) {
     Json report = Json::object();

@@ -11,7 +11,7 @@ namespace {
 
 // A small Russian table in the stored form the Russian locale will use:
 // four categories, the count inside every form.
-const QByteArray kRussianTable = R"({
+const QByteArray kPluralRussianTable = R"({
   "localeName": "ru",
   "messages": {
     "album": "Альбом",
@@ -44,7 +44,7 @@ class TrackCountTest : public ::testing::TestWithParam<PluralCase> {};
 
 TEST_P(TrackCountTest, ChoosesTheForm) {
     test::FakeTables tables;
-    tables.add(QStringLiteral("ru"), kRussianTable).add(QStringLiteral("fr"), kFrenchTable);
+    tables.add(QStringLiteral("ru"), kPluralRussianTable).add(QStringLiteral("fr"), kFrenchTable);
     MessageCatalogue catalogue(tables.source());
     const QString locale = QString::fromLatin1(GetParam().locale);
     const auto texts = CustomLocalization::load(
@@ -76,7 +76,7 @@ class EnglishFallbackTest : public ::testing::TestWithParam<PluralCase> {};
 
 TEST_P(EnglishFallbackTest, UsesEnglishRules) {
     test::FakeTables tables;
-    tables.add(QStringLiteral("ru"), kRussianTable).add(QStringLiteral("fr"), kFrenchTable);
+    tables.add(QStringLiteral("ru"), kPluralRussianTable).add(QStringLiteral("fr"), kFrenchTable);
     MessageCatalogue catalogue(tables.source());
     const auto texts =
         CustomLocalization::load(LocaleId(QString::fromLatin1(GetParam().locale)), catalogue);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, EnglishFallbackTest,
 
 TEST(PluralTest, NonPluralMessagesOfTheTableTakeTheirArguments) {
     test::FakeTables tables;
-    tables.add(QStringLiteral("ru"), kRussianTable);
+    tables.add(QStringLiteral("ru"), kPluralRussianTable);
     MessageCatalogue catalogue(tables.source());
     const auto texts = CustomLocalization::load(LocaleId("ru"), catalogue);
     EXPECT_EQ(texts.authorSelectedCount(3), u"Выбрано: 3");
@@ -154,7 +154,7 @@ TEST(PluralFormsTest, TwoFallsBackToFew) {
 
 TEST(PluralTest, PluralMessageRefusesACountThatIsNotANumber) {
     test::FakeTables tables;
-    tables.add(QStringLiteral("ru"), kRussianTable);
+    tables.add(QStringLiteral("ru"), kPluralRussianTable);
     MessageCatalogue catalogue(tables.source());
     (void)CustomLocalization::load(LocaleId("ru"), catalogue);
     EXPECT_THROW((void)catalogue.findMessage(QStringLiteral("stationHistoryTrackCount"), {"five"}),

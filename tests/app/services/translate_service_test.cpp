@@ -7,17 +7,17 @@
 namespace lirva::app::services {
 namespace {
 
-struct Case {
+struct TranslateCase {
     const char *name;
     QString platform;
     QString expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) {
+void PrintTo(const TranslateCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class ChooseLocaleTest : public ::testing::TestWithParam<Case> {};
+class ChooseLocaleTest : public ::testing::TestWithParam<TranslateCase> {};
 
 TEST_P(ChooseLocaleTest, PicksASupportedLocale) {
     EXPECT_EQ(TranslateService::chooseLocale(GetParam().platform).toString(), GetParam().expected);
@@ -25,14 +25,16 @@ TEST_P(ChooseLocaleTest, PicksASupportedLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Platforms, ChooseLocaleTest,
-    ::testing::Values(Case{"us_english", "en_US", "en"},
-                      Case{"brazilian_portuguese", "pt_BR", "pt"},
-                      Case{"chinese_script_and_region", "zh_Hans_CN", "zh_Hans"},
-                      Case{"chinese_region_only", "zh_CN", "zh_Hans"},
-                      Case{"traditional_chinese", "zh_Hant_TW", "zh_Hant"},
-                      Case{"deprecated_hebrew", "iw_IL", "he"}, Case{"german_alone", "de", "de"},
-                      Case{"unsupported_language", "xx_YY", "en"},
-                      Case{"hyphenated_name", "en-US", "en"}, Case{"empty", "", "en"}));
+    ::testing::Values(TranslateCase{"us_english", "en_US", "en"},
+                      TranslateCase{"brazilian_portuguese", "pt_BR", "pt"},
+                      TranslateCase{"chinese_script_and_region", "zh_Hans_CN", "zh_Hans"},
+                      TranslateCase{"chinese_region_only", "zh_CN", "zh_Hans"},
+                      TranslateCase{"traditional_chinese", "zh_Hant_TW", "zh_Hant"},
+                      TranslateCase{"deprecated_hebrew", "iw_IL", "he"},
+                      TranslateCase{"german_alone", "de", "de"},
+                      TranslateCase{"unsupported_language", "xx_YY", "en"},
+                      TranslateCase{"hyphenated_name", "en-US", "en"},
+                      TranslateCase{"empty", "", "en"}));
 
 TEST(TranslateServiceTest, ParsesPlatformNamesAtUnderscores) {
     const l10n::LocaleId three =

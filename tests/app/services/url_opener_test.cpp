@@ -6,17 +6,17 @@
 namespace lirva::app::services {
 namespace {
 
-struct Case {
+struct UrlOpenerCase {
     const char *name;
     QString url;
     bool allowed;
 };
 
-void PrintTo(const Case &c, std::ostream *os) {
+void PrintTo(const UrlOpenerCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class ExternalUrlTest : public ::testing::TestWithParam<Case> {};
+class ExternalUrlTest : public ::testing::TestWithParam<UrlOpenerCase> {};
 
 TEST_P(ExternalUrlTest, OnlyWebAndMailLeaveTheApp) {
     const QUrl url(GetParam().url);
@@ -31,19 +31,19 @@ TEST_P(ExternalUrlTest, OnlyWebAndMailLeaveTheApp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Schemes, ExternalUrlTest,
-    ::testing::Values(Case{"https", "https://lirva.app/promo", true},
-                      Case{"http", "http://example.org/page?x=1", true},
-                      Case{"upper_case_scheme", "HTTPS://lirva.app/", true},
-                      Case{"mailto", "mailto:team@lirva.app?subject=Hi", true},
-                      Case{"mailto_without_address_or_query", "mailto:", false},
-                      Case{"file", "file:///etc/passwd", false},
-                      Case{"javascript", "javascript:alert(1)", false},
-                      Case{"app_scheme", "lirvaapp://settings", false},
-                      Case{"other_app_scheme", "music://open?x=1", false},
-                      Case{"smb_share", "smb://host/share", false},
-                      Case{"https_without_host", "https:/etc/passwd", false},
-                      Case{"relative", "/promo", false}, Case{"empty", "", false},
-                      Case{"data", "data:text/html,<b>x</b>", false}));
+    ::testing::Values(UrlOpenerCase{"https", "https://lirva.app/promo", true},
+                      UrlOpenerCase{"http", "http://example.org/page?x=1", true},
+                      UrlOpenerCase{"upper_case_scheme", "HTTPS://lirva.app/", true},
+                      UrlOpenerCase{"mailto", "mailto:team@lirva.app?subject=Hi", true},
+                      UrlOpenerCase{"mailto_without_address_or_query", "mailto:", false},
+                      UrlOpenerCase{"file", "file:///etc/passwd", false},
+                      UrlOpenerCase{"javascript", "javascript:alert(1)", false},
+                      UrlOpenerCase{"app_scheme", "lirvaapp://settings", false},
+                      UrlOpenerCase{"other_app_scheme", "music://open?x=1", false},
+                      UrlOpenerCase{"smb_share", "smb://host/share", false},
+                      UrlOpenerCase{"https_without_host", "https:/etc/passwd", false},
+                      UrlOpenerCase{"relative", "/promo", false}, UrlOpenerCase{"empty", "", false},
+                      UrlOpenerCase{"data", "data:text/html,<b>x</b>", false}));
 
 } // namespace
 } // namespace lirva::app::services

@@ -157,4 +157,8 @@ std::optional<toolkit::MethodError> errorOf(const toolkit::MethodResult &result)
     return std::nullopt;
 }
 
+QCoro::Task<void> MusicHarness::startPlayback() {
+    co_await player.playAsync();
+}
+
 } // namespace lirva::host::music::test

@@ -13,6 +13,8 @@
 #include <QtCore/QList>
 #include <QtCore/QUrl>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -84,6 +86,9 @@ public:
     void advance(qint64 ms);
 
     static platform::Song song(const QString &id, double seconds = 180.0);
+    // Starts playback on the harness player; the task ends when the player
+    // reports that it plays.
+    QCoro::Task<void> startPlayback();
     void addCatalogSongs(const QStringList &ids, double seconds = 180.0);
 
     // The app's side of "/player".

@@ -24,10 +24,6 @@ QString currentId(const platform::MusicPlayer &player) {
     return entry ? entry->itemId().value_or(QString()) : QString();
 }
 
-QCoro::Task<void> playOn(platform::MusicPlayer &player) {
-    co_await player.playAsync();
-}
-
 Value ids(std::initializer_list<const char *> list) {
     Value value = Value::array();
     for (const char *id : list) {
@@ -67,7 +63,7 @@ TEST(PlayFlow, ASecondPlayMakesTheFirstStale) {
     MusicHarness harness;
     harness.addCatalogSongs({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")});
     harness.player.setQueue({MusicHarness::song(QStringLiteral("old"))});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     // The first build waits for the player to stop, which a hung stop poll
     // cannot shorten: the second call arrives meanwhile.
@@ -216,7 +212,7 @@ TEST(Forward, RestartsPlaybackWhenTheSkipRanOffTheEnd) {
     MusicHarness harness;
     harness.player.setQueue(
         {MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     harness.call(QStringLiteral("forward"));
     EXPECT_EQ(currentId(harness.player), QStringLiteral("b"));
@@ -238,7 +234,7 @@ TEST(GoTo, StepsThroughTheQueueAndStopsAtTheFirstFailure) {
     harness.player.setQueue({MusicHarness::song(QStringLiteral("a")),
                              MusicHarness::song(QStringLiteral("b")),
                              MusicHarness::song(QStringLiteral("c"))});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     harness.call(QStringLiteral("goTo"), Value{{"moveIndex", 2}});
     harness.scheduler.runPending();
@@ -257,7 +253,7 @@ TEST(GoTo, AHugeStepCountIsBoundedByTheQueue) {
     MusicHarness harness;
     harness.player.setQueue(
         {MusicHarness::song(QStringLiteral("a")), MusicHarness::song(QStringLiteral("b"))});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     harness.player.clearCallLog();
     harness.call(QStringLiteral("goTo"), Value{{"moveIndex", 1e18}});
@@ -269,7 +265,7 @@ TEST(AddPlay, AppendsPlayableIdsAndReportsWhatItProcessed) {
     MusicHarness harness;
     harness.addCatalogSongs({QStringLiteral("x"), QStringLiteral("z")});
     harness.player.setQueue({MusicHarness::song(QStringLiteral("a"))});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     const auto outcome =
         harness.send(QStringLiteral("addPlay"), Value{{"ids", ids({"x", "y", "z"})}});

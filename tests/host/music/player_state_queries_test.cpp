@@ -11,10 +11,6 @@ using platform::AudioVariant;
 using platform::PlaybackStatus;
 using toolkit::Value;
 
-QCoro::Task<void> playOn(platform::MusicPlayer &player) {
-    co_await player.playAsync();
-}
-
 struct QualityCase {
     const char *name;
     platform::AuthorizationStatus authorization;
@@ -29,7 +25,7 @@ TEST_P(AudioQuality, ReadsTheVariantOnlyWhileAuthorisedAndPlaying) {
     MusicHarness harness;
     const QualityCase &c = GetParam();
     harness.player.setQueue({MusicHarness::song(QStringLiteral("a"))});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     harness.player.setAudioVariant(c.variant);
     harness.player.reportStatus(c.status);
@@ -128,7 +124,7 @@ TEST(NowPlaying, DescribesTheCurrentSong) {
     plain.albumTitle.reset();
     plain.isrc = QString();
     harness.player.setQueue({plain});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.advance(1'500);
 
     const auto info = valueOf(harness.call(QStringLiteral("nowPlayingInfo")).result);
@@ -152,7 +148,7 @@ TEST(NowPlaying, DescribesTheCurrentSong) {
 TEST(NowPlaying, AddsTheIsrcWhenTheSongHasOne) {
     MusicHarness harness;
     harness.player.setQueue({MusicHarness::song(QStringLiteral("7"))});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     const auto info = valueOf(harness.call(QStringLiteral("nowPlayingInfo")).result);
     ASSERT_TRUE(info.has_value());
@@ -164,7 +160,7 @@ TEST(NowPlaying, AMusicVideoIsNoSong) {
     MusicHarness harness;
     harness.player.appendEntry(
         platform::MusicVideo{QStringLiteral("v"), QStringLiteral("Video"), 120.0});
-    auto task = playOn(harness.player);
+    auto task = harness.startPlayback();
     harness.scheduler.runPending();
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("nowPlayingInfo")).result), Value(nullptr));
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentTrackDuration")).result), Value(0.0));

@@ -43,53 +43,55 @@ TEST_P(TaskSaverQueueTest, QueuesAsExpected) {
     EXPECT_EQ(queuedRatings(), GetParam().expectedRatings);
 }
 
-const QString A = QStringLiteral("AAAAA0000001");
-const QString B = QStringLiteral("BBBBB0000002");
-const QString C = QStringLiteral("CCCCC0000003");
+const QString kIsrcA = QStringLiteral("AAAAA0000001");
+const QString kIsrcB = QStringLiteral("BBBBB0000002");
+const QString kIsrcC = QStringLiteral("CCCCC0000003");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaskSaverQueueTest,
     ::testing::Values(
         QueueCase{"sameRatingSameListTwice",
-                  {{RatingType::like, {A, B}}, {RatingType::like, {A, B}}},
+                  {{RatingType::like, {kIsrcA, kIsrcB}}, {RatingType::like, {kIsrcA, kIsrcB}}},
                   1,
-                  {{A, 1}, {B, 1}}},
+                  {{kIsrcA, 1}, {kIsrcB, 1}}},
         QueueCase{"sameSongsOtherOrder",
-                  {{RatingType::like, {A, B}}, {RatingType::like, {B, A}}},
+                  {{RatingType::like, {kIsrcA, kIsrcB}}, {RatingType::like, {kIsrcB, kIsrcA}}},
                   2,
-                  {{A, 1}, {B, 1}}},
+                  {{kIsrcA, 1}, {kIsrcB, 1}}},
         QueueCase{
             "blanksAndSmallLettersAreTheSameIsrc",
-            {{RatingType::like, {A}}, {RatingType::like, {QStringLiteral("  aaaaa0000001 ")}}},
+            {{RatingType::like, {kIsrcA}}, {RatingType::like, {QStringLiteral("  aaaaa0000001 ")}}},
             1,
-            {{A, 1}}},
+            {{kIsrcA, 1}}},
         QueueCase{"duplicatesAndEmptiesDropped",
-                  {{RatingType::dislike, {A, QStringLiteral(" "), A.toLower(), B}}},
+                  {{RatingType::dislike, {kIsrcA, QStringLiteral(" "), kIsrcA.toLower(), kIsrcB}}},
                   1,
-                  {{A, -1}, {B, -1}}},
+                  {{kIsrcA, -1}, {kIsrcB, -1}}},
         QueueCase{"emptyListQueuesNothing",
                   {{RatingType::like, {}}, {RatingType::like, {QStringLiteral("  ")}}},
                   0,
                   {}},
         // Same length, same first ISRC, different songs: two rows, none lost.
         QueueCase{"listsSharingLengthAndFirstIsrcDoNotCollide",
-                  {{RatingType::like, {A, B}}, {RatingType::like, {A, C}}},
+                  {{RatingType::like, {kIsrcA, kIsrcB}}, {RatingType::like, {kIsrcA, kIsrcC}}},
                   2,
-                  {{A, 1}, {B, 1}, {C, 1}}},
+                  {{kIsrcA, 1}, {kIsrcB, 1}, {kIsrcC, 1}}},
         // The rating given last wins for every song it names.
         QueueCase{"laterRatingSupersedesEarlier",
-                  {{RatingType::like, {A, B}}, {RatingType::dislike, {A}}},
+                  {{RatingType::like, {kIsrcA, kIsrcB}}, {RatingType::dislike, {kIsrcA}}},
                   2,
-                  {{A, -1}, {B, 1}}},
+                  {{kIsrcA, -1}, {kIsrcB, 1}}},
         QueueCase{"likeThenUnratedThenLike",
-                  {{RatingType::like, {A}}, {RatingType::unrated, {A}}, {RatingType::like, {A}}},
+                  {{RatingType::like, {kIsrcA}},
+                   {RatingType::unrated, {kIsrcA}},
+                   {RatingType::like, {kIsrcA}}},
                   1,
-                  {{A, 1}}}),
+                  {{kIsrcA, 1}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TaskSaverTest, LoadingStateLeavesTheRealRatingQueued) {
-    add(RatingType::like, {A});
-    add(RatingType::loadingState, {A});
+    add(RatingType::like, {kIsrcA});
+    add(RatingType::loadingState, {kIsrcA});
     int likes = 0;
     for (const auto &[key, row] : rows()) {
         likes += row["rating_song"]["rating"].get<int>() == 1 ? 1 : 0;
@@ -99,9 +101,9 @@ TEST_F(TaskSaverTest, LoadingStateLeavesTheRealRatingQueued) {
 
 TEST_F(TaskSaverTest, ReturnsOnlyAfterTheRowIsCommittedAndThePause) {
     const qint64 start = m_scheduler.monotonicMs();
-    add(RatingType::dislike, {A});
+    add(RatingType::dislike, {kIsrcA});
     EXPECT_GE(m_scheduler.monotonicMs() - start, TaskSaver::kPauseMs);
-    // A second connection sees the row: it is on disk, not only in a cache.
+    // kIsrcA second connection sees the row: it is on disk, not only in a cache.
     auto raw = cache::SqliteConnection::open(m_tasks.database().filePath());
     EXPECT_EQ(raw->queryInt("SELECT count(*) FROM cache WHERE key LIKE 'sync%'"), 1);
 }

@@ -13,8 +13,8 @@
 namespace lirva::app::services::push {
 namespace {
 
-struct Fixture {
-    Fixture()
+struct BannerFixture {
+    BannerFixture()
         : catalogue(l10n::MessageCatalogue::TableSource{})
         , texts(catalogue)
         , overlay(window, scheduler, texts) {
@@ -39,7 +39,7 @@ struct Fixture {
 };
 
 TEST(PushBannerTest, ShowsTitleAndBodyAcrossTheWindowForSixtySeconds) {
-    Fixture f;
+    BannerFixture f;
     f.overlay.showBanner(f.model(QStringLiteral("New release")), PushPresenter::kBannerDurationMs);
     ASSERT_EQ(f.overlay.banners().size(), 1U);
     PushNotification *banner = f.overlay.banners()[0];
@@ -57,7 +57,7 @@ TEST(PushBannerTest, ShowsTitleAndBodyAcrossTheWindowForSixtySeconds) {
 }
 
 TEST(PushBannerTest, ClickRunsTheTapThenCloses) {
-    Fixture f;
+    BannerFixture f;
     f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
     QPointer<PushNotification> banner = f.overlay.banners()[0];
     QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(20, 10));
@@ -68,7 +68,7 @@ TEST(PushBannerTest, ClickRunsTheTapThenCloses) {
 }
 
 TEST(PushBannerTest, CloseButtonClosesWithoutTapping) {
-    Fixture f;
+    BannerFixture f;
     f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
     f.overlay.banners()[0]->closeButton()->click();
     EXPECT_EQ(f.taps, 0);
@@ -77,7 +77,7 @@ TEST(PushBannerTest, CloseButtonClosesWithoutTapping) {
 }
 
 TEST(PushBannerTest, ARouteChangeRemovesEveryBanner) {
-    Fixture f;
+    BannerFixture f;
     f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
     f.overlay.showBanner(f.model(QStringLiteral("B")), PushPresenter::kBannerDurationMs);
     ASSERT_EQ(f.overlay.banners().size(), 2U);

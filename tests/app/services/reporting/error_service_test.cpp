@@ -14,9 +14,9 @@
 namespace lirva::app::services::reporting {
 namespace {
 
-class FakeHttpsException : public std::runtime_error {
+class MappedHttpsException : public std::runtime_error {
 public:
-    FakeHttpsException() : std::runtime_error("mapped https failure") {}
+    MappedHttpsException() : std::runtime_error("mapped https failure") {}
 };
 
 class FakeReauthorizer final : public MusicReauthorizer {
@@ -60,7 +60,7 @@ public:
         try {
             std::rethrow_exception(error);
         } catch (const std::runtime_error &) {
-            return std::make_exception_ptr(FakeHttpsException());
+            return std::make_exception_ptr(MappedHttpsException());
         } catch (...) {
             return nullptr;
         }
@@ -96,8 +96,8 @@ const toolkit::Value kExpired = {
     {"errors", toolkit::Value::array({{{"code", "40015"}, {"title", "x"}}})}};
 const toolkit::Value kOtherCode = {{"errors", toolkit::Value::array({{{"code", "40000"}}})}};
 
-struct Fixture {
-    Fixture() : catalogue(l10n::MessageCatalogue::TableSource{}), texts(catalogue) {}
+struct ErrorServiceFixture {
+    ErrorServiceFixture() : catalogue(l10n::MessageCatalogue::TableSource{}), texts(catalogue) {}
     ErrorService make() {
         return ErrorService(reauth, refresher, parser, &texts,
                             utils::LoggerDi::logger(QStringLiteral("ErrorService")));
@@ -117,7 +117,7 @@ Outcome outcomeOf(ErrorService &service, const Case &c) {
         lirva::test::runTask(
             service.httpErrorHandlerAsync(c.response, error, QStringLiteral("trace"), c.isThrow));
         return Outcome::completes;
-    } catch (const FakeHttpsException &) {
+    } catch (const MappedHttpsException &) {
         return Outcome::mappedError;
     } catch (const ReauthorizationException &e) {
         return e.message().l10NKey() == QLatin1String("errorPlLoad") ? Outcome::retryAfterSignIn
@@ -131,7 +131,7 @@ Outcome outcomeOf(ErrorService &service, const Case &c) {
 class HttpErrorHandlerTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HttpErrorHandlerTest, MapsResponses) {
-    Fixture f;
+    ErrorServiceFixture f;
     ErrorService service = f.make();
     EXPECT_EQ(outcomeOf(service, GetParam()), GetParam().expected);
     EXPECT_EQ(f.reauth.calls, GetParam().authCalls);
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no_response_completes", std::nullopt, false, true, Outcome::completes, 0}));
 
 TEST(ErrorServiceTest, FailedSignInGivesTheInvalidAuthText) {
-    Fixture f;
+    ErrorServiceFixture f;
     f.reauth.succeeds = false;
     ErrorService service = f.make();
     try {
@@ -176,14 +176,14 @@ TEST(ErrorServiceTest, FailedSignInGivesTheInvalidAuthText) {
 }
 
 TEST(ErrorServiceTest, SuccessfulSignInIsAnnouncedThenAsksToRetry) {
-    Fixture f;
+    ErrorServiceFixture f;
     ErrorService service = f.make();
     EXPECT_THROW(lirva::test::runTask(service.auth()), ReauthorizationException);
     EXPECT_EQ(f.reauth.successes, 1);
 }
 
 TEST(ErrorServiceTest, ASignInThatThrowsCountsAsFailed) {
-    Fixture f;
+    ErrorServiceFixture f;
     f.reauth.throws = true;
     ErrorService service = f.make();
     try {
@@ -194,7 +194,7 @@ TEST(ErrorServiceTest, ASignInThatThrowsCountsAsFailed) {
 }
 
 TEST(ErrorServiceTest, BackendAuthFailuresFetchANewAccountToken) {
-    Fixture f;
+    ErrorServiceFixture f;
     ErrorService service = f.make();
     lirva::test::runTask(service.httpLirvaErrorHandlerAsync(status(403)));
     lirva::test::runTask(service.httpLirvaErrorHandlerAsync(status(401)));
@@ -206,7 +206,7 @@ TEST(ErrorServiceTest, BackendAuthFailuresFetchANewAccountToken) {
 }
 
 TEST(ErrorServiceTest, ATemporaryServiceMayGoWhileTheSignInRuns) {
-    Fixture f;
+    ErrorServiceFixture f;
     f.reauth.gate.emplace();
     std::exception_ptr failure;
     bool done = false;
@@ -232,7 +232,7 @@ TEST(ErrorServiceTest, ATemporaryServiceMayGoWhileTheSignInRuns) {
 }
 
 TEST(ErrorServiceTest, CannotBeMadeBeforeTheCatalogueIsLoaded) {
-    Fixture f;
+    ErrorServiceFixture f;
     EXPECT_THROW(ErrorService(f.reauth, f.refresher, f.parser, nullptr,
                               utils::LoggerDi::logger(QStringLiteral("ErrorService"))),
                  utils::LocalizationNotInitialized);

@@ -5,17 +5,17 @@
 namespace lirva::app::services::reporting {
 namespace {
 
-struct Case {
+struct ReportRedactorCase {
     const char *name;
     QString input;
     QString expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) {
+void PrintTo(const ReportRedactorCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class RedactLinkTest : public ::testing::TestWithParam<Case> {};
+class RedactLinkTest : public ::testing::TestWithParam<ReportRedactorCase> {};
 
 TEST_P(RedactLinkTest, MasksSecretsKeepsShape) {
     EXPECT_EQ(ReportRedactor::redactLink(GetParam().input), GetParam().expected);
@@ -24,27 +24,30 @@ TEST_P(RedactLinkTest, MasksSecretsKeepsShape) {
 INSTANTIATE_TEST_SUITE_P(
     Links, RedactLinkTest,
     ::testing::Values(
-        Case{"web_share_link", "https://lirva.app/share/AbC123",
-             "https://lirva.app/share/[REDACTED]"},
-        Case{"web_short_share_link", "https://lirva.app/s/AbC123",
-             "https://lirva.app/s/[REDACTED]"},
-        Case{"invite_link", "https://lirva.app/invite/tok-42",
-             "https://lirva.app/invite/[REDACTED]"},
-        Case{"app_scheme_share", "lirvaapp://share/AbC123", "lirvaapp://share/[REDACTED]"},
-        Case{"app_scheme_invite", "lirvaapp://invite/tok-42", "lirvaapp://invite/[REDACTED]"},
-        Case{"query_values_masked", "https://lirva.app/api/spotify/callback?code=x1&state=y2",
-             "https://lirva.app/api/spotify/callback?code=[REDACTED]&state=[REDACTED]"},
-        Case{"user_info_dropped", "https://bob:pw@lirva.app/settings",
-             "https://lirva.app/settings"},
-        Case{"fragment_masked", "https://lirva.app/x#access_token=abc",
-             "https://lirva.app/x#[REDACTED]"},
-        Case{"catalogue_link_kept", "https://lirva.app/playlist/us/pl.123",
-             "https://lirva.app/playlist/us/pl.123"},
-        Case{"route_link_kept", "lirvaapp://settings", "lirvaapp://settings"},
-        Case{"bare_path_share", "share/AbC123?x=1", "share/[REDACTED]?[REDACTED]"},
-        Case{"plain_text_kept", "hello", "hello"}));
+        ReportRedactorCase{"web_share_link", "https://lirva.app/share/AbC123",
+                           "https://lirva.app/share/[REDACTED]"},
+        ReportRedactorCase{"web_short_share_link", "https://lirva.app/s/AbC123",
+                           "https://lirva.app/s/[REDACTED]"},
+        ReportRedactorCase{"invite_link", "https://lirva.app/invite/tok-42",
+                           "https://lirva.app/invite/[REDACTED]"},
+        ReportRedactorCase{"app_scheme_share", "lirvaapp://share/AbC123",
+                           "lirvaapp://share/[REDACTED]"},
+        ReportRedactorCase{"app_scheme_invite", "lirvaapp://invite/tok-42",
+                           "lirvaapp://invite/[REDACTED]"},
+        ReportRedactorCase{
+            "query_values_masked", "https://lirva.app/api/spotify/callback?code=x1&state=y2",
+            "https://lirva.app/api/spotify/callback?code=[REDACTED]&state=[REDACTED]"},
+        ReportRedactorCase{"user_info_dropped", "https://bob:pw@lirva.app/settings",
+                           "https://lirva.app/settings"},
+        ReportRedactorCase{"fragment_masked", "https://lirva.app/x#access_token=abc",
+                           "https://lirva.app/x#[REDACTED]"},
+        ReportRedactorCase{"catalogue_link_kept", "https://lirva.app/playlist/us/pl.123",
+                           "https://lirva.app/playlist/us/pl.123"},
+        ReportRedactorCase{"route_link_kept", "lirvaapp://settings", "lirvaapp://settings"},
+        ReportRedactorCase{"bare_path_share", "share/AbC123?x=1", "share/[REDACTED]?[REDACTED]"},
+        ReportRedactorCase{"plain_text_kept", "hello", "hello"}));
 
-class RedactTextTest : public ::testing::TestWithParam<Case> {};
+class RedactTextTest : public ::testing::TestWithParam<ReportRedactorCase> {};
 
 TEST_P(RedactTextTest, MasksCredentialsAndLinks) {
     EXPECT_EQ(ReportRedactor::redactText(GetParam().input), GetParam().expected);
@@ -52,13 +55,14 @@ TEST_P(RedactTextTest, MasksCredentialsAndLinks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RedactTextTest,
-    ::testing::Values(Case{"link_inside_message", "cannot open https://lirva.app/s/AbC123 now",
+    ::testing::Values(
+        ReportRedactorCase{"link_inside_message", "cannot open https://lirva.app/s/AbC123 now",
                            "cannot open https://lirva.app/s/[REDACTED] now"},
-                      Case{"bearer", "Authorization: Bearer abc.def",
+        ReportRedactorCase{"bearer", "Authorization: Bearer abc.def",
                            "Authorization: Bearer [REDACTED]"},
-                      Case{"json_token", R"({"token":"t0p"})", R"({"token":"[REDACTED]"})"},
-                      Case{"nothing_secret", "plain failure", "plain failure"},
-                      Case{"empty", "", ""}));
+        ReportRedactorCase{"json_token", R"({"token":"t0p"})", R"({"token":"[REDACTED]"})"},
+        ReportRedactorCase{"nothing_secret", "plain failure", "plain failure"},
+        ReportRedactorCase{"empty", "", ""}));
 
 TEST(ReportRedactorTest, SummarizesAResponseWithoutItsValues) {
     const toolkit::Value response = {{"meta", {{"account", "OnboardingRequired"}, {"count", 2}}},
