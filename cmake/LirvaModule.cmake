@@ -27,6 +27,12 @@ function(lirva_add_module_folders root)
   file(GLOB_RECURSE lists CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt")
   list(SORT lists)
+  # Support folders first: other folders' targets may refer to theirs while
+  # being configured (the shared test precompiled header).
+  set(support ${lists})
+  list(FILTER support INCLUDE REGEX "/support/CMakeLists.txt$")
+  list(FILTER lists EXCLUDE REGEX "/support/CMakeLists.txt$")
+  list(PREPEND lists ${support})
   foreach(list_file IN LISTS lists)
     get_filename_component(dir "${list_file}" DIRECTORY)
     add_subdirectory("${dir}")
@@ -35,9 +41,10 @@ endfunction()
 
 function(_lirva_common target)
   target_compile_options(${target} PRIVATE ${LIRVA_WARNINGS})
-  set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ${LIRVA_UNITY_BUILD}
-    UNITY_BUILD_BATCH_SIZE ${LIRVA_UNITY_BATCH_SIZE})
+  # Qt Test names each target's own folders in these; nothing reads them (no
+  # QFINDTESTDATA), and left defined they would differ between the test
+  # targets and make gcc refuse their shared precompiled header.
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
     $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/generated>)
@@ -53,8 +60,73 @@ endfunction()
 # a target (name test helpers after their suite). Developers who want one
 # object per file (to find such a clash, or for a quick rebuild of one file)
 # configure with -DLIRVA_UNITY_BUILD=OFF.
+#
+# The batch files are our own rather than CMake's UNITY_BUILD: CMake's include
+# each source by its absolute path, which makes every batch a compiler-cache
+# miss in a clone in another folder. Ours include them from the repository
+# root, which is on the include path.
 option(LIRVA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(LIRVA_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+
+# _lirva_unity(<target> <sources> [batch size] [excluded sources...])
+function(_lirva_unity target sources)
+  if(NOT LIRVA_UNITY_BUILD)
+    return()
+  endif()
+  set(batch ${LIRVA_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 2 AND ARGV2)
+    set(batch ${ARGV2})
+  endif()
+  set(excluded ${ARGN})
+  if(excluded)
+    list(REMOVE_AT excluded 0)
+  endif()
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(units)
+  foreach(source IN LISTS sources)
+    get_filename_component(absolute "${source}" ABSOLUTE)
+    get_filename_component(file_name "${source}" NAME)
+    # Generated sources compile on their own: a batch includes sources from
+    # the repository root, and they may not exist before their generator runs.
+    string(FIND "${absolute}" "${CMAKE_BINARY_DIR}/" in_build)
+    if(NOT file_name IN_LIST excluded AND NOT in_build EQUAL 0)
+      list(APPEND units "${absolute}")
+    endif()
+  endforeach()
+  list(SORT units)
+  list(LENGTH units count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(index 0)
+  set(in_batch 0)
+  set(content "")
+  set(batched)
+  foreach(unit IN LISTS units)
+    file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${unit}")
+    string(APPEND content "#include \"${relative}\"\n")
+    list(APPEND batched "${unit}")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL batch)
+      _lirva_unity_write(${target} ${index} "${content}")
+      math(EXPR index "${index} + 1")
+      set(in_batch 0)
+      set(content "")
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    _lirva_unity_write(${target} ${index} "${content}")
+  endif()
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
+function(_lirva_unity_write target index content)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp")
+  # Rewritten only when the batch changes, so nothing rebuilds needlessly.
+  file(CONFIGURE OUTPUT "${file}"
+    CONTENT "// Generated: one batch of ${target}'s sources.\n${content}" @ONLY)
+  target_sources(${target} PRIVATE "${file}")
+endfunction()
 
 # Precompiled headers are off by default: with unity batches they cost more
 # to build than they save, and a compile that reads one is harder to share
@@ -73,10 +145,42 @@ function(_lirva_maybe_pch target sources no_pch)
   endif()
 endfunction()
 
+# Every test target parses the same heavy headers (gtest, gmock, Qt, QCoro,
+# nlohmann); one precompiled header, built once with the test support
+# library, serves them all. Its headers must not read macros that differ per
+# target (Qt Test's QT_TESTCASE_* do), or a target silently falls back to
+# parsing them.
+option(LIRVA_TEST_PCH "One precompiled header shared by every test target" ON)
+set(LIRVA_TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <gmock/gmock.h>
+  <QtCore/QObject>
+  <QtCore/QString>
+  <QtCore/QByteArray>
+  <QtCore/QList>
+  <QtCore/QHash>
+  <QtCore/QPointer>
+  <QtCore/QTimer>
+  <QtWidgets/QWidget>
+  <nlohmann/json.hpp>
+  <qcoro/qcorotask.h>
+  <functional>
+  <memory>
+  <optional>
+  <string>
+  <vector>)
+function(_lirva_test_pch target no_pch)
+  if(no_pch OR NOT LIRVA_TEST_PCH OR LIRVA_PCH)
+    return()
+  endif()
+  # Resolved when CMake generates, so the order of the test folders is free.
+  target_precompile_headers(${target} REUSE_FROM lirva_test_pch)
+endfunction()
+
 # lirva_module(<name> [SHARED] [SOURCES extra...] [DEPS targets...] [NO_PCH])
 # Globs the folder's own *.cpp and *.h files.
 function(lirva_module name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH" "UNITY_BATCH_SIZE" "SOURCES;DEPS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
@@ -89,6 +193,7 @@ function(lirva_module name)
   add_library(lirva::${name} ALIAS lirva_${name})
   _lirva_common(lirva_${name})
   target_link_libraries(lirva_${name} PUBLIC ${ARG_DEPS})
+  _lirva_unity(lirva_${name} "${sources};${ARG_SOURCES}" "${ARG_UNITY_BATCH_SIZE}" ${ARG_UNITY_EXCLUDE})
   _lirva_maybe_pch(lirva_${name} "${sources};${ARG_SOURCES}" ${ARG_NO_PCH})
 endfunction()
 
@@ -104,7 +209,9 @@ function(lirva_tests name)
   add_executable(${name}_tests ${sources} ${ARG_SOURCES})
   _lirva_common(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE lirva::test_support ${ARG_DEPS})
+  _lirva_unity(${name}_tests "${sources};${ARG_SOURCES}" "")
   _lirva_maybe_pch(${name}_tests "${sources};${ARG_SOURCES}" ${ARG_NO_PCH} <gtest/gtest.h>)
+  _lirva_test_pch(${name}_tests ${ARG_NO_PCH})
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LIRVA_SOURCE_ROOT=${CMAKE_SOURCE_DIR}"
