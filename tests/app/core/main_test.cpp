@@ -142,6 +142,8 @@ TEST_F(StartupTest, ErrorAfterTheAppIsShownIsOnlyLogged) {
 TEST_F(StartupTest, FirstLineIsWrittenAtTheConfiguredLevel) {
     test::LogCapture logs; // forgets any configuration read before
     Main::start(controller.appMessenger(), controller, options(0));
+    scheduler.advance(1400); // start-up runs to its end
+    ASSERT_TRUE(appShellShown());
     const auto entries = logs.entriesOf(QStringLiteral("main"));
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front().record.message, QStringLiteral("Start app"));
