@@ -116,8 +116,10 @@ bool isSchemeWord(QStringView word) {
 }
 
 // The scan itself. Every step either copies or masks the text under the
-// cursor and moves past it; nothing is read twice except a word's characters
-// (once to find its end, once to classify it), so the time is linear.
+// cursor and moves past it. Looking ahead (a key's separator, a token's next
+// part, a scheme's credential) reads at most the next word and the spaces
+// before it again, so each character is read a bounded number of times and
+// the time is linear.
 class Scanner {
 public:
     explicit Scanner(QStringView text) : text_(text) { out_.reserve(text.size()); }
