@@ -17,6 +17,7 @@
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
 #include "toolkit/root_view_slot.h"
+#include "utils/asset_loader.h"
 #include "utils/image_cache.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -52,6 +53,25 @@ void installGuard(toolkit::RootViewSlot &rootSlot) {
         utils::LoggerDi::logger(QStringLiteral("main")).c(text, error, kTag, trace);
         qDebug().noquote() << text;
     });
+}
+
+// Loggers take their level when they are made and keep `warning` until the
+// configuration is read, so it is read before start-up writes a line: "Start
+// app" is a debug line that the shipped configuration lets through. Levels
+// set earlier by the host stay.
+void configureLoggingFirst() {
+    if (utils::LoggerDi::isConfigured()) {
+        return;
+    }
+    try {
+        utils::LoggerDi::initialize(utils::AssetLoader());
+    } catch (const std::exception &error) {
+        // Start-up goes on at the default levels; the logger registration of
+        // the dependency step meets the same asset and reports it.
+        utils::LoggerDi::logger(QStringLiteral("main"))
+            .w(QStringLiteral("Log configuration not read: ") + QString::fromUtf8(error.what()),
+               kTag);
+    }
 }
 
 std::optional<di::Environment> environmentFromProcess() {
@@ -91,6 +111,7 @@ void Main::initialiseAssets() {
 void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot,
                  MainOptions options) {
     initialiseAssets();
+    configureLoggingFirst();
     installGuard(rootSlot);
     if (options.singleInstance) {
         const QString serverName = options.linkServerName.isEmpty()

@@ -1,5 +1,6 @@
 #include "app/l10n/locale_name_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,7 +12,81 @@ bool isSeparator(QChar c) {
     return c == u'-' || c == u'_';
 }
 
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool allOf(QStringView text, bool (*predicate)(QChar)) {
+    return std::all_of(text.begin(), text.end(), predicate);
+}
+
+bool isLanguageSubtag(QStringView subtag) {
+    const qsizetype size = subtag.size();
+    return ((size >= 2 && size <= 3) || (size >= 5 && size <= 8)) && allOf(subtag, isAsciiLetter);
+}
+
+bool isScriptSubtag(QStringView subtag) {
+    return subtag.size() == 4 && allOf(subtag, isAsciiLetter);
+}
+
+bool isRegionSubtag(QStringView subtag) {
+    return (subtag.size() == 2 && allOf(subtag, isAsciiLetter)) ||
+           (subtag.size() == 3 && allOf(subtag, isAsciiDigit));
+}
+
+bool isVariantSubtag(QStringView subtag) {
+    const auto isAlphanumeric = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c); };
+    if (!std::all_of(subtag.begin(), subtag.end(), isAlphanumeric)) {
+        return false;
+    }
+    return (subtag.size() >= 5 && subtag.size() <= 8) ||
+           (subtag.size() == 4 && isAsciiDigit(subtag.front()));
+}
+
 } // namespace
+
+bool isWellFormed(QStringView name) {
+    static constexpr qsizetype kMaxLength = 64;
+    if (name.isEmpty() || name.size() > kMaxLength) {
+        return false;
+    }
+    // Subtags in their order; each kind after the language is optional.
+    enum class Next {
+        language,
+        script,
+        region,
+        variant
+    };
+    Next next = Next::language;
+    qsizetype start = 0;
+    while (start <= name.size()) {
+        qsizetype end = start;
+        while (end < name.size() && !isSeparator(name.at(end))) {
+            ++end;
+        }
+        const QStringView subtag = name.mid(start, end - start);
+        if (next == Next::language) {
+            if (!isLanguageSubtag(subtag)) {
+                return false;
+            }
+            next = Next::script;
+        } else if (next == Next::script && isScriptSubtag(subtag)) {
+            next = Next::region;
+        } else if (next != Next::variant && isRegionSubtag(subtag)) {
+            next = Next::variant;
+        } else if (isVariantSubtag(subtag)) {
+            next = Next::variant;
+        } else {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
 
 std::optional<qsizetype> separatorIndex(const QString &name) {
     if (name.size() <= 2) {

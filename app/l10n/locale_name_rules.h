@@ -16,6 +16,14 @@ namespace locale_name_rules {
 // character, else the fourth; names of two characters or fewer have none.
 [[nodiscard]] std::optional<qsizetype> separatorIndex(const QString &name);
 
+// Whether `name` is a locale id the catalogue and the plural rules accept: a
+// language of 2-3 or 5-8 letters, then optionally a script of 4 letters, a
+// region of 2 letters or 3 digits, and variants of 5-8 letters and digits or
+// of a digit and 3 more, joined by "-" or "_", 64 characters at most. Names
+// from outside are checked before they reach the plural rules library, whose
+// fixed buffers do not survive long names; a rejected name counts as English.
+[[nodiscard]] bool isWellFormed(QStringView name);
+
 // "C" becomes "en_ISO"; names of four characters or fewer, and names without a
 // separator, stay; otherwise language + "_" + the rest, the rest upper-cased
 // when it is shorter than four characters ("en-us" -> "en_US", "zh-Hans" ->

@@ -57,17 +57,22 @@ QString MessageCatalogue::currentLocaleName() const {
 }
 
 void MessageCatalogue::setCurrentLocaleName(const QString &localeName) {
+    const QString name =
+        locale_name_rules::isWellFormed(localeName) ? localeName : englishRulesName();
     {
         const QMutexLocker lock(&mutex_);
-        if (localeName == currentLocaleName_) {
+        if (name == currentLocaleName_) {
             return;
         }
-        currentLocaleName_ = localeName;
+        currentLocaleName_ = name;
     }
-    emit currentLocaleChanged(localeName);
+    emit currentLocaleChanged(name);
 }
 
 bool MessageCatalogue::initializeMessages(const QString &localeName) {
+    if (!locale_name_rules::isWellFormed(localeName)) {
+        return false;
+    }
     const auto resolved = locale_name_rules::resolve(
         localeName, [](const QString &name) { return tableLocaleNames().contains(name); });
     if (!resolved) {
@@ -134,13 +139,29 @@ std::shared_ptr<const MessageTable> MessageCatalogue::tableForLookup(const QStri
     return memoTable_;
 }
 
-const PluralRules &MessageCatalogue::pluralRules(const QString &localeName) {
+std::shared_ptr<const PluralRules> MessageCatalogue::pluralRules(const QString &localeName) {
     const QString name = locale_name_rules::canonical(localeName);
-    auto it = pluralRules_.find(name);
-    if (it == pluralRules_.end()) {
-        it = pluralRules_.emplace(name, std::make_unique<PluralRules>(name)).first;
+    if (const auto it = pluralRules_.find(name); it != pluralRules_.end()) {
+        return it->second;
     }
-    return *it->second;
+    if (pluralRules_.size() >= kMaxCachedPluralRules) {
+        pluralRules_.clear();
+    }
+    auto rules = std::make_shared<const PluralRules>(name);
+    pluralRules_.emplace(name, rules);
+    return rules;
+}
+
+std::shared_ptr<const PluralRules> MessageCatalogue::englishPluralRules() {
+    if (!englishPluralRules_) {
+        englishPluralRules_ = std::make_shared<const PluralRules>(englishRulesName());
+    }
+    return englishPluralRules_;
+}
+
+std::size_t MessageCatalogue::cachedPluralRulesCount() const {
+    const QMutexLocker lock(&mutex_);
+    return pluralRules_.size();
 }
 
 QString MessageCatalogue::lookup(const QString &key, const Message &english,
@@ -148,12 +169,14 @@ QString MessageCatalogue::lookup(const QString &key, const Message &english,
                                  const std::optional<QString> &localeName) {
     const QMutexLocker lock(&mutex_);
     const QString locale = localeName.value_or(currentLocaleName_);
-    if (const auto table = tableForLookup(locale)) {
-        if (const Message *message = table->find(key)) {
-            return message->apply(arguments, pluralRules(locale));
+    if (locale_name_rules::isWellFormed(locale)) {
+        if (const auto table = tableForLookup(locale)) {
+            if (const Message *message = table->find(key)) {
+                return message->apply(arguments, *pluralRules(locale));
+            }
         }
     }
-    return english.apply(arguments, pluralRules(englishRulesName()));
+    return english.apply(arguments, *englishPluralRules());
 }
 
 std::optional<QString> MessageCatalogue::findMessage(const QString &key,
@@ -164,12 +187,15 @@ std::optional<QString> MessageCatalogue::findMessage(const QString &key,
     }
     const QMutexLocker lock(&mutex_);
     const QString locale = localeName.value_or(currentLocaleName_);
+    if (!locale_name_rules::isWellFormed(locale)) {
+        return std::nullopt;
+    }
     const auto table = tableForLookup(locale);
     const Message *message = table ? table->find(key) : nullptr;
     if (!message) {
         return std::nullopt;
     }
-    return message->apply(arguments, pluralRules(locale));
+    return message->apply(arguments, *pluralRules(locale));
 }
 
 } // namespace lirva::app::l10n

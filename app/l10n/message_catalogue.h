@@ -44,13 +44,15 @@ public:
 
     // "en_US" until a locale is loaded.
     [[nodiscard]] QString currentLocaleName() const;
-    // Announces a change through currentLocaleChanged.
+    // Announces a change through currentLocaleChanged. A name that is not a
+    // well-formed locale id (locale_name_rules::isWellFormed) sets "en".
     void setCurrentLocaleName(const QString &localeName);
 
     // Resolves the name against the 38 table names (the name, its canonical
     // form, its language part, their code swaps) and registers that locale's
     // table under the resolved name and its canonical form. False when no
-    // table name matches; a name already registered keeps its first table.
+    // table name matches or the name is not a well-formed locale id; a name
+    // already registered keeps its first table.
     bool initializeMessages(const QString &localeName);
 
     // Whether the exact table name has a table that could be built.
@@ -59,7 +61,8 @@ public:
     // The text of `key` in the given locale (else the current one): the
     // table's message applied to the arguments, or `english` applied to them
     // when there is no table or no entry. English plural forms are always
-    // chosen under the English plural rules.
+    // chosen under the English plural rules. A name that is not a well-formed
+    // locale id has no table, like an unknown locale.
     [[nodiscard]] QString lookup(const QString &key, const Message &english,
                                  const MessageArguments &arguments,
                                  const std::optional<QString> &localeName = std::nullopt);
@@ -71,6 +74,11 @@ public:
     findMessage(const QString &key, const MessageArguments &arguments,
                 const std::optional<QString> &localeName = std::nullopt);
 
+    // How many locales' plural rules the catalogue keeps besides the English
+    // ones: at most kMaxCachedPluralRules, whatever names it is asked for.
+    static constexpr std::size_t kMaxCachedPluralRules = 16;
+    [[nodiscard]] std::size_t cachedPluralRulesCount() const;
+
 signals:
     void currentLocaleChanged(const QString &localeName);
 
@@ -78,7 +86,8 @@ private:
     // The helpers below expect mutex_ to be held.
     std::shared_ptr<const MessageTable> findExact(const QString &tableName);
     std::shared_ptr<const MessageTable> tableForLookup(const QString &localeName);
-    const PluralRules &pluralRules(const QString &localeName);
+    std::shared_ptr<const PluralRules> pluralRules(const QString &localeName);
+    std::shared_ptr<const PluralRules> englishPluralRules();
 
     mutable QMutex mutex_;
     TableSource source_;
@@ -90,7 +99,10 @@ private:
     // The last locale name looked up and the table it resolved to.
     std::optional<QString> memoLocaleName_;
     std::shared_ptr<const MessageTable> memoTable_;
-    std::map<QString, std::unique_ptr<PluralRules>> pluralRules_;
+    // Rules by canonical locale name, emptied when full: a stream of names
+    // from outside costs rebuilding, never unbounded memory.
+    std::map<QString, std::shared_ptr<const PluralRules>> pluralRules_;
+    std::shared_ptr<const PluralRules> englishPluralRules_;
 };
 
 } // namespace lirva::app::l10n

@@ -1,6 +1,6 @@
 #include "app/l10n/message_table.h"
 
-#include "app/l10n/message_key_spec.h"
+#include "app/l10n/message_key_def.h"
 
 #include <utility>
 
@@ -8,23 +8,24 @@ namespace lirva::app::l10n {
 
 namespace {
 
-// Why `message` cannot stand for `spec`, or an empty text when it can.
-QString mismatch(const MessageKeySpec &spec, const Message &message) {
-    if (spec.argumentCount == 0) {
+// Why `message` cannot stand for the key defined by `def`, or an empty text
+// when it can.
+QString mismatch(const MessageKeyDef &def, const Message &message) {
+    if (def.argumentCount == 0) {
         return message.kind() == Message::Kind::Fixed ? QString()
                                                       : QStringLiteral("must be a fixed text");
     }
     if (message.kind() == Message::Kind::Fixed) {
-        return QStringLiteral("must take its %1 argument(s)").arg(spec.argumentCount);
+        return QStringLiteral("must take its %1 argument(s)").arg(def.argumentCount);
     }
     // A locale may render a count key with one form for every number.
-    if (message.kind() == Message::Kind::Plural && !spec.plural) {
+    if (message.kind() == Message::Kind::Plural && !def.plural) {
         return QStringLiteral("must not be a plural message");
     }
-    if (message.argumentCount() > spec.argumentCount) {
+    if (message.argumentCount() > def.argumentCount) {
         return QStringLiteral("reads argument %1 of %2")
             .arg(message.argumentCount())
-            .arg(spec.argumentCount);
+            .arg(def.argumentCount);
     }
     return {};
 }
@@ -55,8 +56,8 @@ MessageTableLoadResult MessageTable::fromJson(const QByteArray &utf8) {
     entries.reserve(static_cast<qsizetype>(messages->size()));
     for (const auto &[keyText, value] : messages->items()) {
         const QString key = QString::fromStdString(keyText);
-        const MessageKeySpec *spec = findMessageKey(key);
-        if (!spec) {
+        const MessageKeyDef *def = findMessageKey(key);
+        if (!def) {
             result.problems.append(key + QStringLiteral(": not in the key list"));
             continue;
         }
@@ -66,7 +67,7 @@ MessageTableLoadResult MessageTable::fromJson(const QByteArray &utf8) {
             result.problems.append(key + QStringLiteral(": ") + error);
             continue;
         }
-        if (const QString why = mismatch(*spec, *message); !why.isEmpty()) {
+        if (const QString why = mismatch(*def, *message); !why.isEmpty()) {
             result.problems.append(key + QStringLiteral(": ") + why);
             continue;
         }

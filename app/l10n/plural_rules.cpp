@@ -1,5 +1,7 @@
 #include "app/l10n/plural_rules.h"
 
+#include "app/l10n/locale_name_rules.h"
+
 #include <QtCore/QLoggingCategory>
 
 #include <unicode/locid.h>
@@ -47,11 +49,18 @@ QString pluralCategoryName(PluralCategory category) {
 }
 
 PluralRules::PluralRules(const QString &localeName) : localeName_(localeName) {
+    // The library copies the name into fixed buffers on some paths; only a
+    // real locale id goes there.
+    if (!locale_name_rules::isWellFormed(localeName_)) {
+        qCWarning(lcPlural) << "Not a locale id, English plural rules used (length"
+                            << localeName_.size() << ")";
+        localeName_ = QStringLiteral("en");
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(localeName.toUtf8().constData());
+    const icu::Locale locale(localeName_.toUtf8().constData());
     rules_.reset(icu::PluralRules::forLocale(locale, status));
     if (U_FAILURE(status)) {
-        qCWarning(lcPlural) << "No plural rules for" << localeName << u_errorName(status);
+        qCWarning(lcPlural) << "No plural rules for" << localeName_ << u_errorName(status);
         rules_.reset();
     }
 }

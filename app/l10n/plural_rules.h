@@ -27,7 +27,8 @@ enum class PluralCategory {
 
 // The CLDR cardinal plural rules of one locale. A locale without rules of its
 // own uses its nearest parent's, down to the root rule that answers "other"
-// for every number.
+// for every number. A name that is not a well-formed locale id
+// (locale_name_rules::isWellFormed) gets the English rules.
 class PluralRules {
 public:
     explicit PluralRules(const QString &localeName);
@@ -35,6 +36,7 @@ public:
     PluralRules(const PluralRules &) = delete;
     PluralRules &operator=(const PluralRules &) = delete;
 
+    // The locale whose rules these are ("en" for a rejected name).
     [[nodiscard]] const QString &localeName() const { return localeName_; }
 
     // A number without a fractional part counts as an integer.

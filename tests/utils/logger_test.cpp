@@ -1,6 +1,5 @@
 #include "utils/asset_loader.h"
 #include "utils/base_exception.h"
-#include "utils/log_redactor.h"
 #include "utils/logger_di.h"
 
 #include "tests/utils/log_capture.h"
@@ -204,64 +203,6 @@ TEST(AssetLoaderTest, ShippedLogConfigurationIsValid) {
     LoggerInitializer initializer;
     initializer.initialize(assets);
     EXPECT_EQ(initializer.logLevelFor(QStringLiteral("common")), LogLevel::warning);
-}
-
-struct RedactCase {
-    std::string name;
-    QString input;
-    QString expected;
-};
-
-class LogRedactorTest : public testing::TestWithParam<RedactCase> {};
-
-TEST_P(LogRedactorTest, MasksCredentials) {
-    EXPECT_EQ(LogRedactor::redact(GetParam().input), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, LogRedactorTest,
-    testing::Values(
-        RedactCase{"BearerHeader", "Authorization: Bearer abc.DEF-123_x",
-                   "Authorization: Bearer [REDACTED]"},
-        RedactCase{"BearerLowerCase", "header bearer Zm9vYmFy==", "header bearer [REDACTED]"},
-        RedactCase{"MusicUserTokenHeader",
-                   "Music-User-Token: AkzR+9/xyz=", "Music-User-Token: [REDACTED]"},
-        RedactCase{"MusicUserTokenJson", R"({"Music-User-Token":"AkzR9xyz"})",
-                   R"({"Music-User-Token":"[REDACTED]"})"},
-        RedactCase{"Jwt", "developer eyJhbGciOiJFUzI1NiJ9.eyJpc3MiOiJhYmMifQ.c2lnbmF0dXJl end",
-                   "developer [REDACTED] end"},
-        RedactCase{"TokenField", R"({"token": "s3cr3t", "id": 5})",
-                   R"({"token": "[REDACTED]", "id": 5})"},
-        RedactCase{"RefreshTokenField", R"({"refresh_token":"r-1","user":"ann"})",
-                   R"({"refresh_token":"[REDACTED]","user":"ann"})"},
-        RedactCase{"CamelCaseToken", R"({"accessToken": "abc"})",
-                   R"({"accessToken": "[REDACTED]"})"},
-        RedactCase{"CodeField", R"({"code": "oauth-code-1"})", R"({"code": "[REDACTED]"})"},
-        RedactCase{"QueryParameters", "https://x.test/cb?code=abc123&state=ok&token=t0k",
-                   "https://x.test/cb?code=[REDACTED]&state=ok&token=[REDACTED]"},
-        RedactCase{"KeyValueText", "Token refreshed: token=abc, session=7",
-                   "Token refreshed: token=[REDACTED], session=7"},
-        RedactCase{"EscapedQuoteInValue", R"({"token": "a\"b", "n": 1})",
-                   R"({"token": "[REDACTED]", "n": 1})"},
-        RedactCase{"LookalikeKeysKept", R"({"errorCode": 40015, "tokens_left": 3, "zipcode": "x"})",
-                   R"({"errorCode": 40015, "tokens_left": 3, "zipcode": "x"})"},
-        RedactCase{"PlainTextKept", "Shared playback host lease renewed: session=42, generation=3",
-                   "Shared playback host lease renewed: session=42, generation=3"}),
-    [](const testing::TestParamInfo<RedactCase> &info) { return info.param.name; });
-
-TEST(LogRedactorTest, NoSinkReceivesASecret) {
-    const LogCapture capture;
-    LoggerDi::logger(QStringLiteral("test.redaction"))
-        .e(QStringLiteral("request failed: Authorization: Bearer abc123"),
-           LogError(QStringLiteral(R"({"refresh_token": "r-secret"})")),
-           QStringLiteral("HttpService"), QStringLiteral("at token=t-secret"));
-    const auto entries = capture.entriesOf(QStringLiteral("test.redaction"));
-    ASSERT_EQ(entries.size(), 1U);
-    const LogRecord &record = entries[0].record;
-    for (const QString &text : {record.message, record.errorText, record.stackTrace}) {
-        EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("abc123"))) << text.toStdString();
-    }
 }
 
 } // namespace

@@ -377,11 +377,11 @@ std::string source(const std::vector<Key> &keys) {
 std::string keyListSource(const std::vector<Key> &keys) {
     std::ostringstream c;
     c << "// Generated from app/l10n/message_keys.json. Do not edit.\n"
-         "#include \"app/l10n/message_key_spec.h\"\n\n"
+         "#include \"app/l10n/message_key_def.h\"\n\n"
          "#include <array>\n\n"
          "namespace lirva::app::l10n {\n\n"
-         "std::span<const MessageKeySpec> messageKeys() {\n"
-         "  static constexpr std::array<MessageKeySpec, "
+         "std::span<const MessageKeyDef> messageKeys() {\n"
+         "  static constexpr std::array<MessageKeyDef, "
       << keys.size() << "> kKeys{{\n";
     for (const Key &key : keys) {
         c << "      {\"" << key.name << "\", " << key.arguments.size() << ", "

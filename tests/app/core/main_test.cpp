@@ -137,6 +137,21 @@ TEST_F(StartupTest, ErrorAfterTheAppIsShownIsOnlyLogged) {
     EXPECT_EQ(entries.back().record.call, utils::LogCall::critical);
 }
 
+// The shipped configuration has "main" at debug: the levels are read before
+// start-up writes its first line, so that line is not dropped.
+TEST_F(StartupTest, FirstLineIsWrittenAtTheConfiguredLevel) {
+    test::LogCapture logs; // forgets any configuration read before
+    Main::start(controller.appMessenger(), controller, options(0));
+    scheduler.advance(1400); // start-up runs to its end
+    ASSERT_TRUE(appShellShown());
+    const auto entries = logs.entriesOf(QStringLiteral("main"));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front().record.message, QStringLiteral("Start app"));
+    EXPECT_EQ(entries.front().record.call, utils::LogCall::debug);
+    EXPECT_EQ(entries.front().record.tag, QStringLiteral("Main"));
+    EXPECT_EQ(entries.front().level, utils::LogLevel::debug);
+}
+
 TEST(Main, ErrorScreenTextHasTheFixedFrame) {
     EXPECT_EQ(Main::errorScreenText("boom", "#0 main"),
               QStringLiteral("error boom stackTrace #0 main "));

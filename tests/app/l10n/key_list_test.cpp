@@ -1,7 +1,7 @@
 // The key list, the English table and the accessor class must agree: same
 // keys, same argument counts, same English texts.
 #include "app/l10n/custom_localization.h"
-#include "app/l10n/message_key_spec.h"
+#include "app/l10n/message_key_def.h"
 #include "app/l10n/supported_locales.h"
 #include "test_tables.h"
 
@@ -16,14 +16,14 @@
 namespace lirva::app::l10n {
 namespace {
 
-QString keyOf(const MessageKeySpec &spec) {
-    return QString::fromLatin1(spec.key.data(), static_cast<qsizetype>(spec.key.size()));
+QString keyOf(const MessageKeyDef &def) {
+    return QString::fromLatin1(def.key.data(), static_cast<qsizetype>(def.key.size()));
 }
 
 // A number serves every argument: integer members take it as is, text
 // members as its decimal text.
-MessageArguments sampleArguments(const MessageKeySpec &spec, int count) {
-    return MessageArguments(static_cast<std::size_t>(spec.argumentCount),
+MessageArguments sampleArguments(const MessageKeyDef &def, int count) {
+    return MessageArguments(static_cast<std::size_t>(def.argumentCount),
                             nlohmann::ordered_json(count));
 }
 
@@ -33,16 +33,16 @@ TEST(KeyListTest, HoldsTheKeysOfEveryKind) {
     const auto count = [&keys](auto predicate) {
         return std::count_if(keys.begin(), keys.end(), predicate);
     };
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return k.argumentCount == 0; }), 431);
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return k.argumentCount > 0; }), 28);
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return k.plural; }), 2);
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return k.hasAccessor; }), 363);
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return k.hasAccessor && k.argumentCount == 0; }),
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount == 0; }), 431);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount > 0; }), 28);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.plural; }), 2);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor; }), 363);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor && k.argumentCount == 0; }),
               339);
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return k.hasAccessor && k.argumentCount > 0; }),
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor && k.argumentCount > 0; }),
               24);
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return !k.inAllLocales; }), 51);
-    EXPECT_EQ(count([](const MessageKeySpec &k) { return k.argumentCount == 2; }), 1);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return !k.inAllLocales; }), 51);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount == 2; }), 1);
 }
 
 TEST(KeyListTest, IsInAscendingCodeUnitOrder) {
@@ -61,9 +61,9 @@ TEST(KeyListTest, IsInAscendingCodeUnitOrder) {
 TEST(KeyListTest, NumbersMessageFunctionsSharedKeysFirst) {
     QStringList order;
     for (const bool shared : {true, false}) {
-        for (const MessageKeySpec &spec : messageKeys()) {
-            if (spec.argumentCount > 0 && spec.inAllLocales == shared) {
-                order.append(keyOf(spec));
+        for (const MessageKeyDef &def : messageKeys()) {
+            if (def.argumentCount > 0 && def.inAllLocales == shared) {
+                order.append(keyOf(def));
             }
         }
     }
@@ -92,10 +92,10 @@ TEST(KeyListTest, AccessorsMatchTheKeyList) {
     for (const auto &accessor : accessors) {
         const QString key =
             QString::fromLatin1(accessor.key.data(), static_cast<qsizetype>(accessor.key.size()));
-        const MessageKeySpec *spec = findMessageKey(key);
-        ASSERT_NE(spec, nullptr) << accessor.key;
-        EXPECT_TRUE(spec->hasAccessor) << accessor.key;
-        EXPECT_EQ(accessor.argumentCount, spec->argumentCount) << accessor.key;
+        const MessageKeyDef *def = findMessageKey(key);
+        ASSERT_NE(def, nullptr) << accessor.key;
+        EXPECT_TRUE(def->hasAccessor) << accessor.key;
+        EXPECT_EQ(accessor.argumentCount, def->argumentCount) << accessor.key;
     }
 }
 
@@ -103,14 +103,14 @@ TEST(KeyListTest, EnglishTableHoldsEveryKeyWithItsArguments) {
     const MessageTable english = test::tableFromJson(test::englishTableJson());
     EXPECT_EQ(english.localeName(), u"en");
     EXPECT_EQ(english.size(), 459);
-    for (const MessageKeySpec &spec : messageKeys()) {
-        const Message *message = english.find(keyOf(spec));
-        ASSERT_NE(message, nullptr) << spec.key;
-        EXPECT_EQ(message->argumentCount(), spec.argumentCount) << spec.key;
-        const Message::Kind expected = spec.plural              ? Message::Kind::Plural
-                                       : spec.argumentCount > 0 ? Message::Kind::Function
-                                                                : Message::Kind::Fixed;
-        EXPECT_EQ(message->kind(), expected) << spec.key;
+    for (const MessageKeyDef &def : messageKeys()) {
+        const Message *message = english.find(keyOf(def));
+        ASSERT_NE(message, nullptr) << def.key;
+        EXPECT_EQ(message->argumentCount(), def.argumentCount) << def.key;
+        const Message::Kind expected = def.plural              ? Message::Kind::Plural
+                                       : def.argumentCount > 0 ? Message::Kind::Function
+                                                               : Message::Kind::Fixed;
+        EXPECT_EQ(message->kind(), expected) << def.key;
     }
 }
 
@@ -130,9 +130,9 @@ TEST(KeyListTest, EveryCompiledTableFollowsTheKeyList) {
         ASSERT_TRUE(result.table);
         EXPECT_EQ(result.table->localeName(), name);
         const bool holdsAll = name == u"en" || name == u"ru";
-        for (const MessageKeySpec &spec : messageKeys()) {
-            const bool present = result.table->find(keyOf(spec)) != nullptr;
-            EXPECT_EQ(present, holdsAll || spec.inAllLocales) << spec.key;
+        for (const MessageKeyDef &def : messageKeys()) {
+            const bool present = result.table->find(keyOf(def)) != nullptr;
+            EXPECT_EQ(present, holdsAll || def.inAllLocales) << def.key;
         }
     }
 }
@@ -148,11 +148,11 @@ TEST(KeyListTest, AccessorDefaultsEqualTheEnglishTable) {
     const CustomLocalization english =
         CustomLocalization::load(LocaleId(QStringLiteral("en")), withEnglish);
     for (const auto &accessor : CustomLocalizationTexts::accessors()) {
-        const MessageKeySpec *spec = findMessageKey(
+        const MessageKeyDef *def = findMessageKey(
             QString::fromLatin1(accessor.key.data(), static_cast<qsizetype>(accessor.key.size())));
-        ASSERT_NE(spec, nullptr);
+        ASSERT_NE(def, nullptr);
         for (const int count : {0, 1, 2, 5}) {
-            const MessageArguments arguments = sampleArguments(*spec, count);
+            const MessageArguments arguments = sampleArguments(*def, count);
             const QString fallback = accessor.invoke(defaults, arguments);
             EXPECT_FALSE(fallback.isEmpty()) << accessor.key;
             EXPECT_EQ(fallback, accessor.invoke(english, arguments)) << accessor.key;

@@ -7,10 +7,10 @@
 
 namespace lirva::app::l10n {
 
-// One entry of the key list that every message table and the accessor class
-// are derived from (message_keys.json; the list itself is generated into the
-// program at build time).
-struct MessageKeySpec {
+// The definition of one key: an entry of the key list that every message
+// table and the accessor class are derived from (message_keys.json; the list
+// itself is generated into the program at build time).
+struct MessageKeyDef {
     std::string_view key;
     // Arguments the key's messages take, in the accessor's order.
     int argumentCount = 0;
@@ -24,8 +24,8 @@ struct MessageKeySpec {
 };
 
 // All keys, in ascending UTF-16 order.
-[[nodiscard]] std::span<const MessageKeySpec> messageKeys();
+[[nodiscard]] std::span<const MessageKeyDef> messageKeys();
 
-[[nodiscard]] const MessageKeySpec *findMessageKey(QStringView key);
+[[nodiscard]] const MessageKeyDef *findMessageKey(QStringView key);
 
 } // namespace lirva::app::l10n
