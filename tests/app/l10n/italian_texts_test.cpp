@@ -5,7 +5,7 @@
 // arguments stand where the Italian wording puts them; the keys the table
 // lacks show in English.
 #include "app/l10n/custom_localization.h"
-#include "app/l10n/message_key_spec.h"
+#include "app/l10n/message_key_def.h"
 
 #include <gtest/gtest.h>
 
@@ -234,7 +234,7 @@ TEST(ItalianTableTest, FixedTextsHaveCleanBlanks) {
     MessageCatalogue catalogue;
     (void)CustomLocalization::load(LocaleId("it"), catalogue);
     int fixedTexts = 0;
-    for (const MessageKeySpec &spec : messageKeys()) {
+    for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0 || !spec.inAllLocales) {
             continue;
         }

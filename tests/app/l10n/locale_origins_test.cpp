@@ -2,7 +2,7 @@
 // say for every entry of a table whether its text was given to us or written
 // by us. Each must cover exactly the keys of its compiled table, in key-list
 // order, with one of the two known origins.
-#include "app/l10n/message_key_spec.h"
+#include "app/l10n/message_key_def.h"
 #include "app/l10n/message_table.h"
 
 #include <QtCore/QDir>
@@ -59,7 +59,7 @@ TEST(LocaleOriginsTest, EveryOriginFileMatchesItsCompiledTable) {
         for (const auto &[keyText, origin] : origins["origins"].items()) {
             const QString key = QString::fromStdString(keyText);
             EXPECT_TRUE(origin == "given" || origin == "written") << keyText << ": " << origin;
-            const MessageKeySpec *spec = findMessageKey(key);
+            const MessageKeyDef *spec = findMessageKey(key);
             ASSERT_NE(spec, nullptr) << keyText << " is not in the key list";
             const qsizetype position = spec - messageKeys().data();
             EXPECT_GT(position, previousPosition) << keyText << " is out of key-list order";
@@ -88,7 +88,7 @@ TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
     EXPECT_EQ(given, 101);
     EXPECT_EQ(written, 358);
     // Every message with arguments was given.
-    for (const MessageKeySpec &spec : messageKeys()) {
+    for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0) {
             EXPECT_EQ(byKey.value(std::string(spec.key), ""), "given") << spec.key;
         }

@@ -2,7 +2,7 @@
 // with the current locale "ru". Expected texts are typed by hand,
 // independently of the stored table.
 #include "app/l10n/custom_localization.h"
-#include "app/l10n/message_key_spec.h"
+#include "app/l10n/message_key_def.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace lirva::app::l10n {
 namespace {
 
-QString russianTextsKey(const MessageKeySpec &spec) {
+QString russianTextsKey(const MessageKeyDef &spec) {
     return QString::fromLatin1(spec.key.data(), static_cast<qsizetype>(spec.key.size()));
 }
 
@@ -259,7 +259,7 @@ TEST_F(RussianAccessorTest, NoAccessorFallsBackToEnglish) {
     MessageCatalogue withoutTables(MessageCatalogue::TableSource{});
     const CustomLocalization english(withoutTables);
     for (const auto &accessor : CustomLocalizationTexts::accessors()) {
-        const MessageKeySpec *spec = findMessageKey(
+        const MessageKeyDef *spec = findMessageKey(
             QString::fromLatin1(accessor.key.data(), static_cast<qsizetype>(accessor.key.size())));
         ASSERT_NE(spec, nullptr) << accessor.key;
         const MessageArguments arguments(static_cast<std::size_t>(spec->argumentCount),
@@ -280,7 +280,7 @@ class RussianTableTest
     , public ::testing::Test {};
 
 TEST_F(RussianTableTest, HoldsEveryKeyOfTheList) {
-    for (const MessageKeySpec &spec : messageKeys()) {
+    for (const MessageKeyDef &spec : messageKeys()) {
         const MessageArguments arguments(static_cast<std::size_t>(spec.argumentCount),
                                          nlohmann::ordered_json(3));
         const auto text = catalogue_.findMessage(russianTextsKey(spec), arguments);
@@ -292,7 +292,7 @@ TEST_F(RussianTableTest, HoldsEveryKeyOfTheList) {
 // Fixed texts carry no stray blanks, no markup or placeholders, and only
 // ordinary spaces; every one but the product-name title holds Cyrillic.
 TEST_F(RussianTableTest, FixedTextsAreCleanRussian) {
-    for (const MessageKeySpec &spec : messageKeys()) {
+    for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0) {
             continue;
         }

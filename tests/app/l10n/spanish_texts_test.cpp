@@ -5,7 +5,7 @@
 // where the Spanish wording puts them; the keys the table lacks show in
 // English.
 #include "app/l10n/custom_localization.h"
-#include "app/l10n/message_key_spec.h"
+#include "app/l10n/message_key_def.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +230,7 @@ TEST(SpanishTableTest, FixedTextsHaveCleanEnds) {
     MessageCatalogue catalogue;
     (void)CustomLocalization::load(LocaleId("es"), catalogue);
     int fixedTexts = 0;
-    for (const MessageKeySpec &spec : messageKeys()) {
+    for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0 || !spec.inAllLocales) {
             continue;
         }
