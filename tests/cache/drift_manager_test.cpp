@@ -294,11 +294,11 @@ struct FeatureCase {
 class FeatureDatabasesTest : public ::testing::TestWithParam<FeatureCase> {};
 
 TEST_P(FeatureDatabasesTest, FileNameAndDefaultExpiry) {
-    const FeatureDatabaseSpec &spec = featureDatabase(GetParam().feature);
-    EXPECT_EQ(QString::fromLatin1(spec.name) + QStringLiteral(".sqlite"),
+    const FeatureDatabaseDef &definition = featureDatabase(GetParam().feature);
+    EXPECT_EQ(QString::fromLatin1(definition.name) + QStringLiteral(".sqlite"),
               QString::fromLatin1(GetParam().file));
-    EXPECT_EQ(spec.defaultExpiry ? std::optional<qint64>(spec.defaultExpiry->count())
-                                 : std::nullopt,
+    EXPECT_EQ(definition.defaultExpiry ? std::optional<qint64>(definition.defaultExpiry->count())
+                                       : std::nullopt,
               GetParam().expirySeconds);
 }
 
