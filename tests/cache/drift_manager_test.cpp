@@ -2,6 +2,7 @@
 #include "cache/feature_databases.h"
 
 #include "tests/cache/cache_test_support.h"
+#include "tests/cache/category_log_capture.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace lirva::cache {
 namespace {
@@ -18,6 +20,7 @@ using test::runTask;
 using testing::rawCount;
 using testing::rawPut;
 using testing::rawRow;
+using testing::rawValue;
 using Json = nlohmann::ordered_json;
 using std::chrono::seconds;
 
@@ -198,7 +201,7 @@ TEST_F(DriftManagerTest, ClosedStoreStopsSweeping) {
     EXPECT_EQ(rawCount(file(), "cache"), 1);
 }
 
-TEST_F(DriftManagerTest, ListingsSkipAndRemoveValuesThatAreNotJson) {
+TEST_F(DriftManagerTest, ListingsSkipValuesThatAreNotJsonAndKeepThem) {
     auto store = manager(std::nullopt);
     runTask(store->putItemAsync(QStringLiteral("a"), Json{{"n", 1}}));
     runTask(store->putStringItemAsync(QStringLiteral("broken"), QStringLiteral("{not json")));
@@ -207,18 +210,65 @@ TEST_F(DriftManagerTest, ListingsSkipAndRemoveValuesThatAreNotJson) {
 
     const std::vector<Json> all = runTask(store->getAllAsync({}));
     EXPECT_EQ(all, (std::vector<Json>{Json{{"n", 1}}, Json{{"n", 2}}}));
-    EXPECT_FALSE(rawRow(file(), QStringLiteral("broken")).has_value());
-    EXPECT_TRUE(rawRow(file(), QStringLiteral("list")).has_value()); // valid JSON stays
+    EXPECT_EQ(rawValue(file(), QStringLiteral("broken")), QStringLiteral("{not json"));
+    EXPECT_TRUE(rawRow(file(), QStringLiteral("list")).has_value());
     EXPECT_EQ(runTask(store->getAllAsync({QStringLiteral("a")})),
               (std::vector<Json>{Json{{"n", 2}}}));
 }
 
-TEST_F(DriftManagerTest, SingleReadOfValueThatIsNotJsonIsAbsentAndRemoved) {
+// A JSON read of a key that holds a plain text; true when it found nothing.
+struct DriftTextReadCase {
+    const char *name;
+    std::function<bool(DriftManager &, const QString &)> findsNothing;
+};
+
+class DriftManagerTextReadTest
+    : public DriftManagerTest
+    , public ::testing::WithParamInterface<DriftTextReadCase> {};
+
+TEST_P(DriftManagerTextReadTest, JsonReadSkipsAStoredTextLogsItAndLeavesIt) {
     auto store = manager(std::nullopt);
-    runTask(store->putStringItemAsync(QStringLiteral("broken"), QStringLiteral("[1,")));
-    EXPECT_EQ(runTask(store->getListItemAsync(QStringLiteral("broken"))), std::nullopt);
-    EXPECT_FALSE(rawRow(file(), QStringLiteral("broken")).has_value());
+    // Inside the fragment the contains-read looks for by default.
+    const QString key = QStringLiteral("sync_rating_songs_note");
+    runTask(store->putStringItemAsync(key, QStringLiteral("plain words")));
+
+    const testing::CategoryLogCapture logs("lirva.cache");
+    EXPECT_TRUE(GetParam().findsNothing(*store, key));
+
+    EXPECT_EQ(rawValue(file(), key), QStringLiteral("plain words"));
+    EXPECT_EQ(runTask(store->getStringItemAsync(key)), QStringLiteral("plain words"));
+    const std::vector<QString> warnings = logs.texts(QtWarningMsg);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(key)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("skipped"))) << warnings[0].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DriftManagerTextReadTest,
+    ::testing::Values(DriftTextReadCase{"object",
+                                        [](DriftManager &store, const QString &key) {
+                                            return !runTask(store.getItemAsync(key)).has_value();
+                                        }},
+                      DriftTextReadCase{
+                          "list",
+                          [](DriftManager &store, const QString &key) {
+                              return !runTask(store.getListItemAsync(key)).has_value();
+                          }},
+                      DriftTextReadCase{"batch",
+                                        [](DriftManager &store, const QString &key) {
+                                            return runTask(store.getItemsAsync({key})) ==
+                                                   std::vector<std::optional<Json>>{std::nullopt};
+                                        }},
+                      DriftTextReadCase{"all",
+                                        [](DriftManager &store, const QString &) {
+                                            return runTask(store.getAllAsync({})).empty();
+                                        }},
+                      DriftTextReadCase{"contains",
+                                        [](DriftManager &store, const QString &) {
+                                            return runTask(store.getContainsAsync()) ==
+                                                   std::vector<Json>{};
+                                        }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DriftManagerTest, GetAllDeletesExpiredEntries) {
     auto store = manager(seconds(10));
@@ -243,7 +293,7 @@ TEST_F(DriftManagerTest, GetContainsAnswersAbsentForNoRowsAndEmptyForNoObjects) 
     // "_" is no wildcard here: this key does not contain the fragment.
     runTask(store->putItemAsync(QStringLiteral("syncXratingXsongs"), Json{{"r", 2}}));
     EXPECT_EQ(runTask(store->getContainsAsync()), (std::vector<Json>{Json{{"r", 1}}}));
-    EXPECT_FALSE(rawRow(file(), QStringLiteral("sync_rating_songs_3")).has_value());
+    EXPECT_TRUE(rawRow(file(), QStringLiteral("sync_rating_songs_3")).has_value());
 }
 
 TEST_F(DriftManagerTest, BatchReadAnswersInKeyOrder) {
