@@ -141,7 +141,7 @@ TEST_F(DriftManagerTest, MissingExpiryRowReadsAbsentInDatabaseWithDefaultExpiryB
     rawPut(file(), QStringLiteral("k"), QStringLiteral("v"));
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"))), std::nullopt);
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"), false)), QStringLiteral("v"));
-    m_scheduler.advance(DriftManager::kSweepIntervalMs * 3);
+    m_scheduler.advance(5'400'000); // three sweeps
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"), false)), QStringLiteral("v"));
 }
 
@@ -158,7 +158,7 @@ TEST_F(DriftManagerTest, NullExpireAtNeverExpires) {
     auto store = manager(seconds(1));
     runTask(store->putStringItemAsync(QStringLiteral("warm"), QStringLiteral("up")));
     rawPut(file(), QStringLiteral("k"), QStringLiteral("v"), std::nullopt, /*timeRow=*/true);
-    m_scheduler.advance(DriftManager::kSweepIntervalMs);
+    m_scheduler.advance(1'800'000); // one sweep
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"))), QStringLiteral("v"));
 }
 
@@ -171,7 +171,7 @@ TEST_F(DriftManagerTest, PeriodicSweepRunsEveryThirtyMinutesNotAtStart) {
     runTask(store->putStringItemAsync(QStringLiteral("fresh"), QStringLiteral("v")));
     EXPECT_EQ(rawCount(file(), "cache"), 6);
 
-    m_scheduler.advance(DriftManager::kSweepIntervalMs - 61'000 - 1);
+    m_scheduler.advance(1'800'000 - 61'000 - 1);
     runTask(store->getStringItemAsync(QStringLiteral("fresh"), false)); // drains the worker queue
     EXPECT_EQ(rawCount(file(), "cache"), 6);
 
@@ -179,6 +179,14 @@ TEST_F(DriftManagerTest, PeriodicSweepRunsEveryThirtyMinutesNotAtStart) {
     runTask(store->getStringItemAsync(QStringLiteral("fresh"), false));
     EXPECT_EQ(rawCount(file(), "cache"), 0); // "fresh" expired by then too
     EXPECT_EQ(rawCount(file(), "cache_time"), 0);
+
+    runTask(store->putStringItemAsync(QStringLiteral("later"), QStringLiteral("v")));
+    m_scheduler.advance(1'800'000 - 1);
+    runTask(store->getStringItemAsync(QStringLiteral("later"), false));
+    EXPECT_EQ(rawCount(file(), "cache"), 1);
+    m_scheduler.advance(1); // second sweep, 30 minutes after the first
+    runTask(store->getStringItemAsync(QStringLiteral("later"), false));
+    EXPECT_EQ(rawCount(file(), "cache"), 0);
 }
 
 TEST_F(DriftManagerTest, SweepLeavesLiveAndExpiryLessEntries) {
@@ -197,7 +205,7 @@ TEST_F(DriftManagerTest, ClosedStoreStopsSweeping) {
     runTask(store->putStringItemAsync(QStringLiteral("k"), QStringLiteral("v")));
     runTask(store->close());
     EXPECT_EQ(m_pool.referenceCount(store->database().connectionKey()), -1);
-    m_scheduler.advance(DriftManager::kSweepIntervalMs * 2);
+    m_scheduler.advance(3'600'000); // two sweeps
     EXPECT_EQ(rawCount(file(), "cache"), 1);
 }
 
@@ -379,7 +387,7 @@ TEST_F(DriftManagerTest, FeatureManagerWritesItsOwnFileWithItsExpiry) {
     EXPECT_EQ(*rawRow(m_dir.filePath(QStringLiteral("task.sqlite")), QStringLiteral("k"))->expireAt,
               (kStartMs + 604'800'000) / 1000);
     SongDriftManager songs(m_dir.path(), m_scheduler, m_pool);
-    EXPECT_EQ(songs.defaultExpiry(), SongDriftManager::expireDuration);
+    EXPECT_EQ(songs.defaultExpiry(), seconds(604'800)); // seven days
 }
 
 } // namespace
