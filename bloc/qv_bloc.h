@@ -58,7 +58,14 @@ public:
         , logger_(utils::LoggerDi::logger(loggerName))
         , observer_(BlocObserver::current()) {}
 
-    virtual ~QvBloc() { close(); }
+    // Stops the bloc as `close` does, but without signalling `closed`: this
+    // runs after the derived bloc's destructor, so a listener that called
+    // back into the bloc would reach a half-destroyed object. Stopping
+    // silently is safe for every derived bloc; relying on each one to close
+    // itself first would not be. A bloc whose listeners must hear `closed`
+    // on destruction calls close() in its own destructor, while the whole
+    // object still lives.
+    virtual ~QvBloc() { stop(); }
     QvBloc(const QvBloc &) = delete;
     QvBloc &operator=(const QvBloc &) = delete;
 
@@ -108,22 +115,12 @@ public:
 
     // Cancels the kept subscriptions in order, then stops: pending events are
     // dropped, running handlers' emitters are done, later events are ignored.
+    // Signals `closed` once, the first time.
     void close() {
         if (isClosed()) {
             return;
         }
-        auto subscriptions = std::move(subscriptions_);
-        subscriptions_.clear();
-        for (const auto &cancel : subscriptions) {
-            cancel();
-        }
-        *core_->closed = true;
-        for (const auto &gate : gates_) {
-            if (gate) {
-                gate->cancel();
-            }
-        }
-        core_->queue.clear();
+        stop();
         Q_EMIT notifier_.closed();
     }
 
@@ -164,6 +161,8 @@ protected:
     }
 
     // Subscriptions the bloc keeps until `close` (cancelled in the order kept).
+    // A cancel may run from the base destructor, after the derived bloc is
+    // gone: it only releases (disconnects, cancels) and never calls the bloc.
     void keepSubscription(std::function<void()> cancel) {
         subscriptions_.push_back(std::move(cancel));
     }
@@ -182,6 +181,24 @@ private:
     };
 
     using BlocType = typename Event::BlocType;
+
+    void stop() {
+        if (isClosed()) {
+            return;
+        }
+        auto subscriptions = std::move(subscriptions_);
+        subscriptions_.clear();
+        for (const auto &cancel : subscriptions) {
+            cancel();
+        }
+        *core_->closed = true;
+        for (const auto &gate : gates_) {
+            if (gate) {
+                gate->cancel();
+            }
+        }
+        core_->queue.clear();
+    }
 
     void ensurePipeline() {
         if (transformer_) {

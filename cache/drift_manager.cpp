@@ -13,10 +13,10 @@ using Json = DriftManager::Json;
 using Shape = CacheValueCodec::JsonShape;
 using Status = CacheValueCodec::DecodeStatus;
 
-// Decodes a stored value; a value that is not JSON is removed so that it
-// stops failing reads (it can never become readable again).
-std::optional<Json> decodeOrDrop(CacheTransaction &transaction, const QString &key,
-                                 const QString &text, Shape shape) {
+// The one place where cache reads parse JSON. A value that is not JSON is
+// skipped, never removed: the text `put` stores any text, and a JSON read of
+// the same key (or a listing of the database) must not destroy it.
+std::optional<Json> decodeOrSkip(const QString &key, const QString &text, Shape shape) {
     CacheValueCodec::Decoded decoded = CacheValueCodec::decode(text, shape);
     switch (decoded.status) {
     case Status::ok:
@@ -27,8 +27,7 @@ std::optional<Json> decodeOrDrop(CacheTransaction &transaction, const QString &k
         qCDebug(lcCache) << "cache entry" << key << "holds JSON of another shape";
         return std::nullopt;
     case Status::invalid:
-        qCWarning(lcCache) << "cache entry" << key << "is not valid JSON; removed";
-        transaction.remove(key);
+        qCWarning(lcCache) << "cache entry" << key << "is not JSON; skipped";
         return std::nullopt;
     }
     return std::nullopt;
@@ -107,7 +106,7 @@ QCoro::Task<std::optional<Json>> DriftManager::getJsonAsync(QString key, bool us
         CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
         std::optional<Json> result;
         if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
-            result = decodeOrDrop(transaction, key, *text, shape);
+            result = decodeOrSkip(key, *text, shape);
         }
         transaction.commit();
         return result;
@@ -134,7 +133,7 @@ QCoro::Task<std::vector<std::optional<Json>>> DriftManager::getItemsAsync(QStrin
             for (const QString &key : keys) {
                 std::optional<Json> item;
                 if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
-                    item = decodeOrDrop(transaction, key, *text, Shape::object);
+                    item = decodeOrSkip(key, *text, Shape::object);
                 }
                 result.push_back(std::move(item));
             }
@@ -178,7 +177,7 @@ QCoro::Task<std::vector<Json>> DriftManager::getAllAsync(QStringList keysToSkip)
             if ((!row.hasTimeRow && t.hasDefaultExpiry()) || row.value == QLatin1String("null")) {
                 continue;
             }
-            if (std::optional<Json> item = decodeOrDrop(t, row.key, row.value, Shape::object)) {
+            if (std::optional<Json> item = decodeOrSkip(row.key, row.value, Shape::object)) {
                 result.push_back(std::move(*item));
             }
         }
@@ -194,7 +193,7 @@ QCoro::Task<std::optional<std::vector<Json>>> DriftManager::getContainsAsync(QSt
         }
         std::vector<Json> result;
         for (const CacheData &row : rows) {
-            if (std::optional<Json> item = decodeOrDrop(t, row.key, row.value, Shape::object)) {
+            if (std::optional<Json> item = decodeOrSkip(row.key, row.value, Shape::object)) {
                 result.push_back(std::move(*item));
             }
         }

@@ -27,8 +27,9 @@ namespace lirva::cache {
 // cache database. Every operation runs as one job (one transaction where it
 // writes) on the database's worker; JSON is encoded and decoded there too.
 //
-// A stored value that is not valid JSON reads as absent and is removed (and
-// logged), so one damaged entry never fails later reads or listings.
+// A stored value that is not JSON (a text stored with the text put, or a
+// damaged entry) reads as absent to the JSON reads and listings, which log
+// and skip it; a read never removes it, so the text read still finds it.
 class DriftManager : public QObject {
     Q_OBJECT
 

@@ -10,8 +10,8 @@ constexpr seconds kDay{24 * 60 * 60};
 
 } // namespace
 
-const std::array<FeatureDatabaseSpec, 16> &featureDatabases() {
-    static const std::array<FeatureDatabaseSpec, 16> specs{{
+const std::array<FeatureDatabaseDef, 16> &featureDatabases() {
+    static const std::array<FeatureDatabaseDef, 16> definitions{{
         {CacheFeature::album, "album", 7 * kDay},
         {CacheFeature::allPlaylist, "allPlaylist", 7 * kDay},
         {CacheFeature::artist, "artist", kDay},
@@ -29,13 +29,13 @@ const std::array<FeatureDatabaseSpec, 16> &featureDatabases() {
         {CacheFeature::songIsrc, "songIsrc", 7 * kDay},
         {CacheFeature::task, "task", 7 * kDay},
     }};
-    return specs;
+    return definitions;
 }
 
-const FeatureDatabaseSpec &featureDatabase(CacheFeature feature) {
-    for (const FeatureDatabaseSpec &spec : featureDatabases()) {
-        if (spec.feature == feature) {
-            return spec;
+const FeatureDatabaseDef &featureDatabase(CacheFeature feature) {
+    for (const FeatureDatabaseDef &definition : featureDatabases()) {
+        if (definition.feature == feature) {
+            return definition;
         }
     }
     throw std::out_of_range("unknown cache feature");

@@ -32,15 +32,16 @@ enum class CacheFeature {
     task,
 };
 
-struct FeatureDatabaseSpec {
+// The definition of one feature's database: its file and default expiry.
+struct FeatureDatabaseDef {
     CacheFeature feature;
     const char *name; // file "<name>.sqlite"
     std::optional<std::chrono::seconds> defaultExpiry;
 };
 
 // All sixteen, in file-name order.
-[[nodiscard]] const std::array<FeatureDatabaseSpec, 16> &featureDatabases();
-[[nodiscard]] const FeatureDatabaseSpec &featureDatabase(CacheFeature feature);
+[[nodiscard]] const std::array<FeatureDatabaseDef, 16> &featureDatabases();
+[[nodiscard]] const FeatureDatabaseDef &featureDatabase(CacheFeature feature);
 
 // The database of one feature: "<name>.sqlite" in the data folder.
 template <CacheFeature F>

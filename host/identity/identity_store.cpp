@@ -148,7 +148,9 @@ toolkit::MethodResult IdentityStore::handleCall(const toolkit::MethodCall &call)
         return toolkit::NotImplemented{};
     } catch (const IdentityError &error) {
         return channelError(error);
-    } catch (const std::exception &) {
+    } catch (...) {
+        // Anything else a keychain backend throws, std::exception or not: the
+        // call runs on the store's worker, where nothing may escape.
         return channelError(IdentityError::invalidRecord());
     }
 }

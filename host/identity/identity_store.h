@@ -40,7 +40,8 @@ public:
                         const std::optional<QString> &token);
     void setToken(const std::optional<QString> &token);
 
-    // Performs one channel call; failures become the channel's error answers.
+    // Performs one channel call; failures, whatever was thrown, become the
+    // channel's error answers. Never throws.
     [[nodiscard]] toolkit::MethodResult handleCall(const toolkit::MethodCall &call);
 
 private:

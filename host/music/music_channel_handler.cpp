@@ -21,6 +21,11 @@ toolkit::Value optionalText(const std::optional<QString> &text) {
     return text ? toolkit::Value(toolkit::toStdString(*text)) : nullValue();
 }
 
+// The answer of a call whose handling threw.
+toolkit::MethodError callFailure(QString message) {
+    return {QStringLiteral("music_call_failed"), std::move(message), nullptr};
+}
+
 } // namespace
 
 MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent)
@@ -70,12 +75,19 @@ void MusicChannelHandler::handleMusicCall(const toolkit::MethodCall &call, Answe
         *answered = true;
         answer(result);
     };
+    // Anything may be thrown from the platform below, not only std::exception;
+    // none of it may reach the channel's dispatch.
     try {
         dispatch(*method, call.arguments, tracked);
     } catch (const std::exception &error) {
         qCWarning(lcMusic) << "\"/music\"" << call.method << "failed:" << error.what();
         if (!*answered) {
-            tracked(nullValue());
+            tracked(callFailure(QString::fromUtf8(error.what())));
+        }
+    } catch (...) {
+        qCWarning(lcMusic) << "\"/music\"" << call.method << "failed with a non-standard exception";
+        if (!*answered) {
+            tracked(callFailure(QStringLiteral("unknown error")));
         }
     }
 }

@@ -30,7 +30,9 @@ struct MusicPlatform {
 // map, applies the usage-description gate, answers the simple operations
 // itself and starts the flows of the others. Every call is answered exactly
 // once, on the main thread; a method name it does not know, or arguments
-// that are not a map, answer null.
+// that are not a map, answer null; a call whose handling throws (anything,
+// not only std::exception) answers the error "music_call_failed" with the
+// exception's text.
 class MusicChannelHandler : public QObject {
     Q_OBJECT
 public:

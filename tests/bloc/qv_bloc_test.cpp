@@ -242,6 +242,72 @@ TEST_F(QvBlocTest, CloseCancelsSubscriptionsBeforeItStops) {
     EXPECT_TRUE(bloc.isClosed());
 }
 
+// A bloc with a part of its own (a text on the heap) that a `closed`
+// listener reads along with the state.
+class LabelledCounterBloc final : public CounterBloc {
+public:
+    LabelledCounterBloc(utils::VirtualScheduler &scheduler, bool closesInItsDestructor)
+        : CounterBloc(scheduler)
+        , label_(QStringLiteral("counter %1").arg(7))
+        , closesInItsDestructor_(closesInItsDestructor) {}
+    ~LabelledCounterBloc() override {
+        if (closesInItsDestructor_) {
+            close();
+        }
+    }
+    LabelledCounterBloc(const LabelledCounterBloc &) = delete;
+    LabelledCounterBloc &operator=(const LabelledCounterBloc &) = delete;
+
+    [[nodiscard]] QString describe() const {
+        return label_ + QStringLiteral(" at ") + QString::number(state().data().value_or(-1));
+    }
+
+private:
+    QString label_;
+    bool closesInItsDestructor_;
+};
+
+struct BlocClosedListenerCase {
+    const char *name;
+    bool closesInItsDestructor;
+    bool closedBeforeDestruction;
+    QStringList heard; // what the `closed` listener read, once per signal
+};
+
+class QvBlocClosedListenerTest
+    : public QvBlocTest
+    , public testing::WithParamInterface<BlocClosedListenerCase> {};
+
+TEST_P(QvBlocClosedListenerTest, ListenerReadsAWholeBlocOrHearsNothing) {
+    auto bloc = std::make_unique<LabelledCounterBloc>(scheduler_, GetParam().closesInItsDestructor);
+    LabelledCounterBloc *const whole = bloc.get();
+    QStringList heard;
+    QObject::connect(&bloc->notifier(), &BlocNotifier::closed, &context_,
+                     [whole, &heard]() { heard << whole->describe(); });
+    bloc->emplace<TickEvent>(5);
+    bloc->add(std::make_shared<CarelessEvent>(scheduler_)); // still running at the end
+    record(*bloc);
+
+    if (GetParam().closedBeforeDestruction) {
+        bloc->close();
+    }
+    bloc.reset();
+    scheduler_.advance(100);
+    EXPECT_EQ(heard, GetParam().heard);
+    EXPECT_TRUE(seen_.empty()) << "nothing is emitted after the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, QvBlocClosedListenerTest,
+    testing::Values(BlocClosedListenerCase{"destroyedOpen", false, false, {}},
+                    BlocClosedListenerCase{
+                        "closedThenDestroyed", false, true, {QStringLiteral("counter 7 at 5")}},
+                    BlocClosedListenerCase{"closesInItsOwnDestructor",
+                                           true,
+                                           false,
+                                           {QStringLiteral("counter 7 at 5")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(QvBlocTest, ObserverSeesEventsAndTransitionsOfBlocsMadeAfterInstall) {
     CounterBloc before(scheduler_);
     auto observer = std::make_shared<FakeObserver>();

@@ -29,6 +29,12 @@ inline std::optional<RawRow> rawRow(const QString &file, const QString &key) {
     return RawRow{select.text(0), select.int64(1) != 0, select.optionalInt64(2)};
 }
 
+// The stored text of `key`, absent when there is no row.
+inline std::optional<QString> rawValue(const QString &file, const QString &key) {
+    const std::optional<RawRow> row = rawRow(file, key);
+    return row ? std::optional<QString>(row->value) : std::nullopt;
+}
+
 inline std::int64_t rawCount(const QString &file, const char *table) {
     auto connection = SqliteConnection::open(file);
     return connection->queryInt(std::string("SELECT count(*) FROM ") + table);

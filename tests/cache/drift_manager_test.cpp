@@ -2,6 +2,7 @@
 #include "cache/feature_databases.h"
 
 #include "tests/cache/cache_test_support.h"
+#include "tests/cache/category_log_capture.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace lirva::cache {
 namespace {
@@ -18,6 +20,7 @@ using test::runTask;
 using testing::rawCount;
 using testing::rawPut;
 using testing::rawRow;
+using testing::rawValue;
 using Json = nlohmann::ordered_json;
 using std::chrono::seconds;
 
@@ -138,7 +141,7 @@ TEST_F(DriftManagerTest, MissingExpiryRowReadsAbsentInDatabaseWithDefaultExpiryB
     rawPut(file(), QStringLiteral("k"), QStringLiteral("v"));
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"))), std::nullopt);
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"), false)), QStringLiteral("v"));
-    m_scheduler.advance(DriftManager::kSweepIntervalMs * 3);
+    m_scheduler.advance(5'400'000); // three sweeps
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"), false)), QStringLiteral("v"));
 }
 
@@ -155,7 +158,7 @@ TEST_F(DriftManagerTest, NullExpireAtNeverExpires) {
     auto store = manager(seconds(1));
     runTask(store->putStringItemAsync(QStringLiteral("warm"), QStringLiteral("up")));
     rawPut(file(), QStringLiteral("k"), QStringLiteral("v"), std::nullopt, /*timeRow=*/true);
-    m_scheduler.advance(DriftManager::kSweepIntervalMs);
+    m_scheduler.advance(1'800'000); // one sweep
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("k"))), QStringLiteral("v"));
 }
 
@@ -168,7 +171,7 @@ TEST_F(DriftManagerTest, PeriodicSweepRunsEveryThirtyMinutesNotAtStart) {
     runTask(store->putStringItemAsync(QStringLiteral("fresh"), QStringLiteral("v")));
     EXPECT_EQ(rawCount(file(), "cache"), 6);
 
-    m_scheduler.advance(DriftManager::kSweepIntervalMs - 61'000 - 1);
+    m_scheduler.advance(1'800'000 - 61'000 - 1);
     runTask(store->getStringItemAsync(QStringLiteral("fresh"), false)); // drains the worker queue
     EXPECT_EQ(rawCount(file(), "cache"), 6);
 
@@ -176,6 +179,14 @@ TEST_F(DriftManagerTest, PeriodicSweepRunsEveryThirtyMinutesNotAtStart) {
     runTask(store->getStringItemAsync(QStringLiteral("fresh"), false));
     EXPECT_EQ(rawCount(file(), "cache"), 0); // "fresh" expired by then too
     EXPECT_EQ(rawCount(file(), "cache_time"), 0);
+
+    runTask(store->putStringItemAsync(QStringLiteral("later"), QStringLiteral("v")));
+    m_scheduler.advance(1'800'000 - 1);
+    runTask(store->getStringItemAsync(QStringLiteral("later"), false));
+    EXPECT_EQ(rawCount(file(), "cache"), 1);
+    m_scheduler.advance(1); // second sweep, 30 minutes after the first
+    runTask(store->getStringItemAsync(QStringLiteral("later"), false));
+    EXPECT_EQ(rawCount(file(), "cache"), 0);
 }
 
 TEST_F(DriftManagerTest, SweepLeavesLiveAndExpiryLessEntries) {
@@ -194,11 +205,11 @@ TEST_F(DriftManagerTest, ClosedStoreStopsSweeping) {
     runTask(store->putStringItemAsync(QStringLiteral("k"), QStringLiteral("v")));
     runTask(store->close());
     EXPECT_EQ(m_pool.referenceCount(store->database().connectionKey()), -1);
-    m_scheduler.advance(DriftManager::kSweepIntervalMs * 2);
+    m_scheduler.advance(3'600'000); // two sweeps
     EXPECT_EQ(rawCount(file(), "cache"), 1);
 }
 
-TEST_F(DriftManagerTest, ListingsSkipAndRemoveValuesThatAreNotJson) {
+TEST_F(DriftManagerTest, ListingsSkipValuesThatAreNotJsonAndKeepThem) {
     auto store = manager(std::nullopt);
     runTask(store->putItemAsync(QStringLiteral("a"), Json{{"n", 1}}));
     runTask(store->putStringItemAsync(QStringLiteral("broken"), QStringLiteral("{not json")));
@@ -207,18 +218,65 @@ TEST_F(DriftManagerTest, ListingsSkipAndRemoveValuesThatAreNotJson) {
 
     const std::vector<Json> all = runTask(store->getAllAsync({}));
     EXPECT_EQ(all, (std::vector<Json>{Json{{"n", 1}}, Json{{"n", 2}}}));
-    EXPECT_FALSE(rawRow(file(), QStringLiteral("broken")).has_value());
-    EXPECT_TRUE(rawRow(file(), QStringLiteral("list")).has_value()); // valid JSON stays
+    EXPECT_EQ(rawValue(file(), QStringLiteral("broken")), QStringLiteral("{not json"));
+    EXPECT_TRUE(rawRow(file(), QStringLiteral("list")).has_value());
     EXPECT_EQ(runTask(store->getAllAsync({QStringLiteral("a")})),
               (std::vector<Json>{Json{{"n", 2}}}));
 }
 
-TEST_F(DriftManagerTest, SingleReadOfValueThatIsNotJsonIsAbsentAndRemoved) {
+// A JSON read of a key that holds a plain text; true when it found nothing.
+struct DriftTextReadCase {
+    const char *name;
+    std::function<bool(DriftManager &, const QString &)> findsNothing;
+};
+
+class DriftManagerTextReadTest
+    : public DriftManagerTest
+    , public ::testing::WithParamInterface<DriftTextReadCase> {};
+
+TEST_P(DriftManagerTextReadTest, JsonReadSkipsAStoredTextLogsItAndLeavesIt) {
     auto store = manager(std::nullopt);
-    runTask(store->putStringItemAsync(QStringLiteral("broken"), QStringLiteral("[1,")));
-    EXPECT_EQ(runTask(store->getListItemAsync(QStringLiteral("broken"))), std::nullopt);
-    EXPECT_FALSE(rawRow(file(), QStringLiteral("broken")).has_value());
+    // Inside the fragment the contains-read looks for by default.
+    const QString key = QStringLiteral("sync_rating_songs_note");
+    runTask(store->putStringItemAsync(key, QStringLiteral("plain words")));
+
+    const testing::CategoryLogCapture logs("lirva.cache");
+    EXPECT_TRUE(GetParam().findsNothing(*store, key));
+
+    EXPECT_EQ(rawValue(file(), key), QStringLiteral("plain words"));
+    EXPECT_EQ(runTask(store->getStringItemAsync(key)), QStringLiteral("plain words"));
+    const std::vector<QString> warnings = logs.texts(QtWarningMsg);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(key)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("skipped"))) << warnings[0].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DriftManagerTextReadTest,
+    ::testing::Values(DriftTextReadCase{"object",
+                                        [](DriftManager &store, const QString &key) {
+                                            return !runTask(store.getItemAsync(key)).has_value();
+                                        }},
+                      DriftTextReadCase{
+                          "list",
+                          [](DriftManager &store, const QString &key) {
+                              return !runTask(store.getListItemAsync(key)).has_value();
+                          }},
+                      DriftTextReadCase{"batch",
+                                        [](DriftManager &store, const QString &key) {
+                                            return runTask(store.getItemsAsync({key})) ==
+                                                   std::vector<std::optional<Json>>{std::nullopt};
+                                        }},
+                      DriftTextReadCase{"all",
+                                        [](DriftManager &store, const QString &) {
+                                            return runTask(store.getAllAsync({})).empty();
+                                        }},
+                      DriftTextReadCase{"contains",
+                                        [](DriftManager &store, const QString &) {
+                                            return runTask(store.getContainsAsync()) ==
+                                                   std::vector<Json>{};
+                                        }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DriftManagerTest, GetAllDeletesExpiredEntries) {
     auto store = manager(seconds(10));
@@ -243,7 +301,7 @@ TEST_F(DriftManagerTest, GetContainsAnswersAbsentForNoRowsAndEmptyForNoObjects) 
     // "_" is no wildcard here: this key does not contain the fragment.
     runTask(store->putItemAsync(QStringLiteral("syncXratingXsongs"), Json{{"r", 2}}));
     EXPECT_EQ(runTask(store->getContainsAsync()), (std::vector<Json>{Json{{"r", 1}}}));
-    EXPECT_FALSE(rawRow(file(), QStringLiteral("sync_rating_songs_3")).has_value());
+    EXPECT_TRUE(rawRow(file(), QStringLiteral("sync_rating_songs_3")).has_value());
 }
 
 TEST_F(DriftManagerTest, BatchReadAnswersInKeyOrder) {
@@ -294,11 +352,11 @@ struct FeatureCase {
 class FeatureDatabasesTest : public ::testing::TestWithParam<FeatureCase> {};
 
 TEST_P(FeatureDatabasesTest, FileNameAndDefaultExpiry) {
-    const FeatureDatabaseSpec &spec = featureDatabase(GetParam().feature);
-    EXPECT_EQ(QString::fromLatin1(spec.name) + QStringLiteral(".sqlite"),
+    const FeatureDatabaseDef &definition = featureDatabase(GetParam().feature);
+    EXPECT_EQ(QString::fromLatin1(definition.name) + QStringLiteral(".sqlite"),
               QString::fromLatin1(GetParam().file));
-    EXPECT_EQ(spec.defaultExpiry ? std::optional<qint64>(spec.defaultExpiry->count())
-                                 : std::nullopt,
+    EXPECT_EQ(definition.defaultExpiry ? std::optional<qint64>(definition.defaultExpiry->count())
+                                       : std::nullopt,
               GetParam().expirySeconds);
 }
 
@@ -329,7 +387,7 @@ TEST_F(DriftManagerTest, FeatureManagerWritesItsOwnFileWithItsExpiry) {
     EXPECT_EQ(*rawRow(m_dir.filePath(QStringLiteral("task.sqlite")), QStringLiteral("k"))->expireAt,
               (kStartMs + 604'800'000) / 1000);
     SongDriftManager songs(m_dir.path(), m_scheduler, m_pool);
-    EXPECT_EQ(songs.defaultExpiry(), SongDriftManager::expireDuration);
+    EXPECT_EQ(songs.defaultExpiry(), seconds(604'800)); // seven days
 }
 
 } // namespace

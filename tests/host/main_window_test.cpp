@@ -1,7 +1,6 @@
 #include "host/app_delegate.h"
 #include "host/identity/memory_keychain.h"
 #include "host/main_window.h"
-#include "host/platform_plugins.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/method_channel.h"
@@ -29,13 +28,24 @@ TEST(MainWindow, RegistersEveryPluginOnceInTableOrder) {
     MainWindow window;
     window.load();
     window.load(); // loading twice must not register twice
-    QStringList expected;
-    for (const auto &plugin : kPlatformPlugins) {
-        expected << QString::fromLatin1(plugin.key);
-    }
+    const QStringList expected{
+        QStringLiteral("app_icon_badge"),
+        QStringLiteral("app_links"),
+        QStringLiteral("app_settings"),
+        QStringLiteral("device_info"),
+        QStringLiteral("analytics"),
+        QStringLiteral("vendor_core"),
+        QStringLiteral("crash_reports"),
+        QStringLiteral("cloud_messaging"),
+        QStringLiteral("in_app_review"),
+        QStringLiteral("package_info"),
+        QStringLiteral("error_reporting"),
+        QStringLiteral("share_sheet"),
+        QStringLiteral("sign_in_with_provider"),
+        QStringLiteral("sqlite_database"),
+        QStringLiteral("url_launcher"),
+    };
     EXPECT_EQ(window.viewController()->registeredKeys(), expected);
-    EXPECT_EQ(expected.size(), 15);
-    EXPECT_EQ(expected.removeDuplicates(), 0);
 }
 
 TEST(MainWindow, IdentityChannelAnswersBeforeTheOtherChannelsOpen) {

@@ -99,13 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"typedListTooLong", "0aff0000001000000000000000"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(StandardMessageCodec, RefusesNestingDeeperThanTheLimit) {
+// `lists` one-element lists, each holding the next, around a null.
+QByteArray standardCodecNestedLists(int lists) {
     QByteArray message;
-    for (int i = 0; i <= StandardMessageCodec::kMaxDepth + 1; ++i) {
+    for (int i = 0; i < lists; ++i) {
         message.append("\x0c\x01", 2);
     }
     message.append('\0');
-    EXPECT_THROW(StandardMessageCodec::decode(message), CodecError);
+    return message;
+}
+
+TEST(StandardMessageCodec, DecodesNestingUpTo256ListsAndRefusesDeeper) {
+    EXPECT_NO_THROW(StandardMessageCodec::decode(standardCodecNestedLists(256)));
+    EXPECT_THROW(StandardMessageCodec::decode(standardCodecNestedLists(257)), CodecError);
 }
 
 TEST(StandardMessageCodec, EmptyMessageIsNull) {

@@ -294,7 +294,7 @@ TEST(RatingHintOverlayTest, ShowsThePinkHintForFourSecondsOnTheSchedulerClock) {
     QWidget window;
     window.resize(375, 812);
     RatingHintOverlay overlay(window, scheduler);
-    overlay.showRatingHint(1, RatingHintAccent::like, ToastLirvaService::kHintDurationMs);
+    overlay.showRatingHint(1, RatingHintAccent::like, 4'000);
     ASSERT_NE(overlay.current(), nullptr);
     EXPECT_EQ(overlay.current()->accent(), QColor(255, 77, 141));
     EXPECT_TRUE(overlay.current()->text().startsWith(QStringLiteral("x2")));

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
 namespace lirva::host::identity {
 namespace {
 
@@ -161,6 +165,65 @@ TEST(IdentityChannelHandler, AnswersInArrivalOrderOnTheMainThread) {
     EXPECT_EQ(read, Value::object({{"deviceId", "d"}, {"token", "t"}}));
     EXPECT_TRUE(violations.isEmpty());
 }
+
+// A keychain backend that fails with whatever `raise` throws.
+class IdentityFailingKeychain final : public IdentityKeychain {
+public:
+    explicit IdentityFailingKeychain(std::function<void()> raise) : m_raise(std::move(raise)) {}
+    std::optional<QByteArray> read() override {
+        m_raise();
+        return std::nullopt;
+    }
+    bool add(const QByteArray &) override {
+        m_raise();
+        return false;
+    }
+    void update(const QByteArray &) override { m_raise(); }
+
+private:
+    std::function<void()> m_raise;
+};
+
+// A type outside the std::exception family, as a platform library may throw.
+struct IdentityFailureOddity {
+    int code = 7;
+};
+
+struct IdentityFailureCase {
+    const char *name;
+    std::function<void()> raise;
+};
+
+class IdentityChannelFailures : public ::testing::TestWithParam<IdentityFailureCase> {};
+
+TEST_P(IdentityChannelFailures, AnythingTheKeychainThrowsAnswersUnavailable) {
+    toolkit::BinaryMessenger host;
+    toolkit::BinaryMessenger app;
+    toolkit::BinaryMessenger::connectPeers(host, app);
+    toolkit::MethodChannel hostChannel(host, QStringLiteral("identity"));
+    IdentityChannelHandler handler(std::make_shared<IdentityStore>(
+        std::make_shared<IdentityFailingKeychain>(GetParam().raise)));
+    handler.install(hostChannel);
+
+    toolkit::MethodChannel appChannel(app, QStringLiteral("identity"));
+    std::vector<MethodResult> answers;
+    for (const char *method : {"read", "initialize"}) {
+        appChannel.invokeMethod(QString::fromLatin1(method), Value::object({{"deviceId", "d"}}),
+                                [&answers](const MethodResult &r) { answers.push_back(r); });
+    }
+    ASSERT_TRUE(test::pumpUntil([&answers] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<MethodResult>{kUnavailable, kUnavailable}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thrown, IdentityChannelFailures,
+    ::testing::Values(IdentityFailureCase{"standardException",
+                                          []() {
+                                              throw std::runtime_error("secret service gone");
+                                          }},
+                      IdentityFailureCase{"integer", []() { throw 42; }},
+                      IdentityFailureCase{"customType", []() { throw IdentityFailureOddity{}; }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lirva::host::identity

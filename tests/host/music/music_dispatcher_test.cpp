@@ -1,10 +1,13 @@
 #include "tests/host/music/music_harness.h"
 
 #include "host/music/music_channel_method.h"
+#include "host/platform/player_error.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <stdexcept>
 
 namespace lirva::host::music::test {
 namespace {
@@ -174,6 +177,56 @@ TEST(MusicDispatcher, ANonTextUsageDescriptionClosesTheGate) {
     harness.bundleInfo.remove(QString::fromLatin1(platform::kMusicUsageDescriptionKey));
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("getRepeatMode")).result), Value(nullptr));
 }
+
+// A type outside the std::exception family, as a platform library may throw.
+struct MusicCallFailureOddity {
+    int code = 7;
+};
+
+struct MusicCallFailureCase {
+    const char *name;
+    std::function<void()> raise;
+    const char *message;
+};
+
+class MusicCallFailureTest : public ::testing::TestWithParam<MusicCallFailureCase> {};
+
+TEST_P(MusicCallFailureTest, AnythingThrownAnswersOneErrorEnvelope) {
+    MusicHarness harness;
+    harness.authorization.beforeStatus = GetParam().raise;
+    // The audio quality reads the authorisation status on the spot.
+    const CallOutcome outcome = harness.call(QStringLiteral("currentAudioQuality"));
+    const auto error = errorOf(outcome.result);
+    ASSERT_TRUE(error.has_value()) << "expected an error envelope";
+    EXPECT_EQ(error->code, QStringLiteral("music_call_failed"));
+    EXPECT_EQ(error->message, QString::fromUtf8(GetParam().message));
+
+    // The handler goes on answering once the platform recovers.
+    harness.authorization.beforeStatus = nullptr;
+    EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentAudioQuality")).result),
+              Value("notPlaying"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thrown, MusicCallFailureTest,
+    ::testing::Values(MusicCallFailureCase{"standardException",
+                                           []() {
+                                               throw std::runtime_error("service unreachable");
+                                           },
+                                           "service unreachable"},
+                      MusicCallFailureCase{"playerError",
+                                           []() {
+                                               throw platform::PlayerError(
+                                                   QStringLiteral("LirvaMusicServiceErrorDomain"),
+                                                   2, QStringLiteral("Not signed in."));
+                                           },
+                                           "Not signed in."},
+                      MusicCallFailureCase{"integer", []() { throw 42; }, "unknown error"},
+                      MusicCallFailureCase{"customType", []() { throw MusicCallFailureOddity{}; },
+                                           "unknown error"}),
+    [](const ::testing::TestParamInfo<MusicCallFailureCase> &info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
 } // namespace lirva::host::music::test

@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,7 +50,12 @@ public:
 
 class FakeAuthorization final : public platform::MusicAuthorization {
 public:
-    [[nodiscard]] platform::AuthorizationStatus status() const override { return currentStatus; }
+    [[nodiscard]] platform::AuthorizationStatus status() const override {
+        if (beforeStatus) {
+            beforeStatus();
+        }
+        return currentStatus;
+    }
     [[nodiscard]] QCoro::Task<platform::AuthorizationStatus> requestAsync() override;
     [[nodiscard]] QCoro::Task<bool> canPlayCatalogContentAsync() override;
     [[nodiscard]] QCoro::Task<QString> userTokenAsync(QString developerToken) override;
@@ -59,6 +65,8 @@ public:
     bool canPlayCatalog = true;
     std::optional<QString> issuedToken;
     int requests = 0;
+    // Runs in every status read; may throw to stand for a failing platform.
+    std::function<void()> beforeStatus;
 };
 
 // One answered call: the answer and how many times the handler answered.

@@ -58,16 +58,16 @@ TEST_F(PlayerEventStream, AnUnknownStatusReadsStoppedOnTheStreamAndInTheStateQue
     EXPECT_EQ(playbackStateName(PlaybackStatus::Other), kStopped);
 }
 
-TEST_F(PlayerEventStream, DuringABuildIdenticalNotificationsSendAtMostOneEvent) {
+TEST_F(PlayerEventStream, DuringABuildNotificationsOfTheSongAndStatusLastSentSendNothing) {
     harness.listen();
-    playNow();
+    playNow(); // sends "a" playing
     harness.clearEvents();
     bookkeeping().isQueueBuilding = true;
     for (int i = 0; i < 10; ++i) {
         emit harness.player.queueChanged();
     }
     harness.scheduler.runPending();
-    EXPECT_LE(harness.events().size(), 1);
+    EXPECT_EQ(harness.events(), QStringList());
     EXPECT_FALSE(bookkeeping().queueBuildPauseUntilMs.has_value());
 
     // A status change of the same song is sent.
@@ -87,8 +87,7 @@ TEST_F(PlayerEventStream, ASongChangeDuringABuildIsSentAndPausesTheBuildForTwoSe
     const qint64 before = harness.scheduler.monotonicMs();
     harness.scheduler.advance(9'000); // the first song ends
     ASSERT_TRUE(bookkeeping().queueBuildPauseUntilMs.has_value());
-    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs,
-              before + 9'000 + PlayerChannelEventHandler::kSongChangePauseMs);
+    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs, before + 9'000 + 2'000);
     EXPECT_EQ(harness.events(), QStringList{kPlaying});
     EXPECT_EQ(harness.handler->playerEventHandler()->lastKnownSongId(), QStringLiteral("b"));
 }
@@ -112,8 +111,7 @@ TEST_F(PlayerEventStream, DuringAnAppendOnlyASongChangeAfterAFirstSightingIsSent
     ASSERT_TRUE(done);
     EXPECT_EQ(harness.events(), QStringList{kPaused});
     ASSERT_TRUE(bookkeeping().queueBuildPauseUntilMs.has_value());
-    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs,
-              harness.scheduler.monotonicMs() + PlayerChannelEventHandler::kSongChangePauseMs);
+    EXPECT_EQ(*bookkeeping().queueBuildPauseUntilMs, harness.scheduler.monotonicMs() + 2'000);
 }
 
 TEST_F(PlayerEventStream, AFirstSightingDuringAnAppendIsRecordedSilently) {

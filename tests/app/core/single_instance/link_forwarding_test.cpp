@@ -121,7 +121,7 @@ TEST_F(ForwardingTest, BadLinesAreRejectedAndGoodOnesStillPass) {
 
 TEST_F(ForwardingTest, OversizedOrUndecodableMessagesAreDropped) {
     ASSERT_EQ(server.listen(name), LinkForwardServer::ListenResult::listening);
-    sendRaw(QByteArray(LinkPolicy::kMaxMessageBytes + 100, 'a'));
+    sendRaw(QByteArray(8'192 + 100, 'a')); // over the 8 KiB limit
     ASSERT_TRUE(test::pumpUntil(
         [this]() { return rejected.contains(QStringLiteral("message too large")); }));
     sendRaw(QByteArrayLiteral("lirvaapp://open/\xff\xfe\n"));
@@ -138,7 +138,7 @@ TEST_F(ForwardingTest, ConnectionThatNeverFinishesIsClosedAfterItsTime) {
     socket.write("lirvaapp://open/home");
     ASSERT_TRUE(socket.waitForBytesWritten(1000));
     ASSERT_TRUE(test::pumpUntil([this]() { return scheduler.pendingCount() == 1; }));
-    scheduler.advance(LinkForwardServer::kConnectionTimeoutMs - 1);
+    scheduler.advance(1'999); // the time limit is two seconds
     EXPECT_TRUE(rejected.isEmpty());
     scheduler.advance(1);
     EXPECT_EQ(rejected, (QStringList{QStringLiteral("timed out")}));

@@ -25,6 +25,12 @@ protected:
         ASSERT_TRUE(driveUntil(m_scheduler, [&manager]() { return !manager.isBusy(); }));
     }
 
+    // Returns once every database job queued so far has finished and its
+    // continuation ran: the manager's jobs go to the same worker, in order.
+    void drainDatabase() {
+        test::runTask(m_tasks.getStringItemAsync(QStringLiteral("drain"), false));
+    }
+
     static QStringList sorted(QStringList list) {
         list.sort();
         return list;
@@ -45,8 +51,7 @@ TEST_F(TaskManagerTest, FirstRunComesAfterTickPlusDelayAndSendsThreeGroupsInOrde
     EXPECT_TRUE(m_sender.calls.empty());
 
     ASSERT_TRUE(driveUntil(m_scheduler, [&]() { return m_sender.calls.size() == 3; }));
-    EXPECT_GE(m_scheduler.monotonicMs() - created,
-              TaskManager::kTickMs + TaskManager::kStartDelayMs);
+    EXPECT_GE(m_scheduler.monotonicMs() - created, 30'000 + 77'000);
     EXPECT_EQ(m_sender.calls[0].value, -1);
     EXPECT_EQ(sorted(m_sender.calls[0].isrcs), (QStringList{B, C}));
     EXPECT_EQ(m_sender.calls[1].value, 0);
@@ -55,6 +60,22 @@ TEST_F(TaskManagerTest, FirstRunComesAfterTickPlusDelayAndSendsThreeGroupsInOrde
     EXPECT_EQ(m_sender.calls[2].isrcs, QStringList{A});
     ASSERT_TRUE(driveUntil(m_scheduler, [&]() { return !manager->isBusy(); }));
     EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(TaskManagerTest, ARunStartsOnTheThirtySecondTickAndReadsTheQueueSeventySevenSecondsLater) {
+    drainDatabase(); // opened before the clock starts
+    auto manager = start();
+    m_scheduler.advance(29'999);
+    EXPECT_FALSE(manager->isBusy());
+    m_scheduler.advance(1);
+    EXPECT_TRUE(manager->isBusy());
+
+    m_scheduler.advance(76'999);
+    drainDatabase();
+    EXPECT_TRUE(manager->isBusy()) << "the run read the queue before its delay ended";
+    m_scheduler.advance(1);
+    drainDatabase(); // the run's read of the empty queue, queued before this one
+    EXPECT_FALSE(manager->isBusy());
 }
 
 TEST_F(TaskManagerTest, NoRowsMeansNoSends) {
@@ -71,7 +92,7 @@ TEST_F(TaskManagerTest, TicksDuringARunAreDroppedAndRunsRepeat) {
     const qint64 before = m_scheduler.monotonicMs();
     runOnce(*manager);
     // The next run starts at a later tick and again waits the full delay.
-    EXPECT_GE(m_scheduler.monotonicMs() - before, TaskManager::kStartDelayMs);
+    EXPECT_GE(m_scheduler.monotonicMs() - before, 77'000);
     EXPECT_EQ(m_sender.nonEmptyCalls().size(), 2u);
     EXPECT_TRUE(rows().empty());
 }

@@ -99,13 +99,26 @@ TEST_F(TaskSaverTest, LoadingStateLeavesTheRealRatingQueued) {
     EXPECT_EQ(likes, 1);
 }
 
-TEST_F(TaskSaverTest, ReturnsOnlyAfterTheRowIsCommittedAndThePause) {
-    const qint64 start = m_scheduler.monotonicMs();
-    add(RatingType::dislike, {kIsrcA});
-    EXPECT_GE(m_scheduler.monotonicMs() - start, TaskSaver::kPauseMs);
+TEST_F(TaskSaverTest, ReturnsThirtyTwoMillisecondsAfterTheRowIsCommitted) {
+    static_cast<void>(rows()); // the database opens before the clock is watched
+    bool done = false;
+    auto addDislike = [](TaskSaver *saver, QString isrc, bool *finished) -> QCoro::Task<void> {
+        auto add = saver->addRatingSongs(RatingType::dislike, QStringList{isrc});
+        co_await std::move(add);
+        *finished = true;
+    };
+    auto adding = addDislike(&m_saver, kIsrcA, &done);
+    // Queued behind the write on the same worker: the write has committed and
+    // the pause has begun when this returns; no virtual time has passed.
+    EXPECT_EQ(rows().size(), 1u);
     // kIsrcA second connection sees the row: it is on disk, not only in a cache.
     auto raw = cache::SqliteConnection::open(m_tasks.database().filePath());
     EXPECT_EQ(raw->queryInt("SELECT count(*) FROM cache WHERE key LIKE 'sync%'"), 1);
+
+    m_scheduler.advance(31);
+    EXPECT_FALSE(done);
+    m_scheduler.advance(1);
+    EXPECT_TRUE(done);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ struct BannerFixture {
 
 TEST(PushBannerTest, ShowsTitleAndBodyAcrossTheWindowForSixtySeconds) {
     BannerFixture f;
-    f.overlay.showBanner(f.model(QStringLiteral("New release")), PushPresenter::kBannerDurationMs);
+    f.overlay.showBanner(f.model(QStringLiteral("New release")), 60'000);
     ASSERT_EQ(f.overlay.banners().size(), 1U);
     PushNotification *banner = f.overlay.banners()[0];
     EXPECT_EQ(banner->titleText(), QStringLiteral("New release"));
@@ -58,7 +58,7 @@ TEST(PushBannerTest, ShowsTitleAndBodyAcrossTheWindowForSixtySeconds) {
 
 TEST(PushBannerTest, ClickRunsTheTapThenCloses) {
     BannerFixture f;
-    f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
+    f.overlay.showBanner(f.model(QStringLiteral("A")), 60'000);
     QPointer<PushNotification> banner = f.overlay.banners()[0];
     QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(f.taps, 1);
@@ -69,7 +69,7 @@ TEST(PushBannerTest, ClickRunsTheTapThenCloses) {
 
 TEST(PushBannerTest, CloseButtonClosesWithoutTapping) {
     BannerFixture f;
-    f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
+    f.overlay.showBanner(f.model(QStringLiteral("A")), 60'000);
     f.overlay.banners()[0]->closeButton()->click();
     EXPECT_EQ(f.taps, 0);
     EXPECT_TRUE(f.overlay.banners().empty());
@@ -78,8 +78,8 @@ TEST(PushBannerTest, CloseButtonClosesWithoutTapping) {
 
 TEST(PushBannerTest, ARouteChangeRemovesEveryBanner) {
     BannerFixture f;
-    f.overlay.showBanner(f.model(QStringLiteral("A")), PushPresenter::kBannerDurationMs);
-    f.overlay.showBanner(f.model(QStringLiteral("B")), PushPresenter::kBannerDurationMs);
+    f.overlay.showBanner(f.model(QStringLiteral("A")), 60'000);
+    f.overlay.showBanner(f.model(QStringLiteral("B")), 60'000);
     ASSERT_EQ(f.overlay.banners().size(), 2U);
     EXPECT_GT(f.overlay.banners()[1]->y(), f.overlay.banners()[0]->y())
         << "stacked, not overlapping";

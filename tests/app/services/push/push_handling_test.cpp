@@ -7,6 +7,7 @@
 #include "app/services/reporting/error_filter.h"
 #include "push_fakes.h"
 #include "tests/support/run_task.h"
+#include "tests/utils/log_capture.h"
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
 
@@ -212,11 +213,27 @@ TEST(PushHandlingTest, NoTokenMeansNoRegistration) {
 }
 
 TEST(PushHandlingTest, ABrokenClientIsLoggedNotRaised) {
+    const lirva::test::LogCapture logs;
     Fixture f;
     f.transport.setFailing(true);
     EXPECT_NO_THROW(lirva::test::runTask(f.messaging.init()));
     EXPECT_NO_THROW(lirva::test::runTask(f.messaging.requestPermission()));
     EXPECT_TRUE(f.registrar.tokens.isEmpty());
+
+    // One error line per failed step, carrying the client's own message.
+    QStringList errors;
+    for (const auto &entry : logs.entriesOf(QStringLiteral("servicePush"))) {
+        if (entry.record.call == utils::LogCall::error) {
+            errors << entry.record.tag + QStringLiteral(": ") + entry.record.message +
+                          QStringLiteral(": ") + entry.record.errorText;
+        }
+    }
+    EXPECT_EQ(errors, (QStringList{
+                          QStringLiteral("PushMessagingService: initial message failed: "
+                                         "simulated messaging client failure"),
+                          QStringLiteral("PushMessagingService: push registration failed: "
+                                         "simulated messaging client failure"),
+                      }));
 }
 
 TEST(PushHandlingTest, PermissionIsAskedOneSecondAfterTheAppPageExists) {

@@ -2,6 +2,7 @@
 #include "app/services/reporting/error_service.h"
 #include "app/services/reporting/reauthorization_exception.h"
 #include "tests/support/run_task.h"
+#include "tests/utils/log_capture.h"
 #include "utils/logger_di.h"
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
@@ -201,8 +202,21 @@ TEST(ErrorServiceTest, BackendAuthFailuresFetchANewAccountToken) {
     lirva::test::runTask(service.httpLirvaErrorHandlerAsync(status(500)));
     lirva::test::runTask(service.httpLirvaErrorHandlerAsync(std::nullopt));
     EXPECT_EQ(f.refresher.calls, 2);
+}
+
+TEST(ErrorServiceTest, AFailedAccountTokenRefreshIsLoggedNotRaised) {
+    const lirva::test::LogCapture logs;
+    ErrorServiceFixture f;
+    ErrorService service = f.make();
     f.refresher.throws = true;
     EXPECT_NO_THROW(lirva::test::runTask(service.httpLirvaErrorHandlerAsync(status(401))));
+    EXPECT_EQ(f.refresher.calls, 1);
+
+    const auto entries = logs.entriesOf(QStringLiteral("ErrorService"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].record.call, utils::LogCall::error);
+    EXPECT_EQ(entries[0].record.message, QStringLiteral("account token refresh failed"));
+    EXPECT_EQ(entries[0].record.errorText, QStringLiteral("sign-in failed"));
 }
 
 TEST(ErrorServiceTest, ATemporaryServiceMayGoWhileTheSignInRuns) {
