@@ -148,20 +148,25 @@ void LinkForwardServer::drop(QLocalSocket *socket, const QString &reason) {
     emit linkRejected(reason);
 }
 
-bool forwardToRunningInstance(const QList<QUrl> &links, const QString &serverName, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs)) {
-        return false;
+ForwardResult forwardToRunningInstance(const QList<QUrl> &links, const QString &serverName,
+                                       int timeoutMs) {
+    // All or nothing: a link the running instance would refuse for its size
+    // fails the hand-over here, where the caller can still act on it.
+    if (links.size() > LinkPolicy::kMaxLinksPerMessage) {
+        return ForwardResult::tooManyLinks;
     }
     QByteArray message;
     for (const QUrl &link : links) {
-        const QByteArray line = link.toString(QUrl::FullyEncoded).toUtf8();
-        if (line.size() > LinkPolicy::kMaxLinkBytes ||
-            message.size() + line.size() + 1 > LinkPolicy::kMaxMessageBytes) {
-            continue;
+        const QByteArray line = LinkPolicy::wireForm(link);
+        if (line.isEmpty() || line.size() > LinkPolicy::kMaxLinkBytes) {
+            return ForwardResult::linkTooLong;
         }
         message += line + '\n';
+    }
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeoutMs)) {
+        return ForwardResult::noInstance;
     }
     if (!message.isEmpty()) {
         socket.write(message);
@@ -171,7 +176,23 @@ bool forwardToRunningInstance(const QList<QUrl> &links, const QString &serverNam
     if (socket.state() != QLocalSocket::UnconnectedState) {
         socket.waitForDisconnected(timeoutMs);
     }
-    return written;
+    return written ? ForwardResult::delivered : ForwardResult::notWritten;
+}
+
+QString forwardResultText(ForwardResult result) {
+    switch (result) {
+    case ForwardResult::delivered:
+        return QStringLiteral("delivered");
+    case ForwardResult::noInstance:
+        return QStringLiteral("no instance answered");
+    case ForwardResult::notWritten:
+        return QStringLiteral("the message could not be written");
+    case ForwardResult::linkTooLong:
+        return QStringLiteral("a link is too long");
+    case ForwardResult::tooManyLinks:
+        return QStringLiteral("too many links");
+    }
+    return QString();
 }
 
 } // namespace lirva::app::core::single_instance

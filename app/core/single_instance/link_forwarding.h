@@ -60,11 +60,25 @@ private:
     std::map<QLocalSocket *, std::unique_ptr<Connection>> m_connections;
 };
 
-// A second launch's end: hands `links` to the running instance. False when
-// no instance answers within `timeoutMs` or the message cannot be written.
-// Blocking and bounded; meant for the moment before the event loop runs.
-bool forwardToRunningInstance(const QList<QUrl> &links,
-                              const QString &serverName = LinkForwardServer::defaultServerName(),
-                              int timeoutMs = 1000);
+// How a hand-over to the running instance ended; anything but `delivered`
+// means the running instance got none of the links.
+enum class ForwardResult {
+    delivered,
+    noInstance,
+    linkTooLong,
+    tooManyLinks,
+    // Connected, but the message did not go out in time.
+    notWritten
+};
+[[nodiscard]] QString forwardResultText(ForwardResult result);
+
+// A second launch's end: hands `links` to the running instance, all of them
+// or (unless `delivered`) none. Each link is bounded as LinkPolicy bounds
+// it, on its wire form. Blocking and bounded by `timeoutMs`; meant for the
+// moment before the event loop runs.
+[[nodiscard]] ForwardResult
+forwardToRunningInstance(const QList<QUrl> &links,
+                         const QString &serverName = LinkForwardServer::defaultServerName(),
+                         int timeoutMs = 1000);
 
 } // namespace lirva::app::core::single_instance
