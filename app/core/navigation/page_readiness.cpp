@@ -26,6 +26,20 @@ QCoro::Task<void> waitForBoth(utils::SharedCompletion<bool> first,
 
 } // namespace
 
+void PageReadiness::markAppPageReady() {
+    if (m_appPage.complete(true)) {
+        emit appPageMarked();
+    }
+}
+
+void PageReadiness::whenAppPageReady(QObject *context, std::function<void()> fn) {
+    if (isAppPageReady()) {
+        fn();
+        return;
+    }
+    connect(this, &PageReadiness::appPageMarked, context, std::move(fn), Qt::SingleShotConnection);
+}
+
 QCoro::Task<void> PageReadiness::appPageReadyAsync(utils::Scheduler *scheduler,
                                                    qint64 limitMs) const {
     return waitFor(m_appPage, scheduler, limitMs);

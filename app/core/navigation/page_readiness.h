@@ -2,7 +2,11 @@
 
 #include "utils/shared_completion.h"
 
+#include <QtCore/QObject>
+
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace lirva::utils {
 class Scheduler;
@@ -15,10 +19,11 @@ namespace lirva::app::core::navigation {
 // container; the application shell marks the application page, the home
 // page marks itself (until a home screen exists the shell marks both).
 // Links and push banners wait for it.
-class PageReadiness {
+class PageReadiness final : public QObject {
+    Q_OBJECT
 public:
     // Marking again does nothing.
-    void markAppPageReady() { m_appPage.complete(true); }
+    void markAppPageReady();
     void markHomePageReady() { m_homePage.complete(true); }
 
     [[nodiscard]] bool isAppPageReady() const { return m_appPage.isCompleted(); }
@@ -33,6 +38,14 @@ public:
     // Both pages, within one limit for the two together.
     [[nodiscard]] QCoro::Task<void> pagesReadyAsync(utils::Scheduler &scheduler,
                                                     qint64 limitMs) const;
+
+    // Runs `fn` once the application page is ready: at once when it is,
+    // else when it is marked, never once `context` is gone. Unlike a wait,
+    // nothing is left behind when the page never comes.
+    void whenAppPageReady(QObject *context, std::function<void()> fn);
+
+signals:
+    void appPageMarked();
 
 private:
     utils::SharedCompletion<bool> m_appPage;

@@ -95,24 +95,12 @@ QCoro::Task<void> PushMessagingService::requestPermission() {
     }
 }
 
-void PushMessagingService::schedulePermissionRequest(
-    const core::navigation::PageReadiness &readiness, utils::Scheduler &scheduler) {
-    utils::spawn(requestPermissionLater(&readiness, &scheduler));
-}
-
-QCoro::Task<void>
-PushMessagingService::requestPermissionLater(const core::navigation::PageReadiness *readiness,
-                                             utils::Scheduler *scheduler) {
-    QPointer<PushMessagingService> self(this);
-    co_await readiness->appPageReadyAsync();
-    if (!self) {
-        co_return;
-    }
-    co_await scheduler->sleepAsync(kPermissionDelayMs);
-    if (!self) {
-        co_return;
-    }
-    co_await requestPermission();
+void PushMessagingService::schedulePermissionRequest(core::navigation::PageReadiness &readiness,
+                                                     utils::Scheduler &scheduler) {
+    utils::Scheduler *clock = &scheduler;
+    readiness.whenAppPageReady(this, [this, clock]() {
+        clock->schedule(kPermissionDelayMs, this, [this]() { utils::spawn(requestPermission()); });
+    });
 }
 
 } // namespace lirva::app::services::push

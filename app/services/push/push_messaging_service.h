@@ -38,16 +38,15 @@ public:
     QCoro::Task<void> requestPermission();
 
     // Once the application page exists, waits a second and asks for the
-    // permission; not awaited by the caller.
-    void schedulePermissionRequest(const core::navigation::PageReadiness &readiness,
+    // permission. Nothing waits meanwhile: a connection and a timer, both
+    // dropped with the service.
+    void schedulePermissionRequest(core::navigation::PageReadiness &readiness,
                                    utils::Scheduler &scheduler);
 
     [[nodiscard]] bool isReady() const { return ready_; }
 
 private:
     QCoro::Task<void> handleInitialMessageAsync();
-    QCoro::Task<void> requestPermissionLater(const core::navigation::PageReadiness *readiness,
-                                             utils::Scheduler *scheduler);
 
     PushTransport &transport_;
     PushService &pushService_;

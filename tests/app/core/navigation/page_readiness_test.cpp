@@ -60,5 +60,23 @@ TEST(PageReadiness, WaitOnReadyPagesEndsAtOnce) {
     EXPECT_EQ(scheduler.pendingCount(), 0U);
 }
 
+TEST(PageReadiness, AppPageCallbackRunsOnceAndNeverForAContextThatIsGone) {
+    PageReadiness readiness;
+    QObject kept;
+    auto gone = std::make_unique<QObject>();
+    int keptRuns = 0;
+    int goneRuns = 0;
+    readiness.whenAppPageReady(&kept, [&keptRuns]() { ++keptRuns; });
+    readiness.whenAppPageReady(gone.get(), [&goneRuns]() { ++goneRuns; });
+    gone.reset();
+    readiness.markAppPageReady();
+    readiness.markAppPageReady();
+    EXPECT_EQ(keptRuns, 1);
+    EXPECT_EQ(goneRuns, 0);
+    // Asked once the page is there, it runs at once.
+    readiness.whenAppPageReady(&kept, [&keptRuns]() { ++keptRuns; });
+    EXPECT_EQ(keptRuns, 2);
+}
+
 } // namespace
 } // namespace lirva::app::core::navigation
