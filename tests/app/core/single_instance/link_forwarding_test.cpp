@@ -244,6 +244,19 @@ TEST_F(ForwardingTest, LinkTooLongToSendFailsTheWholeHandOver) {
     EXPECT_TRUE(rejected.isEmpty());
 }
 
+TEST_F(ForwardingTest, MoreLinksThanOneMessageCarriesAreNotHandedOver) {
+    ASSERT_EQ(server.listen(name), LinkForwardServer::ListenResult::listening);
+    QList<QUrl> links;
+    for (int i = 0; i < 17; ++i) {
+        links << QUrl(QStringLiteral("lirvaapp://open/song/us/") + QString::number(i));
+    }
+    EXPECT_EQ(forwardToRunningInstance(links, name), ForwardResult::tooManyLinks);
+    links.removeLast();
+    ASSERT_EQ(forwardToRunningInstance(links, name), ForwardResult::delivered);
+    ASSERT_TRUE(test::pumpUntil([this]() { return received.size() == 16; }));
+    EXPECT_EQ(received.first(), QStringLiteral("lirvaapp://open/song/us/0"));
+}
+
 TEST_F(ForwardingTest, EveryLinkThePolicyTakesReachesTheRunningInstance) {
     ASSERT_EQ(server.listen(name), LinkForwardServer::ListenResult::listening);
     // Sixteen links, each of the largest wire form the policy takes.
