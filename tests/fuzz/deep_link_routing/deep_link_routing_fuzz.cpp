@@ -175,6 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     routeRaw(url, text);
 
     const Routed routed = route(url);
+    // Independent of the policy's code: a web link that acts is one of ours.
+    const bool acted = routed.taken || !routed.pages.isEmpty() || !routed.calls.isEmpty();
+    if (acted && url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0) {
+        const QString host = url.host(QUrl::FullyEncoded).toLower();
+        require(host == QStringLiteral("lirva.app") || host == QStringLiteral("www.lirva.app"));
+        require(!url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@')));
+        require(url.port(443) == 443);
+    }
     if (!policy().allows(url)) {
         require(routed == Routed{});
         return 0;
