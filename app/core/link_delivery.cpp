@@ -1,33 +1,69 @@
 #include "app/core/link_delivery.h"
 
+#include "app/core/config/app_settings.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/single_instance/link_forwarding.h"
+#include "app/core/single_instance/link_policy.h"
+#include "utils/asset_loader.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
 
 #include <QtCore/QCoreApplication>
 
 namespace lirva::app::core {
 
+namespace {
+
+// Enough of a refused argument to recognise it in the log.
+constexpr qsizetype kLoggedArgumentChars = 120;
+
+} // namespace
+
+single_instance::LinkPolicy LinkDelivery::policyOfConfiguration(const utils::AssetLoader &assets) {
+    try {
+        return single_instance::LinkPolicy(
+            config::AppSettingsPersistent::appConfigNow(assets).webHosts());
+    } catch (...) {
+        utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"))
+            .w(QStringLiteral("No configuration, web links are refused: ") +
+                   utils::describeException(std::current_exception()),
+               QStringLiteral("LinkDelivery"));
+        return single_instance::LinkPolicy();
+    }
+}
+
 LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments,
                                           deep_link::IncomingLinks &links,
                                           const QString &serverName,
+                                          const single_instance::LinkPolicy &policy,
                                           std::function<void()> onActivate) {
-    const single_instance::LinkPolicy policy;
-    const QList<QUrl> fromCommandLine = policy.linksFromArguments(arguments);
+    utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
+    QList<single_instance::LinkRefusal> refusals;
+    const QList<QUrl> fromCommandLine = policy.linksFromArguments(arguments, &refusals);
+    for (const single_instance::LinkRefusal &refusal : refusals) {
+        logger.w(QStringLiteral("Link of the command line refused (") + refusal.reason +
+                     QStringLiteral("): ") + refusal.text.left(kLoggedArgumentChars),
+                 QStringLiteral("LinkDelivery"));
+    }
     // Parented to the application, so it lives as long as the process does.
     auto *server = new single_instance::LinkForwardServer(utils::QtScheduler::instance(), policy,
                                                           QCoreApplication::instance());
-    utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
     switch (server->listen(serverName)) {
-    case single_instance::LinkForwardServer::ListenResult::otherInstanceRunning:
+    case single_instance::LinkForwardServer::ListenResult::otherInstanceRunning: {
         delete server;
-        if (single_instance::forwardToRunningInstance(fromCommandLine, serverName)) {
+        const single_instance::ForwardResult result =
+            single_instance::forwardToRunningInstance(fromCommandLine, serverName);
+        if (result == single_instance::ForwardResult::delivered) {
             return Outcome::forwarded;
         }
-        logger.w(QStringLiteral("Running instance did not take the links"),
+        // The links are not lost: this launch goes on and handles them.
+        logger.w(QStringLiteral("Running instance did not take the links (") +
+                     single_instance::forwardResultText(result) +
+                     QStringLiteral("); this instance handles them"),
                  QStringLiteral("LinkDelivery"));
         break;
+    }
     case single_instance::LinkForwardServer::ListenResult::failed:
         logger.w(QStringLiteral("Link socket unavailable; links of later launches are lost"),
                  QStringLiteral("LinkDelivery"));

@@ -9,6 +9,14 @@ namespace lirva::app::core::deep_link {
 class IncomingLinks;
 }
 
+namespace lirva::app::core::single_instance {
+class LinkPolicy;
+}
+
+namespace lirva::utils {
+class AssetLoader;
+}
+
 namespace lirva::app::core {
 
 // Brings links from the operating system into the incoming-link stream: the
@@ -18,14 +26,26 @@ class LinkDelivery {
 public:
     enum class Outcome {
         firstInstance,
+        // The running instance took every accepted link; this launch may end.
         forwarded,
+        // No socket, or the hand-over failed: this instance handles the
+        // links itself.
         standalone
     };
 
-    // `arguments` as the program got them (the program name first);
-    // `onActivate` brings the window to the front when a later launch asks.
+    // `arguments` as the program got them (the program name first); what
+    // `policy` refuses is logged and dropped. `onActivate` brings the window
+    // to the front when a later launch asks.
+    // The links this instance takes from outside: the application's scheme
+    // and the product's web hosts from the configuration asset, read at once
+    // because links arrive before start-up has loaded it. Without a readable
+    // configuration only the application's scheme passes (logged).
+    [[nodiscard]] static single_instance::LinkPolicy
+    policyOfConfiguration(const utils::AssetLoader &assets);
+
     static Outcome begin(const QStringList &arguments, deep_link::IncomingLinks &links,
-                         const QString &serverName, std::function<void()> onActivate = {});
+                         const QString &serverName, const single_instance::LinkPolicy &policy,
+                         std::function<void()> onActivate = {});
 };
 
 } // namespace lirva::app::core

@@ -13,6 +13,7 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/single_instance/link_forwarding.h"
+#include "app/core/single_instance/link_policy.h"
 #include "app/core/updater_service.h"
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
@@ -117,16 +118,16 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
         const QString serverName = options.linkServerName.isEmpty()
                                        ? single_instance::LinkForwardServer::defaultServerName()
                                        : options.linkServerName;
-        const LinkDelivery::Outcome outcome =
-            LinkDelivery::begin(QCoreApplication::arguments(), deep_link::IncomingLinks::instance(),
-                                serverName, [&rootSlot]() {
-                                    if (QWidget *root = rootSlot.rootView()) {
-                                        QWidget *window = root->window();
-                                        window->show();
-                                        window->raise();
-                                        window->activateWindow();
-                                    }
-                                });
+        const LinkDelivery::Outcome outcome = LinkDelivery::begin(
+            QCoreApplication::arguments(), deep_link::IncomingLinks::instance(), serverName,
+            LinkDelivery::policyOfConfiguration(utils::AssetLoader()), [&rootSlot]() {
+                if (QWidget *root = rootSlot.rootView()) {
+                    QWidget *window = root->window();
+                    window->show();
+                    window->raise();
+                    window->activateWindow();
+                }
+            });
         if (outcome == LinkDelivery::Outcome::forwarded) {
             // The running instance has the links; this launch ends.
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -188,7 +189,8 @@ Main::initDependencies(di::Environment environment, utils::Logger &logger,
         configurator->setUdid(co_await pref->udidAsync());
     }
 
-    // Links wait for these pages; they exist before any link is routed.
+    // The application's one readiness: links and push banners wait for it,
+    // the shell marks it. Registered before the scopes that use it.
     if (!container.isRegistered<navigation::PageReadiness>()) {
         container.registerSingleton(std::make_shared<navigation::PageReadiness>());
     }

@@ -62,7 +62,12 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     const auto home = navigation::NavigationDi::homeI(container);
     rootSlot.setRootView(std::make_unique<AppShell>(*home));
     if (container.isRegistered<navigation::PageReadiness>()) {
-        container.get<navigation::PageReadiness>()->appPage.complete(true);
+        const auto readiness = container.get<navigation::PageReadiness>();
+        readiness->markAppPageReady();
+        // No home screen exists yet: the shell's pages are where links and
+        // banners land, so it stands in for the home page too. Once a home
+        // screen is built, it marks this itself.
+        readiness->markHomePageReady();
     }
 }
 

@@ -26,7 +26,9 @@ public:
     // been painted.
     [[nodiscard]] static QCoro::Task<void> showSplashAsync(toolkit::RootViewSlot &rootSlot,
                                                            utils::Scheduler &scheduler);
-    // Waits for the splash's minimum time, then shows the router's pages.
+    // Waits for the splash's minimum time, then shows the router's pages and
+    // marks the registered navigation::PageReadiness (both pages: the shell
+    // stands in for the home page until a home screen exists).
     [[nodiscard]] static QCoro::Task<void> showAppAsync(toolkit::RootViewSlot &rootSlot,
                                                         di::ServiceContainer &container);
     static void showErrorScreen(toolkit::RootViewSlot &rootSlot, const QString &text);

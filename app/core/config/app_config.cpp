@@ -88,6 +88,19 @@ QCoro::Task<AppConfig> AppConfig::fromJson(QByteArray text) {
     co_return fromMap(map);
 }
 
+QStringList AppConfig::webHosts() const {
+    QStringList hosts;
+    const QStringList entries =
+        lirvaApi.properties.value(QStringLiteral("webHosts")).split(QLatin1Char(','));
+    for (const QString &entry : entries) {
+        const QString host = entry.trimmed().toLower();
+        if (!host.isEmpty()) {
+            hosts << host;
+        }
+    }
+    return hosts;
+}
+
 Json AppConfig::toMap() const {
     const auto optional = [](const std::optional<QString> &text) {
         return text ? Json(text->toStdString()) : Json();

@@ -4,6 +4,7 @@
 #include "app/core/di/environment.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -29,6 +30,12 @@ struct AppConfig {
     // Decodes off the UI thread for large texts; a syntax error reaches the
     // caller.
     [[nodiscard]] static QCoro::Task<AppConfig> fromJson(QByteArray text);
+
+    // The product's web domains, where its share links point: the share-link
+    // service's (lirvaApi) property "webHosts", a comma-separated list, each
+    // entry trimmed and in lower case, empty entries left out. Empty when
+    // the property is missing.
+    [[nodiscard]] QStringList webHosts() const;
 
     [[nodiscard]] utils::Json toMap() const;
     [[nodiscard]] QByteArray toJson() const;

@@ -2,6 +2,7 @@
 
 #include "app/core/di/service_container.h"
 #include "utils/computer_di.h"
+#include "utils/json_sync.h"
 
 namespace lirva::app::core::config {
 
@@ -22,6 +23,11 @@ QCoro::Task<std::shared_ptr<AppConfig>> configOf(di::ServiceContainer *container
 QCoro::Task<AppConfig> AppSettingsPersistent::appConfig(utils::AssetLoader assets) {
     QByteArray text = assets.read(QString::fromLatin1(kConfigPath));
     co_return co_await AppConfig::fromJson(std::move(text));
+}
+
+AppConfig AppSettingsPersistent::appConfigNow(const utils::AssetLoader &assets) {
+    return AppConfig::fromMap(
+        utils::JsonSync::decode(assets.read(QString::fromLatin1(kConfigPath))));
 }
 
 void AppSettingsDi::registerCritical(di::ServiceContainer &container) {

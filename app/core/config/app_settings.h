@@ -29,6 +29,9 @@ public:
 
     // Throws when the asset is missing or is not a valid configuration.
     [[nodiscard]] static QCoro::Task<AppConfig> appConfig(utils::AssetLoader assets);
+    // The same on the calling thread, for what is needed before start-up has
+    // loaded the configuration (the link policy of the first moments).
+    [[nodiscard]] static AppConfig appConfigNow(const utils::AssetLoader &assets);
 };
 
 // Critical hook: `AppSettings` after the worker pool, then `AppConfig` after

@@ -31,8 +31,13 @@ QString nonEmptyQuery(const QUrl &uri, const QString &key) {
 } // namespace
 
 DeepLink::DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler,
-                   utils::Logger &logger, QObject *parent)
-    : QObject(parent), m_container(&container), m_logger(&logger), m_recent(scheduler) {}
+                   utils::Logger &logger, single_instance::LinkPolicy policy, QObject *parent)
+    : QObject(parent)
+    , m_container(&container)
+    , m_scheduler(&scheduler)
+    , m_logger(&logger)
+    , m_policy(std::move(policy))
+    , m_recent(scheduler) {}
 
 DeepLink::~DeepLink() {
     dispose();
@@ -82,7 +87,9 @@ void DeepLink::handleIncoming(const QUrl &uri) {
 }
 
 QCoro::Task<bool> DeepLink::processLink(std::optional<QUrl> uri) {
-    if (!uri) {
+    // Routes match paths only, so the host is checked here, before anything
+    // else: a web link of another host is not ours whatever its path.
+    if (!uri || !m_policy.allows(*uri)) {
         co_return false;
     }
     if (isSignInCallback(*uri)) {
@@ -91,8 +98,20 @@ QCoro::Task<bool> DeepLink::processLink(std::optional<QUrl> uri) {
     QPointer<DeepLink> self(this);
     if (m_container->isRegistered<navigation::PageReadiness>()) {
         const auto readiness = m_container->get<navigation::PageReadiness>();
-        co_await readiness->appPage.waitAsync();
-        co_await readiness->homePage.waitAsync();
+        utils::Logger *logger = m_logger;
+        bool ready = true;
+        try {
+            co_await readiness->pagesReadyAsync(*m_scheduler, kReadyLimitMs);
+        } catch (const utils::TimeoutError &) {
+            ready = false;
+        }
+        if (!ready) {
+            logger->w(QStringLiteral("Link ") + uri->toString() +
+                          QStringLiteral(" dropped: the app was not ready within ") +
+                          QString::number(kReadyLimitMs) + QStringLiteral(" ms."),
+                      kTagText);
+            co_return true;
+        }
         if (!self) {
             co_return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/deep_link/link_deduplicator.h"
+#include "app/core/single_instance/link_policy.h"
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
@@ -25,15 +26,20 @@ class IncomingLinks;
 // Turns a link into an action: join a shared session, open an invite, a
 // playlist author's ratings, a catalogue playlist, album or artist, play a
 // song by ISRC, finish the second streaming service's sign-in, or push the
-// first matching route. Links act only once the application and home pages
-// are ready.
+// first matching route. Only links the policy allows are routed (the
+// application's scheme, https on the product's web hosts). Links act only
+// once the application and home pages are ready, and are dropped when that
+// takes longer than kReadyLimitMs.
 class DeepLink final : public QObject {
     Q_OBJECT
 public:
     static constexpr auto kTag = "DeepLink";
+    // Long enough for a slow start-up, short enough that a link nobody will
+    // ever route does not wait for the life of the process.
+    static constexpr qint64 kReadyLimitMs = 60'000;
 
     DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger,
-             QObject *parent = nullptr);
+             single_instance::LinkPolicy policy, QObject *parent = nullptr);
     ~DeepLink() override;
 
     // Subscribes once; every link is handled in a task of its own.
@@ -41,7 +47,9 @@ public:
     void dispose();
     [[nodiscard]] bool isSubscribed() const { return static_cast<bool>(m_subscription); }
 
-    // True when the link was taken (even without effect), false when not.
+    // True when the link was taken (even without effect, or dropped because
+    // the pages were not ready in time), false when not: refused by the
+    // policy or matching no route.
     [[nodiscard]] QCoro::Task<bool> processLink(std::optional<QUrl> uri);
 
     // "lirvaapp://auth/apple/callback": the sign-in flow's own link.
@@ -56,7 +64,9 @@ private:
     void handleIncoming(const QUrl &uri);
 
     di::ServiceContainer *m_container;
+    utils::Scheduler *m_scheduler;
     utils::Logger *m_logger;
+    single_instance::LinkPolicy m_policy;
     LinkDeduplicator m_recent;
     QMetaObject::Connection m_subscription;
 };

@@ -1,6 +1,8 @@
 #include "app/core/deep_link/deep_link_di.h"
 
 #include "app/core/deep_link/deep_link.h"
+
+#include "app/core/config/app_config.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -13,7 +15,15 @@ DeepLinkDi::DeepLinkDi()
 void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
                                           di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
-    auto link = std::make_shared<DeepLink>(container, *m_scheduler, logger);
+    // The critical scope has loaded the configuration by now.
+    single_instance::LinkPolicy policy;
+    if (container.isReady(di::ServiceKey::of<config::AppConfig>())) {
+        policy = single_instance::LinkPolicy(container.get<config::AppConfig>()->webHosts());
+    } else {
+        logger.w(QStringLiteral("No configuration: web links are not routed"),
+                 QString::fromLatin1(DeepLink::kTag));
+    }
+    auto link = std::make_shared<DeepLink>(container, *m_scheduler, logger, std::move(policy));
     container.registerSingleton(link);
     container.registerSingleton(std::make_shared<ShareLink>());
     if (environment != di::Environment::test) {

@@ -14,7 +14,9 @@ class IncomingLinks;
 class ShareLink;
 
 // Service-base hook: `DeepLink` and `ShareLink`, and, outside the test
-// environment, the subscription to incoming links.
+// environment, the subscription to incoming links. The web hosts links may
+// point to come from the configuration (`config::AppConfig`); without it only
+// links of the application's scheme are routed.
 class DeepLinkDi final : public di::ServiceBaseDIDelegate {
 public:
     DeepLinkDi();

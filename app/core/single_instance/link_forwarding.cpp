@@ -108,29 +108,15 @@ void LinkForwardServer::finish(QLocalSocket *socket) {
     m_connections.erase(again);
     socket->deleteLater();
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(message);
-    if (decoder.hasError()) {
-        emit linkRejected(QStringLiteral("not UTF-8"));
-        return;
-    }
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty()) {
+    const ForwardedMessage parsed = readForwardedMessage(message, m_policy);
+    if (parsed.activation) {
         emit activationRequested();
-        return;
     }
-    int accepted = 0;
-    for (const QString &line : lines) {
-        if (accepted >= LinkPolicy::kMaxLinksPerMessage) {
-            emit linkRejected(QStringLiteral("too many links"));
-            break;
-        }
-        QString reason;
-        if (const std::optional<QUrl> link = m_policy.accept(line, &reason)) {
-            ++accepted;
-            emit linkReceived(*link);
+    for (const ForwardedLine &line : parsed.lines) {
+        if (line.link) {
+            emit linkReceived(*line.link);
         } else {
-            emit linkRejected(reason);
+            emit linkRejected(line.refusal);
         }
     }
 }
@@ -148,20 +134,75 @@ void LinkForwardServer::drop(QLocalSocket *socket, const QString &reason) {
     emit linkRejected(reason);
 }
 
-bool forwardToRunningInstance(const QList<QUrl> &links, const QString &serverName, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs)) {
-        return false;
+ForwardedMessage readForwardedMessage(const QByteArray &message, const LinkPolicy &policy) {
+    ForwardedMessage parsed;
+    const auto refuse = [&parsed](const QString &reason) {
+        parsed.lines << ForwardedLine{std::nullopt, reason};
+    };
+    if (message.size() > LinkPolicy::kMaxMessageBytes) {
+        refuse(QStringLiteral("message too large"));
+        return parsed;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(message);
+    if (decoder.hasError()) {
+        refuse(QStringLiteral("not UTF-8"));
+        return parsed;
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    parsed.activation = lines.isEmpty();
+    int accepted = 0;
+    for (const QString &line : lines) {
+        if (accepted >= LinkPolicy::kMaxLinksPerMessage) {
+            refuse(QStringLiteral("too many links"));
+            break;
+        }
+        QString reason;
+        if (std::optional<QUrl> link = policy.accept(line, &reason)) {
+            ++accepted;
+            parsed.lines << ForwardedLine{std::move(link), QString()};
+        } else {
+            refuse(reason);
+        }
+    }
+    return parsed;
+}
+
+std::optional<QByteArray> encodeForwardedLinks(const QList<QUrl> &links, ForwardResult *why) {
+    const auto fail = [why](ForwardResult result) -> std::optional<QByteArray> {
+        if (why != nullptr) {
+            *why = result;
+        }
+        return std::nullopt;
+    };
+    if (links.size() > LinkPolicy::kMaxLinksPerMessage) {
+        return fail(ForwardResult::tooManyLinks);
     }
     QByteArray message;
     for (const QUrl &link : links) {
-        const QByteArray line = link.toString(QUrl::FullyEncoded).toUtf8();
-        if (line.size() > LinkPolicy::kMaxLinkBytes ||
-            message.size() + line.size() + 1 > LinkPolicy::kMaxMessageBytes) {
-            continue;
+        const QByteArray line = LinkPolicy::wireForm(link);
+        if (line.isEmpty() || line.size() > LinkPolicy::kMaxLinkBytes) {
+            return fail(ForwardResult::linkTooLong);
         }
         message += line + '\n';
+    }
+    return message;
+}
+
+ForwardResult forwardToRunningInstance(const QList<QUrl> &links, const QString &serverName,
+                                       int timeoutMs) {
+    // All or nothing: a link the running instance would refuse for its size
+    // fails the hand-over here, where the caller can still act on it.
+    ForwardResult refused = ForwardResult::delivered;
+    const std::optional<QByteArray> encoded = encodeForwardedLinks(links, &refused);
+    if (!encoded) {
+        return refused;
+    }
+    const QByteArray &message = *encoded;
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeoutMs)) {
+        return ForwardResult::noInstance;
     }
     if (!message.isEmpty()) {
         socket.write(message);
@@ -171,7 +212,23 @@ bool forwardToRunningInstance(const QList<QUrl> &links, const QString &serverNam
     if (socket.state() != QLocalSocket::UnconnectedState) {
         socket.waitForDisconnected(timeoutMs);
     }
-    return written;
+    return written ? ForwardResult::delivered : ForwardResult::notWritten;
+}
+
+QString forwardResultText(ForwardResult result) {
+    switch (result) {
+    case ForwardResult::delivered:
+        return QStringLiteral("delivered");
+    case ForwardResult::noInstance:
+        return QStringLiteral("no instance answered");
+    case ForwardResult::notWritten:
+        return QStringLiteral("the message could not be written");
+    case ForwardResult::linkTooLong:
+        return QStringLiteral("a link is too long");
+    case ForwardResult::tooManyLinks:
+        return QStringLiteral("too many links");
+    }
+    return QString();
 }
 
 } // namespace lirva::app::core::single_instance

@@ -60,11 +60,50 @@ private:
     std::map<QLocalSocket *, std::unique_ptr<Connection>> m_connections;
 };
 
-// A second launch's end: hands `links` to the running instance. False when
-// no instance answers within `timeoutMs` or the message cannot be written.
-// Blocking and bounded; meant for the moment before the event loop runs.
-bool forwardToRunningInstance(const QList<QUrl> &links,
-                              const QString &serverName = LinkForwardServer::defaultServerName(),
-                              int timeoutMs = 1000);
+// How a hand-over to the running instance ended; anything but `delivered`
+// means the running instance got none of the links.
+enum class ForwardResult {
+    delivered,
+    noInstance,
+    linkTooLong,
+    tooManyLinks,
+    // Connected, but the message did not go out in time.
+    notWritten
+};
+[[nodiscard]] QString forwardResultText(ForwardResult result);
+
+// One line of a message from a later launch: the link the policy takes, or
+// why it does not.
+struct ForwardedLine {
+    std::optional<QUrl> link;
+    QString refusal;
+};
+
+// A message from a later launch, read. An empty one (no line) asks for the
+// window; at most kMaxLinksPerMessage links are taken.
+struct ForwardedMessage {
+    bool activation = false;
+    QList<ForwardedLine> lines;
+};
+
+// What the running instance makes of the bytes a connection sent: outside
+// input, so anything is refused with a reason rather than trusted.
+[[nodiscard]] ForwardedMessage readForwardedMessage(const QByteArray &message,
+                                                    const LinkPolicy &policy);
+
+// The message a later launch sends for `links`: each link's wire form on a
+// line of its own. Nothing, with `why`, when a link is longer than the
+// policy's bound or there are more links than one message carries.
+[[nodiscard]] std::optional<QByteArray> encodeForwardedLinks(const QList<QUrl> &links,
+                                                             ForwardResult *why = nullptr);
+
+// A second launch's end: hands `links` to the running instance, all of them
+// or (unless `delivered`) none. Each link is bounded as LinkPolicy bounds
+// it, on its wire form. Blocking and bounded by `timeoutMs`; meant for the
+// moment before the event loop runs.
+[[nodiscard]] ForwardResult
+forwardToRunningInstance(const QList<QUrl> &links,
+                         const QString &serverName = LinkForwardServer::defaultServerName(),
+                         int timeoutMs = 1000);
 
 } // namespace lirva::app::core::single_instance

@@ -4,8 +4,8 @@
 
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
+#include "app/core/navigation/page_readiness.h"
 #include "app/services/key_value_store.h"
-#include "app/services/push/app_readiness.h"
 #include "app/services/push/deep_link_opener.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_messaging_service.h"
@@ -91,7 +91,7 @@ struct PushParts {
         , analytics(container.get<reporting::AnalyticService>())
         , opener(ensureUrlOpener(container))
         , settings(container.get<KeyValueStore>())
-        , readiness(container.get<push::AppReadiness>())
+        , readiness(container.get<core::navigation::PageReadiness>())
         , wake(container.get<push::SharedPlaybackWake>())
         , deepLinks(container)
         , registrar(container)
@@ -105,7 +105,7 @@ struct PushParts {
     std::shared_ptr<reporting::AnalyticService> analytics;
     std::shared_ptr<UrlOpener> opener;
     std::shared_ptr<KeyValueStore> settings;
-    std::shared_ptr<push::AppReadiness> readiness;
+    std::shared_ptr<core::navigation::PageReadiness> readiness;
     std::shared_ptr<push::SharedPlaybackWake> wake;
     LateDeepLinks deepLinks;
     LateRegistrar registrar;
@@ -133,9 +133,6 @@ makePush(ServiceContainer *container, core::di::Environment environment) {
 
 void PushServiceDi::registerServiceBaseScope(ServiceContainer &container,
                                              core::di::Environment environment) {
-    auto readiness = std::make_shared<push::AppReadinessCompletions>();
-    container.registerSingleton<push::AppReadinessCompletions>(readiness);
-    container.registerSingleton<push::AppReadiness>(readiness);
     container.registerSingleton<push::SharedPlaybackWake>(
         std::make_shared<push::SharedPlaybackWake>(pushLogger()));
     ServiceContainer *target = &container;

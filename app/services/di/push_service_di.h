@@ -4,13 +4,14 @@
 
 namespace lirva::app::services::di {
 
-// Service-base hook: push handling. Registers, ready at once, the readiness
-// completions the shell marks (`push::AppReadinessCompletions`, also as
-// `push::AppReadiness`) and the shared-playback wake (`push::SharedPlaybackWake`,
-// whose session side the share-link feature sets with `setHost`); then the
-// asynchronous singleton `push::PushMessagingService`, initialised on
-// creation and, unless the environment is test, asking for the push
-// permission one second after the application page exists.
+// Service-base hook: push handling. Registers, ready at once, the
+// shared-playback wake (`push::SharedPlaybackWake`, whose session side the
+// share-link feature sets with `setHost`); then the asynchronous singleton
+// `push::PushMessagingService`, initialised on creation and, unless the
+// environment is test, asking for the push permission one second after the
+// application page exists. Banners and the permission wait for the
+// application's one `core::navigation::PageReadiness`, which start-up
+// registers before any scope runs.
 //
 // What other features provide, looked up when first needed (a missing one
 // makes that step do nothing, logged): `push::PushTransport` (the no-op

@@ -1,6 +1,6 @@
 #include "app/services/push/push_messaging_service.h"
 
-#include "app/services/push/app_readiness.h"
+#include "app/core/navigation/page_readiness.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_service.h"
 #include "app/services/push/push_transport.h"
@@ -95,23 +95,12 @@ QCoro::Task<void> PushMessagingService::requestPermission() {
     }
 }
 
-void PushMessagingService::schedulePermissionRequest(AppReadiness &readiness,
+void PushMessagingService::schedulePermissionRequest(core::navigation::PageReadiness &readiness,
                                                      utils::Scheduler &scheduler) {
-    utils::spawn(requestPermissionLater(readiness, scheduler));
-}
-
-QCoro::Task<void> PushMessagingService::requestPermissionLater(AppReadiness &readiness,
-                                                               utils::Scheduler &scheduler) {
-    QPointer<PushMessagingService> self(this);
-    co_await readiness.appPageReadyAsync();
-    if (!self) {
-        co_return;
-    }
-    co_await scheduler.sleepAsync(kPermissionDelayMs);
-    if (!self) {
-        co_return;
-    }
-    co_await requestPermission();
+    utils::Scheduler *clock = &scheduler;
+    readiness.whenAppPageReady(this, [this, clock]() {
+        clock->schedule(kPermissionDelayMs, this, [this]() { utils::spawn(requestPermission()); });
+    });
 }
 
 } // namespace lirva::app::services::push

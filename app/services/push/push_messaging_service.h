@@ -7,9 +7,12 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace lirva::app::core::navigation {
+class PageReadiness;
+}
+
 namespace lirva::app::services::push {
 
-class AppReadiness;
 class PushMessageHandler;
 class PushService;
 class PushTransport;
@@ -35,14 +38,15 @@ public:
     QCoro::Task<void> requestPermission();
 
     // Once the application page exists, waits a second and asks for the
-    // permission; not awaited by the caller.
-    void schedulePermissionRequest(AppReadiness &readiness, utils::Scheduler &scheduler);
+    // permission. Nothing waits meanwhile: a connection and a timer, both
+    // dropped with the service.
+    void schedulePermissionRequest(core::navigation::PageReadiness &readiness,
+                                   utils::Scheduler &scheduler);
 
     [[nodiscard]] bool isReady() const { return ready_; }
 
 private:
     QCoro::Task<void> handleInitialMessageAsync();
-    QCoro::Task<void> requestPermissionLater(AppReadiness &readiness, utils::Scheduler &scheduler);
 
     PushTransport &transport_;
     PushService &pushService_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/push/app_readiness.h"
+#include "app/core/navigation/page_readiness.h"
 #include "utils/logger.h"
 
 #include <QtCore/QString>
@@ -36,14 +36,15 @@ public:
     static constexpr qint64 kBannerDurationMs = 60'000;
     static constexpr const char *kTag = "PushPresenter";
 
-    PushPresenter(AppReadiness &readiness, PushBannerHost &host, utils::Logger &logger)
+    PushPresenter(const core::navigation::PageReadiness &readiness, PushBannerHost &host,
+                  utils::Logger &logger)
         : readiness_(readiness), host_(host), logger_(logger) {}
 
     // Never fails: a banner that cannot be shown is logged.
     QCoro::Task<void> showPushAsync(PushModel model);
 
 private:
-    AppReadiness &readiness_;
+    const core::navigation::PageReadiness &readiness_;
     PushBannerHost &host_;
     utils::Logger &logger_;
 };

@@ -1,9 +1,11 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
+#include "app/core/deep_link/incoming_links.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/main.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_readiness.h"
 #include "app/core/updater_service.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
@@ -31,6 +33,18 @@ QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
 dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, di::ServiceContainer *container) {
     navigation::NavigationDi().registerScreenBaseScope(*container);
     co_await scheduler->sleepAsync(ms);
+    co_return std::shared_ptr<di::MainDIConfiguratorX>{};
+}
+
+// The pieces of start-up a link passes through: the readiness start-up
+// registers, the pages and the deep-link service listening to `incoming`.
+QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
+dependenciesListeningTo(utils::VirtualScheduler *scheduler, di::ServiceContainer *container,
+                        deep_link::IncomingLinks *incoming) {
+    navigation::NavigationDi().registerScreenBaseScope(*container);
+    container->registerSingleton(std::make_shared<navigation::PageReadiness>());
+    deep_link::DeepLinkDi(*incoming, *scheduler)
+        .registerServiceBaseScope(*container, di::Environment::release);
     co_return std::shared_ptr<di::MainDIConfiguratorX>{};
 }
 
@@ -104,6 +118,29 @@ TEST_F(StartupTest, SlowDependenciesShowTheAppRightAfterThey) {
     scheduler.advance(1);
     EXPECT_TRUE(Main::isAppShown());
     EXPECT_TRUE(appShellShown());
+}
+
+TEST_F(StartupTest, LinkOfTheLaunchIsRoutedOnceTheAppIsShown) {
+    deep_link::IncomingLinks incoming;
+    incoming.deliver(QUrl(QStringLiteral("lirvaapp://open/settings")));
+    MainOptions o = options(0);
+    o.initDependencies = [this, &incoming]() {
+        return dependenciesListeningTo(&scheduler, &container, &incoming);
+    };
+    Main::start(controller.appMessenger(), controller, std::move(o));
+    const auto routedNames = [this]() {
+        QStringList names;
+        const auto &pages = navigation::NavigationDi::homeI(container)->pages();
+        for (const auto &page : pages.value_or(std::vector<router::RoutePage>{})) {
+            names << page.name;
+        }
+        return names;
+    };
+    scheduler.advance(1399);
+    EXPECT_FALSE(routedNames().contains(QStringLiteral("SettingsPage")));
+    scheduler.advance(1);
+    ASSERT_TRUE(appShellShown());
+    EXPECT_EQ(routedNames().back(), QStringLiteral("SettingsPage"));
 }
 
 TEST_F(StartupTest, ErrorBeforeTheAppIsShownReplacesTheScreen) {
@@ -196,6 +233,21 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
     EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
     EXPECT_NE(navigation::NavigationDi::homeI(container), nullptr);
     EXPECT_FALSE(UpdaterService::instance().isActive());
+}
+
+TEST_F(DependenciesTest, LinksWaitForTheOneReadinessAndKeepToTheShippedWebHosts) {
+    (void)test::runTask(Main::initDependencies(
+        di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    const auto readiness = container.get<navigation::PageReadiness>();
+    readiness->markAppPageReady();
+    readiness->markHomePageReady();
+    const auto link = deep_link::DeepLinkDi::deepLink(container);
+    EXPECT_FALSE(
+        test::runTask(link->processLink(QUrl(QStringLiteral("https://any.host/settings")))));
+    EXPECT_TRUE(
+        test::runTask(link->processLink(QUrl(QStringLiteral("https://www.lirva.app/settings")))));
+    EXPECT_EQ(navigation::NavigationDi::homeI(container)->pages()->back().name,
+              QStringLiteral("SettingsPage"));
 }
 
 TEST_F(DependenciesTest, ReleaseTakesTheDeviceIdFromTheHost) {

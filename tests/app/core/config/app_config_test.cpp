@@ -120,6 +120,34 @@ TEST(AppConfig, EmptyIsDevWithEmptyEndpoints) {
     EXPECT_EQ(config.spotifyBase.apiPrefix, QString());
 }
 
+struct WebHostsCase {
+    const char *name;
+    std::optional<const char *> property;
+    QStringList hosts;
+};
+
+class WebHosts : public ::testing::TestWithParam<WebHostsCase> {};
+
+TEST_P(WebHosts, ComeFromTheShareLinkServiceProperty) {
+    Json map = validMap();
+    if (GetParam().property) {
+        map["lirvaApi"]["properties"]["webHosts"] = *GetParam().property;
+    }
+    EXPECT_EQ(AppConfig::fromMap(map).webHosts(), GetParam().hosts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Property, WebHosts,
+    ::testing::Values(
+        WebHostsCase{"shipped", "lirva.app,www.lirva.app", {"lirva.app", "www.lirva.app"}},
+        WebHostsCase{
+            "spaces_and_capitals", " Lirva.App , WWW.lirva.app ", {"lirva.app", "www.lirva.app"}},
+        WebHostsCase{"empty_entries", ",lirva.app,,", {"lirva.app"}}, WebHostsCase{"empty", "", {}},
+        WebHostsCase{"missing", std::nullopt, {}}),
+    [](const ::testing::TestParamInfo<WebHostsCase> &info) {
+        return std::string(info.param.name);
+    });
+
 TEST(AppConfig, InvalidJsonTextFails) {
     EXPECT_ANY_THROW(test::runTask(AppConfig::fromJson(QByteArrayLiteral("{not json"))));
 }
@@ -149,6 +177,17 @@ TEST_F(AppSettingsDiTest, RegistersSettingsAndConfigFromTheAsset) {
     test::runTask(container.allReady());
     EXPECT_EQ(container.get<AppConfig>()->environment, di::Environment::stage);
     EXPECT_EQ(AppSettingsDi::environment(container), di::Environment::stage);
+}
+
+TEST_F(AppSettingsDiTest, ConfigCanBeReadAtOnceBeforeStartUpLoadsIt) {
+    const utils::AssetLoader assets(QStringList{dir.path()});
+    EXPECT_ANY_THROW((void)AppSettingsPersistent::appConfigNow(assets));
+    Json map = validMap();
+    map["lirvaApi"]["properties"]["webHosts"] = "lirva.app";
+    writeConfig(utils::JsonSync::encodeBytes(map));
+    const AppConfig config = AppSettingsPersistent::appConfigNow(assets);
+    EXPECT_EQ(config.environment, di::Environment::stage);
+    EXPECT_EQ(config.webHosts(), QStringList{QStringLiteral("lirva.app")});
 }
 
 TEST_F(AppSettingsDiTest, MissingOrBrokenAssetFailsTheWait) {

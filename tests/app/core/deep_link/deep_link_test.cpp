@@ -1,3 +1,4 @@
+#include "app/core/config/app_config.h"
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/deep_link_handlers.h"
@@ -41,12 +42,18 @@ public:
 
 class DeepLinkTest : public ::testing::Test {
 protected:
+    // The shipped configuration's web hosts.
+    static single_instance::LinkPolicy webPolicy() {
+        return single_instance::LinkPolicy(
+            {QStringLiteral("lirva.app"), QStringLiteral("www.lirva.app")});
+    }
+
     DeepLinkTest() {
         navigation::NavigationDi().registerScreenBaseScope(container);
         container.registerSingleton(readiness);
         container.registerSingleton<DeepLinkHandlers>(handlers);
-        readiness->appPage.complete(true);
-        readiness->homePage.complete(true);
+        readiness->markAppPageReady();
+        readiness->markHomePageReady();
     }
 
     bool process(const char *link) {
@@ -70,7 +77,7 @@ protected:
         std::make_shared<navigation::PageReadiness>();
     std::shared_ptr<FakeHandlers> handlers = std::make_shared<FakeHandlers>();
     DeepLink deepLink{container, scheduler,
-                      utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"))};
+                      utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")), webPolicy()};
 };
 
 TEST_F(DeepLinkTest, SameRouteLinkWithinTwoSecondsOpensOnce) {
@@ -156,7 +163,22 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"unknown_three_segments", "https://lirva.app/foo/bar/baz", false, {}, {}},
         LinkCase{
             "route_by_default", "https://lirva.app/recent?tabIndex=1", true, {"RecentPage"}, {}},
-        LinkCase{"nothing_matches", "https://lirva.app/nothing", false, {}, {}}),
+        LinkCase{"nothing_matches", "https://lirva.app/nothing", false, {}, {}},
+        LinkCase{
+            "web_host_in_capitals", "https://WWW.Lirva.App/settings", true, {"SettingsPage"}, {}},
+        LinkCase{"web_host_default_port", "https://lirva.app:443/feed", true, {"FeedPage"}, {}},
+        LinkCase{"other_host", "https://any.host/settings", false, {}, {}},
+        LinkCase{"other_host_share", "https://any.host/s/AbC", false, {}, {}},
+        LinkCase{"other_host_invite", "https://any.host/invite/tok", false, {}, {}},
+        LinkCase{"host_as_prefix", "https://lirva.app.evil.com/settings", false, {}, {}},
+        LinkCase{"host_as_suffix", "https://evillirva.app/settings", false, {}, {}},
+        LinkCase{"host_in_path", "https://evil.com/lirva.app/settings", false, {}, {}},
+        LinkCase{"host_trailing_dot", "https://lirva.app./settings", false, {}, {}},
+        LinkCase{"user_info", "https://lirva.app@evil.com/settings", false, {}, {}},
+        LinkCase{"user_info_on_own_host", "https://user:pw@lirva.app/settings", false, {}, {}},
+        LinkCase{"empty_user_info", "https://@lirva.app/settings", false, {}, {}},
+        LinkCase{"other_port", "https://lirva.app:8443/settings", false, {}, {}},
+        LinkCase{"plain_http", "http://lirva.app/settings", false, {}, {}}),
     [](const ::testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
@@ -164,7 +186,8 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
     di::ServiceContainer other;
     navigation::NavigationDi().registerScreenBaseScope(other);
     other.registerSingleton(waiting);
-    DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")));
+    DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
+                  webPolicy());
     IncomingLinks incoming;
     incoming.deliver(QUrl(QStringLiteral("https://lirva.app/settings")));
     link.initUniLinks(incoming);
@@ -173,15 +196,43 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
     EXPECT_TRUE(test::runTask(
         link.processLink(QUrl(QStringLiteral("lirvaapp://auth/apple/callback?code=1")))));
     auto homeDelegate = navigation::NavigationDi::homeI(other);
-    waiting->appPage.complete(true);
+    waiting->markAppPageReady();
     EXPECT_FALSE(homeDelegate->pages().has_value());
-    waiting->homePage.complete(true);
+    waiting->markHomePageReady();
     ASSERT_TRUE(homeDelegate->pages().has_value());
     QStringList names;
     for (const auto &page : *homeDelegate->pages()) {
         names << page.name;
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("SettingsPage"), QStringLiteral("FeedPage")}));
+}
+
+TEST_F(DeepLinkTest, LinkIsDroppedWhenThePagesAreNotReadyWithinAMinute) {
+    auto waiting = std::make_shared<navigation::PageReadiness>();
+    di::ServiceContainer other;
+    navigation::NavigationDi().registerScreenBaseScope(other);
+    other.registerSingleton(waiting);
+    DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
+                  webPolicy());
+    IncomingLinks incoming;
+    link.initUniLinks(incoming);
+    incoming.deliver(QUrl(QStringLiteral("lirvaapp://open/settings")));
+    waiting->markAppPageReady();
+    scheduler.advance(59'999);
+    EXPECT_TRUE(logs.entriesOf(QStringLiteral("serviceDeepLink")).empty());
+    scheduler.advance(1);
+    const auto entries = logs.entriesOf(QStringLiteral("serviceDeepLink"));
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries.front().record.message,
+              QStringLiteral("Link lirvaapp://open/settings dropped: the app was not ready "
+                             "within 60000 ms."));
+    // Pages that come later do not bring the dropped link back.
+    waiting->markHomePageReady();
+    auto homeDelegate = navigation::NavigationDi::homeI(other);
+    EXPECT_FALSE(homeDelegate->pages().has_value());
+    EXPECT_TRUE(test::runTask(link.processLink(QUrl(QStringLiteral("lirvaapp://open/feed")))));
+    ASSERT_TRUE(homeDelegate->pages().has_value());
+    EXPECT_EQ(homeDelegate->pages()->back().name, QStringLiteral("FeedPage"));
 }
 
 TEST_F(DeepLinkTest, UnhandledIncomingLinkIsLoggedAsAWarning) {
@@ -192,6 +243,29 @@ TEST_F(DeepLinkTest, UnhandledIncomingLinkIsLoggedAsAWarning) {
         [this]() { return !logs.entriesOf(QStringLiteral("serviceDeepLink")).empty(); }));
     EXPECT_EQ(logs.entriesOf(QStringLiteral("serviceDeepLink")).front().record.message,
               QStringLiteral("Link https://lirva.app/nothing is not handled."));
+}
+
+TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
+    utils::VirtualScheduler scheduler;
+    for (const bool configured : {true, false}) {
+        di::ServiceContainer container;
+        navigation::NavigationDi().registerScreenBaseScope(container);
+        if (configured) {
+            auto appConfig = std::make_shared<config::AppConfig>(config::AppConfig::empty());
+            appConfig->lirvaApi.properties.insert(QStringLiteral("webHosts"),
+                                                  QStringLiteral("share.example"));
+            container.registerSingleton(appConfig);
+        }
+        IncomingLinks incoming;
+        DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, di::Environment::test);
+        const auto link = DeepLinkDi::deepLink(container);
+        EXPECT_EQ(
+            test::runTask(link->processLink(QUrl(QStringLiteral("https://share.example/feed")))),
+            configured);
+        EXPECT_FALSE(
+            test::runTask(link->processLink(QUrl(QStringLiteral("https://lirva.app/settings")))));
+        EXPECT_TRUE(test::runTask(link->processLink(QUrl(QStringLiteral("lirvaapp://open/feed")))));
+    }
 }
 
 TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {

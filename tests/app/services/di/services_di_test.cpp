@@ -1,9 +1,9 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
+#include "app/core/navigation/page_readiness.h"
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
 #include "app/services/di/reporting_di.h"
-#include "app/services/push/app_readiness.h"
 #include "app/services/push/deep_link_opener.h"
 #include "app/services/push/push_messaging_service.h"
 #include "app/services/push/push_presenter.h"
@@ -91,18 +91,21 @@ TEST(ServicesDiTest, PushHandlingIsWiredToTheRegisteredFeatures) {
     f.container.registerSingleton<push::PushTransport>(transport);
     f.container.registerSingleton<push::DeepLinkOpener>(deepLinks);
     f.container.registerSingleton<push::PushBannerHost>(banners);
+    // Start-up registers the application's readiness before any scope runs.
+    auto readiness = std::make_shared<core::navigation::PageReadiness>();
+    f.container.registerSingleton(readiness);
     ReviewServiceDi().registerServiceBaseScope(f.container, Environment::test);
     PushServiceDi().registerServiceBaseScope(f.container, Environment::test);
     lirva::test::runTask(f.container.allReady());
     EXPECT_TRUE(f.container.get<push::PushMessagingService>()->isReady());
 
-    auto readiness = f.container.get<push::AppReadinessCompletions>();
-    readiness->markAppPageReady();
-    readiness->markHomePageReady();
     push::PushMessage message;
     message.data = {{"link", "lirvaapp://settings"}};
     message.title = QStringLiteral("Hi");
     transport->deliverForeground(message);
+    EXPECT_TRUE(banners->titles.isEmpty()) << "the banner waits for the pages";
+    readiness->markAppPageReady();
+    readiness->markHomePageReady();
     EXPECT_EQ(banners->titles, QStringList{QStringLiteral("Hi")});
     transport->deliverOpened(message);
     ASSERT_EQ(deepLinks->links.size(), 1U);

@@ -1,5 +1,5 @@
+#include "app/core/navigation/page_readiness.h"
 #include "app/services/key_value_store.h"
-#include "app/services/push/app_readiness.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_messaging_service.h"
 #include "app/services/push/push_transport.h"
@@ -52,7 +52,7 @@ struct Fixture {
     SafeUrlOpener safeOpener;
     test::RecordingDeepLinks deepLinks;
     test::RecordingBanners banners;
-    AppReadinessCompletions readiness;
+    core::navigation::PageReadiness readiness;
     PushPresenter presenter;
     SharedPlaybackWake wake;
     PushMessageHandler handler;
