@@ -28,7 +28,8 @@
 //
 // Kinds are strict: an integer field takes only a JSON integer (3.0 and "3"
 // read as absent), a boolean only true/false, a text only a text. The one
-// lenient kind is double, which also takes integers and numeric texts.
+// lenient kind is double, which also takes integers and numeric texts; NaN
+// and the infinities ("nan", "inf") read as absent.
 
 #include "api/models/enum_codec.h"
 #include "api/models/model_diagnostics.h"
