@@ -26,6 +26,9 @@
 //   QStringList                                                   list of texts, never absent
 //   Json                                                          any JSON value (null = absent)
 //
+// A JSON field is refused (ModelReadError) when its value nests deeper than
+// JSON text from outside may; so is any value decoded by type name.
+//
 // Kinds are strict: an integer field takes only a JSON integer (3.0 and "3"
 // read as absent), a boolean only true/false, a text only a text. The one
 // lenient kind is double, which also takes integers and numeric texts; NaN
@@ -121,6 +124,14 @@ struct FieldContext {
     unsigned options = 0;
 };
 
+// Throws ModelReadError (NestedTooDeeply) when `entry` nests deeper than JSON
+// text from outside may (BoundedJson::kMaxDepth): keeping it would make every
+// later copy, write, comparison and hash of the model recurse that deep.
+void refuseTooDeep(const Json &entry, const FieldContext &ctx);
+// The same for a whole value decoded by type name, naming the member of an
+// object that is too deep.
+void refuseTooDeepModel(const Json &value, std::string_view model);
+
 [[nodiscard]] std::optional<QString> readText(const Json &entry);
 [[nodiscard]] std::optional<qint64> readInteger(const Json &entry);
 [[nodiscard]] std::optional<bool> readBoolean(const Json &entry);
@@ -202,6 +213,9 @@ void readField(const Json &object, M &model, const FieldDef<M, T> &def) {
     const FieldContext ctx{M::kTypeName, def.name, def.options};
     T &out = model.*(def.member);
     if constexpr (std::is_same_v<T, Json>) {
+        if (entry != nullptr) {
+            refuseTooDeep(*entry, ctx);
+        }
         out = entry != nullptr ? *entry : Json();
     } else if constexpr (std::is_same_v<T, QStringList>) {
         out = readTextList(entry, ctx);
