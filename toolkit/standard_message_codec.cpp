@@ -4,6 +4,11 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace lirva::toolkit {
 
@@ -27,107 +32,265 @@ enum Type : quint8 {
     kFloat32List = 14,
 };
 
-template <typename T>
-void writeScalar(QByteArray &buffer, T value) {
-    const T little = qToLittleEndian(value);
-    buffer.append(reinterpret_cast<const char *>(&little), sizeof(T));
-}
+// Writes in two passes: the first measures the message (and refuses what
+// cannot be written) so the buffer grows once, the second fills it through a
+// plain pointer. Alignment depends on the position in the whole buffer, so
+// both passes track it from where the value starts.
+class MessageEncoder {
+public:
+    // The position just past `value` written from `position`.
+    static std::size_t measure(const Value &value, std::size_t position, int depth) {
+        if (depth > StandardMessageCodec::kMaxDepth) {
+            throw CodecError("value nested too deeply");
+        }
+        switch (value.type()) {
+        case Value::value_t::null:
+        case Value::value_t::discarded:
+        case Value::value_t::boolean:
+            return position + 1;
+        case Value::value_t::number_integer:
+            return position + 1 + integerBytes(value.get<qint64>());
+        case Value::value_t::number_unsigned:
+            return position + 1 + integerBytes(checkedUnsigned(value));
+        case Value::value_t::number_float:
+            return aligned(position + 1, 8) + 8;
+        case Value::value_t::string:
+            return position + textBytes(value.get_ref<const std::string &>());
+        case Value::value_t::binary: {
+            const std::size_t size = value.get_binary().size();
+            return position + 1 + sizeBytes(size) + size;
+        }
+        case Value::value_t::array: {
+            std::size_t end = position + 1 + sizeBytes(value.size());
+            for (const Value &item : value.get_ref<const Value::array_t &>()) {
+                end = measure(item, end, depth + 1);
+            }
+            return end;
+        }
+        case Value::value_t::object: {
+            std::size_t end = position + 1 + sizeBytes(value.size());
+            for (const auto &[key, item] : value.get_ref<const Value::object_t &>()) {
+                end = measure(item, end + textBytes(key), depth + 1);
+            }
+            return end;
+        }
+        }
+        throw CodecError("value of an unknown kind");
+    }
 
-void writeSize(QByteArray &buffer, std::size_t size) {
-    if (size < 254) {
-        buffer.append(static_cast<char>(size));
-    } else if (size <= 0xffff) {
-        buffer.append(static_cast<char>(254));
-        writeScalar<quint16>(buffer, static_cast<quint16>(size));
-    } else if (size <= 0xffffffffULL) {
-        buffer.append(static_cast<char>(255));
-        writeScalar<quint32>(buffer, static_cast<quint32>(size));
-    } else {
+    // Writes a value already measured into the buffer from `base + position`.
+    MessageEncoder(char *base, std::size_t position) : m_base(base), m_position(position) {}
+
+    void write(const Value &value) {
+        switch (value.type()) {
+        case Value::value_t::null:
+        case Value::value_t::discarded:
+            byte(kNull);
+            return;
+        case Value::value_t::boolean:
+            byte(value.get<bool>() ? kTrue : kFalse);
+            return;
+        case Value::value_t::number_integer:
+            integer(value.get<qint64>());
+            return;
+        case Value::value_t::number_unsigned:
+            integer(static_cast<qint64>(value.get<std::uint64_t>()));
+            return;
+        case Value::value_t::number_float: {
+            byte(kFloat64);
+            const std::size_t start = aligned(m_position, 8);
+            std::memset(m_base + m_position, 0, start - m_position);
+            m_position = start;
+            scalar<double>(value.get<double>());
+            return;
+        }
+        case Value::value_t::string:
+            text(value.get_ref<const std::string &>());
+            return;
+        case Value::value_t::binary: {
+            const auto &bytes = value.get_binary();
+            byte(kUint8List);
+            size(bytes.size());
+            raw(bytes.data(), bytes.size());
+            return;
+        }
+        case Value::value_t::array:
+            byte(kList);
+            size(value.size());
+            for (const Value &item : value.get_ref<const Value::array_t &>()) {
+                write(item);
+            }
+            return;
+        case Value::value_t::object:
+            byte(kMap);
+            size(value.size());
+            for (const auto &[key, item] : value.get_ref<const Value::object_t &>()) {
+                text(key);
+                write(item);
+            }
+            return;
+        }
+    }
+
+    [[nodiscard]] std::size_t position() const { return m_position; }
+
+private:
+    static std::size_t aligned(std::size_t position, std::size_t alignment) {
+        return (position + alignment - 1) / alignment * alignment;
+    }
+
+    static std::size_t sizeBytes(std::size_t size) {
+        if (size < 254) {
+            return 1;
+        }
+        if (size <= 0xffff) {
+            return 3;
+        }
+        if (size <= 0xffffffffULL) {
+            return 5;
+        }
         throw CodecError("value too large for the standard codec");
     }
-}
 
-void writeAlignment(QByteArray &buffer, int alignment) {
-    const auto mod = buffer.size() % alignment;
-    if (mod != 0) {
-        buffer.append(alignment - mod, '\0');
+    static bool fitsInt32(qint64 value) {
+        return value >= std::numeric_limits<qint32>::min() &&
+               value <= std::numeric_limits<qint32>::max();
     }
-}
 
-void writeInteger(QByteArray &buffer, qint64 value) {
-    if (value >= std::numeric_limits<qint32>::min() &&
-        value <= std::numeric_limits<qint32>::max()) {
-        buffer.append(static_cast<char>(kInt32));
-        writeScalar<qint32>(buffer, static_cast<qint32>(value));
-    } else {
-        buffer.append(static_cast<char>(kInt64));
-        writeScalar<qint64>(buffer, value);
-    }
-}
+    static std::size_t integerBytes(qint64 value) { return fitsInt32(value) ? 4 : 8; }
 
-void writeText(QByteArray &buffer, const std::string &text) {
-    buffer.append(static_cast<char>(kString));
-    writeSize(buffer, text.size());
-    buffer.append(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void write(QByteArray &buffer, const Value &value, int depth) {
-    if (depth > StandardMessageCodec::kMaxDepth) {
-        throw CodecError("value nested too deeply");
-    }
-    switch (value.type()) {
-    case Value::value_t::null:
-    case Value::value_t::discarded:
-        buffer.append(static_cast<char>(kNull));
-        return;
-    case Value::value_t::boolean:
-        buffer.append(static_cast<char>(value.get<bool>() ? kTrue : kFalse));
-        return;
-    case Value::value_t::number_integer:
-        writeInteger(buffer, value.get<qint64>());
-        return;
-    case Value::value_t::number_unsigned: {
+    static qint64 checkedUnsigned(const Value &value) {
         const auto unsignedValue = value.get<std::uint64_t>();
         if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
             throw CodecError("integer too large for the standard codec");
         }
-        writeInteger(buffer, static_cast<qint64>(unsignedValue));
-        return;
+        return static_cast<qint64>(unsignedValue);
     }
-    case Value::value_t::number_float:
-        buffer.append(static_cast<char>(kFloat64));
-        writeAlignment(buffer, 8);
-        writeScalar<double>(buffer, value.get<double>());
-        return;
-    case Value::value_t::string:
-        writeText(buffer, value.get_ref<const std::string &>());
-        return;
-    case Value::value_t::binary: {
-        const auto &bytes = value.get_binary();
-        buffer.append(static_cast<char>(kUint8List));
-        writeSize(buffer, bytes.size());
-        buffer.append(reinterpret_cast<const char *>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-        return;
+
+    static std::size_t textBytes(const std::string &text) {
+        return 1 + sizeBytes(text.size()) + text.size();
     }
-    case Value::value_t::array:
-        buffer.append(static_cast<char>(kList));
-        writeSize(buffer, value.size());
-        for (const auto &item : value) {
-            write(buffer, item, depth + 1);
+
+    void byte(quint8 value) { m_base[m_position++] = static_cast<char>(value); }
+
+    void raw(const void *data, std::size_t count) {
+        if (count != 0) {
+            std::memcpy(m_base + m_position, data, count);
+            m_position += count;
         }
-        return;
-    case Value::value_t::object:
-        buffer.append(static_cast<char>(kMap));
-        writeSize(buffer, value.size());
-        for (const auto &[key, item] : value.items()) {
-            writeText(buffer, key);
-            write(buffer, item, depth + 1);
-        }
-        return;
     }
-    throw CodecError("value of an unknown kind");
-}
+
+    template <typename T>
+    void scalar(T value) {
+        const T little = qToLittleEndian(value);
+        raw(&little, sizeof(T));
+    }
+
+    void size(std::size_t value) {
+        if (value < 254) {
+            byte(static_cast<quint8>(value));
+        } else if (value <= 0xffff) {
+            byte(254);
+            scalar<quint16>(static_cast<quint16>(value));
+        } else {
+            byte(255);
+            scalar<quint32>(static_cast<quint32>(value));
+        }
+    }
+
+    void integer(qint64 value) {
+        if (fitsInt32(value)) {
+            byte(kInt32);
+            scalar<qint32>(static_cast<qint32>(value));
+        } else {
+            byte(kInt64);
+            scalar<qint64>(value);
+        }
+    }
+
+    void text(const std::string &value) {
+        byte(kString);
+        size(value.size());
+        raw(value.data(), value.size());
+    }
+
+    char *m_base;
+    std::size_t m_position;
+};
+
+// The members of a map being read, in order, refusing a repeated key. A few
+// keys are compared directly; past that they are hashed, so a map of n keys
+// costs n lookups rather than n * n / 2 comparisons (what the object's own
+// insertion would do). Members are gathered in a vector of their own, whose
+// keys may move when it grows; the object's keys are const and would be
+// copied, values and all, at every growth.
+class MessageMapMembers {
+public:
+    using Member = std::pair<std::string, Value>;
+
+    MessageMapMembers() : m_hashed(0, Hash{&m_members}, Equal{&m_members}) {}
+    MessageMapMembers(const MessageMapMembers &) = delete;
+    MessageMapMembers &operator=(const MessageMapMembers &) = delete;
+
+    // False, adding nothing, when `key` is already a member.
+    bool add(std::string &&key, Value &&value) {
+        m_members.emplace_back(std::move(key), std::move(value));
+        if (isRepeat()) {
+            m_members.pop_back();
+            return false;
+        }
+        return true;
+    }
+
+    [[nodiscard]] Value toObject() {
+        Value map = Value::object();
+        auto &object = map.get_ref<Value::object_t &>();
+        object.reserve(m_members.size());
+        for (Member &member : m_members) {
+            object.emplace_back(std::move(member.first), std::move(member.second));
+        }
+        return map;
+    }
+
+private:
+    static constexpr std::size_t kCompareDirectly = 8;
+
+    // Whether the last member's key is an earlier one's.
+    bool isRepeat() {
+        const std::size_t last = m_members.size() - 1;
+        if (m_members.size() <= kCompareDirectly) {
+            for (std::size_t i = 0; i < last; ++i) {
+                if (m_members[i].first == m_members[last].first) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (m_hashed.empty()) {
+            for (std::size_t i = 0; i < last; ++i) {
+                m_hashed.insert(i);
+            }
+        }
+        return !m_hashed.insert(last).second;
+    }
+
+    // The set holds indices into the members, which stay valid as they grow.
+    struct Hash {
+        const std::vector<Member> *members;
+        std::size_t operator()(std::size_t index) const {
+            return std::hash<std::string_view>{}((*members)[index].first);
+        }
+    };
+    struct Equal {
+        const std::vector<Member> *members;
+        bool operator()(std::size_t a, std::size_t b) const {
+            return (*members)[a].first == (*members)[b].first;
+        }
+    };
+
+    std::vector<Member> m_members;
+    std::unordered_set<std::size_t, Hash, Equal> m_hashed;
+};
 
 class Reader {
 public:
@@ -258,15 +421,18 @@ public:
             if (count > remaining() / 2) {
                 throw CodecError("message truncated while reading a map");
             }
-            Value map = Value::object();
+            MessageMapMembers members;
             for (qsizetype i = 0; i < count; ++i) {
                 Value key = read(depth + 1);
                 if (!key.is_string()) {
                     throw CodecError("map key is not a text");
                 }
-                map[key.get<std::string>()] = read(depth + 1);
+                Value item = read(depth + 1);
+                if (!members.add(std::move(key.get_ref<std::string &>()), std::move(item))) {
+                    throw CodecError("map key repeated");
+                }
             }
-            return map;
+            return members.toObject();
         }
         case kLargeInt:
             throw CodecError("large integers are not supported");
@@ -283,7 +449,15 @@ private:
 } // namespace
 
 void StandardMessageCodec::writeValue(QByteArray &buffer, const Value &value) {
-    write(buffer, value, 0);
+    const auto start = static_cast<std::size_t>(buffer.size());
+    const std::size_t end = MessageEncoder::measure(value, start, 0);
+    if (end > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
+        throw CodecError("value too large for the standard codec");
+    }
+    buffer.resize(static_cast<qsizetype>(end));
+    MessageEncoder encoder(buffer.data(), start);
+    encoder.write(value);
+    Q_ASSERT(encoder.position() == end);
 }
 
 Value StandardMessageCodec::readValue(const QByteArray &buffer, qsizetype &position) {

@@ -4,6 +4,7 @@
 #include "utils/stack_trace.h"
 #include "utils/x_string.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace lirva::utils {
@@ -26,6 +27,13 @@ QString str(std::string_view text) {
 QString valueText(const Json &value) {
     if (value.is_string()) {
         return QString::fromStdString(value.get_ref<const std::string &>());
+    }
+    // JSON text has no word for these and would write null.
+    if (value.is_number_float() && !std::isfinite(value.get<double>())) {
+        const double number = value.get<double>();
+        return std::isnan(number)
+                   ? QStringLiteral("NaN")
+                   : (number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
     }
     return QString::fromStdString(JsonSync::encode(value));
 }
@@ -117,19 +125,31 @@ std::optional<qint64> DynamicCasts::asInt(const Json &value) {
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<double> finiteDouble(std::optional<double> value) {
+    if (value && !std::isfinite(*value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<double> DynamicCasts::asDouble(const Json &value) {
     if (value.is_null()) {
         return std::nullopt;
     }
     if (value.is_number_float()) {
-        return value.get<double>();
+        return finiteDouble(value.get<double>());
     }
     if (value.is_number_integer()) {
         return value.is_number_unsigned() ? static_cast<double>(value.get<std::uint64_t>())
                                           : static_cast<double>(value.get<qint64>());
     }
     if (value.is_string()) {
-        return XNString::toDouble(cast_detail::Traits<QString>::get(value));
+        // QString::toDouble reads "nan" and "inf" too.
+        return finiteDouble(XNString::toDouble(cast_detail::Traits<QString>::get(value)));
     }
     cast_detail::logCastError(QStringLiteral("Cast as exception"),
                               cast_detail::numberErrorText("asDouble", "double", value));
@@ -173,7 +193,7 @@ double DynamicCasts::asrDouble(const Json &value) {
     if (value.is_null()) {
         throw RequiredException(cast_detail::asrNullText("asrDouble", "double"));
     }
-    if (!value.is_number()) {
+    if (!value.is_number() || !std::isfinite(value.get<double>())) {
         throw RequiredException(cast_detail::asrWrongText("asrDouble", "double", value));
     }
     return value.get<double>();

@@ -6,6 +6,7 @@
 
 #include <QtCore/QString>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -60,10 +61,14 @@ struct Traits<int> {
     static int get(const Json &v) { return static_cast<int>(v.get<qint64>()); }
 };
 
+// NaN and the infinities are no value a field can hold: JSON has no text for
+// them (they write back as null) and NaN is not even equal to itself.
 template <>
 struct Traits<double> {
     static constexpr std::string_view kName = "double";
-    static bool matches(const Json &v) { return v.is_number_float(); }
+    static bool matches(const Json &v) {
+        return v.is_number_float() && std::isfinite(v.get<double>());
+    }
     static double get(const Json &v) { return v.get<double>(); }
 };
 
@@ -129,6 +134,8 @@ public:
     }
 
     [[nodiscard]] static std::optional<qint64> asInt(const Json &value);
+    // A double, an integer widened or a numeric text parsed; NaN and the
+    // infinities (the texts "nan" and "inf" among them) are nothing.
     [[nodiscard]] static std::optional<double> asDouble(const Json &value);
     [[nodiscard]] static std::optional<bool> asBool(const Json &value);
     [[nodiscard]] static std::optional<QString> asString(const Json &value);
@@ -189,6 +196,7 @@ public:
     }
 
     [[nodiscard]] static qint64 asrInt(const Json &value) { return asrT<qint64>(value, "asrInt"); }
+    // Any finite number; NaN and the infinities raise like a wrong kind.
     [[nodiscard]] static double asrDouble(const Json &value);
     // The text form of any non-null value (a text as is, anything else as JSON).
     [[nodiscard]] static QString asrString(const Json &value);

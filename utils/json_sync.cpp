@@ -1,12 +1,14 @@
 #include "utils/json_sync.h"
 
+#include "utils/bounded_json.h"
+
 namespace lirva::utils {
 
 Json JsonSync::decode(std::string_view text) {
     if (text.empty() || text == "null") {
         return nullptr;
     }
-    return Json::parse(text);
+    return BoundedJson::parse(text);
 }
 
 Json JsonSync::decode(const QByteArray &text) {

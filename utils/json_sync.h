@@ -16,8 +16,10 @@ using Json = nlohmann::ordered_json;
 // JSON text on the calling thread.
 class JsonSync {
 public:
-    // Null for the texts "null" and ""; otherwise the decoded value. Text that
-    // is not JSON throws `Json::parse_error`.
+    // Null for the texts "null" and ""; otherwise the decoded value, read by
+    // BoundedJson::parse: text that is not JSON throws `Json::parse_error`,
+    // text nested deeper than BoundedJson::kMaxDepth `JsonTooDeepError` (both
+    // are `Json::exception`s).
     [[nodiscard]] static Json decode(std::string_view text);
     [[nodiscard]] static Json decode(const QByteArray &text);
     [[nodiscard]] static Json decode(const QString &text);

@@ -36,6 +36,25 @@ Json TransformerJson::decodeStatic(const QByteArray &text) {
     return JsonSync::decode(text);
 }
 
+qsizetype TransformerJson::characterCount(const QByteArray &body) {
+    return QString::fromUtf8(body).size();
+}
+
+bool TransformerJson::decodesOnWorker(const QByteArray &body) {
+    // UTF-8 never takes fewer bytes than UTF-16 code units, so a short body
+    // needs no count. A long one needs none either: each code unit takes at
+    // most three bytes (only a leading byte order mark, three bytes, gives
+    // none), so four bytes per character of the threshold are surely enough.
+    // Only bodies in between are converted to be counted.
+    if (body.size() < kWorkerThreshold) {
+        return false;
+    }
+    if (body.size() >= 4 * kWorkerThreshold) {
+        return true;
+    }
+    return characterCount(body) >= kWorkerThreshold;
+}
+
 std::optional<QByteArray> TransformerJson::encodeStatic(const Json &value) {
     if (value.is_null()) {
         return std::nullopt;
@@ -70,7 +89,7 @@ QCoro::Task<Json> TransformerJson::decodeList(QByteArray text) {
 }
 
 QCoro::Task<Json> TransformerJson::decodeHttp(QByteArray text) {
-    if (decodesOnWorker(text.size())) {
+    if (decodesOnWorker(text)) {
         auto task = computer().compute(&decodeOnWorker, std::move(text));
         co_return co_await std::move(task);
     }

@@ -16,19 +16,21 @@ class ComputerDi;
 // null `Json`.
 class TransformerJson {
 public:
-    // Bodies at least this long are never parsed on the calling thread.
+    // Bodies of at least this many characters are never parsed on the calling
+    // thread.
     static constexpr qsizetype kWorkerThreshold = 51200;
 
     // Worker-side functions: plain text in, plain values out.
     [[nodiscard]] static Json decodeStatic(const QByteArray &text);
     [[nodiscard]] static std::optional<QByteArray> encodeStatic(const Json &value);
 
-    // Whether `decodeHttp` hands a body of `length` characters to the pool. The
-    // length of UTF-8 bytes is never below the character count, so measuring
-    // bytes keeps every body of 51,200 characters off the calling thread.
-    [[nodiscard]] static bool decodesOnWorker(qsizetype length) {
-        return length >= kWorkerThreshold;
-    }
+    // The length of a UTF-8 body as text: its UTF-16 code units, as a QString
+    // of it counts them (a character beyond the basic plane is two, invalid
+    // bytes are one each).
+    [[nodiscard]] static qsizetype characterCount(const QByteArray &body);
+    // Whether `decodeHttp` hands `body` to the pool: when it has at least
+    // kWorkerThreshold characters.
+    [[nodiscard]] static bool decodesOnWorker(const QByteArray &body);
 
     [[nodiscard]] static QCoro::Task<std::optional<QByteArray>> encode(Json value);
     // An object, or null for an empty text or a value that is not an object.

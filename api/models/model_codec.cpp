@@ -1,5 +1,6 @@
 #include "api/models/model_codec.h"
 
+#include "utils/bounded_json.h"
 #include "utils/dynamic_casts.h"
 
 #include <array>
@@ -15,7 +16,34 @@ QString fromUtf8(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+std::string tooDeepDetail() {
+    return "nested deeper than " + std::to_string(utils::BoundedJson::kMaxDepth) +
+           " arrays and objects";
+}
+
 } // namespace
+
+void refuseTooDeep(const Json &entry, const FieldContext &ctx) {
+    if (utils::BoundedJson::exceedsDepth(entry)) {
+        throw ModelReadError(ModelReadError::Kind::NestedTooDeeply, std::string(ctx.model),
+                             std::string(ctx.field), tooDeepDetail());
+    }
+}
+
+void refuseTooDeepModel(const Json &value, std::string_view model) {
+    if (value.is_object()) {
+        // Each member is one level below the object.
+        for (const auto &[key, member] : value.get_ref<const Json::object_t &>()) {
+            if (utils::BoundedJson::exceedsDepth(member, utils::BoundedJson::kMaxDepth - 1)) {
+                throw ModelReadError(ModelReadError::Kind::NestedTooDeeply, std::string(model), key,
+                                     tooDeepDetail());
+            }
+        }
+    } else if (utils::BoundedJson::exceedsDepth(value)) {
+        throw ModelReadError(ModelReadError::Kind::NestedTooDeeply, std::string(model), {},
+                             tooDeepDetail());
+    }
+}
 
 std::optional<QString> readText(const Json &entry) {
     if (!entry.is_string()) {
@@ -47,9 +75,13 @@ std::optional<bool> readBoolean(const Json &entry) {
     return entry.get<bool>();
 }
 
-std::optional<double> readLenientDouble(const Json &entry, const FieldContext & /*ctx*/) {
+std::optional<double> readLenientDouble(const Json &entry, const FieldContext &ctx) {
     // A double unchanged, an integer widened, a numeric text parsed; any
-    // other kind is logged as a cast error by the cast itself.
+    // other kind is logged as a cast error by the cast itself, with the
+    // value written out, which must not recurse too deep.
+    if (entry.is_structured()) {
+        refuseTooDeep(entry, ctx);
+    }
     return utils::DynamicCasts::asDouble(entry);
 }
 

@@ -26,9 +26,13 @@
 //   QStringList                                                   list of texts, never absent
 //   Json                                                          any JSON value (null = absent)
 //
+// A JSON field is refused (ModelReadError) when its value nests deeper than
+// JSON text from outside may; so is any value decoded by type name.
+//
 // Kinds are strict: an integer field takes only a JSON integer (3.0 and "3"
 // read as absent), a boolean only true/false, a text only a text. The one
-// lenient kind is double, which also takes integers and numeric texts.
+// lenient kind is double, which also takes integers and numeric texts; NaN
+// and the infinities ("nan", "inf") read as absent.
 
 #include "api/models/enum_codec.h"
 #include "api/models/model_diagnostics.h"
@@ -61,8 +65,10 @@ inline constexpr unsigned kSecret = 1U << 0U;
 inline constexpr unsigned kUtc = 1U << 1U;
 } // namespace field_option
 
+// The definition of one field of model M: how the text form names it, its
+// JSON key, the member that holds it and its options.
 template <class M, class T>
-struct FieldSpec {
+struct FieldDef {
     using Model = M;
     using Member = T;
 
@@ -76,14 +82,14 @@ struct FieldSpec {
 
 // A field whose JSON key is its name.
 template <class M, class T>
-constexpr FieldSpec<M, T> field(std::string_view name, T M::*member, unsigned options = 0) {
+constexpr FieldDef<M, T> field(std::string_view name, T M::*member, unsigned options = 0) {
     return {name, name, member, options};
 }
 
 // A field whose JSON key differs from its name.
 template <class M, class T>
-constexpr FieldSpec<M, T> keyedField(std::string_view name, std::string_view key, T M::*member,
-                                     unsigned options = 0) {
+constexpr FieldDef<M, T> keyedField(std::string_view name, std::string_view key, T M::*member,
+                                    unsigned options = 0) {
     return {name, key, member, options};
 }
 
@@ -117,6 +123,14 @@ struct FieldContext {
     std::string_view field;
     unsigned options = 0;
 };
+
+// Throws ModelReadError (NestedTooDeeply) when `entry` nests deeper than JSON
+// text from outside may (BoundedJson::kMaxDepth): keeping it would make every
+// later copy, write, comparison and hash of the model recurse that deep.
+void refuseTooDeep(const Json &entry, const FieldContext &ctx);
+// The same for a whole value decoded by type name, naming the member of an
+// object that is too deep.
+void refuseTooDeepModel(const Json &value, std::string_view model);
 
 [[nodiscard]] std::optional<QString> readText(const Json &entry);
 [[nodiscard]] std::optional<qint64> readInteger(const Json &entry);
@@ -193,12 +207,15 @@ std::optional<T> readValue(const Json &entry, const FieldContext &ctx) {
 }
 
 template <class M, class T>
-void readField(const Json &object, M &model, const FieldSpec<M, T> &spec) {
-    const auto it = object.find(spec.key);
+void readField(const Json &object, M &model, const FieldDef<M, T> &def) {
+    const auto it = object.find(def.key);
     const Json *entry = it == object.end() || it->is_null() ? nullptr : &*it;
-    const FieldContext ctx{M::kTypeName, spec.name, spec.options};
-    T &out = model.*(spec.member);
+    const FieldContext ctx{M::kTypeName, def.name, def.options};
+    T &out = model.*(def.member);
     if constexpr (std::is_same_v<T, Json>) {
+        if (entry != nullptr) {
+            refuseTooDeep(*entry, ctx);
+        }
         out = entry != nullptr ? *entry : Json();
     } else if constexpr (std::is_same_v<T, QStringList>) {
         out = readTextList(entry, ctx);
@@ -225,7 +242,7 @@ std::optional<M> readModel(const Json &value) {
         return std::nullopt;
     }
     M model{};
-    std::apply([&value, &model](const auto &...spec) { (readField(value, model, spec), ...); },
+    std::apply([&value, &model](const auto &...def) { (readField(value, model, def), ...); },
                M::fields());
     return model;
 }
@@ -264,20 +281,20 @@ Json writeValue(const T &value) {
 }
 
 template <class M, class T>
-void writeField(Json::object_t &object, const M &model, const FieldSpec<M, T> &spec) {
-    const T &value = model.*(spec.member);
+void writeField(Json::object_t &object, const M &model, const FieldDef<M, T> &def) {
+    const T &value = model.*(def.member);
     // Absent fields are left out, never written as null; keys are unique by
     // construction, so entries are appended without a lookup.
     if constexpr (std::is_same_v<T, Json>) {
         if (!value.is_null()) {
-            object.emplace_back(std::string(spec.key), value);
+            object.emplace_back(std::string(def.key), value);
         }
     } else if constexpr (OptionalOf<T>::value) {
         if (value.has_value()) {
-            object.emplace_back(std::string(spec.key), writeValue(*value));
+            object.emplace_back(std::string(def.key), writeValue(*value));
         }
     } else {
-        object.emplace_back(std::string(spec.key), writeValue(value));
+        object.emplace_back(std::string(def.key), writeValue(value));
     }
 }
 
@@ -285,7 +302,7 @@ template <WireModel M>
 Json writeModel(const M &model) {
     Json json = Json::object();
     auto &object = json.get_ref<Json::object_t &>();
-    std::apply([&object, &model](const auto &...spec) { (writeField(object, model, spec), ...); },
+    std::apply([&object, &model](const auto &...def) { (writeField(object, model, def), ...); },
                M::fields());
     return json;
 }
@@ -296,7 +313,7 @@ bool equalModels(const M &a, const M &b) {
         return true;
     }
     return std::apply(
-        [&a, &b](const auto &...spec) { return ((a.*(spec.member) == b.*(spec.member)) && ...); },
+        [&a, &b](const auto &...def) { return ((a.*(def.member) == b.*(def.member)) && ...); },
         M::fields());
 }
 
@@ -334,9 +351,9 @@ std::size_t hashValue(const T &value) {
 template <WireModel M>
 std::size_t hashModel(const M &model) noexcept {
     return std::apply(
-        [&model](const auto &...spec) {
+        [&model](const auto &...def) {
             std::size_t sum = 0;
-            ((sum += hashValue(model.*(spec.member))), ...);
+            ((sum += hashValue(model.*(def.member))), ...);
             return sum;
         },
         M::fields());
@@ -389,7 +406,7 @@ QString modelText(const M &model) {
     out += QLatin1Char('[');
     bool first = true;
     std::apply(
-        [&out, &first, &model](const auto &...spec) {
+        [&out, &first, &model](const auto &...def) {
             const auto appendField = [&out, &first, &model](const auto &s) {
                 if (s.has(field_option::kSecret)) {
                     return;
@@ -402,7 +419,7 @@ QString modelText(const M &model) {
                 out += QLatin1Char('=');
                 appendText(out, model.*(s.member));
             };
-            (appendField(spec), ...);
+            (appendField(def), ...);
         },
         M::fields());
     out += QLatin1Char(']');

@@ -139,12 +139,14 @@ namespace {
 
 template <WireModel M>
 std::optional<AnyModel> decodeModel(const Json &value) {
+    detail::refuseTooDeepModel(value, M::kTypeName);
     auto model = M::fromJson(value);
     return model ? std::optional<AnyModel>(AnyModel(std::move(*model))) : std::nullopt;
 }
 
 template <WireEnum E>
 std::optional<AnyModel> decodeEnum(const Json &value) {
+    detail::refuseTooDeepModel(value, EnumTraits<E>::kTypeName);
     const auto constant = EnumCodec<E>::decode(value);
     return constant ? std::optional<AnyModel>(AnyModel(*constant)) : std::nullopt;
 }

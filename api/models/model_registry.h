@@ -18,7 +18,8 @@ class ModelRegistry {
 public:
     // nullopt when the value is not a JSON object (a model) or names no
     // constant (an enumeration); throws ModelReadError when a required field
-    // of a model cannot be read.
+    // of a model cannot be read, or when the value nests deeper than JSON
+    // text from outside may (BoundedJson::kMaxDepth), before reading any of it.
     using Decoder = std::optional<AnyModel> (*)(const Json &value);
 
     [[nodiscard]] static const ModelRegistry &instance();

@@ -325,12 +325,15 @@ std::optional<Timestamp> Timestamp::parseIso(std::string_view text, bool unzoned
     }
 
     const std::int64_t days = daysFromCivil(year, static_cast<int>(month), static_cast<int>(day));
-    const std::int64_t wallClock =
-        days * kMicrosPerDay + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micros;
-    // Reject before arithmetic on the offset or the local zone can overflow.
-    if (days < -200'000'000 || days > 200'000'000) {
+    // Rejected before any multiplication: past about 106,751,991 days the
+    // microseconds no longer fit 64 bits. One day of slack lets a zone offset
+    // or the local zone bring the last day either side into range; the exact
+    // bound is checked on the instant itself.
+    if (days < -(kMaxAbsDays + 1) || days > kMaxAbsDays + 1) {
         return std::nullopt;
     }
+    const std::int64_t wallClock =
+        days * kMicrosPerDay + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micros;
     if (zoned || unzonedIsUtc) {
         const std::int64_t us = wallClock - offsetMinutes * 60 * kMicrosPerSecond;
         return fromEpochMicroseconds(us, true);
@@ -342,8 +345,12 @@ std::optional<Timestamp> Timestamp::parseIso(std::string_view text, bool unzoned
     if (!local.isValid()) {
         return std::nullopt;
     }
-    return fromEpochMicroseconds(
-        local.toMSecsSinceEpoch() * kMicrosPerMilli + micros % kMicrosPerMilli, false);
+    const std::optional<Timestamp> wholeMilliseconds =
+        fromEpochMilliseconds(local.toMSecsSinceEpoch(), false);
+    if (!wholeMilliseconds) {
+        return std::nullopt;
+    }
+    return fromEpochMicroseconds(wholeMilliseconds->m_us + micros % kMicrosPerMilli, false);
 }
 
 std::int64_t Timestamp::millisecondsSinceEpoch() const noexcept {

@@ -17,9 +17,13 @@ namespace lirva::api::models {
 // their own type and convert at the edges.
 class Timestamp {
 public:
-    // The widest instant the backend contract allows: 100,000,000 days either
-    // side of the epoch.
-    static constexpr std::int64_t kMaxAbsMilliseconds = 8'640'000'000'000'000;
+    // The widest instant accepted: 100,000,000 days either side of the epoch
+    // (-271821-04-20 to +275760-09-13). In microseconds that is 8.64e18, which
+    // a 64-bit count holds (it stops at 9.22e18, about 106,751,991 days), and
+    // every instant in it writes with a year of at most six digits, which
+    // `parseIso` reads back: whatever is accepted round-trips.
+    static constexpr std::int64_t kMaxAbsDays = 100'000'000;
+    static constexpr std::int64_t kMaxAbsMilliseconds = kMaxAbsDays * 86'400'000;
     static constexpr std::int64_t kMaxAbsMicroseconds = kMaxAbsMilliseconds * 1000;
 
     constexpr Timestamp() = default;

@@ -48,4 +48,31 @@ void BM_Decode(benchmark::State &state) {
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
+// The peer: the JSON library's own CBOR coder on the same value. CBOR is a
+// binary format of the same kind, so the ratio to it shows whether our codec
+// spends its time on the wire form or on overhead of its own.
+void BM_CborEncode(benchmark::State &state) {
+    const Value payload = makePayload();
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> encoded = Value::to_cbor(payload);
+        bytes += static_cast<std::int64_t>(encoded.size());
+        benchmark::DoNotOptimize(encoded.data());
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_CborEncode)->Unit(benchmark::kMillisecond);
+
+void BM_CborDecode(benchmark::State &state) {
+    const std::vector<std::uint8_t> encoded = Value::to_cbor(makePayload());
+    state.counters["message_bytes"] = static_cast<double>(encoded.size());
+    for (auto _ : state) {
+        Value decoded = Value::from_cbor(encoded);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(encoded.size()));
+}
+BENCHMARK(BM_CborDecode)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace lirva::toolkit {
 namespace {
@@ -112,6 +114,82 @@ QByteArray standardCodecNestedLists(int lists) {
 TEST(StandardMessageCodec, DecodesNestingUpTo256ListsAndRefusesDeeper) {
     EXPECT_NO_THROW(StandardMessageCodec::decode(standardCodecNestedLists(256)));
     EXPECT_THROW(StandardMessageCodec::decode(standardCodecNestedLists(257)), CodecError);
+}
+
+// A map message whose keys are `keys`, in order, each with a null value.
+QByteArray standardCodecMapMessage(const std::vector<std::string> &keys) {
+    QByteArray message;
+    message.append('\x0d');
+    message.append(static_cast<char>(254));
+    message.append(static_cast<char>(keys.size() & 0xff));
+    message.append(static_cast<char>(keys.size() >> 8));
+    for (const std::string &key : keys) {
+        message.append('\x07');
+        message.append(static_cast<char>(key.size()));
+        message.append(key.data(), static_cast<qsizetype>(key.size()));
+        message.append('\0');
+    }
+    return message;
+}
+
+std::vector<std::string> standardCodecKeys(int count) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) {
+        keys.push_back("key-" + std::to_string(i));
+    }
+    return keys;
+}
+
+TEST(StandardMessageCodec, DecodesAMapOf720KeysInOrder) {
+    const std::vector<std::string> keys = standardCodecKeys(720);
+    const Value decoded = StandardMessageCodec::decode(standardCodecMapMessage(keys));
+    ASSERT_TRUE(decoded.is_object());
+    ASSERT_EQ(decoded.size(), 720U);
+    std::size_t index = 0;
+    for (const auto &[key, item] : decoded.items()) {
+        EXPECT_EQ(key, "key-" + std::to_string(index));
+        EXPECT_TRUE(item.is_null());
+        ++index;
+    }
+    EXPECT_EQ(StandardMessageCodec::encode(decoded), standardCodecMapMessage(keys));
+}
+
+TEST(StandardMessageCodec, RefusesARepeatedMapKey) {
+    // {"a": 1, "a": 2}
+    EXPECT_THROW(StandardMessageCodec::decode(QByteArray::fromHex("0d02"
+                                                                  "0701610301000000"
+                                                                  "0701610302000000")),
+                 CodecError);
+    // Among many keys, the repeat far from the first.
+    std::vector<std::string> keys = standardCodecKeys(720);
+    keys[719] = keys[3];
+    EXPECT_THROW(StandardMessageCodec::decode(standardCodecMapMessage(keys)), CodecError);
+    // Among a few keys.
+    EXPECT_THROW(StandardMessageCodec::decode(standardCodecMapMessage({"x", "y", "x"})),
+                 CodecError);
+    // Keys differing only in length or case are different keys.
+    EXPECT_EQ(StandardMessageCodec::decode(standardCodecMapMessage({"a", "A", "aa", ""})).size(),
+              4U);
+}
+
+TEST(StandardMessageCodec, AlignsDoublesFromTheStartOfTheWholeBuffer) {
+    // [1.0]: list, one element, double type at 2, padding to 8, the double.
+    EXPECT_EQ(StandardMessageCodec::encode(Value::array({1.0})).toHex(),
+              QByteArray("0c01060000000000000000000000f03f"));
+    QByteArray buffer("ab");
+    StandardMessageCodec::writeValue(buffer, 1.0);
+    EXPECT_EQ(buffer.toHex(), QByteArray("6162060000000000000000000000f03f"));
+    qsizetype position = 2;
+    EXPECT_EQ(StandardMessageCodec::readValue(buffer, position), Value(1.0));
+    EXPECT_EQ(position, buffer.size());
+}
+
+TEST(StandardMessageCodec, ValueThatCannotBeWrittenLeavesTheBufferAlone) {
+    QByteArray buffer("ab");
+    EXPECT_THROW(StandardMessageCodec::writeValue(
+                     buffer, Value::array({1, std::numeric_limits<std::uint64_t>::max()})),
+                 CodecError);
+    EXPECT_EQ(buffer, QByteArray("ab"));
 }
 
 TEST(StandardMessageCodec, EmptyMessageIsNull) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace lirva::utils {
 namespace {
 
@@ -68,7 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
                     CastCase<double>{"Letters", j(R"("x")"), std::nullopt, false},
                     CastCase<double>{"Boolean", j("false"), std::nullopt, true},
                     CastCase<double>{"Map", j("{}"), std::nullopt, true},
-                    CastCase<double>{"Null", Json(), std::nullopt, false}),
+                    CastCase<double>{"Null", Json(), std::nullopt, false},
+                    // Not a number, nor an infinity, reads as a value.
+                    CastCase<double>{"NanText", j(R"("nan")"), std::nullopt, false},
+                    CastCase<double>{"PaddedNanText", j(R"(" NaN ")"), std::nullopt, false},
+                    CastCase<double>{"InfText", j(R"("inf")"), std::nullopt, false},
+                    CastCase<double>{"NegativeInfText", j(R"("-inf")"), std::nullopt, false},
+                    CastCase<double>{"NanNumber", Json(std::numeric_limits<double>::quiet_NaN()),
+                                     std::nullopt, false},
+                    CastCase<double>{"InfiniteNumber",
+                                     Json(std::numeric_limits<double>::infinity()), std::nullopt,
+                                     false},
+                    CastCase<double>{"NegativeInfiniteNumber",
+                                     Json(-std::numeric_limits<double>::infinity()), std::nullopt,
+                                     false},
+                    CastCase<double>{"LargestFiniteText", j(R"("1.7976931348623157e308")"),
+                                     1.7976931348623157e308, false}),
     caseName<double>);
 
 class AsBoolTest : public testing::TestWithParam<CastCase<bool>> {};
@@ -105,6 +122,26 @@ TEST(DynamicCastsTest, AsTKeepsJsonKinds) {
     EXPECT_EQ(DynamicCasts::asT<int>(j("4294967296")), std::nullopt);
     EXPECT_EQ(DynamicCasts::asT<QString>(Json()), std::nullopt);
     EXPECT_EQ(logs.entriesOf(QStringLiteral("core")).size(), 5U);
+}
+
+TEST(DynamicCastsTest, NonFiniteDoubleIsAMismatchOfAsTNamedInWords) {
+    const LogCapture logs;
+    EXPECT_EQ(DynamicCasts::asT<double>(Json(std::numeric_limits<double>::quiet_NaN())),
+              std::nullopt);
+    EXPECT_EQ(DynamicCasts::asList<double>(j("[0.5]")),
+              (std::optional<std::vector<std::optional<double>>>{{0.5}}));
+    try {
+        (void)DynamicCasts::asrDouble(Json(std::numeric_limits<double>::infinity()));
+        FAIL() << "expected RequiredException";
+    } catch (const RequiredException &error) {
+        EXPECT_EQ(error.message().defaultValue(),
+                  QStringLiteral("Cast exception as required for method = asrDouble - and type = "
+                                 "double not applied for Infinity"));
+    }
+    const auto entries = logs.entriesOf(QStringLiteral("core"));
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].record.errorText,
+              QStringLiteral(R"(as for method = "asT" - and type = "double" not applied for NaN)"));
 }
 
 TEST(DynamicCastsTest, CastErrorIsLoggedWithMethodTypeAndValue) {
@@ -204,6 +241,12 @@ TEST(DynamicCastsTest, RequiredCastsRaiseForWrongKinds) {
     EXPECT_THROW((void)DynamicCasts::asrSafeList<qint64>(j("{}")), RequiredException);
     EXPECT_THROW((void)DynamicCasts::asrString(Json()), RequiredException);
     EXPECT_THROW((void)DynamicCasts::asrDouble(j("true")), RequiredException);
+    EXPECT_THROW((void)DynamicCasts::asrDouble(Json(std::numeric_limits<double>::quiet_NaN())),
+                 RequiredException);
+    EXPECT_THROW((void)DynamicCasts::asrDouble(Json(-std::numeric_limits<double>::infinity())),
+                 RequiredException);
+    EXPECT_THROW((void)DynamicCasts::asrT<double>(Json(std::numeric_limits<double>::infinity())),
+                 RequiredException);
     try {
         (void)DynamicCasts::asrT<bool>(j("1"));
         FAIL() << "expected RequiredException";

@@ -5,6 +5,8 @@
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
@@ -27,9 +29,77 @@ TEST(JsonSyncTest, EncodeKeepsMemberOrder) {
     EXPECT_EQ(JsonSync::decode(JsonSync::encodeBytes(value)), value);
 }
 
-TEST(TransformerJsonTest, WorkerChoiceStartsAtTheThreshold) {
-    EXPECT_FALSE(TransformerJson::decodesOnWorker(51199));
-    EXPECT_TRUE(TransformerJson::decodesOnWorker(51200));
+// A body {"p":"..."} of exactly `characters` UTF-16 code units, its padding
+// made of `fill` (cut to one "x" when a two-unit fill does not fit).
+QByteArray transformerJsonBody(qsizetype characters, const QString &fill) {
+    QString text = QStringLiteral("{\"p\":\"");
+    const qsizetype end = characters - 2;
+    while (text.size() + fill.size() <= end) {
+        text += fill;
+    }
+    while (text.size() < end) {
+        text += QLatin1Char('x');
+    }
+    text += QStringLiteral("\"}");
+    return text.toUtf8();
+}
+
+struct TransformerJsonThresholdCase {
+    std::string name;
+    qsizetype characters;
+    QString fill;
+    bool onWorker;
+};
+
+class TransformerJsonThresholdTest
+    : public ::testing::TestWithParam<TransformerJsonThresholdCase> {};
+
+TEST_P(TransformerJsonThresholdTest, CountsCharactersNotBytes) {
+    const TransformerJsonThresholdCase &c = GetParam();
+    const QByteArray body = transformerJsonBody(c.characters, c.fill);
+    ASSERT_EQ(QString::fromUtf8(body).size(), c.characters);
+    EXPECT_EQ(TransformerJson::characterCount(body), c.characters);
+    EXPECT_EQ(TransformerJson::decodesOnWorker(body), c.onWorker);
+}
+
+TEST_P(TransformerJsonThresholdTest, DecodeHttpAwaitsThePoolOnlyFromTheThreshold) {
+    const TransformerJsonThresholdCase &c = GetParam();
+    const QByteArray body = transformerJsonBody(c.characters, c.fill);
+    ComputerDi computer(1);
+    TransformerJson::setComputer(&computer);
+    const auto restore = qScopeGuard([] { TransformerJson::setComputer(nullptr); });
+    // The one worker is held until the task has been looked at: a body handed
+    // to the pool cannot have been decoded by then, one decoded inline has.
+    QSemaphore gate;
+    computer.pool().start([&gate] { gate.acquire(); });
+    QCoro::Task<Json> task = TransformerJson::decodeHttp(body);
+    const bool decodedAtOnce = task.isReady();
+    gate.release();
+    const Json value = runTask(std::move(task));
+    EXPECT_EQ(decodedAtOnce, !c.onWorker);
+    EXPECT_EQ(QString::fromStdString(value["p"].get<std::string>()).size(), c.characters - 8);
+}
+
+// "é" takes two bytes and one character; "🎵" four bytes and two characters
+// (a surrogate pair), so those bodies are far longer in bytes than in
+// characters.
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, TransformerJsonThresholdTest,
+    ::testing::Values(
+        TransformerJsonThresholdCase{"AsciiBelow", 51'199, QStringLiteral("x"), false},
+        TransformerJsonThresholdCase{"AsciiAt", 51'200, QStringLiteral("x"), true},
+        TransformerJsonThresholdCase{"AccentedBelow", 51'199, QStringLiteral("é"), false},
+        TransformerJsonThresholdCase{"AccentedAt", 51'200, QStringLiteral("é"), true},
+        TransformerJsonThresholdCase{"AstralBelow", 51'199, QStringLiteral("🎵"), false},
+        TransformerJsonThresholdCase{"AstralAt", 51'200, QStringLiteral("🎵"), true},
+        TransformerJsonThresholdCase{"AstralFarAbove", 120'000, QStringLiteral("🎵"), true}),
+    [](const ::testing::TestParamInfo<TransformerJsonThresholdCase> &info) {
+        return info.param.name;
+    });
+
+TEST(TransformerJsonTest, ByteOrderMarkAndInvalidBytesCountAsQStringCountsThem) {
+    EXPECT_EQ(TransformerJson::characterCount(QByteArray("\xEF\xBB\xBF{}")), 2);
+    EXPECT_EQ(TransformerJson::characterCount(QByteArray("\xF4\x90\x80\x80")), 4);
 }
 
 QByteArray bodyOfLength(qsizetype length) {

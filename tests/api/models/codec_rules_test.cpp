@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DoubleFromText", "PlaybackSnapshotDto", R"({"playbackRate":"0.5"})",
              R"({"playbackRate":0.5})"},
         Case{"DoubleFromUnreadableText", "PlaybackSnapshotDto", R"({"playbackRate":"fast"})", "{}"},
+        Case{"DoubleFromNanTextAbsent", "PlaybackSnapshotDto", R"({"playbackRate":"nan"})", "{}"},
+        Case{"DoubleFromInfTextAbsent", "PlaybackSnapshotDto", R"({"playbackRate":"-inf"})", "{}"},
         Case{"DoubleFromBooleanAbsent", "PlaybackSnapshotDto", R"({"playbackRate":true})", "{}"},
         Case{"PositionAsFloatAbsent", "PlaybackSnapshotDto", R"({"positionMs":1500.0})", "{}"},
         Case{"AnyValueKeepsObject", "SharedQueueItemDto",

@@ -71,6 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RangeEndStillReads", "+275760-09-13T00:00:00Z", false,
                   "+275760-09-13T00:00:00.000Z"},
         ParseCase{"PastRangeEnd", "+275760-09-13T00:00:00.001Z", false, ""},
+        ParseCase{"RangeStartStillReads", "-271821-04-20T00:00:00Z", false,
+                  "-271821-04-20T00:00:00.000Z"},
+        ParseCase{"BeforeRangeStart", "-271821-04-19T23:59:59.999Z", false, ""},
+        ParseCase{"OffsetBringsDayBeforeRangeIn", "-271821-04-19T23:00:00-01:00", false,
+                  "-271821-04-20T00:00:00.000Z"},
+        ParseCase{"OffsetPushesLastDayOut", "+275760-09-13T00:00:00-00:01", false, ""},
+        // Beyond about 106,751,991 days microseconds overflow 64 bits; these
+        // once wrapped round to years -84555 and -134554.
+        ParseCase{"FarFutureYear", "500000-01-01T00:00:00Z", false, ""},
+        ParseCase{"FarPastYear", "-500000-01-01T00:00:00Z", false, ""},
+        ParseCase{"FarYearUnzonedUtc", "450000-03-01 12:00", true, ""},
+        ParseCase{"FarYearUnzonedLocal", "450000-03-01 12:00", false, ""},
+        ParseCase{"LargestYear", "+999999-12-31T23:59:59Z", false, ""},
         ParseCase{"NotLeapYear", "2023-02-29T00:00:00Z", false, ""},
         ParseCase{"MonthThirteen", "2024-13-01T00:00:00Z", false, ""},
         ParseCase{"DayZero", "2024-05-00", true, ""},
@@ -122,6 +135,31 @@ TEST(TimestampTest, EpochCountsRespectTheRange) {
               "-271821-04-20T00:00:00.000Z");
     EXPECT_EQ(Timestamp::fromEpochMilliseconds(-1)->toIsoString(), "1969-12-31T23:59:59.999Z");
     EXPECT_EQ(Timestamp::fromEpochMicroseconds(-1)->millisecondsSinceEpoch(), -1);
+}
+
+TEST(TimestampTest, EveryInstantInRangeWritesTextThatReadsBack) {
+    for (const std::int64_t us :
+         {std::int64_t{-8'640'000'000'000'000'000}, std::int64_t{-8'639'999'999'999'999'999},
+          std::int64_t{-1}, std::int64_t{0}, std::int64_t{1'714'557'600'123'456},
+          std::int64_t{8'639'999'999'999'999'999}, std::int64_t{8'640'000'000'000'000'000}}) {
+        const std::optional<Timestamp> instant = Timestamp::fromEpochMicroseconds(us);
+        ASSERT_TRUE(instant.has_value()) << us;
+        EXPECT_EQ(Timestamp::parseIso(instant->toIsoString()), instant) << instant->toIsoString();
+    }
+}
+
+TEST(TimestampTest, LocalTextAtRangeEndsStaysInRange) {
+    // Whatever the local zone, the last day either side reads as an instant
+    // in range or not at all, never as a wrapped-round one.
+    for (const char *text : {"+275760-09-13 12:00", "-271821-04-20 12:00", "+275760-09-14 00:00",
+                             "-271821-04-19 00:00"}) {
+        const std::optional<Timestamp> parsed = Timestamp::parseIso(std::string_view(text));
+        if (parsed) {
+            EXPECT_LE(parsed->microsecondsSinceEpoch(), 8'640'000'000'000'000'000) << text;
+            EXPECT_GE(parsed->microsecondsSinceEpoch(), -8'640'000'000'000'000'000) << text;
+            EXPECT_EQ(parsed->toIsoString().substr(0, 7), std::string(text).substr(0, 7)) << text;
+        }
+    }
 }
 
 TEST(TimestampTest, TextFormOfUtcInstant) {
@@ -178,6 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"createdAt":"+275760-09-13T00:00:00.000Z"})"},
         FieldCase{"HugeUnsignedFails", "ShareLink", R"({"createdAt":18446744073709551615})",
                   "<error>"},
+        FieldCase{"LargestSignedFails", "ShareLink", R"({"createdAt":9223372036854775807})",
+                  "<error>"},
+        FieldCase{"SmallestSignedFails", "ShareLink", R"({"createdAt":-9223372036854775808})",
+                  "<error>"},
+        FieldCase{"FarYearTextAbsent", "ShareLink", R"({"createdAt":"500000-01-01T00:00:00Z"})",
+                  "{}"},
+        FieldCase{"FarYearUnzonedUtcFieldAbsent", "ShareCommandStatusDto",
+                  R"({"expiresAtUtc":"450000-03-01 12:00"})", "{}"},
         FieldCase{
             "UnzonedUtcFieldIsUtc", "ShareCommandStatusDto",
             R"({"expiresAtUtc":"2024-05-01T10:00:00","completedAtUtc":"2024-05-01 10:00:01.5"})",
