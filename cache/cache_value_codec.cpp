@@ -1,5 +1,7 @@
 #include "cache/cache_value_codec.h"
 
+#include "utils/bounded_json.h"
+
 #include <QtCore/QLocale>
 
 #include <cmath>
@@ -10,10 +12,12 @@ CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape 
     if (text.isEmpty()) {
         return {};
     }
-    const QByteArray utf8 = text.toUtf8();
-    nlohmann::ordered_json value = nlohmann::ordered_json::parse(
-        utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
+    // A stored value is read with the same nesting bound as any JSON from
+    // outside: a file that was tampered with must not overflow the stack.
+    nlohmann::ordered_json value;
+    try {
+        value = utils::BoundedJson::parse(text);
+    } catch (const nlohmann::ordered_json::exception &) {
         return {DecodeStatus::invalid, {}};
     }
     const bool matches = shape == JsonShape::object ? value.is_object() : value.is_array();

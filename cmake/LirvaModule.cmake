@@ -146,11 +146,12 @@ function(_lirva_maybe_pch target sources no_pch)
 endfunction()
 
 # Every test target parses the same heavy headers (gtest, gmock, Qt, QCoro,
-# nlohmann); one precompiled header, built once with the test support
-# library, serves them all. Its headers must not read macros that differ per
+# nlohmann); LIRVA_TEST_PCH=ON builds one precompiled header for them all.
+# Off by default: measured with unity batches, loading it cost more system
+# time than parsing saved (cold build 1,993 against 1,710 CPU-seconds). Its headers must not read macros that differ per
 # target (Qt Test's QT_TESTCASE_* do), or a target silently falls back to
 # parsing them.
-option(LIRVA_TEST_PCH "One precompiled header shared by every test target" ON)
+option(LIRVA_TEST_PCH "One precompiled header shared by every test target" OFF)
 set(LIRVA_TEST_PCH_HEADERS
   <gtest/gtest.h>
   <gmock/gmock.h>

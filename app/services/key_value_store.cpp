@@ -1,5 +1,7 @@
 #include "app/services/key_value_store.h"
 
+#include "utils/bounded_json.h"
+
 #include <QtCore/QSettings>
 
 namespace lirva::app::services {
@@ -45,11 +47,11 @@ std::optional<toolkit::Value> SettingsKeyValueStore::value(const QString &key) c
         return std::nullopt;
     }
     // A hand-edited or damaged entry reads as unset rather than failing.
-    toolkit::Value parsed = toolkit::Value::parse(stored.toString().toStdString(), nullptr, false);
-    if (parsed.is_discarded()) {
+    try {
+        return utils::BoundedJson::parse(stored.toString());
+    } catch (const toolkit::Value::exception &) {
         return std::nullopt;
     }
-    return parsed;
 }
 
 void SettingsKeyValueStore::setValue(const QString &key, const toolkit::Value &value) {

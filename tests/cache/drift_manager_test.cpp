@@ -390,5 +390,19 @@ TEST_F(DriftManagerTest, FeatureManagerWritesItsOwnFileWithItsExpiry) {
     EXPECT_EQ(songs.defaultExpiry(), seconds(604'800)); // seven days
 }
 
+// A stored list nested deeper than JSON from outside may be is skipped like a
+// value that is not JSON, and kept; one level less still reads.
+TEST_F(DriftManagerTest, ListNestedBeyondTwoHundredFiftySixLevelsIsSkippedAndKept) {
+    auto store = manager(std::nullopt);
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+    };
+    runTask(store->putStringItemAsync(QStringLiteral("deep"), nested(257)));
+    runTask(store->putStringItemAsync(QStringLiteral("fits"), nested(256)));
+    EXPECT_EQ(runTask(store->getListItemAsync(QStringLiteral("deep"))), std::nullopt);
+    EXPECT_TRUE(runTask(store->getListItemAsync(QStringLiteral("fits"))).has_value());
+    EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("deep"))), nested(257));
+}
+
 } // namespace
 } // namespace lirva::cache

@@ -1,5 +1,7 @@
 #include "app/services/cache_base/rating_song_task_model.h"
 
+#include "utils/bounded_json.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QSet>
 
@@ -90,9 +92,13 @@ QString RatingTaskRow::toJson() const {
 }
 
 std::optional<RatingTaskRow> RatingTaskRow::parse(const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
-    const Json map = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (map.is_discarded() || !map.is_object()) {
+    Json map;
+    try {
+        map = utils::BoundedJson::parse(text);
+    } catch (const Json::exception &) {
+        return std::nullopt;
+    }
+    if (!map.is_object()) {
         return std::nullopt;
     }
     const auto key = map.find("key");

@@ -197,7 +197,8 @@ TEST_F(ForwardingTest, BadLinesAreRejectedAndGoodOnesStillPass) {
 
 TEST_F(ForwardingTest, OversizedOrUndecodableMessagesAreDropped) {
     ASSERT_EQ(server.listen(name), LinkForwardServer::ListenResult::listening);
-    sendRaw(QByteArray(8'192 + 100, 'a')); // over the 8 KiB limit
+    // Over the limit of 32,784 bytes: sixteen links of 2,048 bytes, each with its line break.
+    sendRaw(QByteArray(32'784 + 100, 'a'));
     ASSERT_TRUE(test::pumpUntil(
         [this]() { return rejected.contains(QStringLiteral("message too large")); }));
     sendRaw(QByteArrayLiteral("lirvaapp://open/\xff\xfe\n"));
