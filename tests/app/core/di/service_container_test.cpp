@@ -166,6 +166,10 @@ TEST(ServiceContainer, AllReadyHonoursItsTimeLimit) {
     scheduler.advance(1000);
     ASSERT_TRUE(ready->done);
     EXPECT_THROW(std::rethrow_exception(ready->error), utils::TimeoutError);
+    // The creation goes on after the wait gave up; let it finish so that no
+    // suspended coroutine outlives the test.
+    scheduler.advance(4000);
+    EXPECT_EQ(log.back(), QStringLiteral("slow end"));
 }
 
 } // namespace
