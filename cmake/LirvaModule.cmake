@@ -148,28 +148,15 @@ endfunction()
 # Every test target parses the same heavy headers (gtest, gmock, Qt, QCoro,
 # nlohmann); LIRVA_TEST_PCH=ON builds one precompiled header for them all.
 # Off by default: measured with unity batches, loading it cost more system
-# time than parsing saved (cold build 1,993 against 1,710 CPU-seconds). Its headers must not read macros that differ per
-# target (Qt Test's QT_TESTCASE_* do), or a target silently falls back to
-# parsing them.
+# time than parsing saved (cold build 1,993 against 1,710 CPU-seconds). Its
+# headers must not read macros that differ per target (Qt Test's
+# QT_TESTCASE_* do), or a target silently falls back to parsing them.
 option(LIRVA_TEST_PCH "One precompiled header shared by every test target" OFF)
 set(LIRVA_TEST_PCH_HEADERS
   <gtest/gtest.h>
   <gmock/gmock.h>
-  <QtCore/QObject>
-  <QtCore/QString>
-  <QtCore/QByteArray>
-  <QtCore/QList>
-  <QtCore/QHash>
-  <QtCore/QPointer>
-  <QtCore/QTimer>
   <QtWidgets/QWidget>
-  <nlohmann/json.hpp>
-  <qcoro/qcorotask.h>
-  <functional>
-  <memory>
-  <optional>
-  <string>
-  <vector>)
+  ${LIRVA_PCH_HEADERS})
 function(_lirva_test_pch target no_pch)
   if(no_pch OR NOT LIRVA_TEST_PCH OR LIRVA_PCH)
     return()

@@ -28,14 +28,18 @@ QString recordOfSize(qsizetype chars) {
     return record;
 }
 
-void BM_RedactRecord(benchmark::State &state) {
-    const QString record = recordOfSize(state.range(0));
+// Redacts `text` once per iteration; N is the benchmark's argument.
+void redactRepeatedly(benchmark::State &state, const QString &text) {
     for (auto _ : state) {
-        QString redacted = LogRedactor::redact(record);
+        QString redacted = LogRedactor::redact(text);
         benchmark::DoNotOptimize(redacted.constData());
     }
     state.SetComplexityN(state.range(0));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record.size() * 2);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * text.size() * 2);
+}
+
+void BM_RedactRecord(benchmark::State &state) {
+    redactRepeatedly(state, recordOfSize(state.range(0)));
 }
 BENCHMARK(BM_RedactRecord)
     ->Arg(25'000)
@@ -48,13 +52,7 @@ BENCHMARK(BM_RedactRecord)
 // "eyJ" repeated (100,000 times is the case that once took a minute): every
 // repetition starts a token candidate, and none of them has its dots.
 void BM_RedactJwtPrefixes(benchmark::State &state) {
-    const QString text = QStringLiteral("eyJ").repeated(state.range(0));
-    for (auto _ : state) {
-        QString redacted = LogRedactor::redact(text);
-        benchmark::DoNotOptimize(redacted.constData());
-    }
-    state.SetComplexityN(state.range(0));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * text.size() * 2);
+    redactRepeatedly(state, QStringLiteral("eyJ").repeated(state.range(0)));
 }
 BENCHMARK(BM_RedactJwtPrefixes)
     ->Arg(25'000)
