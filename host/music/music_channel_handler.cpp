@@ -49,7 +49,14 @@ MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent
               }
           },
           this))
-    , m_externalApps(new ExternalApps(m_platform.urlOpener, m_platform.subscriptionOffer, this)) {}
+    , m_externalApps(new ExternalApps(m_platform.urlOpener, m_platform.subscriptionOffer, this)) {
+    m_bookkeeping.setAppendReleasedHandler(
+        [events = std::weak_ptr<PlayerChannelEventHandler>(m_playerEvents)]() {
+            if (const auto handler = events.lock()) {
+                handler->appendReleased();
+            }
+        });
+}
 
 MusicChannelHandler::~MusicChannelHandler() = default;
 
@@ -181,12 +188,9 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
             answer(nullValue());
             return;
         }
-        m_flows->play(*ids, *shouldPlay, args::text(map, "operationId"));
-        toolkit::Value list = toolkit::Value::array();
-        for (const QString &id : *ids) {
-            list.push_back(toolkit::toStdString(id));
-        }
-        answer(list);
+        // Answered with the ids once the first song started, or with
+        // "play_failed" when nothing could be.
+        m_flows->play(*ids, *shouldPlay, args::text(map, "operationId"), std::move(answer));
         return;
     }
     case MusicChannelMethod::nowPlayingInfo:
@@ -222,13 +226,13 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
         return;
     case MusicChannelMethod::stop:
         m_bookkeeping.playbackResumeId.reset();
-        m_bookkeeping.queueAppendId.reset();
+        m_bookkeeping.abandonAppend();
         player.stop();
         answer(nullValue());
         return;
     case MusicChannelMethod::pause:
         m_bookkeeping.playbackResumeId.reset();
-        m_bookkeeping.queueAppendId.reset();
+        m_bookkeeping.abandonAppend();
         player.pause();
         answer(nullValue());
         return;

@@ -11,7 +11,11 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
+#include <memory>
+
 namespace lirva::host::music {
+
+struct PlayAnswer;
 
 // What the player flows ask of the music service.
 struct MusicServices {
@@ -23,7 +27,8 @@ struct MusicServices {
 // The "/music" operations that wait for the player or the music service.
 // Each runs as a coroutine on the main thread; it answers through `answer`
 // exactly once (when it answers at all) and gives up as soon as its
-// captured token is no longer the bookkeeping's.
+// captured token is no longer the bookkeeping's. Every delay runs on the
+// injected scheduler.
 class PlaybackFlows : public QObject {
     Q_OBJECT
 public:
@@ -50,9 +55,12 @@ public:
                   QueueBookkeeping &bookkeeping, utils::Scheduler &scheduler,
                   const platform::BundleInfo &bundleInfo, QObject *parent = nullptr);
 
-    // Begins the generation, records the operation and starts the build;
-    // the caller answers the ids at once.
-    void play(QStringList ids, bool shouldPlay, std::optional<QString> operationId);
+    // Begins the generation, records the operation and starts the build.
+    // `answer` gets the ids once the first song has started (or was
+    // prepared), also when a newer call or a cancellation replaces the
+    // build; when nothing could be started it gets the error "play_failed".
+    void play(QStringList ids, bool shouldPlay, std::optional<QString> operationId,
+              AnswerFn answer);
     // Answers null: at once, or once the cancelled build has ended.
     void cancelPlaybackOperation(const std::optional<QString> &operationId, AnswerFn answer);
     void addPlay(QStringList ids, bool shouldPlay, AnswerFn answer);
@@ -61,14 +69,20 @@ public:
     void forward(AnswerFn answer);
     void previous();
     void goTo(double moveIndex);
+    // Answers the list of the library's songs, or the error
+    // "library_request_failed" when the library could not be read.
     void librarySongs(bool withDetails, AnswerFn answer);
 
 private:
     QCoro::Task<void> playFlowAsync(QStringList ids, bool shouldPlay, QUuid generation,
-                                    std::shared_ptr<PlaybackTaskHandle> handle);
+                                    std::shared_ptr<PlaybackTaskHandle> handle,
+                                    std::shared_ptr<PlayAnswer> answer);
     QCoro::Task<void> playUrisAsync(QStringList ids, bool shouldPlay, QUuid generation,
-                                    utils::CancellationToken cancel);
-    QCoro::Task<void> startPlaybackForBuildAsync(QUuid generation, bool shouldPlay);
+                                    utils::CancellationToken cancel,
+                                    std::shared_ptr<PlayAnswer> answer);
+    QCoro::Task<void> startPlaybackForBuildAsync(QUuid generation, bool shouldPlay,
+                                                 utils::CancellationToken cancel);
+    QCoro::Task<bool> insertForBuildAsync(platform::Song song, utils::CancellationToken cancel);
     QCoro::Task<void> tailBuildAsync(QStringList remaining, QUuid generation,
                                      utils::CancellationToken cancel);
     QCoro::Task<void> waitForCancelledPlaybackAsync(std::shared_ptr<PlaybackTaskHandle> handle,
@@ -87,7 +101,6 @@ private:
     QCoro::Task<void> goToAsync(qint64 steps);
     QCoro::Task<void> librarySongsAsync(bool withDetails, AnswerFn answer);
 
-    QCoro::Task<void> sleepAsync(qint64 ms, utils::CancellationToken cancel);
     [[nodiscard]] toolkit::MethodError resumeFailure(const std::exception_ptr &error) const;
 
     platform::MusicPlayer &m_player;
@@ -95,6 +108,8 @@ private:
     QueueBookkeeping &m_bookkeeping;
     utils::Scheduler &m_scheduler;
     const platform::BundleInfo &m_bundleInfo;
+    // The answer of the latest "play" while its start is still under way.
+    std::weak_ptr<PlayAnswer> m_pendingPlay;
 };
 
 } // namespace lirva::host::music

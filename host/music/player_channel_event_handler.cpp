@@ -100,9 +100,16 @@ void PlayerChannelEventHandler::stopObserving() {
 
 void PlayerChannelEventHandler::handleStateChange() {
     if (m_bookkeeping.queueAppendId.has_value()) {
+        m_stateWithheld = true;
         return;
     }
     sendPlaybackStatus();
+}
+
+void PlayerChannelEventHandler::appendReleased() {
+    if (m_stateWithheld && !m_bookkeeping.queueAppendId.has_value()) {
+        sendPlaybackStatus();
+    }
 }
 
 void PlayerChannelEventHandler::handleQueueChange() {
@@ -142,10 +149,11 @@ void PlayerChannelEventHandler::handleQueueChange() {
 }
 
 void PlayerChannelEventHandler::sendPlaybackStatus() {
+    m_stateWithheld = false;
     if (!m_sink) {
         return;
     }
-    m_sink->success(toolkit::toStdString(playbackStateName(m_player.state().status)));
+    m_sink->success(toolkit::toStdString(playerStreamStateName(m_player.state().status)));
 }
 
 } // namespace lirva::host::music

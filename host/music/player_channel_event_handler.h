@@ -60,6 +60,10 @@ public:
     void stopObserving();
     [[nodiscard]] bool isObserving() const { return static_cast<bool>(m_stateObserver); }
 
+    // An append let go of its slot: the latest state goes out if a change
+    // was held back while it ran.
+    void appendReleased();
+
     [[nodiscard]] const std::optional<QString> &lastKnownSongId() const {
         return m_lastKnownSongId;
     }
@@ -77,6 +81,8 @@ private:
     QMetaObject::Connection m_queueObserver;
     std::optional<QString> m_lastKnownSongId;
     std::optional<platform::PlaybackStatus> m_lastKnownStatus;
+    // A state change arrived during an append and was not sent.
+    bool m_stateWithheld = false;
 };
 
 } // namespace lirva::host::music

@@ -48,6 +48,13 @@ QString playbackStateName(PlaybackStatus status) {
     return QStringLiteral("MPMusicPlaybackStateStopped");
 }
 
+QString playerStreamStateName(PlaybackStatus status) {
+    if (status == PlaybackStatus::Other) {
+        return QStringLiteral("appleMusicPluginPlaying");
+    }
+    return playbackStateName(status);
+}
+
 QString repeatModeName(std::optional<RepeatMode> mode) {
     if (!mode) {
         return QStringLiteral("MPMusicRepeatModeNone");

@@ -11,17 +11,20 @@
 namespace lirva::host::music {
 
 // How the host names what the player reports. A status outside the six
-// named ones is reported as stopped everywhere: by "currentPlayerState",
-// on the "/player" stream and in error details. The host does not know what
-// such a player is doing, and "stopped" is the one reading that makes the
-// application neither show playback nor wait for it to end.
+// named ones reads as stopped in "currentPlayerState" and in error details;
+// on the "/player" stream it has a text of its own (below), on which the
+// app only re-reads the player instead of believing playback stopped.
 [[nodiscard]] platform::PlaybackStatus knownStatus(platform::PlaybackStatus status);
 
 // "currentPlayerState": 0 stopped, 1 playing, 2 paused, 3 interrupted,
 // 4 seeking forward, 5 seeking backward.
 [[nodiscard]] int playbackStateCode(platform::PlaybackStatus status);
-// "MPMusicPlaybackState…" names of the "/player" stream and error details.
+// "MPMusicPlaybackState…" names of error details ("playbackState" of
+// "resume_failed"); an unnamed status is "MPMusicPlaybackStateStopped".
 [[nodiscard]] QString playbackStateName(platform::PlaybackStatus status);
+// The event text of the "/player" stream: the six names above, and
+// "appleMusicPluginPlaying" for any other status.
+[[nodiscard]] QString playerStreamStateName(platform::PlaybackStatus status);
 
 [[nodiscard]] QString repeatModeName(std::optional<platform::RepeatMode> mode);
 // "repeatstate.one" and "repeatstate.all" set those modes; any other text

@@ -6,7 +6,7 @@ QUuid QueueBookkeeping::beginQueueGeneration() {
     const QUuid generation = QUuid::createUuid();
     playbackResumeId.reset();
     queuePlaybackOperationId.reset();
-    queueAppendId.reset();
+    releaseAppend();
     queueProjectionId = generation;
     queueBuildId = generation;
     isQueueBuilding = false;
@@ -60,7 +60,21 @@ QueueBookkeeping::tryBeginAppend(const std::optional<QUuid> &projectionSnapshot,
 
 void QueueBookkeeping::endAppend(const QUuid &appendToken) {
     if (queueAppendId == appendToken) {
-        queueAppendId.reset();
+        releaseAppend();
+    }
+}
+
+void QueueBookkeeping::abandonAppend() {
+    releaseAppend();
+}
+
+void QueueBookkeeping::releaseAppend() {
+    if (!queueAppendId) {
+        return;
+    }
+    queueAppendId.reset();
+    if (m_appendReleased) {
+        m_appendReleased();
     }
 }
 
@@ -76,9 +90,9 @@ std::shared_ptr<PlaybackTaskHandle> QueueBookkeeping::cancelOperation() {
     queuePlaybackOperationId.reset();
     queueBuildId.reset();
     queueProjectionId.reset();
-    queueAppendId.reset();
     playbackResumeId.reset();
     isQueueBuilding = false;
+    releaseAppend();
     return task;
 }
 

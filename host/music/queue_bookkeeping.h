@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,7 +71,16 @@ public:
     AppendAdmission tryBeginAppend(const std::optional<QUuid> &projectionSnapshot,
                                    const QUuid &appendToken);
     void endAppend(const QUuid &appendToken);
+    // "stop" and "pause": whatever append runs stops at its next check.
+    void abandonAppend();
     void clearAppendPause(const QUuid &appendToken);
+
+    // Called whenever a running append lets go of `queueAppendId` (it
+    // ended, or a newer call took it away): the "/player" stream then
+    // reports the state it held back meanwhile.
+    void setAppendReleasedHandler(std::function<void()> handler) {
+        m_appendReleased = std::move(handler);
+    }
 
     // Called when the current song changed while a build or append runs.
     void pauseBuildFor(qint64 ms) { queueBuildPauseUntilMs = m_clock->monotonicMs() + ms; }
@@ -79,7 +89,10 @@ public:
     std::shared_ptr<PlaybackTaskHandle> cancelOperation();
 
 private:
+    void releaseAppend();
+
     const utils::Clock *m_clock;
+    std::function<void()> m_appendReleased;
 };
 
 } // namespace lirva::host::music

@@ -64,7 +64,7 @@ std::optional<QueueEntry> SimulatedMusicPlayer::currentEntry() const {
 }
 
 bool SimulatedMusicPlayer::setCurrentEntry(const QString &entryId) {
-    m_callLog << QStringLiteral("setCurrentEntry");
+    record(QStringLiteral("setCurrentEntry"));
     const auto it =
         std::find_if(m_entries.cbegin(), m_entries.cend(),
                      [&entryId](const QueueEntry &entry) { return entry.id == entryId; });
@@ -89,7 +89,7 @@ double SimulatedMusicPlayer::playbackTime() const {
 }
 
 void SimulatedMusicPlayer::setPlaybackTime(double seconds) {
-    m_callLog << QStringLiteral("setPlaybackTime");
+    record(QStringLiteral("setPlaybackTime"));
     double position = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
     if (const auto entry = currentEntry()) {
         if (const auto duration = entry->durationSeconds()) {
@@ -103,7 +103,7 @@ void SimulatedMusicPlayer::setPlaybackTime(double seconds) {
 }
 
 void SimulatedMusicPlayer::setRepeatMode(std::optional<RepeatMode> mode) {
-    m_callLog << QStringLiteral("setRepeatMode");
+    record(QStringLiteral("setRepeatMode"));
     if (m_repeat == mode) {
         return;
     }
@@ -112,7 +112,7 @@ void SimulatedMusicPlayer::setRepeatMode(std::optional<RepeatMode> mode) {
 }
 
 void SimulatedMusicPlayer::setShuffleMode(ShuffleMode mode) {
-    m_callLog << QStringLiteral("setShuffleMode");
+    record(QStringLiteral("setShuffleMode"));
     if (m_shuffle == mode) {
         return;
     }
@@ -121,7 +121,11 @@ void SimulatedMusicPlayer::setShuffleMode(ShuffleMode mode) {
 }
 
 void SimulatedMusicPlayer::setQueue(const QList<Song> &songs) {
-    m_callLog << QStringLiteral("setQueue");
+    QStringList ids;
+    for (const Song &song : songs) {
+        ids << song.id;
+    }
+    record(QStringLiteral("setQueue"), ids.join(QLatin1Char(',')));
     freezePosition();
     m_entries.clear();
     for (const Song &song : songs) {
@@ -141,7 +145,7 @@ void SimulatedMusicPlayer::appendEntry(QueueItem item) {
 }
 
 void SimulatedMusicPlayer::pause() {
-    m_callLog << QStringLiteral("pause");
+    record(QStringLiteral("pause"));
     if (m_status == PlaybackStatus::Playing || m_status == PlaybackStatus::SeekingForward ||
         m_status == PlaybackStatus::SeekingBackward) {
         setStatus(PlaybackStatus::Paused);
@@ -149,7 +153,10 @@ void SimulatedMusicPlayer::pause() {
 }
 
 void SimulatedMusicPlayer::stop() {
-    m_callLog << QStringLiteral("stop");
+    record(QStringLiteral("stop"));
+    if (m_ignoresStop) {
+        return;
+    }
     freezePosition();
     m_positionBase = 0.0;
     setStatus(PlaybackStatus::Stopped);
@@ -157,7 +164,7 @@ void SimulatedMusicPlayer::stop() {
 
 QCoro::Task<void> SimulatedMusicPlayer::playAsync() {
     QPointer<SimulatedMusicPlayer> self(this);
-    m_callLog << QStringLiteral("play");
+    record(QStringLiteral("play"));
     co_await applyFaultAsync(Operation::Play);
     if (!self) {
         throw playerGoneError();
@@ -167,7 +174,7 @@ QCoro::Task<void> SimulatedMusicPlayer::playAsync() {
 
 QCoro::Task<void> SimulatedMusicPlayer::prepareToPlayAsync() {
     QPointer<SimulatedMusicPlayer> self(this);
-    m_callLog << QStringLiteral("prepareToPlay");
+    record(QStringLiteral("prepareToPlay"));
     co_await applyFaultAsync(Operation::PrepareToPlay);
     if (!self) {
         throw playerGoneError();
@@ -177,7 +184,7 @@ QCoro::Task<void> SimulatedMusicPlayer::prepareToPlayAsync() {
 
 QCoro::Task<void> SimulatedMusicPlayer::skipToNextEntryAsync() {
     QPointer<SimulatedMusicPlayer> self(this);
-    m_callLog << QStringLiteral("skipToNextEntry");
+    record(QStringLiteral("skipToNextEntry"));
     co_await applyFaultAsync(Operation::SkipToNext);
     if (!self) {
         throw playerGoneError();
@@ -187,7 +194,7 @@ QCoro::Task<void> SimulatedMusicPlayer::skipToNextEntryAsync() {
 
 QCoro::Task<void> SimulatedMusicPlayer::skipToPreviousEntryAsync() {
     QPointer<SimulatedMusicPlayer> self(this);
-    m_callLog << QStringLiteral("skipToPreviousEntry");
+    record(QStringLiteral("skipToPreviousEntry"));
     co_await applyFaultAsync(Operation::SkipToPrevious);
     if (!self) {
         throw playerGoneError();
@@ -197,7 +204,7 @@ QCoro::Task<void> SimulatedMusicPlayer::skipToPreviousEntryAsync() {
 
 QCoro::Task<void> SimulatedMusicPlayer::insertAtTailAsync(Song song) {
     QPointer<SimulatedMusicPlayer> self(this);
-    m_callLog << QStringLiteral("insertAtTail");
+    record(QStringLiteral("insertAtTail"), song.id);
     co_await applyFaultAsync(Operation::InsertAtTail);
     if (!self) {
         throw playerGoneError();
@@ -262,7 +269,7 @@ QCoro::Task<void> SimulatedMusicPlayer::applyFaultAsync(Operation operation) {
     }
     switch (fault->kind) {
     case FaultKind::Fail:
-        m_callLog << QStringLiteral("failed:") + operationName(operation);
+        record(QStringLiteral("failed:") + operationName(operation));
         throw *fault->error;
     case FaultKind::Delay: {
         auto &scheduler = m_scheduler;
@@ -395,6 +402,11 @@ void SimulatedMusicPlayer::onEntryEnded() {
         m_positionBase = 0.0;
         setStatus(PlaybackStatus::Stopped);
     }
+}
+
+void SimulatedMusicPlayer::record(const QString &name, const QString &songIds) {
+    m_callLog << name;
+    m_trace.append(TracedCall{m_scheduler.monotonicMs(), name, songIds});
 }
 
 QString SimulatedMusicPlayer::nextEntryId() {

@@ -79,10 +79,27 @@ public:
     [[nodiscard]] int hungCallCount() const { return static_cast<int>(m_hung.size()); }
     void releaseHungCalls();
 
+    // While set, "stop" is taken but the player keeps its status, as a
+    // player that never reports stopped.
+    void setIgnoresStop(bool ignores) { m_ignoresStop = ignores; }
+
     // Names of the calls made, in order ("play", "pause", "setQueue" ...),
     // for tests and diagnostics.
     [[nodiscard]] const QStringList &callLog() const { return m_callLog; }
-    void clearCallLog() { m_callLog.clear(); }
+    // Each call with the scheduler's monotonic time when it was made and,
+    // for "setQueue" and "insertAtTail", the song ids it was given.
+    struct TracedCall {
+        qint64 atMs = 0;
+        QString name;
+        QString songIds;
+
+        bool operator==(const TracedCall &) const = default;
+    };
+    [[nodiscard]] const QList<TracedCall> &trace() const { return m_trace; }
+    void clearCallLog() {
+        m_callLog.clear();
+        m_trace.clear();
+    }
 
 private:
     enum class FaultKind {
@@ -113,6 +130,7 @@ private:
     void armEndTimer();
     void onEntryEnded();
     [[nodiscard]] QString nextEntryId();
+    void record(const QString &name, const QString &songIds = {});
 
     utils::Scheduler &m_scheduler;
     utils::Timer m_endTimer;
@@ -129,6 +147,8 @@ private:
     std::deque<Fault> m_faults;
     std::vector<utils::SharedCompletion<bool>> m_hung;
     QStringList m_callLog;
+    QList<TracedCall> m_trace;
+    bool m_ignoresStop = false;
 };
 
 } // namespace lirva::host::platform

@@ -89,11 +89,14 @@ TEST_F(LaunchedDelegate, DrivesThePlayerEndToEndThroughTheChannels) {
                          events << QString::fromStdString(event.get<std::string>());
                      });
 
-    EXPECT_EQ(call("play", Value{{"ids", {"1"}}, {"play", true}}), Value::array({"1"}));
+    // "play" is answered once its first song plays: the clock runs meanwhile.
+    auto played =
+        music->invokeMethodAsync(QStringLiteral("play"), Value{{"ids", {"1"}}, {"play", true}});
     ASSERT_TRUE(test::pumpUntil([this]() {
         scheduler.advance(50);
         return player.state().status == platform::PlaybackStatus::Playing;
     }));
+    EXPECT_EQ(test::runTask(std::move(played)), Value::array({"1"}));
     EXPECT_EQ(call("currentPlayerState"), Value(1));
     EXPECT_EQ(call("nowPlayingInfo")["MPMediaItemPropertyTitle"], Value("One"));
     EXPECT_EQ(call("pause"), Value(nullptr));

@@ -21,6 +21,19 @@ QCoro::Task<bool> RecordingUrlOpener::openApplicationAsync(QString location) {
     co_return true;
 }
 
+QCoro::Task<QList<platform::Song>> PacedCatalog::songsAsync(QStringList ids) {
+    auto &inner = m_inner;
+    if (delayMs > 0) {
+        co_await m_scheduler.sleepAsync(delayMs);
+    }
+    co_return co_await inner.songsAsync(std::move(ids));
+}
+
+QCoro::Task<std::optional<platform::Station>> PacedCatalog::stationAsync(QString id,
+                                                                         QString storefront) {
+    co_return co_await m_inner.stationAsync(std::move(id), std::move(storefront));
+}
+
 QCoro::Task<platform::AuthorizationStatus> FakeAuthorization::requestAsync() {
     ++requests;
     currentStatus = statusAfterRequest;
@@ -50,7 +63,7 @@ MusicHarness::MusicHarness() {
                      });
     handler = std::make_unique<MusicChannelHandler>(MusicPlatform{
         player,
-        MusicServices{catalog, catalog, authorization},
+        MusicServices{pacedCatalog, catalog, authorization},
         opener,
         bundleInfo,
         scheduler,

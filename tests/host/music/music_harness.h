@@ -69,6 +69,24 @@ public:
     std::function<void()> beforeStatus;
 };
 
+// The catalogue the flows see: the in-memory one, with every song request
+// held for `delayMs` of virtual time, or until released when `hang` is set.
+class PacedCatalog final : public platform::MusicCatalog {
+public:
+    PacedCatalog(platform::InMemoryMusicCatalog &inner, utils::VirtualScheduler &scheduler)
+        : m_inner(inner), m_scheduler(scheduler) {}
+
+    [[nodiscard]] QCoro::Task<QList<platform::Song>> songsAsync(QStringList ids) override;
+    [[nodiscard]] QCoro::Task<std::optional<platform::Station>>
+    stationAsync(QString id, QString storefront) override;
+
+    qint64 delayMs = 0;
+
+private:
+    platform::InMemoryMusicCatalog &m_inner;
+    utils::VirtualScheduler &m_scheduler;
+};
+
 // One answered call: the answer and how many times the handler answered.
 struct CallOutcome {
     toolkit::MethodResult result;
@@ -107,6 +125,7 @@ public:
     utils::VirtualScheduler scheduler;
     platform::SimulatedMusicPlayer player{scheduler};
     platform::InMemoryMusicCatalog catalog;
+    PacedCatalog pacedCatalog{catalog, scheduler};
     FakeAuthorization authorization;
     RecordingUrlOpener opener;
     platform::BundleInfo bundleInfo = platform::BundleInfo::desktopDefaults();

@@ -321,9 +321,14 @@ TEST(Library, ListsTheUsersSongs) {
                                   {"artist", "Artist l.1"},
                                   {"albumTitle", ""},
                                   {"isCloudItem", "True"}}}));
+    // A library that cannot be read is not an empty one.
     harness.catalog.failNextRequests(
-        1, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("offline")));
-    EXPECT_EQ(valueOf(harness.call(QStringLiteral("getSongIds")).result), Value::array());
+        1, platform::PlayerError(QStringLiteral("x"), 4, QStringLiteral("offline")));
+    const auto error = errorOf(harness.call(QStringLiteral("getSongIds")).result);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, QStringLiteral("library_request_failed"));
+    EXPECT_EQ(error->message, QStringLiteral("offline"));
+    EXPECT_EQ(error->details, Value({{"nativeDomain", "x"}, {"nativeCode", 4}}));
 }
 
 TEST(PlayStation, ACatalogueFailureAnswersTheStationErrorAndReleasesTheBuild) {

@@ -47,13 +47,14 @@ TEST_F(PlayerEventStream, SendsOneStateTextPerChangeOutsideBuilds) {
     EXPECT_EQ(harness.events(), (QStringList{kPlaying, kPlaying, kPaused}));
 }
 
-TEST_F(PlayerEventStream, AnUnknownStatusReadsStoppedOnTheStreamAndInTheStateQuery) {
+TEST_F(PlayerEventStream, AnUnknownStatusHasItsOwnTextOnTheStreamAndReadsStoppedInTheQuery) {
     harness.listen();
     playNow();
     harness.clearEvents();
     harness.player.reportStatus(PlaybackStatus::Other);
     harness.scheduler.runPending();
-    EXPECT_EQ(harness.events(), QStringList{kStopped});
+    // Not "stopped": the app only re-reads the player on this text.
+    EXPECT_EQ(harness.events(), QStringList{QStringLiteral("appleMusicPluginPlaying")});
     EXPECT_EQ(valueOf(harness.call(QStringLiteral("currentPlayerState")).result), Value(0));
     EXPECT_EQ(playbackStateName(PlaybackStatus::Other), kStopped);
 }
