@@ -82,8 +82,7 @@ void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {
     // The output volume lives as long as the program; its channels close
     // with the delegate.
     m_audio = std::make_unique<audio::DesktopAudio>(utils::QtScheduler::instance());
-    m_volumeChannels =
-        std::make_unique<audio::VolumeChannels>(messenger, m_audio->outputVolume());
+    m_volumeChannels = std::make_unique<audio::VolumeChannels>(messenger, m_audio->outputVolume());
 
     m_remoteControlsChannel = std::make_unique<toolkit::MethodChannel>(
         messenger, ChannelPrefix::channelName(suffix::kRemoteControls));

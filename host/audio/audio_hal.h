@@ -20,16 +20,29 @@ inline constexpr AudioDeviceId kNoAudioDevice = 0;
 using AudioElement = std::uint32_t;
 inline constexpr AudioElement kMainElement = 0;
 
-enum class AudioControl { volume, mute };
+enum class AudioControl {
+    volume,
+    mute
+};
 
-enum class AudioTransport { usb, other };
+enum class AudioTransport {
+    usb,
+    other
+};
 
 // Properties of the system as a whole that can be watched.
-enum class SystemAudioProperty { devices, defaultOutputDevice };
+enum class SystemAudioProperty {
+    devices,
+    defaultOutputDevice
+};
 
 // Properties of one device that can be watched: any volume or mute element
 // of its output, and its name.
-enum class DeviceAudioProperty { volume, mute, name };
+enum class DeviceAudioProperty {
+    volume,
+    mute,
+    name
+};
 
 // A registered listener; 0 means the registration failed.
 using AudioListenerId = std::uint64_t;
@@ -68,10 +81,8 @@ public:
                                                       AudioElement element) = 0;
     [[nodiscard]] virtual bool setVolume(AudioDeviceId device, AudioElement element,
                                          float value) = 0;
-    [[nodiscard]] virtual std::optional<bool> muted(AudioDeviceId device,
-                                                    AudioElement element) = 0;
-    [[nodiscard]] virtual bool setMuted(AudioDeviceId device, AudioElement element,
-                                        bool muted) = 0;
+    [[nodiscard]] virtual std::optional<bool> muted(AudioDeviceId device, AudioElement element) = 0;
+    [[nodiscard]] virtual bool setMuted(AudioDeviceId device, AudioElement element, bool muted) = 0;
 
     [[nodiscard]] virtual AudioListenerId addSystemListener(SystemAudioProperty property,
                                                             QObject *context,

@@ -200,8 +200,8 @@ AudioListenerId FakeAudioHal::addDeviceListener(AudioDeviceId device, DeviceAudi
         return 0;
     }
     const AudioListenerId id = m_nextListener++;
-    m_listeners[id] = Listener{device, false, static_cast<int>(property), context,
-                               std::move(handler)};
+    m_listeners[id] =
+        Listener{device, false, static_cast<int>(property), context, std::move(handler)};
     return id;
 }
 

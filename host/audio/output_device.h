@@ -13,7 +13,11 @@ namespace lirva::host::audio {
 
 // Why a direct change of the output failed; the case name is the message
 // the application sees.
-enum class VolumeError { invalid, unsupported, failed };
+enum class VolumeError {
+    invalid,
+    unsupported,
+    failed
+};
 
 [[nodiscard]] QString volumeErrorName(VolumeError error);
 

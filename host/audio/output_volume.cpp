@@ -172,8 +172,8 @@ void OutputVolume::companionChanged() {
     pushState();
 }
 
-std::optional<toolkit::MethodError> OutputVolume::onListen(const Value &,
-                                                           std::shared_ptr<toolkit::EventSink> sink) {
+std::optional<toolkit::MethodError>
+OutputVolume::onListen(const Value &, std::shared_ptr<toolkit::EventSink> sink) {
     m_sink = std::move(sink);
     m_sink->success(stateMap());
     return std::nullopt;
@@ -317,7 +317,7 @@ void OutputVolume::companionSet(const Value &arguments, Answer answer) {
     auto shared = std::make_shared<Answer>(std::move(answer));
     const quint64 token = holdUntilAnswered([shared]() {
         if (*shared) {
-            std::exchange (*shared, {})(unavailableError(QString::fromLatin1(kVolumeControlClosed)));
+            std::exchange(*shared, {})(unavailableError(QString::fromLatin1(kVolumeControlClosed)));
         }
     });
     const QPointer<OutputVolume> self(this);

@@ -75,7 +75,8 @@ void PexaVolumeOutputs::start() {
     m_started = true;
     for (const SystemAudioProperty property :
          {SystemAudioProperty::devices, SystemAudioProperty::defaultOutputDevice}) {
-        const AudioListenerId id = m_hal.addSystemListener(property, this, [this]() { invalidate(); });
+        const AudioListenerId id =
+            m_hal.addSystemListener(property, this, [this]() { invalidate(); });
         if (id != 0) {
             m_listeners.push_back(id);
         }
@@ -98,10 +99,9 @@ void PexaVolumeOutputs::scheduleRead() {
     m_reading = true;
     const quint64 generation = m_generation;
     AudioHal *hal = &m_hal;
-    m_queue.post([hal]() { return readOutputDevices(*hal); }, this,
-                 [this, generation](PexaVolumeOutputList list) {
-                     finishRead(std::move(list), generation);
-                 });
+    m_queue.post(
+        [hal]() { return readOutputDevices(*hal); }, this,
+        [this, generation](PexaVolumeOutputList list) { finishRead(std::move(list), generation); });
 }
 
 void PexaVolumeOutputs::finishRead(PexaVolumeOutputList list, quint64 generation) {

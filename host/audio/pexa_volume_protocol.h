@@ -65,7 +65,15 @@ public:
 // an error of the socket or of reading a line, with its description.
 class PexaVolumeFailure {
 public:
-    enum class Kind { rejected, unavailable, outputChanged, protocolError, timedOut, transport, decoding };
+    enum class Kind {
+        rejected,
+        unavailable,
+        outputChanged,
+        protocolError,
+        timedOut,
+        transport,
+        decoding
+    };
 
     explicit PexaVolumeFailure(Kind kind, QString detail = {})
         : m_kind(kind), m_detail(std::move(detail)) {}

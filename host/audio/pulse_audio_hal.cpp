@@ -40,8 +40,8 @@ PulseSink snapshotOf(const pa_sink_info &info) {
     PulseSink sink;
     sink.index = info.index;
     sink.name = info.name != nullptr ? info.name : "";
-    sink.description = QString::fromUtf8(info.description != nullptr ? info.description
-                                                                     : sink.name.c_str());
+    sink.description =
+        QString::fromUtf8(info.description != nullptr ? info.description : sink.name.c_str());
     if (const char *vendor = pa_proplist_gets(info.proplist, PA_PROP_DEVICE_VENDOR_NAME)) {
         sink.vendor = QString::fromUtf8(vendor);
     }
@@ -537,8 +537,8 @@ AudioListenerId PulseAudioHal::addSystemListener(SystemAudioProperty property, Q
     }
     const std::lock_guard lock(d->listenersMutex);
     const AudioListenerId id = d->nextListener++;
-    d->listeners[id] =
-        Impl::Listener{true, kNoAudioDevice, static_cast<int>(property), context, std::move(handler)};
+    d->listeners[id] = Impl::Listener{true, kNoAudioDevice, static_cast<int>(property), context,
+                                      std::move(handler)};
     return id;
 }
 

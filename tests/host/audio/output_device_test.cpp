@@ -49,11 +49,12 @@ TEST_P(OutputDeviceVolumeTable, TheLoudestChannelBecomesTheVolumeAndTheBalanceSt
     EXPECT_DOUBLE_EQ(*device.readState().volume, static_cast<double>(c.set));
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, OutputDeviceVolumeTable,
-                         ::testing::Values(OutputDeviceVolumeCase{"unequal", 0.8F, 0.4F, 0.5F, 0.5F, 0.25F},
-                                           OutputDeviceVolumeCase{"silent", 0.0F, 0.0F, 0.3F, 0.3F, 0.3F},
-                                           OutputDeviceVolumeCase{"rightLouder", 0.2F, 1.0F, 0.5F, 0.1F, 0.5F}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, OutputDeviceVolumeTable,
+    ::testing::Values(OutputDeviceVolumeCase{"unequal", 0.8F, 0.4F, 0.5F, 0.5F, 0.25F},
+                      OutputDeviceVolumeCase{"silent", 0.0F, 0.0F, 0.3F, 0.3F, 0.3F},
+                      OutputDeviceVolumeCase{"rightLouder", 0.2F, 1.0F, 0.5F, 0.1F, 0.5F}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(OutputDevice, AMainControlIsTheOnlyElementWhateverTheChannels) {
     FakeAudioHal hal;

@@ -67,7 +67,8 @@ protected:
         lirva::toolkit::EventChannel events(appEnd, QStringLiteral("app.lirva/volume/events"));
         subscription.reset(events.receiveBroadcastStream());
         QObject::connect(subscription.get(), &lirva::toolkit::EventSubscription::event,
-                         subscription.get(), [this](const Value &event) { this->events.push_back(event); });
+                         subscription.get(),
+                         [this](const Value &event) { this->events.push_back(event); });
         ASSERT_TRUE(pumpUntil([this]() { return !this->events.empty(); }));
     }
 
@@ -184,9 +185,7 @@ TEST_F(OutputVolumeTest, AVolumeThatWasSetStaysWhenTheMuteIsUnsupported) {
     openWithoutCompanion();
     const MethodError error = errorOf(call("set", withRoute({{"volume", 0.5}, {"muted", true}})));
     EXPECT_EQ(error.message, QStringLiteral("unsupported"));
-    ASSERT_TRUE(pumpUntil([this]() {
-        return events.back().at("volume").get<float>() == 0.5F;
-    }));
+    ASSERT_TRUE(pumpUntil([this]() { return events.back().at("volume").get<float>() == 0.5F; }));
     EXPECT_TRUE(events.back().at("muted").is_null());
 }
 
@@ -229,12 +228,14 @@ protected:
         hal.setDefaultOutput(9);
         server.setAnswerer([this](const lirva::utils::Json &request) {
             if (request.at("method") == "get") {
-                lirva::utils::Json answer = {{"version", 1}, {"requestId", request.at("requestId")}};
+                lirva::utils::Json answer = {{"version", 1},
+                                             {"requestId", request.at("requestId")}};
                 answer["state"] = companionState;
                 server.sendLine(answer);
             } else if (answerSets) {
                 companionState["volume"] = request.value("volume", 0.0);
-                lirva::utils::Json answer = {{"version", 1}, {"requestId", request.at("requestId")}};
+                lirva::utils::Json answer = {{"version", 1},
+                                             {"requestId", request.at("requestId")}};
                 answer["state"] = companionState;
                 server.sendLine(answer);
             }

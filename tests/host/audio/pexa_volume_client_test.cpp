@@ -70,7 +70,8 @@ TEST_F(PexaVolumeClientTest, ConnectingSendsAGetWithAnUpperCaseUuidAndTakesTheAn
     EXPECT_EQ(get.at("version"), 1);
     EXPECT_EQ(get.at("method"), "get");
     EXPECT_EQ(get.size(), 3U);
-    const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     EXPECT_TRUE(uuid.match(QString::fromStdString(idOf(get))).hasMatch());
     EXPECT_DOUBLE_EQ(client->state()->volume, 0.25);
     EXPECT_EQ(stateChanges, 1);
@@ -164,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PexaVolumeClientBadLine{"empty", "\n"},
         PexaVolumeClientBadLine{"nonUtf8", "{\"version\":1,\"error\":\"\xff\xfe\"}\n"},
-        PexaVolumeClientBadLine{"notJson", "hello\n"},
-        PexaVolumeClientBadLine{"array", "[1]\n"},
+        PexaVolumeClientBadLine{"notJson", "hello\n"}, PexaVolumeClientBadLine{"array", "[1]\n"},
         PexaVolumeClientBadLine{"version2", "{\"version\":2}\n"},
         PexaVolumeClientBadLine{
             "deviceZero",
@@ -195,7 +195,8 @@ TEST_F(PexaVolumeClientTest, AnErrorOnlyAnswerEndsTheRefreshAndKeepsTheKnownStat
     bool ended = false;
     client->refresh([&ended]() { ended = true; });
     ASSERT_TRUE(server.waitForRequests(2));
-    server.sendLine({{"version", 1}, {"requestId", idOf(server.requests().back())}, {"error", "busy"}});
+    server.sendLine(
+        {{"version", 1}, {"requestId", idOf(server.requests().back())}, {"error", "busy"}});
     ASSERT_TRUE(pumpUntil([&ended]() { return ended; }));
     ASSERT_TRUE(client->state().has_value());
     EXPECT_DOUBLE_EQ(client->state()->volume, 0.4);
@@ -206,9 +207,11 @@ TEST_F(PexaVolumeClientTest, AnAnswerWithErrorAndStateRejectsAndTakesTheState) {
     connectWithState(0.4);
     std::optional<PexaVolumeClient::Result> outcome;
     const PexaVolumeRequest request = setRequest(0.9);
-    client->request(request, [&outcome](const PexaVolumeClient::Result &result) { outcome = result; });
+    client->request(request,
+                    [&outcome](const PexaVolumeClient::Result &result) { outcome = result; });
     ASSERT_TRUE(server.waitForRequests(2));
-    Json answer = {{"version", 1}, {"requestId", request.requestId.toStdString()}, {"error", "no \"way\""}};
+    Json answer = {
+        {"version", 1}, {"requestId", request.requestId.toStdString()}, {"error", "no \"way\""}};
     answer["state"] = LoopbackCompanionServer::stateJson(QStringLiteral("out-1"), 0.3);
     server.sendLine(answer);
     ASSERT_TRUE(pumpUntil([&outcome]() { return outcome.has_value(); }));

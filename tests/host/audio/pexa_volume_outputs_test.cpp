@@ -6,7 +6,6 @@
 
 #include <QtCore/QCoreApplication>
 
-
 namespace {
 
 using namespace lirva::host::audio;
@@ -41,9 +40,11 @@ TEST_F(PexaVolumeOutputsTest, ListsEveryDeviceWithItsFacts) {
     queue.finishNext();
     ASSERT_EQ(outputs.current().size(), 2U);
     EXPECT_EQ(outputs.current()[0],
-              (PexaVolumeRoute::Output{3, QStringLiteral("iD14 In"), QStringLiteral("Audient"), true, false}));
+              (PexaVolumeRoute::Output{3, QStringLiteral("iD14 In"), QStringLiteral("Audient"),
+                                       true, false}));
     EXPECT_EQ(outputs.current()[1],
-              (PexaVolumeRoute::Output{4, QStringLiteral("iD14"), QStringLiteral("Audient"), true, true}));
+              (PexaVolumeRoute::Output{4, QStringLiteral("iD14"), QStringLiteral("Audient"), true,
+                                       true}));
     EXPECT_EQ(changes, 1);
 }
 

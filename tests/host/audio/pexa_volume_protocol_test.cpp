@@ -22,7 +22,8 @@ struct ProtocolRequestCase {
 };
 
 PexaVolumeRequest protocolSet(std::optional<double> volume, std::optional<bool> muted,
-                              QString id = QStringLiteral("A"), QString output = QStringLiteral("o")) {
+                              QString id = QStringLiteral("A"),
+                              QString output = QStringLiteral("o")) {
     PexaVolumeRequest request;
     request.requestId = std::move(id);
     request.method = QStringLiteral("set");
@@ -65,9 +66,10 @@ TEST(ProtocolEncode, WritesOneCompactLineWithoutAbsentKeys) {
     EXPECT_EQ(*encodePexaVolumeRequest(PexaVolumeRequest::get(QStringLiteral("ID"))),
               QByteArray(R"({"version":1,"requestId":"ID","method":"get"})"
                          "\n"));
-    EXPECT_EQ(*encodePexaVolumeRequest(protocolSet(std::nullopt, false)),
-              QByteArray(R"({"version":1,"requestId":"A","method":"set","outputId":"o","muted":false})"
-                         "\n"));
+    EXPECT_EQ(
+        *encodePexaVolumeRequest(protocolSet(std::nullopt, false)),
+        QByteArray(R"({"version":1,"requestId":"A","method":"set","outputId":"o","muted":false})"
+                   "\n"));
 }
 
 TEST(ProtocolEncode, RefusesJsonTextPastTheLimit) {
@@ -95,15 +97,15 @@ TEST_P(ProtocolDecodeFailure, Throws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ProtocolDecodeFailure,
-    ::testing::Values("", "{}", R"({"version":"1"})", R"({"version":1.0})",
-                      R"({"version":1,"requestId":5})", R"({"version":1,"error":false})",
-                      R"({"version":1,"state":{"outputId":"o"}})",
-                      R"({"version":1,"state":{"outputId":"o","coreAudioDeviceId":4294967296,)"
-                      R"("outputName":"n","volume":1,"muted":true,"canSetVolume":false,"canMute":true}})",
-                      R"({"version":1,"state":{"outputId":"o","coreAudioDeviceId":-1,)"
-                      R"("outputName":"n","volume":1,"muted":true,"canSetVolume":false,"canMute":true}})",
-                      "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]"
-                      "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"));
+    ::testing::Values(
+        "", "{}", R"({"version":"1"})", R"({"version":1.0})", R"({"version":1,"requestId":5})",
+        R"({"version":1,"error":false})", R"({"version":1,"state":{"outputId":"o"}})",
+        R"({"version":1,"state":{"outputId":"o","coreAudioDeviceId":4294967296,)"
+        R"("outputName":"n","volume":1,"muted":true,"canSetVolume":false,"canMute":true}})",
+        R"({"version":1,"state":{"outputId":"o","coreAudioDeviceId":-1,)"
+        R"("outputName":"n","volume":1,"muted":true,"canSetVolume":false,"canMute":true}})",
+        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]"
+        "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"));
 
 TEST(ProtocolFailureText, NamesTheCaseAndQuotesARefusal) {
     using Kind = PexaVolumeFailure::Kind;

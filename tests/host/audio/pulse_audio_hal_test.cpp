@@ -2,12 +2,12 @@
 // a PulseAudio daemon with one null sink, reached through its socket.
 #include "host/audio/output_volume.h"
 #include "host/audio/pulse_audio_hal.h"
+#include "host/audio/volume_channels.h"
 #include "tests/host/audio/loopback_companion_server.h"
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
-#include "host/audio/volume_channels.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +112,8 @@ TEST_F(PulseAudioHalTest, AChangeByAnotherClientReachesTheListeners) {
     int muteReports = 0;
     const AudioListenerId volume = hal->addDeviceListener(
         sink, DeviceAudioProperty::volume, &context, [&volumeReports]() { ++volumeReports; });
-    const AudioListenerId mute = hal->addDeviceListener(
-        sink, DeviceAudioProperty::mute, &context, [&muteReports]() { ++muteReports; });
+    const AudioListenerId mute = hal->addDeviceListener(sink, DeviceAudioProperty::mute, &context,
+                                                        [&muteReports]() { ++muteReports; });
     ASSERT_NE(volume, 0U);
     PulseAudioHal other(server);
     ASSERT_TRUE(other.setVolume(sink, 1, 0.31F));
@@ -132,20 +132,22 @@ TEST_F(PulseAudioHalTest, TheVolumeChannelsGetSetAndReport) {
     lirva::toolkit::BinaryMessenger hostEnd;
     lirva::toolkit::BinaryMessenger appEnd;
     lirva::toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
-    VolumeChannels channels(hostEnd, std::make_shared<OutputVolume>(
-                                         *hal, queue, scheduler,
-                                         lirva::test::LoopbackCompanionServer::refusingPort()));
+    VolumeChannels channels(
+        hostEnd, std::make_shared<OutputVolume>(
+                     *hal, queue, scheduler, lirva::test::LoopbackCompanionServer::refusingPort()));
     lirva::toolkit::MethodChannel method(appEnd, QStringLiteral("app.lirva/volume"));
     lirva::toolkit::EventChannel eventChannel(appEnd, QStringLiteral("app.lirva/volume/events"));
     std::unique_ptr<lirva::toolkit::EventSubscription> subscription(
         eventChannel.receiveBroadcastStream());
     std::vector<Value> events;
     QObject::connect(subscription.get(), &lirva::toolkit::EventSubscription::event,
-                     subscription.get(), [&events](const Value &event) { events.push_back(event); });
+                     subscription.get(),
+                     [&events](const Value &event) { events.push_back(event); });
 
     auto call = [&method](const QString &name, const Value &arguments) {
         std::optional<MethodResult> result;
-        method.invokeMethod(name, arguments, [&result](const MethodResult &answer) { result = answer; });
+        method.invokeMethod(name, arguments,
+                            [&result](const MethodResult &answer) { result = answer; });
         EXPECT_TRUE(pumpUntil([&result]() { return result.has_value(); }));
         return std::get<Value>(result.value_or(MethodResult{Value()}));
     };
@@ -154,14 +156,16 @@ TEST_F(PulseAudioHalTest, TheVolumeChannelsGetSetAndReport) {
     EXPECT_EQ(map.at("canSetVolume"), true);
     EXPECT_EQ(map.at("canMute"), true);
 
-    const Value set = call(QStringLiteral("set"), {{"outputId", map.at("outputId")}, {"volume", 0.5}});
+    const Value set =
+        call(QStringLiteral("set"), {{"outputId", map.at("outputId")}, {"volume", 0.5}});
     EXPECT_NEAR(set.at("volume").get<double>(), 0.5, 0.001);
     EXPECT_NEAR(*hal->volume(sink, 2), 0.25F, 0.001F);
 
     // Another program mutes the sink: the change arrives as an event.
     PulseAudioHal other(server);
     ASSERT_TRUE(other.setMuted(sink, kMainElement, true));
-    ASSERT_TRUE(pumpUntil([&events]() { return !events.empty() && events.back().at("muted") == true; }));
+    ASSERT_TRUE(
+        pumpUntil([&events]() { return !events.empty() && events.back().at("muted") == true; }));
     ASSERT_TRUE(other.setMuted(sink, kMainElement, false));
 }
 
