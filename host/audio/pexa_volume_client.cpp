@@ -248,7 +248,6 @@ void PexaVolumeClient::setState(const std::optional<PexaVolumeState> &state) {
 void PexaVolumeClient::finishRefresh() {
     m_refreshId.reset();
     const std::vector<std::function<void()>> callbacks = std::exchange(m_refreshCallbacks, {});
-    const QPointer<PexaVolumeClient> self(this);
     for (const auto &callback : callbacks) {
         callback();
     }

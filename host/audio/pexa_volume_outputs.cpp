@@ -114,7 +114,6 @@ void PexaVolumeOutputs::finishRead(PexaVolumeOutputList list, quint64 generation
     const bool differs = list != m_current;
     m_current = std::move(list);
     const std::vector<std::function<void()>> waiters = std::exchange(m_waiters, {});
-    const QPointer<PexaVolumeOutputs> self(this);
     if (differs) {
         emit changed();
     }
