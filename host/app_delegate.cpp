@@ -1,5 +1,6 @@
 #include "host/app_delegate.h"
 
+#include "host/audio/volume_channels.h"
 #include "host/desktop_platform.h"
 #include "host/main_window.h"
 #include "host/music/player_channel_event_handler.h"
@@ -24,19 +25,6 @@ void answerNotImplemented(const toolkit::MethodCall &,
     responder->notImplemented();
 }
 
-// Accepts subscribers and sends nothing until the producer behind the stream
-// exists on this platform.
-class SilentStream final : public toolkit::StreamHandler {
-public:
-    std::optional<toolkit::MethodError> onListen(const toolkit::Value &,
-                                                 std::shared_ptr<toolkit::EventSink>) override {
-        return std::nullopt;
-    }
-    std::optional<toolkit::MethodError> onCancel(const toolkit::Value &) override {
-        return std::nullopt;
-    }
-};
-
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -59,6 +47,8 @@ AppDelegate::~AppDelegate() {
     if (m_playerChannel) {
         m_playerChannel->setStreamHandler(nullptr);
     }
+    m_volumeChannels.reset();
+    m_audio.reset();
 }
 
 void AppDelegate::applicationDidFinishLaunching(MainWindow &window) {
@@ -89,13 +79,10 @@ void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {
         messenger, ChannelPrefix::channelName(suffix::kPlayer));
     m_playerChannel->setStreamHandler(m_music->playerEventHandler());
 
-    m_volumeChannel = std::make_unique<toolkit::MethodChannel>(
-        messenger, ChannelPrefix::channelName(suffix::kVolume));
-    m_volumeChannel->setMethodCallHandler(&answerNotImplemented);
-
-    m_volumeEventsChannel = std::make_unique<toolkit::EventChannel>(
-        messenger, ChannelPrefix::channelName(suffix::kVolumeEvents));
-    m_volumeEventsChannel->setStreamHandler(std::make_shared<SilentStream>());
+    // The output volume lives as long as the program; its channels close
+    // with the delegate.
+    m_audio = std::make_unique<audio::DesktopAudio>(utils::QtScheduler::instance());
+    m_volumeChannels = std::make_unique<audio::VolumeChannels>(messenger, m_audio->outputVolume());
 
     m_remoteControlsChannel = std::make_unique<toolkit::MethodChannel>(
         messenger, ChannelPrefix::channelName(suffix::kRemoteControls));

@@ -20,6 +20,11 @@ namespace music {
 class PlayerChannelEventHandler;
 }
 
+namespace audio {
+class DesktopAudio;
+class VolumeChannels;
+} // namespace audio
+
 // The root object of the host. When launching has finished it opens
 // "/music", "/player", "/volume", "/volume/events" and "/remote-controls",
 // in that order, then starts the update checker. It owns the "/music"
@@ -66,8 +71,8 @@ private:
     std::unique_ptr<music::MusicChannelHandler> m_music;
     std::unique_ptr<toolkit::MethodChannel> m_musicChannel;
     std::unique_ptr<toolkit::EventChannel> m_playerChannel;
-    std::unique_ptr<toolkit::MethodChannel> m_volumeChannel;
-    std::unique_ptr<toolkit::EventChannel> m_volumeEventsChannel;
+    std::unique_ptr<audio::DesktopAudio> m_audio;
+    std::unique_ptr<audio::VolumeChannels> m_volumeChannels;
     std::unique_ptr<toolkit::MethodChannel> m_remoteControlsChannel;
     UpdateChecker *m_updateChecker;
     bool m_launched = false;

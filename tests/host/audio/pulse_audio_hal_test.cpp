@@ -1,0 +1,172 @@
+// Against a real sound server that the test starts in a folder of its own:
+// a PulseAudio daemon with one null sink, reached through its socket.
+#include "host/audio/output_volume.h"
+#include "host/audio/pulse_audio_hal.h"
+#include "host/audio/volume_channels.h"
+#include "tests/host/audio/loopback_companion_server.h"
+#include "tests/support/run_task.h"
+#include "toolkit/binary_messenger.h"
+#include "toolkit/event_channel.h"
+#include "toolkit/method_channel.h"
+#include "utils/virtual_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+using namespace lirva::host::audio;
+using lirva::test::pumpUntil;
+using lirva::toolkit::MethodResult;
+using lirva::toolkit::Value;
+
+// One daemon for the whole suite: starting it takes a moment.
+class PulseAudioHalTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty()) {
+            return;
+        }
+        folder = new QTemporaryDir();
+        daemon = new QProcess();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder->path());
+        // Its cookie and state go to the test folder, not the user's home.
+        environment.insert(QStringLiteral("HOME"), folder->path());
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        daemon->setProcessEnvironment(environment);
+        daemon->setProcessChannelMode(QProcess::MergedChannels);
+        daemon->start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                QStringLiteral("--exit-idle-time=-1"),
+                                QStringLiteral("--load=module-null-sink sink_name=lirva_test"),
+                                QStringLiteral("--load=module-native-protocol-unix")});
+        const QString socket = folder->path() + QStringLiteral("/pulse/native");
+        // Ready once its socket is there.
+        if (daemon->waitForStarted(10'000) &&
+            pumpUntil([&socket]() { return QFileInfo::exists(socket); })) {
+            server = QStringLiteral("unix:") + socket;
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (daemon != nullptr) {
+            daemon->terminate();
+            if (!daemon->waitForFinished(10'000)) {
+                daemon->kill();
+                daemon->waitForFinished(10'000);
+            }
+        }
+        delete daemon;
+        daemon = nullptr;
+        delete folder;
+        folder = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(server.isEmpty()) << "the PulseAudio daemon did not start (scripts/bootstrap "
+                                          "installs it)";
+        hal = std::make_unique<PulseAudioHal>(server);
+        ASSERT_TRUE(hal->isConnected());
+    }
+
+    static inline QTemporaryDir *folder = nullptr;
+    static inline QProcess *daemon = nullptr;
+    static inline QString server;
+    std::unique_ptr<PulseAudioHal> hal;
+};
+
+TEST_F(PulseAudioHalTest, TheNullSinkIsTheDefaultStereoOutput) {
+    const AudioDeviceId sink = hal->defaultOutputDevice().value_or(kNoAudioDevice);
+    ASSERT_NE(sink, kNoAudioDevice);
+    EXPECT_EQ(hal->devices(), std::vector<AudioDeviceId>{sink});
+    EXPECT_EQ(hal->outputChannels(sink), std::vector<std::uint32_t>{2});
+    EXPECT_FALSE(hal->name(sink).value_or(QString()).isEmpty());
+    EXPECT_EQ(hal->transport(sink), AudioTransport::other);
+    EXPECT_FALSE(hal->hasControl(sink, AudioControl::volume, kMainElement));
+    EXPECT_TRUE(hal->hasControl(sink, AudioControl::volume, 2));
+    EXPECT_TRUE(hal->hasControl(sink, AudioControl::mute, kMainElement));
+}
+
+TEST_F(PulseAudioHalTest, AChannelVolumeAndTheMuteAreSetAndReadBack) {
+    const AudioDeviceId sink = *hal->defaultOutputDevice();
+    ASSERT_TRUE(hal->setVolume(sink, 1, 0.8F));
+    ASSERT_TRUE(hal->setVolume(sink, 2, 0.4F));
+    // Volumes travel as integers of 1/65536 of the normal volume.
+    EXPECT_NEAR(*hal->volume(sink, 1), 0.8F, 1.0F / 65536);
+    EXPECT_NEAR(*hal->volume(sink, 2), 0.4F, 1.0F / 65536);
+    ASSERT_TRUE(hal->setMuted(sink, kMainElement, true));
+    EXPECT_EQ(hal->muted(sink, kMainElement), true);
+    ASSERT_TRUE(hal->setMuted(sink, kMainElement, false));
+    EXPECT_EQ(hal->muted(sink, kMainElement), false);
+}
+
+TEST_F(PulseAudioHalTest, AChangeByAnotherClientReachesTheListeners) {
+    const AudioDeviceId sink = *hal->defaultOutputDevice();
+    QObject context;
+    int volumeReports = 0;
+    int muteReports = 0;
+    const AudioListenerId volume = hal->addDeviceListener(
+        sink, DeviceAudioProperty::volume, &context, [&volumeReports]() { ++volumeReports; });
+    const AudioListenerId mute = hal->addDeviceListener(sink, DeviceAudioProperty::mute, &context,
+                                                        [&muteReports]() { ++muteReports; });
+    ASSERT_NE(volume, 0U);
+    PulseAudioHal other(server);
+    ASSERT_TRUE(other.setVolume(sink, 1, 0.31F));
+    ASSERT_TRUE(pumpUntil([&volumeReports]() { return volumeReports > 0; }));
+    EXPECT_EQ(muteReports, 0);
+    hal->removeListener(volume);
+    hal->removeListener(mute);
+}
+
+TEST_F(PulseAudioHalTest, TheVolumeChannelsGetSetAndReport) {
+    const AudioDeviceId sink = *hal->defaultOutputDevice();
+    ASSERT_TRUE(hal->setVolume(sink, 1, 0.8F));
+    ASSERT_TRUE(hal->setVolume(sink, 2, 0.4F));
+    lirva::utils::VirtualScheduler scheduler;
+    SerialOutputListReadQueue queue;
+    lirva::toolkit::BinaryMessenger hostEnd;
+    lirva::toolkit::BinaryMessenger appEnd;
+    lirva::toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
+    VolumeChannels channels(
+        hostEnd, std::make_shared<OutputVolume>(
+                     *hal, queue, scheduler, lirva::test::LoopbackCompanionServer::refusingPort()));
+    lirva::toolkit::MethodChannel method(appEnd, QStringLiteral("app.lirva/volume"));
+    lirva::toolkit::EventChannel eventChannel(appEnd, QStringLiteral("app.lirva/volume/events"));
+    std::unique_ptr<lirva::toolkit::EventSubscription> subscription(
+        eventChannel.receiveBroadcastStream());
+    std::vector<Value> events;
+    QObject::connect(subscription.get(), &lirva::toolkit::EventSubscription::event,
+                     subscription.get(),
+                     [&events](const Value &event) { events.push_back(event); });
+
+    auto call = [&method](const QString &name, const Value &arguments) {
+        std::optional<MethodResult> result;
+        method.invokeMethod(name, arguments,
+                            [&result](const MethodResult &answer) { result = answer; });
+        EXPECT_TRUE(pumpUntil([&result]() { return result.has_value(); }));
+        return std::get<Value>(result.value_or(MethodResult{Value()}));
+    };
+    const Value map = call(QStringLiteral("get"), nullptr);
+    EXPECT_NEAR(map.at("volume").get<double>(), 0.8, 0.001);
+    EXPECT_EQ(map.at("canSetVolume"), true);
+    EXPECT_EQ(map.at("canMute"), true);
+
+    const Value set =
+        call(QStringLiteral("set"), {{"outputId", map.at("outputId")}, {"volume", 0.5}});
+    EXPECT_NEAR(set.at("volume").get<double>(), 0.5, 0.001);
+    EXPECT_NEAR(*hal->volume(sink, 2), 0.25F, 0.001F);
+
+    // Another program mutes the sink: the change arrives as an event.
+    PulseAudioHal other(server);
+    ASSERT_TRUE(other.setMuted(sink, kMainElement, true));
+    ASSERT_TRUE(
+        pumpUntil([&events]() { return !events.empty() && events.back().at("muted") == true; }));
+    ASSERT_TRUE(other.setMuted(sink, kMainElement, false));
+}
+
+} // namespace
