@@ -155,15 +155,16 @@ l10n::LocaleId SettingsService::resolveStoredLanguage(const QString &code) {
 }
 
 QCoro::Task<std::optional<l10n::LocaleId>> SettingsService::getLocale() {
+    // Copies: the task's result would otherwise be moved out of the member.
     if (locale_) {
-        co_return locale_;
+        co_return std::optional<l10n::LocaleId>(*locale_);
     }
     const std::optional<QString> stored = co_await store_->textAsync(key(keys::kLang));
     if (!stored) {
         co_return std::nullopt;
     }
     locale_ = resolveStoredLanguage(*stored);
-    co_return locale_;
+    co_return std::optional<l10n::LocaleId>(*locale_);
 }
 
 void SettingsService::setAutoPlay(bool value) {
