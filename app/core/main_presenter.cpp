@@ -2,10 +2,10 @@
 
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
-#include "app/core/theme/theme_di.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/platform_brightness.h"
 #include "app/core/theme/theme_bloc.h"
+#include "app/core/theme/theme_di.h"
 #include "app/core/theme/theme_page.h"
 #include "app/screens/splash/splash_page.h"
 #include "router/router_view.h"

@@ -1,8 +1,8 @@
 #include "app/services/lang_song_service.h"
 
 #include "app/services/artist_ratings.h"
-#include "app/services/settings/settings_store.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_store.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QRegularExpression>

@@ -27,8 +27,7 @@ QCoro::Task<void> loggedWrite(QCoro::Task<void> write, utils::Logger *logger, QS
     try {
         co_await std::move(write);
     } catch (...) {
-        logger->e(QStringLiteral("Preference not written: ") + key, std::current_exception(),
-                  tag);
+        logger->e(QStringLiteral("Preference not written: ") + key, std::current_exception(), tag);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QtGui/QFont>
 #include <QtCore/QString>
+#include <QtGui/QFont>
 
 namespace lirva::app::core::theme {
 

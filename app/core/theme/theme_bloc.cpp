@@ -65,8 +65,9 @@ QCoro::Task<void> PlatformBrightnessChangedThemeEvent::applyAsync(ThemeBloc &,
     co_return;
 }
 
-QCoro::Task<void> ManuallyBrightnessChangedThemeEvent::applyAsync(
-    ThemeBloc &bloc, bloc::Emitter<ThemeState> emitter) {
+QCoro::Task<void>
+ManuallyBrightnessChangedThemeEvent::applyAsync(ThemeBloc &bloc,
+                                                bloc::Emitter<ThemeState> emitter) {
     const ThemeState &current = bloc.state();
     if (!current.data()) {
         co_return;

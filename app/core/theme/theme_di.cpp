@@ -23,8 +23,9 @@ QCoro::Task<std::shared_ptr<ThemeRepository>> makeRepository(ServiceContainer *c
 }
 
 QCoro::Task<std::shared_ptr<ThemeBloc>> makeBloc(ServiceContainer *container) {
-    auto bloc = std::make_shared<ThemeBloc>(*container->get<ThemeRepository>(),
-                                            *container->get<services::reporting::AnalyticService>());
+    auto bloc =
+        std::make_shared<ThemeBloc>(*container->get<ThemeRepository>(),
+                                    *container->get<services::reporting::AnalyticService>());
     co_await bloc->loadAndWaitForInitState();
     // Views made from now on start in the theme that will be shown.
     if (const std::optional<ThemeModel> &model = bloc->state().data()) {
@@ -49,9 +50,8 @@ void ThemeDi::registerServiceBaseScope(ServiceContainer &container, di::Environm
         [c]() { return makeRepository(c); },
         {ServiceKey::of<services::settings::SettingsService>()});
     container.registerSingletonAsync<ThemeBloc>(
-        [c]() { return makeBloc(c); },
-        {ServiceKey::of<ThemeRepository>(),
-         ServiceKey::of<services::reporting::AnalyticService>()});
+        [c]() { return makeBloc(c); }, {ServiceKey::of<ThemeRepository>(),
+                                        ServiceKey::of<services::reporting::AnalyticService>()});
 }
 
 std::shared_ptr<ThemeBloc> ThemeDi::bloc(const ServiceContainer &container) {

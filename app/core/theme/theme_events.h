@@ -35,8 +35,7 @@ public:
 // The user chose a brightness: it becomes the mode and is stored.
 class ManuallyBrightnessChangedThemeEvent final : public ThemeEvent {
 public:
-    explicit ManuallyBrightnessChangedThemeEvent(Brightness brightness)
-        : brightness_(brightness) {}
+    explicit ManuallyBrightnessChangedThemeEvent(Brightness brightness) : brightness_(brightness) {}
 
     QCoro::Task<void> applyAsync(ThemeBloc &bloc, bloc::Emitter<ThemeState> emitter) override;
     [[nodiscard]] QString toString() const override {

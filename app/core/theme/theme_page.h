@@ -29,8 +29,8 @@ class ThemePage final : public QWidget {
     Q_OBJECT
 
 public:
-    ThemePage(ThemeBloc &bloc, CustomTheme &theme, PlatformBrightness &platform,
-              QWidget *appPage, QWidget *parent = nullptr);
+    ThemePage(ThemeBloc &bloc, CustomTheme &theme, PlatformBrightness &platform, QWidget *appPage,
+              QWidget *parent = nullptr);
 
 private:
     void setupLayout(QWidget *appPage);

@@ -101,9 +101,9 @@ void ReviewServiceDi::registerServiceBaseScope(ServiceContainer &container,
                                                  *c->get<settings::SettingsStore>());
     });
     container.registerLazySingleton<ToastLirvaService>([c]() {
-        return std::make_shared<ToastLirvaService>(
-            *c->get<settings::SettingsService>(), *c->get<ArtistRatings>(),
-            *c->get<RatingHintPresenter>());
+        return std::make_shared<ToastLirvaService>(*c->get<settings::SettingsService>(),
+                                                   *c->get<ArtistRatings>(),
+                                                   *c->get<RatingHintPresenter>());
     });
     container.registerLazySingleton<Sharing>([c, opener]() {
         std::shared_ptr<ShareSheet> sheet = c->isRegistered<ShareSheet>()

@@ -66,8 +66,8 @@ QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> makeManager(QString fo
     co_return std::make_shared<cache::SettingsDriftManager>(folder, utils::QtScheduler::instance());
 }
 
-QCoro::Task<std::shared_ptr<settings::SettingsService>>
-makeService(ServiceContainer *container, QString legacyFolder) {
+QCoro::Task<std::shared_ptr<settings::SettingsService>> makeService(ServiceContainer *container,
+                                                                    QString legacyFolder) {
     std::shared_ptr<cache::DriftManager> manager = container->get<cache::SettingsDriftManager>();
     auto store = std::make_shared<core::config::PreferenceStore>(
         std::move(manager), settingsLogger(), kSettingsTag,

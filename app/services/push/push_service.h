@@ -25,7 +25,8 @@ public:
 // never reaches a log.
 class PushService {
 public:
-    PushService(settings::SettingsService &settings, PushTokenRegistrar &registrar, utils::Logger &logger)
+    PushService(settings::SettingsService &settings, PushTokenRegistrar &registrar,
+                utils::Logger &logger)
         : settings_(settings), registrar_(registrar), logger_(logger) {}
 
     QCoro::Task<void> sendPush(QString token);

@@ -1,7 +1,7 @@
 #include "app/core/config/app_pref.h"
 #include "app/core/config/base_preferences.h"
-#include "cache/drift_manager.h"
 #include "app/core/di/service_container.h"
+#include "cache/drift_manager.h"
 
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
@@ -231,7 +231,8 @@ TEST_F(AppPrefTest, ValuesOfTheOldIniFileMoveInOnceAndKeepTheirText) {
     writeLegacyIni(QStringLiteral("feedURL"), QStringLiteral("https://feed.example/old.xml"));
     const auto pref = start(di::Environment::testIntegration);
     EXPECT_EQ(test::runTask(pref->udidAsync()), QStringLiteral("device-7"));
-    EXPECT_EQ(test::runTask(pref->getFeedURLAsync()), QStringLiteral("https://feed.example/old.xml"));
+    EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
+              QStringLiteral("https://feed.example/old.xml"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("base_pref.ini"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("base_pref.ini.migrated"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("basePref.sqlite"))));

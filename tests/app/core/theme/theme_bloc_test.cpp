@@ -70,19 +70,27 @@ TEST_P(ThemeLoadTest, LoadGivesTheModelOfTheStoredMode) {
     EXPECT_EQ(*state.data(), GetParam().expected) << state.data()->toString().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stored, ThemeLoadTest,
-    ::testing::Values(
-        LoadCase{"light", QStringLiteral("light"), Brightness::dark,
-                 {Brightness::light, ThemeMode::light}},
-        LoadCase{"dark_on_a_light_desktop", QStringLiteral("dark"), Brightness::light,
-                 {Brightness::dark, ThemeMode::dark}},
-        LoadCase{"system_follows_the_desktop", QStringLiteral("system"), Brightness::dark,
-                 {Brightness::dark, ThemeMode::system}},
-        LoadCase{"garbage_is_system", QStringLiteral("purple"), Brightness::dark,
-                 {Brightness::dark, ThemeMode::system}},
-        LoadCase{"none_is_system", std::nullopt, Brightness::light,
-                 {Brightness::light, ThemeMode::system}}));
+INSTANTIATE_TEST_SUITE_P(Stored, ThemeLoadTest,
+                         ::testing::Values(LoadCase{"light",
+                                                    QStringLiteral("light"),
+                                                    Brightness::dark,
+                                                    {Brightness::light, ThemeMode::light}},
+                                           LoadCase{"dark_on_a_light_desktop",
+                                                    QStringLiteral("dark"),
+                                                    Brightness::light,
+                                                    {Brightness::dark, ThemeMode::dark}},
+                                           LoadCase{"system_follows_the_desktop",
+                                                    QStringLiteral("system"),
+                                                    Brightness::dark,
+                                                    {Brightness::dark, ThemeMode::system}},
+                                           LoadCase{"garbage_is_system",
+                                                    QStringLiteral("purple"),
+                                                    Brightness::dark,
+                                                    {Brightness::dark, ThemeMode::system}},
+                                           LoadCase{"none_is_system",
+                                                    std::nullopt,
+                                                    Brightness::light,
+                                                    {Brightness::light, ThemeMode::system}}));
 
 TEST(ThemeBlocTest, ADesktopChangeInTheSystemModeEmitsNothing) {
     ThemeBlocBed bed(Brightness::light);
@@ -143,8 +151,9 @@ TEST(ThemeBlocTest, TheChoiceOutlivesARestartEvenOnALightDesktop) {
 }
 
 TEST(ThemeModelTest, TextForm) {
-    EXPECT_EQ((ThemeModel{Brightness::dark, ThemeMode::system}).toString(),
-              QStringLiteral("ThemeModel(brightness: Brightness.dark, themeMode: ThemeMode.system)"));
+    EXPECT_EQ(
+        (ThemeModel{Brightness::dark, ThemeMode::system}).toString(),
+        QStringLiteral("ThemeModel(brightness: Brightness.dark, themeMode: ThemeMode.system)"));
 }
 
 } // namespace

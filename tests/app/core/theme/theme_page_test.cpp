@@ -183,7 +183,8 @@ TEST_P(ThemeScreenshotTest, SampleWindow) {
     EXPECT_EQ(image.pixelColor(2, 2), c.background);
     EXPECT_EQ(image.pixelColor(c.width - 3, 430), c.background);
     // The accent button's middle, left of its label.
-    EXPECT_EQ(image.pixelColor(24 + 16 + 8, 104 + 120 - 52 + 18), QColor(QStringLiteral("#FF4D8D")));
+    EXPECT_EQ(image.pixelColor(24 + 16 + 8, 104 + 120 - 52 + 18),
+              QColor(QStringLiteral("#FF4D8D")));
     EXPECT_EQ(bed.theme.colors().onSurface, c.text);
     EXPECT_FALSE(lirva::test::saveScreenshot(page, QString::fromLatin1(c.name)).isEmpty());
 }
@@ -195,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShotCase{"theme_sample_light_wide", "light", 1024, QColor(255, 255, 255),
                                QColor(QStringLiteral("#171A25"))},
                       ShotCase{"theme_sample_dark_narrow", "dark", 375,
-                               QColor(QStringLiteral("#070912")), QColor(QStringLiteral("#F4F5FB"))},
+                               QColor(QStringLiteral("#070912")),
+                               QColor(QStringLiteral("#F4F5FB"))},
                       ShotCase{"theme_sample_dark_wide", "dark", 1024,
                                QColor(QStringLiteral("#070912")),
                                QColor(QStringLiteral("#F4F5FB"))}));

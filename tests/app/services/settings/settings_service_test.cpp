@@ -78,27 +78,26 @@ TEST_P(SettingsStoredFormTest, ReadsAsItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SettingsStoredFormTest,
-    ::testing::Values(
-        StoredFormCase{"flag_true", "intro", "true", true},
-        StoredFormCase{"flag_capitals", "intro", "TRUE", true},
-        StoredFormCase{"flag_mixed_case", "intro", "True", true},
-        StoredFormCase{"flag_false", "intro", "false", false},
-        StoredFormCase{"flag_other_text", "intro", "yes", false},
-        StoredFormCase{"flag_one", "intro", "1", false},
-        StoredFormCase{"integer", "allPlVersion", "42", 42},
-        StoredFormCase{"integer_blanks", "allPlVersion", "  42 ", 42},
-        StoredFormCase{"integer_minus", "allPlVersion", "-7", -7},
-        StoredFormCase{"integer_plus", "allPlVersion", "+5", 5},
-        StoredFormCase{"integer_fraction", "allPlVersion", "4.5", std::monostate{}},
-        StoredFormCase{"integer_word", "allPlVersion", "many", std::monostate{}},
-        StoredFormCase{"number", "navigationWidth", "300.5", 300.5},
-        StoredFormCase{"number_whole", "navigationWidth", "240.0", 240.0},
-        StoredFormCase{"number_exponent", "navigationWidth", "1e2", 100.0},
-        StoredFormCase{"number_word", "navigationWidth", "wide", std::monostate{}},
-        StoredFormCase{"list_mixed", "recentSongs", "[\"a\", 7, null]",
-                       QSet<QString>{QStringLiteral("a"), QStringLiteral("7")}},
-        StoredFormCase{"list_object", "recentSongs", "{\"a\": 1}", std::monostate{}},
-        StoredFormCase{"list_not_json", "recentSongs", "[broken", std::monostate{}}));
+    ::testing::Values(StoredFormCase{"flag_true", "intro", "true", true},
+                      StoredFormCase{"flag_capitals", "intro", "TRUE", true},
+                      StoredFormCase{"flag_mixed_case", "intro", "True", true},
+                      StoredFormCase{"flag_false", "intro", "false", false},
+                      StoredFormCase{"flag_other_text", "intro", "yes", false},
+                      StoredFormCase{"flag_one", "intro", "1", false},
+                      StoredFormCase{"integer", "allPlVersion", "42", 42},
+                      StoredFormCase{"integer_blanks", "allPlVersion", "  42 ", 42},
+                      StoredFormCase{"integer_minus", "allPlVersion", "-7", -7},
+                      StoredFormCase{"integer_plus", "allPlVersion", "+5", 5},
+                      StoredFormCase{"integer_fraction", "allPlVersion", "4.5", std::monostate{}},
+                      StoredFormCase{"integer_word", "allPlVersion", "many", std::monostate{}},
+                      StoredFormCase{"number", "navigationWidth", "300.5", 300.5},
+                      StoredFormCase{"number_whole", "navigationWidth", "240.0", 240.0},
+                      StoredFormCase{"number_exponent", "navigationWidth", "1e2", 100.0},
+                      StoredFormCase{"number_word", "navigationWidth", "wide", std::monostate{}},
+                      StoredFormCase{"list_mixed", "recentSongs", "[\"a\", 7, null]",
+                                     QSet<QString>{QStringLiteral("a"), QStringLiteral("7")}},
+                      StoredFormCase{"list_object", "recentSongs", "{\"a\": 1}", std::monostate{}},
+                      StoredFormCase{"list_not_json", "recentSongs", "[broken", std::monostate{}}));
 
 // ---- the written form ----
 
@@ -129,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WrittenFormCase{"flag", [](SettingsService &s) { s.setAutoPlay(false); }, "autoPlay",
                         QStringLiteral("false")},
-        WrittenFormCase{"intro_is_always_true", [](SettingsService &s) { s.setIntro(); },
-                        "intro", QStringLiteral("true")},
+        WrittenFormCase{"intro_is_always_true", [](SettingsService &s) { s.setIntro(); }, "intro",
+                        QStringLiteral("true")},
         WrittenFormCase{"start_trial_resets", [](SettingsService &s) { s.setStartTrial(); },
                         "start_trial", QStringLiteral("false")},
         WrittenFormCase{"negative_integer", [](SettingsService &s) { s.setVersion(-3); },
@@ -243,8 +242,8 @@ TEST(SettingsStoreTest, ReadsAfterARestartWhatTheSettersWrote) {
         first.store.setShowControlPanel(false);
         first.store.setIntro();
         first.store.setNavigationWidth(300);
-        first.store.setRecentSongs({QStringLiteral("USA1"), QStringLiteral("USA1"),
-                                    QStringLiteral("GBB2")});
+        first.store.setRecentSongs(
+            {QStringLiteral("USA1"), QStringLiteral("USA1"), QStringLiteral("GBB2")});
         // Memory first: readers see the value before the write lands.
         EXPECT_FALSE(first.store.autoPlay());
         EXPECT_EQ(first.store.recentSongs().size(), 2);
@@ -294,13 +293,12 @@ TEST_P(SettingsLocaleTest, StartUpResolvesAndStoresTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, SettingsLocaleTest,
-    ::testing::Values(LocaleCase{"stored_french", QStringLiteral("fr"), QStringLiteral("fr")},
-                      LocaleCase{"deprecated_hebrew", QStringLiteral("iw"), QStringLiteral("he")},
-                      LocaleCase{"chinese_is_the_first_match", QStringLiteral("zh"),
-                                 QStringLiteral("zh_Hans")},
-                      LocaleCase{"unknown_language", QStringLiteral("tlh"), QStringLiteral("en")},
-                      LocaleCase{"none_stored_takes_the_platform", std::nullopt,
-                                 QStringLiteral("de")}));
+    ::testing::Values(
+        LocaleCase{"stored_french", QStringLiteral("fr"), QStringLiteral("fr")},
+        LocaleCase{"deprecated_hebrew", QStringLiteral("iw"), QStringLiteral("he")},
+        LocaleCase{"chinese_is_the_first_match", QStringLiteral("zh"), QStringLiteral("zh_Hans")},
+        LocaleCase{"unknown_language", QStringLiteral("tlh"), QStringLiteral("en")},
+        LocaleCase{"none_stored_takes_the_platform", std::nullopt, QStringLiteral("de")}));
 
 TEST(SettingsStoreTest, RowInsetsSitAtTheEndOfTheLine) {
     QTemporaryDir dir;
@@ -357,8 +355,8 @@ TEST(PreferenceStoreTest, AFailedWriteNobodyAwaitsIsLoggedNotThrown) {
         [&uncaught](std::exception_ptr, const QString &) { ++uncaught; });
     utils::VirtualScheduler scheduler;
     cache::SharedIsolatePool pool;
-    auto manager = std::make_shared<cache::SettingsDriftManager>(
-        QStringLiteral("/proc/forbidden"), scheduler, pool);
+    auto manager = std::make_shared<cache::SettingsDriftManager>(QStringLiteral("/proc/forbidden"),
+                                                                 scheduler, pool);
     core::config::PreferenceStore store(manager,
                                         utils::LoggerDi::logger(QStringLiteral("flowSettings")),
                                         QStringLiteral("SettingsService"));
