@@ -4,9 +4,11 @@
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/core/theme/theme_di.h"
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
 #include "app/services/di/reporting_di.h"
+#include "app/services/di/settings_di.h"
 
 namespace lirva::app::core {
 
@@ -21,9 +23,11 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::AnalyticServiceDi>();
     registry->add<services::di::LocalizationDi>();
     registry->add<services::di::CurrentTimeServiceDi>();
+    registry->add<services::di::SettingsDi>();
     registry->add<services::di::ReviewServiceDi>();
     registry->add<services::di::PushServiceDi>();
     registry->add<services::di::CarPlayDi>();
+    registry->add<theme::ThemeDi>();
     return registry;
 }
 

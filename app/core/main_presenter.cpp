@@ -2,6 +2,11 @@
 
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/platform_brightness.h"
+#include "app/core/theme/theme_bloc.h"
+#include "app/core/theme/theme_di.h"
+#include "app/core/theme/theme_page.h"
 #include "app/screens/splash/splash_page.h"
 #include "router/router_view.h"
 #include "toolkit/root_view_slot.h"
@@ -60,7 +65,16 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     co_await splashDone.waitAsync();
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kPresenterTag);
     const auto home = navigation::NavigationDi::homeI(container);
-    rootSlot.setRootView(std::make_unique<AppShell>(*home));
+    auto shell = std::make_unique<AppShell>(*home);
+    if (container.isRegistered<theme::ThemeBloc>()) {
+        // The app page inside the theme page: the stored theme from the
+        // first frame on.
+        rootSlot.setRootView(std::make_unique<theme::ThemePage>(
+            *theme::ThemeDi::bloc(container), *theme::ThemeDi::theme(container),
+            *theme::ThemeDi::platform(container), shell.release()));
+    } else {
+        rootSlot.setRootView(std::move(shell));
+    }
     if (container.isRegistered<navigation::PageReadiness>()) {
         const auto readiness = container.get<navigation::PageReadiness>();
         readiness->markAppPageReady();

@@ -1,8 +1,8 @@
 #include "app/services/lang_song_service.h"
 
 #include "app/services/artist_ratings.h"
-#include "app/services/key_value_store.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_store.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QRegularExpression>
@@ -11,19 +11,19 @@ namespace lirva::app::services {
 
 namespace {
 
-toolkit::Value boolText(bool value) {
+const char *boolText(bool value) {
     return value ? "true" : "false";
 }
 
 } // namespace
 
 LangSongService::LangSongService(ArtistRatings &artists, reporting::AnalyticService &analytics,
-                                 KeyValueStore &settings)
+                                 settings::SettingsStore &settings)
     : artists_(artists)
     , analytics_(analytics)
     , settings_(settings)
-    , skipCyrillic_(settings.boolValue(QString::fromLatin1(kSkipRuKey), false))
-    , skipExplicit_(settings.boolValue(QString::fromLatin1(kSkipExplicitKey), false)) {}
+    , skipCyrillic_(settings.skipRu())
+    , skipExplicit_(settings.skipExplicit()) {}
 
 bool LangSongService::containsCyrillic(const QString &text) {
     static const QRegularExpression kCyrillic(QStringLiteral("[а-яА-ЯЁё]+"));
@@ -48,13 +48,13 @@ bool LangSongService::canPlay(const SongFilterFacts &song) const {
 
 void LangSongService::skipCyrillic(bool value) {
     skipCyrillic_ = value;
-    settings_.setValue(QString::fromLatin1(kSkipRuKey), value);
+    settings_.setSkipRu(value);
     utils::spawn(analytics_.logEventAsync(QStringLiteral("skip_ru"), {{"value", boolText(value)}}));
 }
 
 void LangSongService::skipExplicit(bool value) {
     skipExplicit_ = value;
-    settings_.setValue(QString::fromLatin1(kSkipExplicitKey), value);
+    settings_.setSkipExplicit(value);
     utils::spawn(
         analytics_.logEventAsync(QStringLiteral("skip_explicit"), {{"value", boolText(value)}}));
 }

@@ -11,7 +11,10 @@ class AnalyticService;
 namespace lirva::app::services {
 
 class ArtistRatings;
-class KeyValueStore;
+
+namespace settings {
+class SettingsStore;
+}
 
 // What the song filter reads of a catalogue song.
 struct SongFilterFacts {
@@ -28,11 +31,8 @@ struct SongFilterFacts {
 // unless the user likes the song or its artist.
 class LangSongService {
 public:
-    static constexpr const char *kSkipRuKey = "skipRu";
-    static constexpr const char *kSkipExplicitKey = "skipExplicit";
-
     LangSongService(ArtistRatings &artists, reporting::AnalyticService &analytics,
-                    KeyValueStore &settings);
+                    settings::SettingsStore &settings);
 
     [[nodiscard]] bool canPlay(const SongFilterFacts &song) const;
     void skipCyrillic(bool value);
@@ -47,7 +47,7 @@ public:
 private:
     ArtistRatings &artists_;
     reporting::AnalyticService &analytics_;
-    KeyValueStore &settings_;
+    settings::SettingsStore &settings_;
     bool skipCyrillic_;
     bool skipExplicit_;
 };

@@ -1,12 +1,13 @@
 #include "app/services/toast_lirva_service.h"
 
 #include "app/services/artist_ratings.h"
-#include "app/services/key_value_store.h"
+#include "app/services/settings/settings_keys.h"
+#include "app/services/settings/settings_service.h"
 
 namespace lirva::app::services {
 
 QString ToastLirvaService::counterKey(int rating) {
-    return QStringLiteral("toast") + QString::number(rating) + QStringLiteral("song");
+    return settings::KeyConfig::toastSong(rating);
 }
 
 RatingHintAccent ToastLirvaService::accentFor(int rating) {
@@ -20,13 +21,12 @@ QCoro::Task<void> ToastLirvaService::doubleRatingForSongAsync(QString artistId, 
     if (rating == 0 && artists_.ratingOf(artistId) == 0) {
         co_return;
     }
-    const QString key = counterKey(rating);
-    const qint64 count = settings_.intValue(key, 0);
+    const int count = co_await settings_.toastSong(rating);
     if (count >= kMaxHintsPerRating) {
         co_return;
     }
     presenter_.showRatingHint(rating, accentFor(rating), kHintDurationMs);
-    settings_.setValue(key, count + 1);
+    settings_.setToastSong(rating, count + 1);
 }
 
 } // namespace lirva::app::services

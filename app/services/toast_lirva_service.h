@@ -7,7 +7,10 @@
 namespace lirva::app::services {
 
 class ArtistRatings;
-class KeyValueStore;
+
+namespace settings {
+class SettingsService;
+}
 
 // The look of the rating hint: its accent follows the rating.
 enum class RatingHintAccent {
@@ -30,7 +33,7 @@ public:
     static constexpr qint64 kHintDurationMs = 4000;
     static constexpr qint64 kMaxHintsPerRating = 2;
 
-    ToastLirvaService(KeyValueStore &settings, ArtistRatings &artists,
+    ToastLirvaService(settings::SettingsService &settings, ArtistRatings &artists,
                       RatingHintPresenter &presenter)
         : settings_(settings), artists_(artists), presenter_(presenter) {}
 
@@ -41,7 +44,7 @@ public:
     QCoro::Task<void> doubleRatingForSongAsync(QString artistId, int rating);
 
 private:
-    KeyValueStore &settings_;
+    settings::SettingsService &settings_;
     ArtistRatings &artists_;
     RatingHintPresenter &presenter_;
 };

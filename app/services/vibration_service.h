@@ -2,16 +2,16 @@
 
 namespace lirva::app::services {
 
-class KeyValueStore;
+namespace settings {
+class SettingsStore;
+}
 
 // Haptic feedback: this platform has none, so every call returns at once.
 // The level is kept for a platform that can map it.
 class VibrationService {
 public:
-    static constexpr const char *kLevelKey = "vibration_level";
-    static constexpr int kDefaultLevel = 2;
-
-    explicit VibrationService(const KeyValueStore &settings);
+    // The level the settings held at start-up ("vibration_level").
+    explicit VibrationService(const settings::SettingsStore &settings);
 
     [[nodiscard]] int level() const { return level_; }
     void lightImpact() const {}

@@ -20,8 +20,9 @@ QString newUuid() {
 QCoro::Task<LegacyIdentity> readLegacyPair(std::shared_ptr<BasePreferences> preferences,
                                            LegacyAccountCache *cache) {
     LegacyIdentity legacy;
-    legacy.deviceId =
-        preferences ? preferences->read(QString::fromLatin1(AppPref::kUdidKey)) : std::nullopt;
+    if (preferences) {
+        legacy.deviceId = co_await preferences->textAsync(QString::fromLatin1(AppPref::kUdidKey));
+    }
     if (cache != nullptr) {
         legacy.token = co_await cache->readTokenAsync();
     }
@@ -51,8 +52,7 @@ void AppPref::initDependencies(di::ServiceContainer &container, di::Environment 
             identity = dependencies.sharedIdentity();
         }
         std::shared_ptr<BasePreferences> preferences =
-            dependencies.openPreferences ? dependencies.openPreferences()
-                                         : std::make_shared<SettingsBasePreferences>();
+            dependencies.openPreferences ? dependencies.openPreferences() : openBasePreferences();
         container.registerSingleton(std::make_shared<AppPref>(
             std::move(preferences), std::move(identity), dependencies.openLegacyAccountCache,
             logger, dependencies.defaultFeedUrl));
@@ -69,7 +69,7 @@ QCoro::Task<QString> AppPref::udidAsync() {
     if (m_sharedIdentity) {
         co_return co_await sharedUdidAsync();
     }
-    co_return localUdid();
+    co_return co_await localUdidAsync();
 }
 
 QCoro::Task<QString> AppPref::sharedUdidAsync() {
@@ -102,26 +102,26 @@ QCoro::Task<QString> AppPref::sharedUdidAsync() {
     co_return udid;
 }
 
-QString AppPref::localUdid() {
+QCoro::Task<QString> AppPref::localUdidAsync() {
     const QString key = QString::fromLatin1(kUdidKey);
     try {
-        if (const std::optional<QString> stored = m_preferences->read(key);
+        if (const std::optional<QString> stored = co_await m_preferences->textAsync(key);
             stored && !stored->isEmpty()) {
-            return *stored;
+            co_return *stored;
         }
         const QString created = newUuid();
-        m_preferences->write(key, created);
-        return created;
+        co_await m_preferences->putTextAsync(key, created);
+        co_return created;
     } catch (const std::exception &error) {
         qDebug().noquote() << "AppPref:" << error.what();
-        return newUuid();
     }
+    co_return newUuid();
 }
 
 QCoro::Task<QString> AppPref::getFeedURLAsync() {
     try {
         if (const std::optional<QString> stored =
-                m_preferences->read(QString::fromLatin1(kFeedUrlKey))) {
+                co_await m_preferences->textAsync(QString::fromLatin1(kFeedUrlKey))) {
             co_return *stored;
         }
     } catch (const std::exception &error) {

@@ -71,7 +71,7 @@ public:
 
 private:
     [[nodiscard]] QCoro::Task<QString> sharedUdidAsync();
-    [[nodiscard]] QString localUdid();
+    [[nodiscard]] QCoro::Task<QString> localUdidAsync();
 
     std::shared_ptr<BasePreferences> m_preferences;
     std::shared_ptr<SharedIdentity> m_sharedIdentity;

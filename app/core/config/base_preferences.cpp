@@ -1,43 +1,32 @@
 #include "app/core/config/base_preferences.h"
 
+#include "cache/feature_databases.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 
 namespace lirva::app::core::config {
 
-SettingsBasePreferences::SettingsBasePreferences(QString filePath)
-    : m_filePath(std::move(filePath)) {}
-
-QString SettingsBasePreferences::defaultPath() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("base_pref.ini"));
+QString applicationDataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::optional<QString> SettingsBasePreferences::read(const QString &key) const {
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        throw BasePreferencesError(QStringLiteral("Base preferences unreadable: ") + m_filePath);
-    }
-    const QVariant value = settings.value(key);
-    if (!value.isValid()) {
-        return std::nullopt;
-    }
-    return value.toString();
+std::shared_ptr<BasePreferences> openBasePreferences(const QString &dataFolder) {
+    return openBasePreferences(dataFolder, utils::QtScheduler::instance());
 }
 
-void SettingsBasePreferences::write(const QString &key, const QString &value) {
-    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
-        throw BasePreferencesError(QStringLiteral("Base preferences folder cannot be made: ") +
-                                   m_filePath);
-    }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        throw BasePreferencesError(QStringLiteral("Base preferences not written: ") + m_filePath);
-    }
+std::shared_ptr<BasePreferences> openBasePreferences(const QString &dataFolder,
+                                                     utils::Scheduler &scheduler) {
+    const QString folder = dataFolder.isEmpty() ? applicationDataFolder() : dataFolder;
+    QDir().mkpath(folder);
+    auto manager = std::make_shared<cache::BasePrefDriftManager>(folder, scheduler);
+    return std::make_shared<BasePreferences>(
+        std::move(manager), utils::LoggerDi::logger(QStringLiteral("main")),
+        QStringLiteral("BasePreferences"),
+        std::vector<LegacyIniFile>{{QDir(folder).filePath(QStringLiteral("base_pref.ini")),
+                                    LegacyIniFile::Form::plainText}});
 }
 
 } // namespace lirva::app::core::config

@@ -1,41 +1,30 @@
 #pragma once
 
+#include "app/core/config/preference_store.h"
+
 #include <QtCore/QString>
 
 #include <memory>
-#include <optional>
-#include <stdexcept>
+
+namespace lirva::utils {
+class Scheduler;
+}
 
 namespace lirva::app::core::config {
 
-class BasePreferencesError : public std::runtime_error {
-public:
-    explicit BasePreferencesError(const QString &what) : std::runtime_error(what.toStdString()) {}
-};
+// The base preferences: the device id of the test environments and the
+// update-feed address, kept apart from the settings in the "basePref" cache
+// database. They outlive sign-outs.
+using BasePreferences = PreferenceStore;
 
-// A small persistent key-value store that outlives sign-outs: the device id
-// of the test environments and the update-feed address.
-class BasePreferences {
-public:
-    virtual ~BasePreferences() = default;
-    // Throw BasePreferencesError when the store cannot be read or written.
-    [[nodiscard]] virtual std::optional<QString> read(const QString &key) const = 0;
-    virtual void write(const QString &key, const QString &value) = 0;
-};
+// The base preferences in `dataFolder` (the application's data folder when
+// empty). Entries of "base_pref.ini", the store of earlier versions in the
+// same folder, move in on first use.
+[[nodiscard]] std::shared_ptr<BasePreferences> openBasePreferences(const QString &dataFolder = {});
+[[nodiscard]] std::shared_ptr<BasePreferences> openBasePreferences(const QString &dataFolder,
+                                                                   utils::Scheduler &scheduler);
 
-// An INI file (by default "base_pref.ini" in the application's data folder).
-class SettingsBasePreferences final : public BasePreferences {
-public:
-    explicit SettingsBasePreferences(QString filePath = defaultPath());
-
-    [[nodiscard]] static QString defaultPath();
-    [[nodiscard]] const QString &filePath() const { return m_filePath; }
-
-    [[nodiscard]] std::optional<QString> read(const QString &key) const override;
-    void write(const QString &key, const QString &value) override;
-
-private:
-    QString m_filePath;
-};
+// The application's data folder, where the cache databases live.
+[[nodiscard]] QString applicationDataFolder();
 
 } // namespace lirva::app::core::config

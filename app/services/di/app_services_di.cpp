@@ -3,11 +3,12 @@
 #include "app/core/di/service_container.h"
 #include "app/services/artist_ratings.h"
 #include "app/services/di/reporting_di.h"
-#include "app/services/key_value_store.h"
 #include "app/services/lang_song_service.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/review_fallback_dialog.h"
 #include "app/services/review_service.h"
+#include "app/services/settings/settings_service.h"
+#include "app/services/settings/settings_store.h"
 #include "app/services/sharing.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/translate_service.h"
@@ -53,12 +54,6 @@ struct ReviewParts {
 } // namespace
 
 void LocalizationDi::registerCritical(ServiceContainer &container) {
-    if (!container.isRegistered<KeyValueStore>()) {
-        const QString folder = stateFolderOr(stateFolder_);
-        QDir().mkpath(folder);
-        container.registerSingleton<KeyValueStore>(std::make_shared<SettingsKeyValueStore>(
-            QDir(folder).filePath(QStringLiteral("preferences.ini"))));
-    }
     const QString platform =
         platformLocaleName_.isEmpty() ? QLocale::system().name() : platformLocaleName_;
     container.registerSingletonAsync<TranslateService>(
@@ -98,16 +93,17 @@ void ReviewServiceDi::registerServiceBaseScope(ServiceContainer &container,
             *fallback);
     });
     container.registerLazySingleton<VibrationService>(
-        [c]() { return std::make_shared<VibrationService>(*c->get<KeyValueStore>()); });
+        [c]() { return std::make_shared<VibrationService>(*c->get<settings::SettingsStore>()); });
     container.registerLazySingleton<WebService>([]() { return std::make_shared<WebService>(); });
     container.registerLazySingleton<LangSongService>([c]() {
         return std::make_shared<LangSongService>(*c->get<ArtistRatings>(),
                                                  *c->get<reporting::AnalyticService>(),
-                                                 *c->get<KeyValueStore>());
+                                                 *c->get<settings::SettingsStore>());
     });
     container.registerLazySingleton<ToastLirvaService>([c]() {
-        return std::make_shared<ToastLirvaService>(
-            *c->get<KeyValueStore>(), *c->get<ArtistRatings>(), *c->get<RatingHintPresenter>());
+        return std::make_shared<ToastLirvaService>(*c->get<settings::SettingsService>(),
+                                                   *c->get<ArtistRatings>(),
+                                                   *c->get<RatingHintPresenter>());
     });
     container.registerLazySingleton<Sharing>([c, opener]() {
         std::shared_ptr<ShareSheet> sheet = c->isRegistered<ShareSheet>()

@@ -19,9 +19,8 @@ using CurrentTimeFunction = std::function<QDateTime()>;
 std::shared_ptr<UrlOpener> ensureUrlOpener(core::di::ServiceContainer &container);
 
 // Critical hook: `TranslateService` (ready once its first changeLocale has
-// loaded the catalogue for the chosen locale) and the preferences store of
-// these services (`services::KeyValueStore`, "preferences.ini" in the state
-// folder) unless another feature registered one first.
+// loaded the catalogue for the chosen locale). The preferences of these
+// services are settings keys (`settings::SettingsDi`).
 class LocalizationDi final : public core::di::CriticalDIDelegate {
 public:
     explicit LocalizationDi(QString stateFolder = {}, QString platformLocaleName = {})

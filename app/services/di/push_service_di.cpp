@@ -5,7 +5,6 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/page_readiness.h"
-#include "app/services/key_value_store.h"
 #include "app/services/push/deep_link_opener.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_messaging_service.h"
@@ -14,6 +13,7 @@
 #include "app/services/push/push_transport.h"
 #include "app/services/push/shared_playback_wake.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_service.h"
 #include "app/services/url_opener.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -90,7 +90,7 @@ struct PushParts {
                               std::make_shared<push::NoopPushTransport>()))
         , analytics(container.get<reporting::AnalyticService>())
         , opener(ensureUrlOpener(container))
-        , settings(container.get<KeyValueStore>())
+        , settings(container.get<settings::SettingsService>())
         , readiness(container.get<core::navigation::PageReadiness>())
         , wake(container.get<push::SharedPlaybackWake>())
         , deepLinks(container)
@@ -104,7 +104,7 @@ struct PushParts {
     std::shared_ptr<push::PushTransport> transport;
     std::shared_ptr<reporting::AnalyticService> analytics;
     std::shared_ptr<UrlOpener> opener;
-    std::shared_ptr<KeyValueStore> settings;
+    std::shared_ptr<settings::SettingsService> settings;
     std::shared_ptr<core::navigation::PageReadiness> readiness;
     std::shared_ptr<push::SharedPlaybackWake> wake;
     LateDeepLinks deepLinks;
@@ -138,7 +138,8 @@ void PushServiceDi::registerServiceBaseScope(ServiceContainer &container,
     ServiceContainer *target = &container;
     container.registerSingletonAsync<push::PushMessagingService>(
         [target, environment]() { return makePush(target, environment); },
-        {ServiceKey::of<reporting::AnalyticService>()});
+        {ServiceKey::of<reporting::AnalyticService>(),
+         ServiceKey::of<settings::SettingsService>()});
 }
 
 } // namespace lirva::app::services::di

@@ -1,11 +1,11 @@
 #include "app/services/push/push_service.h"
 
-#include "app/services/key_value_store.h"
+#include "app/services/settings/settings_service.h"
 
 namespace lirva::app::services::push {
 
 QCoro::Task<void> PushService::sendPush(QString token) {
-    settings_.setValue(QString::fromLatin1(kPushTokenKey), toolkit::toStdString(token));
+    settings_.setPushToken(token);
     logger_.d(QStringLiteral("push token stored, registering with the backend"),
               QStringLiteral("PushService"));
     co_await registrar_.addPushAsync(token);

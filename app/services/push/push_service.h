@@ -6,8 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace lirva::app::services {
-class KeyValueStore;
+namespace lirva::app::services::settings {
+class SettingsService;
 }
 
 namespace lirva::app::services::push {
@@ -25,15 +25,14 @@ public:
 // never reaches a log.
 class PushService {
 public:
-    static constexpr const char *kPushTokenKey = "pushToken";
-
-    PushService(KeyValueStore &settings, PushTokenRegistrar &registrar, utils::Logger &logger)
+    PushService(settings::SettingsService &settings, PushTokenRegistrar &registrar,
+                utils::Logger &logger)
         : settings_(settings), registrar_(registrar), logger_(logger) {}
 
     QCoro::Task<void> sendPush(QString token);
 
 private:
-    KeyValueStore &settings_;
+    settings::SettingsService &settings_;
     PushTokenRegistrar &registrar_;
     utils::Logger &logger_;
 };

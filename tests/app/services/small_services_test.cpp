@@ -1,5 +1,4 @@
 #include "app/l10n/custom_localization.h"
-#include "app/services/key_value_store.h"
 #include "app/services/lang_song_service.h"
 #include "app/services/rating_hint_overlay.h"
 #include "app/services/reporting/analytic_service.h"
@@ -9,6 +8,7 @@
 #include "app/services/translate_service.h"
 #include "app/services/vibration_service.h"
 #include "fakes.h"
+#include "tests/app/services/settings/settings_test_bed.h"
 #include "tests/support/run_task.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
@@ -51,30 +51,36 @@ public:
     std::vector<Shown> shown;
 };
 
+using settings::test::SettingsTestBed;
+
 TEST(ToastLirvaServiceTest, ShowsEachRatingHintTwiceAtMost) {
-    InMemoryKeyValueStore settings;
+    QTemporaryDir dir;
+    SettingsTestBed settings(dir.path());
     test::FakeArtistRatings artists;
     RecordingHints hints;
-    ToastLirvaService service(settings, artists, hints);
+    ToastLirvaService service(settings.service, artists, hints);
     for (int call = 0; call < 3; ++call) {
         lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 1));
     }
     ASSERT_EQ(hints.shown.size(), 2U);
     EXPECT_EQ(hints.shown[0].accent, RatingHintAccent::like);
     EXPECT_EQ(hints.shown[0].durationMs, 4000);
-    EXPECT_EQ(settings.intValue(QStringLiteral("toast1song")), 2);
+    settings.settle();
+    EXPECT_EQ(settings.raw(QStringLiteral("toast1song")), QStringLiteral("2"));
 
     lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), -1));
     ASSERT_EQ(hints.shown.size(), 3U);
     EXPECT_EQ(hints.shown[2].accent, RatingHintAccent::dislike);
-    EXPECT_EQ(settings.intValue(QStringLiteral("toast-1song")), 1);
+    settings.settle();
+    EXPECT_EQ(settings.raw(QStringLiteral("toast-1song")), QStringLiteral("1"));
 }
 
 TEST(ToastLirvaServiceTest, ClearingTheRatingOfAnUnratedArtistShowsNothing) {
-    InMemoryKeyValueStore settings;
+    QTemporaryDir dir;
+    SettingsTestBed settings(dir.path());
     test::FakeArtistRatings artists;
     RecordingHints hints;
-    ToastLirvaService service(settings, artists, hints);
+    ToastLirvaService service(settings.service, artists, hints);
     lirva::test::runTask(service.doubleRatingForSongAsync(QStringLiteral("a1"), 0));
     EXPECT_TRUE(hints.shown.empty());
     artists.ratings.insert(QStringLiteral("a1"), -1);
@@ -112,14 +118,15 @@ SongFilterFacts song(std::optional<QString> name,
 }
 
 TEST_P(LangSongFilterTest, CanPlay) {
-    InMemoryKeyValueStore settings;
-    settings.setValue(QStringLiteral("skipRu"), GetParam().skipCyrillic);
-    settings.setValue(QStringLiteral("skipExplicit"), GetParam().skipExplicit);
+    QTemporaryDir dir;
+    SettingsTestBed settings(dir.path());
+    settings.store.setSkipRu(GetParam().skipCyrillic);
+    settings.store.setSkipExplicit(GetParam().skipExplicit);
     test::FakeArtistRatings artists;
     artists.ratings.insert(QStringLiteral("liked"), 1);
     artists.ratings.insert(QStringLiteral("disliked"), -1);
     Analytics analytics;
-    const LangSongService service(artists, analytics.service, settings);
+    const LangSongService service(artists, analytics.service, settings.store);
     EXPECT_EQ(service.canPlay(GetParam().song), GetParam().canPlay);
 }
 
@@ -154,21 +161,26 @@ INSTANTIATE_TEST_SUITE_P(
                    false}));
 
 TEST(LangSongServiceTest, SettersStoreAndReport) {
-    InMemoryKeyValueStore settings;
+    QTemporaryDir dir;
+    SettingsTestBed settings(dir.path());
     test::FakeArtistRatings artists;
     Analytics analytics;
-    LangSongService service(artists, analytics.service, settings);
+    LangSongService service(artists, analytics.service, settings.store);
     EXPECT_FALSE(service.isSkippingCyrillic());
     service.skipCyrillic(true);
     service.skipExplicit(false);
-    EXPECT_TRUE(settings.boolValue(QStringLiteral("skipRu")));
-    EXPECT_EQ(settings.value(QStringLiteral("skipExplicit")), toolkit::Value(false));
+    settings.settle();
+    EXPECT_EQ(settings.raw(QStringLiteral("skipRu")), QStringLiteral("true"));
+    EXPECT_EQ(settings.raw(QStringLiteral("skipExplicit")), QStringLiteral("false"));
     ASSERT_EQ(analytics.events.names,
               (std::vector<QString>{QStringLiteral("skip_ru"), QStringLiteral("skip_explicit")}));
     EXPECT_EQ(analytics.events.parameterList[0], (toolkit::Value{{"value", "true"}}));
     EXPECT_EQ(analytics.events.parameterList[1], (toolkit::Value{{"value", "false"}}));
 
-    const LangSongService reloaded(artists, analytics.service, settings);
+    settings.shutDown();
+    SettingsTestBed restarted(dir.path());
+    restarted.load();
+    const LangSongService reloaded(artists, analytics.service, restarted.store);
     EXPECT_TRUE(reloaded.isSkippingCyrillic());
 }
 
@@ -201,11 +213,13 @@ struct SharingFixture {
     SharingFixture()
         : catalogue(l10n::MessageCatalogue::TableSource{})
         , translate(QStringLiteral("en_US"), catalogue)
-        , vibration(settings)
+        , settings(dir.path())
+        , vibration(settings.store)
         , sharing(translate, vibration, snackBar, sheet) {}
     l10n::MessageCatalogue catalogue;
     TranslateService translate;
-    InMemoryKeyValueStore settings;
+    QTemporaryDir dir;
+    settings::test::SettingsTestBed settings;
     VibrationService vibration;
     RecordingSnackBar snackBar;
     RecordingShareSheet sheet;
@@ -252,35 +266,17 @@ TEST(SharingTest, MailShareSheetEncodesSubjectAndBody) {
               QStringLiteral("a=b #1"));
 }
 
-// ---- stores ----
-
-TEST(KeyValueStoreTest, SettingsStoreSurvivesReopenAndIgnoresDamage) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-    {
-        SettingsKeyValueStore store(path);
-        store.setValue(QStringLiteral("toast1song"), 2);
-        store.setValue(QStringLiteral("skipRu"), true);
-        store.setValue(QStringLiteral("pushToken"), "abc");
-    }
-    SettingsKeyValueStore store(path);
-    EXPECT_EQ(store.intValue(QStringLiteral("toast1song")), 2);
-    EXPECT_TRUE(store.boolValue(QStringLiteral("skipRu")));
-    EXPECT_EQ(store.textValue(QStringLiteral("pushToken")), QStringLiteral("abc"));
-    EXPECT_EQ(store.intValue(QStringLiteral("skipRu"), 7), 7) << "wrong kind reads as the default";
-    EXPECT_FALSE(store.value(QStringLiteral("missing")).has_value());
-
-    QSettings raw(path, QSettings::IniFormat);
-    raw.setValue(QStringLiteral("broken"), QStringLiteral("{not json"));
-    raw.sync();
-    EXPECT_FALSE(store.value(QStringLiteral("broken")).has_value());
-}
-
 TEST(VibrationServiceTest, ReadsTheHapticLevel) {
-    InMemoryKeyValueStore settings;
-    EXPECT_EQ(VibrationService(settings).level(), 2);
-    settings.setValue(QStringLiteral("vibration_level"), 0);
-    EXPECT_EQ(VibrationService(settings).level(), 0);
+    QTemporaryDir dir;
+    {
+        SettingsTestBed settings(dir.path());
+        settings.load();
+        EXPECT_EQ(VibrationService(settings.store).level(), 1);
+        settings.putRaw(QStringLiteral("vibration_level"), QStringLiteral("0"));
+    }
+    SettingsTestBed restarted(dir.path());
+    restarted.load();
+    EXPECT_EQ(VibrationService(restarted.store).level(), 0);
 }
 
 } // namespace

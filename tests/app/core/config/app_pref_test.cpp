@@ -1,12 +1,17 @@
 #include "app/core/config/app_pref.h"
+#include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
+#include "cache/drift_manager.h"
 
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/method_channel.h"
 #include "utils/logger_di.h"
+#include "utils/virtual_scheduler.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
@@ -77,8 +82,7 @@ class AppPrefTest : public ::testing::Test {
 protected:
     AppPrefDependencies dependencies(FakeHost *host = nullptr) {
         AppPrefDependencies deps;
-        const QString path = dir.filePath(QStringLiteral("base_pref.ini"));
-        deps.openPreferences = [path]() { return std::make_shared<SettingsBasePreferences>(path); };
+        deps.openPreferences = [this]() { return preferences(); };
         if (host != nullptr) {
             deps.sharedIdentity = [host]() {
                 return std::make_shared<IdentityChannelSharedIdentity>(host->app);
@@ -98,8 +102,31 @@ protected:
         return AppPref::instance(container);
     }
 
+    // One store per test, as one process has one.
+    std::shared_ptr<BasePreferences> preferences() {
+        if (!m_preferences) {
+            m_preferences = openBasePreferences(dir.path(), m_scheduler);
+        }
+        return m_preferences;
+    }
+    // A base_pref.ini as earlier versions wrote it.
+    void writeLegacyIni(const QString &key, const QString &value) {
+        QSettings ini(dir.filePath(QStringLiteral("base_pref.ini")), QSettings::IniFormat);
+        ini.setValue(key, value);
+        ini.sync();
+    }
+    void TearDown() override {
+        if (m_preferences) {
+            test::runTask(m_preferences->manager().close());
+        }
+    }
+
     QTemporaryDir dir;
     FakeLegacyCache::Log legacy;
+
+private:
+    utils::VirtualScheduler m_scheduler;
+    std::shared_ptr<BasePreferences> m_preferences;
 };
 
 TEST_F(AppPrefTest, TestIntegrationStoresOneUuidAcrossStarts) {
@@ -111,8 +138,7 @@ TEST_F(AppPrefTest, TestIntegrationStoresOneUuidAcrossStarts) {
 
 TEST_F(AppPrefTest, SharedIdentityHandsTheLegacyPairOverOnceAndDropsTheLegacyToken) {
     FakeHost host;
-    SettingsBasePreferences(dir.filePath(QStringLiteral("base_pref.ini")))
-        .write(QStringLiteral("udid"), QStringLiteral("old-device"));
+    writeLegacyIni(QStringLiteral("udid"), QStringLiteral("old-device"));
     legacy.token = QStringLiteral("old-token");
 
     EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()),
@@ -181,22 +207,35 @@ TEST_F(AppPrefTest, FeedUrlFallsBackToTheDefault) {
     const auto pref = start(di::Environment::test);
     EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
               QStringLiteral("https://site.example/appcast.xml"));
-    SettingsBasePreferences(dir.filePath(QStringLiteral("base_pref.ini")))
-        .write(QStringLiteral("feedURL"), QStringLiteral("https://feed.example/a.xml"));
+    test::runTask(preferences()->putTextAsync(QStringLiteral("feedURL"),
+                                              QStringLiteral("https://feed.example/a.xml")));
     EXPECT_EQ(test::runTask(pref->getFeedURLAsync()), QStringLiteral("https://feed.example/a.xml"));
 }
 
 TEST_F(AppPrefTest, UnwritablePreferencesStillGiveADeviceId) {
     AppPrefDependencies deps = dependencies();
-    deps.openPreferences = []() {
-        return std::make_shared<SettingsBasePreferences>(
-            QStringLiteral("/proc/forbidden/base_pref.ini"));
-    };
+    utils::VirtualScheduler scheduler;
+    const std::shared_ptr<BasePreferences> forbidden =
+        openBasePreferences(QStringLiteral("/proc/forbidden"), scheduler);
+    deps.openPreferences = [forbidden]() { return forbidden; };
     di::ServiceContainer container;
     AppPref::initDependencies(container, di::Environment::test,
                               utils::LoggerDi::logger(QStringLiteral("main")), deps);
     const QString udid = test::runTask(AppPref::instance(container)->udidAsync());
     EXPECT_FALSE(QUuid::fromString(udid).isNull());
+    test::runTask(forbidden->manager().close());
+}
+
+TEST_F(AppPrefTest, ValuesOfTheOldIniFileMoveInOnceAndKeepTheirText) {
+    writeLegacyIni(QStringLiteral("udid"), QStringLiteral("device-7"));
+    writeLegacyIni(QStringLiteral("feedURL"), QStringLiteral("https://feed.example/old.xml"));
+    const auto pref = start(di::Environment::testIntegration);
+    EXPECT_EQ(test::runTask(pref->udidAsync()), QStringLiteral("device-7"));
+    EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
+              QStringLiteral("https://feed.example/old.xml"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("base_pref.ini"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("base_pref.ini.migrated"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("basePref.sqlite"))));
 }
 
 } // namespace

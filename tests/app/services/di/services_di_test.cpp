@@ -4,6 +4,7 @@
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
 #include "app/services/di/reporting_di.h"
+#include "app/services/di/settings_di.h"
 #include "app/services/push/deep_link_opener.h"
 #include "app/services/push/push_messaging_service.h"
 #include "app/services/push/push_presenter.h"
@@ -94,6 +95,7 @@ TEST(ServicesDiTest, PushHandlingIsWiredToTheRegisteredFeatures) {
     // Start-up registers the application's readiness before any scope runs.
     auto readiness = std::make_shared<core::navigation::PageReadiness>();
     f.container.registerSingleton(readiness);
+    SettingsDi(f.dir.path()).registerServiceBaseScope(f.container, Environment::test);
     ReviewServiceDi().registerServiceBaseScope(f.container, Environment::test);
     PushServiceDi().registerServiceBaseScope(f.container, Environment::test);
     lirva::test::runTask(f.container.allReady());

@@ -1,15 +1,17 @@
 #include "app/core/navigation/page_readiness.h"
-#include "app/services/key_value_store.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_messaging_service.h"
 #include "app/services/push/push_transport.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_filter.h"
 #include "push_fakes.h"
+#include "tests/app/services/settings/settings_test_bed.h"
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
+
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ struct Fixture {
         , presenter(readiness, banners, pushLogger())
         , wake(pushLogger())
         , handler(analytics, presenter, deepLinks, safeOpener, wake, pushLogger())
-        , pushService(settings, registrar, pushLogger())
+        , pushService(settings.service, registrar, pushLogger())
         , messaging(transport, pushService, handler, pushLogger(), configIsTest) {}
 
     static PushMessage message(toolkit::Value data,
@@ -56,7 +58,8 @@ struct Fixture {
     PushPresenter presenter;
     SharedPlaybackWake wake;
     PushMessageHandler handler;
-    InMemoryKeyValueStore settings;
+    QTemporaryDir settingsDir;
+    settings::test::SettingsTestBed settings{settingsDir.path()};
     test::RecordingRegistrar registrar;
     PushService pushService;
     SimulatedPushTransport transport;
@@ -189,7 +192,8 @@ TEST(PushHandlingTest, TokenIsStoredRegisteredAndReRegisteredOnRefresh) {
     lirva::test::runTask(f.messaging.requestPermission());
     EXPECT_EQ(f.transport.permissionRequests(), 1);
     EXPECT_EQ(f.registrar.tokens, QStringList{QStringLiteral("tok-1")});
-    EXPECT_EQ(f.settings.textValue(QStringLiteral("pushToken")), QStringLiteral("tok-1"));
+    f.settings.settle();
+    EXPECT_EQ(f.settings.raw(QStringLiteral("pushToken")), QStringLiteral("tok-1"));
 
     f.transport.refreshToken(QStringLiteral("tok-2"));
     EXPECT_EQ(f.registrar.tokens, (QStringList{QStringLiteral("tok-1"), QStringLiteral("tok-2")}));

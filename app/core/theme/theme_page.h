@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/core/theme/theme_model.h"
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace lirva::app::core::theme {
+
+class CustomTheme;
+class PlatformBrightness;
+class ThemeBloc;
+class ThemeState;
+
+// The brightness on screen for a model: the desktop's in the system mode,
+// the model's otherwise.
+[[nodiscard]] Brightness shownBrightness(const ThemeModel &model,
+                                         const PlatformBrightness &platform);
+
+// The root view just above the app page: shows the app page in the theme of
+// the bloc's state, follows the desktop's brightness in the system mode and
+// tells the bloc about every desktop change. While the theme is not known
+// it shows an empty page; a failed theme shows the error text.
+class ThemePage final : public QWidget {
+    Q_OBJECT
+
+public:
+    ThemePage(ThemeBloc &bloc, CustomTheme &theme, PlatformBrightness &platform, QWidget *appPage,
+              QWidget *parent = nullptr);
+
+private:
+    void setupLayout(QWidget *appPage);
+    void render(const ThemeState &state);
+    void applyTheme();
+
+    ThemeBloc &bloc_;
+    CustomTheme &theme_;
+    PlatformBrightness &platform_;
+    std::optional<ThemeModel> model_;
+    QStackedLayout *stack_ = nullptr;
+    QWidget *empty_ = nullptr;
+    QWidget *appPage_ = nullptr;
+    QLabel *error_ = nullptr;
+};
+
+} // namespace lirva::app::core::theme
