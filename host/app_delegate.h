@@ -19,6 +19,9 @@ class UpdateChecker;
 namespace music {
 class PlayerChannelEventHandler;
 }
+namespace remote {
+class RemoteMediaKeys;
+}
 
 // The root object of the host. When launching has finished it opens
 // "/music", "/player", "/volume", "/volume/events" and "/remote-controls",
@@ -52,6 +55,8 @@ public:
 
     [[nodiscard]] UpdateChecker &updateChecker() const { return *m_updateChecker; }
     [[nodiscard]] music::MusicChannelHandler &musicHandler() const { return *m_music; }
+    // The media keys behind "/remote-controls"; none before launching.
+    [[nodiscard]] remote::RemoteMediaKeys *remoteMediaKeys() const { return m_remoteMediaKeys; }
 
 signals:
     // An app link, as absolute text, for the application library.
@@ -61,6 +66,7 @@ signals:
 
 private:
     void setupChannels(toolkit::BinaryMessenger &messenger);
+    void setupRemoteMediaKeys();
 
     std::unique_ptr<DesktopPlatform> m_desktop;
     std::unique_ptr<music::MusicChannelHandler> m_music;
@@ -69,6 +75,7 @@ private:
     std::unique_ptr<toolkit::MethodChannel> m_volumeChannel;
     std::unique_ptr<toolkit::EventChannel> m_volumeEventsChannel;
     std::unique_ptr<toolkit::MethodChannel> m_remoteControlsChannel;
+    remote::RemoteMediaKeys *m_remoteMediaKeys = nullptr;
     UpdateChecker *m_updateChecker;
     bool m_launched = false;
 };
