@@ -4,12 +4,19 @@
 #include "host/desktop_platform.h"
 #include "host/main_window.h"
 #include "host/music/player_channel_event_handler.h"
+#include "host/remote/mpris_media_key_monitor.h"
+#include "host/remote/remote_media_keys.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/view_controller.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
 
 namespace lirva::host {
 
@@ -46,6 +53,9 @@ AppDelegate::~AppDelegate() {
     }
     if (m_playerChannel) {
         m_playerChannel->setStreamHandler(nullptr);
+    }
+    if (m_remoteControlsChannel) {
+        m_remoteControlsChannel->clearMethodCallHandler();
     }
     m_volumeChannels.reset();
     m_audio.reset();
@@ -86,7 +96,62 @@ void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {
 
     m_remoteControlsChannel = std::make_unique<toolkit::MethodChannel>(
         messenger, ChannelPrefix::channelName(suffix::kRemoteControls));
-    m_remoteControlsChannel->setMethodCallHandler(&answerNotImplemented);
+    setupRemoteMediaKeys();
+}
+
+void AppDelegate::setupRemoteMediaKeys() {
+    toolkit::MethodChannel *channel = m_remoteControlsChannel.get();
+    auto monitor = std::make_unique<remote::MprisMediaKeyMonitor>(
+        []() { return QDBusConnection::sessionBus(); });
+    remote::MprisMediaKeyMonitor *mpris = monitor.get();
+    remote::RemoteMediaKeysDeps deps;
+    const QPointer<AppDelegate> self(this);
+    // A command reaches the app after the key event has been handled.
+    deps.send = [self, channel](const toolkit::Value &command) {
+        QTimer::singleShot(0, self.data(), [self, channel, command]() {
+            if (self) {
+                channel->invokeMethod(QStringLiteral("command"), command);
+            }
+        });
+    };
+    deps.onStatus = [channel](const QString &status) {
+        channel->invokeMethod(QStringLiteral("status"),
+                              toolkit::Value(toolkit::toStdString(status)));
+    };
+    deps.monitor = std::move(monitor);
+    deps.isActive = []() {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr &&
+               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    // The desktop hands its media keys to any player on the session bus: no
+    // permission to ask for.
+    deps.hasAccess = []() { return true; };
+    deps.requestAccess = []() {};
+    deps.openURL = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
+    m_remoteMediaKeys = new remote::RemoteMediaKeys(std::move(deps), this);
+    mpris->setStateSource([keys = QPointer<remote::RemoteMediaKeys>(m_remoteMediaKeys)]() {
+        return keys ? keys->state() : toolkit::Value::object();
+    });
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, m_remoteMediaKeys,
+                [keys = m_remoteMediaKeys](Qt::ApplicationState) { keys->evaluate(); });
+    }
+    m_remoteControlsChannel->setMethodCallHandler(
+        [keys = QPointer<remote::RemoteMediaKeys>(m_remoteMediaKeys)](
+            const toolkit::MethodCall &call, std::shared_ptr<toolkit::MethodResponder> responder) {
+            if (!keys) {
+                if (call.method == QLatin1String("openAccessibilitySettings")) {
+                    responder->success(toolkit::Value(false));
+                } else if (call.method == QLatin1String("update") ||
+                           call.method == QLatin1String("accessibilityPermission")) {
+                    responder->success(toolkit::Value(nullptr));
+                } else {
+                    responder->notImplemented();
+                }
+                return;
+            }
+            responder->respond(keys->handleCall(call));
+        });
 }
 
 void AppDelegate::openUrls(const QList<QUrl> &urls) {

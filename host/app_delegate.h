@@ -19,6 +19,9 @@ class UpdateChecker;
 namespace music {
 class PlayerChannelEventHandler;
 }
+namespace remote {
+class RemoteMediaKeys;
+}
 
 namespace audio {
 class DesktopAudio;
@@ -57,6 +60,8 @@ public:
 
     [[nodiscard]] UpdateChecker &updateChecker() const { return *m_updateChecker; }
     [[nodiscard]] music::MusicChannelHandler &musicHandler() const { return *m_music; }
+    // The media keys behind "/remote-controls"; none before launching.
+    [[nodiscard]] remote::RemoteMediaKeys *remoteMediaKeys() const { return m_remoteMediaKeys; }
 
 signals:
     // An app link, as absolute text, for the application library.
@@ -66,6 +71,7 @@ signals:
 
 private:
     void setupChannels(toolkit::BinaryMessenger &messenger);
+    void setupRemoteMediaKeys();
 
     std::unique_ptr<DesktopPlatform> m_desktop;
     std::unique_ptr<music::MusicChannelHandler> m_music;
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<audio::DesktopAudio> m_audio;
     std::unique_ptr<audio::VolumeChannels> m_volumeChannels;
     std::unique_ptr<toolkit::MethodChannel> m_remoteControlsChannel;
+    remote::RemoteMediaKeys *m_remoteMediaKeys = nullptr;
     UpdateChecker *m_updateChecker;
     bool m_launched = false;
 };

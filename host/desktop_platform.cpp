@@ -1,8 +1,115 @@
 #include "host/desktop_platform.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
+#include <QtCore/QTextStream>
 
 namespace lirva::host {
+
+namespace {
+
+QStringList xdgFolders(const char *homeVariable, const QString &homeDefault,
+                       const char *dirsVariable, const QString &dirsDefault) {
+    QString home = qEnvironmentVariable(homeVariable);
+    if (home.isEmpty()) {
+        home = QDir::homePath() + homeDefault;
+    }
+    QString dirs = qEnvironmentVariable(dirsVariable);
+    if (dirs.isEmpty()) {
+        dirs = dirsDefault;
+    }
+    QStringList folders{home};
+    folders += dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return folders;
+}
+
+// The desktop entries listed for `key` under `section` of one ini-like
+// file, in their order ("a.desktop;b.desktop;").
+QStringList entriesOf(const QString &path, const QString &section, const QString &key) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QTextStream in(&file);
+    bool inSection = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inSection = line == QLatin1Char('[') + section + QLatin1Char(']');
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inSection && equals > 0 && line.left(equals).trimmed() == key) {
+            return line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        }
+    }
+    return {};
+}
+
+bool desktopEntryInstalled(const QStringList &applicationFolders, const QString &entry) {
+    // Entry ids never hold a path; one that does is not trusted.
+    if (entry.contains(QLatin1Char('/')) || !entry.endsWith(QLatin1String(".desktop"))) {
+        return false;
+    }
+    for (const QString &folder : applicationFolders) {
+        if (QFile::exists(QDir(folder).filePath(entry))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool desktopHasSchemeHandler(const QString &scheme) {
+    static const QRegularExpression kScheme(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
+    const QString lower = scheme.toLower();
+    if (!kScheme.match(lower).hasMatch()) {
+        return false;
+    }
+    const QString key = QStringLiteral("x-scheme-handler/") + lower;
+    const QStringList configFolders = xdgFolders("XDG_CONFIG_HOME", QStringLiteral("/.config"),
+                                                 "XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    QStringList applicationFolders;
+    for (const QString &data :
+         xdgFolders("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
+                    QStringLiteral("/usr/local/share:/usr/share"))) {
+        applicationFolders << QDir(data).filePath(QStringLiteral("applications"));
+    }
+    QStringList associationFiles;
+    for (const QString &folder : configFolders + applicationFolders) {
+        associationFiles << QDir(folder).filePath(QStringLiteral("mimeapps.list"));
+    }
+    for (const QString &file : associationFiles) {
+        for (const char *section : {"Default Applications", "Added Associations"}) {
+            for (const QString &entry : entriesOf(file, QString::fromLatin1(section), key)) {
+                if (desktopEntryInstalled(applicationFolders, entry.trimmed())) {
+                    return true;
+                }
+            }
+        }
+    }
+    // Without an explicit choice, any installed application that declares the
+    // scheme handles it.
+    for (const QString &folder : applicationFolders) {
+        const QString cache = QDir(folder).filePath(QStringLiteral("mimeinfo.cache"));
+        for (const QString &entry : entriesOf(cache, QStringLiteral("MIME Cache"), key)) {
+            if (desktopEntryInstalled(applicationFolders, entry.trimmed())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool DesktopLinkOpener::canOpenUrl(const QUrl &url) const {
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        return false;
+    }
+    return desktopHasSchemeHandler(url.scheme());
+}
 
 DesktopPlatform::DesktopPlatform(utils::Scheduler &scheduler)
     : m_scheduler(scheduler)

@@ -15,6 +15,29 @@ class Scheduler;
 
 namespace lirva::host {
 
+// Whether the desktop has a default application for links of `scheme`
+// (`x-scheme-handler/<scheme>` in the XDG MIME associations, whose desktop
+// entry is installed). Reads the standard XDG folders of the environment.
+[[nodiscard]] bool desktopHasSchemeHandler(const QString &scheme);
+
+// The desktop's link opener, answering "can it be opened" truthfully for
+// every scheme; opening stays limited to web and mail links.
+class DesktopLinkOpener final : public platform::UrlOpener {
+public:
+    [[nodiscard]] bool canOpenUrl(const QUrl &url) const override;
+    bool openUrl(const QUrl &url) override { return m_opener.openUrl(url); }
+    [[nodiscard]] std::optional<QString>
+    applicationLocation(const QString &bundleIdentifier) const override {
+        return m_opener.applicationLocation(bundleIdentifier);
+    }
+    [[nodiscard]] QCoro::Task<bool> openApplicationAsync(QString location) override {
+        return m_opener.openApplicationAsync(std::move(location));
+    }
+
+private:
+    platform::DesktopUrlOpener m_opener;
+};
+
 // The platform pieces the host runs with on the desktop: the simulated
 // music player on the program's scheduler, the offline catalogue (empty
 // until a music-service client is plugged in), the desktop authorisation
@@ -35,7 +58,7 @@ private:
     std::unique_ptr<platform::SimulatedMusicPlayer> m_player;
     platform::InMemoryMusicCatalog m_catalog;
     platform::DesktopMusicAuthorization m_authorization;
-    platform::DesktopUrlOpener m_urlOpener;
+    DesktopLinkOpener m_urlOpener;
     platform::BundleInfo m_bundleInfo;
 };
 

@@ -9,13 +9,17 @@ namespace lirva::host::identity {
 
 IdentityChannelHandler::IdentityChannelHandler(std::shared_ptr<IdentityStore> store,
                                                QObject *parent)
-    : QObject(parent), m_store(std::move(store)) {
-    m_serial.setMaxThreadCount(1);
-    m_serial.setExpiryTimeout(-1);
+    : QObject(parent), m_store(std::move(store)), m_workerContext(new QObject) {
+    m_worker.setObjectName(QStringLiteral("identity"));
+    m_workerContext->moveToThread(&m_worker);
+    m_worker.start();
 }
 
 IdentityChannelHandler::~IdentityChannelHandler() {
-    m_serial.waitForDone();
+    // Calls already queued run to their end; their answers find no handler.
+    m_worker.quit();
+    m_worker.wait();
+    delete m_workerContext;
 }
 
 void IdentityChannelHandler::install(toolkit::MethodChannel &channel) {
@@ -28,12 +32,15 @@ void IdentityChannelHandler::install(toolkit::MethodChannel &channel) {
                                  QStringLiteral("Shared identity is missing or invalid"));
                 return;
             }
-            self->m_serial.start([self, store, call, responder]() {
-                const toolkit::MethodResult result = store->handleCall(call);
-                QMetaObject::invokeMethod(
-                    self.data(), [responder, result]() { responder->respond(result); },
-                    Qt::QueuedConnection);
-            });
+            QMetaObject::invokeMethod(
+                self->m_workerContext,
+                [self, store, call, responder]() {
+                    const toolkit::MethodResult result = store->handleCall(call);
+                    QMetaObject::invokeMethod(
+                        self.data(), [responder, result]() { responder->respond(result); },
+                        Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
         });
 }
 

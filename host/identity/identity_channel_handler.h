@@ -4,15 +4,17 @@
 #include "toolkit/method_channel.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QThreadPool>
+#include <QtCore/QThread>
 
 #include <memory>
 
 namespace lirva::host::identity {
 
-// Answers "/identity": each call moves, in arrival order, to one serial
-// worker (the keychain may block), and its answer comes back on the main
-// thread. The main thread never waits for the keychain.
+// Answers "/identity": each call moves, in arrival order, to the store's own
+// worker thread (the keychain may block), and its answer comes back on the
+// thread that owns the handler (the main thread). The main thread never waits
+// for the keychain. The worker runs an event loop of its own, so a keychain
+// job that outlives its wait still finishes and cleans up there.
 class IdentityChannelHandler : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +25,9 @@ public:
 
 private:
     std::shared_ptr<IdentityStore> m_store;
-    QThreadPool m_serial;
+    QThread m_worker;
+    // Lives on m_worker; calls are queued to it in arrival order.
+    QObject *m_workerContext;
 };
 
 // The production keychain: the secret store, falling back to a device file

@@ -31,6 +31,16 @@ private:
     qint32 m_status;
 };
 
+// Status codes of keychain failures that are ours rather than the backend's
+// (whose own codes are small positive numbers).
+namespace keychain_status {
+// The secret store did not answer in time (a slow unlock prompt, a hung
+// daemon). Nothing is decided from it: the next call asks again.
+inline constexpr qint32 kTimedOut = -1;
+// The store cannot keep an account token: there is no secret store.
+inline constexpr qint32 kNoSecretStore = -2;
+} // namespace keychain_status
+
 // Where the one identity record of this device lives. Calls block; the store
 // runs them on its own serial worker, never on the main thread.
 class IdentityKeychain {
@@ -42,6 +52,9 @@ public:
     virtual bool add(const QByteArray &data) = 0;
     // Replaces the data of the existing item; fails when there is none.
     virtual void update(const QByteArray &data) = 0;
+    // Whether an account token given to this keychain is kept. A keychain
+    // that cannot keep one must never claim to hold it.
+    [[nodiscard]] virtual bool keepsToken() const { return true; }
 };
 
 } // namespace lirva::host::identity

@@ -1,12 +1,38 @@
 #include "host/identity/identity_store.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QUuid>
 
 namespace lirva::host::identity {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcIdentityStore, "lirva.host.identity")
+
 using toolkit::Value;
+
+QString newDeviceId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+// The device id of a record that is otherwise unreadable (another version,
+// a token of the wrong kind), when it still has a usable one.
+std::optional<QString> salvagedDeviceId(const QByteArray &data) {
+    const Value object =
+        Value::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    const auto deviceId = object.find("deviceId");
+    if (deviceId == object.end() || !deviceId->is_string()) {
+        return std::nullopt;
+    }
+    const QString text = toolkit::toQString(deviceId->get<std::string>()).trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
+}
 
 QString trimmed(const QString &text) {
     return text.trimmed();
@@ -78,11 +104,37 @@ std::optional<Identity> IdentityStore::read() {
     if (!data) {
         return std::nullopt;
     }
-    Identity identity = Identity::fromJson(*data);
-    if (identity.version != 1 || trimmed(identity.deviceId).isEmpty()) {
-        throw IdentityError::invalidRecord();
+    try {
+        Identity identity = Identity::fromJson(*data);
+        if (identity.version != 1 || trimmed(identity.deviceId).isEmpty()) {
+            throw IdentityError::invalidRecord();
+        }
+        if (identity.token && !m_keychain->keepsToken()) {
+            identity.token.reset();
+        }
+        return identity;
+    } catch (const IdentityError &) {
+        return replaceUnreadable(*data);
     }
-    return identity;
+}
+
+Identity IdentityStore::replaceUnreadable(const QByteArray &data) {
+    // An unreadable record would fail every start of the app, for good. A
+    // fresh record (with the old device id where it can still be read) lets
+    // it start; the account token of the old record is not trusted and the
+    // user signs in again.
+    Identity fresh;
+    const std::optional<QString> kept = salvagedDeviceId(data);
+    fresh.deviceId = kept ? *kept : newDeviceId();
+    m_keychain->update(fresh.toJson());
+    if (!m_loggedReplacement) {
+        m_loggedReplacement = true;
+        // Never the record itself: it may hold the token.
+        qCWarning(lcIdentityStore).noquote()
+            << "the stored device identity could not be read and was replaced;"
+            << (kept ? "the device id was kept" : "a new device id was made");
+    }
+    return fresh;
 }
 
 Identity IdentityStore::initialize(const std::optional<QString> &deviceId,
@@ -93,10 +145,14 @@ Identity IdentityStore::initialize(const std::optional<QString> &deviceId,
     Identity fresh;
     if (deviceId && !trimmed(*deviceId).isEmpty()) {
         fresh.deviceId = trimmed(*deviceId);
-        fresh.token = token;
+        // Only a keychain that keeps the token may answer that it holds it:
+        // the app drops its own copy once the answer says so.
+        if (m_keychain->keepsToken()) {
+            fresh.token = token;
+        }
     } else {
         // A token without a usable device id belongs to nobody: drop it.
-        fresh.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        fresh.deviceId = newDeviceId();
     }
     if (m_keychain->add(fresh.toJson())) {
         return fresh;
@@ -112,6 +168,10 @@ void IdentityStore::setToken(const std::optional<QString> &token) {
     const auto existing = read();
     if (!existing) {
         throw IdentityError::notInitialized();
+    }
+    if (token && !m_keychain->keepsToken()) {
+        // Saying yes would lose the token at the next start without a word.
+        throw IdentityError::keychain(keychain_status::kNoSecretStore);
     }
     Identity updated = *existing;
     updated.token = token;

@@ -33,6 +33,8 @@ public:
     explicit IdentityStore(std::shared_ptr<IdentityKeychain> keychain)
         : m_keychain(std::move(keychain)) {}
 
+    // An unreadable record (not JSON, another version, a blank device id) is
+    // replaced by a fresh one, keeping its device id where that is readable.
     [[nodiscard]] std::optional<Identity> read();
     // Returns the stored record when there is one (the arguments are then
     // ignored); otherwise stores a new one.
@@ -45,7 +47,10 @@ public:
     [[nodiscard]] toolkit::MethodResult handleCall(const toolkit::MethodCall &call);
 
 private:
+    Identity replaceUnreadable(const QByteArray &data);
+
     std::shared_ptr<IdentityKeychain> m_keychain;
+    bool m_loggedReplacement = false;
 };
 
 } // namespace lirva::host::identity

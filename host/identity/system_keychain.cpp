@@ -7,8 +7,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusReply>
 
 #include <qt6keychain/keychain.h>
 
@@ -18,36 +22,76 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIdentity, "lirva.host.identity")
 
-// Runs a keychain job to the end on the calling (worker) thread.
-void runJob(QKeychain::Job &job) {
+constexpr auto kSecretServiceName = "org.freedesktop.secrets";
+
+// What a finished job left behind. Shared with the job's finished handler,
+// which may run after runSecretJob gave up waiting.
+struct SecretJobOutcome {
+    bool finished = false;
+    QKeychain::Error error = QKeychain::NoError;
+    QByteArray data;
+};
+
+// Runs a keychain job on the calling (worker) thread, waiting at most
+// `timeoutMs`. The job owns itself: it deletes itself once it has finished,
+// also when that happens after a time-out, so a late answer never reaches a
+// destroyed job or a finished wait.
+SecretJobOutcome runSecretJob(QKeychain::Job *job, int timeoutMs) {
+    const auto outcome = std::make_shared<SecretJobOutcome>();
     QEventLoop loop;
+    const QPointer<QEventLoop> waiting(&loop);
+    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, waiting](QKeychain::Job *done) {
+        outcome->finished = true;
+        outcome->error = done->error();
+        if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done)) {
+            outcome->data = read->binaryData();
+        }
+        if (waiting) {
+            waiting->quit();
+        }
+    });
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    job.setAutoDelete(false);
-    job.start();
-    limit.start(SecretServiceKeychain::kTimeoutMs);
-    loop.exec();
-    if (limit.isActive()) {
-        return;
+    job->setAutoDelete(true);
+    job->start();
+    limit.start(timeoutMs);
+    if (!outcome->finished) {
+        loop.exec();
     }
-    throw IdentityError::keychain(QKeychain::OtherError);
+    if (!outcome->finished) {
+        throw IdentityError::keychain(keychain_status::kTimedOut);
+    }
+    return *outcome;
 }
 
 } // namespace
 
+bool secretServiceOnSessionBus() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) {
+        return false;
+    }
+    const QString name = QString::fromLatin1(kSecretServiceName);
+    if (bus.interface()->isServiceRegistered(name).value()) {
+        return true;
+    }
+    const QDBusReply<QStringList> activatable =
+        bus.interface()->call(QStringLiteral("ListActivatableNames"));
+    return activatable.isValid() && activatable.value().contains(name);
+}
+
 std::optional<QByteArray> SecretServiceKeychain::read() {
-    QKeychain::ReadPasswordJob job(m_service);
-    job.setKey(QLatin1String(kAccount));
-    runJob(job);
-    if (job.error() == QKeychain::EntryNotFound) {
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(QLatin1String(kAccount));
+    const SecretJobOutcome outcome = runSecretJob(job, m_timeoutMs);
+    if (outcome.error == QKeychain::EntryNotFound) {
         return std::nullopt;
     }
-    if (job.error() != QKeychain::NoError) {
-        throw IdentityError::keychain(job.error());
+    if (outcome.error != QKeychain::NoError) {
+        throw IdentityError::keychain(outcome.error);
     }
-    return job.binaryData();
+    return outcome.data;
 }
 
 bool SecretServiceKeychain::add(const QByteArray &data) {
@@ -61,19 +105,16 @@ bool SecretServiceKeychain::add(const QByteArray &data) {
 }
 
 void SecretServiceKeychain::update(const QByteArray &data) {
-    QKeychain::WritePasswordJob job(m_service);
-    job.setKey(QLatin1String(kAccount));
-    job.setBinaryData(data);
-    runJob(job);
-    if (job.error() != QKeychain::NoError) {
-        throw IdentityError::keychain(job.error());
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(QLatin1String(kAccount));
+    job->setBinaryData(data);
+    const SecretJobOutcome outcome = runSecretJob(job, m_timeoutMs);
+    if (outcome.error != QKeychain::NoError) {
+        throw IdentityError::keychain(outcome.error);
     }
 }
 
 std::optional<QByteArray> DeviceFileKeychain::read() {
-    if (m_session) {
-        return m_session;
-    }
     QFile file(m_path);
     if (!file.exists()) {
         return std::nullopt;
@@ -100,7 +141,7 @@ void DeviceFileKeychain::update(const QByteArray &data) {
 }
 
 void DeviceFileKeychain::write(const QByteArray &data) {
-    // Only the device id goes to disk; the token stays in this session.
+    // Only the device id goes to disk.
     toolkit::Value record =
         toolkit::Value::parse(data.constData(), data.constData() + data.size(), nullptr, false);
     if (!record.is_object()) {
@@ -119,44 +160,63 @@ void DeviceFileKeychain::write(const QByteArray &data) {
     if (!file.commit()) {
         throw IdentityError::keychain(QKeychain::OtherError);
     }
-    m_session = data;
 }
 
-template <typename Fn>
-auto ResilientKeychain::run(Fn fn) {
-    if (m_usePrimary) {
-        try {
-            auto result = fn(*m_primary);
-            m_probed = true;
-            return result;
-        } catch (const IdentityError &error) {
-            const bool noStore = error.kind() == IdentityError::Kind::Keychain &&
-                                 (error.status() == QKeychain::NoBackendAvailable ||
-                                  error.status() == QKeychain::OtherError);
-            if (m_probed || !noStore) {
-                throw;
-            }
-            qCWarning(lcIdentity)
-                << "no secret store available; the account token is kept for this session only";
-            m_usePrimary = false;
-        }
+bool ResilientKeychain::usePrimary() {
+    m_lastUsedPrimary = m_primaryExists();
+    if (!m_lastUsedPrimary && !m_warnedNoStore) {
+        m_warnedNoStore = true;
+        qCWarning(lcIdentity) << "no secret store on the session bus; the device id is kept in a "
+                                 "file and the account token is not kept";
     }
-    return fn(*m_fallback);
+    return m_lastUsedPrimary;
 }
 
 std::optional<QByteArray> ResilientKeychain::read() {
-    return run([](IdentityKeychain &keychain) { return keychain.read(); });
+    if (!usePrimary()) {
+        return m_fallback->read();
+    }
+    if (auto stored = m_primary->read()) {
+        return stored;
+    }
+    // A session without a secret store may have left the record in the file:
+    // that record is this device's identity. Copy it over so both stores
+    // agree; if the copy fails the file still answers, and the next call
+    // tries again.
+    auto fromFile = m_fallback->read();
+    if (fromFile) {
+        try {
+            static_cast<void>(m_primary->add(*fromFile));
+        } catch (const IdentityError &error) {
+            qCWarning(lcIdentity) << "could not copy the device identity into the secret store:"
+                                  << error.status();
+        }
+    }
+    return fromFile;
 }
 
 bool ResilientKeychain::add(const QByteArray &data) {
-    return run([&data](IdentityKeychain &keychain) { return keychain.add(data); });
+    if (!usePrimary()) {
+        return m_fallback->add(data);
+    }
+    if (m_fallback->read().has_value()) {
+        // The file's record comes first (see read()).
+        static_cast<void>(read());
+        return false;
+    }
+    return m_primary->add(data);
 }
 
 void ResilientKeychain::update(const QByteArray &data) {
-    run([&data](IdentityKeychain &keychain) {
-        keychain.update(data);
-        return true;
-    });
+    if (!usePrimary()) {
+        m_fallback->update(data);
+        return;
+    }
+    m_primary->update(data);
+}
+
+bool ResilientKeychain::keepsToken() const {
+    return m_lastUsedPrimary && m_primary->keepsToken();
 }
 
 } // namespace lirva::host::identity

@@ -29,7 +29,9 @@ ExternalApps::ExternalApps(platform::UrlOpener &opener, SubscriptionOfferSetting
 
 QString ExternalApps::checkApp(const std::optional<QString> &appUrl) const {
     const auto url = parseUrl(appUrl);
-    const bool openable = url && platform::isOpenableExternalUrl(*url) && m_opener.canOpenUrl(*url);
+    // Checking opens nothing, so it answers for every kind of link; the
+    // allow-list guards only "openapp".
+    const bool openable = url && m_opener.canOpenUrl(*url);
     return openable ? QStringLiteral("true") : QStringLiteral("false");
 }
 

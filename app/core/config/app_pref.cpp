@@ -92,7 +92,13 @@ QCoro::Task<QString> AppPref::sharedUdidAsync() {
     const QString udid = co_await identity->initializeAsync(std::move(reader));
     if (cache) {
         try {
-            co_await cache->deleteTokenAsync();
+            // The legacy copy goes only once the host says it holds this very
+            // token: a host without a safe place for it keeps none, and
+            // dropping ours then would sign the user out at the next start.
+            const std::optional<QString> legacyToken = co_await cache->readTokenAsync();
+            if (legacyToken && identity->heldToken() == legacyToken) {
+                co_await cache->deleteTokenAsync();
+            }
         } catch (...) {
             m_logger->w(QStringLiteral("Legacy identity cleanup failed: ") +
                             utils::describeError(std::current_exception()).type,

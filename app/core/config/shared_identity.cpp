@@ -33,6 +33,7 @@ struct IdentityChannelSharedIdentity::State {
                   toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity)) {}
     toolkit::MethodChannel channel;
     std::optional<utils::SharedCompletion<QString>> initialization;
+    std::optional<QString> heldToken;
 };
 
 namespace {
@@ -50,7 +51,13 @@ QCoro::Task<void> runInitialization(std::shared_ptr<IdentityChannelSharedIdentit
             identity = co_await state->channel.invokeMethodAsync(QStringLiteral("initialize"),
                                                                  std::move(arguments));
         }
-        result.complete(deviceIdOf(identity));
+        const QString deviceId = deviceIdOf(identity);
+        const auto token = identity.find("token");
+        state->heldToken =
+            token != identity.end() && token->is_string()
+                ? std::optional<QString>(toolkit::toQString(token->get<std::string>()))
+                : std::nullopt;
+        result.complete(deviceId);
     } catch (...) {
         // Forgotten, so the next call starts a fresh run.
         state->initialization.reset();
@@ -75,6 +82,10 @@ QCoro::Task<QString> IdentityChannelSharedIdentity::initializeAsync(LegacyIdenti
     state->initialization = result;
     [[maybe_unused]] auto running = runInitialization(state, std::move(reader), result);
     co_return co_await result.waitAsync();
+}
+
+std::optional<QString> IdentityChannelSharedIdentity::heldToken() const {
+    return m_state->heldToken;
 }
 
 } // namespace lirva::app::core::config

@@ -39,6 +39,9 @@ public:
     // no identity yet. Concurrent callers share one run; a failed run is
     // forgotten so the next call starts again.
     [[nodiscard]] virtual QCoro::Task<QString> initializeAsync(LegacyIdentityReader reader) = 0;
+    // The account token the host said it holds in its last answer; none when
+    // it holds none (it may have no safe place for one) or has not answered.
+    [[nodiscard]] virtual std::optional<QString> heldToken() const { return std::nullopt; }
 };
 
 // Over the "/identity" channel: "read", then "initialize" with
@@ -49,6 +52,7 @@ public:
     ~IdentityChannelSharedIdentity() override;
 
     [[nodiscard]] QCoro::Task<QString> initializeAsync(LegacyIdentityReader reader) override;
+    [[nodiscard]] std::optional<QString> heldToken() const override;
 
     struct State;
 

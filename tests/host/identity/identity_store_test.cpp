@@ -61,14 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Value::object({{"deviceId", "dev"}, {"token", nullptr}}), kValidNoToken},
         CallCase{"readKeepsBlanksOfStoredId", kPadded, "read", nullptr,
                  Value::object({{"deviceId", "  dev \n"}, {"token", nullptr}}), kPadded},
-        CallCase{"readVersion2", kVersion2, "read", nullptr, kUnavailable, kVersion2},
-        CallCase{"readNotJson", QByteArray("nope"), "read", nullptr, kUnavailable,
-                 QByteArray("nope")},
-        CallCase{"readBlankId", QByteArray(R"({"version":1,"deviceId":"  "})"), "read", nullptr,
-                 kUnavailable, QByteArray(R"({"version":1,"deviceId":"  "})")},
-        CallCase{"readWrongTokenKind", QByteArray(R"({"version":1,"deviceId":"d","token":3})"),
-                 "read", nullptr, kUnavailable,
-                 QByteArray(R"({"version":1,"deviceId":"d","token":3})")},
+        // An unreadable record is replaced, keeping a readable device id and
+        // dropping the token (see UnreadableRecordIsReplaced for the others).
+        CallCase{"readVersion2KeepsTheDeviceId", kVersion2, "read", nullptr,
+                 Value::object({{"deviceId", "dev"}, {"token", nullptr}}), kValidNoToken},
+        CallCase{"readWrongTokenKindKeepsTheDeviceId",
+                 QByteArray(R"({"version":1,"deviceId":"dev","token":3})"), "read", nullptr,
+                 Value::object({{"deviceId", "dev"}, {"token", nullptr}}), kValidNoToken},
         CallCase{"initializeTrimsAndKeepsToken", std::nullopt, "initialize",
                  Value::object({{"deviceId", "  dev\n"}, {"token", "tok"}}),
                  Value::object({{"deviceId", "dev"}, {"token", "tok"}}), kValid},
@@ -77,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Value::object({{"deviceId", "dev"}, {"token", nullptr}}), kValidNoToken},
         CallCase{"initializeNotAMap", std::nullopt, "initialize", Value::array(), kUnavailable,
                  std::nullopt},
-        CallCase{"initializeLeavesUnreadableItem", kVersion2, "initialize",
-                 Value::object({{"deviceId", "x"}}), kUnavailable, kVersion2},
+        CallCase{"initializeReplacesUnreadableItemKeepingItsId", kVersion2, "initialize",
+                 Value::object({{"deviceId", "x"}, {"token", "t"}}),
+                 Value::object({{"deviceId", "dev"}, {"token", nullptr}}), kValidNoToken},
         CallCase{"setTokenNullClears", kValid, "setToken", Value::object({{"token", nullptr}}),
                  Value(nullptr), kValidNoToken},
         CallCase{"setTokenMissingMember", kValid, "setToken", Value::object(), kUnavailable,
@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kUnavailable, kValid},
         CallCase{"setTokenBeforeInitialize", std::nullopt, "setToken",
                  Value::object({{"token", "t"}}), kUnavailable, std::nullopt},
-        CallCase{"setTokenVersion2", kVersion2, "setToken", Value::object({{"token", "t"}}),
-                 kUnavailable, kVersion2},
+        CallCase{"setTokenOnVersion2ReplacesItFirst", kVersion2, "setToken",
+                 Value::object({{"token", "tok"}}), Value(nullptr), kValid},
         CallCase{"unknownMethod", kValid, "delete", nullptr, NotImplemented{}, kValid}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -125,7 +125,8 @@ TEST(DeviceFileKeychain, KeepsTheTokenOutOfTheFile) {
         auto keychain = std::make_shared<DeviceFileKeychain>(path);
         IdentityStore store(keychain);
         static_cast<void>(store.initialize(QStringLiteral("dev"), QStringLiteral("secret-token")));
-        EXPECT_EQ(store.read()->token, QStringLiteral("secret-token")); // this session still has it
+        // It never claims a token it cannot keep past this session.
+        EXPECT_FALSE(store.read()->token.has_value());
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -31,7 +31,11 @@ public:
         bool failDelete = false;
     };
     explicit FakeLegacyCache(Log *log) : m_log(log) {}
-    QCoro::Task<std::optional<QString>> readTokenAsync() override { co_return m_log->token; }
+    QCoro::Task<std::optional<QString>> readTokenAsync() override {
+        // A copy: the task's promise moves from what it is given.
+        std::optional<QString> token = m_log->token;
+        co_return token;
+    }
     QCoro::Task<void> deleteTokenAsync() override {
         if (m_log->failDelete) {
             throw std::runtime_error("disk full");
@@ -154,6 +158,39 @@ TEST_F(AppPrefTest, SharedIdentityHandsTheLegacyPairOverOnceAndDropsTheLegacyTok
     EXPECT_EQ(host.calls,
               (std::vector<QString>{QStringLiteral("read"), QStringLiteral("initialize"),
                                     QStringLiteral("read")}));
+}
+
+TEST_F(AppPrefTest, LegacyTokenStaysUntilTheHostHoldsIt) {
+    struct HeldCase {
+        const char *name;
+        Value hostToken; // what the host's "initialize" answers as "token"
+        bool deleted;
+    };
+    const HeldCase cases[] = {
+        {"hostKeepsNoToken", Value(), false},
+        {"hostHoldsAnotherToken", Value("other"), false},
+        {"hostHoldsThisToken", Value("old-token"), true},
+    };
+    for (const HeldCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.channel.setMethodCallHandler(
+            [&c](const toolkit::MethodCall &call,
+                 std::shared_ptr<toolkit::MethodResponder> responder) {
+                if (call.method == QStringLiteral("read")) {
+                    responder->success(Value());
+                } else {
+                    responder->success(Value{{"deviceId", "dev"}, {"token", c.hostToken}});
+                }
+            });
+        legacy = {};
+        legacy.token = QStringLiteral("old-token");
+        EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()),
+                  QStringLiteral("dev"));
+        EXPECT_EQ(legacy.deleted, c.deleted);
+        EXPECT_EQ(legacy.token.has_value(), !c.deleted);
+        EXPECT_TRUE(legacy.closed);
+    }
 }
 
 TEST_F(AppPrefTest, CleanupFailureIsOnlyLogged) {

@@ -1,0 +1,151 @@
+// MPRIS calls from another client on a private session bus reach the
+// "command" stream. The outer test starts `dbus-run-session` around this
+// same program; the inner test runs only there.
+#include "host/remote/mpris_media_key_monitor.h"
+#include "host/remote/remote_media_keys.h"
+
+#include "tests/support/run_task.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusVariant>
+
+#include <gtest/gtest.h>
+
+namespace lirva::host::remote {
+namespace {
+
+using toolkit::MethodCall;
+using toolkit::Value;
+
+constexpr auto kMprisChildVariable = "LIRVA_MPRIS_SESSION";
+
+TEST(MprisSession, PlayerCallsReachTheCommandStream) {
+    if (qEnvironmentVariableIsSet(kMprisChildVariable)) {
+        GTEST_SKIP() << "this is the session itself";
+    }
+    const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    ASSERT_FALSE(runSession.isEmpty()) << "dbus-run-session is missing: run scripts/bootstrap";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kMprisChildVariable), QStringLiteral("1"));
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess session;
+    session.setProcessEnvironment(environment);
+    session.setProcessChannelMode(QProcess::MergedChannels);
+    session.start(runSession, {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                               QStringLiteral("--gtest_filter=MprisInside.*")});
+    ASSERT_TRUE(session.waitForStarted(30'000));
+    // A generous bound against a hung bus; nothing depends on the time.
+    const bool finished = session.waitForFinished(240'000);
+    const QByteArray output = session.readAll();
+    ASSERT_TRUE(finished) << output.constData();
+    EXPECT_EQ(session.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.constData();
+}
+
+class MprisInside : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet(kMprisChildVariable)) {
+            GTEST_SKIP() << "runs inside the private session bus only";
+        }
+    }
+};
+
+struct MprisClient {
+    MprisClient()
+        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                            QStringLiteral("mpris-test-client"))) {}
+    ~MprisClient() { QDBusConnection::disconnectFromBus(QStringLiteral("mpris-test-client")); }
+
+    void call(const char *interface, const char *method, const QVariantList &arguments = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(MprisMediaKeyMonitor::kServiceName),
+            QString::fromLatin1(MprisMediaKeyMonitor::kObjectPath), QString::fromLatin1(interface),
+            QString::fromLatin1(method));
+        message.setArguments(arguments);
+        bus.asyncCall(message);
+    }
+    void player(const char *method) { call("org.mpris.MediaPlayer2.Player", method); }
+    void setVolume(double volume) {
+        call("org.freedesktop.DBus.Properties", "Set",
+             {QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Volume"),
+              QVariant::fromValue(QDBusVariant(volume))});
+    }
+
+    QDBusConnection bus;
+};
+
+TEST_F(MprisInside, PlayerCallsBecomeCommands) {
+    std::vector<Value> commands;
+    QStringList statuses;
+    auto monitor =
+        std::make_unique<MprisMediaKeyMonitor>([]() { return QDBusConnection::sessionBus(); });
+    MprisMediaKeyMonitor *mpris = monitor.get();
+    RemoteMediaKeysDeps deps;
+    deps.send = [&commands](const Value &command) { commands.push_back(command); };
+    deps.monitor = std::move(monitor);
+    deps.isActive = []() { return true; };
+    deps.hasAccess = []() { return true; };
+    deps.requestAccess = []() {};
+    deps.openURL = [](const QString &) { return false; };
+    deps.onStatus = [&statuses](const QString &status) { statuses << status; };
+    RemoteMediaKeys keys(std::move(deps));
+    mpris->setStateSource([&keys]() { return keys.state(); });
+
+    ASSERT_EQ(keys.handleCall(
+                  MethodCall{QStringLiteral("update"),
+                             Value{{"enabled", true}, {"binding", "remote"}, {"playing", true}}}),
+              toolkit::MethodResult(Value("monitoring")));
+    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QString::fromLatin1(MprisMediaKeyMonitor::kServiceName)));
+
+    MprisClient client;
+    client.player("PlayPause");
+    client.player("Next");
+    client.player("Previous");
+    client.player("Play"); // already playing: nothing to do
+    client.player("Pause");
+    client.setVolume(0.9);
+    client.setVolume(0.2);
+    ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 6; })) << commands.size();
+    const auto command = [](const char *action) {
+        return Value{{"binding", "remote"}, {"action", action}, {"fine", false}};
+    };
+    EXPECT_EQ(commands, (std::vector<Value>{command("togglePlayPause"), command("next"),
+                                            command("previous"), command("togglePlayPause"),
+                                            command("volumeUp"), command("volumeDown")}));
+
+    // Capture off: the player leaves the bus.
+    static_cast<void>(
+        keys.handleCall(MethodCall{QStringLiteral("update"), Value{{"enabled", false}}}));
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QString::fromLatin1(MprisMediaKeyMonitor::kServiceName)));
+    EXPECT_EQ(statuses, (QStringList{"monitoring", "inactive"}));
+}
+
+TEST_F(MprisInside, NoSessionBusIsUnavailable) {
+    auto monitor = std::make_unique<MprisMediaKeyMonitor>([]() {
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                             QStringLiteral("mpris-test-nobus"));
+    });
+    RemoteMediaKeysDeps deps;
+    deps.send = [](const Value &) {};
+    deps.monitor = std::move(monitor);
+    deps.isActive = []() { return true; };
+    deps.hasAccess = []() { return true; };
+    deps.requestAccess = []() {};
+    deps.openURL = [](const QString &) { return false; };
+    deps.onStatus = [](const QString &) {};
+    RemoteMediaKeys keys(std::move(deps));
+    EXPECT_EQ(keys.handleCall(
+                  MethodCall{QStringLiteral("update"), Value{{"enabled", true}, {"binding", "b"}}}),
+              toolkit::MethodResult(Value("unavailable")));
+}
+
+} // namespace
+} // namespace lirva::host::remote
