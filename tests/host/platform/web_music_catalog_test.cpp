@@ -10,6 +10,7 @@
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,9 @@ protected:
     WebCatalogFixture() {
         credentials->setIssued(QStringLiteral("dev-token"), QStringLiteral("user-token"));
         credentials->setStorefront(QStringLiteral("us"));
+        // The client has handled an answer once the manager reports it.
+        QObject::connect(&network, &QNetworkAccessManager::finished, &network,
+                         [this](QNetworkReply *) { ++answersHandled; });
         server.server().setMissingHandler(
             [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                 const QString path = request.url().path(QUrl::FullyEncoded);
@@ -101,9 +105,8 @@ protected:
         return out;
     }
 
-    // Runs the loop and moves the virtual clock `stepMs` on each idle turn
-    // until `condition` holds.
-    bool drive(const std::function<bool()> &condition, qint64 stepMs = 0) {
+    // Runs the loop (not the virtual clock) until `condition` holds.
+    bool drive(const std::function<bool()> &condition) {
         const QDeadlineTimer deadline(lirva::test::kTaskSafetyLimitMs);
         while (!condition()) {
             if (deadline.hasExpired()) {
@@ -111,15 +114,15 @@ protected:
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
                                             20);
-            scheduler.advance(stepMs);
+            scheduler.runPending();
         }
         return true;
     }
 
     template <typename T>
-    WebCatalogOutcome<T> finish(QCoro::Task<T> task, qint64 stepMs = 0) {
+    WebCatalogOutcome<T> finish(QCoro::Task<T> task) {
         const auto out = start(std::move(task));
-        EXPECT_TRUE(drive([&out]() { return out->done; }, stepMs));
+        EXPECT_TRUE(drive([&out]() { return out->done; }));
         return *out;
     }
 
@@ -133,6 +136,7 @@ protected:
     std::map<QString, std::deque<WebCatalogReply>> replies;
     std::vector<WebCatalogSeen> seen;
     std::vector<std::unique_ptr<QHttpServerResponder>> held;
+    int answersHandled = 0;
 };
 
 QByteArray stationBody(std::initializer_list<const char *> ids) {
@@ -294,12 +298,16 @@ TEST_F(WebCatalogFixture, SongsAreFetchedInBatchesOfTwentyFiveAndUnknownIdsLeftO
 TEST_F(WebCatalogFixture, ARateLimitedBatchIsAskedAgainAfterTheWaitTheServiceAsks) {
     reply("/v1/catalog/us/songs", WebCatalogReply{429, "{}", "2", false});
     reply("/v1/catalog/us/songs", ok(songsBody({QStringLiteral("1")})));
-    const auto outcome = finish(catalog.songsAsync({QStringLiteral("1")}), 100);
-    ASSERT_FALSE(outcome.error.has_value()) << outcome.error->what();
-    EXPECT_EQ(outcome.value->size(), 1);
+    const auto out = start(catalog.songsAsync({QStringLiteral("1")}));
+    ASSERT_TRUE(drive([this]() { return answersHandled == 1; }));
+    scheduler.advance(1'999);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 1U);
+    scheduler.advance(1);
+    ASSERT_TRUE(drive([&out]() { return out->done; }));
+    ASSERT_FALSE(out->error.has_value()) << out->error->what();
+    EXPECT_EQ(out->value->size(), 1);
     ASSERT_EQ(seen.size(), 2U);
-    // Not before the two seconds the answer asked for.
-    EXPECT_GE(seen[1].atMs - seen[0].atMs, 2'000);
 }
 
 struct SongFailureCase {
@@ -315,9 +323,13 @@ TEST_P(SongBatchFailure, FailsWithTheStatusAfterAtMostOneRetry) {
     const SongFailureCase &c = GetParam();
     reply("/v1/catalog/us/songs", WebCatalogReply{c.status, "{}", {}, false});
     reply("/v1/catalog/us/songs", WebCatalogReply{c.status, "{}", {}, false});
-    const auto outcome = finish(catalog.songsAsync({QStringLiteral("1")}), 100);
-    ASSERT_TRUE(outcome.error.has_value());
-    EXPECT_EQ(outcome.error->code(), c.status);
+    const auto out = start(catalog.songsAsync({QStringLiteral("1")}));
+    ASSERT_TRUE(drive([this, &out]() { return answersHandled == 1 || out->done; }));
+    // Without "Retry-After" the retry comes after one second.
+    scheduler.advance(1'000);
+    ASSERT_TRUE(drive([&out]() { return out->done; }));
+    ASSERT_TRUE(out->error.has_value());
+    EXPECT_EQ(out->error->code(), c.status);
     EXPECT_EQ(static_cast<int>(seen.size()), c.expectedRequests);
 }
 
