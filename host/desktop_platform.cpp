@@ -21,9 +21,12 @@ music::MusicPlatform DesktopPlatform::musicPlatform() {
         settings.value(QStringLiteral("music/webPlayerUrl")).toString(),
     };
     return music::MusicPlatform{
-        *m_player,   music::MusicServices{m_musicService.catalog(), m_catalog, m_musicService.authorization()},
-        m_urlOpener, m_bundleInfo,
-        m_scheduler, std::move(offer),
+        *m_player,
+        music::MusicServices{m_musicService.catalog(), m_catalog, m_musicService.authorization()},
+        m_urlOpener,
+        m_bundleInfo,
+        m_scheduler,
+        std::move(offer),
     };
 }
 

@@ -155,7 +155,7 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
             return;
         }
         m_stations->playStation(*id, *storefront, args::flag(map, "play").value_or(true),
-                             std::move(answer));
+                                std::move(answer));
         return;
     }
     case MusicChannelMethod::fetchUserToken:

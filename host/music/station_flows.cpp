@@ -62,9 +62,8 @@ void StationFlows::playStation(QString id, QString storefront, bool shouldPlay, 
                                      std::move(answer)));
 }
 
-QCoro::Task<void> StationFlows::answerWhenDoneAsync(QString id, QString storefront,
-                                                    bool shouldPlay, QUuid generation,
-                                                    AnswerFn answer) {
+QCoro::Task<void> StationFlows::answerWhenDoneAsync(QString id, QString storefront, bool shouldPlay,
+                                                    QUuid generation, AnswerFn answer) {
     toolkit::MethodResult result = toolkit::Value(false);
     std::exception_ptr failure;
     try {

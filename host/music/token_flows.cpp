@@ -259,10 +259,9 @@ void TokenFlows::recordError(quint64 generation, const PlayerError &error) {
     const std::string text = toolkit::toStdString(error.description());
     m_loginRes["error"] = text;
     m_loginRes["error.localizedDescription"] = text;
-    m_loginRes["error.description"] =
-        toolkit::toStdString(QStringLiteral("Error Domain=%1 Code=%2 \"%3\"")
-                                 .arg(error.domain(), QString::number(error.code()),
-                                      error.description()));
+    m_loginRes["error.description"] = toolkit::toStdString(
+        QStringLiteral("Error Domain=%1 Code=%2 \"%3\"")
+            .arg(error.domain(), QString::number(error.code()), error.description()));
     m_loginRes["error.debugDescription"] = m_loginRes["error.description"];
     m_loginRes["error.code"] = error.code();
     postLoginResult(generation);

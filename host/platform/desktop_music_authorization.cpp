@@ -134,7 +134,7 @@ QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestAsync() {
 
 QCoro::Task<bool> DesktopMusicAuthorization::canPlayCatalogContentAsync() {
     const Reading reading = co_await readOnWorkerAsync(m_settings);
-    co_return reading.outcome == Outcome::Read && reading.settings.userToken.has_value() &&
+    co_return reading.outcome == Outcome::Read &&reading.settings.userToken.has_value() &&
         reading.settings.storefront.has_value();
 }
 

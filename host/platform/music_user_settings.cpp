@@ -136,7 +136,7 @@ bool MusicUserSettingsFile::write(const MusicUserSettings &settings) const {
     }
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary).toStdString()),
-                           std::filesystem::path(QFile::encodeName(m_path).toStdString()), error);
+                            std::filesystem::path(QFile::encodeName(m_path).toStdString()), error);
     if (error) {
         QFile::remove(temporary);
         return false;

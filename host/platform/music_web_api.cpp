@@ -88,8 +88,8 @@ MusicWebApi::MusicWebApi(QNetworkAccessManager &network, QUrl base, utils::Sched
     , m_credentials(std::move(credentials)) {}
 
 bool MusicWebApi::isAcceptableBase(const QUrl &base) {
-    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty() ||
-        base.hasQuery() || base.hasFragment()) {
+    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty() || base.hasQuery() ||
+        base.hasFragment()) {
         return false;
     }
     const QString scheme = base.scheme().toLower();
@@ -163,9 +163,9 @@ QCoro::Task<MusicWebResponse> MusicWebApi::getAsync(QString encodedPath, QUrlQue
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        throw webError(music_web_error::kNetwork,
-                       QStringLiteral("The music service cannot be reached (%1).")
-                           .arg(reply->errorString()));
+        throw webError(
+            music_web_error::kNetwork,
+            QStringLiteral("The music service cannot be reached (%1).").arg(reply->errorString()));
     }
     MusicWebResponse response;
     response.status = status.toInt();

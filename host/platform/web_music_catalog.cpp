@@ -78,11 +78,10 @@ QCoro::Task<QList<Song>> WebMusicCatalog::songBatchAsync(QString storefront, QSt
     MusicWebResponse response = co_await m_api.getAsync(path, query);
     const bool retryable = response.status == 429 || response.status >= 500;
     if (retryable) {
-        const qint64 wait =
-            response.status == 429
-                ? std::clamp<qint64>(response.retryAfterMs.value_or(kServerRetryMs), 0,
-                                     kMaxRetryAfterMs)
-                : kServerRetryMs;
+        const qint64 wait = response.status == 429
+                                ? std::clamp<qint64>(response.retryAfterMs.value_or(kServerRetryMs),
+                                                     0, kMaxRetryAfterMs)
+                                : kServerRetryMs;
         co_await m_scheduler.sleepAsync(wait);
         response = co_await m_api.getAsync(path, query);
     }
@@ -114,7 +113,8 @@ QCoro::Task<std::optional<Station>> WebMusicCatalog::stationAsync(QString id, QS
 }
 
 QCoro::Task<std::optional<Station>> WebMusicCatalog::stationInUserStorefrontAsync(QString id) {
-    const QString path = QStringLiteral("/v1/catalog/%1/stations").arg(segment(userStorefront(m_api)));
+    const QString path =
+        QStringLiteral("/v1/catalog/%1/stations").arg(segment(userStorefront(m_api)));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("ids"), id);
     const MusicWebResponse response = co_await m_api.getAsync(path, query);
@@ -126,8 +126,8 @@ QCoro::Task<std::optional<Station>> WebMusicCatalog::stationInUserStorefrontAsyn
 
 QCoro::Task<std::optional<Station>> WebMusicCatalog::stationInStorefrontAsync(QString id,
                                                                               QString storefront) {
-    const QString path = QStringLiteral("/v1/catalog/%1/stations/%2")
-                             .arg(segment(storefront), segment(id));
+    const QString path =
+        QStringLiteral("/v1/catalog/%1/stations/%2").arg(segment(storefront), segment(id));
     const QUrlQuery noQuery;
     const MusicWebResponse response = co_await m_api.getAsync(path, noQuery);
     if (!response.isSuccess()) {

@@ -75,26 +75,26 @@ TEST_P(StationRefusal, AnswersFalseWithoutTouchingThePlayer) {
     const auto answer =
         harness.call(QStringLiteral("playStation"), stationCall(GetParam().stationId));
     EXPECT_EQ(valueOf(answer.result), Value(false));
-    EXPECT_TRUE(harness.player.callLog().isEmpty()) << harness.player.callLog().join(u',').toStdString();
+    EXPECT_TRUE(harness.player.callLog().isEmpty())
+        << harness.player.callLog().join(u',').toStdString();
     EXPECT_FALSE(harness.handler->bookkeeping().queueBuildId.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StationRefusal,
-    ::testing::Values(
-        StationRefusalCase{"notFound", "ra.404", [](MusicHarness &) {}},
-        StationRefusalCase{"noPlayParameters", "ra.silent", [](MusicHarness &) {}},
-        StationRefusalCase{"authorisationRefused", "ra.1",
-                           [](MusicHarness &harness) {
-                               harness.authorization.currentStatus =
-                                   platform::AuthorizationStatus::NotDetermined;
-                               harness.authorization.statusAfterRequest =
-                                   platform::AuthorizationStatus::Denied;
-                           }},
-        StationRefusalCase{"noCataloguePlayback", "ra.1",
-                           [](MusicHarness &harness) {
-                               harness.authorization.canPlayCatalog = false;
-                           }}),
+    ::testing::Values(StationRefusalCase{"notFound", "ra.404", [](MusicHarness &) {}},
+                      StationRefusalCase{"noPlayParameters", "ra.silent", [](MusicHarness &) {}},
+                      StationRefusalCase{"authorisationRefused", "ra.1",
+                                         [](MusicHarness &harness) {
+                                             harness.authorization.currentStatus =
+                                                 platform::AuthorizationStatus::NotDetermined;
+                                             harness.authorization.statusAfterRequest =
+                                                 platform::AuthorizationStatus::Denied;
+                                         }},
+                      StationRefusalCase{"noCataloguePlayback", "ra.1",
+                                         [](MusicHarness &harness) {
+                                             harness.authorization.canPlayCatalog = false;
+                                         }}),
     [](const ::testing::TestParamInfo<StationRefusalCase> &info) {
         return std::string(info.param.name);
     });
@@ -102,9 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlayStation, AFailedStartIsRetriedOnceAfterHalfASecond) {
     MusicHarness harness;
     addStation(harness, "ra.1");
-    harness.player.failNext(platform::SimulatedMusicPlayer::Operation::Play,
-                            platform::PlayerError(QStringLiteral("MPMusicPlayerControllerErrorDomain"),
-                                                  6, QStringLiteral("Busy")));
+    harness.player.failNext(
+        platform::SimulatedMusicPlayer::Operation::Play,
+        platform::PlayerError(QStringLiteral("MPMusicPlayerControllerErrorDomain"), 6,
+                              QStringLiteral("Busy")));
     const auto answer = harness.call(QStringLiteral("playStation"), stationCall());
     EXPECT_EQ(valueOf(answer.result), Value(true));
     EXPECT_EQ(harness.player.callLog().count(QStringLiteral("play")), 2);
@@ -115,7 +116,8 @@ TEST(PlayStation, TwoFailedStartsAnswerTheErrorWithTheStationAndTheSecondFailure
     addStation(harness, "ra.1");
     using Operation = platform::SimulatedMusicPlayer::Operation;
     const QString domain = QStringLiteral("MPMusicPlayerControllerErrorDomain");
-    harness.player.failNext(Operation::Play, platform::PlayerError(domain, 6, QStringLiteral("Busy")));
+    harness.player.failNext(Operation::Play,
+                            platform::PlayerError(domain, 6, QStringLiteral("Busy")));
     harness.player.failNext(Operation::Play,
                             platform::PlayerError(domain, 8, QStringLiteral("Still busy")));
     const auto error = errorOf(harness.call(QStringLiteral("playStation"), stationCall()).result);

@@ -43,7 +43,10 @@ class TokenFlowsFakeController final : public CloudServiceController {
 public:
     TokenFlowsFakeController(TokenFlowsMode mode, std::shared_ptr<TokenFlowsRecord> record,
                              QString token, bool onWorker)
-        : m_mode(mode), m_record(std::move(record)), m_token(std::move(token)), m_onWorker(onWorker) {}
+        : m_mode(mode)
+        , m_record(std::move(record))
+        , m_token(std::move(token))
+        , m_onWorker(onWorker) {}
 
     void requestCapabilities(Completion<quint64> completion) override {
         ++m_record->capabilityRequests;
@@ -176,9 +179,8 @@ Value errorResult(const char *description, const char *domain, int code) {
     Value result = Value::object();
     result["error"] = description;
     result["error.localizedDescription"] = description;
-    const std::string full =
-        std::string("Error Domain=") + domain + " Code=" + std::to_string(code) + " \"" +
-        description + "\"";
+    const std::string full = std::string("Error Domain=") + domain +
+                             " Code=" + std::to_string(code) + " \"" + description + "\"";
     result["error.description"] = full;
     result["error.debugDescription"] = full;
     result["error.code"] = code;
@@ -232,7 +234,8 @@ TEST_P(TokenFlowsTable, LeavesTheSpecifiedResult) {
     EXPECT_EQ(fixture.observationStarts, c.interactive ? 1 : 0);
     if (c.tokenIssued) {
         EXPECT_EQ(fixture.flows->storefrontCountryCode(), QStringLiteral("us"));
-        EXPECT_EQ(fixture.authorization.record->developerTokens, QStringList{QStringLiteral("dev")});
+        EXPECT_EQ(fixture.authorization.record->developerTokens,
+                  QStringList{QStringLiteral("dev")});
     }
 }
 
@@ -245,10 +248,10 @@ const TokenFlowsCase kTokenFlowsCases[] = {
     {"silentSuccess", false, S::Authorized, S::Authorized, M::Success, true, issued(), true, 1, 0},
     {"interactiveAskedThenGranted", true, S::NotDetermined, S::Authorized, M::Success, true,
      issued(), true, 1, 1},
-    {"interactiveNoCatalogCapability", true, S::Authorized, S::Authorized,
-     M::NoCatalogCapability, true, errorResult(kCapabilityText, "SKErrorDomain", 7), false, 1, 0},
-    {"silentNoCatalogCapability", false, S::Authorized, S::Authorized, M::NoCatalogCapability,
+    {"interactiveNoCatalogCapability", true, S::Authorized, S::Authorized, M::NoCatalogCapability,
      true, errorResult(kCapabilityText, "SKErrorDomain", 7), false, 1, 0},
+    {"silentNoCatalogCapability", false, S::Authorized, S::Authorized, M::NoCatalogCapability, true,
+     errorResult(kCapabilityText, "SKErrorDomain", 7), false, 1, 0},
     {"interactiveCapabilityError", true, S::Authorized, S::Authorized, M::CapabilityError, true,
      errorResult("No network", "TestDomain", 5), false, 1, 0},
     {"silentTokenError", false, S::Authorized, S::Authorized, M::TokenError, true,

@@ -32,18 +32,18 @@ TEST_P(MusicUserSettingsParse, ReadsOnlySafeValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MusicUserSettingsParse,
-    ::testing::Values(
-        SettingsParseCase{"both", R"({"userToken":"abc.DEF-1","storefront":"GB"})", true,
-                          QStringLiteral("abc.DEF-1"), QStringLiteral("gb")},
-        SettingsParseCase{"empty", "{}", true, std::nullopt, std::nullopt},
-        SettingsParseCase{"tokenWithLineBreak", R"({"userToken":"a\r\nX-Evil: 1"})", true,
-                          std::nullopt, std::nullopt},
-        SettingsParseCase{"tokenNotText", R"({"userToken":5,"storefront":"us"})", true,
-                          std::nullopt, QStringLiteral("us")},
-        SettingsParseCase{"storefrontPath", R"({"storefront":"us/../x"})", true, std::nullopt,
-                          std::nullopt},
-        SettingsParseCase{"notAnObject", "[1]", false, std::nullopt, std::nullopt},
-        SettingsParseCase{"notJson", "userToken=abc", false, std::nullopt, std::nullopt}),
+    ::testing::Values(SettingsParseCase{"both", R"({"userToken":"abc.DEF-1","storefront":"GB"})",
+                                        true, QStringLiteral("abc.DEF-1"), QStringLiteral("gb")},
+                      SettingsParseCase{"empty", "{}", true, std::nullopt, std::nullopt},
+                      SettingsParseCase{"tokenWithLineBreak", R"({"userToken":"a\r\nX-Evil: 1"})",
+                                        true, std::nullopt, std::nullopt},
+                      SettingsParseCase{"tokenNotText", R"({"userToken":5,"storefront":"us"})",
+                                        true, std::nullopt, QStringLiteral("us")},
+                      SettingsParseCase{"storefrontPath", R"({"storefront":"us/../x"})", true,
+                                        std::nullopt, std::nullopt},
+                      SettingsParseCase{"notAnObject", "[1]", false, std::nullopt, std::nullopt},
+                      SettingsParseCase{"notJson", "userToken=abc", false, std::nullopt,
+                                        std::nullopt}),
     [](const ::testing::TestParamInfo<SettingsParseCase> &info) {
         return std::string(info.param.name);
     });
@@ -54,9 +54,8 @@ TEST(MusicUserSettingsFile, IsWrittenForItsOwnerOnlyAndReadBack) {
     EXPECT_EQ(file.read().outcome, MusicUserSettingsFile::Outcome::Missing);
     const MusicUserSettings settings{QStringLiteral("token"), QStringLiteral("us")};
     ASSERT_TRUE(file.write(settings));
-    EXPECT_EQ(QFile::permissions(file.path()),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                  QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(file.path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadUser | QFileDevice::WriteUser);
     const auto reading = file.read();
     EXPECT_EQ(reading.outcome, MusicUserSettingsFile::Outcome::Read);
     EXPECT_EQ(reading.settings, settings);

@@ -45,7 +45,8 @@ struct WebCatalogOutcome {
 };
 
 template <typename T>
-QCoro::Task<void> webCatalogCapture(QCoro::Task<T> task, std::shared_ptr<WebCatalogOutcome<T>> out) {
+QCoro::Task<void> webCatalogCapture(QCoro::Task<T> task,
+                                    std::shared_ptr<WebCatalogOutcome<T>> out) {
     try {
         out->value = co_await std::move(task);
     } catch (const PlayerError &error) {
@@ -84,10 +85,10 @@ protected:
                 }
                 const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
                 if (!reply.retryAfter.isEmpty()) {
-                    responder.write(reply.body,
-                                    {{"Content-Type", "application/json"},
-                                     {"Retry-After", reply.retryAfter}},
-                                    status);
+                    responder.write(
+                        reply.body,
+                        {{"Content-Type", "application/json"}, {"Retry-After", reply.retryAfter}},
+                        status);
                 } else {
                     responder.write(reply.body, "application/json", status);
                 }
@@ -178,8 +179,9 @@ struct StationLookupCase {
     int expectedRequests;
 };
 
-class StationLookup : public WebCatalogFixture,
-                      public ::testing::WithParamInterface<StationLookupCase> {};
+class StationLookup
+    : public WebCatalogFixture
+    , public ::testing::WithParamInterface<StationLookupCase> {};
 
 TEST_P(StationLookup, FindsTheStationOrFailsAsSpecified) {
     const StationLookupCase &c = GetParam();
@@ -189,8 +191,8 @@ TEST_P(StationLookup, FindsTheStationOrFailsAsSpecified) {
     if (c.direct) {
         reply(c.directPath, *c.direct);
     }
-    const auto outcome = finish(catalog.stationAsync(QString::fromLatin1(c.id),
-                                                     QString::fromLatin1(c.storefront)));
+    const auto outcome =
+        finish(catalog.stationAsync(QString::fromLatin1(c.id), QString::fromLatin1(c.storefront)));
     if (c.expectedErrorCode != 0) {
         ASSERT_TRUE(outcome.error.has_value());
         EXPECT_EQ(outcome.error->domain(), QStringLiteral("LirvaMusicWebApiErrorDomain"));
@@ -223,8 +225,8 @@ WebCatalogReply ok(QByteArray body) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StationLookup,
     ::testing::Values(
-        StationLookupCase{"catalogueHit", "ra.1", "gb", ok(stationBody({"ra.1"})), std::nullopt,
-                          "", "ra.1", 0, 1},
+        StationLookupCase{"catalogueHit", "ra.1", "gb", ok(stationBody({"ra.1"})), std::nullopt, "",
+                          "ra.1", 0, 1},
         StationLookupCase{"fallbackHitLowerCasesTheStorefront", "ra.Ab_1", "GB",
                           ok(stationBody({})), ok(stationBody({"ra.Ab_1", "ra.2"})),
                           "/v1/catalog/gb/stations/ra.Ab_1", "ra.Ab_1", 0, 2},
@@ -316,8 +318,9 @@ struct SongFailureCase {
     int expectedRequests;
 };
 
-class SongBatchFailure : public WebCatalogFixture,
-                         public ::testing::WithParamInterface<SongFailureCase> {};
+class SongBatchFailure
+    : public WebCatalogFixture
+    , public ::testing::WithParamInterface<SongFailureCase> {};
 
 TEST_P(SongBatchFailure, FailsWithTheStatusAfterAtMostOneRetry) {
     const SongFailureCase &c = GetParam();
