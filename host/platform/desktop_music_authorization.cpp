@@ -104,6 +104,10 @@ private:
 
 } // namespace
 
+DesktopMusicAuthorization::DesktopMusicAuthorization()
+    : DesktopMusicAuthorization(MusicUserSettingsFile(MusicUserSettingsFile::defaultPath()),
+                                std::make_shared<MusicApiCredentialStore>()) {}
+
 DesktopMusicAuthorization::DesktopMusicAuthorization(
     MusicUserSettingsFile settings, std::shared_ptr<MusicApiCredentialStore> credentials)
     : m_settings(std::move(settings)), m_credentials(std::move(credentials)) {}

@@ -21,6 +21,8 @@ public:
     static constexpr int kNoUserTokenCode = 1;
     static constexpr int kSettingsNotUsableCode = 3;
 
+    // The user's own settings file, and a credential store of its own.
+    DesktopMusicAuthorization();
     DesktopMusicAuthorization(MusicUserSettingsFile settings,
                               std::shared_ptr<MusicApiCredentialStore> credentials);
 
