@@ -114,6 +114,7 @@ bool DesktopLinkOpener::canOpenUrl(const QUrl &url) const {
 DesktopPlatform::DesktopPlatform(utils::Scheduler &scheduler)
     : m_scheduler(scheduler)
     , m_player(std::make_unique<platform::SimulatedMusicPlayer>(scheduler))
+    , m_musicService(scheduler)
     , m_bundleInfo(platform::BundleInfo::desktopDefaults()) {}
 
 DesktopPlatform::~DesktopPlatform() = default;
@@ -124,11 +125,15 @@ music::MusicPlatform DesktopPlatform::musicPlatform() {
     music::SubscriptionOfferSettings offer{
         settings.value(QStringLiteral("music/subscriptionOfferHost")).toString(),
         settings.value(QStringLiteral("music/subscriptionAffiliateToken")).toString(),
+        settings.value(QStringLiteral("music/webPlayerUrl")).toString(),
     };
     return music::MusicPlatform{
-        *m_player,   music::MusicServices{m_catalog, m_catalog, m_authorization},
-        m_urlOpener, m_bundleInfo,
-        m_scheduler, std::move(offer),
+        *m_player,
+        music::MusicServices{m_musicService.catalog(), m_catalog, m_musicService.authorization()},
+        m_urlOpener,
+        m_bundleInfo,
+        m_scheduler,
+        std::move(offer),
     };
 }
 

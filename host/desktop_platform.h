@@ -2,7 +2,7 @@
 
 #include "host/music/music_channel_handler.h"
 #include "host/platform/bundle_info.h"
-#include "host/platform/desktop_music_authorization.h"
+#include "host/platform/desktop_music_service.h"
 #include "host/platform/in_memory_music_catalog.h"
 #include "host/platform/simulated_music_player.h"
 #include "host/platform/url_opener.h"
@@ -39,9 +39,9 @@ private:
 };
 
 // The platform pieces the host runs with on the desktop: the simulated
-// music player on the program's scheduler, the offline catalogue (empty
-// until a music-service client is plugged in), the desktop authorisation
-// and link opener, and the program's information properties.
+// music player on the program's scheduler, the music service's web
+// catalogue with the desktop authorisation, the offline library, the link
+// opener, and the program's information properties.
 class DesktopPlatform {
 public:
     explicit DesktopPlatform(utils::Scheduler &scheduler);
@@ -57,7 +57,7 @@ private:
     utils::Scheduler &m_scheduler;
     std::unique_ptr<platform::SimulatedMusicPlayer> m_player;
     platform::InMemoryMusicCatalog m_catalog;
-    platform::DesktopMusicAuthorization m_authorization;
+    platform::DesktopMusicService m_musicService;
     DesktopLinkOpener m_urlOpener;
     platform::BundleInfo m_bundleInfo;
 };

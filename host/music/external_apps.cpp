@@ -51,7 +51,29 @@ void ExternalApps::openApp(const std::optional<QString> &appUrl, const AnswerFn 
     answer(toolkit::Value(nullptr));
 }
 
+std::optional<QUrl> ExternalApps::webPlayerUrl() const {
+    if (m_offer.webPlayerUrl.isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(m_offer.webPlayerUrl, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 void ExternalApps::openMusicApp(AnswerFn answer) {
+    if (const auto player = webPlayerUrl()) {
+        if (m_opener.openUrl(*player)) {
+            answer(toolkit::Value(true));
+        } else {
+            answer(toolkit::MethodError{QStringLiteral("apple_music_open_failed"),
+                                        QStringLiteral("The web player could not be opened."),
+                                        nullptr});
+        }
+        return;
+    }
     const auto location =
         m_opener.applicationLocation(QString::fromLatin1(kMusicAppBundleIdentifier));
     if (!location) {

@@ -11,10 +11,14 @@
 
 namespace lirva::host::music {
 
-// Where the music service's subscription offer lives; both are settings.
+// Where the music service's subscription offer and web player live; all
+// are settings.
 struct SubscriptionOfferSettings {
     QString webHost;
     QString affiliateToken;
+    // The music service's app on a desktop without one: its web player, an
+    // https address opened in the browser.
+    QString webPlayerUrl = {};
 };
 
 using AnswerFn = std::function<void(const toolkit::MethodResult &)>;
@@ -34,8 +38,12 @@ public:
     // Opens web and mail links only; another kind of link is refused with
     // the error answer "unsupported_url" instead of being handed on.
     void openApp(const std::optional<QString> &appUrl, const AnswerFn &answer);
-    // Answers an error at once, or the outcome once the open completed.
+    // Opens the web player when one is set (answers true, or the error
+    // "apple_music_open_failed"); else the installed music app: answers an
+    // error at once, or the outcome once the open completed.
     void openMusicApp(AnswerFn answer);
+    // The web player's address when it is set and an https link.
+    [[nodiscard]] std::optional<QUrl> webPlayerUrl() const;
     void openSubscriptionOffer();
 
     [[nodiscard]] QUrl subscriptionOfferUrl() const;

@@ -36,8 +36,11 @@ MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent
                                                                  m_platform.bundleInfo))
     , m_flows(new PlaybackFlows(m_platform.player, m_platform.services, m_bookkeeping,
                                 m_platform.scheduler, m_platform.bundleInfo, this))
+    , m_stations(new StationFlows(m_platform.player, m_platform.services.authorization,
+                                  m_platform.services.catalog, m_bookkeeping, m_platform.scheduler,
+                                  this))
     , m_tokens(new TokenFlows(
-          m_platform.services.authorization, m_platform.bundleInfo,
+          m_platform.services.authorization, m_platform.bundleInfo, m_platform.scheduler,
           [events = std::weak_ptr<PlayerChannelEventHandler>(m_playerEvents)]() {
               const auto handler = events.lock();
               if (handler && !handler->isObserving()) {
@@ -158,8 +161,8 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
             answer(toolkit::Value(false));
             return;
         }
-        m_flows->playStation(*id, *storefront, args::flag(map, "play").value_or(true),
-                             std::move(answer));
+        m_stations->playStation(*id, *storefront, args::flag(map, "play").value_or(true),
+                                std::move(answer));
         return;
     }
     case MusicChannelMethod::fetchUserToken:

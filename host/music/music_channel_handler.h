@@ -4,6 +4,7 @@
 #include "host/music/music_channel_method.h"
 #include "host/music/playback_flows.h"
 #include "host/music/queue_bookkeeping.h"
+#include "host/music/station_flows.h"
 #include "host/music/token_flows.h"
 #include "toolkit/method_call.h"
 
@@ -60,6 +61,7 @@ private:
     QueueBookkeeping m_bookkeeping;
     std::shared_ptr<PlayerChannelEventHandler> m_playerEvents;
     PlaybackFlows *m_flows;
+    StationFlows *m_stations;
     TokenFlows *m_tokens;
     ExternalApps *m_externalApps;
 };

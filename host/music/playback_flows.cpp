@@ -424,39 +424,4 @@ PlaybackFlows::waitForCancelledPlaybackAsync(std::shared_ptr<PlaybackTaskHandle>
     answer(toolkit::Value(nullptr));
 }
 
-// ---- stations -------------------------------------------------------------
-
-void PlaybackFlows::playStation(QString id, QString storefront, bool shouldPlay, AnswerFn answer) {
-    const QUuid generation = m_bookkeeping.beginQueueGeneration();
-    utils::spawn(playStationAsync(std::move(id), std::move(storefront), shouldPlay, generation,
-                                  std::move(answer)));
-}
-
-QCoro::Task<void> PlaybackFlows::playStationAsync(QString id, QString storefront, bool shouldPlay,
-                                                  QUuid generation, AnswerFn answer) {
-    static_cast<void>(shouldPlay);
-    QPointer<PlaybackFlows> self(this);
-    auto &authorization = m_services.authorization;
-    auto &catalog = m_services.catalog;
-    toolkit::MethodResult result = toolkit::Value(false);
-    try {
-        const bool canPlay = co_await authorization.canPlayCatalogContentAsync();
-        if (canPlay) {
-            const auto station = co_await catalog.stationAsync(id, storefront);
-            // The player of this platform has no station queue yet: a found
-            // station is as unavailable as a missing one.
-            static_cast<void>(station);
-        }
-    } catch (const std::exception &error) {
-        result = toolkit::MethodError{QStringLiteral("station_playback_failed"),
-                                      QString::fromUtf8(error.what()), nullptr};
-    }
-    MainThreadHop hop;
-    co_await hop;
-    if (self) {
-        m_bookkeeping.clearQueueBuildId(generation);
-    }
-    answer(result);
-}
-
 } // namespace lirva::host::music

@@ -64,7 +64,6 @@ public:
     // Answers null: at once, or once the cancelled build has ended.
     void cancelPlaybackOperation(const std::optional<QString> &operationId, AnswerFn answer);
     void addPlay(QStringList ids, bool shouldPlay, AnswerFn answer);
-    void playStation(QString id, QString storefront, bool shouldPlay, AnswerFn answer);
     void resume(AnswerFn answer);
     void forward(AnswerFn answer);
     void previous();
@@ -91,8 +90,6 @@ private:
     QCoro::Task<void> restorePlaybackForAppendAsync(bool shouldPlay, QUuid appendToken);
     QCoro::Task<void> finishAppendAsync(QUuid appendToken, bool shouldPlay,
                                         platform::PlaybackStatus statusAtStart);
-    QCoro::Task<void> playStationAsync(QString id, QString storefront, bool shouldPlay,
-                                       QUuid generation, AnswerFn answer);
     QCoro::Task<void> resumeAsync(QUuid resumeToken, std::optional<QUuid> projection,
                                   AnswerFn answer);
     QCoro::Task<void> resumePlaybackAsync(QUuid resumeToken, std::optional<QUuid> projection);

@@ -2,43 +2,84 @@
 
 #include "host/music/main_thread.h"
 #include "host/platform/player_error.h"
+#include "utils/scheduler.h"
+#include "utils/shared_completion.h"
 #include "utils/spawn.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 
 namespace lirva::host::music {
 
 namespace {
 
-QString failureName(platform::AuthorizationStatus status) {
+using platform::AuthorizationStatus;
+using platform::CloudServiceReply;
+using platform::PlayerError;
+
+QString failureName(AuthorizationStatus status) {
     switch (status) {
-    case platform::AuthorizationStatus::NotDetermined:
+    case AuthorizationStatus::NotDetermined:
         return QStringLiteral("MusicAuthorizationNotDetermined");
-    case platform::AuthorizationStatus::Denied:
+    case AuthorizationStatus::Denied:
         return QStringLiteral("SKCloudServiceAuthorizationStatusDenied");
-    case platform::AuthorizationStatus::Restricted:
+    case AuthorizationStatus::Restricted:
         return QStringLiteral("SKCloudServiceAuthorizationStatusRestricted");
-    case platform::AuthorizationStatus::Authorized:
-    case platform::AuthorizationStatus::Other:
+    case AuthorizationStatus::Authorized:
+    case AuthorizationStatus::Other:
         break;
     }
     return {};
 }
 
+const QString &missingUsageDescription() {
+    static const QString name = QStringLiteral("MissingNSAppleMusicUsageDescription");
+    return name;
+}
+
+// The error made when the subscription lacks catalogue playback.
+PlayerError missingCatalogPlayback() {
+    return {QStringLiteral("SKErrorDomain"), 7,
+            QStringLiteral("The operation couldn\u2019t be completed. (SKErrorDomain error 7.)")};
+}
+
+PlayerError completionTimedOut() {
+    return {QString::fromLatin1(platform::error_domain::kMusicService), TokenFlows::kTimeoutCode,
+            QStringLiteral("The music service did not answer in time.")};
+}
+
+// Sends one controller request and waits, on the main thread, for its
+// completion: whichever thread the controller completes on, the reply is
+// handed over through the main loop. Throws utils::TimeoutError when no
+// completion came within the limit; a completion after that is dropped.
+template <typename T>
+QCoro::Task<CloudServiceReply<T>> replyOnMainThreadAsync(
+    utils::Scheduler *scheduler,
+    std::function<void(platform::CloudServiceController::Completion<T>)> request) {
+    utils::SharedCompletion<CloudServiceReply<T>> reply;
+    request([reply](CloudServiceReply<T> value) mutable {
+        auto *app = QCoreApplication::instance();
+        if (app == nullptr) {
+            reply.complete(std::move(value));
+            return;
+        }
+        QMetaObject::invokeMethod(
+            app, [reply, value = std::move(value)]() mutable { reply.complete(std::move(value)); },
+            Qt::QueuedConnection);
+    });
+    co_return co_await reply.waitAsync(scheduler, TokenFlows::kCompletionTimeoutMs);
+}
+
 } // namespace
 
 TokenFlows::TokenFlows(platform::MusicAuthorization &authorization,
-                       const platform::BundleInfo &bundleInfo,
+                       const platform::BundleInfo &bundleInfo, utils::Scheduler &scheduler,
                        std::function<void()> startPlayerObservation, QObject *parent)
     : QObject(parent)
     , m_authorization(authorization)
     , m_bundleInfo(bundleInfo)
+    , m_scheduler(scheduler)
     , m_startPlayerObservation(std::move(startPlayerObservation)) {}
-
-void TokenFlows::startLater(std::function<void()> start) {
-    // The flow runs on after the call has been answered.
-    QMetaObject::invokeMethod(this, std::move(start), Qt::QueuedConnection);
-}
 
 bool TokenFlows::hasUsageDescription() const {
     return m_bundleInfo.hasNonEmptyText(QString::fromLatin1(platform::kMusicUsageDescriptionKey));
@@ -48,27 +89,37 @@ std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> develop
                                                   bool interactive) {
     m_userToken.reset();
     m_loginRes = toolkit::Value::object();
-    m_developerToken = std::move(developerToken);
     const quint64 generation = ++m_generation;
 
     if (!hasUsageDescription()) {
-        recordFailureName(generation, QStringLiteral("MissingNSAppleMusicUsageDescription"));
+        recordFailureName(generation, missingUsageDescription());
         if (interactive) {
-            emit loginResultPosted();
+            postLoginResult(generation);
         }
         return m_userToken;
     }
+    m_cloudController = m_authorization.createCloudServiceController();
+    m_cloudCapabilities.reset();
+    const auto status = m_authorization.status();
     if (interactive) {
-        startLater([this, generation]() { utils::spawn(interactiveFlowAsync(generation)); });
+        // Already authorised: straight to the capability request; else the
+        // authorisation is asked for first.
+        if (status == AuthorizationStatus::Authorized) {
+            utils::spawn(capabilitiesAndTokenAsync(generation, m_cloudController,
+                                                   std::move(developerToken)));
+        } else {
+            utils::spawn(authorizeThenRequestAsync(generation, m_cloudController,
+                                                   std::move(developerToken)));
+        }
         if (m_startPlayerObservation) {
             m_startPlayerObservation();
         }
         return m_userToken;
     }
-    const auto status = m_authorization.status();
-    if (status == platform::AuthorizationStatus::Authorized) {
-        startLater([this, generation]() { utils::spawn(capabilitiesAndTokenAsync(generation)); });
-    } else if (status == platform::AuthorizationStatus::Other) {
+    if (status == AuthorizationStatus::Authorized) {
+        utils::spawn(
+            capabilitiesAndTokenAsync(generation, m_cloudController, std::move(developerToken)));
+    } else if (status == AuthorizationStatus::Other) {
         recordFailureName(generation, QStringLiteral("MusicAuthorizationUnknown"));
     } else {
         recordFailureName(generation, failureName(status));
@@ -76,75 +127,122 @@ std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> develop
     return m_userToken;
 }
 
-QCoro::Task<void> TokenFlows::interactiveFlowAsync(quint64 generation) {
+QCoro::Task<void> TokenFlows::authorizeThenRequestAsync(quint64 generation, Controller controller,
+                                                        std::optional<QString> developerToken) {
     QPointer<TokenFlows> self(this);
-    if (m_authorization.status() != platform::AuthorizationStatus::Authorized) {
-        auto &authorization = m_authorization;
-        const auto status = co_await authorization.requestAsync();
-        MainThreadHop hop;
-        co_await hop;
-        if (!self || !isCurrent(generation)) {
-            co_return;
-        }
-        if (status == platform::AuthorizationStatus::Other) {
-            recordFailureName(generation, QStringLiteral("status: other"));
-            co_return;
-        }
-        if (status != platform::AuthorizationStatus::Authorized) {
-            recordFailureName(generation, failureName(status));
-            co_return;
-        }
+    if (!hasUsageDescription()) {
+        recordFailureName(generation, missingUsageDescription());
+        postLoginResult(generation);
+        co_return;
     }
-    co_await capabilitiesAndTokenAsync(generation);
+    auto &authorization = m_authorization;
+    const auto status = co_await authorization.requestAsync();
+    MainThreadHop hop;
+    co_await hop;
+    if (!self || !isCurrent(generation)) {
+        co_return;
+    }
+    if (status == AuthorizationStatus::Authorized) {
+        co_await capabilitiesAndTokenAsync(generation, std::move(controller),
+                                           std::move(developerToken));
+    } else if (status == AuthorizationStatus::Other) {
+        recordFailureName(generation, QStringLiteral("status: other"));
+    } else {
+        recordFailureName(generation, failureName(status));
+    }
 }
 
-QCoro::Task<void> TokenFlows::capabilitiesAndTokenAsync(quint64 generation) {
+QCoro::Task<void> TokenFlows::capabilitiesAndTokenAsync(quint64 generation, Controller controller,
+                                                        std::optional<QString> developerToken) {
     QPointer<TokenFlows> self(this);
-    auto &authorization = m_authorization;
-    MainThreadHop hop;
-    bool canPlay = false;
-    std::optional<platform::PlayerError> failure;
-    try {
-        canPlay = co_await authorization.canPlayCatalogContentAsync();
-    } catch (const platform::PlayerError &error) {
-        failure = error;
+    if (!controller) {
+        co_return;
     }
-    co_await hop;
+    if (!hasUsageDescription()) {
+        recordFailureName(generation, missingUsageDescription());
+        postLoginResult(generation);
+        co_return;
+    }
+    utils::Scheduler *scheduler = &m_scheduler;
+
+    CloudServiceReply<quint64> capabilities;
+    try {
+        const std::function<void(platform::CloudServiceController::Completion<quint64>)> request =
+            [controller](platform::CloudServiceController::Completion<quint64> done) {
+                controller->requestCapabilities(std::move(done));
+            };
+        capabilities = co_await replyOnMainThreadAsync<quint64>(scheduler, request);
+    } catch (const utils::TimeoutError &) {
+        capabilities.error = completionTimedOut();
+    }
     if (!self || !isCurrent(generation)) {
         co_return;
     }
-    if (failure) {
-        recordError(generation, failure->domain(), failure->code(), failure->description());
+    if (capabilities.error) {
+        recordError(generation, *capabilities.error);
         co_return;
     }
-    if (!canPlay) {
-        recordError(
-            generation, QStringLiteral("SKErrorDomain"), 7,
-            QStringLiteral("The operation couldn\u2019t be completed. (SKErrorDomain error 7.)"));
+    m_cloudCapabilities = capabilities.value.value_or(0);
+    if ((*m_cloudCapabilities & platform::cloud_capability::kMusicCatalogPlayback) == 0) {
+        recordError(generation, missingCatalogPlayback());
         co_return;
     }
-    if (!m_developerToken) {
+    if (!developerToken) {
         co_return;
     }
-    const QString developerToken = *m_developerToken;
-    QString token;
+
+    const QString issuedFor = *developerToken;
+    CloudServiceReply<QString> token;
     try {
-        token = co_await authorization.userTokenAsync(developerToken);
-    } catch (const platform::PlayerError &error) {
-        failure = error;
+        const std::function<void(platform::CloudServiceController::Completion<QString>)> request =
+            [controller, issuedFor](platform::CloudServiceController::Completion<QString> done) {
+                controller->requestUserToken(issuedFor, std::move(done));
+            };
+        token = co_await replyOnMainThreadAsync<QString>(scheduler, request);
+    } catch (const utils::TimeoutError &) {
+        token.error = completionTimedOut();
     }
-    co_await hop;
     if (!self || !isCurrent(generation)) {
         co_return;
     }
-    if (failure) {
-        recordError(generation, failure->domain(), failure->code(), failure->description());
+    if (token.error) {
+        recordError(generation, *token.error);
         co_return;
     }
-    m_userToken = token;
-    m_loginRes["user_token"] = toolkit::toStdString(token);
-    m_loginRes["dev_token"] = toolkit::toStdString(developerToken);
-    emit loginResultPosted();
+    if (!token.value) {
+        co_return;
+    }
+    m_userToken = *token.value;
+    m_loginRes["user_token"] = toolkit::toStdString(*token.value);
+    m_loginRes["dev_token"] = toolkit::toStdString(issuedFor);
+    postLoginResult(generation);
+
+    CloudServiceReply<QString> storefront;
+    try {
+        const std::function<void(platform::CloudServiceController::Completion<QString>)> request =
+            [controller](platform::CloudServiceController::Completion<QString> done) {
+                controller->requestStorefrontCountryCode(std::move(done));
+            };
+        storefront = co_await replyOnMainThreadAsync<QString>(scheduler, request);
+    } catch (const utils::TimeoutError &) {
+        // The storefront is a nicety: without an answer nothing changes.
+        co_return;
+    }
+    if (self && isCurrent(generation) && !storefront.error && storefront.value) {
+        m_storefrontCountryCode = storefront.value;
+    }
+}
+
+void TokenFlows::postLoginResult(quint64 generation) {
+    if (!isCurrent(generation)) {
+        return;
+    }
+    // Nobody needs the tokens from a notification: they are asked for
+    // through "tryGetUserToken" and "getLoginRes".
+    toolkit::Value result = m_loginRes;
+    result.erase("user_token");
+    result.erase("dev_token");
+    emit loginResultPosted(result);
 }
 
 void TokenFlows::recordFailureName(quint64 generation, const QString &name) {
@@ -154,19 +252,19 @@ void TokenFlows::recordFailureName(quint64 generation, const QString &name) {
     m_loginRes["error"] = toolkit::toStdString(name);
 }
 
-void TokenFlows::recordError(quint64 generation, const QString &domain, int code,
-                             const QString &description) {
+void TokenFlows::recordError(quint64 generation, const PlayerError &error) {
     if (!isCurrent(generation)) {
         return;
     }
-    const std::string text = toolkit::toStdString(description);
+    const std::string text = toolkit::toStdString(error.description());
     m_loginRes["error"] = text;
     m_loginRes["error.localizedDescription"] = text;
     m_loginRes["error.description"] = toolkit::toStdString(
-        QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(domain).arg(code).arg(description));
+        QStringLiteral("Error Domain=%1 Code=%2 \"%3\"")
+            .arg(error.domain(), QString::number(error.code()), error.description()));
     m_loginRes["error.debugDescription"] = m_loginRes["error.description"];
-    m_loginRes["error.code"] = code;
-    emit loginResultPosted();
+    m_loginRes["error.code"] = error.code();
+    postLoginResult(generation);
 }
 
 } // namespace lirva::host::music

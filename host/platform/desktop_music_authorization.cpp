@@ -2,21 +2,163 @@
 
 #include "host/platform/player_error.h"
 
+#include <QtConcurrent/QtConcurrent>
+#include <QtCore/QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
 namespace lirva::host::platform {
 
+namespace {
+
+using Reading = MusicUserSettingsFile::Reading;
+using Outcome = MusicUserSettingsFile::Outcome;
+
+PlayerError noUserToken() {
+    return {QString::fromLatin1(error_domain::kMusicService),
+            DesktopMusicAuthorization::kNoUserTokenCode,
+            QStringLiteral("No music-service account is connected on this computer.")};
+}
+
+PlayerError settingsNotUsable(Outcome outcome) {
+    return {QString::fromLatin1(error_domain::kMusicService),
+            DesktopMusicAuthorization::kSettingsNotUsableCode,
+            outcome == Outcome::Exposed
+                ? QStringLiteral("The music-service settings file can be read or changed by other "
+                                 "users, so it is not used.")
+                : QStringLiteral("The music-service settings file cannot be read.")};
+}
+
+QCoro::Task<Reading> readOnWorkerAsync(MusicUserSettingsFile file) {
+    const auto read = [file]() { return file.read(); };
+    QFuture<Reading> reading = QtConcurrent::run(read);
+    co_return co_await reading;
+}
+
+// Answers every request after reading the settings file on a worker
+// thread, and completes there.
+class DesktopCloudServiceController final : public CloudServiceController {
+public:
+    DesktopCloudServiceController(MusicUserSettingsFile settings,
+                                  std::shared_ptr<MusicApiCredentialStore> credentials)
+        : m_settings(std::move(settings)), m_credentials(std::move(credentials)) {}
+
+    void requestCapabilities(Completion<quint64> completion) override {
+        runOnWorker([settings = m_settings, completion = std::move(completion)]() {
+            const Reading reading = settings.read();
+            CloudServiceReply<quint64> reply;
+            if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
+                reply.error = settingsNotUsable(reading.outcome);
+            } else {
+                const MusicUserSettings &values = reading.settings;
+                reply.value = values.userToken && values.storefront
+                                  ? cloud_capability::kMusicCatalogPlayback
+                                  : 0;
+            }
+            completion(reply);
+        });
+    }
+
+    void requestUserToken(QString developerToken, Completion<QString> completion) override {
+        runOnWorker([settings = m_settings, credentials = m_credentials,
+                     developerToken = std::move(developerToken),
+                     completion = std::move(completion)]() {
+            const Reading reading = settings.read();
+            CloudServiceReply<QString> reply;
+            if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
+                reply.error = settingsNotUsable(reading.outcome);
+            } else if (!reading.settings.userToken) {
+                reply.error = noUserToken();
+            } else {
+                reply.value = reading.settings.userToken;
+                if (credentials) {
+                    credentials->setIssued(developerToken, *reading.settings.userToken);
+                    credentials->setStorefront(reading.settings.storefront);
+                }
+            }
+            completion(reply);
+        });
+    }
+
+    void requestStorefrontCountryCode(Completion<QString> completion) override {
+        runOnWorker([settings = m_settings, completion = std::move(completion)]() {
+            const Reading reading = settings.read();
+            CloudServiceReply<QString> reply;
+            if (reading.outcome != Outcome::Read || !reading.settings.storefront) {
+                reply.error = noUserToken();
+            } else {
+                reply.value = reading.settings.storefront;
+            }
+            completion(reply);
+        });
+    }
+
+private:
+    static void runOnWorker(std::function<void()> work) {
+        QThreadPool::globalInstance()->start(std::move(work));
+    }
+
+    MusicUserSettingsFile m_settings;
+    std::shared_ptr<MusicApiCredentialStore> m_credentials;
+};
+
+} // namespace
+
+DesktopMusicAuthorization::DesktopMusicAuthorization()
+    : DesktopMusicAuthorization(MusicUserSettingsFile(MusicUserSettingsFile::defaultPath()),
+                                std::make_shared<MusicApiCredentialStore>()) {}
+
+DesktopMusicAuthorization::DesktopMusicAuthorization(
+    MusicUserSettingsFile settings, std::shared_ptr<MusicApiCredentialStore> credentials)
+    : m_settings(std::move(settings)), m_credentials(std::move(credentials)) {}
+
+AuthorizationStatus DesktopMusicAuthorization::statusOf(const Reading &reading) {
+    switch (reading.outcome) {
+    case Outcome::Read:
+        return reading.settings.userToken ? AuthorizationStatus::Authorized
+                                          : AuthorizationStatus::NotDetermined;
+    case Outcome::Missing:
+        return AuthorizationStatus::NotDetermined;
+    case Outcome::Exposed:
+    case Outcome::Unreadable:
+        return AuthorizationStatus::Restricted;
+    }
+    return AuthorizationStatus::Other;
+}
+
+AuthorizationStatus DesktopMusicAuthorization::status() const {
+    // The file is a few hundred bytes: read where the caller is.
+    return statusOf(m_settings.read());
+}
+
 QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestAsync() {
-    co_return AuthorizationStatus::Authorized;
+    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    co_return statusOf(reading);
 }
 
 QCoro::Task<bool> DesktopMusicAuthorization::canPlayCatalogContentAsync() {
-    co_return true;
+    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    co_return reading.outcome == Outcome::Read &&reading.settings.userToken.has_value() &&
+        reading.settings.storefront.has_value();
 }
 
 QCoro::Task<QString> DesktopMusicAuthorization::userTokenAsync(QString developerToken) {
-    static_cast<void>(developerToken);
-    throw PlayerError(QString::fromLatin1(error_domain::kMusicService), 1,
-                      QStringLiteral("The music service issues no user token on this platform."));
-    co_return QString();
+    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
+        throw settingsNotUsable(reading.outcome);
+    }
+    if (!reading.settings.userToken) {
+        throw noUserToken();
+    }
+    if (m_credentials) {
+        m_credentials->setIssued(developerToken, *reading.settings.userToken);
+        m_credentials->setStorefront(reading.settings.storefront);
+    }
+    co_return *reading.settings.userToken;
+}
+
+std::shared_ptr<CloudServiceController> DesktopMusicAuthorization::createCloudServiceController() {
+    return std::make_shared<DesktopCloudServiceController>(m_settings, m_credentials);
 }
 
 } // namespace lirva::host::platform

@@ -50,6 +50,8 @@ struct QueueEntry {
 struct Station {
     QString id;
     QString name;
+    // A station without play parameters cannot be queued.
+    bool hasPlayParameters = true;
 
     bool operator==(const Station &) const = default;
 };

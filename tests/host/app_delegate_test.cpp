@@ -13,6 +13,7 @@
 
 #include "tests/support/run_task.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,13 @@ public:
     }
     [[nodiscard]] QCoro::Task<bool> openApplicationAsync(QString) override { co_return false; }
 };
+
+// The settings of a user who connected the music service on this computer.
+platform::MusicUserSettingsFile launchedDelegateSettings(const QTemporaryDir &folder) {
+    platform::MusicUserSettingsFile file(folder.filePath(QStringLiteral("music-service.json")));
+    file.write(platform::MusicUserSettings{QStringLiteral("user-token"), QStringLiteral("us")});
+    return file;
+}
 
 // A launched delegate on the simulated player and a virtual clock, driven
 // from the application library's end of the window's channels.
@@ -64,7 +72,10 @@ protected:
     utils::VirtualScheduler scheduler;
     platform::SimulatedMusicPlayer player{scheduler};
     platform::InMemoryMusicCatalog catalog;
-    platform::DesktopMusicAuthorization authorization;
+    QTemporaryDir settingsFolder;
+    platform::DesktopMusicAuthorization authorization{
+        launchedDelegateSettings(settingsFolder),
+        std::make_shared<platform::MusicApiCredentialStore>()};
     NoOpener opener;
     platform::BundleInfo bundleInfo = platform::BundleInfo::desktopDefaults();
     MainWindow window;

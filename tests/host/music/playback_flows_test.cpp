@@ -331,19 +331,6 @@ TEST(Library, ListsTheUsersSongs) {
     EXPECT_EQ(error->details, Value({{"nativeDomain", "x"}, {"nativeCode", 4}}));
 }
 
-TEST(PlayStation, ACatalogueFailureAnswersTheStationErrorAndReleasesTheBuild) {
-    MusicHarness harness;
-    harness.catalog.failNextRequests(
-        1, platform::PlayerError(QStringLiteral("x"), 1, QStringLiteral("offline")));
-    const auto error = errorOf(
-        harness.call(QStringLiteral("playStation"), Value{{"id", "ra.1"}, {"storefront", "us"}})
-            .result);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->code, QStringLiteral("station_playback_failed"));
-    EXPECT_FALSE(harness.handler->bookkeeping().queueBuildId.has_value());
-    EXPECT_TRUE(harness.handler->bookkeeping().queueProjectionId.has_value());
-}
-
 TEST(UserToken, TheFlowStoresTheTokenForTheNextQuery) {
     MusicHarness harness;
     harness.authorization.issuedToken = QStringLiteral("user-token");

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "host/platform/desktop_music_authorization.h"
+#include "host/platform/music_user_settings.h"
+#include "host/platform/music_web_api.h"
+#include "host/platform/web_music_catalog.h"
+
+#include <QtCore/QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace lirva::utils {
+class Scheduler;
+}
+
+namespace lirva::host::platform {
+
+// The music service on the desktop: the authorisation from the user's
+// settings file and the catalogue over the service's web API, signed with
+// the credentials of the last issued user token.
+class DesktopMusicService {
+public:
+    // The user's settings file and the configured web API address.
+    explicit DesktopMusicService(utils::Scheduler &scheduler);
+    DesktopMusicService(utils::Scheduler &scheduler, QUrl webApiBase,
+                        MusicUserSettingsFile settings);
+    ~DesktopMusicService();
+
+    // The setting "music/webApiBase" when it is an acceptable address, else
+    // https and the music service's domain from the shipped configuration;
+    // empty when neither is there.
+    [[nodiscard]] static QUrl configuredWebApiBase();
+
+    [[nodiscard]] MusicAuthorization &authorization() { return m_authorization; }
+    [[nodiscard]] MusicCatalog &catalog() { return m_catalog; }
+    [[nodiscard]] const MusicApiCredentialStore &credentials() const { return *m_credentials; }
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<MusicApiCredentialStore> m_credentials;
+    DesktopMusicAuthorization m_authorization;
+    MusicWebApi m_api;
+    WebMusicCatalog m_catalog;
+};
+
+} // namespace lirva::host::platform

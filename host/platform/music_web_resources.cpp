@@ -1,0 +1,154 @@
+#include "host/platform/music_web_resources.h"
+
+#include "host/platform/music_web_api.h"
+#include "host/platform/player_error.h"
+#include "utils/bounded_json.h"
+
+#include <cmath>
+
+namespace lirva::host::platform {
+
+namespace {
+
+using utils::Json;
+
+constexpr qsizetype kMaxIdLength = 128;
+
+PlayerError malformed(const char *what) {
+    return {QString::fromLatin1(music_web_error::kDomain), music_web_error::kMalformedBody,
+            QStringLiteral("The music service sent an answer that cannot be read (%1).")
+                .arg(QLatin1String(what))};
+}
+
+bool isIdCharacter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'.' || c == u'_' || c == u'-';
+}
+
+const Json *member(const Json &object, const char *key) {
+    if (!object.is_object()) {
+        return nullptr;
+    }
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<QString> text(const Json &object, const char *key) {
+    const Json *value = member(object, key);
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(value->get<std::string>());
+}
+
+Json parseBody(const QByteArray &body) {
+    try {
+        return utils::BoundedJson::parse(body);
+    } catch (const Json::exception &) {
+        throw malformed("not JSON");
+    }
+}
+
+const Json &dataList(const Json &parsed) {
+    const Json *data = member(parsed, "data");
+    if (data == nullptr) {
+        throw malformed("no \"data\"");
+    }
+    if (!data->is_array()) {
+        throw malformed("\"data\" is not a list");
+    }
+    return *data;
+}
+
+// A resource {"id": text, "attributes": {"name": text, …}}.
+std::optional<std::pair<QString, const Json *>> resource(const Json &element) {
+    const auto id = text(element, "id");
+    const Json *attributes = member(element, "attributes");
+    if (!id || id->isEmpty() || id->size() > kMaxIdLength || attributes == nullptr ||
+        !attributes->is_object() || !text(*attributes, "name")) {
+        return std::nullopt;
+    }
+    return std::make_pair(*id, attributes);
+}
+
+bool hasPlayParams(const Json &attributes) {
+    const Json *playParams = member(attributes, "playParams");
+    return playParams != nullptr && playParams->is_object();
+}
+
+} // namespace
+
+bool isCatalogStationId(const QString &id) {
+    if (id.size() < 4 || id.size() > kMaxIdLength || !id.startsWith(QLatin1String("ra."))) {
+        return false;
+    }
+    for (const QChar c : id) {
+        if (!isIdCharacter(c.unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isCatalogSongId(const QString &id) {
+    if (id.isEmpty() || id.size() > 20) {
+        return false;
+    }
+    for (const QChar c : id) {
+        if (c.unicode() < u'0' || c.unicode() > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Station> decodeStationResponse(const QByteArray &body) {
+    const Json parsed = parseBody(body);
+    const Json &data = dataList(parsed);
+    std::optional<Station> first;
+    for (const Json &element : data) {
+        const auto found = resource(element);
+        if (!found) {
+            throw malformed("an element is no station");
+        }
+        if (!first) {
+            Station station;
+            station.id = found->first;
+            station.name = *text(*found->second, "name");
+            station.hasPlayParameters = hasPlayParams(*found->second);
+            first = station;
+        }
+    }
+    return first;
+}
+
+QList<Song> decodeSongsResponse(const QByteArray &body) {
+    const Json parsed = parseBody(body);
+    const Json &data = dataList(parsed);
+    QList<Song> songs;
+    for (const Json &element : data) {
+        const auto found = resource(element);
+        if (!found) {
+            continue;
+        }
+        const Json &attributes = *found->second;
+        Song song;
+        song.id = found->first;
+        song.title = *text(attributes, "name");
+        song.artistName = text(attributes, "artistName").value_or(QString());
+        song.albumTitle = text(attributes, "albumName");
+        song.isrc = text(attributes, "isrc");
+        if (const Json *millis = member(attributes, "durationInMillis");
+            millis != nullptr && millis->is_number()) {
+            const double value = millis->get<double>();
+            if (std::isfinite(value) && value >= 0) {
+                song.durationSeconds = value / 1000.0;
+            }
+        }
+        song.hasPlayParameters = hasPlayParams(attributes);
+        songs.append(song);
+    }
+    return songs;
+}
+
+} // namespace lirva::host::platform
