@@ -68,7 +68,9 @@ Json AlbumAttributes::toMap() const {
     return map;
 }
 
-bool AlbumAttributes::isExplicit() const { return contentRating == QStringLiteral("explicit"); }
+bool AlbumAttributes::isExplicit() const {
+    return contentRating == QStringLiteral("explicit");
+}
 
 std::optional<QDateTime> AlbumAttributes::releaseDateTime() const {
     if (releaseDateTime_) {
@@ -97,9 +99,8 @@ bool AlbumAttributes::operator==(const AlbumAttributes &other) const {
     return artwork == other.artwork && artistName == other.artistName &&
            isSingle == other.isSingle && url == other.url && isComplete == other.isComplete &&
            genreNames == other.genreNames && trackCount == other.trackCount &&
-           isMasteredForItunes == other.isMasteredForItunes &&
-           releaseDate == other.releaseDate && name == other.name &&
-           recordLabel == other.recordLabel && copyright == other.copyright &&
+           isMasteredForItunes == other.isMasteredForItunes && releaseDate == other.releaseDate &&
+           name == other.name && recordLabel == other.recordLabel && copyright == other.copyright &&
            playParams == other.playParams && editorialNotes == other.editorialNotes &&
            contentRating == other.contentRating;
 }
@@ -176,8 +177,8 @@ bool Album::operator==(const Album &other) const {
 AlbumRelationships AlbumRelationships::fromMap(const Json &map, const ReadContext &context) {
     AlbumRelationships relationships;
     if (const Json *artists = rj::object(map, "artists", "AlbumRelationships")) {
-        relationships.artists =
-            std::make_shared<const ArtistRelationship>(ArtistRelationship::fromMap(*artists, context));
+        relationships.artists = std::make_shared<const ArtistRelationship>(
+            ArtistRelationship::fromMap(*artists, context));
     }
     if (const Json *tracks = rj::object(map, "tracks", "AlbumRelationships")) {
         relationships.tracks = TrackRelationship::fromMap(*tracks, context);

@@ -94,7 +94,9 @@ std::optional<qint64> AlbumResponse::releaseKey(const Album &album) {
     return date->toMSecsSinceEpoch() * 1000;
 }
 
-qint64 AlbumResponse::compareDate(const Album &album) { return releaseKey(album).value_or(-1); }
+qint64 AlbumResponse::compareDate(const Album &album) {
+    return releaseKey(album).value_or(-1);
+}
 
 bool AlbumResponse::newestFirst(const Album &a, const Album &b) {
     const std::optional<qint64> keyA = releaseKey(a);

@@ -199,8 +199,7 @@ Json ArtistRelationship::toMap() const {
     return map;
 }
 
-std::optional<ArtistResponse> ArtistResponse::fromMap(const Json &map,
-                                                      const ReadContext &context) {
+std::optional<ArtistResponse> ArtistResponse::fromMap(const Json &map, const ReadContext &context) {
     if (map.is_null()) {
         return std::nullopt;
     }
@@ -274,9 +273,13 @@ std::vector<Album> ArtistRelationships::sortedAlbums(bool singles) const {
     return AlbumResponse::sortedNewestFirst(std::move(kept));
 }
 
-std::vector<Album> ArtistRelationships::singleAlbums() const { return sortedAlbums(true); }
+std::vector<Album> ArtistRelationships::singleAlbums() const {
+    return sortedAlbums(true);
+}
 
-std::vector<Album> ArtistRelationships::multiAlbums() const { return sortedAlbums(false); }
+std::vector<Album> ArtistRelationships::multiAlbums() const {
+    return sortedAlbums(false);
+}
 
 ArtistViews ArtistViews::fromMap(const Json &map, const ReadContext &context) {
     ArtistViews views;

@@ -69,8 +69,7 @@ Json RelationshipResponse::toMap() const {
 }
 
 bool RelationshipResponse::operator==(const RelationshipResponse &other) const {
-    return href == other.href && next == other.next && data == other.data &&
-           errors == other.errors;
+    return href == other.href && next == other.next && data == other.data && errors == other.errors;
 }
 
 } // namespace lirva::app::apple

@@ -22,7 +22,9 @@ void logWrongKind(std::string_view method, std::string_view type, const Json &va
                                      utils::cast_detail::asTErrorText(method, type, value));
 }
 
-std::string keyString(std::string_view key) { return std::string(key); }
+std::string keyString(std::string_view key) {
+    return std::string(key);
+}
 
 } // namespace
 
@@ -54,7 +56,9 @@ std::optional<QString> textOf(const Json &value) {
     }
 }
 
-std::optional<QString> text(const Json &map, std::string_view key) { return textOf(at(map, key)); }
+std::optional<QString> text(const Json &map, std::string_view key) {
+    return textOf(at(map, key));
+}
 
 std::optional<qint64> integer(const Json &map, std::string_view key) {
     return utils::DynamicCasts::asInt(at(map, key));

@@ -65,8 +65,7 @@ namespace resource_json {
 // As `object`, but a value of another kind is only logged and read as none.
 [[nodiscard]] const Json *lenientObject(const Json &map, std::string_view key);
 // A list that must be one: nullptr when absent or null; any other value fails.
-[[nodiscard]] const Json *strictList(const Json &map, std::string_view key,
-                                     std::string_view model);
+[[nodiscard]] const Json *strictList(const Json &map, std::string_view key, std::string_view model);
 // A list read leniently: nullptr when absent; another value is logged and
 // read as none.
 [[nodiscard]] const Json *lenientList(const Json &map, std::string_view key);

@@ -167,7 +167,9 @@ LoadedState LoadedStates::fromJson(const Json &value) {
     return utils::DynamicCasts::asrEnum<LoadedState>(value, kLoadedStateNames);
 }
 
-int LoadedStates::toIndex(LoadedState state) { return static_cast<int>(state); }
+int LoadedStates::toIndex(LoadedState state) {
+    return static_cast<int>(state);
+}
 
 QString LoadedStates::toString(LoadedState state) {
     const auto name = kLoadedStateNames[static_cast<std::size_t>(toIndex(state))].name;

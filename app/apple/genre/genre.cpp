@@ -81,6 +81,8 @@ Json GenresResponse::toMap() const {
     return map;
 }
 
-std::string GenresResponse::toJson() const { return utils::JsonSync::encode(toMap()); }
+std::string GenresResponse::toJson() const {
+    return utils::JsonSync::encode(toMap());
+}
 
 } // namespace lirva::app::apple

@@ -136,7 +136,8 @@ std::optional<QString> Playlist::globalId() const {
     if (params != nullptr && params->isLibrary == true) {
         return std::nullopt;
     }
-    if (id && (id->startsWith(QStringLiteral("sp.p-")) || id->startsWith(QStringLiteral("sp.a-")))) {
+    if (id &&
+        (id->startsWith(QStringLiteral("sp.p-")) || id->startsWith(QStringLiteral("sp.a-")))) {
         return std::nullopt;
     }
     if (params != nullptr && params->globalId) {
@@ -199,8 +200,7 @@ Json PlaylistResponse::toMap() const {
     return map;
 }
 
-PlaylistRelationships PlaylistRelationships::fromMap(const Json &map,
-                                                     const ReadContext &context) {
+PlaylistRelationships PlaylistRelationships::fromMap(const Json &map, const ReadContext &context) {
     PlaylistRelationships relationships;
     if (const Json *curator = rj::object(map, "curator", "PlaylistRelationships")) {
         relationships.curator = CuratorRelationship::fromMap(*curator, context);

@@ -12,8 +12,7 @@ public:
     std::optional<CuratorRelationship> curator;
     std::optional<TrackRelationship> tracks;
 
-    [[nodiscard]] static PlaylistRelationships fromMap(const Json &map,
-                                                       const ReadContext &context);
+    [[nodiscard]] static PlaylistRelationships fromMap(const Json &map, const ReadContext &context);
     [[nodiscard]] Json toMap() const;
     [[nodiscard]] Json toSync() const;
     bool operator==(const PlaylistRelationships &other) const {

@@ -74,7 +74,9 @@ Json RatingRequestAttributes::toMap() const {
     return map;
 }
 
-std::string RatingRequestAttributes::toJson() const { return utils::JsonSync::encode(toMap()); }
+std::string RatingRequestAttributes::toJson() const {
+    return utils::JsonSync::encode(toMap());
+}
 
 Json RatingRequest::toMap() const {
     Json map = Json::object();
@@ -83,6 +85,8 @@ Json RatingRequest::toMap() const {
     return map;
 }
 
-std::string RatingRequest::toJson() const { return utils::JsonSync::encode(toMap()); }
+std::string RatingRequest::toJson() const {
+    return utils::JsonSync::encode(toMap());
+}
 
 } // namespace lirva::app::apple

@@ -60,8 +60,7 @@ Json RecommendationRootMeta::toMap() const {
     return map;
 }
 
-std::optional<Recommendation> Recommendation::fromMap(const Json &map,
-                                                      const ReadContext &context) {
+std::optional<Recommendation> Recommendation::fromMap(const Json &map, const ReadContext &context) {
     if (map.is_null()) {
         return std::nullopt;
     }

@@ -220,8 +220,8 @@ QString Song::toString() const {
 bool Song::operator==(const Song &other) const {
     return sameResource(other) && attributes == other.attributes &&
            sameValue(relationships, other.relationships) &&
-           userStoreFront == other.userStoreFront &&
-           currentStoreFront == other.currentStoreFront && loadedIsrc == other.loadedIsrc;
+           userStoreFront == other.userStoreFront && currentStoreFront == other.currentStoreFront &&
+           loadedIsrc == other.loadedIsrc;
 }
 
 void Song::fillFrom(const Song &resolved) {
@@ -250,7 +250,8 @@ int Song::subscribe(Listener listener) {
 }
 
 void Song::unsubscribe(int listenerId) {
-    std::erase_if(listeners_, [listenerId](const auto &entry) { return entry.first == listenerId; });
+    std::erase_if(listeners_,
+                  [listenerId](const auto &entry) { return entry.first == listenerId; });
 }
 
 void Song::notifyChanged() {

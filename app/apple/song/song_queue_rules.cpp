@@ -37,10 +37,7 @@ bool songQueueSameKey(const std::optional<QString> &a, const std::optional<QStri
 SongQueueRules::SongQueueRules(const ListeningFilters &filters, const KnownSongs &known,
                                SongCacheRefresher &refresher,
                                std::function<std::uint64_t()> seedSource)
-    : filters_(filters)
-    , known_(known)
-    , refresher_(refresher)
-    , seedSource_(std::move(seedSource)) {}
+    : filters_(filters), known_(known), refresher_(refresher), seedSource_(std::move(seedSource)) {}
 
 bool SongQueueRules::isGoodSong(const Song &song) const {
     if (!song.attributes) {
@@ -66,9 +63,8 @@ bool SongQueueRules::onlyNewFilter(const Song &song, bool allLoved, bool current
 }
 
 bool SongQueueRules::canPlaySong(const Song &song, bool allLoved, bool currentPlay) const {
-    return isGoodSong(song) && song.canUseSongId() &&
-           onlyNewFilter(song, allLoved, currentPlay) && filters_.genresAllow(song) &&
-           filters_.yearAllows(song);
+    return isGoodSong(song) && song.canUseSongId() && onlyNewFilter(song, allLoved, currentPlay) &&
+           filters_.genresAllow(song) && filters_.yearAllows(song);
 }
 
 bool SongQueueRules::allLoved(const std::vector<SongPtr> &songs) {

@@ -7,8 +7,8 @@ namespace rj = resource_json;
 SongRelationships SongRelationships::fromMap(const Json &map, const ReadContext &context) {
     SongRelationships relationships;
     if (const Json *artists = rj::object(map, "artists", "SongRelationships")) {
-        relationships.artists =
-            std::make_shared<const ArtistRelationship>(ArtistRelationship::fromMap(*artists, context));
+        relationships.artists = std::make_shared<const ArtistRelationship>(
+            ArtistRelationship::fromMap(*artists, context));
     }
     if (const Json *albums = rj::object(map, "albums", "SongRelationships")) {
         relationships.albums = AlbumRelationship::fromMap(*albums, context);
@@ -40,8 +40,8 @@ Json SongRelationships::toMap() const {
 }
 
 bool SongRelationships::operator==(const SongRelationships &other) const {
-    return sameValue(artists, other.artists) && albums == other.albums &&
-           genres == other.genres && station == other.station;
+    return sameValue(artists, other.artists) && albums == other.albums && genres == other.genres &&
+           station == other.station;
 }
 
 } // namespace lirva::app::apple

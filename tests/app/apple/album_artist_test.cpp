@@ -59,7 +59,8 @@ TEST(AlbumModel, MapFormRoundTripsWithoutRelationshipLinks) {
 
 TEST(AlbumModel, GenreNamesAreRequired) {
     const Json noGenres = {{"data", {{{"id", "1"}, {"attributes", {{"name", "A"}}}}}}};
-    EXPECT_THROW((void)AlbumResponse::fromMap(noGenres, appleUsContext()), utils::RequiredException);
+    EXPECT_THROW((void)AlbumResponse::fromMap(noGenres, appleUsContext()),
+                 utils::RequiredException);
     const Json badGenre = {{"id", "1"}, {"attributes", {{"genreNames", {"Pop", 3}}}}};
     EXPECT_THROW((void)Album::fromMap(badGenre, appleUsContext()), utils::RequiredException);
 }
@@ -134,9 +135,9 @@ TEST(ArtistModel, SingleReleasesByFlagOrName) {
         bool expected;
     };
     const Case cases[] = {
-        {"Summer \u2013 EP", false, true}, {"Rain - single", std::nullopt, true},
+        {"Summer \u2013 EP", false, true},           {"Rain - single", std::nullopt, true},
         {"Storm \u2014 Single", std::nullopt, true}, {"Single Ladies", std::nullopt, false},
-        {"EP - Live", std::nullopt, false},         {"Blue Hours", true, true},
+        {"EP - Live", std::nullopt, false},          {"Blue Hours", true, true},
         {"Rain-Single", std::nullopt, false},
     };
     for (const Case &c : cases) {
@@ -198,8 +199,9 @@ TEST(ArtistModel, CopyKeepsViewsButLosesEditorialNotes) {
 }
 
 TEST(ArtistModel, ArtistListsWithANonObjectFailAsAWhole) {
-    EXPECT_THROW((void)ArtistResponse::fromMap(Json{{"data", {{{"id", "1"}}, 2}}}, appleUsContext()),
-                 ResourceReadError);
+    EXPECT_THROW(
+        (void)ArtistResponse::fromMap(Json{{"data", {{{"id", "1"}}, 2}}}, appleUsContext()),
+        ResourceReadError);
     EXPECT_THROW((void)Artist::fromMap(Json{{"views", "x"}}, appleUsContext()), ResourceReadError);
     // A malformed top-songs value only loses the top songs.
     const Artist artist = Artist::fromMap(Json{{"views", {{"top-songs", 3}}}}, appleUsContext());

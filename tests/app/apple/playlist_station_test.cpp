@@ -20,7 +20,8 @@ using test::appleUsContext;
 
 TEST(PlaylistModel, FixtureReadsCuratorTracksAndDerivedTexts) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const auto response = PlaylistResponse::fromMap(appleFixture("playlists.json"), appleUsContext());
+    const auto response =
+        PlaylistResponse::fromMap(appleFixture("playlists.json"), appleUsContext());
     ASSERT_TRUE(response && response->data);
     ASSERT_EQ(response->data->size(), 2U);
     const Playlist &chill = response->data->at(0);
@@ -40,7 +41,8 @@ TEST(PlaylistModel, FixtureReadsCuratorTracksAndDerivedTexts) {
 }
 
 TEST(PlaylistModel, BodiesForTheBackend) {
-    const auto response = PlaylistResponse::fromMap(appleFixture("playlists.json"), appleUsContext());
+    const auto response =
+        PlaylistResponse::fromMap(appleFixture("playlists.json"), appleUsContext());
     const Playlist &chill = response->data->at(0);
     const Json sync = chill.toSync();
     EXPECT_EQ(sync.at("relationships").at("curator").dump(), R"({"data":["cu.9"]})");
@@ -56,7 +58,8 @@ TEST(PlaylistModel, BodiesForTheBackend) {
 }
 
 TEST(PlaylistModel, CopyKeepsAttributesAndRelationshipsButNotResources) {
-    const auto response = PlaylistResponse::fromMap(appleFixture("playlists.json"), appleUsContext());
+    const auto response =
+        PlaylistResponse::fromMap(appleFixture("playlists.json"), appleUsContext());
     Playlist chill = response->data->at(0);
     chill.resources = std::vector<std::shared_ptr<const Resource>>{};
     const Playlist copy = Playlist::fromMap(chill.toMap(), appleUsContext());
@@ -101,13 +104,18 @@ TEST(StationGenreModels, ListShapes) {
     EXPECT_THROW((void)GenresResponse::fromMap(Json::object()), utils::RequiredException);
     const auto genres = GenresResponse::fromMap(
         Json{{"data", {{{"id", "14"}, {"type", "genres"}, {"attributes", {{"name", "Pop"}}}}}}});
-    EXPECT_EQ(genres->toJson(), R"({"data":[{"id":"14","type":"genres","attributes":{"name":"Pop"}}]})");
+    EXPECT_EQ(genres->toJson(),
+              R"({"data":[{"id":"14","type":"genres","attributes":{"name":"Pop"}}]})");
 }
 
 TEST(StationGenreModels, StationRoundTrip) {
-    const Json map = {{"id", "ra.1"}, {"type", "stations"},
-                      {"attributes", {{"name", "Live One"}, {"isLive", 1}, {"episodeNumber", "4"},
-                                      {"artwork", {{"url", "u/{w}"}}}}}};
+    const Json map = {{"id", "ra.1"},
+                      {"type", "stations"},
+                      {"attributes",
+                       {{"name", "Live One"},
+                        {"isLive", 1},
+                        {"episodeNumber", "4"},
+                        {"artwork", {{"url", "u/{w}"}}}}}};
     const Station station = Station::fromMap(map);
     EXPECT_EQ(station.attributes->isLive, true);
     EXPECT_EQ(station.attributes->episodeNumber, 4);

@@ -21,7 +21,8 @@ TEST(ResourceCore, OffsetIsTheNumberOfTheNextLink) {
     for (const Case &c : cases) {
         ResponseRoot root;
         root.next = c.next;
-        EXPECT_EQ(root.offset(), c.expected) << c.next.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(root.offset(), c.expected)
+            << c.next.value_or(QStringLiteral("<none>")).toStdString();
     }
 }
 
@@ -31,12 +32,8 @@ TEST(ResourceCore, ArtworkColoursReadSixOrEightDigitsAndWriteAlphaFirst) {
         std::optional<std::string> written;
     };
     const Case cases[] = {
-        {"1a2b3c", "FF1A2B3C"},
-        {"#1a2b3c", "FF1A2B3C"},
-        {"801a2b3c", "801A2B3C"},
-        {"null", std::nullopt},
-        {"1a2b3", std::nullopt},
-        {"zz2b3c", std::nullopt},
+        {"1a2b3c", "FF1A2B3C"}, {"#1a2b3c", "FF1A2B3C"}, {"801a2b3c", "801A2B3C"},
+        {"null", std::nullopt}, {"1a2b3", std::nullopt}, {"zz2b3c", std::nullopt},
     };
     for (const Case &c : cases) {
         const Artwork artwork = Artwork::fromMap(Json{{"bgColor", c.bgColor}});
@@ -52,14 +49,17 @@ TEST(ResourceCore, ArtworkColoursReadSixOrEightDigitsAndWriteAlphaFirst) {
 }
 
 TEST(ResourceCore, ArtworkWritesItsKeysInOrderAndFillsTheTemplate) {
-    const Artwork artwork = Artwork::fromMap(
-        Json{{"url", "https://img/{w}x{h}.jpg"}, {"height", "300"}, {"width", 300.5},
-             {"textColor1", "ffffff"}, {"bgColor", "000000"}});
+    const Artwork artwork = Artwork::fromMap(Json{{"url", "https://img/{w}x{h}.jpg"},
+                                                  {"height", "300"},
+                                                  {"width", 300.5},
+                                                  {"textColor1", "ffffff"},
+                                                  {"bgColor", "000000"}});
     EXPECT_EQ(artwork.height, 300);
     EXPECT_FALSE(artwork.width.has_value());
     EXPECT_EQ(artwork.imageUrl(120.7), QStringLiteral("https://img/120x120.jpg"));
-    EXPECT_EQ(artwork.toMap().dump(),
-              R"({"height":300,"url":"https://img/{w}x{h}.jpg","bgColor":"FF000000","textColor1":"FFFFFFFF"})");
+    EXPECT_EQ(
+        artwork.toMap().dump(),
+        R"({"height":300,"url":"https://img/{w}x{h}.jpg","bgColor":"FF000000","textColor1":"FFFFFFFF"})");
     EXPECT_EQ(artwork.isDarkBackground(), true);
     ASSERT_TRUE(artwork.shadows().has_value());
     EXPECT_EQ(artwork.shadows()->size(), 4U);
@@ -79,8 +79,13 @@ TEST(ResourceCore, IsLibraryReadsTheBooleanCasts) {
         std::optional<bool> expected;
     };
     const Case cases[] = {
-        {1, true},      {true, true},  {"TRUE", true},         {0, false},
-        {"yes", false}, {2, false},    {Json::array(), std::nullopt},
+        {1, true},
+        {true, true},
+        {"TRUE", true},
+        {0, false},
+        {"yes", false},
+        {2, false},
+        {Json::array(), std::nullopt},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(PlayParameters::fromMap(Json{{"isLibrary", c.value}}).isLibrary, c.expected)
@@ -89,10 +94,11 @@ TEST(ResourceCore, IsLibraryReadsTheBooleanCasts) {
 }
 
 TEST(ResourceCore, PlayParametersAndNotesRoundTripInKeyOrder) {
-    const Json params = {{"kind", "song"}, {"catalogId", "1001"}, {"id", "i.abc"},
+    const Json params = {{"kind", "song"},    {"catalogId", "1001"}, {"id", "i.abc"},
                          {"isLibrary", true}, {"versionHash", "v1"}, {"globalId", "g1"}};
-    EXPECT_EQ(PlayParameters::fromMap(params).toMap().dump(),
-              R"({"id":"i.abc","isLibrary":true,"globalId":"g1","catalogId":"1001","versionHash":"v1","kind":"song"})");
+    EXPECT_EQ(
+        PlayParameters::fromMap(params).toMap().dump(),
+        R"({"id":"i.abc","isLibrary":true,"globalId":"g1","catalogId":"1001","versionHash":"v1","kind":"song"})");
     EXPECT_EQ(EditorialNotes::fromMap(Json{{"short", "S"}, {"standard", 12}}).toMap().dump(),
               R"({"standard":"12","short":"S"})");
 }
@@ -113,7 +119,8 @@ TEST(ResourceCore, RelationshipMetaKeepsANullTotal) {
 }
 
 TEST(ResourceCore, RelationshipResponseRequiresItsData) {
-    EXPECT_THROW((void)RelationshipResponse::fromMap(Json{{"href", "x"}}), utils::RequiredException);
+    EXPECT_THROW((void)RelationshipResponse::fromMap(Json{{"href", "x"}}),
+                 utils::RequiredException);
     EXPECT_THROW((void)RelationshipResponse::fromMap(Json{{"data", Json::array({1})}}),
                  ResourceReadError);
     const auto empty = RelationshipResponse::fromMap(Json{{"data", Json::array()}});

@@ -91,16 +91,21 @@ TEST_F(SongQueueRulesTest, CanPlaySongTable) {
         {"no attributes", noAttributes, false, false, false},
         {"disliked", appleSong({QStringLiteral("b"), std::nullopt, -1}), false, false, false},
         {"artist disliked",
-         appleSong({QStringLiteral("c"), std::nullopt, std::nullopt, QStringLiteral("art-disliked")}),
+         appleSong(
+             {QStringLiteral("c"), std::nullopt, std::nullopt, QStringLiteral("art-disliked")}),
          false, false, false},
         {"language", appleSong({QStringLiteral("lang")}), false, false, false},
         {"other storefront",
-         appleSong({QStringLiteral("d"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("gb")}),
+         appleSong(
+             {QStringLiteral("d"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("gb")}),
          false, false, false},
         {"known", appleSong({QStringLiteral("e"), QStringLiteral("GB0001")}), false, false, false},
-        {"known, all loved", appleSong({QStringLiteral("e"), QStringLiteral("GB0001")}), true, false, true},
-        {"known, playing now", appleSong({QStringLiteral("e"), QStringLiteral("gb0001")}), false, true, true},
-        {"liked but new", appleSong({QStringLiteral("f"), QStringLiteral("US2"), 1}), false, false, false},
+        {"known, all loved", appleSong({QStringLiteral("e"), QStringLiteral("GB0001")}), true,
+         false, true},
+        {"known, playing now", appleSong({QStringLiteral("e"), QStringLiteral("gb0001")}), false,
+         true, true},
+        {"liked but new", appleSong({QStringLiteral("f"), QStringLiteral("US2"), 1}), false, false,
+         false},
         {"genre", appleSong({QStringLiteral("genre")}), false, false, false},
         {"year", appleSong({QStringLiteral("year")}), false, false, false},
     };
@@ -132,8 +137,8 @@ TEST_F(SongQueueRulesTest, SortStartsAtTheChosenSong) {
     const SongPtr b = appleSong({QStringLiteral("b"), std::nullopt, -1});
     const SongPtr s = appleSong({QStringLiteral("S"), QStringLiteral("US5")});
     const SongPtr c = appleSong({QStringLiteral("c")});
-    const SongPtr d =
-        appleSong({QStringLiteral("d"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("gb")});
+    const SongPtr d = appleSong(
+        {QStringLiteral("d"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("gb")});
     const std::vector<SongPtr> songs{a, b, s, c, d};
     const auto sorted = lirva::test::runTask(rules.sortSongsAudioAsync(songs, s));
     EXPECT_EQ(queueRulesIds(sorted), (QStringList{"S", "c", "a", "d", "b"}));
@@ -150,17 +155,21 @@ TEST_F(SongQueueRulesTest, SortEdgeCases) {
     const SongPtr sameRecording = appleSong({QStringLiteral("S2"), QStringLiteral(" us5")});
     sameRecording->attributes->rating = -1; // placed unchecked all the same
 
-    EXPECT_EQ(queueRulesIds(lirva::test::runTask(rules.sortSongsAudioAsync({disliked, unavailable, a}, start))),
+    EXPECT_EQ(queueRulesIds(lirva::test::runTask(
+                  rules.sortSongsAudioAsync({disliked, unavailable, a}, start))),
               (QStringList{"a", "u", "x"}));
-    EXPECT_EQ(queueRulesIds(lirva::test::runTask(rules.sortSongsAudioAsync({a, start, sameRecording}, start))),
+    EXPECT_EQ(queueRulesIds(lirva::test::runTask(
+                  rules.sortSongsAudioAsync({a, start, sameRecording}, start))),
               (QStringList{"S", "S2", "a"}));
     refresher.refreshed.clear();
-    EXPECT_EQ(queueRulesIds(lirva::test::runTask(rules.sortSongsAudioAsync({a, disliked}, nullptr))),
-              (QStringList{"a", "x"}));
+    EXPECT_EQ(
+        queueRulesIds(lirva::test::runTask(rules.sortSongsAudioAsync({a, disliked}, nullptr))),
+        (QStringList{"a", "x"}));
     EXPECT_TRUE(refresher.refreshed.isEmpty());
 
     refresher.failOn = QStringLiteral("a");
-    EXPECT_THROW((void)lirva::test::runTask(rules.sortSongsAudioAsync({a}, start)), std::runtime_error);
+    EXPECT_THROW((void)lirva::test::runTask(rules.sortSongsAudioAsync({a}, start)),
+                 std::runtime_error);
 }
 
 TEST_F(SongQueueRulesTest, ShufflePutsPlayableSongsFirstInASeededOrder) {

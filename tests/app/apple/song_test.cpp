@@ -86,7 +86,8 @@ TEST(Song, MapFormsWriteTheirKeysInOrder) {
     };
     EXPECT_EQ(keysOf(song.toMap()),
               "id,currentStoreFront,userStoreFront,type,loadedIsrc,href,attributes,relationships,");
-    EXPECT_EQ(keysOf(song.toSaveMap()), "id,currentStoreFront,userStoreFront,type,href,attributes,");
+    EXPECT_EQ(keysOf(song.toSaveMap()),
+              "id,currentStoreFront,userStoreFront,type,href,attributes,");
     EXPECT_EQ(keysOf(song.toSaveMap().at("attributes")),
               "previews,artwork,artistName,albumName,releaseDate,name,isrc,playParams,genreNames,"
               "durationInMillis,");
@@ -114,10 +115,12 @@ TEST(Song, SaveMapLosesLoadStateAndRelationships) {
 
 TEST(Song, StorefrontsComeFromTheMapBeforeTheContext) {
     const Json withOwn = {{"id", "1"}, {"userStoreFront", "gb"}, {"currentStoreFront", "fr"}};
-    const SongPtr own = Song::fromMap(withOwn, ReadContext{QStringLiteral("de"), QStringLiteral("us")});
+    const SongPtr own =
+        Song::fromMap(withOwn, ReadContext{QStringLiteral("de"), QStringLiteral("us")});
     EXPECT_EQ(own->userStoreFront, QStringLiteral("gb"));
     EXPECT_EQ(own->currentStoreFront, QStringLiteral("fr"));
-    const SongPtr bare = Song::fromMap(Json{{"id", "1"}}, ReadContext{QStringLiteral("de"), QStringLiteral("us")});
+    const SongPtr bare =
+        Song::fromMap(Json{{"id", "1"}}, ReadContext{QStringLiteral("de"), QStringLiteral("us")});
     EXPECT_EQ(bare->userStoreFront, QStringLiteral("us"));
     EXPECT_EQ(bare->currentStoreFront, QStringLiteral("de"));
 }
@@ -146,15 +149,16 @@ TEST(Song, CanUseSongIdOnlyInTheUsersOwnStorefront) {
 TEST(Song, BadShapesFailTheParse) {
     const ReadContext context = appleUsContext();
     EXPECT_THROW((void)Song::fromMap(Json{{"loadedIsrc", 3}}, context), utils::RequiredException);
-    EXPECT_THROW((void)Song::fromMap(Json{{"loadedIsrc", "gone"}}, context), utils::RequiredException);
+    EXPECT_THROW((void)Song::fromMap(Json{{"loadedIsrc", "gone"}}, context),
+                 utils::RequiredException);
     EXPECT_THROW((void)Song::fromMap(Json{{"attributes", "x"}}, context), ResourceReadError);
     EXPECT_THROW((void)Song::fromMap(Json{{"relationships", 1}}, context), ResourceReadError);
     EXPECT_THROW((void)Song::fromMap(Json{{"attributes", {{"previews", {1}}}}}, context),
                  ResourceReadError);
     EXPECT_THROW((void)SongResponse::fromMap(Json{{"data", "x"}}, context), ResourceReadError);
     // A wrong scalar is only read as nothing; a non-list previews as none.
-    const SongPtr lenient = Song::fromMap(
-        Json{{"attributes", {{"trackNumber", 1.5}, {"previews", "x"}}}}, context);
+    const SongPtr lenient =
+        Song::fromMap(Json{{"attributes", {{"trackNumber", 1.5}, {"previews", "x"}}}}, context);
     EXPECT_FALSE(lenient->attributes->trackNumber.has_value());
     EXPECT_TRUE(lenient->attributes->previews->empty());
     EXPECT_FALSE(Song::fromMap(Json(), context));
@@ -162,7 +166,8 @@ TEST(Song, BadShapesFailTheParse) {
 
 TEST(Song, TracksTurnBareIsrcsIntoPlaceholders) {
     const Json tracks = {{"data", {" usabc1900003", {{"id", "9"}, {"type", "songs"}}, 17}},
-                         {"next", "null"}, {"meta", {{"total", 40}}}};
+                         {"next", "null"},
+                         {"meta", {{"total", 40}}}};
     const TrackRelationship relationship = TrackRelationship::fromMap(tracks, appleUsContext());
     ASSERT_EQ(relationship.data->size(), 2U);
     const Song &placeholder = *relationship.data->at(0);
@@ -268,15 +273,17 @@ TEST(Song, ReleaseDatesAndShareTexts) {
               QStringLiteral("Mira Vale - Rain on Glass (Blue Hours - 5/17/2019) "));
     EXPECT_EQ(song.shareUrl(QStringLiteral("https://lirva.example"), QStringLiteral("us")),
               QStringLiteral("https://lirva.example/song/us/USABC1900001"));
-    EXPECT_EQ(song.toString(), QStringLiteral("Song { id: 1001, type: songs, attributes: Rain on Glass }"));
-    EXPECT_EQ(response->data->at(1)->shareUrl(QStringLiteral("https://l.example"), QStringLiteral("de")),
-              QStringLiteral("https://l.example/song/de/null"));
+    EXPECT_EQ(song.toString(),
+              QStringLiteral("Song { id: 1001, type: songs, attributes: Rain on Glass }"));
+    EXPECT_EQ(
+        response->data->at(1)->shareUrl(QStringLiteral("https://l.example"), QStringLiteral("de")),
+        QStringLiteral("https://l.example/song/de/null"));
 }
 
 TEST(Song, NowPlayingPlaceholderCarriesTheIsrcKey) {
-    const SongPtr song = Song::fromNowPlaying(QString(), QStringLiteral("Harbor"),
-                                              QStringLiteral("Oskar Lind"), std::nullopt,
-                                              QStringLiteral(" gbxyz1800042"));
+    const SongPtr song =
+        Song::fromNowPlaying(QString(), QStringLiteral("Harbor"), QStringLiteral("Oskar Lind"),
+                             std::nullopt, QStringLiteral(" gbxyz1800042"));
     EXPECT_FALSE(song->id.has_value());
     EXPECT_EQ(song->attributes->isrc, QStringLiteral("GBXYZ1800042"));
     EXPECT_EQ(song->loadedIsrc, LoadedState::unload);
