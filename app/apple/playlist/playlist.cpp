@@ -1,0 +1,236 @@
+#include "app/apple/playlist/playlist.h"
+
+#include "app/apple/playlist/playlist_lists.h"
+#include "app/apple/playlist/playlist_relationships.h"
+#include "app/apple/song/song_attributes.h"
+#include "utils/logger_di.h"
+
+namespace lirva::app::apple {
+
+namespace rj = resource_json;
+
+PlaylistAttributes PlaylistAttributes::fromMap(const Json &map) {
+    PlaylistAttributes attributes;
+    attributes.url = rj::text(map, "url");
+    attributes.name = rj::text(map, "name");
+    attributes.curatorName = rj::text(map, "curatorName");
+    attributes.lastModifiedDate = rj::text(map, "lastModifiedDate");
+    attributes.playlistType = rj::text(map, "playlistType");
+    if (const Json *artwork = rj::object(map, "artwork", "PlaylistAttributes")) {
+        attributes.artwork = Artwork::fromMap(*artwork);
+    }
+    if (const Json *params = rj::object(map, "playParams", "PlaylistAttributes")) {
+        attributes.playParams = PlayParameters::fromMap(*params);
+    }
+    if (const Json *description = rj::object(map, "description", "PlaylistAttributes")) {
+        attributes.description = EditorialNotes::fromMap(*description);
+    }
+    return attributes;
+}
+
+Json PlaylistAttributes::toMap() const {
+    Json map = Json::object();
+    rj::put(map, "url", url);
+    if (artwork) {
+        map["artwork"] = artwork->toMap();
+    }
+    if (playParams) {
+        map["playParams"] = playParams->toMap();
+    }
+    if (description) {
+        map["description"] = description->toMap();
+    }
+    rj::put(map, "name", name);
+    rj::put(map, "curatorName", curatorName);
+    rj::put(map, "lastModifiedDate", lastModifiedDate);
+    rj::put(map, "playlistType", playlistType);
+    return map;
+}
+
+QString PlaylistAttributes::searchText() const {
+    const QString note = description ? description->shortNote.value_or(QString()) : QString();
+    return name.value_or(QString()).toLower() + QLatin1Char(' ') +
+           curatorName.value_or(QString()).toLower() + QLatin1Char(' ') + note.toLower();
+}
+
+std::optional<QDateTime> PlaylistAttributes::lastModifiedDateTime() const {
+    if (!lastModifiedDate) {
+        return std::nullopt;
+    }
+    return parseIsoDateTime(*lastModifiedDate);
+}
+
+std::optional<QString> PlaylistAttributes::lastModifiedDateLocal() const {
+    if (const std::optional<QDateTime> date = lastModifiedDateTime()) {
+        return formatYearMonthDay(*date);
+    }
+    return lastModifiedDate;
+}
+
+Playlist Playlist::fromMap(const Json &map, const ReadContext &context) {
+    Playlist playlist;
+    playlist.readResource(map);
+    playlist.id = rj::text(map, "id").value_or(QStringLiteral("null"));
+    if (const Json *attributes = rj::lenientObject(map, "attributes")) {
+        playlist.attributes = PlaylistAttributes::fromMap(*attributes);
+    }
+    if (const Json *relationships = rj::object(map, "relationships", "Playlist")) {
+        playlist.relationships = std::make_shared<const PlaylistRelationships>(
+            PlaylistRelationships::fromMap(*relationships, context));
+    }
+    return playlist;
+}
+
+std::optional<Playlist> Playlist::fromDtoMap(const Json &map) {
+    Playlist playlist;
+    playlist.readResource(map);
+    if (!playlist.id) {
+        utils::LoggerDi::logger(QStringLiteral("Playlist"))
+            .i(QStringLiteral("fromDtoJson error: id == null"), QStringLiteral("Playlist"));
+        return std::nullopt;
+    }
+    return playlist;
+}
+
+Json Playlist::toMap() const {
+    Json map = Json::object();
+    rj::put(map, "id", id);
+    rj::put(map, "type", type);
+    rj::put(map, "href", href);
+    if (attributes) {
+        map["attributes"] = attributes->toMap();
+    }
+    if (relationships) {
+        map["relationships"] = relationships->toMap();
+    }
+    return map;
+}
+
+Json Playlist::toSync() const {
+    Json map = Json::object();
+    rj::put(map, "id", id);
+    rj::put(map, "type", type);
+    rj::put(map, "href", href);
+    if (attributes) {
+        map["attributes"] = attributes->toMap();
+    }
+    if (relationships) {
+        map["relationships"] = relationships->toSync();
+    }
+    return map;
+}
+
+Json Playlist::toCheck(const QString &storeFront) const {
+    Json map = Json::object();
+    rj::put(map, "id", id);
+    rj::putText(map, "storeFront", storeFront);
+    if (attributes) {
+        rj::put(map, "lastModifiedDate", attributes->lastModifiedDate);
+    }
+    return map;
+}
+
+std::optional<QString> Playlist::globalId() const {
+    const PlayParameters *params =
+        attributes && attributes->playParams ? &*attributes->playParams : nullptr;
+    if (params != nullptr && params->isLibrary == true) {
+        return std::nullopt;
+    }
+    if (id &&
+        (id->startsWith(QStringLiteral("sp.p-")) || id->startsWith(QStringLiteral("sp.a-")))) {
+        return std::nullopt;
+    }
+    if (params != nullptr && params->globalId) {
+        return params->globalId;
+    }
+    return id;
+}
+
+PlaylistRelationship PlaylistRelationship::fromMap(const Json &map, const ReadContext &context) {
+    PlaylistRelationship relationship;
+    if (const Json *data = rj::strictList(map, "data", "PlaylistRelationship")) {
+        relationship.data.reserve(data->size());
+        for (const Json &element : *data) {
+            rj::requireObjectElement(element, "PlaylistRelationship", "data");
+            relationship.data.push_back(Playlist::fromMap(element, context));
+        }
+    }
+    relationship.readLinks(map);
+    relationship.lastPageLoaded = false;
+    return relationship;
+}
+
+Json PlaylistRelationship::toMap() const {
+    Json map = Json::object();
+    rj::put(map, "href", href);
+    Json list = Json::array();
+    for (const Playlist &playlist : data) {
+        list.push_back(playlist.toMap());
+    }
+    map["data"] = std::move(list);
+    return map;
+}
+
+std::optional<PlaylistResponse> PlaylistResponse::fromMap(const Json &map,
+                                                          const ReadContext &context) {
+    if (map.is_null()) {
+        return std::nullopt;
+    }
+    PlaylistResponse response;
+    if (!rj::at(map, "data").is_null()) {
+        response.data = PlaylistRelationship::fromMap(map, context).data;
+    }
+    response.readLinks(map);
+    rj::ignoreResults(map);
+    rj::dropErrors(map);
+    response.errors.emplace();
+    response.lastPageLoaded = false;
+    return response;
+}
+
+Json PlaylistResponse::toMap() const {
+    Json map = Json::object();
+    if (data) {
+        Json list = Json::array();
+        for (const Playlist &playlist : *data) {
+            list.push_back(playlist.toMap());
+        }
+        map["data"] = std::move(list);
+    }
+    return map;
+}
+
+PlaylistRelationships PlaylistRelationships::fromMap(const Json &map, const ReadContext &context) {
+    PlaylistRelationships relationships;
+    if (const Json *curator = rj::object(map, "curator", "PlaylistRelationships")) {
+        relationships.curator = CuratorRelationship::fromMap(*curator, context);
+    }
+    if (const Json *tracks = rj::object(map, "tracks", "PlaylistRelationships")) {
+        relationships.tracks = TrackRelationship::fromMap(*tracks, context);
+    }
+    return relationships;
+}
+
+Json PlaylistRelationships::toMap() const {
+    Json map = Json::object();
+    if (curator) {
+        map["curator"] = curator->toMap();
+    }
+    if (tracks) {
+        map["tracks"] = tracks->toMap();
+    }
+    return map;
+}
+
+Json PlaylistRelationships::toSync() const {
+    Json map = Json::object();
+    if (curator) {
+        map["curator"] = curator->toSync();
+    }
+    if (tracks) {
+        map["tracks"] = tracks->toSync();
+    }
+    return map;
+}
+
+} // namespace lirva::app::apple

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/apple/common/resource.h"
+#include "app/apple/song/song_attributes.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace lirva::app::apple {
+
+class SongRelationships;
+
+// One song of the music service, the unit of everything that plays, rates,
+// lists and caches music. Songs are shared (`std::shared_ptr<Song>`): a
+// placeholder is filled in place once its ISRC is resolved, and a rating is
+// applied in place, so every list holding the song sees the change. Those two
+// changes go through `fillFrom` and `setRating`, which tell the listeners.
+class Song final : public Resource {
+public:
+    using Listener = std::function<void()>;
+
+    Song() = default;
+    // A copy is a new song: it has no listeners.
+    Song(const Song &other);
+    Song &operator=(const Song &other);
+    ~Song() override;
+
+    std::optional<SongAttributes> attributes;
+    std::shared_ptr<const SongRelationships> relationships;
+    // The user's own storefront when the song was read.
+    std::optional<QString> userStoreFront;
+    // The storefront the song was requested in.
+    std::optional<QString> currentStoreFront;
+    LoadedState loadedIsrc = LoadedState::unload;
+
+    // None for null. A map without "userStoreFront" takes the context's user
+    // storefront, one without "currentStoreFront" the context's. Raises
+    // utils::RequiredException for a bad "loadedIsrc" and ResourceReadError
+    // for attributes or relationships that are no object.
+    [[nodiscard]] static std::shared_ptr<Song> fromMap(const Json &map, const ReadContext &context);
+    // A song known only by its ISRC, resolved later.
+    [[nodiscard]] static std::shared_ptr<Song> placeholder(const QString &isrc);
+    // A placeholder from what the system player reports as playing.
+    [[nodiscard]] static std::shared_ptr<Song>
+    fromNowPlaying(const std::optional<QString> &id, const std::optional<QString> &title,
+                   const std::optional<QString> &artist, const std::optional<QString> &albumTitle,
+                   const std::optional<QString> &isrc);
+
+    // Full form (caches, copies).
+    [[nodiscard]] Json toMap() const override;
+    // Compact form (the play queue cache): no load state, no relationships.
+    [[nodiscard]] Json toSaveMap() const;
+    // The song sent with a published playlist: "id" is the ISRC as
+    // delivered. Throws std::logic_error for a song without attributes.
+    [[nodiscard]] Json toSync() const;
+    // The form the native player gets beside the ids.
+    [[nodiscard]] Json toAndroidJson() const;
+
+    // Resolved: an ISRC key, a name, an id and an artist or album id.
+    [[nodiscard]] bool loaded() const;
+    // Requested in the user's own storefront, with an id.
+    [[nodiscard]] bool canUseSongId() const;
+    [[nodiscard]] std::optional<QString> artistId() const;
+    [[nodiscard]] std::optional<QString> albumId() const;
+    [[nodiscard]] bool isExplicit() const;
+    [[nodiscard]] std::optional<QString> isrcKey() const;
+    // The id the player is given: the play parameters' catalogue id, else the id.
+    [[nodiscard]] std::optional<QString> catalogueKey() const;
+    [[nodiscard]] std::optional<qint64> rating() const;
+
+    // "artist - name (album - release) "; missing parts read "null".
+    [[nodiscard]] QString shareTitle() const;
+    [[nodiscard]] QString subject(const QString &siteName) const;
+    // origin + "/song/" + storefront + "/" + ISRC key.
+    [[nodiscard]] QString shareUrl(const QString &origin, const QString &storeFront) const;
+    [[nodiscard]] QString toString() const;
+
+    // Value equality over id, href, type, attributes, relationships, both
+    // storefronts and the load state.
+    bool operator==(const Song &other) const;
+
+    // Replaces every field with the resolved song's, then tells the listeners.
+    void fillFrom(const Song &resolved);
+    // Applies a personal rating (attributes are made when missing).
+    void setRating(qint64 rating);
+    // The load state as resolved, told to the listeners.
+    void setLoadedIsrc(LoadedState state);
+
+    // Called after every change made through the methods above.
+    [[nodiscard]] int subscribe(Listener listener);
+    void unsubscribe(int id);
+
+private:
+    void notifyChanged();
+
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextListenerId_ = 0;
+};
+
+using SongPtr = std::shared_ptr<Song>;
+
+} // namespace lirva::app::apple

@@ -1,0 +1,293 @@
+#include "apple_test_support.h"
+
+#include "app/apple/song/song_isrc_group.h"
+#include "app/apple/song/song_lists.h"
+#include "utils/base_exception.h"
+
+#include <QtCore/QLocale>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::apple {
+namespace {
+
+using test::appleFixture;
+using test::appleSong;
+using test::appleUsContext;
+
+class SongTestGenres : public GenreNameSink {
+public:
+    void add(const QStringList &names) override { seen.append(names); }
+    QStringList seen;
+};
+
+TEST(Song, ResponseFixtureReadsEverySongWithItsStorefrontsAndKeys) {
+    SongTestGenres genres;
+    const ReadContext context{QStringLiteral("de"), QStringLiteral("us"), &genres};
+    const auto response = SongResponse::fromMap(appleFixture("songs_response.json"), context);
+    ASSERT_TRUE(response.has_value());
+    ASSERT_TRUE(response->data.has_value());
+    ASSERT_EQ(response->data->size(), 4U); // the number 42 is skipped
+    EXPECT_EQ(response->offset(), QStringLiteral("25"));
+    EXPECT_EQ(response->lastPageLoaded, false);
+
+    const Song &first = *response->data->at(0);
+    EXPECT_EQ(first.isrcKey(), QStringLiteral("USABC1900001"));
+    EXPECT_EQ(first.attributes->isrc, QStringLiteral(" usabc1900001 "));
+    EXPECT_EQ(first.currentStoreFront, QStringLiteral("de"));
+    EXPECT_EQ(first.userStoreFront, QStringLiteral("us"));
+    EXPECT_EQ(first.artistId(), QStringLiteral("501"));
+    EXPECT_EQ(first.albumId(), QStringLiteral("701"));
+    EXPECT_TRUE(first.isExplicit());
+    EXPECT_TRUE(first.loaded());
+    EXPECT_FALSE(first.canUseSongId()); // requested in de, the user is in us
+    EXPECT_EQ(first.attributes->genreNames, (QStringList{"Pop", "Music"}));
+    EXPECT_EQ(first.attributes->previews->size(), 1U);
+    EXPECT_EQ(first.relationships->station->data.at(0).attributes->name,
+              QStringLiteral("Rain on Glass Station"));
+
+    const Song &noIsrc = *response->data->at(1);
+    EXPECT_FALSE(noIsrc.isrcKey().has_value());
+    EXPECT_FALSE(noIsrc.loaded());
+    EXPECT_EQ(response->data->at(2)->isrcKey(), response->data->at(3)->isrcKey());
+    EXPECT_EQ(genres.seen.count(QStringLiteral("Pop")), 1);
+}
+
+TEST(Song, FullMapFormRoundTripsToAnEqualSong) {
+    const auto response =
+        SongResponse::fromMap(appleFixture("songs_response.json"), appleUsContext());
+    for (const SongPtr &song : *response->data) {
+        const SongPtr copy = Song::fromMap(song->toMap(), ReadContext{});
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->toMap(), song->toMap()) << song->toString().toStdString();
+        // Relationship links are not part of the map form, so the first copy
+        // is the fixed point: copying it again changes nothing.
+        EXPECT_EQ(*Song::fromMap(copy->toMap(), ReadContext{}), *copy);
+    }
+    const SongPtr plain = response->data->at(1); // no relationships at all
+    EXPECT_EQ(*Song::fromMap(plain->toMap(), ReadContext{}), *plain);
+    const SongPtr related = response->data->at(0);
+    EXPECT_FALSE(Song::fromMap(related->toMap(), ReadContext{})->relationships->albums->href);
+    const auto again = SongResponse::fromMap(response->toMap(), appleUsContext());
+    EXPECT_TRUE(again->data.has_value());
+    EXPECT_EQ(again->data->size(), 4U);
+}
+
+TEST(Song, MapFormsWriteTheirKeysInOrder) {
+    const auto response =
+        SongResponse::fromMap(appleFixture("songs_response.json"), appleUsContext());
+    const Song &song = *response->data->at(0);
+    auto keysOf = [](const Json &map) {
+        std::string keys;
+        for (const auto &[key, value] : map.items()) {
+            keys += key + ",";
+        }
+        return keys;
+    };
+    EXPECT_EQ(keysOf(song.toMap()),
+              "id,currentStoreFront,userStoreFront,type,loadedIsrc,href,attributes,relationships,");
+    EXPECT_EQ(keysOf(song.toSaveMap()),
+              "id,currentStoreFront,userStoreFront,type,href,attributes,");
+    EXPECT_EQ(keysOf(song.toSaveMap().at("attributes")),
+              "previews,artwork,artistName,albumName,releaseDate,name,isrc,playParams,genreNames,"
+              "durationInMillis,");
+    EXPECT_EQ(keysOf(song.toAndroidJson()), "id,type,isrc,href,attributes,");
+    EXPECT_EQ(song.toAndroidJson().at("isrc"), "USABC1900001");
+    EXPECT_EQ(keysOf(song.toMap().at("relationships")), "artists,albums,genres,station,");
+    // The ISRC as delivered, blanks and all.
+    EXPECT_EQ(song.toSync().at("id"), " usabc1900001 ");
+}
+
+TEST(Song, SaveMapLosesLoadStateAndRelationships) {
+    const auto response =
+        SongResponse::fromMap(appleFixture("songs_response.json"), appleUsContext());
+    SongPtr song = response->data->at(0);
+    song->loadedIsrc = LoadedState::loaded;
+    ASSERT_TRUE(song->loaded());
+    const SongPtr saved = Song::fromMap(song->toSaveMap(), ReadContext{});
+    EXPECT_EQ(saved->loadedIsrc, LoadedState::unload);
+    EXPECT_FALSE(saved->relationships);
+    EXPECT_FALSE(saved->loaded());
+    EXPECT_EQ(saved->id, QStringLiteral("1001"));
+    EXPECT_EQ(saved->currentStoreFront, QStringLiteral("us"));
+    EXPECT_EQ(saved->attributes->name, QStringLiteral("Rain on Glass"));
+}
+
+TEST(Song, StorefrontsComeFromTheMapBeforeTheContext) {
+    const Json withOwn = {{"id", "1"}, {"userStoreFront", "gb"}, {"currentStoreFront", "fr"}};
+    const SongPtr own =
+        Song::fromMap(withOwn, ReadContext{QStringLiteral("de"), QStringLiteral("us")});
+    EXPECT_EQ(own->userStoreFront, QStringLiteral("gb"));
+    EXPECT_EQ(own->currentStoreFront, QStringLiteral("fr"));
+    const SongPtr bare =
+        Song::fromMap(Json{{"id", "1"}}, ReadContext{QStringLiteral("de"), QStringLiteral("us")});
+    EXPECT_EQ(bare->userStoreFront, QStringLiteral("us"));
+    EXPECT_EQ(bare->currentStoreFront, QStringLiteral("de"));
+}
+
+TEST(Song, CanUseSongIdOnlyInTheUsersOwnStorefront) {
+    struct Case {
+        std::optional<QString> id;
+        std::optional<QString> current;
+        bool expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1"), QStringLiteral("us"), true},
+        {QStringLiteral("1"), QStringLiteral("gb"), false},
+        {QStringLiteral("1"), std::nullopt, false},
+        {std::nullopt, QStringLiteral("us"), false},
+    };
+    for (const Case &c : cases) {
+        Song song;
+        song.id = c.id;
+        song.userStoreFront = QStringLiteral("us");
+        song.currentStoreFront = c.current;
+        EXPECT_EQ(song.canUseSongId(), c.expected);
+    }
+}
+
+TEST(Song, BadShapesFailTheParse) {
+    const ReadContext context = appleUsContext();
+    EXPECT_THROW((void)Song::fromMap(Json{{"loadedIsrc", 3}}, context), utils::RequiredException);
+    EXPECT_THROW((void)Song::fromMap(Json{{"loadedIsrc", "gone"}}, context),
+                 utils::RequiredException);
+    EXPECT_THROW((void)Song::fromMap(Json{{"attributes", "x"}}, context), ResourceReadError);
+    EXPECT_THROW((void)Song::fromMap(Json{{"relationships", 1}}, context), ResourceReadError);
+    EXPECT_THROW((void)Song::fromMap(Json{{"attributes", {{"previews", {1}}}}}, context),
+                 ResourceReadError);
+    EXPECT_THROW((void)SongResponse::fromMap(Json{{"data", "x"}}, context), ResourceReadError);
+    // A wrong scalar is only read as nothing; a non-list previews as none.
+    const SongPtr lenient =
+        Song::fromMap(Json{{"attributes", {{"trackNumber", 1.5}, {"previews", "x"}}}}, context);
+    EXPECT_FALSE(lenient->attributes->trackNumber.has_value());
+    EXPECT_TRUE(lenient->attributes->previews->empty());
+    EXPECT_FALSE(Song::fromMap(Json(), context));
+}
+
+TEST(Song, TracksTurnBareIsrcsIntoPlaceholders) {
+    const Json tracks = {{"data", {" usabc1900003", {{"id", "9"}, {"type", "songs"}}, 17}},
+                         {"next", "null"},
+                         {"meta", {{"total", 40}}}};
+    const TrackRelationship relationship = TrackRelationship::fromMap(tracks, appleUsContext());
+    ASSERT_EQ(relationship.data->size(), 2U);
+    const Song &placeholder = *relationship.data->at(0);
+    EXPECT_EQ(placeholder.loadedIsrc, LoadedState::unload);
+    EXPECT_EQ(placeholder.attributes->isrc, QStringLiteral(" usabc1900003"));
+    EXPECT_FALSE(placeholder.id.has_value());
+    EXPECT_FALSE(placeholder.loaded());
+    EXPECT_FALSE(placeholder.canUseSongId());
+    EXPECT_EQ(relationship.data->at(1)->id, QStringLiteral("9"));
+    EXPECT_EQ(relationship.meta->total, 40);
+    EXPECT_FALSE(relationship.toMap().contains("next"));
+}
+
+TEST(Song, TrackSyncSendsOnlyPlayableSongs) {
+    TrackRelationship tracks;
+    const SongPtr playable = appleSong({QStringLiteral("1"), QStringLiteral(" ab1 ")});
+    playable->attributes->playParams = PlayParameters{};
+    const SongPtr noParams = appleSong({QStringLiteral("2"), QStringLiteral("ab2")});
+    const SongPtr unavailable = appleSong({QStringLiteral("3"), QStringLiteral("ab3")});
+    unavailable->attributes->playParams = PlayParameters{};
+    unavailable->loadedIsrc = LoadedState::unavailable;
+    const SongPtr noIsrc = appleSong({QStringLiteral("4"), std::nullopt});
+    noIsrc->attributes->playParams = PlayParameters{};
+    tracks.data = std::vector<SongPtr>{playable, noParams, unavailable, noIsrc};
+    EXPECT_EQ(tracks.toSync().dump(), R"({"data":[" ab1 ",null]})");
+}
+
+TEST(Song, GroupsByIsrcKeyInFirstAppearanceOrder) {
+    const std::vector<SongPtr> songs = {
+        appleSong({QStringLiteral("1"), QStringLiteral("usabc1")}),
+        appleSong({QStringLiteral("2"), std::nullopt}),
+        appleSong({QStringLiteral("3"), QStringLiteral("  USABC1 ")}),
+        appleSong({QStringLiteral("4"), QStringLiteral("GB0002")}),
+    };
+    const std::vector<SongIsrcGroup> groups = groupSongsByIsrc(songs);
+    ASSERT_EQ(groups.size(), 3U);
+    EXPECT_EQ(groups[0].song, songs[0]);
+    EXPECT_EQ(groups[0].count, 2);
+    EXPECT_EQ(groups[1].song, songs[1]);
+    EXPECT_EQ(groups[1].count, 1);
+    EXPECT_EQ(groups[2].song, songs[3]);
+    EXPECT_EQ(groups[2].count, 1);
+
+    const SongIsrcIndex index(songs);
+    EXPECT_EQ(index.size(), 2);
+    ASSERT_NE(index.find(QStringLiteral("USABC1")), nullptr);
+    EXPECT_EQ(index.find(QStringLiteral("USABC1"))->size(), 2U);
+    EXPECT_EQ(index.find(QStringLiteral("usabc1")), nullptr);
+}
+
+TEST(Song, SharedSongsTellTheirListenersWhenFilledOrRated) {
+    const SongPtr placeholder = Song::placeholder(QStringLiteral("usabc1900001"));
+    const std::vector<SongPtr> listA{placeholder};
+    const std::vector<SongPtr> listB{placeholder};
+    int told = 0;
+    const int subscription = placeholder->subscribe([&told] { ++told; });
+
+    const auto response =
+        SongResponse::fromMap(appleFixture("songs_response.json"), appleUsContext());
+    placeholder->fillFrom(*response->data->at(0));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(listB[0]->id, QStringLiteral("1001"));
+    EXPECT_EQ(*listA[0], *response->data->at(0));
+
+    placeholder->setRating(1);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(listB[0]->rating(), 1);
+    EXPECT_EQ(listB[0]->attributes->name, QStringLiteral("Rain on Glass"));
+
+    // A copy is a new song without the listeners.
+    Song copy = *placeholder;
+    copy.setRating(-1);
+    EXPECT_EQ(told, 2);
+    placeholder->unsubscribe(subscription);
+    placeholder->setLoadedIsrc(LoadedState::loaded);
+    EXPECT_EQ(told, 2);
+}
+
+TEST(Song, CopyWithReplacesOnlyWhatIsGiven) {
+    SongAttributes attributes;
+    attributes.playParams = PlayParameters{QStringLiteral("1")};
+    attributes.rating = 0;
+    const SongAttributes rated = attributes.copyWith(std::nullopt, 1);
+    EXPECT_EQ(rated.playParams, attributes.playParams);
+    EXPECT_EQ(rated.rating, 1);
+    const SongAttributes kept = rated.copyWith(std::nullopt, std::nullopt);
+    EXPECT_EQ(kept.rating, 1);
+}
+
+TEST(Song, ReleaseDatesAndShareTexts) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SongAttributes year;
+    year.releaseDate = QStringLiteral("2018");
+    EXPECT_FALSE(year.releaseDateTime().has_value());
+    EXPECT_EQ(year.releaseLocal(), QStringLiteral("2018"));
+
+    const auto response =
+        SongResponse::fromMap(appleFixture("songs_response.json"), appleUsContext());
+    const Song &song = *response->data->at(0);
+    ASSERT_TRUE(song.attributes->releaseDateTime().has_value());
+    EXPECT_EQ(song.attributes->releaseLocal(), QStringLiteral("5/17/2019"));
+    EXPECT_EQ(song.shareTitle(),
+              QStringLiteral("Mira Vale - Rain on Glass (Blue Hours - 5/17/2019) "));
+    EXPECT_EQ(song.shareUrl(QStringLiteral("https://lirva.example"), QStringLiteral("us")),
+              QStringLiteral("https://lirva.example/song/us/USABC1900001"));
+    EXPECT_EQ(song.toString(),
+              QStringLiteral("Song { id: 1001, type: songs, attributes: Rain on Glass }"));
+    EXPECT_EQ(
+        response->data->at(1)->shareUrl(QStringLiteral("https://l.example"), QStringLiteral("de")),
+        QStringLiteral("https://l.example/song/de/null"));
+}
+
+TEST(Song, NowPlayingPlaceholderCarriesTheIsrcKey) {
+    const SongPtr song =
+        Song::fromNowPlaying(QString(), QStringLiteral("Harbor"), QStringLiteral("Oskar Lind"),
+                             std::nullopt, QStringLiteral(" gbxyz1800042"));
+    EXPECT_FALSE(song->id.has_value());
+    EXPECT_EQ(song->attributes->isrc, QStringLiteral("GBXYZ1800042"));
+    EXPECT_EQ(song->loadedIsrc, LoadedState::unload);
+}
+
+} // namespace
+} // namespace lirva::app::apple
