@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/https/api_resolver_service.h"
+#include "api/https/credential_mask.h"
 #include "api/https/http_client.h"
 #include "api/https/https_exception.h"
 #include "api/https/https_request.h"
@@ -65,7 +66,7 @@ public:
                 return singleTransform<T>(transform, std::move(body));
             };
         }
-        const QString address = request->uri().toString();
+        const QString address = CredentialMask::maskUrl(request->uri());
         std::any value;
         std::exception_ptr failure;
         try {

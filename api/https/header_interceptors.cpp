@@ -1,5 +1,6 @@
 #include "api/https/header_interceptors.h"
 
+#include "api/https/credential_mask.h"
 #include "api/https/http_client.h"
 #include "api/https/https_exception.h"
 #include "utils/logger.h"
@@ -125,7 +126,7 @@ QCoro::Task<ErrorStepOutcome> BearerInterceptor::onError(TransportError error) {
     }
     RequestOptions resend = error.request();
     resend.extra.set(QString::fromLatin1(BearerNeededOption::kKey), option.retried());
-    const QString address = resend.uri.toString();
+    const QString address = CredentialMask::maskUrl(resend.uri);
     m_logger->w(QStringLiteral("[") + address + QStringLiteral("] Retrying with bearer renew."),
                 kBearerTag);
     std::optional<HttpResponse> response;
@@ -198,7 +199,7 @@ QCoro::Task<ErrorStepOutcome> RetryInterceptor::onError(TransportError error) {
     }
     RequestOptions resend = error.request();
     resend.extra.set(QString::fromLatin1(RetryOptions::kKey), options.next());
-    const QString address = resend.uri.toString();
+    const QString address = CredentialMask::maskUrl(resend.uri);
     m_logger->w(
         QStringLiteral("[") + address +
             QStringLiteral("] Retrying request: attempt number: %1.").arg(options.retriesDoneCount),

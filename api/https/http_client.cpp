@@ -203,7 +203,8 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
                                      utils::StackTrace::current());
             }
             if (!sameOrigin(current.uri, next)) {
-                for (const auto &[name, value] : HttpHeaders(current.headers).entries()) {
+                const HttpHeaders before = current.headers;
+                for (const auto &[name, value] : before.entries()) {
                     if (isCredentialHeader(name)) {
                         current.headers.remove(name);
                     }
