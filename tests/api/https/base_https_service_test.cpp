@@ -14,10 +14,12 @@ TEST_F(BaseHttpsServiceTest, IdenticalRequestsInFlightShareOneExchange) {
     auto service = makeService();
     auto first = service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/songs")));
     auto second = service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/songs")));
+    auto third = service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/songs")));
     EXPECT_EQ(test::runTask(std::move(first))["id"], "1");
     EXPECT_EQ(test::runTask(std::move(second))["id"], "1");
+    EXPECT_EQ(test::runTask(std::move(third))["id"], "1");
     EXPECT_EQ(server.requestCount(QStringLiteral("/songs")), 1);
-    EXPECT_EQ(logger.count(QStringLiteral("Awaiting for the result of the executed request")), 1);
+    EXPECT_EQ(logger.count(QStringLiteral("Awaiting for the result of the executed request")), 2);
     // The entry goes when the request ends.
     EXPECT_EQ(service->pendingCount(), 0U);
 }
