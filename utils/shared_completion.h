@@ -65,7 +65,10 @@ public:
         if (state->result.index() == 2) {
             std::rethrow_exception(std::get<2>(state->result));
         }
-        co_return std::get<1>(state->result);
+        // A copy first: QCoro's return_value moves from an lvalue it is
+        // given, which would leave every later waiter an empty value.
+        T value = std::get<1>(state->result);
+        co_return value;
     }
 
 private:

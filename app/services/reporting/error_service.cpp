@@ -28,15 +28,9 @@ QString describe(const std::optional<HttpFailureResponse> &response) {
 
 } // namespace
 
-std::exception_ptr HttpsErrorParser::unknownError(std::exception_ptr error,
-                                                  QString stackTrace) const {
-    return std::make_exception_ptr(
-        utils::UnknownException(std::move(error), std::move(stackTrace)));
-}
-
 ErrorService::ErrorService(MusicReauthorizer &musicAuth, AccountTokenRefresher &accountAuth,
-                           const HttpsErrorParser &parser, const l10n::CustomLocalization *texts,
-                           utils::Logger &logger)
+                           const HttpsExceptionParser &parser,
+                           const l10n::CustomLocalization *texts, utils::Logger &logger)
     : musicAuth_(musicAuth)
     , accountAuth_(accountAuth)
     , parser_(parser)

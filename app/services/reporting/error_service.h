@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/https/https_exception.h"
 #include "toolkit/value.h"
 #include "utils/logger.h"
 
@@ -15,6 +16,9 @@ class CustomLocalization;
 }
 
 namespace lirva::app::services::reporting {
+
+// Classifies a failed request into the network error family.
+using api::https::HttpsExceptionParser;
 
 // The part of a failed HTTP response that the handler reads.
 struct HttpFailureResponse {
@@ -40,18 +44,6 @@ public:
     virtual QCoro::Task<void> refreshTokenAsync() = 0;
 };
 
-// Classifies a failed request into the network error family.
-class HttpsErrorParser {
-public:
-    virtual ~HttpsErrorParser() = default;
-    // The typed network error for `error`, or null when it cannot be classified.
-    [[nodiscard]] virtual std::exception_ptr parseError(const std::exception_ptr &error) const = 0;
-    // What a failure that cannot be classified becomes; by default an unknown
-    // error carrying the generic message.
-    [[nodiscard]] virtual std::exception_ptr unknownError(std::exception_ptr error,
-                                                          QString stackTrace) const;
-};
-
 // Turns failed music-service and backend responses into errors the user can
 // read, and asks for a new sign-in when a response says the authorisation is
 // gone. Short-lived: made where it is needed.
@@ -62,7 +54,7 @@ public:
     // Throws utils::LocalizationNotInitialized when `texts` is null (the
     // catalogue is not loaded yet).
     ErrorService(MusicReauthorizer &musicAuth, AccountTokenRefresher &accountAuth,
-                 const HttpsErrorParser &parser, const l10n::CustomLocalization *texts,
+                 const HttpsExceptionParser &parser, const l10n::CustomLocalization *texts,
                  utils::Logger &logger);
 
     // The operations do not need this object once started (it is often a
@@ -87,7 +79,7 @@ private:
     struct Parts {
         MusicReauthorizer *musicAuth;
         AccountTokenRefresher *accountAuth;
-        const HttpsErrorParser *parser;
+        const HttpsExceptionParser *parser;
         const l10n::CustomLocalization *texts;
         utils::Logger *logger;
     };
@@ -101,7 +93,7 @@ private:
 
     MusicReauthorizer &musicAuth_;
     AccountTokenRefresher &accountAuth_;
-    const HttpsErrorParser &parser_;
+    const HttpsExceptionParser &parser_;
     const l10n::CustomLocalization &texts_;
     utils::Logger &logger_;
 };

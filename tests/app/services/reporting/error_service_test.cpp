@@ -55,7 +55,7 @@ public:
 };
 
 // Classifies runtime errors as the network family; anything else is unknown.
-class FakeParser final : public HttpsErrorParser {
+class FakeParser final : public HttpsExceptionParser {
 public:
     [[nodiscard]] std::exception_ptr parseError(const std::exception_ptr &error) const override {
         try {
@@ -123,8 +123,11 @@ Outcome outcomeOf(ErrorService &service, const Case &c) {
     } catch (const ReauthorizationException &e) {
         return e.message().l10NKey() == QLatin1String("errorPlLoad") ? Outcome::retryAfterSignIn
                                                                      : Outcome::signInFailed;
-    } catch (const utils::UnknownException &e) {
+    } catch (const api::https::UnknownHttpsException &e) {
+        // The default message, the error itself and the handler's stack trace.
         EXPECT_EQ(e.stackTrace(), QStringLiteral("trace"));
+        EXPECT_EQ(e.message().defaultValue(), QStringLiteral("Unknown error"));
+        EXPECT_TRUE(e.underlinedError());
         return Outcome::unknownError;
     }
 }
