@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/https/https_exception.h"
+#include "app/services/network/https/https_exception.h"
 #include "toolkit/value.h"
 #include "utils/logger.h"
 
@@ -18,7 +18,7 @@ class CustomLocalization;
 namespace lirva::app::services::reporting {
 
 // Classifies a failed request into the network error family.
-using api::https::HttpsExceptionParser;
+using services::network::HttpsExceptionParser;
 
 // The part of a failed HTTP response that the handler reads.
 struct HttpFailureResponse {

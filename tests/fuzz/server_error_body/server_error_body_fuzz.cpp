@@ -1,21 +1,21 @@
 // A failed reply's body. Whatever the server sends, the parser must give an
 // HttpsException (never fail itself), carry a server error only for a JSON
 // object, and the server error's text and JSON forms must be writable.
-#include "api/https/https_exception.h"
-#include "api/https/transport_error.h"
+#include "app/services/network/https/https_exception.h"
+#include "app/services/network/https/transport_error.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "utils/json_sync.h"
 
 #include <cstdlib>
 #include <exception>
 
-using lirva::api::https::HttpResponse;
-using lirva::api::https::HttpsException;
-using lirva::api::https::HttpsExceptionParser;
-using lirva::api::https::RequestOptions;
-using lirva::api::https::ServerException;
-using lirva::api::https::TransportError;
-using lirva::api::https::TransportErrorKind;
+using lirva::app::services::network::HttpResponse;
+using lirva::app::services::network::HttpsException;
+using lirva::app::services::network::HttpsExceptionParser;
+using lirva::app::services::network::RequestOptions;
+using lirva::app::services::network::ServerException;
+using lirva::app::services::network::TransportError;
+using lirva::app::services::network::TransportErrorKind;
 using lirva::utils::Json;
 using lirva::utils::JsonSync;
 

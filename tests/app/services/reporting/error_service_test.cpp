@@ -123,7 +123,7 @@ Outcome outcomeOf(ErrorService &service, const Case &c) {
     } catch (const ReauthorizationException &e) {
         return e.message().l10NKey() == QLatin1String("errorPlLoad") ? Outcome::retryAfterSignIn
                                                                      : Outcome::signInFailed;
-    } catch (const api::https::UnknownHttpsException &e) {
+    } catch (const services::network::UnknownHttpsException &e) {
         // The default message, the error itself and the handler's stack trace.
         EXPECT_EQ(e.stackTrace(), QStringLiteral("trace"));
         EXPECT_EQ(e.message().defaultValue(), QStringLiteral("Unknown error"));

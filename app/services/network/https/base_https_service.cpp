@@ -1,0 +1,196 @@
+#include "app/services/network/https/base_https_service.h"
+
+#include "app/services/network/https/logged_cache_interceptor.h"
+#include "utils/scheduler.h"
+#include "utils/stack_trace.h"
+
+#include <QtCore/QHash>
+
+namespace lirva::app::services::network {
+
+namespace {
+
+QString failureText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// The request log prints a short key; the map itself is keyed by the whole
+// text, so two different requests can never share one exchange.
+QString shortKey(const QString &text) {
+    return QString::number(qHash(text));
+}
+
+} // namespace
+
+BaseHttpsService::BaseHttpsService(std::shared_ptr<const ApiResolverService> apiResolver,
+                                   std::unique_ptr<HttpClient> client, QString tag,
+                                   utils::Logger &logger)
+    : m_logger(&logger)
+    , m_tag(std::move(tag))
+    , m_apiResolver(std::move(apiResolver))
+    , m_client(std::move(client))
+    , m_parser(&logger) {
+    if (auto *cache = m_client->findInterceptor<LoggedCacheInterceptor>()) {
+        m_cacheOptions = cache->options();
+    }
+}
+
+BaseHttpsService::~BaseHttpsService() = default;
+
+std::optional<Api> BaseHttpsService::getApi(ApiPath path) const {
+    if (!m_apiResolver) {
+        return std::nullopt;
+    }
+    return m_apiResolver->getApi(path);
+}
+
+void BaseHttpsService::logFailure(const QString &prefix, const std::exception_ptr &failure) const {
+    const QString text = failureText(failure);
+    m_logger->e(prefix + text, failure, m_tag, utils::StackTrace::current());
+}
+
+QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsRequestBase> request,
+                                               std::optional<qint64> timeoutMs,
+                                               BodyTransform transform) {
+    const QString text = request->toString();
+    std::any result;
+    std::exception_ptr failure;
+    try {
+        const auto found = m_pending.find(text);
+        if (found != m_pending.end() && !found->second.completion.isCompleted()) {
+            m_logger->i(
+                QStringLiteral("Awaiting for the result of the executed request with the key: ") +
+                    shortKey(text),
+                m_tag);
+            const qint64 limit = timeoutMs.value_or(m_client->settings().receiveTimeoutMs);
+            const utils::SharedCompletion<std::any> completion = found->second.completion;
+            bool timedOut = false;
+            try {
+                result = co_await completion.waitAsync(&m_client->scheduler(), limit);
+            } catch (const utils::TimeoutError &) {
+                timedOut = true;
+            }
+            if (timedOut) {
+                // Only this caller gives up; the exchange and the other
+                // callers waiting on it go on.
+                throw CoalescedRequestTimeoutException();
+            }
+        } else {
+            m_logger->i(QStringLiteral("Request has been assigned a key: ") + shortKey(text),
+                        m_tag);
+            const quint64 id = m_nextId++;
+            m_pending[text] = Pending{utils::SharedCompletion<std::any>(), id};
+            result = co_await completeInvoke(request, std::move(transform), text, id);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logFailure({}, failure);
+        std::rethrow_exception(failure);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::any>
+BaseHttpsService::completeInvoke(std::shared_ptr<const HttpsRequestBase> request,
+                                 BodyTransform transform, QString text, quint64 id) {
+    std::any result;
+    std::exception_ptr failure;
+    try {
+        result = co_await exchange(std::move(request), std::move(transform));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const auto found = m_pending.find(text);
+    if (found == m_pending.end() || found->second.id != id) {
+        co_return failure ? (std::rethrow_exception(failure), std::any()) : result;
+    }
+    utils::SharedCompletion<std::any> completion = found->second.completion;
+    // The request has ended: its entry goes, so the next identical request
+    // starts a new exchange and the map never grows past what is in flight.
+    m_pending.erase(found);
+    if (failure) {
+        completion.fail(failure);
+        std::rethrow_exception(failure);
+    }
+    completion.complete(result);
+    co_return result;
+}
+
+QCoro::Task<std::any> BaseHttpsService::exchange(std::shared_ptr<const HttpsRequestBase> request,
+                                                 BodyTransform transform) {
+    RequestBody data = request->data();
+    if (data && data->is_object()) {
+        for (auto entry = data->begin(); entry != data->end();) {
+            entry = entry->is_null() ? data->erase(entry) : std::next(entry);
+        }
+    }
+    RequestOptions options = m_client->newRequest(description(request->method()), request->uri());
+    options.data = std::move(data);
+    options.extra = request->extra();
+    if (m_cacheOptions) {
+        options.extra.set(QString::fromLatin1(CacheOptions::kKey),
+                          m_cacheOptions->withPolicy(request->cachePolicy()));
+    }
+
+    std::optional<HttpResponse> response;
+    std::exception_ptr mapped;
+    try {
+        HttpResponse answered = co_await m_client->fetch(std::move(options));
+        response = std::move(answered);
+    } catch (const TransportError &error) {
+        if (error.error()) {
+            try {
+                std::rethrow_exception(error.error());
+            } catch (const HttpsException &) {
+                mapped = error.error();
+            } catch (...) {
+            }
+        }
+        if (!mapped) {
+            mapped = m_parser.parseError(std::make_exception_ptr(error));
+        }
+        if (!mapped) {
+            mapped = std::make_exception_ptr(
+                UnknownHttpsException(std::make_exception_ptr(error), error.stackTrace()));
+        }
+    } catch (const utils::BaseException &) {
+        mapped = std::current_exception();
+    } catch (const std::exception &) {
+        mapped = std::make_exception_ptr(
+            utils::UnknownException(std::current_exception(), utils::StackTrace::current()));
+    }
+    if (mapped) {
+        std::rethrow_exception(mapped);
+    }
+    if (!transform) {
+        co_return std::any(std::move(*response));
+    }
+    if (!response->hasBody()) {
+        throw NoDataToTransformException();
+    }
+    if (const QString *text = response->text(); text != nullptr && text->isEmpty()) {
+        co_return std::any();
+    }
+    std::any value;
+    bool transformFailed = false;
+    try {
+        value = co_await transform(std::move(response->body));
+    } catch (const std::exception &error) {
+        m_logger->e(QString::fromUtf8(error.what()), error, m_tag, utils::StackTrace::current());
+        transformFailed = true;
+    }
+    if (transformFailed) {
+        throw ResponseTransformException();
+    }
+    co_return value;
+}
+
+} // namespace lirva::app::services::network

@@ -1,0 +1,232 @@
+#include "app/services/network/https/header_interceptors.h"
+
+#include "app/services/network/https/credential_mask.h"
+#include "app/services/network/https/http_client.h"
+#include "app/services/network/https/https_exception.h"
+#include "utils/logger.h"
+#include "utils/scheduler.h"
+#include "utils/stack_trace.h"
+
+#include <QtCore/QUuid>
+
+namespace lirva::app::services::network {
+
+namespace {
+
+const QString kAdditionalHeaderTag = QStringLiteral("AdditionalHeaderInterceptor");
+const QString kBearerTag = QStringLiteral("BearerInterceptor");
+const QString kRetryTag = QStringLiteral("RetryInterceptor");
+
+BearerNeededOption bearerOptionOf(const RequestOptions &request) {
+    return request.extra.get<BearerNeededOption>(BearerNeededOption::kKey)
+        .value_or(BearerNeededOption{});
+}
+
+} // namespace
+
+AdditionalHeaderInterceptor::AdditionalHeaderInterceptor(AppVersionHeaders headers,
+                                                         utils::Logger &logger)
+    : Interceptor(kRequest), m_headers(std::move(headers)), m_logger(&logger) {}
+
+QCoro::Task<std::optional<HttpResponse>>
+AdditionalHeaderInterceptor::onRequest(std::shared_ptr<RequestOptions> request) {
+    const QString address = request->uri.toString(QUrl::FullyEncoded);
+    const bool productSite =
+        !m_headers.productSiteAddress.isEmpty() && address.startsWith(m_headers.productSiteAddress);
+    if (productSite || address.startsWith(QLatin1String("http://192.168."))) {
+        m_logger->i(QStringLiteral("onRequest - Insert additional headers"), kAdditionalHeaderTag);
+        const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        request->headers.set(QStringLiteral("appVersion"), m_headers.appVersion);
+        request->headers.set(QStringLiteral("buildVersion"), m_headers.buildVersion);
+        request->headers.set(QStringLiteral("X-Request-ID"), requestId);
+        m_logger->i(QStringLiteral("inserted headers: {appVersion: ") + m_headers.appVersion +
+                        QStringLiteral("}, {buildVersion: ") + m_headers.buildVersion +
+                        QStringLiteral("}, {X-Request-ID: ") + requestId + QStringLiteral("}"),
+                    kAdditionalHeaderTag);
+        m_logger->i(QStringLiteral("onRequest - end"), kAdditionalHeaderTag);
+    }
+    co_return std::nullopt;
+}
+
+BearerInterceptor::BearerInterceptor(HttpClient &client, HeadersSource anonymousBearer,
+                                     HeadersSource authorizedBearer,
+                                     HeadersSource additionalHeaders, utils::Logger &logger)
+    : Interceptor(kRequest | kError)
+    , m_client(&client)
+    , m_anonymousBearer(std::move(anonymousBearer))
+    , m_authorizedBearer(std::move(authorizedBearer))
+    , m_additionalHeaders(std::move(additionalHeaders))
+    , m_logger(&logger) {}
+
+HttpHeaders BearerInterceptor::getToken(const QString &token) {
+    HttpHeaders headers;
+    headers.set(QStringLiteral("Authorization"), bearerFormat(token));
+    return headers;
+}
+
+QString BearerInterceptor::bearerFormat(const QString &token) {
+    if (token.isEmpty()) {
+        throw UnexpectedBearerFormatException();
+    }
+    return QStringLiteral("Bearer ") + token;
+}
+
+QCoro::Task<std::optional<HttpResponse>>
+BearerInterceptor::onRequest(std::shared_ptr<RequestOptions> request) {
+    m_logger->i(QStringLiteral("onRequest - Get bearer and set auth header if needed start"),
+                kBearerTag);
+    const BearerNeededOption option = bearerOptionOf(*request);
+    if (option.needed) {
+        try {
+            std::optional<HttpHeaders> headers;
+            if (option.anonymous && m_anonymousBearer) {
+                headers = co_await m_anonymousBearer();
+            }
+            if (!headers && m_authorizedBearer) {
+                headers = co_await m_authorizedBearer();
+            }
+            if (headers) {
+                request->headers.merge(*headers);
+            }
+            if (m_additionalHeaders) {
+                std::optional<HttpHeaders> additional = co_await m_additionalHeaders();
+                if (additional) {
+                    request->headers.merge(*additional);
+                }
+            }
+            m_logger->i(
+                QStringLiteral("onRequest - auth header attached: ") +
+                    (request->headers.contains(QStringLiteral("Authorization"))
+                         ? QStringLiteral("true")
+                         : QStringLiteral("false")) +
+                    QStringLiteral(", mode: ") +
+                    (option.anonymous ? QStringLiteral("anonymous") : QStringLiteral("authorized")),
+                kBearerTag);
+        } catch (const std::exception &error) {
+            // Never the headers themselves: only what failed.
+            m_logger->c(QString::fromUtf8(error.what()), error, kBearerTag,
+                        utils::StackTrace::current());
+            throw TransportError(TransportErrorKind::other, *request, std::nullopt,
+                                 QString::fromUtf8(error.what()), std::current_exception(),
+                                 utils::StackTrace::current());
+        }
+    }
+    m_logger->i(QStringLiteral("onRequest - end"), kBearerTag);
+    co_return std::nullopt;
+}
+
+QCoro::Task<ErrorStepOutcome> BearerInterceptor::onError(TransportError error) {
+    m_logger->i(
+        QStringLiteral("onError - Determining whether to renew access token and retry the request"),
+        kBearerTag);
+    const BearerNeededOption option = bearerOptionOf(error.request());
+    if (!option.bearerRenewRequired(error)) {
+        m_logger->i(QStringLiteral("onError - retry not needed."), kBearerTag);
+        co_return ErrorStepOutcome::next(std::move(error));
+    }
+    RequestOptions resend = error.request();
+    resend.extra.set(QString::fromLatin1(BearerNeededOption::kKey), option.retried());
+    const QString address = CredentialMask::maskUrl(resend.uri);
+    m_logger->w(QStringLiteral("[") + address + QStringLiteral("] Retrying with bearer renew."),
+                kBearerTag);
+    std::optional<HttpResponse> response;
+    std::optional<TransportError> resendFailure;
+    try {
+        HttpResponse answered = co_await m_client->fetch(std::move(resend));
+        response = std::move(answered);
+    } catch (const TransportError &failure) {
+        resendFailure = failure;
+    } catch (const std::exception &failure) {
+        m_logger->e(QStringLiteral("onError - ") + QString::fromUtf8(failure.what()), failure,
+                    kBearerTag);
+    }
+    if (response) {
+        m_logger->i(QStringLiteral("onError - resolved"), kBearerTag);
+        co_return ErrorStepOutcome::resolve(std::move(*response));
+    }
+    if (resendFailure) {
+        m_logger->w(QStringLiteral("[") + address +
+                        QStringLiteral("] Request error not resolved after bearer renew."),
+                    kBearerTag);
+        throw *resendFailure;
+    }
+    co_return ErrorStepOutcome::next(std::move(error));
+}
+
+RetryInterceptor::RetryInterceptor(HttpClient &client, QString musicApiHost, utils::Logger &logger)
+    : Interceptor(kError)
+    , m_client(&client)
+    , m_musicApiHost(std::move(musicApiHost))
+    , m_logger(&logger) {}
+
+bool RetryInterceptor::shouldRetry(const TransportError &error, const RetryOptions &options) const {
+    const int status = error.statusCode();
+    if (error.kind() == TransportErrorKind::badResponse && status == 429 &&
+        !m_musicApiHost.isEmpty() &&
+        error.request().uri.host().compare(m_musicApiHost, Qt::CaseInsensitive) == 0) {
+        // The music service's rate limit: trying again only prolongs it.
+        return false;
+    }
+    if (options.retries <= options.retriesDoneCount) {
+        return false;
+    }
+    switch (error.kind()) {
+    case TransportErrorKind::badResponse:
+        return status == 408 || status == 419 || status == 429 || status == 499 || status == 502 ||
+               status == 503 || status == 504;
+    case TransportErrorKind::connectionTimeout:
+    case TransportErrorKind::sendTimeout:
+    case TransportErrorKind::receiveTimeout:
+        return true;
+    case TransportErrorKind::cancelled:
+    case TransportErrorKind::other:
+        return false;
+    }
+    return false;
+}
+
+QCoro::Task<ErrorStepOutcome> RetryInterceptor::onError(TransportError error) {
+    m_logger->i(QStringLiteral("onError - Determining whether to retry the request"), kRetryTag);
+    const RetryOptions options =
+        error.request().extra.get<RetryOptions>(RetryOptions::kKey).value_or(RetryOptions{});
+    if (!shouldRetry(error, options)) {
+        m_logger->i(QStringLiteral("onError - no retry needed."), kRetryTag);
+        co_return ErrorStepOutcome::next(std::move(error));
+    }
+    const qint64 waitMs = options.retryIntervalMs();
+    if (waitMs > 0) {
+        co_await m_client->scheduler().sleepAsync(waitMs);
+    }
+    RequestOptions resend = error.request();
+    resend.extra.set(QString::fromLatin1(RetryOptions::kKey), options.next());
+    const QString address = CredentialMask::maskUrl(resend.uri);
+    m_logger->w(
+        QStringLiteral("[") + address +
+            QStringLiteral("] Retrying request: attempt number: %1.").arg(options.retriesDoneCount),
+        kRetryTag);
+    std::optional<HttpResponse> response;
+    std::optional<TransportError> resendFailure;
+    try {
+        HttpResponse answered = co_await m_client->fetch(std::move(resend));
+        response = std::move(answered);
+    } catch (const TransportError &failure) {
+        resendFailure = failure;
+    } catch (const std::exception &failure) {
+        m_logger->e(QStringLiteral("onError - ") + QString::fromUtf8(failure.what()), failure,
+                    kRetryTag);
+    }
+    if (response) {
+        m_logger->i(QStringLiteral("onError - the request was resolved."), kRetryTag);
+        co_return ErrorStepOutcome::resolve(std::move(*response));
+    }
+    if (resendFailure) {
+        m_logger->w(QStringLiteral("[") + address +
+                        QStringLiteral("] Request error not resolved after %1 retry attempts.")
+                            .arg(options.retries),
+                    kRetryTag);
+        throw *resendFailure;
+    }
+    co_return ErrorStepOutcome::next(std::move(error));
+}
+
+} // namespace lirva::app::services::network

@@ -1,0 +1,212 @@
+#include "app/services/network/https/https_exception.h"
+
+#include "app/services/network/https/transport_error.h"
+#include "utils/l10n_resolver.h"
+#include "utils/logger.h"
+
+namespace lirva::app::services::network {
+
+namespace {
+
+std::optional<QString> textOf(const utils::Json &map, const char *key) {
+    if (!map.is_object()) {
+        return std::nullopt;
+    }
+    const auto found = map.find(key);
+    if (found == map.end() || found->is_null()) {
+        return std::nullopt;
+    }
+    if (found->is_string()) {
+        return QString::fromStdString(found->get<std::string>());
+    }
+    return QString::fromStdString(found->dump());
+}
+
+QString orNull(const std::optional<QString> &text) {
+    return text.value_or(QStringLiteral("null"));
+}
+
+std::shared_ptr<const TransportError> clientErrorOf(const std::exception_ptr &error) {
+    if (!error) {
+        return nullptr;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError &transport) {
+        return std::make_shared<const TransportError>(transport);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+ServerException::ServerException(utils::L10NMessage message, std::optional<QString> id,
+                                 std::optional<QString> title, std::optional<QString> detail,
+                                 std::optional<QString> status, std::optional<QString> code)
+    : utils::BaseException(std::move(message))
+    , m_id(std::move(id))
+    , m_title(std::move(title))
+    , m_detail(std::move(detail))
+    , m_status(std::move(status))
+    , m_code(std::move(code)) {}
+
+std::optional<ServerException> ServerException::fromMap(const utils::Json &map) {
+    if (!map.is_object()) {
+        return std::nullopt;
+    }
+    utils::L10NMessage message;
+    const auto messageEntry = map.find("message");
+    if (messageEntry != map.end() && messageEntry->is_object()) {
+        const auto localization = map.find("messageLocalization");
+        message = utils::L10NMessage::fromMaps(
+            *messageEntry, localization != map.end() ? *localization : utils::Json());
+    } else {
+        message = utils::L10NMessage::defaultOnly(QStringLiteral("Unknown error ") +
+                                                  orNull(textOf(map, "message")));
+    }
+    const auto errors = map.find("errors");
+    if (errors != map.end() && errors->is_array()) {
+        if (errors->empty()) {
+            return std::nullopt;
+        }
+        // A first element that is not an object gives a server error with
+        // nothing known about it.
+        const utils::Json &first = errors->front();
+        return ServerException(message, textOf(first, "id"), textOf(first, "title"),
+                               textOf(first, "detail"), textOf(first, "status"),
+                               textOf(first, "code"));
+    }
+    const auto error = map.find("error");
+    if (error != map.end() && error->is_object()) {
+        if (error->empty()) {
+            return std::nullopt;
+        }
+        return ServerException(message, std::nullopt, textOf(*error, "message"), std::nullopt,
+                               textOf(*error, "status"), std::nullopt);
+    }
+    return ServerException(message, textOf(map, "id"), textOf(map, "title"), textOf(map, "detail"),
+                           textOf(map, "status"), textOf(map, "code"));
+}
+
+QString ServerException::toString() const {
+    QString text = orNull(m_title);
+    if (m_detail) {
+        text += QStringLiteral(" - ") + *m_detail;
+    }
+    text += QStringLiteral("; ") + orNull(m_status);
+    if (m_code) {
+        text += QStringLiteral(" - ") + *m_code;
+    }
+    return text;
+}
+
+utils::Json ServerException::toMap() const {
+    const auto value = [](const std::optional<QString> &text) {
+        return text ? utils::Json(text->toStdString()) : utils::Json();
+    };
+    utils::Json map = utils::Json::object();
+    map["message"] = message().toMap();
+    map["id"] = value(m_id);
+    map["title"] = value(m_title);
+    map["detail"] = value(m_detail);
+    map["status"] = value(m_status);
+    map["code"] = value(m_code);
+    return map;
+}
+
+QString ServerException::toJson() const {
+    return QString::fromUtf8(utils::JsonSync::encodeBytes(toMap()));
+}
+
+HttpsException::HttpsException(std::optional<ServerException> serverException,
+                               std::optional<utils::L10NMessage> customMessage, QString stackTrace,
+                               std::exception_ptr underlinedError)
+    : utils::BaseException(serverException ? serverException->message()
+                           : customMessage ? *customMessage
+                                           : utils::UnknownException::defaultMessage(),
+                           underlinedError, std::move(stackTrace))
+    , m_server(std::make_shared<const std::optional<ServerException>>(std::move(serverException)))
+    , m_clientError(clientErrorOf(underlinedError)) {}
+
+bool HttpsException::is404() const {
+    return m_clientError != nullptr && m_clientError->statusCode() == 404;
+}
+
+utils::L10NMessage catalogueMessage(const QString &key) {
+    return utils::L10NMessage::defaultOnly([&key]() {
+        const auto resolver = utils::L10NResolver::current();
+        return resolver ? resolver->message(key, {}, {}) : QString();
+    });
+}
+
+UnexpectedResponseException::UnexpectedResponseException(std::exception_ptr unexpectedValue)
+    : HttpsException(std::nullopt,
+                     catalogueMessage(QStringLiteral("unexpected_response_exception")), {},
+                     std::move(unexpectedValue)) {}
+
+NoDataToTransformException::NoDataToTransformException()
+    : HttpsException(std::nullopt,
+                     catalogueMessage(QStringLiteral("no_data_to_transform_exception"))) {}
+
+ResponseTransformException::ResponseTransformException()
+    : HttpsException(std::nullopt,
+                     catalogueMessage(QStringLiteral("response_transform_exception"))) {}
+
+RequestCanceledException::RequestCanceledException(std::exception_ptr transportError,
+                                                   QString stackTrace)
+    : HttpsException(std::nullopt, catalogueMessage(QStringLiteral("request_canceled_exception")),
+                     std::move(stackTrace), std::move(transportError)) {}
+
+UnexpectedBearerFormatException::UnexpectedBearerFormatException()
+    : HttpsException(std::nullopt,
+                     catalogueMessage(QStringLiteral("unexpected_bearer_format_exception"))) {}
+
+UnknownHttpsException::UnknownHttpsException(std::exception_ptr failure, QString stackTrace)
+    : HttpsException(std::nullopt, utils::UnknownException::defaultMessage(), std::move(stackTrace),
+                     std::move(failure)) {}
+
+CoalescedRequestTimeoutException::CoalescedRequestTimeoutException()
+    : HttpsException(std::nullopt, utils::L10NMessage::defaultOnly(QStringLiteral("Timeout"))) {}
+
+std::exception_ptr HttpsExceptionParser::parseError(const std::exception_ptr &error) const {
+    if (!error) {
+        return nullptr;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpsException &) {
+        return error;
+    } catch (const TransportError &transport) {
+        return std::make_exception_ptr(parseTransportError(transport));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::exception_ptr HttpsExceptionParser::unknownError(std::exception_ptr error,
+                                                      QString stackTrace) const {
+    return std::make_exception_ptr(UnknownHttpsException(std::move(error), std::move(stackTrace)));
+}
+
+HttpsException HttpsExceptionParser::parseTransportError(const TransportError &error) const {
+    std::optional<ServerException> server;
+    const std::optional<HttpResponse> &response = error.response();
+    if (response) {
+        if (const utils::Json *body = response->json(); body != nullptr && body->is_object()) {
+            try {
+                server = ServerException::fromMap(*body);
+            } catch (const std::exception &) {
+                if (m_logger != nullptr) {
+                    m_logger->w(QStringLiteral("Unknown error message format: ") +
+                                    QString::fromUtf8(error.what()),
+                                QStringLiteral("HttpsExceptionParser"));
+                }
+            }
+        }
+    }
+    return HttpsException(std::move(server), std::nullopt, error.stackTrace(),
+                          std::make_exception_ptr(error));
+}
+
+} // namespace lirva::app::services::network

@@ -1,0 +1,130 @@
+#include "app/services/network/https/logged_cache_interceptor.h"
+
+#include "app/services/network/https/response_cache_store.h"
+#include "utils/clock.h"
+#include "utils/logger.h"
+
+namespace lirva::app::services::network {
+
+namespace {
+
+const QString kLoggedCacheTag = QStringLiteral("LoggedCacheInterceptor");
+
+} // namespace
+
+LoggedCacheInterceptor::LoggedCacheInterceptor(CacheOptions options, utils::Clock &clock,
+                                               utils::Logger &logger)
+    : Interceptor(kRequest | kResponse | kError)
+    , m_options(std::move(options))
+    , m_clock(&clock)
+    , m_logger(&logger) {}
+
+CacheOptions LoggedCacheInterceptor::optionsOf(const RequestOptions &request) const {
+    std::optional<CacheOptions> carried = request.extra.get<CacheOptions>(CacheOptions::kKey);
+    CacheOptions options = carried ? *carried : m_options;
+    if (!options.store) {
+        options.store = m_options.store;
+    }
+    return options;
+}
+
+HttpResponse LoggedCacheInterceptor::fromStore(const CachedResponse &entry,
+                                               const RequestOptions &request) const {
+    HttpResponse response;
+    response.statusCode = entry.statusCode;
+    response.headers = entry.headers;
+    response.request = request;
+    response.realUri = request.uri;
+    response.fromCache = true;
+    if (entry.bodyIsJson) {
+        utils::Json value = utils::JsonSync::decode(entry.body);
+        if (!value.is_null()) {
+            response.body = std::move(value);
+        }
+    } else {
+        response.body = QString::fromUtf8(entry.body);
+    }
+    return response;
+}
+
+QCoro::Task<std::optional<HttpResponse>>
+LoggedCacheInterceptor::onRequest(std::shared_ptr<RequestOptions> request) {
+    m_logger->i(QStringLiteral("onRequest - Check whether to return a stored response."),
+                kLoggedCacheTag);
+    const CacheOptions options = optionsOf(*request);
+    if (!request->isGet() || !options.store || request->cancelToken.isCancelled() ||
+        options.policy != ResponseCachePolicy::cacheFirst) {
+        co_return std::nullopt;
+    }
+    const QString key = ResponseCacheStore::keyFor(request->uri);
+    const std::optional<CachedResponse> entry = options.store->get(key);
+    if (!entry) {
+        co_return std::nullopt;
+    }
+    if (m_clock->monotonicMs() >= entry->maxStaleAtMs) {
+        // Too old to serve: the fresh reply replaces it.
+        co_return std::nullopt;
+    }
+    m_logger->i(QStringLiteral("onRequest - Stored response returned."), kLoggedCacheTag);
+    co_return fromStore(*entry, *request);
+}
+
+QCoro::Task<void> LoggedCacheInterceptor::onResponse(std::shared_ptr<HttpResponse> response) {
+    m_logger->i(QStringLiteral("onResponse - Check whether to store the response."),
+                kLoggedCacheTag);
+    const CacheOptions options = optionsOf(response->request);
+    if (response->fromCache || !response->request.isGet() || !options.store ||
+        response->statusCode < 200 || response->statusCode > 299) {
+        co_return;
+    }
+    const QString key = ResponseCacheStore::keyFor(response->request.uri);
+    switch (options.policy) {
+    case ResponseCachePolicy::noCache:
+        options.store->remove(key);
+        co_return;
+    case ResponseCachePolicy::standard:
+        // No request of the app uses the caching headers' own rules; such
+        // replies are not kept.
+        co_return;
+    case ResponseCachePolicy::cacheFirst:
+    case ResponseCachePolicy::refreshAndStore:
+        break;
+    }
+    CachedResponse entry;
+    entry.statusCode = response->statusCode;
+    entry.headers = response->headers;
+    if (const utils::Json *json = response->json()) {
+        entry.body = utils::JsonSync::encodeBytes(*json);
+        entry.bodyIsJson = true;
+    } else if (const QString *text = response->text()) {
+        entry.body = text->toUtf8();
+        entry.bodyIsJson = false;
+    }
+    entry.maxStaleAtMs = m_clock->monotonicMs() + options.maxStaleMs;
+    if (!options.store->put(key, std::move(entry))) {
+        m_logger->i(QStringLiteral("onResponse - Response too large to store."), kLoggedCacheTag);
+    }
+}
+
+QCoro::Task<ErrorStepOutcome> LoggedCacheInterceptor::onError(TransportError error) {
+    m_logger->i(QStringLiteral("onError - Check whether to return a stored response."),
+                kLoggedCacheTag);
+    const RequestOptions &request = error.request();
+    const CacheOptions options = optionsOf(request);
+    if (error.statusCode() != 304 || !request.isGet() || !options.store ||
+        request.cancelToken.isCancelled()) {
+        co_return ErrorStepOutcome::next(std::move(error));
+    }
+    const QString key = ResponseCacheStore::keyFor(request.uri);
+    const std::optional<CachedResponse> entry = options.store->get(key);
+    if (!entry) {
+        co_return ErrorStepOutcome::next(std::move(error));
+    }
+    HttpResponse response = fromStore(*entry, request);
+    if (error.response()) {
+        response.headers.merge(error.response()->headers);
+    }
+    co_return ErrorStepOutcome::resolve(std::move(response));
+}
+
+} // namespace lirva::app::services::network
