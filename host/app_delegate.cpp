@@ -17,6 +17,7 @@
 #include <QtDBus/QDBusConnection>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QMenuBar>
 
 namespace lirva::host {
 
@@ -71,7 +72,7 @@ void AppDelegate::applicationDidFinishLaunching(MainWindow &window) {
     } else {
         qCWarning(lcDelegate) << "the window shows no view controller: the channels stay closed";
     }
-    m_updateChecker->start();
+    m_updateChecker->start(qobject_cast<QMenuBar *>(window.menuWidget()));
 }
 
 void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {

@@ -4,12 +4,30 @@
 #include "host/platform_plugins.h"
 #include "toolkit/view_controller.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+
 namespace lirva::host {
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Lirva"));
     setMinimumSize(360, 600);
     resize(1200, 800);
+    setupApplicationMenu();
+}
+
+void MainWindow::setupApplicationMenu() {
+    // The application menu comes first; the update checker adds its item
+    // right after "About Lirva".
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Lirva"));
+    menu->addAction(QStringLiteral("About Lirva"), this, [this]() {
+        QMessageBox::about(this, QStringLiteral("About Lirva"),
+                           QStringLiteral("Lirva %1").arg(QCoreApplication::applicationVersion()));
+    });
+    menu->addSeparator();
+    QAction *quit = menu->addAction(QStringLiteral("Quit Lirva"), this, [this]() { close(); });
+    quit->setShortcut(QKeySequence::Quit);
 }
 
 MainWindow::~MainWindow() = default;

@@ -38,6 +38,8 @@ public:
     }
 
 private:
+    void setupApplicationMenu();
+
     toolkit::ViewController *m_viewController = nullptr;
     std::unique_ptr<toolkit::MethodChannel> m_identityChannel;
     std::shared_ptr<identity::IdentityKeychain> m_identityKeychain;

@@ -7,6 +7,7 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtDBus/QDBusError>
+#include <QtDBus/QDBusMessage>
 
 #include <algorithm>
 
@@ -27,11 +28,19 @@ std::optional<QString> textOf(const toolkit::Value &state, const char *key) {
 } // namespace
 
 QString MprisPlayerAdaptor::playbackStatus() const {
-    return m_monitor.isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    return m_monitor.playbackStatus();
 }
 
 QVariantMap MprisPlayerAdaptor::metadata() const {
-    const toolkit::Value state = m_monitor.state();
+    return m_monitor.metadata();
+}
+
+QString MprisMediaKeyMonitor::playbackStatus() const {
+    return isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+}
+
+QVariantMap MprisMediaKeyMonitor::metadata() const {
+    const toolkit::Value state = this->state();
     QVariantMap map;
     map.insert(QStringLiteral("mpris:trackid"),
                QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/lirva/track/current"))));
@@ -111,6 +120,8 @@ bool MprisMediaKeyMonitor::start(MediaKeyHandler handler) {
     }
     m_connection = connection;
     m_player = player;
+    m_publishedStatus = playbackStatus();
+    m_publishedMetadata = metadata();
     // The focused window gets the keys no player took.
     if (QCoreApplication::instance() != nullptr) {
         m_keyFilter = new MediaKeyEventFilter(m_handler, this);
@@ -130,6 +141,34 @@ void MprisMediaKeyMonitor::stop() {
     delete m_player;
     m_player = nullptr;
     m_handler = nullptr;
+}
+
+void MprisMediaKeyMonitor::stateChanged() {
+    if (!m_connection || m_player == nullptr) {
+        return;
+    }
+    QVariantMap changed;
+    const QString status = playbackStatus();
+    if (status != m_publishedStatus) {
+        m_publishedStatus = status;
+        changed.insert(QStringLiteral("PlaybackStatus"), status);
+    }
+    const QVariantMap metadata = this->metadata();
+    if (metadata != m_publishedMetadata) {
+        m_publishedMetadata = metadata;
+        changed.insert(QStringLiteral("Metadata"), metadata);
+    }
+    if (changed.isEmpty()) {
+        return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+    if (!m_connection->send(signal)) {
+        qCInfo(lcMpris) << "the player's changes could not be announced:"
+                        << m_connection->lastError().message();
+    }
 }
 
 void MprisMediaKeyMonitor::press(quint16 keyCode) {

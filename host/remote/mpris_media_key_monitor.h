@@ -4,6 +4,7 @@
 #include "toolkit/value.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QVariantMap>
 #include <QtDBus/QDBusConnection>
 
 #include <functional>
@@ -38,11 +39,17 @@ public:
     [[nodiscard]] bool isRunning() const override { return m_player != nullptr; }
     bool start(MediaKeyHandler handler) override;
     void stop() override;
+    // Sends org.freedesktop.DBus.Properties.PropertiesChanged for the
+    // playback status and metadata that differ from what was last published.
+    void stateChanged() override;
 
     // Called by the player object.
     void press(quint16 keyCode);
     [[nodiscard]] bool isPlaying() const;
     [[nodiscard]] toolkit::Value state() const;
+    // "Playing" or "Paused", and the song's title and artist.
+    [[nodiscard]] QString playbackStatus() const;
+    [[nodiscard]] QVariantMap metadata() const;
     [[nodiscard]] double volume() const { return m_volume; }
     void setVolume(double volume);
 
@@ -54,6 +61,9 @@ private:
     QObject *m_keyFilter = nullptr; // the window's media keys while running
     MediaKeyHandler m_handler;
     double m_volume = 0.5;
+    // What listeners were last told (or read at registration).
+    QString m_publishedStatus;
+    QVariantMap m_publishedMetadata;
 };
 
 } // namespace lirva::host::remote

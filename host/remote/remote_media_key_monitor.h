@@ -19,6 +19,9 @@ public:
     // Stops any earlier run; true when events now flow to `handler`.
     virtual bool start(MediaKeyHandler handler) = 0;
     virtual void stop() = 0;
+    // The app's state was replaced; a monitor that publishes part of it
+    // tells its listeners.
+    virtual void stateChanged() {}
 };
 
 } // namespace lirva::host::remote

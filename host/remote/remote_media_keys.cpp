@@ -30,6 +30,10 @@ toolkit::MethodResult RemoteMediaKeys::handleCall(const toolkit::MethodCall &cal
         }
         m_state = call.arguments;
         evaluate();
+        // What the monitor publishes (playing, title) may have changed.
+        if (m_deps.monitor) {
+            m_deps.monitor->stateChanged();
+        }
         return Value(toolkit::toStdString(m_captureStatus));
     }
     if (call.method == QLatin1String("accessibilityPermission")) {

@@ -3,15 +3,18 @@
 // same program; the inner test runs only there.
 #include "host/remote/mpris_media_key_monitor.h"
 #include "host/remote/remote_media_keys.h"
+#include "tests/host/remote/mpris_signal_recorder.h"
 
 #include "tests/support/run_task.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusMetaType>
 #include <QtDBus/QDBusVariant>
 
 #include <gtest/gtest.h>
@@ -44,7 +47,7 @@ TEST(MprisSession, PlayerCallsReachTheCommandStream) {
     const QByteArray output = session.readAll();
     ASSERT_TRUE(finished) << output.constData();
     EXPECT_EQ(session.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.constData();
 }
 
 class MprisInside : public ::testing::Test {
@@ -110,7 +113,11 @@ TEST_F(MprisInside, PlayerCallsBecomeCommands) {
     client.player("Previous");
     client.player("Play"); // already playing: nothing to do
     client.player("Pause");
+    // The bus hands property writes over on another path than method calls:
+    // each waits for what came before, so the order is the one sent.
+    ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 4; }));
     client.setVolume(0.9);
+    ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 5; }));
     client.setVolume(0.2);
     ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 6; })) << commands.size();
     const auto command = [](const char *action) {
@@ -126,6 +133,66 @@ TEST_F(MprisInside, PlayerCallsBecomeCommands) {
     EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QString::fromLatin1(MprisMediaKeyMonitor::kServiceName)));
     EXPECT_EQ(statuses, (QStringList{"monitoring", "inactive"}));
+}
+
+// A metadata value as it arrives: a nested a{sv}.
+QVariantMap mprisMetadataOf(const QVariant &value) {
+    return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+}
+
+TEST_F(MprisInside, StatusAndMetadataChangesAreAnnounced) {
+    auto monitor =
+        std::make_unique<MprisMediaKeyMonitor>([]() { return QDBusConnection::sessionBus(); });
+    MprisMediaKeyMonitor *mpris = monitor.get();
+    RemoteMediaKeysDeps deps;
+    deps.send = [](const Value &) {};
+    deps.monitor = std::move(monitor);
+    deps.isActive = []() { return true; };
+    deps.hasAccess = []() { return true; };
+    deps.requestAccess = []() {};
+    deps.openURL = [](const QString &) { return false; };
+    deps.onStatus = [](const QString &) {};
+    RemoteMediaKeys keys(std::move(deps));
+    mpris->setStateSource([&keys]() { return keys.state(); });
+    const auto update = [&keys](bool playing, const char *title) {
+        return keys.handleCall(MethodCall{QStringLiteral("update"), Value{{"enabled", true},
+                                                                          {"binding", "remote"},
+                                                                          {"playing", playing},
+                                                                          {"title", title},
+                                                                          {"artist", "Ayla"}}});
+    };
+    ASSERT_EQ(update(true, "First"), toolkit::MethodResult(Value("monitoring")));
+
+    MprisClient client;
+    MprisSignalRecorder recorder;
+    ASSERT_TRUE(client.bus.connect(
+        QString(), QString::fromLatin1(MprisMediaKeyMonitor::kObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+        &recorder, SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+
+    static_cast<void>(update(false, "First"));  // status only
+    static_cast<void>(update(false, "Second")); // metadata only
+    static_cast<void>(update(false, "Second")); // nothing changed: no signal
+    static_cast<void>(update(true, "Third"));   // both
+    ASSERT_TRUE(test::pumpUntil([&recorder]() { return recorder.changes.size() >= 3; }))
+        << recorder.changes.size();
+
+    const auto &changes = recorder.changes;
+    ASSERT_EQ(changes.size(), 3u);
+    for (const auto &change : changes) {
+        EXPECT_EQ(change.interface, QStringLiteral("org.mpris.MediaPlayer2.Player"));
+        EXPECT_TRUE(change.invalidated.isEmpty());
+    }
+    EXPECT_EQ(changes[0].changed.keys(), QStringList{"PlaybackStatus"});
+    EXPECT_EQ(changes[0].changed.value("PlaybackStatus").toString(), QStringLiteral("Paused"));
+    EXPECT_EQ(changes[1].changed.keys(), QStringList{"Metadata"});
+    const QVariantMap second = mprisMetadataOf(changes[1].changed.value("Metadata"));
+    EXPECT_EQ(second.value("xesam:title").toString(), QStringLiteral("Second"));
+    EXPECT_EQ(second.value("xesam:artist").toStringList(), QStringList{"Ayla"});
+    EXPECT_EQ(changes[2].changed.keys(), (QStringList{"Metadata", "PlaybackStatus"}));
+    EXPECT_EQ(changes[2].changed.value("PlaybackStatus").toString(), QStringLiteral("Playing"));
+    EXPECT_EQ(mprisMetadataOf(changes[2].changed.value("Metadata")).value("xesam:title").toString(),
+              QStringLiteral("Third"));
 }
 
 TEST_F(MprisInside, NoSessionBusIsUnavailable) {
