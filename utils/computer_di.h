@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -36,15 +37,17 @@ public:
     [[nodiscard]] auto compute(Function function, Argument argument)
         -> QCoro::Task<std::invoke_result_t<Function, Argument>> {
         using Result = std::invoke_result_t<Function, Argument>;
-        using Outcome = std::pair<std::optional<Result>, std::exception_ptr>;
+        // The result travels behind a pointer: awaiting a future copies what
+        // it holds, and a copy of a large decoded body is work on the UI loop.
+        using Outcome = std::pair<std::shared_ptr<Result>, std::exception_ptr>;
         // The future is a named local: GCC 12 mishandles temporaries that live
         // across a suspension inside a co_await expression.
         QFuture<Outcome> future = QtConcurrent::run(
             &pool_, [function = std::move(function), argument = std::move(argument)]() {
                 try {
-                    return Outcome{function(argument), nullptr};
+                    return Outcome{std::make_shared<Result>(function(argument)), nullptr};
                 } catch (...) {
-                    return Outcome{std::nullopt, std::current_exception()};
+                    return Outcome{nullptr, std::current_exception()};
                 }
             });
         Outcome outcome = co_await future;

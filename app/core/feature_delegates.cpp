@@ -9,6 +9,7 @@
 #include "app/services/di/push_service_di.h"
 #include "app/services/di/reporting_di.h"
 #include "app/services/di/settings_di.h"
+#include "app/services/network/https/apis/apis_service_di.h"
 
 namespace lirva::app::core {
 
@@ -23,6 +24,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::AnalyticServiceDi>();
     registry->add<services::di::LocalizationDi>();
     registry->add<services::di::CurrentTimeServiceDi>();
+    registry->add<services::network::ApisServiceDi>();
     registry->add<services::di::SettingsDi>();
     registry->add<services::di::ReviewServiceDi>();
     registry->add<services::di::PushServiceDi>();

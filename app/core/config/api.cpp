@@ -1,5 +1,6 @@
 #include "app/core/config/api.h"
 
+#include "utils/base_exception.h"
 #include "utils/dynamic_casts.h"
 
 namespace lirva::app::core::config {
@@ -9,6 +10,23 @@ QString apiPathText(ApiPath path) {
                                         "meLibrary", "meRating", "partnerSpotify", "playlist",
                                         "playlists", "spotify",  "token",          "tracks"};
     return QStringLiteral("ApiPath.") + QLatin1String(names[static_cast<int>(path)]);
+}
+
+QString EndPoint::segment(const QString &value) {
+    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String("..")) {
+        throw utils::RequiredException(
+            QStringLiteral("A path value may not be empty, \".\" or \"..\""));
+    }
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+EndPoint EndPoint::withParamListInTheEnd(const QString &base, const QStringList &params) {
+    QStringList segments;
+    segments.reserve(params.size());
+    for (const QString &param : params) {
+        segments << segment(param);
+    }
+    return EndPoint(base + QLatin1Char('/') + segments.join(QLatin1Char('/')));
 }
 
 QUrl Api::getUrl(const EndPoint &endpoint,
@@ -25,7 +43,9 @@ QUrl Api::getUrl(const EndPoint &endpoint,
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setAuthority(m_base.domain);
-    url.setPath(QLatin1Char('/') + path);
+    // Tolerant: the escapes segment() made stay escapes instead of being
+    // escaped a second time.
+    url.setPath(QLatin1Char('/') + path, QUrl::TolerantMode);
     if (queryParameters) {
         QStringList entries;
         for (const auto &[key, value] : *queryParameters) {

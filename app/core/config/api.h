@@ -30,17 +30,23 @@ enum class ApiPath {
 // "ApiPath." followed by the value name.
 [[nodiscard]] QString apiPathText(ApiPath path);
 
-// The last part of a request path.
+// The last part of a request path, as path text: a value from elsewhere (an
+// id from a link, another user's name) enters it only through segment().
 class EndPoint {
 public:
-    // The given text ("songs", "add/push").
+    // A fixed path written in the code ("songs", "add/push"), kept as it is.
     [[nodiscard]] static EndPoint withoutParams(QString path) { return EndPoint(std::move(path)); }
     [[nodiscard]] static EndPoint emptyParams() { return EndPoint(QString()); }
-    // "<base>/<list joined by '/'>" (playlists/<id>/tracks).
+    // "<base>/<each value as one segment, joined by '/'>" (playlists/<id>/tracks).
+    // Throws RequiredException for a value segment() refuses.
     [[nodiscard]] static EndPoint withParamListInTheEnd(const QString &base,
-                                                        const QStringList &params) {
-        return EndPoint(base + QLatin1Char('/') + params.join(QLatin1Char('/')));
-    }
+                                                        const QStringList &params);
+
+    // `value` percent-encoded as exactly one path segment: "/", "?", "#", "%"
+    // and every other reserved character are escaped, so the value can never
+    // add a segment, end the path or start a query. An empty value, "." and
+    // ".." would still move the path and are refused with RequiredException.
+    [[nodiscard]] static QString segment(const QString &value);
 
     [[nodiscard]] const QString &path() const { return m_path; }
 
@@ -62,6 +68,7 @@ public:
     [[nodiscard]] const ApiBase &base() const { return m_base; }
 
     // Always https: requests built here go to the configured endpoint as is.
+    // The endpoint's path text is taken as already encoded (see segment()).
     [[nodiscard]] QUrl
     getUrl(const EndPoint &endpoint,
            const std::optional<QueryParameters> &queryParameters = std::nullopt) const;

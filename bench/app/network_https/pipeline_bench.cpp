@@ -13,6 +13,7 @@
 #include "utils/qt_scheduler.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
@@ -142,13 +143,53 @@ void BM_CoalescedGets(benchmark::State &state) {
 }
 BENCHMARK(BM_CoalescedGets)->Unit(benchmark::kMillisecond);
 
+// The server on a thread of its own: its work (copying and encrypting 5 MB)
+// is not the app's, and must not count as a stall of the app's UI loop.
+class PipelineBenchThreadedServer {
+public:
+    PipelineBenchThreadedServer() {
+        m_thread.start();
+        m_anchor = new QObject();
+        m_anchor->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            m_anchor, [this]() { m_server = std::make_unique<test::LoopbackHttpsServer>(); },
+            Qt::BlockingQueuedConnection);
+    }
+    ~PipelineBenchThreadedServer() {
+        QMetaObject::invokeMethod(
+            m_anchor,
+            [this]() {
+                m_server.reset();
+                delete m_anchor;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    PipelineBenchThreadedServer(const PipelineBenchThreadedServer &) = delete;
+    PipelineBenchThreadedServer &operator=(const PipelineBenchThreadedServer &) = delete;
+
+    void route(const QString &path, test::ScriptedHandler handler) {
+        QMetaObject::invokeMethod(
+            m_anchor, [this, path, handler]() { m_server->route(path, handler); },
+            Qt::BlockingQueuedConnection);
+    }
+    [[nodiscard]] QUrl url(const QString &path) const { return m_server->url(path); }
+
+private:
+    QThread m_thread;
+    QObject *m_anchor = nullptr;
+    std::unique_ptr<test::LoopbackHttpsServer> m_server;
+};
+
 void BM_LargeBodyUiStall(benchmark::State &state) {
     PipelineBenchRig rig;
-    QByteArray body = R"({"p":")" + QByteArray(5'000'000, 'x') + R"("})";
-    rig.server.route(QStringLiteral("/large"), [body](const test::ScriptedRequest &) {
+    PipelineBenchThreadedServer server;
+    const QByteArray body = R"({"p":")" + QByteArray(5'000'000, 'x') + R"("})";
+    server.route(QStringLiteral("/large"), [body](const test::ScriptedRequest &) {
         return test::ScriptedReply::json(200, body);
     });
-    auto request = std::make_shared<PipelineBenchRequest>(rig.server.url(QStringLiteral("/large")));
+    auto request = std::make_shared<PipelineBenchRequest>(server.url(QStringLiteral("/large")));
     request->m_refresh = true;
     double longestStallMs = 0;
     for (auto _ : state) {

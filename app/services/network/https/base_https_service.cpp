@@ -68,6 +68,7 @@ QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsReques
                 QStringLiteral("Awaiting for the result of the executed request with the key: ") +
                     shortKey(text),
                 m_tag);
+            ++found->second.joined;
             const qint64 limit = timeoutMs.value_or(m_client->settings().receiveTimeoutMs);
             const utils::SharedCompletion<std::any> completion = found->second.completion;
             bool timedOut = false;
@@ -113,6 +114,7 @@ BaseHttpsService::completeInvoke(std::shared_ptr<const HttpsRequestBase> request
         co_return failure ? (std::rethrow_exception(failure), std::any()) : result;
     }
     utils::SharedCompletion<std::any> completion = found->second.completion;
+    const bool joined = found->second.joined > 0;
     // The request has ended: its entry goes, so the next identical request
     // starts a new exchange and the map never grows past what is in flight.
     m_pending.erase(found);
@@ -120,7 +122,7 @@ BaseHttpsService::completeInvoke(std::shared_ptr<const HttpsRequestBase> request
         completion.fail(failure);
         std::rethrow_exception(failure);
     }
-    completion.complete(result);
+    completion.complete(joined ? result : std::any());
     co_return result;
 }
 

@@ -123,6 +123,9 @@ private:
     struct Pending {
         utils::SharedCompletion<std::any> completion;
         quint64 id = 0;
+        // Callers that joined this exchange; without any, the result is not
+        // copied for them (a large body's copy is work on the UI loop).
+        int joined = 0;
     };
 
     template <typename T>
@@ -132,8 +135,8 @@ private:
         if (const QString *text = std::get_if<QString>(&body)) {
             // Text of another content type: decoded on the pool, whatever its size.
             map = co_await utils::TransformerJson::decode(text->toUtf8());
-        } else if (const utils::Json *json = std::get_if<utils::Json>(&body)) {
-            map = *json;
+        } else if (utils::Json *json = std::get_if<utils::Json>(&body)) {
+            map = std::move(*json);
         }
         if (!map.is_object()) {
             throw utils::RequiredException(
@@ -153,8 +156,8 @@ private:
             } catch (const std::exception &) {
                 list = utils::Json();
             }
-        } else if (const utils::Json *json = std::get_if<utils::Json>(&body)) {
-            list = *json;
+        } else if (utils::Json *json = std::get_if<utils::Json>(&body)) {
+            list = std::move(*json);
         }
         if (!list.is_array()) {
             throw utils::RequiredException(QStringLiteral(

@@ -226,6 +226,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
         response.statusCode = exchanged.statusCode;
         response.headers = std::move(exchanged.headers);
         response.realUri = exchanged.url;
+        response.rawBody = exchanged.bytes;
         const bool ok = response.statusCode >= 200 && response.statusCode < 300;
         const bool json = isJsonContentType(
             response.headers.value(QStringLiteral("content-type")).value_or(QString()));

@@ -26,6 +26,9 @@ struct HttpResponse {
     QUrl realUri;
     // Answered from the response cache, not the network.
     bool fromCache = false;
+    // The body's bytes as they came (shared, not copied): the response cache
+    // keeps these instead of encoding the decoded body again.
+    QByteArray rawBody;
 
     [[nodiscard]] bool hasBody() const { return !std::holds_alternative<std::monostate>(body); }
     [[nodiscard]] const utils::Json *json() const { return std::get_if<utils::Json>(&body); }

@@ -1,5 +1,7 @@
 #include "app/services/network/https/https_request.h"
 
+#include "app/core/config/api.h"
+
 namespace lirva::app::services::network {
 
 ExtraMap HttpsRequestBase::extra() const {
@@ -23,6 +25,10 @@ QString HttpsRequestBase::toString() const {
     return className() + QStringLiteral(": uri: ") + uri().toString(QUrl::FullyEncoded) +
            QStringLiteral(", method: ") + methodName(method()) + QStringLiteral(", data: ") +
            bodyText(data()) + QStringLiteral(", blocking: false, extra: ") + extra().toString();
+}
+
+QString HttpsRequestBase::pathSegment(const QString &value) {
+    return app::core::config::EndPoint::segment(value);
 }
 
 bool operator==(const HttpsRequestBase &a, const HttpsRequestBase &b) {

@@ -42,6 +42,13 @@ public:
     // extra: <options>".
     [[nodiscard]] QString toString() const;
 
+    // `value` percent-encoded as exactly one path segment. Every id, storefront
+    // or name that a request puts into its address goes through this, so a
+    // value from a link or from another user ("a/../b", "x?y", "%2F") can never
+    // change the path or the query. Throws RequiredException for "", "." and
+    // "..".
+    [[nodiscard]] static QString pathSegment(const QString &value);
+
     friend bool operator==(const HttpsRequestBase &a, const HttpsRequestBase &b);
 };
 

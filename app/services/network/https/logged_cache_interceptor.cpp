@@ -3,6 +3,7 @@
 #include "app/services/network/https/response_cache_store.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
+#include "utils/transformer_json.h"
 
 namespace lirva::app::services::network {
 
@@ -28,23 +29,31 @@ CacheOptions LoggedCacheInterceptor::optionsOf(const RequestOptions &request) co
     return options;
 }
 
-HttpResponse LoggedCacheInterceptor::fromStore(const CachedResponse &entry,
-                                               const RequestOptions &request) const {
+QCoro::Task<HttpResponse> LoggedCacheInterceptor::fromStore(CachedResponse entry,
+                                                            RequestOptions request) {
     HttpResponse response;
     response.statusCode = entry.statusCode;
-    response.headers = entry.headers;
-    response.request = request;
+    response.headers = std::move(entry.headers);
     response.realUri = request.uri;
+    response.request = std::move(request);
     response.fromCache = true;
+    response.rawBody = entry.body;
     if (entry.bodyIsJson) {
-        utils::Json value = utils::JsonSync::decode(entry.body);
+        utils::Json value;
+        try {
+            value = co_await utils::TransformerJson::decodeHttp(std::move(entry.body));
+        } catch (const std::exception &) {
+            // Stored from a reply that decoded; should it not now, the entry
+            // answers as if it had no body.
+            value = utils::Json();
+        }
         if (!value.is_null()) {
             response.body = std::move(value);
         }
     } else {
         response.body = QString::fromUtf8(entry.body);
     }
-    return response;
+    co_return response;
 }
 
 QCoro::Task<std::optional<HttpResponse>>
@@ -66,7 +75,8 @@ LoggedCacheInterceptor::onRequest(std::shared_ptr<RequestOptions> request) {
         co_return std::nullopt;
     }
     m_logger->i(QStringLiteral("onRequest - Stored response returned."), kLoggedCacheTag);
-    co_return fromStore(*entry, *request);
+    HttpResponse stored = co_await fromStore(*entry, *request);
+    co_return stored;
 }
 
 QCoro::Task<void> LoggedCacheInterceptor::onResponse(std::shared_ptr<HttpResponse> response) {
@@ -90,18 +100,42 @@ QCoro::Task<void> LoggedCacheInterceptor::onResponse(std::shared_ptr<HttpRespons
     case ResponseCachePolicy::refreshAndStore:
         break;
     }
+    // The size is known from the bytes that came, before anything is
+    // prepared: a body too large to keep costs the UI loop nothing.
+    const std::shared_ptr<ResponseCacheStore> store = options.store;
+    const auto tooLarge = [this, &store](qsizetype size) {
+        if (store->fits(size)) {
+            return false;
+        }
+        m_logger->i(QStringLiteral("onResponse - Response too large to store."), kLoggedCacheTag);
+        return true;
+    };
+    const qsizetype headerBytes = response->headers.byteSize();
+    if (tooLarge(response->rawBody.size() + headerBytes)) {
+        co_return;
+    }
     CachedResponse entry;
     entry.statusCode = response->statusCode;
     entry.headers = response->headers;
-    if (const utils::Json *json = response->json()) {
-        entry.body = utils::JsonSync::encodeBytes(*json);
-        entry.bodyIsJson = true;
-    } else if (const QString *text = response->text()) {
-        entry.body = text->toUtf8();
-        entry.bodyIsJson = false;
-    }
     entry.maxStaleAtMs = m_clock->monotonicMs() + options.maxStaleMs;
-    if (!options.store->put(key, std::move(entry))) {
+    if (const utils::Json *json = response->json()) {
+        entry.bodyIsJson = true;
+        if (!response->rawBody.isEmpty()) {
+            entry.body = response->rawBody;
+        } else {
+            // A body no network bytes stand behind (made by a step of the
+            // chain): encoded on the pool, as it may be large.
+            std::optional<QByteArray> encoded = co_await utils::TransformerJson::encode(*json);
+            if (!encoded || tooLarge(encoded->size() + headerBytes)) {
+                co_return;
+            }
+            entry.body = std::move(*encoded);
+        }
+    } else if (const QString *text = response->text()) {
+        entry.bodyIsJson = false;
+        entry.body = response->rawBody.isEmpty() ? text->toUtf8() : response->rawBody;
+    }
+    if (!store->put(key, std::move(entry))) {
         m_logger->i(QStringLiteral("onResponse - Response too large to store."), kLoggedCacheTag);
     }
 }
@@ -120,7 +154,7 @@ QCoro::Task<ErrorStepOutcome> LoggedCacheInterceptor::onError(TransportError err
     if (!entry) {
         co_return ErrorStepOutcome::next(std::move(error));
     }
-    HttpResponse response = fromStore(*entry, request);
+    HttpResponse response = co_await fromStore(*entry, request);
     if (error.response()) {
         response.headers.merge(error.response()->headers);
     }

@@ -27,8 +27,9 @@ public:
 
 private:
     [[nodiscard]] CacheOptions optionsOf(const RequestOptions &request) const;
-    [[nodiscard]] HttpResponse fromStore(const CachedResponse &entry,
-                                         const RequestOptions &request) const;
+    // A stored JSON body of 51,200 characters or more is decoded on the pool.
+    [[nodiscard]] static QCoro::Task<HttpResponse> fromStore(CachedResponse entry,
+                                                             RequestOptions request);
 
     CacheOptions m_options;
     utils::Clock *m_clock;

@@ -25,7 +25,7 @@ std::optional<CachedResponse> ResponseCacheStore::get(const QString &key) {
 
 bool ResponseCacheStore::put(const QString &key, CachedResponse entry) {
     const qsizetype size = entry.byteSize();
-    if (size > m_maxEntryBytes) {
+    if (!fits(size)) {
         return false;
     }
     remove(key);

@@ -39,6 +39,10 @@ public:
     // address text in the URL namespace.
     [[nodiscard]] static QString keyFor(const QUrl &url);
 
+    // Whether an entry of `size` bytes may be stored at all; asked before a
+    // body is prepared for the store.
+    [[nodiscard]] bool fits(qsizetype size) const { return size <= m_maxEntryBytes; }
+
     // Marks the entry as most recently used.
     [[nodiscard]] std::optional<CachedResponse> get(const QString &key);
     // False (and nothing stored) when the entry is larger than one entry may

@@ -68,6 +68,39 @@ TEST_F(InterceptorChainTest, RepliesOverTheEntryLimitAreDeliveredButNotStored) {
     EXPECT_EQ(server.requestCount(QStringLiteral("/big")), 2);
 }
 
+// The store keeps the bytes that came, as they came: nothing is encoded again
+// on the UI loop, and a hit of 51,200 characters or more decodes on the pool.
+TEST_F(InterceptorChainTest, AStoredReplyKeepsTheBytesThatCame) {
+    const QByteArray body =
+        QByteArray("{ \"n\" : 1,\n  \"p\" : \"") + QByteArray(100'000, 'y') + QByteArray("\" }");
+    server.route(QStringLiteral("/kept"),
+                 [body](const ScriptedRequest &) { return ScriptedReply::json(200, body); });
+    auto service = makeService();
+    for (int round = 0; round < 2; ++round) {
+        const utils::Json read =
+            test::runTask(service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/kept"))));
+        EXPECT_EQ(read["n"], 1);
+        EXPECT_EQ(read["p"].get<std::string>().size(), 100'000U);
+    }
+    EXPECT_EQ(server.requestCount(QStringLiteral("/kept")), 1);
+    const auto stored = service->cacheOptions()->store->get(
+        ResponseCacheStore::keyFor(server.url(QStringLiteral("/kept"))));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->body, body);
+    EXPECT_EQ(logger.count(QStringLiteral("Response too large to store")), 0);
+}
+
+TEST_F(InterceptorChainTest, TooLargeIsToldFromTheBytesThatCame) {
+    server.route(QStringLiteral("/edge"), [](const ScriptedRequest &) {
+        return ScriptedReply::json(200, chainBodyOfSize(600'000));
+    });
+    auto service = makeService();
+    (void)test::runTask(service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/edge"))));
+    EXPECT_EQ(logger.count(QStringLiteral("Response too large to store")), 1);
+    EXPECT_EQ(service->cacheOptions()->store->count(), 0U);
+    EXPECT_EQ(service->cacheOptions()->store->totalBytes(), 0);
+}
+
 TEST_F(InterceptorChainTest, PostRepliesAreNeverStored) {
     server.route(QStringLiteral("/write"),
                  [](const ScriptedRequest &) { return ScriptedReply::json(200, "{}"); });

@@ -1,0 +1,84 @@
+#include "app/core/http_client_base/http_client_base.h"
+
+#include "app/services/network/https/log_interceptors.h"
+#include "utils/logger.h"
+
+namespace lirva::app::core::http_client_base {
+
+namespace {
+
+using services::network::ClientSettings;
+using services::network::HttpClient;
+
+constexpr qint64 kStandardTimeoutMs = 60'000;
+constexpr qint64 kQuickTimeoutMs = 15'000;
+
+} // namespace
+
+HttpClientBase::HttpClientBase(utils::Scheduler &scheduler, utils::Logger &logger,
+                               Settings settings)
+    : m_scheduler(&scheduler), m_logger(&logger), m_settings(std::move(settings)) {}
+
+HttpClientBase::~HttpClientBase() = default;
+
+HttpClient &HttpClientBase::standard() {
+    if (!m_standard) {
+        ClientSettings settings;
+        settings.connectTimeoutMs = kStandardTimeoutMs;
+        settings.receiveTimeoutMs = kStandardTimeoutMs;
+        settings.sslConfiguration = m_settings.sslConfiguration;
+        m_standard = std::make_unique<HttpClient>(*m_scheduler, settings, m_settings.network);
+        if (m_settings.requestLog) {
+            m_standard->addInterceptor(
+                std::make_unique<services::network::RequestLogInterceptor>(*m_logger));
+        }
+    }
+    return *m_standard;
+}
+
+HttpClient &HttpClientBase::quick() {
+    if (!m_quick) {
+        ClientSettings settings;
+        settings.connectTimeoutMs = kQuickTimeoutMs;
+        settings.receiveTimeoutMs = kQuickTimeoutMs;
+        settings.sslConfiguration = m_settings.sslConfiguration;
+        m_quick = std::make_unique<HttpClient>(*m_scheduler, settings, m_settings.network);
+    }
+    return *m_quick;
+}
+
+QCoro::Task<HttpResponse> HttpClientBase::send(HttpClient *client, QString method, QString address,
+                                               services::network::RequestBody body,
+                                               HttpHeaders headers) {
+    services::network::RequestOptions request =
+        client->newRequest(std::move(method), QUrl(address, QUrl::StrictMode));
+    request.headers = std::move(headers);
+    request.data = std::move(body);
+    HttpResponse response = co_await client->fetch(std::move(request));
+    co_return response;
+}
+
+QCoro::Task<std::optional<HttpResponse>> HttpClientBase::get(QString address, HttpHeaders headers) {
+    if (address == m_settings.musicApiBase + QStringLiteral("null")) {
+        m_logger->i(QStringLiteral("try get null string"), QStringLiteral("http"));
+        co_return std::nullopt;
+    }
+    HttpResponse response = co_await send(&standard(), QStringLiteral("GET"), std::move(address),
+                                          std::nullopt, std::move(headers));
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClientBase::getQuick(QString address, HttpHeaders headers) {
+    HttpResponse response = co_await send(&quick(), QStringLiteral("GET"), std::move(address),
+                                          std::nullopt, std::move(headers));
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClientBase::post(QString address, utils::Json body,
+                                               HttpHeaders headers) {
+    HttpResponse response = co_await send(&standard(), QStringLiteral("POST"), std::move(address),
+                                          std::move(body), std::move(headers));
+    co_return response;
+}
+
+} // namespace lirva::app::core::http_client_base

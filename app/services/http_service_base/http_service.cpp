@@ -1,0 +1,249 @@
+#include "app/services/http_service_base/http_service.h"
+
+#include "app/services/network/https/credential_mask.h"
+#include "app/services/network/https/https_exception.h"
+#include "app/services/network/https/transport_error.h"
+#include "utils/logger.h"
+#include "utils/scheduler.h"
+#include "utils/stack_trace.h"
+
+#include <QtCore/QUrl>
+
+#include <stdexcept>
+
+namespace lirva::app::services::http_service_base {
+
+namespace {
+
+using network::CredentialMask;
+using network::HttpHeaders;
+using network::HttpResponse;
+using network::TransportError;
+
+const QString kHttpServiceTag = QStringLiteral("HttpService");
+constexpr int kHttpServiceAttempts = 3;
+// What each operation waits after a failed attempt, before the back-off.
+constexpr qint64 kHttpServicePauseMs = 2'000;
+
+const TransportError *httpServiceTransportError(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TransportError &error) {
+        // The exception object outlives this frame: the exception_ptr holds it.
+        return &error;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::optional<HttpResponse> httpServiceReplyOf(const std::exception_ptr &failure) {
+    const TransportError *error = httpServiceTransportError(failure);
+    return error != nullptr ? error->response() : std::nullopt;
+}
+
+QString httpServiceMasked(const QString &address) {
+    return CredentialMask::maskUrl(QUrl(address));
+}
+
+// "/<selected>/" becomes "/<own>/", each written as one path segment.
+QString httpServiceOwnStorefront(QString address, const MusicCredentials &credentials) {
+    if (credentials.selectedStoreFront.isEmpty() || credentials.storeFront.isEmpty()) {
+        return address;
+    }
+    const auto segment = [](const QString &value) {
+        return QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(value)) +
+               QLatin1Char('/');
+    };
+    return address.replace(segment(credentials.selectedStoreFront),
+                           segment(credentials.storeFront));
+}
+
+} // namespace
+
+LegacyHttpException::LegacyHttpException(std::exception_ptr cause, QString stackTrace)
+    : utils::BaseException(network::catalogueMessage(QStringLiteral("errorHttp")), std::move(cause),
+                           std::move(stackTrace)) {}
+
+HttpService::HttpService(core::http_client_base::HttpClientBase &client,
+                         HttpServiceContext &context, core::http_client_base::RetryRunner &runner,
+                         utils::Scheduler &scheduler, utils::Logger &logger, Config config)
+    : m_client(&client)
+    , m_context(&context)
+    , m_runner(&runner)
+    , m_scheduler(&scheduler)
+    , m_logger(&logger)
+    , m_config(std::move(config)) {}
+
+QCoro::Task<void> HttpService::pauseAsync() {
+    co_await m_scheduler->sleepAsync(kHttpServicePauseMs);
+}
+
+QCoro::Task<HttpHeaders> HttpService::lirvaHeaders() {
+    const QString token = co_await m_context->accountToken();
+    co_return HttpHeaders{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token},
+                          {QStringLiteral("Content-type"), QStringLiteral("application/json")},
+                          {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+}
+
+QCoro::Task<std::optional<ResponseBody>> HttpService::getHttpAsync(QString path, bool quick,
+                                                                   bool throwEx) {
+    const QString address = m_config.lirvaBaseUrl + path;
+    const std::function<QCoro::Task<HttpResponse>()> attempt =
+        [this, &address, quick]() -> QCoro::Task<HttpResponse> {
+        HttpHeaders headers = co_await lirvaHeaders();
+        if (quick) {
+            HttpResponse response = co_await m_client->getQuick(address, std::move(headers));
+            co_return response;
+        }
+        std::optional<HttpResponse> response = co_await m_client->get(address, std::move(headers));
+        co_return response ? std::move(*response) : HttpResponse();
+    };
+    const core::http_client_base::RetryRunner::Predicate predicate =
+        [this, &path](std::exception_ptr failure) -> QCoro::Task<bool> {
+        m_logger->e(QStringLiteral("getHttpAsync, uri: ") + httpServiceMasked(path), failure,
+                    kHttpServiceTag);
+        co_await pauseAsync();
+        co_return true;
+    };
+    std::exception_ptr failure;
+    try {
+        HttpResponse response =
+            co_await m_runner->run<HttpResponse>(attempt, kHttpServiceAttempts, predicate);
+        co_return std::optional<ResponseBody>(std::move(response.body));
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    const QString stackTrace = utils::StackTrace::current();
+    m_logger->e(QStringLiteral("error: getHttpAsync url=") + httpServiceMasked(path), failure,
+                kHttpServiceTag, stackTrace);
+    if (httpServiceTransportError(failure) != nullptr) {
+        co_await m_context->httpLirvaErrorHandlerAsync(httpServiceReplyOf(failure));
+    }
+    co_await m_context->httpErrorAsync(QStringLiteral("getHttpAsync: ") + httpServiceMasked(path));
+    if (throwEx) {
+        throw LegacyHttpException(failure, stackTrace);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ResponseBody>> HttpService::postHttpAsync(QString path, utils::Json body,
+                                                                    bool throwEx) {
+    const QString address = m_config.lirvaBaseUrl + path;
+    const std::function<QCoro::Task<HttpResponse>()> attempt =
+        [this, &address, &body]() -> QCoro::Task<HttpResponse> {
+        HttpHeaders headers = co_await lirvaHeaders();
+        HttpResponse response = co_await m_client->post(address, body, std::move(headers));
+        co_return response;
+    };
+    const core::http_client_base::RetryRunner::Predicate predicate =
+        [this, &address, &body](std::exception_ptr failure) -> QCoro::Task<bool> {
+        m_logger->e(QStringLiteral("uri: ") + httpServiceMasked(address) +
+                        QStringLiteral(" \r\nbody:") +
+                        QString::fromStdString(CredentialMask::maskJson(body).dump()),
+                    failure, kHttpServiceTag);
+        // A write that may have reached the server is never sent twice; only
+        // one that certainly did not (refused, unresolved, failed handshake,
+        // or stopped before sending) is tried again.
+        const TransportError *error = httpServiceTransportError(failure);
+        if (error != nullptr && error->couldHaveReachedServer()) {
+            co_return false;
+        }
+        co_await pauseAsync();
+        co_return true;
+    };
+    std::exception_ptr failure;
+    try {
+        HttpResponse response =
+            co_await m_runner->run<HttpResponse>(attempt, kHttpServiceAttempts, predicate);
+        co_return std::optional<ResponseBody>(std::move(response.body));
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    const QString stackTrace = utils::StackTrace::current();
+    m_logger->e(QStringLiteral("error: postHttpAsync url=") + httpServiceMasked(path), failure,
+                kHttpServiceTag, stackTrace);
+    // Re-authorises and fails for an expired authorisation, 401 and 403.
+    co_await m_context->httpErrorHandlerAsync(httpServiceReplyOf(failure), failure, stackTrace,
+                                              false);
+    co_await m_context->httpErrorAsync(QStringLiteral("postHttpAsync: ") + httpServiceMasked(path));
+    if (throwEx) {
+        throw LegacyHttpException(failure, stackTrace);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<utils::Json>>
+HttpService::getAppleHttpAsync(QString path, bool isThrow, int maxAttempts,
+                               std::optional<MusicCredentials> model, bool skip404) {
+    QString address = m_config.musicApiBase + path;
+    const MusicCredentials stored = m_context->musicCredentials();
+    const MusicCredentials given = model.value_or(stored);
+    const QString developerToken =
+        given.developerToken.isEmpty() ? stored.developerToken : given.developerToken;
+    const QString userToken = given.userToken.isEmpty() ? stored.userToken : given.userToken;
+    const HttpHeaders headers{
+        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + developerToken},
+        {QStringLiteral("Music-User-Token"), userToken}};
+
+    const std::function<QCoro::Task<std::optional<HttpResponse>>()> attempt =
+        [this, &address, &headers]() -> QCoro::Task<std::optional<HttpResponse>> {
+        std::optional<HttpResponse> response = co_await m_client->get(address, headers);
+        co_return response;
+    };
+    const core::http_client_base::RetryRunner::Predicate predicate =
+        [this, &address, &stored, skip404](std::exception_ptr failure) -> QCoro::Task<bool> {
+        m_logger->e(QStringLiteral("getAppleHttpAsync, uri: ") + httpServiceMasked(address),
+                    failure, kHttpServiceTag);
+        if (const std::optional<HttpResponse> reply = httpServiceReplyOf(failure)) {
+            switch (reply->statusCode) {
+            case 400:
+                throw std::runtime_error("400 Bad Request");
+            case 403:
+            case 429:
+                // Neither is helped by asking again.
+                std::rethrow_exception(failure);
+            case 404:
+                if (skip404) {
+                    throw std::runtime_error("404");
+                }
+                address = httpServiceOwnStorefront(address, stored);
+                break;
+            default:
+                break;
+            }
+        }
+        co_await pauseAsync();
+        co_return true;
+    };
+    std::exception_ptr failure;
+    try {
+        std::optional<HttpResponse> response = co_await m_runner->run<std::optional<HttpResponse>>(
+            attempt, std::max(maxAttempts, 1), predicate);
+        if (!response) {
+            co_return std::nullopt;
+        }
+        const utils::Json *json = response->json();
+        if (json == nullptr || !json->is_object()) {
+            co_return std::nullopt;
+        }
+        co_return *json;
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (skip404) {
+        co_return std::nullopt;
+    }
+    const QString stackTrace = utils::StackTrace::current();
+    m_logger->i(stackTrace, kHttpServiceTag);
+    m_logger->e(QStringLiteral("getAppleHttpAsync, uri: ") + httpServiceMasked(address), failure,
+                kHttpServiceTag, stackTrace);
+    co_await m_context->httpErrorHandlerAsync(httpServiceReplyOf(failure), failure, stackTrace,
+                                              isThrow);
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("getAppleHttpAsync"), httpServiceMasked(address));
+    parameters.insert(QStringLiteral("env"), m_config.environmentText);
+    co_await m_context->logEventAsync(QStringLiteral("error_http"), parameters);
+    co_return std::nullopt;
+}
+
+} // namespace lirva::app::services::http_service_base

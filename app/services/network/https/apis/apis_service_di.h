@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+#include "app/services/network/https/api_resolver_service.h"
+#include "app/services/network/https/http_client_builder.h"
+
+#include <memory>
+#include <optional>
+
+namespace lirva::app::services::network {
+
+// Service-base hook: the five endpoint resolvers (plain singletons named
+// "_appleApi", "_lirvaApi", "_spotifyApi", "_spotifyBase", "_spotifyPartner")
+// and the twelve backend services (asynchronous singletons under their fixed
+// names, see backend_services.h), each with its own client, in-memory
+// response cache (7,340,032 bytes, 512,000 per entry, an hour) and error
+// interceptor. Services with credentials find their AuthProviderBase on the
+// first request that needs one, so providers may register later.
+class ApisServiceDi final : public core::di::ServiceBaseDIDelegate {
+public:
+    // The scheduler of the UI loop, the system's TLS settings and the music
+    // service's API host from the configuration unless given.
+    ApisServiceDi() = default;
+    explicit ApisServiceDi(ClientEnvironment environment) : m_environment(std::move(environment)) {}
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("ApisServiceDi"); }
+    void registerServiceBaseScope(core::di::ServiceContainer &container,
+                                  core::di::Environment environment) override;
+
+    // The registered resolvers.
+    [[nodiscard]] static std::shared_ptr<ApiResolverService>
+    appleApiResolverService(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<ApiResolverService>
+    lirvaApiResolverService(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<ApiResolverService>
+    spotifyApiResolverService(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<ApiResolverService>
+    spotifyResolverService(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<ApiResolverService>
+    spotifyPartnerResolverService(const core::di::ServiceContainer &container);
+
+    // A new store every time: no two services share cached replies.
+    [[nodiscard]] static CacheOptions cacheOptions();
+
+private:
+    std::optional<ClientEnvironment> m_environment;
+};
+
+} // namespace lirva::app::services::network
