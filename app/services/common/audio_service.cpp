@@ -1,0 +1,640 @@
+#include "app/services/common/audio_service.h"
+
+#include "app/apple/common/isrc_key.h"
+#include "app/services/common/playback_link.h"
+#include "app/services/common/playback_operation.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/method_channel.h"
+#include "utils/dynamic_casts.h"
+#include "utils/logger.h"
+#include "utils/shared_completion.h"
+#include "utils/spawn.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+namespace lirva::app::services::common {
+
+namespace {
+
+using toolkit::Value;
+
+const QString kAudioTag = QStringLiteral("AudioService");
+
+Value audioTextList(const std::vector<QString> &ids) {
+    Value list = Value::array();
+    for (const QString &id : ids) {
+        list.push_back(toolkit::toStdString(id));
+    }
+    return list;
+}
+
+std::optional<QString> audioCatalogueKey(const apple::Song &song) {
+    const auto key = song.catalogueKey();
+    return key && !key->isEmpty() ? key : std::nullopt;
+}
+
+// The songs in the order of `ids`, when they can be matched: by catalogue id
+// or id; else the songs as given when there are as many as ids.
+std::optional<std::vector<apple::SongPtr>>
+audioSongsInQueueOrder(const std::vector<QString> &ids, const std::vector<apple::SongPtr> &songs) {
+    QHash<QString, apple::SongPtr> byKey;
+    for (const auto &song : songs) {
+        if (!song) {
+            continue;
+        }
+        if (const auto key = audioCatalogueKey(*song)) {
+            byKey.insert(*key, song);
+        }
+        if (song->id && !song->id->isEmpty()) {
+            byKey.insert(*song->id, song);
+        }
+    }
+    std::vector<apple::SongPtr> ordered;
+    ordered.reserve(ids.size());
+    for (const QString &id : ids) {
+        const auto found = byKey.find(id);
+        if (found == byKey.end()) {
+            if (songs.size() == ids.size()) {
+                return songs;
+            }
+            return std::nullopt;
+        }
+        ordered.push_back(*found);
+    }
+    return ordered;
+}
+
+// Drops the ids (and songs) whose ISRC key repeats an earlier one.
+void audioDropIsrcDuplicates(std::vector<QString> &ids, std::vector<apple::SongPtr> &songs) {
+    if (songs.empty()) {
+        return;
+    }
+    const auto aligned = audioSongsInQueueOrder(ids, songs);
+    if (!aligned || aligned->size() < ids.size()) {
+        return;
+    }
+    QSet<QString> seen;
+    std::vector<QString> keptIds;
+    std::vector<apple::SongPtr> keptSongs;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto &song = (*aligned)[i];
+        const auto key =
+            song ? apple::isrcKey(song->attributes ? song->attributes->isrc : std::nullopt)
+                 : std::nullopt;
+        if (key) {
+            if (seen.contains(*key)) {
+                continue;
+            }
+            seen.insert(*key);
+        }
+        keptIds.push_back(ids[i]);
+        keptSongs.push_back(song);
+    }
+    ids = std::move(keptIds);
+    songs = std::move(keptSongs);
+}
+
+// Position and duration answers: integers by their text, other values by the
+// checked cast; null is 0.
+double audioSeconds(const Value &answer) {
+    if (answer.is_null()) {
+        return 0.0;
+    }
+    if (answer.is_number_integer()) {
+        return QString::number(answer.get<qint64>()).toDouble();
+    }
+    return utils::DynamicCasts::asDouble(answer).value_or(0.0);
+}
+
+// Hands one call's answer (or failure) to a bounded waiter; owns copies of
+// all it uses, since the waiter may give up first.
+QCoro::Task<void> audioRelayAsync(toolkit::MethodChannel channel, QString method,
+                                  utils::SharedCompletion<Value> answer) {
+    try {
+        Value value = co_await channel.invokeMethodAsync(method, Value::object());
+        answer.complete(std::move(value));
+    } catch (...) {
+        answer.fail(std::current_exception());
+    }
+}
+
+QCoro::Task<Value> audioAddPlayAsync(toolkit::MethodChannel channel, Value arguments,
+                                     PlaybackLink *link) {
+    arguments["shouldPlay"] = link->playerState() == PlayerStateType::play;
+    co_return co_await channel.invokeMethodAsync(valueName(CallType::addPlay),
+                                                 std::move(arguments));
+}
+
+} // namespace
+
+AudioService::AudioService(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler,
+                           utils::Logger &logger, AudioServiceHooks hooks,
+                           AudioServiceOptions options, QObject *parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+    , logger_(logger)
+    , hooks_(std::move(hooks))
+    , options_(options)
+    , music_(std::make_unique<toolkit::MethodChannel>(
+          messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic)))
+    , messenger_(messenger)
+    , cacheClear_(scheduler)
+    , tick_(scheduler) {
+    tick_.startPeriodic(kTickMs, this, [this]() { onTick(); });
+}
+
+AudioService::~AudioService() {
+    for (const auto id : watchdogs_) {
+        scheduler_.cancel(id);
+    }
+}
+
+void AudioService::info(const QString &message) {
+    logger_.i(message, kAudioTag);
+}
+
+void AudioService::logEvent(const QString &name) {
+    if (hooks_.analytics) {
+        hooks_.analytics(name);
+    }
+}
+
+QCoro::Task<Value> AudioService::musicInvoke(CallType method, Value arguments) {
+    if (!arguments.is_object()) {
+        arguments = Value::object();
+    }
+    co_return co_await music_->invokeMethodAsync(valueName(method), std::move(arguments));
+}
+
+QCoro::Task<int> AudioService::playAsync(std::vector<QString> ids,
+                                         std::vector<apple::SongPtr> songs,
+                                         std::shared_ptr<PlaybackOperation> operation, bool play,
+                                         bool setToPlayer) {
+    if (operation) {
+        operation->checkActive();
+    }
+    info(QStringLiteral("playAsync = ") + QString::number(ids.size()) + QStringLiteral(" - ") +
+         (ids.empty() ? QStringLiteral("null") : ids.front()));
+    isNativeStation = false;
+    reloadIdsPending = false;
+    queueWindow_.reset({});
+    if (!link_ || !link_->hasSharedSession()) {
+        audioDropIsrcDuplicates(ids, songs);
+    }
+    QPointer<AudioService> self(this);
+    scheduler_.schedule(0, this, [this]() { utils::spawn(settleAfterPlayAsync()); });
+    if (!ids.empty()) {
+        if (setToPlayer && !options_.testEnvironment) {
+            std::vector<QString> sent(
+                ids.begin(), ids.begin() + std::min<std::size_t>(ids.size(), kPlayIdLimit));
+            // The second check comes before anything that outlives a
+            // cancelled play: no recent song, no watchdog.
+            if (operation) {
+                operation->checkActive();
+            }
+            armWatchdog(kPlayWatchdogMs);
+            const auto watchdog = watchdogs_.back();
+            info(QStringLiteral("ids = ") + QString::number(sent.size()));
+            Value arguments = Value::object();
+            if (operation) {
+                arguments["operationId"] = toolkit::toStdString(operation->id());
+            }
+            arguments["ids"] = audioTextList(sent);
+            arguments["play"] = play;
+            try {
+                co_await musicInvoke(CallType::play, std::move(arguments));
+            } catch (...) {
+                if (self) {
+                    scheduler_.cancel(watchdog);
+                }
+                throw;
+            }
+            if (!self) {
+                co_return 0;
+            }
+            queueWindow_.reset(sent);
+            nativeAppResponded_ = true;
+        }
+        recent(ids.front());
+        isPlaying_ = true;
+        logEvent(QStringLiteral("audio_play"));
+    }
+    co_return queueWindow_.size();
+}
+
+QCoro::Task<void> AudioService::settleAfterPlayAsync() {
+    QPointer<AudioService> self(this);
+    updatePlay_ = true;
+    co_await scheduler_.sleepAsync(kSettleMs);
+    if (!self || isDisposed_) {
+        co_return;
+    }
+    updatePlay_ = false;
+    const auto item = co_await nowPlayingAsync();
+    if (!self) {
+        co_return;
+    }
+    if (item && link_ && link_->isBlocRegistered()) {
+        link_->addSyncNative(*item);
+    }
+}
+
+void AudioService::armWatchdog(qint64 ms) {
+    info(QStringLiteral("openNativeApp"));
+    const auto id = scheduler_.schedule(ms, this, [this, ms]() {
+        if (nativeAppResponded_) {
+            return;
+        }
+        info(QStringLiteral("openNativeApp seconds = ") + QString::number(ms / 1000));
+        if (hooks_.offerSubscription) {
+            hooks_.offerSubscription();
+        }
+    });
+    watchdogs_.push_back(id);
+}
+
+QCoro::Task<NativeQueueAppendResult> AudioService::addPlayBatchAsync(std::vector<QString> ids) {
+    info(QStringLiteral("addPlayBatchAsync count=") + QString::number(ids.size()));
+    const std::vector<QString> planned = queueWindow_.planAppend(ids);
+    if (planned.empty()) {
+        co_return NativeQueueAppendResult{};
+    }
+    if (options_.testEnvironment || !link_) {
+        queueWindow_.confirmAppend(planned);
+        NativeQueueAppendResult result{planned, planned};
+        co_return result;
+    }
+    QPointer<AudioService> self(this);
+    const auto songs = audioSongsInQueueOrder(planned, link_->queueSongs());
+    PlaybackLink *link = link_;
+    Value arguments = Value::object();
+    arguments["ids"] = audioTextList(planned);
+    if (songs) {
+        Value list = Value::array();
+        for (const auto &song : *songs) {
+            list.push_back(song ? song->toAndroidJson() : Value(nullptr));
+        }
+        arguments["songs"] = std::move(list);
+    }
+    // The play flag is read when the command runs, not when it was queued.
+    PlaybackLink::TransportAction action = [channel = *music_, arguments, link]() {
+        return audioAddPlayAsync(channel, arguments, link);
+    };
+    const Value answer = co_await link->runNativeTransportCommandAsync(action);
+    NativeQueueAppendResult result{decodeNativeProcessedQueueIds(answer, planned),
+                                   decodeNativeAcceptedQueueIds(answer, planned)};
+    if (!self) {
+        co_return result;
+    }
+    queueWindow_.confirmAppend(result.acceptedIds);
+    if (result.acceptedIds.size() < planned.size()) {
+        logger_.w(QStringLiteral("addPlayBatchAsync accepted=") +
+                      QString::number(result.acceptedIds.size()) + QStringLiteral("/") +
+                      QString::number(planned.size()),
+                  kAudioTag);
+    }
+    co_return result;
+}
+
+QCoro::Task<void> AudioService::addPlayAsync(QString id) {
+    info(QStringLiteral("addPlayAsync"));
+    info(QStringLiteral("addPlayAsync = ") + id);
+    if (id.isEmpty()) {
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    std::vector<QString> ids{id};
+    const auto result = co_await addPlayBatchAsync(std::move(ids));
+    if (self && !result.acceptedIds.empty()) {
+        co_await scheduler_.sleepAsync(2);
+    }
+}
+
+QCoro::Task<void> AudioService::cancelPlaybackOperation(QString operationId) {
+    if (options_.testEnvironment) {
+        co_return;
+    }
+    Value arguments{{"operationId", toolkit::toStdString(operationId)}};
+    co_await musicInvoke(CallType::cancelPlaybackOperation, std::move(arguments));
+}
+
+QCoro::Task<void> AudioService::pauseAsync() {
+    if (options_.testEnvironment) {
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    co_await musicInvoke(CallType::pause, Value::object());
+    if (self) {
+        isPlaying_ = false;
+        logEvent(QStringLiteral("audio_pause"));
+    }
+}
+
+QCoro::Task<void> AudioService::stopAsync() {
+    info(QStringLiteral("stopAsync"));
+    stopWindowEnd_ = scheduler_.nowMs() + kStopAllowanceMs;
+    isNativeStation = false;
+    if (options_.testEnvironment) {
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    co_await musicInvoke(CallType::stop, Value::object());
+    if (self) {
+        logEvent(QStringLiteral("audio_stop"));
+    }
+}
+
+QCoro::Task<void> AudioService::resumeAsync() {
+    info(QStringLiteral("resumeAsync"));
+    if (options_.testEnvironment) {
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    co_await musicInvoke(CallType::resume, Value::object());
+    if (self) {
+        isPlaying_ = true;
+        logEvent(QStringLiteral("audio_resume"));
+    }
+}
+
+QCoro::Task<void> AudioService::forwardAsync() {
+    info(QStringLiteral("forwardAsync"));
+    if (options_.testEnvironment) {
+        co_return;
+    }
+    if (reloadIdsPending) {
+        co_await reloadIdsPlayForwardAsync();
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    co_await musicInvoke(CallType::forward, Value::object());
+    if (self) {
+        logEvent(QStringLiteral("audio_forward"));
+    }
+}
+
+QCoro::Task<void> AudioService::reloadIdsPlayForwardAsync() {
+    info(QStringLiteral("reloadIdsPlayForwardAsync"));
+    if (reloadIds && !reloadIds->empty()) {
+        std::vector<QString> rotated(reloadIds->begin() + 1, reloadIds->end());
+        rotated.push_back(reloadIds->front());
+        utils::spawn(playAsync(std::move(rotated)));
+    }
+    reloadIdsPending = false;
+    reloadIds.reset();
+    co_return;
+}
+
+QCoro::Task<void> AudioService::previousAsync() {
+    info(QStringLiteral("previousAsync"));
+    if (options_.testEnvironment) {
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    co_await musicInvoke(CallType::previous, Value::object());
+    if (self) {
+        logEvent(QStringLiteral("audio_previous"));
+    }
+}
+
+QCoro::Task<void> AudioService::seekToAsync(double seconds) {
+    info(QStringLiteral("seekToAsync"));
+    if (options_.testEnvironment) {
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    Value arguments{{"seconds", seconds}};
+    co_await musicInvoke(CallType::seekTo, std::move(arguments));
+    if (self) {
+        logEvent(QStringLiteral("audio_seekTo"));
+    }
+}
+
+QCoro::Task<void> AudioService::goToAsync(int moveIndex) {
+    info(QStringLiteral("goToAsync"));
+    Value arguments{{"moveIndex", moveIndex}};
+    co_await musicInvoke(CallType::goTo, std::move(arguments));
+}
+
+QCoro::Task<void> AudioService::setRepeat(RepeatState repeat) {
+    info(QStringLiteral("setRepeat ") + common::toString(repeat));
+    if (options_.configTestEnvironment) {
+        co_return;
+    }
+    QPointer<AudioService> self(this);
+    Value arguments{{"mode", toolkit::toStdString(common::toString(repeat).toLower())}};
+    co_await musicInvoke(CallType::setRepeat, std::move(arguments));
+    if (self) {
+        logEvent(QStringLiteral("audio_setRepeat"));
+    }
+}
+
+QCoro::Task<RepeatState> AudioService::getRepeatMode() {
+    info(QStringLiteral("getRepeatMode"));
+    if (options_.testEnvironment) {
+        co_return RepeatState::all;
+    }
+    QPointer<AudioService> self(this);
+    armWatchdog(kRepeatWatchdogMs);
+    const Value answer = co_await musicInvoke(CallType::getRepeatMode, Value::object());
+    if (!self) {
+        co_return RepeatState::none;
+    }
+    nativeAppResponded_ = true;
+    const QString text =
+        answer.is_string() ? toolkit::toQString(answer.get<std::string>()) : QStringLiteral("null");
+    info(QStringLiteral("getRepeatMode result = ") + text);
+    if (text == QStringLiteral("MPMusicRepeatModeDefault")) {
+        co_await setRepeat(RepeatState::none);
+        co_return RepeatState::none;
+    }
+    if (text == QStringLiteral("MPMusicRepeatModeOne")) {
+        co_return RepeatState::one;
+    }
+    if (text == QStringLiteral("MPMusicRepeatModeAll")) {
+        co_return RepeatState::all;
+    }
+    co_return RepeatState::none;
+}
+
+QCoro::Task<PlayerStateType> AudioService::currentPlayerStateAsync(bool forceRefresh) {
+    info(QStringLiteral("currentPlayerStateAsync: forceRefresh=") +
+         (forceRefresh ? QStringLiteral("true") : QStringLiteral("false")));
+    if (options_.testEnvironment) {
+        co_return PlayerStateType::play;
+    }
+    if (!forceRefresh && cachedPlayerState_) {
+        info(QStringLiteral("currentPlayerStateAsync: source=cache state=") +
+             common::toString(*cachedPlayerState_));
+        co_return *cachedPlayerState_;
+    }
+    QPointer<AudioService> self(this);
+    const Value answer = co_await musicInvoke(CallType::currentPlayerState, Value::object());
+    const auto raw = utils::DynamicCasts::asInt(answer);
+    PlayerStateType state = PlayerStateType::pause;
+    if (raw == 0) {
+        state = PlayerStateType::stop;
+    } else if (raw == 1) {
+        state = PlayerStateType::play;
+    }
+    if (!self) {
+        co_return state;
+    }
+    cachedPlayerState_ = state;
+    info(QStringLiteral("currentPlayerStateAsync: source=native raw=") +
+         (raw ? QString::number(*raw) : QStringLiteral("null")) + QStringLiteral(" state=") +
+         common::toString(state));
+    cacheClear_.startSingleShot(kStateCacheMs, this, [this]() { cachedPlayerState_.reset(); });
+    co_return state;
+}
+
+QCoro::Task<double> AudioService::currentPlaybackPositionAsync() {
+    if (options_.testEnvironment) {
+        co_return 0.0;
+    }
+    const Value answer = co_await musicInvoke(CallType::currentPlaybackPosition, Value::object());
+    co_return audioSeconds(answer);
+}
+
+QCoro::Task<double> AudioService::currentTrackDurationAsync() {
+    info(QStringLiteral("currentTrackDurationAsync"));
+    if (options_.testEnvironment) {
+        co_return 0.0;
+    }
+    const Value answer = co_await musicInvoke(CallType::currentTrackDuration, Value::object());
+    info(QStringLiteral("currentTrackDurationAsync result: ") + toolkit::toQString(answer.dump()));
+    co_return audioSeconds(answer);
+}
+
+QCoro::Task<std::optional<NowPlayingItem>> AudioService::nowPlayingAsync() {
+    info(QStringLiteral("nowPlayingAsync"));
+    if (options_.testEnvironment) {
+        co_return std::nullopt;
+    }
+    const Value answer = co_await musicInvoke(CallType::nowPlayingInfo, Value::object());
+    co_return NowPlayingItem::fromMap(answer);
+}
+
+QCoro::Task<PlaybackAudioQuality> AudioService::currentAudioQualityAsync() {
+    // Bounded: the host may be busy rebuilding its queue.
+    utils::SharedCompletion<Value> answer;
+    utils::spawn(audioRelayAsync(*music_, valueName(CallType::currentAudioQuality), answer));
+    const Value value = co_await answer.waitAsync(&scheduler_, 3000);
+    co_return audioQualityFromNative(
+        value.is_string() ? std::optional<QString>(toolkit::toQString(value.get<std::string>()))
+                          : std::nullopt);
+}
+
+QCoro::Task<bool> AudioService::playStationAsync(QString id, bool play, QString storefront,
+                                                 std::optional<QString> url) {
+    info(QStringLiteral("playStationAsync id=") + id + QStringLiteral(" storefront=") + storefront);
+    if (id.isEmpty()) {
+        co_return false;
+    }
+    reloadIdsPending = false;
+    reloadIds.reset();
+    stopWindowEnd_.reset();
+    stationItemId_.reset();
+    queueWindow_.reset({});
+    if (options_.testEnvironment) {
+        isNativeStation = true;
+        isPlaying_ = play;
+        co_return true;
+    }
+    QPointer<AudioService> self(this);
+    updatePlay_ = true;
+    Value arguments{{"id", toolkit::toStdString(id)},
+                    {"storefront", toolkit::toStdString(storefront)},
+                    {"url", url ? Value(toolkit::toStdString(*url)) : Value(nullptr)},
+                    {"play", play}};
+    Value answer;
+    try {
+        answer = co_await musicInvoke(CallType::playStation, std::move(arguments));
+    } catch (...) {
+        if (self) {
+            isNativeStation = false;
+            isPlaying_ = false;
+            scheduler_.schedule(kStationSettleMs, this, [this]() { updatePlay_ = false; });
+        }
+        throw;
+    }
+    const bool accepted =
+        (answer.is_boolean() && answer.get<bool>()) ||
+        (answer.is_string() &&
+         toolkit::toQString(answer.get<std::string>()).toLower() == QStringLiteral("true"));
+    co_await scheduler_.sleepAsync(kStationSettleMs);
+    if (!self) {
+        co_return accepted;
+    }
+    updatePlay_ = false;
+    isNativeStation = accepted;
+    isPlaying_ = accepted && play;
+    if (accepted) {
+        logEvent(QStringLiteral("audio_play"));
+        const auto item = co_await nowPlayingAsync();
+        if (self && item && link_ && link_->isBlocRegistered()) {
+            link_->addSyncNative(*item);
+        }
+    }
+    co_return accepted;
+}
+
+QCoro::Task<bool> AudioService::openAppleMusicAsync() {
+    utils::SharedCompletion<Value> answer;
+    utils::spawn(audioRelayAsync(*music_, QStringLiteral("openAppleMusic"), answer));
+    const Value value = co_await answer.waitAsync(&scheduler_, 10'000);
+    co_return value.is_boolean() && value.get<bool>();
+}
+
+QCoro::Task<void> AudioService::checkApp(QString appUrl) {
+    info(QStringLiteral("checkApp"));
+    Value arguments{{"appUrl", toolkit::toStdString(appUrl)}};
+    const Value answer = co_await musicInvoke(CallType::checkApp, std::move(arguments));
+    info(QStringLiteral("checkApp ") + (answer.is_string()
+                                            ? toolkit::toQString(answer.get<std::string>())
+                                            : toolkit::toQString(answer.dump())));
+}
+
+QCoro::Task<void> AudioService::openApp(QString appUrl) {
+    Value arguments{{"appUrl", toolkit::toStdString(appUrl)}};
+    co_await musicInvoke(CallType::openapp, std::move(arguments));
+}
+
+ShuffleState AudioService::getNewShuffle(ShuffleState current) {
+    info(QStringLiteral("getNewShuffle"));
+    return nextShuffle(current);
+}
+
+RepeatState AudioService::getNewRepeat(RepeatState current) {
+    const RepeatState next = nextRepeat(current);
+    info(QStringLiteral("getNewRepeat ") + common::toString(next));
+    return next;
+}
+
+bool AudioService::consumeNaturalQueueEndAllowance() {
+    const auto end = std::exchange(stopWindowEnd_, std::nullopt);
+    return !end || scheduler_.nowMs() > *end;
+}
+
+void AudioService::confirmCurrentNativeQueueItem(const std::optional<QString> &id) {
+    queueWindow_.confirmCurrent(id);
+    if (isNativeStation) {
+        stationItemId_ = id;
+        if (isPlaying_) {
+            recent(id);
+        }
+    }
+}
+
+void AudioService::recent(const std::optional<QString> &id) {
+    if (!id || id == lastRecentId_) {
+        return;
+    }
+    lastRecentId_ = id;
+    if (hooks_.recentSong) {
+        hooks_.recentSong(*id);
+    }
+}
+
+} // namespace lirva::app::services::common

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "app/apple/song/song.h"
+#include "app/services/common/native_queue_window.h"
+#include "app/services/common/now_playing_item.h"
+#include "app/services/common/playback_types.h"
+#include "toolkit/value.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lirva::toolkit {
+class BinaryMessenger;
+class EventSubscription;
+class MethodChannel;
+} // namespace lirva::toolkit
+
+namespace lirva::utils {
+class Logger;
+}
+
+namespace lirva::app::services::common {
+
+class PlaybackLink;
+class PlaybackOperation;
+
+// What the playback services tell the rest of the app. Every member may be
+// left empty (tests, early start-up); an empty one does nothing.
+struct AudioServiceHooks {
+    // One analytics event per transport command ("audio_play", ...).
+    std::function<void(const QString &name)> analytics;
+    // The recent-song event of a song that started.
+    std::function<void(const QString &id)> recentSong;
+    // Loads a song by id for its listening statistic.
+    std::function<QCoro::Task<std::vector<apple::SongPtr>>(QString id)> songsById;
+    // Posts a listening statistic; the poster handles its own failures.
+    std::function<void(apple::SongPtr song, QString storefront, std::optional<QString> playlistId)>
+        postStatistic;
+    // Offers the music service's subscription (the host never answered).
+    std::function<void()> offerSubscription;
+    std::function<std::optional<QString>()> storefront;
+    // The position slider: a player event arrived, a second passed.
+    std::function<void()> sliderChanged;
+    std::function<void()> sliderTick;
+};
+
+struct AudioServiceOptions {
+    // The start-up environment is a test one: no playback call is made.
+    bool testEnvironment = false;
+    // The configuration file's environment is test (read by setRepeat only).
+    bool configTestEnvironment = false;
+};
+
+// The app's facade of the host's system player: the only caller of "/music"
+// for playback and the only listener of "/player". Lives for the process.
+class AudioService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSettleMs = 1000;
+    static constexpr qint64 kStationSettleMs = 500;
+    static constexpr qint64 kPlayWatchdogMs = 19'000;
+    static constexpr qint64 kRepeatWatchdogMs = 9'000;
+    static constexpr qint64 kStopAllowanceMs = 3'000;
+    static constexpr qint64 kStateCacheMs = 1'000;
+    static constexpr qint64 kTickMs = 1'000;
+    static constexpr int kStatisticTicks = 30;
+    static constexpr int kPlayIdLimit = 25;
+
+    AudioService(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler,
+                 utils::Logger &logger, AudioServiceHooks hooks, AudioServiceOptions options = {},
+                 QObject *parent = nullptr);
+    ~AudioService() override;
+
+    // The current-play side; set once it is registered.
+    void setPlaybackLink(PlaybackLink *link) { link_ = link; }
+
+    // Commands ("/music").
+    QCoro::Task<int> playAsync(std::vector<QString> ids, std::vector<apple::SongPtr> songs = {},
+                               std::shared_ptr<PlaybackOperation> operation = nullptr,
+                               bool play = true, bool setToPlayer = true);
+    QCoro::Task<NativeQueueAppendResult> addPlayBatchAsync(std::vector<QString> ids);
+    QCoro::Task<void> addPlayAsync(QString id);
+    QCoro::Task<void> cancelPlaybackOperation(QString operationId);
+    QCoro::Task<void> pauseAsync();
+    QCoro::Task<void> stopAsync();
+    QCoro::Task<void> resumeAsync();
+    QCoro::Task<void> forwardAsync();
+    QCoro::Task<void> reloadIdsPlayForwardAsync();
+    QCoro::Task<void> previousAsync();
+    QCoro::Task<void> seekToAsync(double seconds);
+    QCoro::Task<void> goToAsync(int moveIndex);
+    QCoro::Task<void> setRepeat(RepeatState repeat);
+    QCoro::Task<RepeatState> getRepeatMode();
+    QCoro::Task<PlayerStateType> currentPlayerStateAsync(bool forceRefresh = false);
+    QCoro::Task<double> currentPlaybackPositionAsync();
+    QCoro::Task<double> currentTrackDurationAsync();
+    QCoro::Task<std::optional<NowPlayingItem>> nowPlayingAsync();
+    QCoro::Task<PlaybackAudioQuality> currentAudioQualityAsync();
+    QCoro::Task<bool> playStationAsync(QString id, bool play, QString storefront,
+                                       std::optional<QString> url);
+    QCoro::Task<bool> openAppleMusicAsync();
+    QCoro::Task<void> checkApp(QString appUrl);
+    QCoro::Task<void> openApp(QString appUrl);
+
+    [[nodiscard]] ShuffleState getNewShuffle(ShuffleState current);
+    [[nodiscard]] RepeatState getNewRepeat(RepeatState current);
+    // True unless the app itself sent a stop within the last 3 s; one stop
+    // is consumed by one question.
+    [[nodiscard]] bool consumeNaturalQueueEndAllowance();
+    void confirmCurrentNativeQueueItem(const std::optional<QString> &id);
+    [[nodiscard]] bool supportsStationPlayback() const { return true; }
+
+    // Player events ("/player").
+    void listen();
+    QCoro::Task<void> onEventAsync(QString event);
+    [[nodiscard]] bool isRemoteControlMode() const;
+    [[nodiscard]] std::optional<double> remoteTrackDuration() const;
+    [[nodiscard]] std::optional<double> remotePlaybackPosition() const;
+    void seekRemoteControlTo(double seconds);
+    void dispose();
+
+    // Shared with the current-play events.
+    bool reloadIdsPending = false;
+    bool isNativeStation = false;
+    std::optional<std::vector<QString>> reloadIds;
+
+    [[nodiscard]] const NativeQueueWindow &queueWindow() const { return queueWindow_; }
+    [[nodiscard]] bool isPlaying() const { return isPlaying_; }
+    [[nodiscard]] bool isUpdatingPlay() const { return updatePlay_; }
+    [[nodiscard]] bool nativeAppResponded() const { return nativeAppResponded_; }
+    [[nodiscard]] bool isDisposed() const { return isDisposed_; }
+    [[nodiscard]] int tickCount() const { return tickCount_; }
+    [[nodiscard]] std::optional<QString> stationItemId() const { return stationItemId_; }
+
+private:
+    QCoro::Task<toolkit::Value> musicInvoke(CallType method, toolkit::Value arguments);
+    QCoro::Task<void> settleAfterPlayAsync();
+    void armWatchdog(qint64 ms);
+    void recent(const std::optional<QString> &id);
+    void logEvent(const QString &name);
+    void info(const QString &message);
+    QCoro::Task<void> syncNativePlayerSongAsync();
+    void onTick();
+    QCoro::Task<void> postStatisticAsync(QString id);
+    void pushPlayerState(PlayerStateType state);
+    // False when the event is dropped before the now-playing sync.
+    bool applyPlayerState(const QString &event);
+
+    utils::Scheduler &scheduler_;
+    utils::Logger &logger_;
+    AudioServiceHooks hooks_;
+    AudioServiceOptions options_;
+    PlaybackLink *link_ = nullptr;
+    std::unique_ptr<toolkit::MethodChannel> music_;
+    QPointer<toolkit::EventSubscription> playerSubscription_;
+    bool listening_ = false;
+    toolkit::BinaryMessenger &messenger_;
+
+    bool nativeAppResponded_ = false;
+    std::optional<qint64> stopWindowEnd_;
+    bool isPlaying_ = false;
+    std::optional<QString> lastNowPlayingId_;
+    std::optional<QString> statisticSongId_;
+    std::optional<QString> lastRecentId_;
+    std::optional<QString> stationItemId_;
+    int tickCount_ = 0;
+    bool isDisposed_ = false;
+    bool updatePlay_ = false;
+    NativeQueueWindow queueWindow_;
+    std::optional<PlayerStateType> cachedPlayerState_;
+    utils::Timer cacheClear_;
+    utils::Timer tick_;
+    std::vector<utils::Scheduler::TimerId> watchdogs_;
+};
+
+} // namespace lirva::app::services::common

@@ -1,0 +1,171 @@
+#include "tests/app/services/common/audio_service_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::services::common::test {
+namespace {
+
+// A playing queue, settled, with the player stream listened to.
+struct AudioEventsScene {
+    AudioEventsScene() {
+        h.service->listen();
+        h.start(h.service->playAsync(audioIds(3)));
+        h.run(1000);
+        h.run(10);
+        h.link.syncs.clear();
+        h.link.states.clear();
+    }
+    void send(const char *state) {
+        h.peer.sendPlayer(QString::fromLatin1(state));
+        h.run(10);
+    }
+    AudioServiceHarness h;
+};
+
+TEST(AudioServiceEvents, APauseWhilePlaySettlesChangesNothing) {
+    AudioServiceHarness h;
+    h.service->listen();
+    h.start(h.service->playAsync(audioIds(3)));
+    h.run(10);
+    h.link.syncs.clear();
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePaused"));
+    h.run(10);
+    EXPECT_TRUE(h.link.states.empty());
+    EXPECT_TRUE(h.link.syncs.empty());
+    EXPECT_TRUE(h.service->isPlaying());
+}
+
+struct EventCase {
+    const char *name;
+    const char *event;
+    int transport;
+    std::vector<PlayerStateType> states;
+    std::size_t syncs;
+};
+
+class AudioServiceEventTable : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(AudioServiceEventTable, StatesMoveOnlyWhenNotTransient) {
+    AudioEventsScene scene;
+    scene.h.link.transport = GetParam().transport;
+    scene.send(GetParam().event);
+    EXPECT_EQ(scene.h.link.states, GetParam().states);
+    EXPECT_EQ(scene.h.link.syncs.size(), GetParam().syncs);
+    if (!scene.h.link.states.empty()) {
+        EXPECT_EQ(scene.h.link.generations.back(), 7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioServiceEventTable,
+    ::testing::Values(
+        EventCase{"paused", "MPMusicPlaybackStatePaused", 0, {PlayerStateType::pause}, 1},
+        EventCase{"playing", "MPMusicPlaybackStatePlaying", 0, {PlayerStateType::play}, 1},
+        EventCase{"stopped", "MPMusicPlaybackStateStopped", 0, {PlayerStateType::stop}, 1},
+        EventCase{"interrupted", "MPMusicPlaybackStateInterrupted", 0, {}, 1},
+        EventCase{"transientPause", "MPMusicPlaybackStatePaused", 1, {}, 1},
+        EventCase{"transientStop", "MPMusicPlaybackStateStopped", 2, {}, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AudioServiceEvents, BeforeRegistrationOnlyThePlayingFlagMoves) {
+    AudioServiceHarness h;
+    h.link.registered = false;
+    h.service->listen();
+    h.run(0);
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
+    h.run(10);
+    EXPECT_TRUE(h.service->isPlaying());
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStateStopped"));
+    h.run(10);
+    EXPECT_FALSE(h.service->isPlaying());
+    EXPECT_TRUE(h.link.states.empty());
+    EXPECT_EQ(h.peer.count(QStringLiteral("nowPlayingInfo")), 0);
+}
+
+TEST(AudioServiceEvents, AStrangeStreamValueIsOnlyASync) {
+    AudioEventsScene scene;
+    scene.h.hostEnd.send(QStringLiteral("app.lirva/player"), QByteArray("\x07garbage", 8));
+    scene.h.run(10);
+    EXPECT_TRUE(scene.h.link.states.empty());
+}
+
+TEST(AudioServiceStatistics, OnePerSongAfter30LocalSeconds) {
+    AudioEventsScene scene;
+    scene.send("MPMusicPlaybackStatePlaying");
+    scene.h.run(29'000 - 20);
+    EXPECT_TRUE(scene.h.statistics.isEmpty());
+    scene.h.run(1'000);
+    EXPECT_EQ(scene.h.statistics, QStringList{QStringLiteral("s0")});
+    scene.h.run(30'000);
+    EXPECT_EQ(scene.h.statistics.size(), 1);
+}
+
+TEST(AudioServiceStatistics, NothingCountsForMusicPlayedElsewhere) {
+    AudioEventsScene scene;
+    scene.h.link.remoteControl = true;
+    scene.h.run(40'000);
+    EXPECT_TRUE(scene.h.statistics.isEmpty());
+    EXPECT_GE(scene.h.sliderTicks, 39);
+}
+
+TEST(AudioServiceEvents, APendingShuffleReloadPlaysTheRotatedQueueOnASongChange) {
+    AudioEventsScene scene;
+    scene.send("MPMusicPlaybackStatePlaying");
+    scene.h.service->reloadIds =
+        std::vector<QString>{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
+    scene.h.service->reloadIdsPending = true;
+    scene.h.peer.clearCalls();
+    scene.h.link.syncs.clear();
+    // The same song again: nothing to reload.
+    scene.send("MPMusicPlaybackStatePlaying");
+    EXPECT_EQ(scene.h.peer.count(QStringLiteral("play")), 0);
+    EXPECT_EQ(scene.h.link.syncs.size(), 1U);
+    scene.h.link.syncs.clear();
+    scene.h.start(scene.h.service->goToAsync(1));
+    scene.send("MPMusicPlaybackStatePlaying");
+    ASSERT_EQ(scene.h.peer.count(QStringLiteral("play")), 1);
+    EXPECT_EQ(scene.h.peer.calls().back().arguments["ids"], toolkit::Value::array({"d", "e", "c"}));
+    EXPECT_FALSE(scene.h.service->reloadIdsPending);
+    EXPECT_TRUE(scene.h.link.syncs.empty());
+}
+
+struct PositionCase {
+    const char *name;
+    PlayerStateType state;
+    std::optional<qint64> elapsedMs;
+    std::optional<qint64> durationMs;
+    double expected;
+};
+
+class AudioServiceRemotePosition : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(AudioServiceRemotePosition, ExtrapolatesWhilePlaying) {
+    AudioServiceHarness h;
+    const auto &c = GetParam();
+    h.link.sample = PlaybackPositionSample{c.state, 10.0, std::nullopt, c.elapsedMs, c.durationMs};
+    ASSERT_TRUE(h.service->remotePlaybackPosition().has_value());
+    EXPECT_DOUBLE_EQ(*h.service->remotePlaybackPosition(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioServiceRemotePosition,
+    ::testing::Values(PositionCase{"playing", PlayerStateType::play, 2500, std::nullopt, 12.5},
+                      PositionCase{"capped", PlayerStateType::play, 2500, 11'000, 11.0},
+                      PositionCase{"paused", PlayerStateType::pause, 2500, std::nullopt, 10.0},
+                      PositionCase{"noClock", PlayerStateType::play, std::nullopt, std::nullopt,
+                                   10.0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AudioServiceEvents, ListenTwiceSubscribesOnceAndDisposeEndsTheTick) {
+    AudioEventsScene scene;
+    scene.h.service->listen();
+    scene.send("MPMusicPlaybackStatePaused");
+    EXPECT_EQ(scene.h.link.states.size(), 1U);
+    scene.h.service->dispose();
+    const int ticks = scene.h.sliderTicks;
+    scene.h.run(5000);
+    EXPECT_EQ(scene.h.sliderTicks, ticks);
+}
+
+} // namespace
+} // namespace lirva::app::services::common::test

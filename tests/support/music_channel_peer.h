@@ -1,0 +1,116 @@
+#pragma once
+
+#include "toolkit/binary_messenger.h"
+#include "toolkit/event_channel.h"
+#include "toolkit/method_call.h"
+#include "toolkit/method_channel.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lirva::test {
+
+// A scriptable stand-in for the host's "/music" and "/player" channels, on
+// the host end of a messenger pair. It records every call, keeps a queue of
+// entries (each with its own entry id), implements play, addPlay (with
+// separate accepted and processed counts), goTo, forward, previous, repeat
+// and stations, and answers each method at once, after some virtual
+// milliseconds, never, or with a coded error. "/player" strings are sent on
+// demand.
+class MusicChannelPeer : public QObject {
+    Q_OBJECT
+public:
+    struct Entry {
+        QString id;
+        QString entryId;
+    };
+    // How one method is answered.
+    struct Answer {
+        enum class Mode {
+            now,
+            after,
+            never,
+            error
+        };
+        Mode mode = Mode::now;
+        qint64 delayMs = 0;
+        QString errorCode;
+    };
+    struct Call {
+        QString method;
+        toolkit::Value arguments;
+    };
+
+    MusicChannelPeer(toolkit::BinaryMessenger &hostEnd, utils::Scheduler &scheduler,
+                     QObject *parent = nullptr);
+    ~MusicChannelPeer() override;
+
+    void answerAfter(const QString &method, qint64 delayMs);
+    void answerNever(const QString &method);
+    void answerError(const QString &method, const QString &code);
+    void answerNow(const QString &method);
+
+    // Sends one "/player" string to the listening app.
+    void sendPlayer(const QString &state);
+    // Moves the player as a user of the system player would, and reports it.
+    void setPlaying(bool playing);
+    // The states a host emits while it rebuilds its queue.
+    void sendRebuildNoise();
+
+    [[nodiscard]] const std::vector<Call> &calls() const { return calls_; }
+    [[nodiscard]] QStringList methods() const;
+    [[nodiscard]] int count(const QString &method) const;
+    void clearCalls() { calls_.clear(); }
+    [[nodiscard]] bool hasListener() const;
+
+    // The queue the peer plays.
+    [[nodiscard]] const std::vector<Entry> &queue() const { return queue_; }
+    [[nodiscard]] int currentIndex() const { return current_; }
+    [[nodiscard]] std::optional<Entry> currentEntry() const;
+    [[nodiscard]] QStringList queueIds() const;
+
+    // "addPlay" accepts at most this many of the ids it gets (all when unset)
+    // and reports at most `processedLimit` as processed.
+    std::optional<int> acceptLimit;
+    std::optional<int> processedLimit;
+    // "playStation" accepts when true.
+    bool stationAccepted = true;
+    // "nowPlayingInfo" answers null when false.
+    bool reportNowPlaying = true;
+    // What "getRepeatMode" reports.
+    QString repeatMode = QStringLiteral("MPMusicRepeatModeNone");
+    QString audioQuality = QStringLiteral("lossless");
+    double position = 0.0;
+    double duration = 180.0;
+    bool playing = false;
+
+private:
+    class PlayerStream;
+
+    void handle(const toolkit::MethodCall &call,
+                std::shared_ptr<toolkit::MethodResponder> responder);
+    [[nodiscard]] toolkit::Value answerFor(const toolkit::MethodCall &call);
+    void appendEntries(const QStringList &ids);
+    [[nodiscard]] toolkit::Value nowPlaying() const;
+
+    toolkit::BinaryMessenger &hostEnd_;
+    utils::Scheduler &scheduler_;
+    std::unique_ptr<toolkit::MethodChannel> music_;
+    std::unique_ptr<toolkit::EventChannel> player_;
+    std::shared_ptr<PlayerStream> stream_;
+    QHash<QString, Answer> answers_;
+    std::vector<Call> calls_;
+    std::vector<std::shared_ptr<toolkit::MethodResponder>> pending_;
+    std::vector<Entry> queue_;
+    int current_ = -1;
+    int nextEntry_ = 1;
+};
+
+} // namespace lirva::test
