@@ -28,8 +28,11 @@ QColor surfaceMix(const QColor &a, const QColor &b, qreal t) {
 } // namespace
 
 AppleInteractiveSurface::AppleInteractiveSurface(core::ui::UiContext ui, QWidget *parent)
-    : QWidget(parent), ui_(ui), hover_(ui.scheduler, this, [this] { update(); }),
-      focus_(ui.scheduler, this, [this] { update(); }), longPressTimer_(ui.scheduler) {
+    : QWidget(parent)
+    , ui_(ui)
+    , hover_(ui.scheduler, this, [this] { update(); })
+    , focus_(ui.scheduler, this, [this] { update(); })
+    , longPressTimer_(ui.scheduler) {
     core::ui::installKitAccessibility();
     layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -116,8 +119,8 @@ QColor AppleInteractiveSurface::currentFill() const {
 }
 
 QColor AppleInteractiveSurface::currentBorder() const {
-    const QColor ring =
-        faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand, kit::surface.focusRingOpacity);
+    const QColor ring = faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
+                              kit::surface.focusRingOpacity);
     return surfaceMix(idleBorder_, ring, focus_.value());
 }
 

@@ -19,7 +19,9 @@ namespace lirva::app::components {
 // keyboard focus, a soft press tint, a pointer cursor, a tooltip and one
 // accessible node. Without a tap handler it is inert: no button role, no
 // hover fill or ring, the arrow cursor, and no keyboard focus.
-class AppleInteractiveSurface : public QWidget, public core::ui::KitAccessible {
+class AppleInteractiveSurface
+    : public QWidget
+    , public core::ui::KitAccessible {
     Q_OBJECT
 
 public:

@@ -41,7 +41,9 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
         core::ui::paintBoxShadow(p, box, kit::snackBar.radius,
                                  {core::theme::faded(k.black, kit::snackBar.shadowOpacity),
-                                  static_cast<double>(m), 0, {0, 4}});
+                                  static_cast<double>(m),
+                                  0,
+                                  {0, 4}});
         QPainterPath path;
         path.addRoundedRect(box, kit::snackBar.radius, kit::snackBar.radius);
         p.fillPath(path, t.colors.surface);
@@ -111,10 +113,10 @@ void SnackBarMessenger::show(QWidget *content, int seconds) {
         label->setPalette(p);
     }
     row->addWidget(content, 1);
-    row->addWidget(new CloseIconButton(ui_, [this] { hideCurrent(); }, {},
-                                       QStringLiteral("snack_bar_close_button"), frame));
-    const int width = std::min(window_->width() - 2 * (kit::snackBar.margin - m),
-                               kit::snackBar.maxWidth + 2 * m);
+    row->addWidget(new CloseIconButton(
+        ui_, [this] { hideCurrent(); }, {}, QStringLiteral("snack_bar_close_button"), frame));
+    const int width =
+        std::min(window_->width() - 2 * (kit::snackBar.margin - m), kit::snackBar.maxWidth + 2 * m);
     const int height = frame->heightForWidth(width) > 0 ? frame->heightForWidth(width)
                                                         : frame->sizeHint().height();
     frame->setGeometry((window_->width() - width) / 2,
@@ -131,12 +133,15 @@ void SnackBarMessenger::showMessage(const QString &text, std::optional<int> seco
 
 void SnackBarMessenger::showError(std::exception_ptr error) {
     const QString text = errorText_ ? errorText_(error) : utils::describeException(error);
-    auto *label = new SnackBarErrorText(text, [this, error] {
-        if (openError_) {
-            openError_(error);
-        }
-        hideCurrent();
-    }, nullptr);
+    auto *label = new SnackBarErrorText(
+        text,
+        [this, error] {
+            if (openError_) {
+                openError_(error);
+            }
+            hideCurrent();
+        },
+        nullptr);
     show(label, kit::snackBar.durationSeconds);
 }
 

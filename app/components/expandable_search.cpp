@@ -17,9 +17,12 @@ using core::theme::faded;
 
 ExpandableSearch::ExpandableSearch(core::ui::UiContext ui, ExpandableSearchOptions options,
                                    QWidget *parent)
-    : QWidget(parent), ui_(ui), options_(std::move(options)),
-      expanded_(options_.startExpanded || !options_.initialText.isEmpty()),
-      width_(ui.scheduler, this, [this] { relayout(); }, 0) {
+    : QWidget(parent)
+    , ui_(ui)
+    , options_(std::move(options))
+    , expanded_(options_.startExpanded || !options_.initialText.isEmpty())
+    , width_(
+          ui.scheduler, this, [this] { relayout(); }, 0) {
     box_ = new QWidget(this);
     box_->setObjectName(options_.motionKey);
     launch_ = new AppleInteractiveSurface(ui_, box_);
@@ -55,7 +58,8 @@ ExpandableSearch::ExpandableSearch(core::ui::UiContext ui, ExpandableSearchOptio
     if (expanded_ && options_.focusOnStart) {
         QTimer::singleShot(0, this, [this] { input_->input()->field()->setFocus(); });
     }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Collapsed it takes only its button's room; expanded, what the slot gives.
+    setSizePolicy(expanded_ ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedHeight(std::max(edge(), kit::search.height));
 }
 
@@ -81,6 +85,7 @@ void ExpandableSearch::expand() {
         return;
     }
     expanded_ = true;
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     width_.animateTo(1, kit::search.expandMs, QEasingCurve::InOutCubic);
     updateGeometry();
 }

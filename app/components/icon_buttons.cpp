@@ -2,7 +2,6 @@
 
 #include "app/l10n/custom_localization.h"
 
-
 namespace lirva::app::components {
 
 CloseIconButton::CloseIconButton(core::ui::UiContext ui, Handler action, QString semanticLabel,
@@ -13,9 +12,10 @@ CloseIconButton::CloseIconButton(core::ui::UiContext ui, Handler action, QString
 
 BackIconButton::BackIconButton(core::ui::UiContext ui, Handler action, bool onDark,
                                bool popAfterAction, QWidget *parent)
-    : BaseIconButton(ui, Glyph::back, QStringLiteral("Back"),
-                     {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
-                     parent) {}
+    : BaseIconButton(
+          ui, Glyph::back, QStringLiteral("Back"),
+          {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
+          parent) {}
 
 HomeIconButton::HomeIconButton(core::ui::UiContext ui, QWidget *parent)
     : BaseIconButton(ui, Glyph::home, QStringLiteral("Home"),

@@ -34,7 +34,8 @@ public:
 class FollowIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    FollowIconButton(core::ui::UiContext ui, Handler action, QColor color, QWidget *parent = nullptr);
+    FollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+                     QWidget *parent = nullptr);
 };
 
 class UnFollowIconButton final : public BaseIconButton {

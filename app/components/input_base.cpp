@@ -28,6 +28,8 @@ InputBase::InputBase(core::ui::UiContext ui, InputBaseOptions options, QWidget *
     field_->setObjectName(options_.fieldName);
     field_->setFrame(false);
     field_->setText(options_.initialText);
+    // A long initial text shows its start.
+    field_->setCursorPosition(0);
     field_->setPlaceholderText(options_.hint);
     field_->setReadOnly(options_.readOnly);
     field_->setAccessibleName(options_.hint);
@@ -60,7 +62,8 @@ InputBase::InputBase(core::ui::UiContext ui, InputBaseOptions options, QWidget *
     if (options_.height) {
         setFixedHeight(*options_.height);
     }
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString &text) { accept(text, false); });
+    connect(field_, &QLineEdit::textEdited, this,
+            [this](const QString &text) { accept(text, false); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { accept(field_->text(), true); });
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
@@ -149,7 +152,8 @@ void InputBase::setError(bool error) {
 }
 
 bool InputBase::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == field_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         update();
     }
     return QWidget::eventFilter(watched, event);

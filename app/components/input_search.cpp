@@ -10,8 +10,10 @@ namespace lirva::app::components {
 namespace kit = core::theme::kit;
 
 InputSearch::InputSearch(core::ui::UiContext ui, InputSearchOptions options, QWidget *parent)
-    : QWidget(parent), options_(std::move(options)), draft_(options_.initialText),
-      debounce_(ui.scheduler) {
+    : QWidget(parent)
+    , options_(std::move(options))
+    , draft_(options_.initialText)
+    , debounce_(ui.scheduler) {
     if (!options_.fieldKey.isEmpty()) {
         setObjectName(options_.fieldKey);
     }

@@ -35,7 +35,9 @@ public:
 
     void setInitialText(const QString &text);
     void setReadOnly(bool readOnly) { input_->setReadOnly(readOnly); }
-    void setOnChanged(std::function<void(const QString &)> handler) { options_.onChanged = std::move(handler); }
+    void setOnChanged(std::function<void(const QString &)> handler) {
+        options_.onChanged = std::move(handler);
+    }
 
     [[nodiscard]] InputBase *input() const { return input_; }
     [[nodiscard]] const QString &draft() const { return draft_; }

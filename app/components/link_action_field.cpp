@@ -16,7 +16,8 @@ namespace lirva::app::components {
 namespace kit = core::theme::kit;
 using core::theme::faded;
 
-LinkActionField::LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions options, QWidget *parent)
+LinkActionField::LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions options,
+                                 QWidget *parent)
     : QWidget(parent), ui_(ui), options_(std::move(options)) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +91,8 @@ void LinkActionField::resizeEvent(QResizeEvent *event) {
     button_->setCompact(width() < kit::linkField.compactBelow);
 }
 
-LinkActionButton::LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph, QWidget *parent)
+LinkActionButton::LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph,
+                                   QWidget *parent)
     : QWidget(parent), ui_(ui), label_(std::move(label)), glyph_(glyph), spinner_(ui.scheduler) {
     core::ui::installKitAccessibility();
     setAccessibleName(label_);
@@ -140,8 +142,10 @@ void LinkActionButton::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kit::linkField.radius, kit::linkField.radius);
     const bool enabled = isEnabledAction();
-    p.fillPath(path, enabled ? t.colors.primary : faded(t.colors.onSurface, kit::linkField.disabledFill));
-    const QColor fg = enabled ? t.colors.onPrimary : faded(t.colors.onSurface, kit::linkField.disabledForeground);
+    p.fillPath(path,
+               enabled ? t.colors.primary : faded(t.colors.onSurface, kit::linkField.disabledFill));
+    const QColor fg =
+        enabled ? t.colors.onPrimary : faded(t.colors.onSurface, kit::linkField.disabledForeground);
     const int glyph = busy_ ? kit::linkField.spinner : kit::linkField.glyph;
     core::theme::TextStyle style = t.text.labelLarge;
     style.weight = QFont::Bold;

@@ -34,7 +34,8 @@ class LinkActionField final : public QWidget {
     Q_OBJECT
 
 public:
-    LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions options, QWidget *parent = nullptr);
+    LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions options,
+                    QWidget *parent = nullptr);
 
     void setBusy(bool busy);
     void setErrorText(const QString &text);
@@ -58,7 +59,9 @@ private:
 };
 
 // The filled action button: a spinner while busy, disabled without a handler.
-class LinkActionButton final : public QWidget, public core::ui::KitAccessible {
+class LinkActionButton final
+    : public QWidget
+    , public core::ui::KitAccessible {
     Q_OBJECT
 
 public:
@@ -72,7 +75,9 @@ public:
     [[nodiscard]] bool isBusy() const { return busy_; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    void accessibleState(QAccessible::State &state) const override { state.disabled = !isEnabledAction(); }
+    void accessibleState(QAccessible::State &state) const override {
+        state.disabled = !isEnabledAction();
+    }
     bool accessiblePressable() const override { return isEnabledAction(); }
     void accessiblePress() override;
 

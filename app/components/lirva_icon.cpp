@@ -81,10 +81,12 @@ void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor 
                 const std::vector<GlyphShadow> &shadows) {
     const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     const int pixels = std::max(1, static_cast<int>(std::lround(box.width() * dpr)));
-    const QString base = QStringLiteral("lirva-glyph:%1:%2").arg(static_cast<int>(glyph)).arg(pixels);
+    const QString base =
+        QStringLiteral("lirva-glyph:%1:%2").arg(static_cast<int>(glyph)).arg(pixels);
     QPixmap maskPixmap;
     QImage mask;
-    if (!shadows.empty() || !QPixmapCache::find(base + QStringLiteral(":%1").arg(color.rgba(), 0, 16), &maskPixmap)) {
+    if (!shadows.empty() ||
+        !QPixmapCache::find(base + QStringLiteral(":%1").arg(color.rgba(), 0, 16), &maskPixmap)) {
         mask = lirvaIconMask(glyph, pixels);
     }
     for (const GlyphShadow &shadow : shadows) {
@@ -95,10 +97,12 @@ void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor 
             QPainter p(&image);
             p.drawImage(margin, margin, mask);
         }
-        core::ui::blurAlpha(image, static_cast<int>(std::lround((shadow.blur + shadow.spread) * dpr)));
+        core::ui::blurAlpha(image,
+                            static_cast<int>(std::lround((shadow.blur + shadow.spread) * dpr)));
         image = lirvaIconTinted(std::move(image), shadow.color);
         image.setDevicePixelRatio(dpr);
-        painter.drawImage(box.topLeft() + shadow.offset - QPointF(margin / dpr, margin / dpr), image);
+        painter.drawImage(box.topLeft() + shadow.offset - QPointF(margin / dpr, margin / dpr),
+                          image);
     }
     if (maskPixmap.isNull()) {
         maskPixmap = QPixmap::fromImage(lirvaIconTinted(mask, color));
@@ -109,7 +113,10 @@ void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor 
 }
 
 LirvaIcon::LirvaIcon(Glyph glyph, int size, QColor color, QWidget *parent)
-    : QWidget(parent), glyph_(glyph), size_(size), color_(color.isValid() ? color : QColor(Qt::black)) {
+    : QWidget(parent)
+    , glyph_(glyph)
+    , size_(size)
+    , color_(color.isValid() ? color : QColor(Qt::black)) {
     setFixedSize(size_, size_);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -15,8 +15,11 @@ namespace kit = core::theme::kit;
 PlayIconButton::PlayIconButton(core::ui::UiContext ui, ResourceGroupPlayback *playback,
                                QString name, QString type, std::optional<ResourceList> resources,
                                QWidget *parent)
-    : AppleInteractiveSurface(ui, parent), playback_(playback), name_(std::move(name)),
-      type_(std::move(type)), resources_(std::move(resources)) {
+    : AppleInteractiveSurface(ui, parent)
+    , playback_(playback)
+    , name_(std::move(name))
+    , type_(std::move(type))
+    , resources_(std::move(resources)) {
     setObjectName(QStringLiteral("play_icon_button"));
     auto *glyph = new LirvaIcon(Glyph::brandMark, kit::iconButton.glyph,
                                 core::theme::UiKitColors::of(ui.theme.brightness()).brand, this);
@@ -27,13 +30,15 @@ PlayIconButton::PlayIconButton(core::ui::UiContext ui, ResourceGroupPlayback *pl
     setSemanticLabel(label);
     setTooltipText(label);
     setHoverFill(core::ui::LirvaIconButtonStyle::hover(ui.theme.colors()));
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
-            [this] { setHoverFill(core::ui::LirvaIconButtonStyle::hover(this->ui().theme.colors())); });
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+        setHoverFill(core::ui::LirvaIconButtonStyle::hover(this->ui().theme.colors()));
+    });
     if (!resources_) {
         return;
     }
     setOnTap([this] {
-        utils::spawn(playResourceGroupAsync(QPointer<QObject>(this), playback_, name_, *resources_, type_));
+        utils::spawn(
+            playResourceGroupAsync(QPointer<QObject>(this), playback_, name_, *resources_, type_));
     });
 }
 

@@ -14,8 +14,7 @@ class PlayIconButton final : public AppleInteractiveSurface {
 
 public:
     PlayIconButton(core::ui::UiContext ui, ResourceGroupPlayback *playback, QString name,
-                   QString type, std::optional<ResourceList> resources,
-                   QWidget *parent = nullptr);
+                   QString type, std::optional<ResourceList> resources, QWidget *parent = nullptr);
 
 private:
     ResourceGroupPlayback *playback_;

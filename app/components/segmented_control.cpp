@@ -37,8 +37,12 @@ QFont segmentedFont(const core::theme::AppTheme &t, bool selected) {
 
 LirvaSegmentButton::LirvaSegmentButton(core::ui::UiContext ui, LirvaSegment segment, QColor accent,
                                        std::optional<QString> trailing, QWidget *parent)
-    : QWidget(parent), ui_(ui), segment_(std::move(segment)), accent_(accent),
-      trailing_(std::move(trailing)), selection_(ui.scheduler, this, [this] { update(); }) {
+    : QWidget(parent)
+    , ui_(ui)
+    , segment_(std::move(segment))
+    , accent_(accent)
+    , trailing_(std::move(trailing))
+    , selection_(ui.scheduler, this, [this] { update(); }) {
     core::ui::installKitAccessibility();
     if (!segment_.key.isEmpty()) {
         setObjectName(segment_.key);
@@ -69,7 +73,8 @@ QSize LirvaSegmentButton::sizeHint() const {
     int w = kit::segmented.glyph;
     if (segment_.showLabel) {
         const QFontMetrics fm(segmentedFont(t, true));
-        w += kit::segmented.gap + fm.horizontalAdvance(segment_.label) + 2 * kit::segmented.labelPadding;
+        w += kit::segmented.gap + fm.horizontalAdvance(segment_.label) +
+             2 * kit::segmented.labelPadding;
         if (trailing_) {
             w += 4 + fm.horizontalAdvance(*trailing_);
         }
@@ -107,17 +112,21 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
         core::ui::paintBoxShadow(
             p, box, r,
             {faded(accent_, s * (dark ? kit::segmented.glowDark : kit::segmented.glowLight)),
-             kit::segmented.glowBlur, kit::segmented.glowSpread, {0, kit::segmented.glowY}});
+             kit::segmented.glowBlur,
+             kit::segmented.glowSpread,
+             {0, kit::segmented.glowY}});
         core::ui::paintBoxShadow(
             p, box, r,
             {faded(black, s * (dark ? kit::segmented.dropDark : kit::segmented.dropLight)),
-             kit::segmented.dropBlur, 0, {0, kit::segmented.dropY}});
-        const QColor fill = blendOver(
-            faded(accent_, dark ? kit::segmented.selectionFillDark : kit::segmented.selectionFillLight),
-            c.surfaceContainerHighest);
+             kit::segmented.dropBlur,
+             0,
+             {0, kit::segmented.dropY}});
+        const QColor fill = blendOver(faded(accent_, dark ? kit::segmented.selectionFillDark
+                                                          : kit::segmented.selectionFillLight),
+                                      c.surfaceContainerHighest);
         p.fillPath(path, faded(fill, s));
         p.setPen(QPen(faded(accent_, s * (dark ? kit::segmented.selectionBorderDark
-                                                : kit::segmented.selectionBorderLight)),
+                                               : kit::segmented.selectionBorderLight)),
                       1));
         p.drawPath(path);
     }
@@ -139,7 +148,8 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     const QFontMetrics fm(font);
     const int g = kit::segmented.glyph;
     if (!segment_.showLabel) {
-        paintGlyph(p, QRectF((width() - g) / 2.0, (height() - g) / 2.0, g, g), segment_.icon, glyphColor);
+        paintGlyph(p, QRectF((width() - g) / 2.0, (height() - g) / 2.0, g, g), segment_.icon,
+                   glyphColor);
         return;
     }
     const int pad = kit::segmented.labelPadding;
@@ -159,7 +169,8 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, label);
     if (trailing_) {
         const double tx = rtl ? left : textX + fm.horizontalAdvance(label) + 4;
-        p.drawText(QRectF(tx, 0, trailingWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, *trailing_);
+        p.drawText(QRectF(tx, 0, trailingWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   *trailing_);
     }
 }
 
@@ -194,7 +205,8 @@ void LirvaSegmentButton::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void LirvaSegmentButton::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
         tap();
         return;
     }
@@ -239,7 +251,7 @@ void LirvaSegmentedTrack::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(box, kit::segmented.trackRadius, kit::segmented.trackRadius);
     p.fillPath(path, blendOver(faded(t.colors.onSurface, dark ? kit::segmented.trackFillDark
-                                                               : kit::segmented.trackFillLight),
+                                                              : kit::segmented.trackFillLight),
                                t.colors.surfaceContainerHigh));
     p.setPen(QPen(faded(t.colors.outlineVariant,
                         dark ? kit::segmented.trackBorderDark : kit::segmented.trackBorderLight),
@@ -288,14 +300,19 @@ void TabController::setIndex(int index) {
     Q_EMIT indexChanged(index_);
 }
 
-LirvaSegmentedTabBar::LirvaSegmentedTabBar(core::ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
+LirvaSegmentedTabBar::LirvaSegmentedTabBar(core::ui::UiContext ui,
+                                           std::vector<LirvaSegmentTab> tabs,
                                            TabController &controller, std::optional<QColor> accent,
                                            QWidget *parent)
     : LirvaSegmentedTrack(ui, parent) {
     const QColor color = segmentedAccent(ui, accent);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
-        LirvaSegment segment{static_cast<int>(i), tabs[i].text, tabs[i].icon.value_or(Glyph::musicNote),
-                             {}, true, true};
+        LirvaSegment segment{static_cast<int>(i),
+                             tabs[i].text,
+                             tabs[i].icon.value_or(Glyph::musicNote),
+                             {},
+                             true,
+                             true};
         auto *button = new LirvaSegmentButton(ui, segment, color, tabs[i].trailing, this);
         button->setOnTap([&controller, i] { controller.setIndex(static_cast<int>(i)); });
         button->setSelected(static_cast<int>(i) == controller.index(), false);

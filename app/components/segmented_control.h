@@ -30,7 +30,9 @@ struct LirvaSegment {
 };
 
 // One painted segment: a box that animates into the selection look.
-class LirvaSegmentButton final : public QWidget, public core::ui::KitAccessible {
+class LirvaSegmentButton final
+    : public QWidget
+    , public core::ui::KitAccessible {
     Q_OBJECT
 
 public:
@@ -114,7 +116,8 @@ private:
 class TabController final : public QObject {
     Q_OBJECT
 public:
-    explicit TabController(int length, QObject *parent = nullptr) : QObject(parent), length_(length) {}
+    explicit TabController(int length, QObject *parent = nullptr)
+        : QObject(parent), length_(length) {}
     [[nodiscard]] int index() const { return index_; }
     [[nodiscard]] int length() const { return length_; }
     void setIndex(int index);

@@ -69,7 +69,8 @@ protected:
         const auto &k = core::theme::UiKitColors::of(ui_.theme.brightness());
         const int indent = kit::settings.dividerIndent;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        p.setPen(QPen(faded(k.separator, kit::settings.dividerOpacity * 3), kit::settings.dividerThickness));
+        p.setPen(QPen(faded(k.separator, kit::settings.dividerOpacity * 3),
+                      kit::settings.dividerThickness));
         p.drawLine(QPointF(rtl ? 0 : indent, 0.5), QPointF(rtl ? width() - indent : width(), 0.5));
     }
 
@@ -108,8 +109,12 @@ void LirvaSectionLabel::resizeEvent(QResizeEvent *event) {
 
 LirvaSwitch::LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
                          QWidget *parent)
-    : QWidget(parent), ui_(ui), value_(value), onChanged_(std::move(onChanged)),
-      knob_(ui.scheduler, this, [this] { update(); }, value ? 1 : 0) {
+    : QWidget(parent)
+    , ui_(ui)
+    , value_(value)
+    , onChanged_(std::move(onChanged))
+    , knob_(
+          ui.scheduler, this, [this] { update(); }, value ? 1 : 0) {
     core::ui::installKitAccessibility();
     setFixedSize(kit::settings.switchWidth, kit::settings.switchHeight);
     setCursor(Qt::PointingHandCursor);
@@ -184,7 +189,8 @@ void LirvaSwitch::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options, QWidget *parent)
+SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options,
+                                 QWidget *parent)
     : AppleInteractiveSurface(ui, parent) {
     auto *content = new QWidget(this);
     content->setAttribute(Qt::WA_TransparentForMouseEvents, !options.extra && !options.trailing);
@@ -219,9 +225,9 @@ SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions opti
     }
     if (options.chevron) {
         row->addSpacing(kit::settings.chevronGap);
-        row->addWidget(new LirvaIcon(Glyph::forward, kit::settings.chevron,
-                                     core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel,
-                                     content));
+        row->addWidget(new LirvaIcon(
+            Glyph::forward, kit::settings.chevron,
+            core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel, content));
     }
     content->setMinimumHeight(kit::settings.minHeight);
     setChild(content);
@@ -248,8 +254,9 @@ void SettingsListRow::applyTheme() {
 }
 
 SettingsSwitchRow::SettingsSwitchRow(core::ui::UiContext ui, const QString &title,
-                                     const QString &subtitle, Glyph glyph, std::optional<QColor> tint,
-                                     bool value, std::function<void(bool)> onChanged, QWidget *parent)
+                                     const QString &subtitle, Glyph glyph,
+                                     std::optional<QColor> tint, bool value,
+                                     std::function<void(bool)> onChanged, QWidget *parent)
     : QWidget(parent), value_(value) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -261,11 +268,12 @@ SettingsSwitchRow::SettingsSwitchRow(core::ui::UiContext ui, const QString &titl
                                 .glyph = glyph,
                                 .tint = tint,
                                 .trailing = switch_,
-                                .onTap = [this, onChanged] {
-                                    if (onChanged) {
-                                        onChanged(!value_);
-                                    }
-                                }},
+                                .onTap =
+                                    [this, onChanged] {
+                                        if (onChanged) {
+                                            onChanged(!value_);
+                                        }
+                                    }},
                                this);
     layout->addWidget(row_);
 }

@@ -28,7 +28,9 @@ private:
 };
 
 // The on/off switch (Qt has none): a pill track with a sliding knob.
-class LirvaSwitch final : public QWidget, public core::ui::KitAccessible {
+class LirvaSwitch final
+    : public QWidget
+    , public core::ui::KitAccessible {
     Q_OBJECT
 public:
     LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
@@ -99,8 +101,8 @@ private:
 class SettingsListSection final : public QWidget {
     Q_OBJECT
 public:
-    SettingsListSection(core::ui::UiContext ui, std::vector<QWidget *> rows, const QString &title = {},
-                        QMargins inset = {}, QWidget *parent = nullptr);
+    SettingsListSection(core::ui::UiContext ui, std::vector<QWidget *> rows,
+                        const QString &title = {}, QMargins inset = {}, QWidget *parent = nullptr);
     [[nodiscard]] int dividerCount() const { return dividers_; }
 
 private:

@@ -32,8 +32,13 @@ void statePanelsColor(QLabel *label, const QColor &color) {
 ModernIconBadge::ModernIconBadge(core::ui::UiContext ui, Glyph glyph, int size,
                                  std::optional<QColor> color, std::optional<int> glyphSize,
                                  bool emphasis, QWidget *parent)
-    : QWidget(parent), ui_(ui), glyph_(glyph), size_(size), color_(color), glyphSize_(glyphSize),
-      emphasis_(emphasis) {
+    : QWidget(parent)
+    , ui_(ui)
+    , glyph_(glyph)
+    , size_(size)
+    , color_(color)
+    , glyphSize_(glyphSize)
+    , emphasis_(emphasis) {
     // Room for the emphasised glow around the tile.
     setFixedSize(size_, size_);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
@@ -81,7 +86,8 @@ ModernStatePanel::ModernStatePanel(core::ui::UiContext ui, Glyph glyph, const QS
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(0);
     const int badgeSize = compact ? kit::panel.compactBadge : kit::panel.badge;
-    auto *badge = new ModernIconBadge(ui_, glyph, badgeSize, std::nullopt, std::nullopt, true, this);
+    auto *badge =
+        new ModernIconBadge(ui_, glyph, badgeSize, std::nullopt, std::nullopt, true, this);
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addSpacing(compact ? kit::panel.compactBadgeGap : kit::panel.badgeGap);
     title_ = new QLabel(title, this);
@@ -139,7 +145,9 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
     const double rr = compact_ ? kit::panel.compactRimRadius : kit::panel.rimRadius;
     core::ui::paintBoxShadow(p, rim.adjusted(1, 1, -1, -1), rr - 1,
                              {faded(k.black, dark ? kit::panel.shadowDark : kit::panel.shadowLight),
-                              kit::panel.shadowBlur, kit::panel.shadowSpread, {0, kit::panel.shadowY}});
+                              kit::panel.shadowBlur,
+                              kit::panel.shadowSpread,
+                              {0, kit::panel.shadowY}});
     QLinearGradient g(rim.topLeft(), rim.bottomRight());
     g.setColorAt(0, faded(k.brand, kit::panel.rimPink));
     g.setColorAt(0.5, faded(k.accentViolet, kit::panel.rimViolet));
@@ -149,8 +157,9 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
     p.fillPath(rimPath, g);
     QPainterPath card;
     card.addRoundedRect(rim.adjusted(1, 1, -1, -1), rr - 1, rr - 1);
-    p.fillPath(card, blendOver(faded(k.accentViolet, dark ? kit::panel.fillDark : kit::panel.fillLight),
-                               t.colors.surfaceContainerLow));
+    p.fillPath(card,
+               blendOver(faded(k.accentViolet, dark ? kit::panel.fillDark : kit::panel.fillLight),
+                         t.colors.surfaceContainerLow));
 }
 
 ModernStateView::ModernStateView(QWidget *child, QWidget *parent) : QWidget(parent) {

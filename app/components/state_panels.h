@@ -18,7 +18,8 @@ class ModernIconBadge final : public QWidget {
     Q_OBJECT
 public:
     ModernIconBadge(core::ui::UiContext ui, Glyph glyph, int size, std::optional<QColor> color = {},
-                    std::optional<int> glyphSize = {}, bool emphasis = false, QWidget *parent = nullptr);
+                    std::optional<int> glyphSize = {}, bool emphasis = false,
+                    QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

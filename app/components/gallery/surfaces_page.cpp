@@ -20,14 +20,19 @@ void addSurfacesGalleryPage(QWidget *host, core::ui::UiContext ui) {
     row->addWidget(new BackIconButton(ui, [] {}));
     row->addWidget(new HomeIconButton(ui));
     row->addWidget(new RotateIconButton(ui, [] {}));
-    row->addWidget(new InfoIconButton(ui, QStringLiteral("Artist"), QUrl(QStringLiteral("https://search.invalid"))));
+    row->addWidget(new InfoIconButton(ui, QStringLiteral("Artist"),
+                                      QUrl(QStringLiteral("https://search.invalid"))));
     row->addWidget(new FilterIconButton(ui, Glyph::filter, false));
-    row->addWidget(new FollowIconButton(ui, [] {}, k.brand));
-    row->addWidget(new UnFollowIconButton(ui, [] {}, c.onSurfaceVariant));
-    row->addWidget(new PlayIconButton(ui, nullptr, QStringLiteral("Mix"), QStringLiteral("gallery"), ResourceList{}));
+    row->addWidget(new FollowIconButton(
+        ui, [] {}, k.brand));
+    row->addWidget(new UnFollowIconButton(
+        ui, [] {}, c.onSurfaceVariant));
+    row->addWidget(new PlayIconButton(ui, nullptr, QStringLiteral("Mix"), QStringLiteral("gallery"),
+                                      ResourceList{}));
     qobject_cast<QHBoxLayout *>(row)->addStretch();
 
-    auto *states = addGallerySection(host, ui, QStringLiteral("Surface: idle, hover, focus, inert"));
+    auto *states =
+        addGallerySection(host, ui, QStringLiteral("Surface: idle, hover, focus, inert"));
     const auto sample = [&](const QString &text, bool tappable) {
         auto *surface = new AppleInteractiveSurface(ui);
         auto *label = new QLabel(text);
@@ -65,13 +70,15 @@ void addSurfacesGalleryPage(QWidget *host, core::ui::UiContext ui) {
             if (glyphs != nullptr) {
                 qobject_cast<QHBoxLayout *>(glyphs->layout())->addStretch();
             }
-            glyphs = addGallerySection(host, ui, glyphs == nullptr ? QStringLiteral("Glyphs") : QString());
+            glyphs = addGallerySection(host, ui,
+                                       glyphs == nullptr ? QStringLiteral("Glyphs") : QString());
         }
         glyphs->layout()->addWidget(new LirvaIcon(g, 20, c.onSurfaceVariant));
         inRow = (inRow + 1) % 12;
     }
     qobject_cast<QHBoxLayout *>(glyphs->layout())->addStretch();
-    auto *artist = addGallerySection(host, ui, QStringLiteral("Painted artist glyphs at 24 and 48"));
+    auto *artist =
+        addGallerySection(host, ui, QStringLiteral("Painted artist glyphs at 24 and 48"));
     artist->layout()->addWidget(new LirvaIcon(Glyph::followArtist, 24, k.brand));
     artist->layout()->addWidget(new LirvaIcon(Glyph::unfollowArtist, 24, c.onSurface));
     artist->layout()->addWidget(new LirvaIcon(Glyph::followArtist, 48, k.brand));

@@ -13,7 +13,8 @@ void addTabsGalleryPage(QWidget *host, core::ui::UiContext ui) {
         {2, QStringLiteral("Dislikes"), Glyph::thumbDown, QStringLiteral("segment_dislikes")},
         {3, QStringLiteral("Locked"), Glyph::lock, QStringLiteral("segment_locked"), false},
     };
-    auto *control = addGallerySection(host, ui, QStringLiteral("Segmented control: selected, idle, disabled"));
+    auto *control =
+        addGallerySection(host, ui, QStringLiteral("Segmented control: selected, idle, disabled"));
     auto *c1 = new LirvaSegmentedControl(ui, segments, 1, {});
     c1->setObjectName(QStringLiteral("gallery_segmented"));
     control->layout()->addWidget(c1);
@@ -21,7 +22,8 @@ void addTabsGalleryPage(QWidget *host, core::ui::UiContext ui) {
 
     auto *icons = addGallerySection(host, ui, QStringLiteral("Icons only, fill width"));
     std::vector<LirvaSegment> iconOnly = segments;
-    for (auto &s : iconOnly) s.showLabel = false;
+    for (auto &s : iconOnly)
+        s.showLabel = false;
     icons->layout()->addWidget(new LirvaSegmentedControl(ui, iconOnly, 2, {}, std::nullopt, true));
 
     auto *wrapper = addGallerySection(host, ui, QStringLiteral("Tabs"));
@@ -32,11 +34,12 @@ void addTabsGalleryPage(QWidget *host, core::ui::UiContext ui) {
         page->setMinimumHeight(48);
         pages.push_back(page);
     }
-    auto *tabs = new TabsWrapper(ui,
-                                 {{QStringLiteral("Feed"), Glyph::musicNote, std::nullopt},
-                                  {QStringLiteral("Notifications"), Glyph::notifications, QStringLiteral("(12)")},
-                                  {QStringLiteral("Ratings"), std::nullopt, std::nullopt}},
-                                 pages);
+    auto *tabs = new TabsWrapper(
+        ui,
+        {{QStringLiteral("Feed"), Glyph::musicNote, std::nullopt},
+         {QStringLiteral("Notifications"), Glyph::notifications, QStringLiteral("(12)")},
+         {QStringLiteral("Ratings"), std::nullopt, std::nullopt}},
+        pages);
     wrapper->layout()->addWidget(tabs);
 }
 

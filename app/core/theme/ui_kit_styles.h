@@ -6,7 +6,7 @@
 namespace lirva::app::core::theme::kit {
 
 struct SurfaceStyle {
-    int durationMs = 140;       // fill and border changes
+    int durationMs = 140; // fill and border changes
     double focusRingWidth = 1.5;
     double focusRingOpacity = 0.82;
     double hoverOpacity = 0.055; // default hover fill: on-surface
@@ -20,10 +20,10 @@ struct IconButtonStyle {
     int box = 44;
     double radius = 22;
     int glyph = 24;
-    double glyphOpacity = 0.72;   // default glyph colour: on-surface
-    double hoverOpacity = 0.075;  // on-surface
-    double focusOpacity = 0.055;  // on-surface
-    double pressOpacity = 0.10;   // primary
+    double glyphOpacity = 0.72;  // default glyph colour: on-surface
+    double hoverOpacity = 0.075; // on-surface
+    double focusOpacity = 0.055; // on-surface
+    double pressOpacity = 0.10;  // primary
     double shadowBlur = 1;
     double shadowSpread = 1;
     double shadowOffset = 0.1;

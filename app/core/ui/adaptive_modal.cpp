@@ -20,8 +20,9 @@ namespace lirva::app::core::ui {
 namespace kit = theme::kit;
 
 AdaptiveModalKind adaptiveModalKind(double windowWidth) {
-    return std::isnan(windowWidth) || windowWidth < kit::modal.sheetBelow ? AdaptiveModalKind::sheet
-                                                                          : AdaptiveModalKind::dialog;
+    return std::isnan(windowWidth) || windowWidth < kit::modal.sheetBelow
+               ? AdaptiveModalKind::sheet
+               : AdaptiveModalKind::dialog;
 }
 
 QSizeF adaptiveDialogContentLimits(QSizeF window) {
@@ -32,9 +33,11 @@ QSizeF adaptiveDialogContentLimits(QSizeF window) {
 
 AdaptiveModal::AdaptiveModal(QWidget *window, UiContext ui, AdaptiveModalOptions options,
                              const AdaptiveModalBuilder &builder)
-    : QWidget(window), ui_(ui), options_(std::move(options)),
-      kind_(adaptiveModalKind(window->width())),
-      open_(ui.scheduler, this, [this] { relayout(); }) {
+    : QWidget(window)
+    , ui_(ui)
+    , options_(std::move(options))
+    , kind_(adaptiveModalKind(window->width()))
+    , open_(ui.scheduler, this, [this] { relayout(); }) {
     setObjectName(kind_ == AdaptiveModalKind::dialog ? QStringLiteral("adaptive_modal_page_dialog")
                                                      : QStringLiteral("adaptive_modal_page_sheet"));
     setFocusPolicy(Qt::StrongFocus);
@@ -95,7 +98,9 @@ void AdaptiveModal::relayout() {
     const double radius =
         kind_ == AdaptiveModalKind::dialog ? kit::modal.dialogRadius : kit::modal.sheetRadius;
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(panel_->size())).adjusted(0, 0, 0, kind_ == AdaptiveModalKind::sheet ? radius : 0), radius, radius);
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(panel_->size()))
+                            .adjusted(0, 0, 0, kind_ == AdaptiveModalKind::sheet ? radius : 0),
+                        radius, radius);
     panel_->setMask(QRegion(clip.toFillPolygon().toPolygon()));
     update();
 }
@@ -105,8 +110,9 @@ void AdaptiveModal::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const auto &kitColors = theme::UiKitColors::of(ui_.theme.brightness());
     const QColor barrier = options_.barrierColor.value_or(
-        kind_ == AdaptiveModalKind::dialog ? theme::faded(kitColors.black, kit::modal.barrierOpacity)
-                                           : theme::faded(kitColors.black, 0.54));
+        kind_ == AdaptiveModalKind::dialog
+            ? theme::faded(kitColors.black, kit::modal.barrierOpacity)
+            : theme::faded(kitColors.black, 0.54));
     p.fillRect(rect(), theme::faded(barrier, open_.value()));
     const QRectF panel = panel_->geometry();
     const double radius =
@@ -146,7 +152,8 @@ bool AdaptiveModal::eventFilter(QObject *watched, QEvent *event) {
 QCoro::Task<QVariant> showAdaptiveModalPageAsync(QWidget *host, UiContext ui,
                                                  AdaptiveModalOptions options,
                                                  AdaptiveModalBuilder builder) {
-    QPointer<AdaptiveModal> modal = new AdaptiveModal(host->window(), ui, std::move(options), builder);
+    QPointer<AdaptiveModal> modal =
+        new AdaptiveModal(host->window(), ui, std::move(options), builder);
     // The modal always emits once: on close, or when it is destroyed with its window.
     const QVariant result = co_await qCoro(modal.data(), &AdaptiveModal::finished);
     co_return result;

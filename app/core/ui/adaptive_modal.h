@@ -14,7 +14,10 @@
 
 namespace lirva::app::core::ui {
 
-enum class AdaptiveModalKind { sheet, dialog };
+enum class AdaptiveModalKind {
+    sheet,
+    dialog
+};
 
 // A bottom sheet below 600 pixels of window width (or an unknown width),
 // a centred dialog from 600 on.

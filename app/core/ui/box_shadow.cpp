@@ -42,15 +42,21 @@ void blurAlpha(QImage &image, int radius) {
     for (int y = 0; y < h; ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         line.assign(w, 0);
-        for (int x = 0; x < w; ++x) line[x] = qAlpha(row[x]);
-        for (int pass = 0; pass < 3; ++pass) boxShadowPass(line, r);
-        for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, line[x]);
+        for (int x = 0; x < w; ++x)
+            line[x] = qAlpha(row[x]);
+        for (int pass = 0; pass < 3; ++pass)
+            boxShadowPass(line, r);
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgba(0, 0, 0, line[x]);
     }
     for (int x = 0; x < w; ++x) {
         line.assign(h, 0);
-        for (int y = 0; y < h; ++y) line[y] = qAlpha(reinterpret_cast<QRgb *>(image.scanLine(y))[x]);
-        for (int pass = 0; pass < 3; ++pass) boxShadowPass(line, r);
-        for (int y = 0; y < h; ++y) reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[y]);
+        for (int y = 0; y < h; ++y)
+            line[y] = qAlpha(reinterpret_cast<QRgb *>(image.scanLine(y))[x]);
+        for (int pass = 0; pass < 3; ++pass)
+            boxShadowPass(line, r);
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[y]);
     }
 }
 
@@ -58,7 +64,8 @@ void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const 
     if (shadow.color.alpha() == 0) {
         return;
     }
-    const QRectF shape = rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
+    const QRectF shape =
+        rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
     if (shape.width() <= 0 || shape.height() <= 0) {
         return;
     }

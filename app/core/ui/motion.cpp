@@ -6,11 +6,16 @@ namespace lirva::app::core::ui {
 
 Motion::Motion(utils::Scheduler &scheduler, QObject *context, std::function<void()> onStep,
                qreal initial)
-    : scheduler_(scheduler), context_(context), onStep_(std::move(onStep)), timer_(scheduler),
-      value_(initial), to_(initial) {}
+    : scheduler_(scheduler)
+    , context_(context)
+    , onStep_(std::move(onStep))
+    , timer_(scheduler)
+    , value_(initial)
+    , to_(initial) {}
 
 void Motion::animateTo(qreal target, int durationMs, QEasingCurve::Type curve) {
-    if (qFuzzyCompare(target + 1, to_ + 1) && (timer_.isActive() || qFuzzyCompare(value_ + 1, target + 1))) {
+    if (qFuzzyCompare(target + 1, to_ + 1) &&
+        (timer_.isActive() || qFuzzyCompare(value_ + 1, target + 1))) {
         return;
     }
     if (durationMs <= 0) {

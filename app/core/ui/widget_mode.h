@@ -5,7 +5,11 @@
 namespace lirva::app::core::ui {
 
 // The style variant of card texts and skeletons.
-enum class WidgetMode { primary, secondary, other };
+enum class WidgetMode {
+    primary,
+    secondary,
+    other
+};
 
 [[nodiscard]] inline QString widgetModeText(WidgetMode mode) {
     switch (mode) {

@@ -25,8 +25,8 @@ bool isEstimatedLight(const QColor &color) {
 std::vector<TextShadow> XTheme::defaultShadow() const {
     const QColor color = theme::faded(theme_.colors.surface, 0.10);
     constexpr double d = 0.2;
-    return {{color, {-d, -d}, 1.5}, {color, {d, -d}, 1.5}, {color, {d, d}, 1.5},
-            {color, {-d, d}, 1.5}};
+    return {
+        {color, {-d, -d}, 1.5}, {color, {d, -d}, 1.5}, {color, {d, d}, 1.5}, {color, {-d, d}, 1.5}};
 }
 
 QColor XTheme::artworkTextColor(const apple::Artwork *artwork) {
@@ -70,7 +70,8 @@ DecoratedTextStyle XTheme::songArtistTextStyle(const apple::Artwork *artwork, bo
     }
     if (artwork != nullptr && artwork->bgColor) {
         s.shadows.clear();
-        for (const apple::ArtworkShadow &shadow : artwork->shadows().value_or(std::vector<apple::ArtworkShadow>{})) {
+        for (const apple::ArtworkShadow &shadow :
+             artwork->shadows().value_or(std::vector<apple::ArtworkShadow>{})) {
             s.shadows.push_back({shadow.color, shadow.offset, shadow.blurRadius});
         }
     }

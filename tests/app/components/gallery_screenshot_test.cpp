@@ -38,14 +38,15 @@ TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
                     pixmap.setDevicePixelRatio(ratio);
                     pixmap.fill(Qt::transparent);
                     view.render(&pixmap);
-                    const QString name =
-                        QStringLiteral("screenshots/gallery/%1_%2_%3_x%4.png")
-                            .arg(galleryPages()[page].name,
-                                 brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
-                                                                             : QStringLiteral("light"))
-                            .arg(width)
-                            .arg(ratio);
-                    ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG")) << name.toStdString();
+                    const QString name = QStringLiteral("screenshots/gallery/%1_%2_%3_x%4.png")
+                                             .arg(galleryPages()[page].name,
+                                                  brightness == core::theme::Brightness::dark
+                                                      ? QStringLiteral("dark")
+                                                      : QStringLiteral("light"))
+                                             .arg(width)
+                                             .arg(ratio);
+                    ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG"))
+                        << name.toStdString();
                     ASSERT_EQ(pixmap.width(), width * ratio);
                     ++saved;
                 }
