@@ -1,0 +1,251 @@
+#include "app/components/apple_interactive_surface.h"
+
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+
+namespace lirva::app::components {
+
+namespace kit = core::theme::kit;
+using core::theme::faded;
+
+namespace {
+
+QColor surfaceMix(const QColor &a, const QColor &b, qreal t) {
+    const auto lerp = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
+    // Blend in premultiplied terms so a fade from transparent keeps its hue.
+    const QColor pa = a.alpha() == 0 ? QColor(b.red(), b.green(), b.blue(), 0) : a;
+    const QColor pb = b.alpha() == 0 ? QColor(a.red(), a.green(), a.blue(), 0) : b;
+    return QColor::fromRgbF(lerp(pa.redF(), pb.redF()), lerp(pa.greenF(), pb.greenF()),
+                            lerp(pa.blueF(), pb.blueF()), lerp(pa.alphaF(), pb.alphaF()));
+}
+
+} // namespace
+
+AppleInteractiveSurface::AppleInteractiveSurface(core::ui::UiContext ui, QWidget *parent)
+    : QWidget(parent)
+    , ui_(ui)
+    , hover_(ui.scheduler, this, [this] { update(); })
+    , focus_(ui.scheduler, this, [this] { update(); })
+    , longPressTimer_(ui.scheduler) {
+    core::ui::installKitAccessibility();
+    layout_ = new QHBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    setAttribute(Qt::WA_Hover);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    refreshInteractivity();
+}
+
+void AppleInteractiveSurface::setChild(QWidget *child) {
+    child->setParent(this);
+    layout_->addWidget(child, 0, Qt::AlignCenter);
+}
+
+void AppleInteractiveSurface::setOnTap(Handler handler) {
+    onTap_ = std::move(handler);
+    refreshInteractivity();
+}
+
+void AppleInteractiveSurface::setOnDoubleTap(Handler handler) {
+    onDoubleTap_ = std::move(handler);
+}
+
+void AppleInteractiveSurface::setOnLongPress(Handler handler) {
+    onLongPress_ = std::move(handler);
+}
+
+void AppleInteractiveSurface::setOnHover(std::function<void(bool)> callback) {
+    onHover_ = std::move(callback);
+}
+
+void AppleInteractiveSurface::setSemanticLabel(const QString &label) {
+    setAccessibleName(label);
+}
+
+void AppleInteractiveSurface::setTooltipText(const QString &text) {
+    setToolTip(text);
+}
+
+void AppleInteractiveSurface::setInset(QMargins inset) {
+    layout_->setContentsMargins(inset);
+}
+
+void AppleInteractiveSurface::setCornerRadius(double radius) {
+    radius_ = radius;
+    update();
+}
+
+void AppleInteractiveSurface::setMinimumExtent(QSize size) {
+    setMinimumSize(size);
+}
+
+void AppleInteractiveSurface::setIdleFill(const QColor &color) {
+    idleFill_ = color;
+    update();
+}
+
+void AppleInteractiveSurface::setIdleBorder(const QColor &color) {
+    idleBorder_ = color;
+    update();
+}
+
+void AppleInteractiveSurface::setHoverFill(const QColor &color) {
+    hoverFill_ = color;
+    update();
+}
+
+void AppleInteractiveSurface::refreshInteractivity() {
+    const bool tappable = isTappable();
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Keyboard focus only: a click does not move the focus (and its ring)
+    // to a button, as on the desktop's own controls.
+    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
+    hover_.animateTo(tappable && hovered_ ? 1 : 0, kit::surface.durationMs, QEasingCurve::OutQuad);
+    focus_.animateTo(tappable && focused_ ? 1 : 0, kit::surface.durationMs, QEasingCurve::OutQuad);
+}
+
+QColor AppleInteractiveSurface::hoverColor() const {
+    return hoverFill_.value_or(faded(ui_.theme.colors().onSurface, kit::surface.hoverOpacity));
+}
+
+QColor AppleInteractiveSurface::currentFill() const {
+    return surfaceMix(idleFill_, hoverColor(), hover_.value());
+}
+
+QColor AppleInteractiveSurface::currentBorder() const {
+    const QColor ring = faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
+                              kit::surface.focusRingOpacity);
+    return surfaceMix(idleBorder_, ring, focus_.value());
+}
+
+QAccessible::Role AppleInteractiveSurface::accessibleRole() const {
+    return isTappable() ? QAccessible::Button : QAccessible::Grouping;
+}
+
+void AppleInteractiveSurface::accessibleState(QAccessible::State &state) const {
+    state.disabled = !isTappable();
+    state.focusable = isTappable();
+    state.focused = hasFocus();
+}
+
+void AppleInteractiveSurface::tap() {
+    if (onTap_) {
+        // Copy first: the handler may replace itself or delete this surface.
+        const Handler handler = onTap_;
+        handler();
+    }
+}
+
+void AppleInteractiveSurface::setHovered(bool hovered) {
+    if (hovered != hovered_) {
+        hovered_ = hovered;
+        hover_.animateTo(isTappable() && hovered_ ? 1 : 0, kit::surface.durationMs,
+                         QEasingCurve::OutQuad);
+    }
+    if (onHover_) {
+        onHover_(hovered);
+    }
+}
+
+void AppleInteractiveSurface::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor border = currentBorder();
+    const double w = border.alpha() > 0 ? kit::surface.focusRingWidth : 0;
+    const QRectF box = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    const double r = std::min(radius_, std::min(box.width(), box.height()) / 2);
+    QPainterPath path;
+    path.addRoundedRect(box, r, r);
+    p.fillPath(path, currentFill());
+    if (pressed_ && isTappable()) {
+        p.fillPath(path, faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
+                               kit::surface.splashOpacity));
+    }
+    if (w > 0) {
+        p.setPen(QPen(border, w));
+        p.drawPath(path);
+    }
+}
+
+void AppleInteractiveSurface::enterEvent(QEnterEvent *event) {
+    setHovered(true);
+    QWidget::enterEvent(event);
+}
+
+void AppleInteractiveSurface::leaveEvent(QEvent *event) {
+    setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void AppleInteractiveSurface::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !isTappable()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    longPressed_ = false;
+    if (onLongPress_) {
+        longPressTimer_.startSingleShot(kit::surface.longPressMs, this, [this] {
+            longPressed_ = true;
+            pressed_ = false;
+            update();
+            const Handler handler = onLongPress_;
+            handler();
+        });
+    }
+    update();
+}
+
+void AppleInteractiveSurface::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    longPressTimer_.stop();
+    pressed_ = false;
+    update();
+    if (!longPressed_ && rect().contains(event->position().toPoint())) {
+        tap();
+    }
+}
+
+void AppleInteractiveSurface::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && isTappable() && onDoubleTap_) {
+        // The first click has already tapped: the desktop shows no delay
+        // while it waits for a second one.
+        const Handler handler = onDoubleTap_;
+        handler();
+        return;
+    }
+    // Without a double-tap action a quick second click is a second tap.
+    mousePressEvent(event);
+}
+
+void AppleInteractiveSurface::keyPressEvent(QKeyEvent *event) {
+    if (isTappable() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                         event->key() == Qt::Key_Enter)) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppleInteractiveSurface::focusInEvent(QFocusEvent *event) {
+    focused_ = true;
+    focus_.animateTo(isTappable() ? 1 : 0, kit::surface.durationMs, QEasingCurve::OutQuad);
+    QWidget::focusInEvent(event);
+}
+
+void AppleInteractiveSurface::focusOutEvent(QFocusEvent *event) {
+    focused_ = false;
+    focus_.animateTo(0, kit::surface.durationMs, QEasingCurve::OutQuad);
+    QWidget::focusOutEvent(event);
+}
+
+} // namespace lirva::app::components

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/core/ui/kit_accessible.h"
+#include "app/core/ui/motion.h"
+#include "app/core/ui/ui_context.h"
+
+#include <QtCore/QMargins>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+
+namespace lirva::app::components {
+
+// The tappable base of the kit's small views: hover fill, a focus ring for
+// keyboard focus, a soft press tint, a pointer cursor, a tooltip and one
+// accessible node. Without a tap handler it is inert: no button role, no
+// hover fill or ring, the arrow cursor, and no keyboard focus.
+class AppleInteractiveSurface
+    : public QWidget
+    , public core::ui::KitAccessible {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void()>;
+
+    explicit AppleInteractiveSurface(core::ui::UiContext ui, QWidget *parent = nullptr);
+
+    // The child sits inside the inset; the surface owns it.
+    void setChild(QWidget *child);
+    void setOnTap(Handler handler);
+    void setOnDoubleTap(Handler handler);
+    void setOnLongPress(Handler handler);
+    void setOnHover(std::function<void(bool)> callback);
+    void setSemanticLabel(const QString &label);
+    void setTooltipText(const QString &text);
+    void setInset(QMargins inset);
+    void setCornerRadius(double radius);
+    void setMinimumExtent(QSize size);
+    void setIdleFill(const QColor &color);
+    void setIdleBorder(const QColor &color);
+    void setHoverFill(const QColor &color);
+
+    [[nodiscard]] bool isTappable() const { return static_cast<bool>(onTap_); }
+    [[nodiscard]] bool isHovered() const { return hovered_; }
+    [[nodiscard]] bool isFocusRingShown() const { return focused_ && isTappable(); }
+    [[nodiscard]] bool isPressed() const { return pressed_; }
+    // What is painted now (mid-transition while animating).
+    [[nodiscard]] QColor currentFill() const;
+    [[nodiscard]] QColor currentBorder() const;
+
+    QAccessible::Role accessibleRole() const override;
+    void accessibleState(QAccessible::State &state) const override;
+    bool accessiblePressable() const override { return isTappable(); }
+    void accessiblePress() override { tap(); }
+
+protected:
+    void tap();
+    [[nodiscard]] const core::ui::UiContext &ui() const { return ui_; }
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void setHovered(bool hovered);
+    void refreshInteractivity();
+    [[nodiscard]] QColor hoverColor() const;
+
+    core::ui::UiContext ui_;
+    QHBoxLayout *layout_ = nullptr;
+    Handler onTap_;
+    Handler onDoubleTap_;
+    Handler onLongPress_;
+    std::function<void(bool)> onHover_;
+    QColor idleFill_ = Qt::transparent;
+    QColor idleBorder_ = Qt::transparent;
+    std::optional<QColor> hoverFill_;
+    double radius_ = 0;
+    bool hovered_ = false;
+    bool focused_ = false;
+    bool pressed_ = false;
+    bool longPressed_ = false;
+    core::ui::Motion hover_;
+    core::ui::Motion focus_;
+    utils::Timer longPressTimer_;
+};
+
+} // namespace lirva::app::components

@@ -1,0 +1,101 @@
+#include "app/components/base_icon_button.h"
+
+#include "app/components/lirva_icon.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
+#include "app/core/ui/icon_button_style.h"
+
+namespace lirva::app::components {
+
+namespace kit = core::theme::kit;
+
+IconButtonHooks &IconButtonHooks::shared() {
+    static IconButtonHooks hooks;
+    return hooks;
+}
+
+BaseIconButton::BaseIconButton(core::ui::UiContext ui, Glyph icon, const QString &semanticLabel,
+                               IconButtonOptions options, QWidget *parent)
+    : AppleInteractiveSurface(ui, parent), icon_(icon), options_(std::move(options)) {
+    if (!options_.key.isEmpty()) {
+        setObjectName(options_.key);
+    }
+    glyph_ = new LirvaIcon(icon_, options_.size, {}, this);
+    setChild(glyph_);
+    setFixedSize(kit::iconButton.box, kit::iconButton.box);
+    setCornerRadius(kit::iconButton.radius);
+    setSemanticLabel(semanticLabel);
+    if (options_.showTooltip) {
+        setTooltipText(semanticLabel);
+    }
+    setOnTap([this] { runTapSequence(); });
+    setOnLongPress([] {
+        if (IconButtonHooks::shared().copyDiagnostics) {
+            IconButtonHooks::shared().copyDiagnostics();
+        }
+    });
+    applyTheme();
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+}
+
+void BaseIconButton::setGlyphColor(const QColor &color) {
+    options_.color = color;
+    applyTheme();
+}
+
+void BaseIconButton::setDoubleTapAction(Handler action) {
+    doubleTap_ = std::move(action);
+    setOnDoubleTap([this] {
+        if (IconButtonHooks::shared().tapFeedback) {
+            IconButtonHooks::shared().tapFeedback();
+        }
+        if (doubleTap_) {
+            doubleTap_();
+        }
+    });
+}
+
+void BaseIconButton::applyTheme() {
+    const auto &theme = ui().theme;
+    setHoverFill(core::ui::LirvaIconButtonStyle::hover(theme.colors()));
+    glyph_->setColor(options_.color.value_or(
+        core::theme::faded(theme.colors().onSurface, kit::iconButton.glyphOpacity)));
+    if (options_.showShadow) {
+        const auto &colors = core::theme::UiKitColors::of(theme.brightness());
+        const bool light = theme.theme().isDark() || options_.onDark;
+        const QColor shadow =
+            light ? core::theme::faded(colors.white, kit::iconButton.shadowDarkOpacity)
+                  : core::theme::faded(colors.black, kit::iconButton.shadowLightOpacity);
+        const double d = kit::iconButton.shadowOffset;
+        const double blur = kit::iconButton.shadowBlur;
+        const double spread = kit::iconButton.shadowSpread;
+        glyph_->setShadows({{shadow, {-d, -d}, blur, spread},
+                            {shadow, {d, -d}, blur, spread},
+                            {shadow, {d, d}, blur, spread},
+                            {shadow, {-d, d}, blur, spread}});
+    } else {
+        glyph_->setShadows({});
+    }
+}
+
+void BaseIconButton::runTapSequence() {
+    if (IconButtonHooks::shared().tapFeedback) {
+        IconButtonHooks::shared().tapFeedback();
+    }
+    // The actions may close the view that holds this button.
+    const QPointer<BaseIconButton> self(this);
+    if (options_.action) {
+        const Handler action = options_.action;
+        action();
+    }
+    if (self && extraTap_) {
+        const Handler extra = extraTap_;
+        extra();
+    }
+    if (self && options_.popAfterAction && IconButtonHooks::shared().closeRoute) {
+        IconButtonHooks::shared().closeRoute();
+    }
+}
+
+} // namespace lirva::app::components

@@ -1,0 +1,164 @@
+#include "app/components/custom_snack_bar.h"
+
+#include "app/components/icon_buttons.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
+#include "app/core/ui/box_shadow.h"
+#include "utils/spawn.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace lirva::app::components {
+
+namespace kit = core::theme::kit;
+
+namespace {
+
+QPointer<SnackBarMessenger> &snackBarMessenger() {
+    static QPointer<SnackBarMessenger> messenger;
+    return messenger;
+}
+
+// The floating bar: surface-coloured, rounded, with a soft shadow.
+class SnackBarFrame final : public QWidget {
+public:
+    SnackBarFrame(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+        setObjectName(QStringLiteral("custom_snack_bar"));
+        setAccessibleName(QStringLiteral("custom_snack_bar"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &t = ui_.theme.theme();
+        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int m = kit::snackBar.shadowBlur / 2;
+        const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
+        core::ui::paintBoxShadow(p, box, kit::snackBar.radius,
+                                 {core::theme::faded(k.black, kit::snackBar.shadowOpacity),
+                                  static_cast<double>(m),
+                                  0,
+                                  {0, 4}});
+        QPainterPath path;
+        path.addRoundedRect(box, kit::snackBar.radius, kit::snackBar.radius);
+        p.fillPath(path, t.colors.surface);
+        p.setPen(QPen(t.colors.outlineVariant, 1));
+        p.drawPath(path);
+    }
+
+private:
+    core::ui::UiContext ui_;
+};
+
+// An error text that opens the error page when tapped.
+class SnackBarErrorText final : public QLabel {
+public:
+    SnackBarErrorText(const QString &text, std::function<void()> onTap, QWidget *parent)
+        : QLabel(text, parent), onTap_(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override {
+        const auto handler = onTap_;
+        handler();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+} // namespace
+
+SnackBarMessenger::SnackBarMessenger(core::ui::UiContext ui, QWidget *window, QObject *parent)
+    : QObject(parent), ui_(ui), window_(window), timer_(ui.scheduler) {}
+
+void SnackBarMessenger::setErrorHandling(ErrorText text, OpenError open) {
+    errorText_ = std::move(text);
+    openError_ = std::move(open);
+}
+
+void SnackBarMessenger::hideCurrent() {
+    timer_.stop();
+    if (current_) {
+        current_->hide();
+        current_->deleteLater();
+        current_ = nullptr;
+    }
+}
+
+void SnackBarMessenger::show(QWidget *content, int seconds) {
+    hideCurrent();
+    if (!window_) {
+        delete content;
+        return;
+    }
+    const auto &t = ui_.theme.theme();
+    auto *frame = new SnackBarFrame(ui_, window_);
+    auto *row = new QHBoxLayout(frame);
+    const int m = kit::snackBar.shadowBlur / 2;
+    row->setContentsMargins(m + kit::snackBar.padding, m / 2 + 4, m + 4, m + 4);
+    row->setSpacing(kit::snackBar.gap);
+    content->setParent(frame);
+    if (auto *label = qobject_cast<QLabel *>(content)) {
+        label->setFont(t.font(t.text.bodyMedium));
+        label->setWordWrap(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, t.colors.onSurface);
+        label->setPalette(p);
+    }
+    row->addWidget(content, 1);
+    row->addWidget(new CloseIconButton(
+        ui_, [this] { hideCurrent(); }, {}, QStringLiteral("snack_bar_close_button"), frame));
+    const int width =
+        std::min(window_->width() - 2 * (kit::snackBar.margin - m), kit::snackBar.maxWidth + 2 * m);
+    const int height = frame->heightForWidth(width) > 0 ? frame->heightForWidth(width)
+                                                        : frame->sizeHint().height();
+    frame->setGeometry((window_->width() - width) / 2,
+                       window_->height() - height - kit::snackBar.margin + m, width, height);
+    frame->show();
+    frame->raise();
+    current_ = frame;
+    timer_.startSingleShot(static_cast<qint64>(seconds) * 1000, this, [this] { hideCurrent(); });
+}
+
+void SnackBarMessenger::showMessage(const QString &text, std::optional<int> secondsDuration) {
+    show(new QLabel(text), secondsDuration.value_or(kit::snackBar.durationSeconds));
+}
+
+void SnackBarMessenger::showError(std::exception_ptr error) {
+    const QString text = errorText_ ? errorText_(error) : utils::describeException(error);
+    auto *label = new SnackBarErrorText(
+        text,
+        [this, error] {
+            if (openError_) {
+                openError_(error);
+            }
+            hideCurrent();
+        },
+        nullptr);
+    show(label, kit::snackBar.durationSeconds);
+}
+
+void CustomSnackBar::install(SnackBarMessenger *messenger) {
+    snackBarMessenger() = messenger;
+}
+
+void CustomSnackBar::showMessage(const QString &text, std::optional<int> secondsDuration) {
+    if (snackBarMessenger()) {
+        snackBarMessenger()->showMessage(text, secondsDuration);
+    }
+}
+
+void CustomSnackBar::showError(std::exception_ptr error) {
+    if (snackBarMessenger()) {
+        snackBarMessenger()->showError(std::move(error));
+    }
+}
+
+} // namespace lirva::app::components

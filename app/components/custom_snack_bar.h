@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace lirva::app::components {
+
+// The app-wide messenger: at most one floating snack bar over the window's
+// bottom edge. A new bar replaces the old one at once; a bar leaves after
+// its time, on its close button, or on a tap on an error text.
+class SnackBarMessenger final : public QObject {
+    Q_OBJECT
+
+public:
+    SnackBarMessenger(core::ui::UiContext ui, QWidget *window, QObject *parent = nullptr);
+
+    // Turns an error into its message; a tap on it opens the error page.
+    using ErrorText = std::function<QString(std::exception_ptr)>;
+    using OpenError = std::function<void(std::exception_ptr)>;
+    void setErrorHandling(ErrorText text, OpenError open);
+
+    void showMessage(const QString &text, std::optional<int> secondsDuration = std::nullopt);
+    void showError(std::exception_ptr error);
+    void hideCurrent();
+
+    [[nodiscard]] QWidget *current() const { return current_; }
+
+private:
+    void show(QWidget *content, int seconds);
+
+    core::ui::UiContext ui_;
+    QPointer<QWidget> window_;
+    QPointer<QWidget> current_;
+    utils::Timer timer_;
+    ErrorText errorText_;
+    OpenError openError_;
+};
+
+// The static entry points; they reach the messenger the app page installs.
+class CustomSnackBar {
+public:
+    static void install(SnackBarMessenger *messenger);
+    static void showMessage(const QString &text, std::optional<int> secondsDuration = std::nullopt);
+    static void showError(std::exception_ptr error);
+};
+
+} // namespace lirva::app::components

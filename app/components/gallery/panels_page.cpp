@@ -1,0 +1,41 @@
+#include "app/components/custom_snack_bar.h"
+#include "app/components/gallery/gallery_pages.h"
+#include "app/components/state_panels.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::components::gallery {
+
+void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+    auto *badges = addGallerySection(host, ui, QStringLiteral("Icon badges"));
+    badges->layout()->addWidget(
+        new ModernIconBadge(ui, Glyph::group, 58, std::nullopt, std::nullopt, true));
+    badges->layout()->addWidget(new ModernIconBadge(ui, Glyph::wifiOff, 48));
+    badges->layout()->addWidget(new ModernIconBadge(ui, Glyph::devices, 36, std::nullopt, 24));
+    qobject_cast<QHBoxLayout *>(badges->layout())->addStretch();
+
+    auto *panels = addGallerySection(host, ui, QStringLiteral("State panels: full, compact"));
+    panels->layout()->addWidget(new ModernStatePanel(
+        ui, Glyph::group, QStringLiteral("Listen together"),
+        QStringLiteral("Sign in to share what you play with friends and family."), nullptr, {},
+        false));
+    panels->layout()->addWidget(new ModernStatePanel(ui, Glyph::wifiOff, QStringLiteral("Offline"),
+                                                     QStringLiteral("   "), nullptr, {}, true));
+
+    auto *notices = addGallerySection(host, ui, QStringLiteral("Inline notices"));
+    auto *column = new QVBoxLayout;
+    delete notices->layout();
+    notices->setLayout(column);
+    column->addWidget(new ModernInlineNotice(
+        ui, QStringLiteral("Invitations expire after seven days."), Glyph::info));
+    column->addWidget(new ModernInlineNotice(
+        ui, QStringLiteral("The session ended on the other device."), Glyph::error, true));
+
+    // A snack bar over this page, as the messenger shows it.
+    auto *messenger = new SnackBarMessenger(ui, host, host);
+    messenger->showMessage(QStringLiteral("Added 12 songs to the queue"));
+}
+
+} // namespace lirva::app::components::gallery

@@ -1,0 +1,93 @@
+#include "app/components/glyph.h"
+
+#include <QtCore/QDir>
+
+// The resources of a static library are registered by hand, once.
+static void lirvaInitGlyphResources() {
+    Q_INIT_RESOURCE(lirva_glyphs);
+}
+
+namespace lirva::app::components {
+
+namespace {
+
+struct GlyphRow {
+    Glyph glyph;
+    const char *name;
+};
+
+constexpr GlyphRow glyphRows[] = {
+    {Glyph::clear, "clear"},
+    {Glyph::back, "back"},
+    {Glyph::forward, "forward"},
+    {Glyph::home, "home"},
+    {Glyph::rotate, "rotate"},
+    {Glyph::info, "info"},
+    {Glyph::filter, "filter"},
+    {Glyph::search, "search"},
+    {Glyph::link, "link"},
+    {Glyph::group, "group"},
+    {Glyph::wifiOff, "wifiOff"},
+    {Glyph::error, "error"},
+    {Glyph::checkCircle, "checkCircle"},
+    {Glyph::notifications, "notifications"},
+    {Glyph::musicNote, "musicNote"},
+    {Glyph::queueMusic, "queueMusic"},
+    {Glyph::settings, "settings"},
+    {Glyph::share, "share"},
+    {Glyph::copy, "copy"},
+    {Glyph::favorite, "favorite"},
+    {Glyph::thumbUp, "thumbUp"},
+    {Glyph::thumbDown, "thumbDown"},
+    {Glyph::person, "person"},
+    {Glyph::family, "family"},
+    {Glyph::devices, "devices"},
+    {Glyph::darkMode, "darkMode"},
+    {Glyph::language, "language"},
+    {Glyph::play, "play"},
+    {Glyph::radio, "radio"},
+    {Glyph::album, "album"},
+    {Glyph::lock, "lock"},
+    {Glyph::logout, "logout"},
+    {Glyph::add, "add"},
+    {Glyph::mail, "mail"},
+    {Glyph::shuffle, "shuffle"},
+    {Glyph::history, "history"},
+    {Glyph::explicitMark, "explicitMark"},
+    {Glyph::brandMark, "brandMark"},
+    {Glyph::followArtist, "followArtist"},
+    {Glyph::unfollowArtist, "unfollowArtist"},
+};
+
+} // namespace
+
+QString glyphName(Glyph glyph) {
+    for (const GlyphRow &row : glyphRows) {
+        if (row.glyph == glyph) {
+            return QString::fromLatin1(row.name);
+        }
+    }
+    return {};
+}
+
+QString glyphResource(Glyph glyph) {
+    static const bool registered = [] {
+        lirvaInitGlyphResources();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return QStringLiteral(":/lirva/glyphs/%1.svg").arg(glyphName(glyph));
+}
+
+const std::vector<Glyph> &allGlyphs() {
+    static const std::vector<Glyph> glyphs = [] {
+        std::vector<Glyph> all;
+        for (const GlyphRow &row : glyphRows) {
+            all.push_back(row.glyph);
+        }
+        return all;
+    }();
+    return glyphs;
+}
+
+} // namespace lirva::app::components

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace lirva::app::components {
+
+// The glyphs views draw. All but the two artist glyphs come from the icon
+// set through glyph_table.tsv; the artist glyphs are painted.
+enum class Glyph {
+    clear,
+    back,
+    forward,
+    home,
+    rotate,
+    info,
+    filter,
+    search,
+    link,
+    group,
+    wifiOff,
+    error,
+    checkCircle,
+    notifications,
+    musicNote,
+    queueMusic,
+    settings,
+    share,
+    copy,
+    favorite,
+    thumbUp,
+    thumbDown,
+    person,
+    family,
+    devices,
+    darkMode,
+    language,
+    play,
+    radio,
+    album,
+    lock,
+    logout,
+    add,
+    mail,
+    shuffle,
+    history,
+    explicitMark,
+    brandMark,
+    // Painted: a person badge with a star (follow) or an x mark (unfollow).
+    followArtist,
+    unfollowArtist,
+};
+
+// The glyph's name in the glyph table and its resource.
+[[nodiscard]] QString glyphName(Glyph glyph);
+[[nodiscard]] QString glyphResource(Glyph glyph);
+[[nodiscard]] const std::vector<Glyph> &allGlyphs();
+
+} // namespace lirva::app::components

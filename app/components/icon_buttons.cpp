@@ -1,0 +1,81 @@
+#include "app/components/icon_buttons.h"
+
+#include "app/l10n/custom_localization.h"
+
+namespace lirva::app::components {
+
+CloseIconButton::CloseIconButton(core::ui::UiContext ui, Handler action, QString semanticLabel,
+                                 QString key, QWidget *parent)
+    : BaseIconButton(ui, Glyph::clear,
+                     semanticLabel.isEmpty() ? QStringLiteral("Close") : semanticLabel,
+                     {.action = std::move(action), .key = std::move(key)}, parent) {}
+
+BackIconButton::BackIconButton(core::ui::UiContext ui, Handler action, bool onDark,
+                               bool popAfterAction, QWidget *parent)
+    : BaseIconButton(
+          ui, Glyph::back, QStringLiteral("Back"),
+          {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
+          parent) {}
+
+HomeIconButton::HomeIconButton(core::ui::UiContext ui, QWidget *parent)
+    : BaseIconButton(ui, Glyph::home, QStringLiteral("Home"),
+                     {.action =
+                          [] {
+                              if (IconButtonHooks::shared().openHome) {
+                                  IconButtonHooks::shared().openHome();
+                              }
+                          },
+                      .onDark = true},
+                     parent) {}
+
+RotateIconButton::RotateIconButton(core::ui::UiContext ui, Handler action, QWidget *parent)
+    : BaseIconButton(ui, Glyph::rotate, QStringLiteral("Rotate"), {.action = std::move(action)},
+                     parent) {}
+
+FollowIconButton::FollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+                                   QWidget *parent)
+    : BaseIconButton(ui, Glyph::followArtist, QStringLiteral("Follow"),
+                     {.action = std::move(action), .color = color, .showShadow = false}, parent) {}
+
+UnFollowIconButton::UnFollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+                                       QWidget *parent)
+    : BaseIconButton(ui, Glyph::unfollowArtist, QStringLiteral("UnFollow"),
+                     {.action = std::move(action), .color = color, .showShadow = false}, parent) {}
+
+InfoIconButton::InfoIconButton(core::ui::UiContext ui, QString artistName, QUrl searchEngine,
+                               std::optional<QColor> color, QWidget *parent)
+    : BaseIconButton(ui, Glyph::info, QStringLiteral("Info"),
+                     {.color = color, .key = QStringLiteral("info_button")}, parent) {
+    setExtraTapAction([url = artistSearchUrl(searchEngine, artistName)] {
+        if (IconButtonHooks::shared().openUrl) {
+            IconButtonHooks::shared().openUrl(url);
+        }
+    });
+}
+
+QUrl InfoIconButton::artistSearchUrl(const QUrl &searchEngine, const QString &artistName) {
+    QUrl url = searchEngine;
+    url.setPath(QStringLiteral("/search"));
+    // Every reserved character of the name is encoded, so a name can add no
+    // parameter of its own ("&", "=", "#").
+    const QByteArray q = QUrl::toPercentEncoding(QStringLiteral("artist: ") + artistName);
+    url.setQuery(QStringLiteral("source=lirvaapp&q=") + QString::fromLatin1(q), QUrl::StrictMode);
+    return url;
+}
+
+FilterIconButton::FilterIconButton(core::ui::UiContext ui, Glyph glyph, bool onDark, QString key,
+                                   QWidget *parent)
+    : BaseIconButton(ui, glyph, QStringLiteral("Filter"), {.key = std::move(key), .onDark = onDark},
+                     parent) {
+    setExtraTapAction([this] {
+        if (IconButtonHooks::shared().openFilter) {
+            IconButtonHooks::shared().openFilter(this);
+        }
+    });
+}
+
+AirplayIconButton::AirplayIconButton(QWidget *parent) : QWidget(parent) {
+    setFixedSize(0, 0);
+}
+
+} // namespace lirva::app::components

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/components/base_icon_button.h"
+
+namespace lirva::app::components {
+
+// The named icon buttons. Every label is also the tooltip.
+class CloseIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    CloseIconButton(core::ui::UiContext ui, Handler action, QString semanticLabel = {},
+                    QString key = {}, QWidget *parent = nullptr);
+};
+
+class BackIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    BackIconButton(core::ui::UiContext ui, Handler action = {}, bool onDark = false,
+                   bool popAfterAction = true, QWidget *parent = nullptr);
+};
+
+class HomeIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    explicit HomeIconButton(core::ui::UiContext ui, QWidget *parent = nullptr);
+};
+
+class RotateIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    RotateIconButton(core::ui::UiContext ui, Handler action, QWidget *parent = nullptr);
+};
+
+class FollowIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    FollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+                     QWidget *parent = nullptr);
+};
+
+class UnFollowIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    UnFollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+                       QWidget *parent = nullptr);
+};
+
+// Searches the web for the artist.
+class InfoIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    InfoIconButton(core::ui::UiContext ui, QString artistName, QUrl searchEngine,
+                   std::optional<QColor> color = {}, QWidget *parent = nullptr);
+
+    // "<engine>/search?source=lirvaapp&q=artist: <name>", the query encoded.
+    [[nodiscard]] static QUrl artistSearchUrl(const QUrl &searchEngine, const QString &artistName);
+};
+
+// Opens the listening filters as an adaptive modal page.
+class FilterIconButton final : public BaseIconButton {
+    Q_OBJECT
+public:
+    FilterIconButton(core::ui::UiContext ui, Glyph glyph, bool onDark, QString key = {},
+                     QWidget *parent = nullptr);
+};
+
+// There is no system output picker here: an empty box of no size.
+class AirplayIconButton final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AirplayIconButton(QWidget *parent = nullptr);
+};
+
+} // namespace lirva::app::components

@@ -1,0 +1,192 @@
+#include "app/components/link_action_field.h"
+
+#include "app/components/lirva_icon.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_styles.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::components {
+
+namespace kit = core::theme::kit;
+using core::theme::faded;
+
+LinkActionField::LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions options,
+                                 QWidget *parent)
+    : QWidget(parent), ui_(ui), options_(std::move(options)) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    label_ = new QLabel(options_.label, this);
+    label_->setContentsMargins(kit::linkField.labelInset, 0, 0, 0);
+    column->addWidget(label_);
+    column->addSpacing(kit::linkField.labelGap);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kit::linkField.buttonGap);
+    InputSearchOptions search;
+    search.onChanged = options_.onChanged;
+    search.onSubmitted = options_.onSubmitted;
+    search.onCleared = options_.onCleared;
+    search.hint = options_.hint;
+    search.initialText = options_.initialText;
+    search.readOnly = options_.readOnly;
+    search.fieldKey = options_.inputKey;
+    search.radius = kit::linkField.radius;
+    input_ = new InputSearch(ui_, std::move(search), this);
+    row->addWidget(input_, 1);
+    button_ = new LinkActionButton(ui_, options_.actionLabel, options_.actionGlyph, this);
+    button_->setObjectName(options_.buttonKey);
+    button_->setHandler(options_.onAction);
+    button_->setBusy(options_.busy);
+    row->addWidget(button_);
+    column->addLayout(row);
+    error_ = new QLabel(this);
+    error_->setContentsMargins(kit::linkField.errorInset, kit::linkField.errorGap, 0, 0);
+    error_->setWordWrap(true);
+    column->addWidget(error_);
+    setErrorText(options_.errorText);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    applyTheme();
+}
+
+void LinkActionField::applyTheme() {
+    const auto &t = ui_.theme.theme();
+    core::theme::TextStyle labelStyle = t.text.labelMedium;
+    labelStyle.weight = QFont::DemiBold;
+    label_->setFont(t.font(labelStyle));
+    QPalette p = label_->palette();
+    p.setColor(QPalette::WindowText, t.colors.onSurfaceVariant);
+    label_->setPalette(p);
+    error_->setFont(t.font(t.text.bodySmall));
+    QPalette e = error_->palette();
+    e.setColor(QPalette::WindowText, t.colors.error);
+    error_->setPalette(e);
+}
+
+void LinkActionField::setBusy(bool busy) {
+    options_.busy = busy;
+    button_->setBusy(busy);
+    input_->setReadOnly(busy);
+}
+
+void LinkActionField::setErrorText(const QString &text) {
+    options_.errorText = text;
+    error_->setText(text);
+    error_->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        // Announced as soon as it appears, like a live region.
+        error_->setAccessibleName(text);
+        QAccessibleEvent event(error_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LinkActionField::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    button_->setCompact(width() < kit::linkField.compactBelow);
+}
+
+LinkActionButton::LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph,
+                                   QWidget *parent)
+    : QWidget(parent), ui_(ui), label_(std::move(label)), glyph_(glyph), spinner_(ui.scheduler) {
+    core::ui::installKitAccessibility();
+    setAccessibleName(label_);
+    setFixedHeight(kit::linkField.rowHeight);
+    setCompact(false);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+}
+
+void LinkActionButton::setHandler(std::function<void()> handler) {
+    handler_ = std::move(handler);
+    setCursor(isEnabledAction() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(isEnabledAction() ? Qt::TabFocus : Qt::NoFocus);
+    update();
+}
+
+void LinkActionButton::setBusy(bool busy) {
+    busy_ = busy;
+    if (busy_) {
+        spinner_.startPeriodic(core::ui::Motion::frameMs, this, [this] {
+            spin_ = (spin_ + 12) % 360;
+            update();
+        });
+    } else {
+        spinner_.stop();
+    }
+    setHandler(handler_);
+}
+
+void LinkActionButton::setCompact(bool compact) {
+    compact_ = compact;
+    setFixedWidth(compact_ ? kit::linkField.rowHeight : kit::linkField.wideButton);
+    setToolTip(compact_ ? label_ : QString());
+    update();
+}
+
+void LinkActionButton::accessiblePress() {
+    if (isEnabledAction()) {
+        const auto handler = handler_;
+        handler();
+    }
+}
+
+void LinkActionButton::paintEvent(QPaintEvent *) {
+    const auto &t = ui_.theme.theme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kit::linkField.radius, kit::linkField.radius);
+    const bool enabled = isEnabledAction();
+    p.fillPath(path,
+               enabled ? t.colors.primary : faded(t.colors.onSurface, kit::linkField.disabledFill));
+    const QColor fg =
+        enabled ? t.colors.onPrimary : faded(t.colors.onSurface, kit::linkField.disabledForeground);
+    const int glyph = busy_ ? kit::linkField.spinner : kit::linkField.glyph;
+    core::theme::TextStyle style = t.text.labelLarge;
+    style.weight = QFont::Bold;
+    const QFont font = t.font(style);
+    const QFontMetrics fm(font);
+    QString text;
+    int content = glyph;
+    if (!compact_) {
+        text = fm.elidedText(label_, Qt::ElideRight,
+                             width() - 2 * kit::linkField.buttonPadding - glyph - 8);
+        content += 8 + fm.horizontalAdvance(text);
+    }
+    const double x = (width() - content) / 2.0;
+    const QRectF glyphBox(x, (height() - glyph) / 2.0, glyph, glyph);
+    if (busy_) {
+        p.setPen(QPen(fg, kit::linkField.spinnerStroke, Qt::SolidLine, Qt::RoundCap));
+        const double s = kit::linkField.spinnerStroke / 2;
+        p.drawArc(glyphBox.adjusted(s, s, -s, -s), -spin_ * 16, 270 * 16);
+    } else {
+        paintGlyph(p, glyphBox, glyph_, fg);
+    }
+    if (!compact_) {
+        p.setFont(font);
+        p.setPen(fg);
+        p.drawText(QRectF(x + glyph + 8, 0, fm.horizontalAdvance(text) + 1, height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+}
+
+void LinkActionButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        accessiblePress();
+    }
+}
+
+void LinkActionButton::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+        accessiblePress();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace lirva::app::components

@@ -1,0 +1,348 @@
+#include "app/components/segmented_control.h"
+
+#include "app/components/lirva_icon.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
+#include "app/core/ui/box_shadow.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::components {
+
+namespace kit = core::theme::kit;
+using core::theme::blendOver;
+using core::theme::faded;
+
+namespace {
+
+QColor segmentedAccent(const core::ui::UiContext &ui, std::optional<QColor> accent) {
+    return accent.value_or(core::theme::UiKitColors::of(ui.theme.brightness()).accentBlue);
+}
+
+QFont segmentedFont(const core::theme::AppTheme &t, bool selected) {
+    core::theme::TextStyle style = t.text.labelMedium;
+    style.weight = selected ? QFont::Bold : QFont::DemiBold;
+    style.letterSpacing =
+        selected ? kit::segmented.letterSpacingSelected : kit::segmented.letterSpacingIdle;
+    return t.font(style);
+}
+
+} // namespace
+
+LirvaSegmentButton::LirvaSegmentButton(core::ui::UiContext ui, LirvaSegment segment, QColor accent,
+                                       std::optional<QString> trailing, QWidget *parent)
+    : QWidget(parent)
+    , ui_(ui)
+    , segment_(std::move(segment))
+    , accent_(accent)
+    , trailing_(std::move(trailing))
+    , selection_(ui.scheduler, this, [this] { update(); }) {
+    core::ui::installKitAccessibility();
+    if (!segment_.key.isEmpty()) {
+        setObjectName(segment_.key);
+    }
+    setAccessibleName(segment_.label);
+    setToolTip(segment_.label);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(segment_.enabled ? Qt::TabFocus : Qt::NoFocus);
+    setCursor(segment_.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setLayoutDirection(Qt::LayoutDirectionAuto);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+}
+
+void LirvaSegmentButton::setSelected(bool selected, bool animate) {
+    selected_ = selected;
+    if (animate) {
+        selection_.animateTo(selected ? 1 : 0, kit::segmented.durationMs, QEasingCurve::OutCubic);
+    } else {
+        selection_.jumpTo(selected ? 1 : 0);
+    }
+    setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateGeometry();
+    update();
+}
+
+QSize LirvaSegmentButton::sizeHint() const {
+    const auto &t = ui_.theme.theme();
+    int w = kit::segmented.glyph;
+    if (segment_.showLabel) {
+        const QFontMetrics fm(segmentedFont(t, true));
+        w += kit::segmented.gap + fm.horizontalAdvance(segment_.label) +
+             2 * kit::segmented.labelPadding;
+        if (trailing_) {
+            w += 4 + fm.horizontalAdvance(*trailing_);
+        }
+    } else {
+        w += 2 * kit::segmented.iconPadding;
+    }
+    return {w, kit::segmented.height - 2 * kit::segmented.inset};
+}
+
+QSize LirvaSegmentButton::minimumSizeHint() const {
+    const int pad = segment_.showLabel ? kit::segmented.labelPadding : kit::segmented.iconPadding;
+    return {kit::segmented.glyph + 2 * pad, kit::segmented.height - 2 * kit::segmented.inset};
+}
+
+void LirvaSegmentButton::accessibleState(QAccessible::State &state) const {
+    state.selected = selected_;
+    state.selectable = true;
+    state.disabled = !segment_.enabled;
+    state.focused = hasFocus();
+}
+
+void LirvaSegmentButton::paintEvent(QPaintEvent *) {
+    const auto &t = ui_.theme.theme();
+    const auto &c = t.colors;
+    const bool dark = t.isDark();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double r = kit::segmented.selectionRadius;
+    QPainterPath path;
+    path.addRoundedRect(box, r, r);
+    const qreal s = selection_.value();
+    if (s > 0) {
+        const auto &black = core::theme::UiKitColors::of(ui_.theme.brightness()).black;
+        core::ui::paintBoxShadow(
+            p, box, r,
+            {faded(accent_, s * (dark ? kit::segmented.glowDark : kit::segmented.glowLight)),
+             kit::segmented.glowBlur,
+             kit::segmented.glowSpread,
+             {0, kit::segmented.glowY}});
+        core::ui::paintBoxShadow(
+            p, box, r,
+            {faded(black, s * (dark ? kit::segmented.dropDark : kit::segmented.dropLight)),
+             kit::segmented.dropBlur,
+             0,
+             {0, kit::segmented.dropY}});
+        const QColor fill = blendOver(faded(accent_, dark ? kit::segmented.selectionFillDark
+                                                          : kit::segmented.selectionFillLight),
+                                      c.surfaceContainerHighest);
+        p.fillPath(path, faded(fill, s));
+        p.setPen(QPen(faded(accent_, s * (dark ? kit::segmented.selectionBorderDark
+                                               : kit::segmented.selectionBorderLight)),
+                      1));
+        p.drawPath(path);
+    }
+    if (segment_.enabled && !selected_) {
+        if (pressed_) {
+            p.fillPath(path, faded(accent_, kit::segmented.splashTint));
+        } else if (focused_) {
+            p.fillPath(path, faded(accent_, kit::segmented.focusTint));
+        } else if (hovered_) {
+            p.fillPath(path, faded(accent_, kit::segmented.hoverTint));
+        }
+    }
+    QColor fg = selected_ ? c.onSurface : faded(c.onSurfaceVariant, kit::segmented.idleForeground);
+    if (!segment_.enabled) {
+        fg = t.disabled;
+    }
+    const QColor glyphColor = selected_ ? accent_ : fg;
+    const QFont font = segmentedFont(t, selected_);
+    const QFontMetrics fm(font);
+    const int g = kit::segmented.glyph;
+    if (!segment_.showLabel) {
+        paintGlyph(p, QRectF((width() - g) / 2.0, (height() - g) / 2.0, g, g), segment_.icon,
+                   glyphColor);
+        return;
+    }
+    const int pad = kit::segmented.labelPadding;
+    const int trailingWidth = trailing_ ? 4 + fm.horizontalAdvance(*trailing_) : 0;
+    const int available = width() - 2 * pad - g - kit::segmented.gap - trailingWidth;
+    const QString label = fm.elidedText(segment_.label, Qt::ElideRight, std::max(0, available));
+    const int content = g + kit::segmented.gap + fm.horizontalAdvance(label) + trailingWidth;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double left = (width() - content) / 2.0;
+    // Right-to-left mirrors the order: the glyph leads on the right.
+    const double glyphX = rtl ? left + content - g : left;
+    paintGlyph(p, QRectF(glyphX, (height() - g) / 2.0, g, g), segment_.icon, glyphColor);
+    p.setFont(font);
+    p.setPen(fg);
+    const double textX = rtl ? left + trailingWidth : left + g + kit::segmented.gap;
+    const QRectF textRect(textX, 0, fm.horizontalAdvance(label) + 1, height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, label);
+    if (trailing_) {
+        const double tx = rtl ? left : textX + fm.horizontalAdvance(label) + 4;
+        p.drawText(QRectF(tx, 0, trailingWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   *trailing_);
+    }
+}
+
+void LirvaSegmentButton::enterEvent(QEnterEvent *event) {
+    hovered_ = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void LirvaSegmentButton::leaveEvent(QEvent *event) {
+    hovered_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void LirvaSegmentButton::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && isTappable()) {
+        pressed_ = true;
+        update();
+    }
+}
+
+void LirvaSegmentButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        return;
+    }
+    pressed_ = false;
+    update();
+    if (rect().contains(event->position().toPoint())) {
+        tap();
+    }
+}
+
+void LirvaSegmentButton::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LirvaSegmentButton::focusInEvent(QFocusEvent *event) {
+    focused_ = true;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void LirvaSegmentButton::focusOutEvent(QFocusEvent *event) {
+    focused_ = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void LirvaSegmentButton::tap() {
+    if (isTappable()) {
+        const auto handler = onTap_;
+        handler();
+    }
+}
+
+LirvaSegmentedTrack::LirvaSegmentedTrack(core::ui::UiContext ui, QWidget *parent)
+    : QWidget(parent), ui_(ui) {
+    row_ = new QHBoxLayout(this);
+    const int inset = kit::segmented.inset;
+    row_->setContentsMargins(inset, inset, inset, inset);
+    row_->setSpacing(0);
+    setFixedHeight(kit::segmented.height);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+}
+
+void LirvaSegmentedTrack::paintEvent(QPaintEvent *) {
+    const auto &t = ui_.theme.theme();
+    const bool dark = t.isDark();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, kit::segmented.trackRadius, kit::segmented.trackRadius);
+    p.fillPath(path, blendOver(faded(t.colors.onSurface, dark ? kit::segmented.trackFillDark
+                                                              : kit::segmented.trackFillLight),
+                               t.colors.surfaceContainerHigh));
+    p.setPen(QPen(faded(t.colors.outlineVariant,
+                        dark ? kit::segmented.trackBorderDark : kit::segmented.trackBorderLight),
+                  1));
+    p.drawPath(path);
+}
+
+LirvaSegmentedControl::LirvaSegmentedControl(core::ui::UiContext ui,
+                                             std::vector<LirvaSegment> segments, QVariant selected,
+                                             std::function<void(const QVariant &)> onChanged,
+                                             std::optional<QColor> accent, bool fillWidth,
+                                             QWidget *parent)
+    : LirvaSegmentedTrack(ui, parent), onChanged_(std::move(onChanged)) {
+    const QColor color = segmentedAccent(ui, accent);
+    for (LirvaSegment &segment : segments) {
+        auto *button = new LirvaSegmentButton(ui, segment, color, std::nullopt, this);
+        const QVariant value = segment.value;
+        button->setOnTap([this, value] {
+            if (onChanged_) {
+                onChanged_(value);
+            }
+        });
+        row_->addWidget(button, fillWidth ? 1 : 0);
+        buttons_.push_back(button);
+    }
+    setSizePolicy(fillWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (LirvaSegmentButton *button : buttons_) {
+        button->setSelected(button->segment().value == selected, false);
+    }
+}
+
+void LirvaSegmentedControl::setSelected(const QVariant &selected) {
+    for (LirvaSegmentButton *button : buttons_) {
+        const bool now = button->segment().value == selected;
+        if (now != button->isSelected()) {
+            button->setSelected(now);
+        }
+    }
+}
+
+void TabController::setIndex(int index) {
+    if (index < 0 || index >= length_ || index == index_) {
+        return;
+    }
+    index_ = index;
+    Q_EMIT indexChanged(index_);
+}
+
+LirvaSegmentedTabBar::LirvaSegmentedTabBar(core::ui::UiContext ui,
+                                           std::vector<LirvaSegmentTab> tabs,
+                                           TabController &controller, std::optional<QColor> accent,
+                                           QWidget *parent)
+    : LirvaSegmentedTrack(ui, parent) {
+    const QColor color = segmentedAccent(ui, accent);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        LirvaSegment segment{static_cast<int>(i),
+                             tabs[i].text,
+                             tabs[i].icon.value_or(Glyph::musicNote),
+                             {},
+                             true,
+                             true};
+        auto *button = new LirvaSegmentButton(ui, segment, color, tabs[i].trailing, this);
+        button->setOnTap([&controller, i] { controller.setIndex(static_cast<int>(i)); });
+        button->setSelected(static_cast<int>(i) == controller.index(), false);
+        row_->addWidget(button, 1);
+        buttons_.push_back(button);
+    }
+    connect(&controller, &TabController::indexChanged, this, [this](int index) {
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            buttons_[i]->setSelected(static_cast<int>(i) == index);
+        }
+    });
+}
+
+TabsWrapper::TabsWrapper(core::ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
+                         std::vector<QWidget *> pages, QWidget *parent)
+    : QWidget(parent), controller_(new TabController(static_cast<int>(tabs.size()), this)) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kit::segmented.tabsGapBelow);
+    bar_ = new LirvaSegmentedTabBar(ui, std::move(tabs), *controller_, std::nullopt, this);
+    auto *barRow = new QHBoxLayout;
+    barRow->setContentsMargins(kit::segmented.tabsSideInset, 0, kit::segmented.tabsSideInset, 0);
+    barRow->addWidget(bar_);
+    column->addLayout(barRow);
+    pages_ = new QStackedWidget(this);
+    for (QWidget *page : pages) {
+        pages_->addWidget(page);
+    }
+    column->addWidget(pages_, 1);
+    connect(controller_, &TabController::indexChanged, pages_, &QStackedWidget::setCurrentIndex);
+}
+
+} // namespace lirva::app::components

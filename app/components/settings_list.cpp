@@ -1,0 +1,312 @@
+#include "app/components/settings_list.h"
+
+#include "app/components/lirva_icon.h"
+#include "app/components/state_panels.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
+#include "app/core/ui/box_shadow.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::components {
+
+namespace kit = core::theme::kit;
+using core::theme::blendOver;
+using core::theme::faded;
+
+namespace {
+
+void settingsListColor(QLabel *label, const QColor &color) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+// The grouped card: fill, border, shadow and clipped rows.
+class SettingsListCard final : public QWidget {
+public:
+    SettingsListCard(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+        connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &t = ui_.theme.theme();
+        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const bool dark = t.isDark();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(box, kit::settings.cardRadius, kit::settings.cardRadius);
+        p.fillPath(path, blendOver(faded(k.accentViolet, dark ? kit::settings.cardTintDark
+                                                              : kit::settings.cardTintLight),
+                                   k.groupedBackground));
+        p.setPen(QPen(faded(t.colors.outlineVariant, kit::settings.cardBorder), 1));
+        p.drawPath(path);
+    }
+
+private:
+    core::ui::UiContext ui_;
+};
+
+// The hairline between two rows, indented at the start.
+class SettingsListDivider final : public QWidget {
+public:
+    SettingsListDivider(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+        setFixedHeight(1);
+        setObjectName(QStringLiteral("settings_list_divider"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const auto &k = core::theme::UiKitColors::of(ui_.theme.brightness());
+        const int indent = kit::settings.dividerIndent;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        p.setPen(QPen(faded(k.separator, kit::settings.dividerOpacity * 3),
+                      kit::settings.dividerThickness));
+        p.drawLine(QPointF(rtl ? 0 : indent, 0.5), QPointF(rtl ? width() - indent : width(), 0.5));
+    }
+
+private:
+    core::ui::UiContext ui_;
+};
+
+} // namespace
+
+LirvaSectionLabel::LirvaSectionLabel(core::ui::UiContext ui, const QString &text, QMargins inset,
+                                     int fontSize, QWidget *parent)
+    : QLabel(parent), ui_(ui), text_(text.toUpper()), fontSize_(fontSize) {
+    setContentsMargins(inset);
+    setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    setText(text_);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    applyTheme();
+}
+
+void LirvaSectionLabel::applyTheme() {
+    const auto &t = ui_.theme.theme();
+    core::theme::TextStyle style = t.text.labelSmall;
+    style.size = fontSize_;
+    style.weight = QFont::ExtraBold;
+    style.letterSpacing = kit::settings.labelLetterSpacing;
+    setFont(t.font(style));
+    settingsListColor(this, faded(t.colors.onSurfaceVariant, kit::settings.labelOpacity));
+}
+
+void LirvaSectionLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    const QMargins m = contentsMargins();
+    setText(fontMetrics().elidedText(text_, Qt::ElideRight, width() - m.left() - m.right()));
+}
+
+LirvaSwitch::LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
+                         QWidget *parent)
+    : QWidget(parent)
+    , ui_(ui)
+    , value_(value)
+    , onChanged_(std::move(onChanged))
+    , knob_(
+          ui.scheduler, this, [this] { update(); }, value ? 1 : 0) {
+    core::ui::installKitAccessibility();
+    setFixedSize(kit::settings.switchWidth, kit::settings.switchHeight);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+}
+
+QSize LirvaSwitch::sizeHint() const {
+    return {kit::settings.switchWidth, kit::settings.switchHeight};
+}
+
+void LirvaSwitch::setValue(bool value) {
+    value_ = value;
+    knob_.animateTo(value ? 1 : 0, kit::settings.switchMs, QEasingCurve::OutCubic);
+}
+
+void LirvaSwitch::accessibleState(QAccessible::State &state) const {
+    state.checkable = true;
+    state.checked = value_;
+    state.focused = hasFocus();
+}
+
+void LirvaSwitch::accessiblePress() {
+    if (onChanged_) {
+        const auto handler = onChanged_;
+        handler(!value_);
+    }
+}
+
+void LirvaSwitch::paintEvent(QPaintEvent *) {
+    const auto &t = ui_.theme.theme();
+    const auto &k = core::theme::UiKitColors::of(t.brightness);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect());
+    const double r = track.height() / 2;
+    const qreal on = knob_.value();
+    const QColor off = t.colors.surfaceContainerHighest;
+    const QColor fill = QColor::fromRgbF(off.redF() + (k.brand.redF() - off.redF()) * on,
+                                         off.greenF() + (k.brand.greenF() - off.greenF()) * on,
+                                         off.blueF() + (k.brand.blueF() - off.blueF()) * on);
+    QPainterPath path;
+    path.addRoundedRect(track, r, r);
+    p.fillPath(path, fill);
+    if (hasFocus()) {
+        p.setPen(QPen(faded(k.brand, kit::surface.focusRingOpacity), kit::surface.focusRingWidth));
+        p.drawPath(path);
+    }
+    const double inset = kit::settings.switchKnobInset;
+    const double d = track.height() - 2 * inset;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double travel = track.width() - d - 2 * inset;
+    const double x = inset + travel * (rtl ? 1 - on : on);
+    const QRectF knob(x, inset, d, d);
+    core::ui::paintBoxShadow(p, knob, d / 2, {faded(k.black, 0.18), 3, 0, {0, 1}});
+    p.setPen(Qt::NoPen);
+    p.setBrush(k.white);
+    p.drawEllipse(knob);
+}
+
+void LirvaSwitch::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        accessiblePress();
+    }
+}
+
+void LirvaSwitch::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+        accessiblePress();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options,
+                                 QWidget *parent)
+    : AppleInteractiveSurface(ui, parent) {
+    auto *content = new QWidget(this);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents, !options.extra && !options.trailing);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(kit::settings.side, kit::settings.vertical, kit::settings.side,
+                            kit::settings.vertical);
+    row->setSpacing(0);
+    if (options.glyph) {
+        row->addWidget(new ModernIconBadge(ui, *options.glyph, kit::settings.badge, options.tint,
+                                           kit::settings.badgeGlyph, false, content));
+        row->addSpacing(kit::settings.gap);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kit::settings.subtitleGap);
+    texts->addStretch();
+    title_ = new QLabel(options.title, content);
+    texts->addWidget(title_);
+    if (!options.subtitle.isEmpty()) {
+        subtitle_ = new QLabel(options.subtitle, content);
+        subtitle_->setWordWrap(true);
+        texts->addWidget(subtitle_);
+    }
+    if (options.extra != nullptr) {
+        texts->addWidget(options.extra);
+    }
+    texts->addStretch();
+    row->addLayout(texts, 1);
+    if (options.trailing != nullptr) {
+        row->addSpacing(kit::settings.trailingGap);
+        options.trailing->setParent(content);
+        row->addWidget(options.trailing, 0, Qt::AlignVCenter);
+    }
+    if (options.chevron) {
+        row->addSpacing(kit::settings.chevronGap);
+        row->addWidget(new LirvaIcon(
+            Glyph::forward, kit::settings.chevron,
+            core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel, content));
+    }
+    content->setMinimumHeight(kit::settings.minHeight);
+    setChild(content);
+    layout()->itemAt(0)->setAlignment({});
+    if (options.onTap) {
+        setOnTap(std::move(options.onTap));
+        setSemanticLabel(options.title);
+    }
+    setMinimumExtent({0, kit::settings.minHeight});
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    applyTheme();
+}
+
+void SettingsListRow::applyTheme() {
+    const auto &t = ui().theme.theme();
+    core::theme::TextStyle titleStyle = t.text.bodyMedium;
+    titleStyle.weight = QFont::Medium;
+    title_->setFont(t.font(titleStyle));
+    settingsListColor(title_, t.colors.onSurface);
+    if (subtitle_ != nullptr) {
+        subtitle_->setFont(t.font(t.text.bodySmall));
+        settingsListColor(subtitle_, t.hint);
+    }
+}
+
+SettingsSwitchRow::SettingsSwitchRow(core::ui::UiContext ui, const QString &title,
+                                     const QString &subtitle, Glyph glyph,
+                                     std::optional<QColor> tint, bool value,
+                                     std::function<void(bool)> onChanged, QWidget *parent)
+    : QWidget(parent), value_(value) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    switch_ = new LirvaSwitch(ui, value, onChanged, nullptr);
+    switch_->setAccessibleName(title);
+    row_ = new SettingsListRow(ui,
+                               {.title = title,
+                                .subtitle = subtitle,
+                                .glyph = glyph,
+                                .tint = tint,
+                                .trailing = switch_,
+                                .onTap =
+                                    [this, onChanged] {
+                                        if (onChanged) {
+                                            onChanged(!value_);
+                                        }
+                                    }},
+                               this);
+    layout->addWidget(row_);
+}
+
+void SettingsSwitchRow::setValue(bool value) {
+    value_ = value;
+    switch_->setValue(value);
+}
+
+SettingsListSection::SettingsListSection(core::ui::UiContext ui, std::vector<QWidget *> rows,
+                                         const QString &title, QMargins inset, QWidget *parent)
+    : QWidget(parent) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(inset);
+    column->setSpacing(0);
+    if (!title.isEmpty()) {
+        column->addWidget(new LirvaSectionLabel(
+            ui, title, QMargins(kit::settings.labelStart, 0, 0, kit::settings.labelBottom),
+            kit::settings.labelSize, this));
+    }
+    auto *card = new SettingsListCard(ui, this);
+    auto *stack = new QVBoxLayout(card);
+    stack->setContentsMargins(1, 1, 1, 1);
+    stack->setSpacing(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            stack->addWidget(new SettingsListDivider(ui, card));
+            ++dividers_;
+        }
+        rows[i]->setParent(card);
+        stack->addWidget(rows[i]);
+    }
+    column->addWidget(card);
+}
+
+} // namespace lirva::app::components

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/glyph.h"
+
+#include <QtWidgets/QLabel>
+
+#include <optional>
+#include <vector>
+
+namespace lirva::app::components {
+
+// The small upper-case heading of menus and settings sections.
+class LirvaSectionLabel final : public QLabel {
+    Q_OBJECT
+public:
+    LirvaSectionLabel(core::ui::UiContext ui, const QString &text, QMargins inset, int fontSize,
+                      QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyTheme();
+    core::ui::UiContext ui_;
+    QString text_;
+    int fontSize_;
+};
+
+// The on/off switch (Qt has none): a pill track with a sliding knob.
+class LirvaSwitch final
+    : public QWidget
+    , public core::ui::KitAccessible {
+    Q_OBJECT
+public:
+    LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
+                QWidget *parent = nullptr);
+    void setValue(bool value);
+    [[nodiscard]] bool value() const { return value_; }
+    [[nodiscard]] qreal knobPosition() const { return knob_.value(); }
+
+    QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+    void accessibleState(QAccessible::State &state) const override;
+    bool accessiblePressable() const override { return static_cast<bool>(onChanged_); }
+    void accessiblePress() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    core::ui::UiContext ui_;
+    bool value_;
+    std::function<void(bool)> onChanged_;
+    core::ui::Motion knob_;
+};
+
+struct SettingsRowOptions {
+    QString title;
+    QString subtitle;
+    QWidget *extra = nullptr;
+    std::optional<Glyph> glyph;
+    std::optional<QColor> tint;
+    QWidget *trailing = nullptr;
+    bool chevron = false;
+    AppleInteractiveSurface::Handler onTap;
+};
+
+// One grouped settings row; tappable when it has a handler.
+class SettingsListRow final : public AppleInteractiveSurface {
+    Q_OBJECT
+public:
+    SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options, QWidget *parent = nullptr);
+
+private:
+    void applyTheme();
+    QLabel *title_ = nullptr;
+    QLabel *subtitle_ = nullptr;
+};
+
+// A row with a switch; a tap anywhere on it turns the value around.
+class SettingsSwitchRow final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsSwitchRow(core::ui::UiContext ui, const QString &title, const QString &subtitle,
+                      Glyph glyph, std::optional<QColor> tint, bool value,
+                      std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+    void setValue(bool value);
+    [[nodiscard]] LirvaSwitch *switchView() const { return switch_; }
+    [[nodiscard]] SettingsListRow *row() const { return row_; }
+
+private:
+    LirvaSwitch *switch_ = nullptr;
+    SettingsListRow *row_ = nullptr;
+    bool value_;
+};
+
+// Rows on one rounded card, with hairlines between them and an optional title.
+class SettingsListSection final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsListSection(core::ui::UiContext ui, std::vector<QWidget *> rows,
+                        const QString &title = {}, QMargins inset = {}, QWidget *parent = nullptr);
+    [[nodiscard]] int dividerCount() const { return dividers_; }
+
+private:
+    int dividers_ = 0;
+};
+
+} // namespace lirva::app::components

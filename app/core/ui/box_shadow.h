@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QPointF>
+#include <QtCore/QRectF>
+#include <QtGui/QColor>
+
+class QPainter;
+class QPainterPath;
+class QImage;
+
+namespace lirva::app::core::ui {
+
+// One soft shadow of a box, as the kit's decorations describe it.
+struct BoxShadow {
+    QColor color;
+    double blur = 0;
+    double spread = 0;
+    QPointF offset;
+};
+
+// Paints `shadow` under the rounded rectangle `rect`. The blurred shape is
+// cached by size, radius, blur and device pixel ratio, so repaints only
+// draw a pixmap.
+void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow);
+
+// A blur of `image`'s alpha in place (three box passes, close to a Gaussian
+// of the given radius in device pixels).
+void blurAlpha(QImage &image, int radius);
+
+} // namespace lirva::app::core::ui

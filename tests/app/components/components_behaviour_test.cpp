@@ -1,0 +1,329 @@
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/base_icon_button.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/components/icon_buttons.h"
+#include "app/components/input_search.h"
+#include "app/components/segmented_control.h"
+#include "app/components/settings_list.h"
+#include "app/components/state_panels.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::components {
+namespace {
+
+class ComponentsBehaviourTest : public ::testing::Test {
+protected:
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    core::ui::UiContext ui{theme, scheduler};
+};
+
+// Types `text` one key at a time, as a user would.
+void componentsType(QLineEdit *field, const QString &text) {
+    for (const QChar c : text) {
+        QTest::keyClick(field, c.toLatin1());
+    }
+}
+
+TEST_F(ComponentsBehaviourTest, SearchDebounceReportsOnceSixHundredMsAfterTheLastKey) {
+    QStringList changes;
+    QStringList submits;
+    InputSearch search(ui, {.onChanged = [&](const QString &t) { changes << t; },
+                            .onSubmitted = [&](const QString &t) { submits << t; },
+                            .debounceMs = 600});
+    auto *field = search.input()->field();
+    QTest::keyClick(field, 'a');
+    scheduler.advance(500);
+    QTest::keyClick(field, 'b');
+    scheduler.advance(500);
+    QTest::keyClick(field, 'c');
+    scheduler.advance(599);
+    EXPECT_TRUE(changes.isEmpty());
+    scheduler.advance(1);
+    EXPECT_EQ(changes, QStringList{QStringLiteral("abc")});
+    QTest::keyClick(field, 'd');
+    QTest::keyClick(field, Qt::Key_Return);
+    scheduler.advance(600);
+    EXPECT_EQ(changes, QStringList{QStringLiteral("abc")});
+    EXPECT_EQ(submits, QStringList{QStringLiteral("abcd")});
+}
+
+TEST_F(ComponentsBehaviourTest,
+       SearchWithoutSubmitHandlerSubmitsToChangeAndZeroDebounceIsImmediate) {
+    QStringList changes;
+    InputSearch search(ui, {.onChanged = [&](const QString &t) { changes << t; }});
+    componentsType(search.input()->field(), QStringLiteral("ab"));
+    QTest::keyClick(search.input()->field(), Qt::Key_Return);
+    EXPECT_EQ(changes,
+              (QStringList{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("ab")}));
+}
+
+TEST_F(ComponentsBehaviourTest, PendingChangeDiesWithTheField) {
+    QStringList changes;
+    {
+        InputSearch search(
+            ui, {.onChanged = [&](const QString &t) { changes << t; }, .debounceMs = 600});
+        QTest::keyClick(search.input()->field(), 'x');
+    }
+    scheduler.advance(600);
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+// A code of four: partial entry is not reported, the full code is, and so
+// is every deletion, so the owner never keeps a code the field no longer shows.
+TEST_F(ComponentsBehaviourTest, FixedLengthReportsTheCompleteValueAndEveryDeletion) {
+    QStringList changes;
+    int clears = 0;
+    InputBase input(ui, {.onChanged = [&](const QString &t) { changes << t; },
+                         .onCleared = [&] { ++clears; },
+                         .fixedLength = 4});
+    auto *field = input.field();
+    componentsType(field, QStringLiteral("12"));
+    EXPECT_TRUE(changes.isEmpty());
+    componentsType(field, QStringLiteral("34"));
+    EXPECT_EQ(changes, QStringList{QStringLiteral("1234")});
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(changes,
+              (QStringList{QStringLiteral("1234"), QStringLiteral("123"), QStringLiteral("12")}));
+    // Typing up again stays quiet until the code is whole.
+    QTest::keyClick(field, '9');
+    EXPECT_EQ(changes.size(), 3);
+    QTest::keyClick(field, '9');
+    EXPECT_EQ(changes.last(), QStringLiteral("1299"));
+    EXPECT_EQ(clears, 0);
+}
+
+TEST_F(ComponentsBehaviourTest, ClearOnEmptyAndTheClearButton) {
+    QStringList changes;
+    int clears = 0;
+    InputBase input(ui, {.onChanged = [&](const QString &t) { changes << t; },
+                         .onCleared = [&] { ++clears; },
+                         .clearOnEmpty = true});
+    EXPECT_FALSE(input.clearButton()->isVisibleTo(&input));
+    QTest::keyClick(input.field(), 'a');
+    EXPECT_TRUE(input.clearButton()->isVisibleTo(&input));
+    QTest::keyClick(input.field(), Qt::Key_Backspace);
+    EXPECT_EQ(changes, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(clears, 1);
+    QTest::keyClick(input.field(), 'b');
+    QTest::mouseClick(input.clearButton(), Qt::LeftButton);
+    EXPECT_EQ(clears, 2);
+    EXPECT_TRUE(input.field()->text().isEmpty());
+    EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(ComponentsBehaviourTest, OwnerTextReplacesOnlyWhenItChanged) {
+    InputBase input(ui, {.initialText = QStringLiteral("rock")});
+    QTest::keyClick(input.field(), Qt::Key_End);
+    QTest::keyClick(input.field(), 's');
+    input.setInitialText(QStringLiteral("rock"));
+    EXPECT_EQ(input.field()->text(), QStringLiteral("rocks"));
+    input.setInitialText(QStringLiteral("jazz"));
+    EXPECT_EQ(input.field()->text(), QStringLiteral("jazz"));
+    EXPECT_EQ(input.field()->cursorPosition(), 4);
+}
+
+TEST_F(ComponentsBehaviourTest, SurfaceHoverFillAnimatesOverOneHundredFortyMs) {
+    AppleInteractiveSurface surface(ui);
+    QList<bool> hovers;
+    surface.setOnHover([&](bool h) { hovers << h; });
+    surface.setOnTap([] {});
+    surface.resize(100, 40);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&surface, &enter);
+    scheduler.advance(70);
+    // Halfway through, the fill is on its way in.
+    EXPECT_GT(surface.currentFill().alpha(), 0);
+    EXPECT_LT(surface.currentFill().alpha(),
+              core::theme::faded(theme.colors().onSurface, 0.055).alpha());
+    scheduler.advance(70);
+    EXPECT_EQ(surface.currentFill(), core::theme::faded(theme.colors().onSurface, 0.055));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&surface, &leave);
+    scheduler.advance(140);
+    EXPECT_EQ(surface.currentFill().alpha(), 0);
+    EXPECT_EQ(hovers, (QList<bool>{true, false}));
+}
+
+TEST_F(ComponentsBehaviourTest, InertSurfaceHasNoButtonRoleNoHoverFillAndNoFocus) {
+    AppleInteractiveSurface surface(ui);
+    surface.setOnDoubleTap([] {});
+    surface.setOnLongPress([] {});
+    surface.setSemanticLabel(QStringLiteral("Card"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&surface, &enter);
+    scheduler.advance(140);
+    EXPECT_EQ(surface.currentFill().alpha(), 0);
+    EXPECT_EQ(surface.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(surface.cursor().shape(), Qt::ArrowCursor);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&surface);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Card"));
+}
+
+TEST_F(ComponentsBehaviourTest, IconButtonTapsByMouseAndKeyboardAndAnnouncesItself) {
+    int taps = 0;
+    CloseIconButton close(
+        ui, [&] { ++taps; }, {}, QStringLiteral("close_button"));
+    close.show();
+    EXPECT_EQ(close.size(), QSize(44, 44));
+    QTest::mouseClick(&close, Qt::LeftButton);
+    QTest::keyClick(&close, Qt::Key_Space);
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(close.objectName(), QStringLiteral("close_button"));
+    EXPECT_EQ(close.toolTip(), QStringLiteral("Close"));
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&close);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Close"));
+    BaseIconButton quiet(ui, Glyph::info, QStringLiteral("Info"), {.showTooltip = false});
+    EXPECT_TRUE(quiet.toolTip().isEmpty());
+    EXPECT_EQ(quiet.accessibleName(), QStringLiteral("Info"));
+}
+
+TEST_F(ComponentsBehaviourTest, LongPressRunsItsHandlerInsteadOfTheTap) {
+    int taps = 0;
+    int longPresses = 0;
+    AppleInteractiveSurface surface(ui);
+    surface.resize(44, 44);
+    surface.setOnTap([&] { ++taps; });
+    surface.setOnLongPress([&] { ++longPresses; });
+    QTest::mousePress(&surface, Qt::LeftButton);
+    scheduler.advance(500);
+    QTest::mouseRelease(&surface, Qt::LeftButton);
+    EXPECT_EQ(longPresses, 1);
+    EXPECT_EQ(taps, 0);
+}
+
+TEST_F(ComponentsBehaviourTest, ArtistSearchAddressEncodesTheName) {
+    const QUrl url = InfoIconButton::artistSearchUrl(QUrl(QStringLiteral("https://search.example")),
+                                                     QStringLiteral("AC/DC & Friends=#1"));
+    EXPECT_EQ(
+        url.toString(QUrl::FullyEncoded),
+        QStringLiteral("https://search.example/"
+                       "search?source=lirvaapp&q=artist%3A%20AC%2FDC%20%26%20Friends%3D%231"));
+}
+
+TEST_F(ComponentsBehaviourTest, SegmentTapsOnlyChangeToAnotherEnabledValue) {
+    QVariantList changes;
+    LirvaSegmentedControl control(
+        ui,
+        {{1, QStringLiteral("Likes"), Glyph::thumbUp, QStringLiteral("likes")},
+         {2, QStringLiteral("Dislikes"), Glyph::thumbDown, QStringLiteral("dislikes")},
+         {3, QStringLiteral("Off"), Glyph::lock, QStringLiteral("off"), false, false}},
+        1, [&](const QVariant &v) { changes << v; });
+    control.resize(400, 42);
+    control.show();
+    const auto &b = control.buttons();
+    QTest::mouseClick(b[0], Qt::LeftButton);
+    QTest::mouseClick(b[2], Qt::LeftButton);
+    EXPECT_TRUE(changes.isEmpty());
+    QTest::mouseClick(b[1], Qt::LeftButton);
+    EXPECT_EQ(changes, QVariantList{2});
+    // The control keeps no selection: the owner sets it.
+    EXPECT_TRUE(b[0]->isSelected());
+    control.setSelected(2);
+    scheduler.advance(95);
+    EXPECT_GT(b[1]->selectionProgress(), 0);
+    EXPECT_LT(b[1]->selectionProgress(), 1);
+    scheduler.advance(95);
+    EXPECT_DOUBLE_EQ(b[1]->selectionProgress(), 1);
+    EXPECT_EQ(b[2]->toolTip(), QStringLiteral("Off"));
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(b[2]);
+    EXPECT_TRUE(node->state().disabled);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Off"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(b[1])->state().selected);
+}
+
+TEST_F(ComponentsBehaviourTest, UnmatchedSelectionLeavesEverySegmentTappable) {
+    LirvaSegmentedControl control(ui,
+                                  {{1, QStringLiteral("A"), Glyph::add, {}},
+                                   {1, QStringLiteral("B"), Glyph::add, {}},
+                                   {2, QStringLiteral("C"), Glyph::add, {}}},
+                                  7, {});
+    for (auto *b : control.buttons())
+        EXPECT_FALSE(b->isSelected());
+    control.setSelected(1);
+    EXPECT_TRUE(control.buttons()[0]->isSelected());
+    EXPECT_TRUE(control.buttons()[1]->isSelected());
+}
+
+TEST_F(ComponentsBehaviourTest, TabsWrapperFollowsItsController) {
+    TabsWrapper tabs(ui,
+                     {{QStringLiteral("One"), std::nullopt, std::nullopt},
+                      {QStringLiteral("Two"), std::nullopt, std::nullopt}},
+                     {new QWidget, new QWidget});
+    tabs.resize(400, 300);
+    tabs.show();
+    QTest::mouseClick(tabs.tabBar()->buttons()[1], Qt::LeftButton);
+    EXPECT_EQ(tabs.controller().index(), 1);
+    EXPECT_EQ(tabs.pages()->currentIndex(), 1);
+    EXPECT_TRUE(tabs.tabBar()->buttons()[1]->isSelected());
+}
+
+TEST_F(ComponentsBehaviourTest, SnackBarStaysItsSecondsAndOneAtATime) {
+    QWidget window;
+    window.resize(800, 600);
+    SnackBarMessenger messenger(ui, &window);
+    struct Case {
+        std::optional<int> seconds;
+        qint64 staysMs;
+    };
+    for (const Case c : {Case{std::nullopt, 15000}, Case{7, 7000}}) {
+        messenger.showMessage(QStringLiteral("Saved"), c.seconds);
+        scheduler.advance(c.staysMs - 1);
+        EXPECT_NE(messenger.current(), nullptr) << c.staysMs;
+        scheduler.advance(1);
+        EXPECT_EQ(messenger.current(), nullptr) << c.staysMs;
+    }
+    messenger.showMessage(QStringLiteral("First"));
+    QPointer<QWidget> first = messenger.current();
+    messenger.showMessage(QStringLiteral("Second"));
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_NE(messenger.current(), first);
+}
+
+TEST_F(ComponentsBehaviourTest, SectionDividersSitOnlyBetweenRows) {
+    SettingsListSection one(ui, {new SettingsListRow(ui, {.title = QStringLiteral("A")})});
+    EXPECT_EQ(one.dividerCount(), 0);
+    SettingsListSection three(ui, {new SettingsListRow(ui, {.title = QStringLiteral("A")}),
+                                   new SettingsListRow(ui, {.title = QStringLiteral("B")}),
+                                   new SettingsListRow(ui, {.title = QStringLiteral("C")})});
+    EXPECT_EQ(three.dividerCount(), 2);
+}
+
+TEST_F(ComponentsBehaviourTest, SwitchRowTurnsTheValueAroundFromTheRowAndTheSwitch) {
+    QList<bool> values;
+    SettingsSwitchRow row(ui, QStringLiteral("Shuffle"), {}, Glyph::shuffle, std::nullopt, false,
+                          [&](bool v) { values << v; });
+    row.resize(400, 60);
+    row.show();
+    QTest::mouseClick(row.row(), Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseClick(row.switchView(), Qt::LeftButton);
+    EXPECT_EQ(values, (QList<bool>{true, true}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row.switchView())->role(),
+              QAccessible::CheckBox);
+    SettingsListRow plain(ui, {.title = QStringLiteral("Version")});
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Button);
+}
+
+TEST_F(ComponentsBehaviourTest, BlankPanelMessageIsNotDrawn) {
+    ModernStatePanel blank(ui, Glyph::info, QStringLiteral("Title"), QStringLiteral("   "));
+    EXPECT_EQ(blank.messageLabel(), nullptr);
+    ModernStatePanel full(ui, Glyph::info, QStringLiteral("Title"), QStringLiteral("Text"));
+    EXPECT_NE(full.messageLabel(), nullptr);
+}
+
+} // namespace
+} // namespace lirva::app::components

@@ -1,0 +1,60 @@
+#include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery/gallery_window.h"
+#include "app/core/theme/custom_theme.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::components::gallery {
+namespace {
+
+// Renders every page in both themes at the four widths and two device pixel
+// ratios, and saves each as a PNG to look at.
+TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
+    QString root = qEnvironmentVariable("LIRVA_TEST_OUTPUT");
+    if (root.isEmpty()) {
+        root = QDir::current().absoluteFilePath(QStringLiteral("test-output"));
+    }
+    QDir dir(root);
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("screenshots/gallery")));
+    int saved = 0;
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        core::theme::CustomTheme theme(brightness);
+        utils::VirtualScheduler scheduler;
+        const core::ui::UiContext ui{theme, scheduler};
+        for (std::size_t page = 0; page < galleryPages().size(); ++page) {
+            for (const int width : {599, 600, 1023, 1024}) {
+                GalleryPageView view(ui, static_cast<int>(page));
+                view.resize(width, std::max(view.sizeHint().height(), 400));
+                view.show();
+                // Entry animations run to their end on the virtual clock.
+                scheduler.advance(1000);
+                for (const int ratio : {1, 2}) {
+                    QPixmap pixmap(view.size() * ratio);
+                    pixmap.setDevicePixelRatio(ratio);
+                    pixmap.fill(Qt::transparent);
+                    view.render(&pixmap);
+                    const QString name = QStringLiteral("screenshots/gallery/%1_%2_%3_x%4.png")
+                                             .arg(galleryPages()[page].name,
+                                                  brightness == core::theme::Brightness::dark
+                                                      ? QStringLiteral("dark")
+                                                      : QStringLiteral("light"))
+                                             .arg(width)
+                                             .arg(ratio);
+                    ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG"))
+                        << name.toStdString();
+                    ASSERT_EQ(pixmap.width(), width * ratio);
+                    ++saved;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(saved, static_cast<int>(galleryPages().size()) * 2 * 4 * 2);
+}
+
+} // namespace
+} // namespace lirva::app::components::gallery
