@@ -255,6 +255,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
             }
         } else {
             response.body = QString::fromUtf8(exchanged.bytes);
+            response.rawBody = exchanged.bytes;
         }
         response.request = current;
         if (!ok) {

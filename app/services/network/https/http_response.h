@@ -4,6 +4,7 @@
 #include "app/services/network/https/request_options.h"
 #include "utils/json_sync.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <variant>
@@ -26,6 +27,9 @@ struct HttpResponse {
     QUrl realUri;
     // Answered from the response cache, not the network.
     bool fromCache = false;
+    // The bytes of a reply that is not JSON, as they arrived (images and
+    // other binary bodies; `body` holds their UTF-8 reading).
+    QByteArray rawBody;
 
     [[nodiscard]] bool hasBody() const { return !std::holds_alternative<std::monostate>(body); }
     [[nodiscard]] const utils::Json *json() const { return std::get_if<utils::Json>(&body); }
