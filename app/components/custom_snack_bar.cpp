@@ -40,10 +40,9 @@ protected:
         const int m = kit::snackBar.shadowBlur / 2;
         const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
         core::ui::paintBoxShadow(p, box, kit::snackBar.radius,
-                                 {core::theme::faded(k.black, kit::snackBar.shadowOpacity),
-                                  static_cast<double>(m),
-                                  0,
-                                  {0, 4}});
+                                 {.color = core::theme::faded(k.black, kit::snackBar.shadowOpacity),
+                                  .offset = {0, 4},
+                                  .blur = static_cast<double>(m)});
         QPainterPath path;
         path.addRoundedRect(box, kit::snackBar.radius, kit::snackBar.radius);
         p.fillPath(path, t.colors.surface);

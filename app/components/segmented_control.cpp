@@ -109,18 +109,17 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     const qreal s = selection_.value();
     if (s > 0) {
         const auto &black = core::theme::UiKitColors::of(ui_.theme.brightness()).black;
+        core::ui::paintBoxShadow(p, box, r,
+                                 {.color = faded(accent_, s * (dark ? kit::segmented.glowDark
+                                                                    : kit::segmented.glowLight)),
+                                  .offset = {0, kit::segmented.glowY},
+                                  .blur = kit::segmented.glowBlur,
+                                  .spread = kit::segmented.glowSpread});
         core::ui::paintBoxShadow(
             p, box, r,
-            {faded(accent_, s * (dark ? kit::segmented.glowDark : kit::segmented.glowLight)),
-             kit::segmented.glowBlur,
-             kit::segmented.glowSpread,
-             {0, kit::segmented.glowY}});
-        core::ui::paintBoxShadow(
-            p, box, r,
-            {faded(black, s * (dark ? kit::segmented.dropDark : kit::segmented.dropLight)),
-             kit::segmented.dropBlur,
-             0,
-             {0, kit::segmented.dropY}});
+            {.color = faded(black, s * (dark ? kit::segmented.dropDark : kit::segmented.dropLight)),
+             .offset = {0, kit::segmented.dropY},
+             .blur = kit::segmented.dropBlur});
         const QColor fill = blendOver(faded(accent_, dark ? kit::segmented.selectionFillDark
                                                           : kit::segmented.selectionFillLight),
                                       c.surfaceContainerHighest);

@@ -169,7 +169,8 @@ void LirvaSwitch::paintEvent(QPaintEvent *) {
     const double travel = track.width() - d - 2 * inset;
     const double x = inset + travel * (rtl ? 1 - on : on);
     const QRectF knob(x, inset, d, d);
-    core::ui::paintBoxShadow(p, knob, d / 2, {faded(k.black, 0.18), 3, 0, {0, 1}});
+    core::ui::paintBoxShadow(p, knob, d / 2,
+                             {.color = faded(k.black, 0.18), .offset = {0, 1}, .blur = 3});
     p.setPen(Qt::NoPen);
     p.setBrush(k.white);
     p.drawEllipse(knob);

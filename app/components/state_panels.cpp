@@ -143,11 +143,12 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF rim = QRectF(rect());
     const double rr = compact_ ? kit::panel.compactRimRadius : kit::panel.rimRadius;
-    core::ui::paintBoxShadow(p, rim.adjusted(1, 1, -1, -1), rr - 1,
-                             {faded(k.black, dark ? kit::panel.shadowDark : kit::panel.shadowLight),
-                              kit::panel.shadowBlur,
-                              kit::panel.shadowSpread,
-                              {0, kit::panel.shadowY}});
+    core::ui::paintBoxShadow(
+        p, rim.adjusted(1, 1, -1, -1), rr - 1,
+        {.color = faded(k.black, dark ? kit::panel.shadowDark : kit::panel.shadowLight),
+         .offset = {0, kit::panel.shadowY},
+         .blur = kit::panel.shadowBlur,
+         .spread = kit::panel.shadowSpread});
     QLinearGradient g(rim.topLeft(), rim.bottomRight());
     g.setColorAt(0, faded(k.brand, kit::panel.rimPink));
     g.setColorAt(0.5, faded(k.accentViolet, kit::panel.rimViolet));

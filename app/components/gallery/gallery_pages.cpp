@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 
+#include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/settings_list.h"
 #include "app/core/theme/ui_kit_styles.h"
 
@@ -8,6 +9,21 @@
 
 namespace lirva::app::components::gallery {
 
+namespace {
+
+// Pages that only need the theme (their animations keep their own clock).
+// They lay out a widget of their own, which goes into the page's column.
+std::function<void(QWidget *, core::ui::UiContext)>
+withTheme(void (*build)(QWidget *, const core::theme::CustomTheme &)) {
+    return [build](QWidget *host, core::ui::UiContext ui) {
+        auto *page = new QWidget(host);
+        build(page, ui.theme);
+        qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);
+    };
+}
+
+} // namespace
+
 const std::vector<GalleryPage> &galleryPages() {
     static const std::vector<GalleryPage> pages = {
         {QStringLiteral("surfaces"), addSurfacesGalleryPage},
@@ -15,6 +31,10 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("tabs"), addTabsGalleryPage},
         {QStringLiteral("panels"), addPanelsGalleryPage},
         {QStringLiteral("settings"), addSettingsGalleryPage},
+        {QStringLiteral("cards"), withTheme(gallery_pages::addCardsGalleryPage)},
+        {QStringLiteral("images"), withTheme(gallery_pages::addMusicImageGalleryPage)},
+        {QStringLiteral("skeletons"), withTheme(gallery_pages::addSkeletonsGalleryPage)},
+        {QStringLiteral("branding"), withTheme(gallery_pages::addBrandingGalleryPage)},
     };
     return pages;
 }

@@ -119,7 +119,9 @@ void AdaptiveModal::paintEvent(QPaintEvent *) {
         kind_ == AdaptiveModalKind::dialog ? kit::modal.dialogRadius : kit::modal.sheetRadius;
     QPainterPath path;
     if (kind_ == AdaptiveModalKind::dialog) {
-        paintBoxShadow(p, panel, radius, {theme::faded(kitColors.black, 0.24), 24, 0, {0, 8}});
+        paintBoxShadow(
+            p, panel, radius,
+            {.color = theme::faded(kitColors.black, 0.24), .offset = {0, 8}, .blur = 24});
         path.addRoundedRect(panel, radius, radius);
     } else {
         path.addRoundedRect(panel.adjusted(0, 0, 0, radius), radius, radius);

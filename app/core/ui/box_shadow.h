@@ -10,12 +10,15 @@ class QImage;
 
 namespace lirva::app::core::ui {
 
-// One soft shadow of a box, as the kit's decorations describe it.
+// One box shadow: a blurred copy of the shape, grown by `spread`, moved by
+// `offset`.
 struct BoxShadow {
     QColor color;
-    double blur = 0;
-    double spread = 0;
     QPointF offset;
+    qreal blur = 0;
+    qreal spread = 0;
+
+    friend bool operator==(const BoxShadow &, const BoxShadow &) = default;
 };
 
 // Paints `shadow` under the rounded rectangle `rect`. The blurred shape is

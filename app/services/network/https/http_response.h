@@ -4,6 +4,7 @@
 #include "app/services/network/https/request_options.h"
 #include "utils/json_sync.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <variant>
@@ -26,8 +27,9 @@ struct HttpResponse {
     QUrl realUri;
     // Answered from the response cache, not the network.
     bool fromCache = false;
-    // The body's bytes as they came (shared, not copied): the response cache
-    // keeps these instead of encoding the decoded body again.
+    // The body's bytes as they came (shared, not copied): binary bodies such
+    // as images are read from here, and the response cache keeps these
+    // instead of encoding the decoded body again.
     QByteArray rawBody;
 
     [[nodiscard]] bool hasBody() const { return !std::holds_alternative<std::monostate>(body); }

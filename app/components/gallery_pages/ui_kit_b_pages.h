@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace lirva::app::core::theme {
+class CustomTheme;
+}
+
+namespace lirva::app::components::gallery_pages {
+
+// Each fills `host` (which has no layout yet) with one component family in
+// its states, drawn from `theme`.
+void addSkeletonsGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
+void addBrandingGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
+void addMusicImageGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
+void addCardsGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
+
+} // namespace lirva::app::components::gallery_pages

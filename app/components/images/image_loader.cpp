@@ -1,0 +1,137 @@
+#include "app/components/images/image_loader.h"
+
+#include "app/components/images/image_cache_manager.h"
+#include "app/components/images/image_decode.h"
+#include "app/services/network/https/http_client.h"
+#include "app/services/network/https/transport_error.h"
+#include "utils/image_cache.h"
+#include "utils/qt_scheduler.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+#include <qcoro/qcorofuture.h>
+
+namespace lirva::app::components::images {
+
+namespace {
+
+ImageLoader *&imageLoaderOverride() {
+    static ImageLoader *loader = nullptr;
+    return loader;
+}
+
+QString imageLoaderMemoryKey(const QString &url, int pixelEdge) {
+    return url + QStringLiteral("#") + QString::number(pixelEdge);
+}
+
+// Reads a cached file (bounded) and decodes it; null when either fails.
+QImage imageLoaderDecodeFile(const QString &path, int pixelEdge) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > ImageCacheManager::kMaxFileBytes) {
+        return {};
+    }
+    return decodeImageAtEdge(file.readAll(), pixelEdge);
+}
+
+// Writes a download atomically, so a crash leaves no half-written file.
+bool imageLoaderWriteFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(bytes);
+    return file.commit();
+}
+
+} // namespace
+
+ImageLoader::ImageLoader(services::network::HttpClient &client, ImageCacheManager &disk,
+                         utils::ImageCache &memory)
+    : m_client(&client), m_disk(&disk), m_memory(&memory) {}
+
+ImageLoader &ImageLoader::shared() {
+    if (ImageLoader *loader = imageLoaderOverride()) {
+        return *loader;
+    }
+    static services::network::HttpClient client(utils::QtScheduler::instance(), [] {
+        services::network::ClientSettings settings;
+        // Artwork that does not arrive in time is a placeholder, not a wait.
+        settings.connectTimeoutMs = 20'000;
+        settings.receiveTimeoutMs = 20'000;
+        settings.sendTimeoutMs = 20'000;
+        return settings;
+    }());
+    static ImageLoader loader(client, ImageCacheManager::shared(), utils::ImageCache::instance());
+    return loader;
+}
+
+void ImageLoader::setShared(ImageLoader *loader) {
+    imageLoaderOverride() = loader;
+}
+
+QCoro::Task<QImage> ImageLoader::loadAsync(QString url, int pixelEdge) {
+    const QString memoryKey = imageLoaderMemoryKey(url, pixelEdge);
+    if (std::optional<QImage> cached = m_memory->find(memoryKey)) {
+        co_return *cached;
+    }
+    if (const std::optional<QString> path = m_disk->freshFile(url)) {
+        const QString filePath = *path;
+        // Named first: g++ 12 destroys a temporary with captures in a
+        // co_await expression twice.
+        const auto readFile = [filePath, pixelEdge]() {
+            return imageLoaderDecodeFile(filePath, pixelEdge);
+        };
+        QFuture<QImage> reading = QtConcurrent::run(readFile);
+        QImage fromDisk = co_await reading;
+        if (!fromDisk.isNull()) {
+            m_memory->insert(memoryKey, fromDisk);
+            co_return fromDisk;
+        }
+        // Truncated or damaged on disk: dropped, and fetched again below.
+        m_disk->remove(url);
+    }
+
+    ++m_networkFetches;
+    QByteArray bytes;
+    try {
+        services::network::RequestOptions request =
+            m_client->newRequest(QStringLiteral("GET"), QUrl(url));
+        services::network::HttpResponse response = co_await m_client->fetch(std::move(request));
+        bytes = response.rawBody;
+    } catch (const std::exception &error) {
+        throw ImageLoadError(std::string("Artwork download failed: ") + error.what());
+    }
+    if (bytes.isEmpty() || bytes.size() > ImageCacheManager::kMaxFileBytes) {
+        throw ImageLoadError("Artwork download was empty or too large");
+    }
+    const QString target = m_disk->filePathFor(url);
+    struct Decoded {
+        QImage image;
+        bool stored = false;
+    };
+    const auto decodeAndStore = [bytes, pixelEdge, target]() {
+        Decoded result;
+        result.image = decodeImageAtEdge(bytes, pixelEdge);
+        if (!result.image.isNull()) {
+            result.stored = imageLoaderWriteFile(target, bytes);
+        }
+        return result;
+    };
+    QFuture<Decoded> decoding = QtConcurrent::run(decodeAndStore);
+    Decoded decoded = co_await decoding;
+    if (decoded.image.isNull()) {
+        throw ImageLoadError("Artwork is not a picture");
+    }
+    if (decoded.stored) {
+        m_disk->recordStored(url);
+    }
+    m_memory->insert(memoryKey, decoded.image);
+    co_return decoded.image;
+}
+
+} // namespace lirva::app::components::images

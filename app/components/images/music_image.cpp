@@ -1,0 +1,298 @@
+#include "app/components/images/music_image.h"
+
+#include "app/components/images/image_loader.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/core/ui/animation_clock.h"
+#include "app/core/ui/skeleton_base.h"
+#include "app/core/ui/ui_assets.h"
+#include "utils/spawn.h"
+#include "utils/x_string.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace lirva::app::components::images {
+
+using core::theme::UiKitRolesB;
+using core::ui::UiAssets;
+
+namespace {
+
+// Paints `image` over `box`, tinted by `tint` when given (the splash mark
+// coloured like the artwork).
+void musicImageDrawTinted(QPainter &painter, const QRectF &box, const QImage &image,
+                          const std::optional<QColor> &tint) {
+    if (!tint) {
+        painter.drawImage(box, image);
+        return;
+    }
+    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), *tint);
+    }
+    painter.drawImage(box, tinted);
+}
+
+} // namespace
+
+MusicImage::MusicImage(const core::theme::CustomTheme &theme, QWidget *parent)
+    : QWidget(parent), m_theme(theme) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+}
+
+int MusicImage::drawnEdge(qreal width) {
+    if (!std::isfinite(width) || width <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::floor(width));
+}
+
+int MusicImage::pixelEdge(qreal width, qreal devicePixelRatio) {
+    return static_cast<int>(std::floor(devicePixelRatio * drawnEdge(width)));
+}
+
+QString MusicImage::requestUrl(const QString &urlTemplate, qreal width, qreal devicePixelRatio) {
+    return utils::XString::imageUrl(urlTemplate, pixelEdge(width, devicePixelRatio));
+}
+
+void MusicImage::setUrlTemplate(std::optional<QString> urlTemplate) {
+    if (urlTemplate && urlTemplate->isEmpty()) {
+        urlTemplate.reset();
+    }
+    if (urlTemplate == m_template) {
+        return;
+    }
+    m_template = std::move(urlTemplate);
+    reload();
+}
+
+void MusicImage::setArtwork(std::optional<apple::Artwork> artwork) {
+    m_artwork = std::move(artwork);
+    m_localMark = {};
+    update();
+}
+
+void MusicImage::setImageWidth(qreal width) {
+    if (width == m_width) {
+        return;
+    }
+    const bool edgeChanged = drawnEdge(width) != drawnEdge(m_width);
+    m_width = width;
+    setFixedSize(drawnEdge(width), drawnEdge(width));
+    updateGeometry();
+    if (edgeChanged) {
+        m_localMark = {};
+        reload();
+    }
+}
+
+void MusicImage::setLoadingFlag(bool loading) {
+    m_loadingFlag = loading;
+    update();
+}
+
+void MusicImage::setCornerRadius(qreal radius) {
+    m_radius = radius;
+    update();
+}
+
+void MusicImage::setSkeletonAllowed(bool allowed) {
+    m_skeletonAllowed = allowed;
+    update();
+}
+
+void MusicImage::setLoader(ImageLoader *loader) {
+    m_loader = loader;
+    reload();
+}
+
+void MusicImage::setAnimationClock(core::ui::AnimationClock *clock) {
+    m_clock = clock;
+    if (m_ticket != nullptr) {
+        delete m_ticket;
+        m_ticket = nullptr;
+    }
+}
+
+void MusicImage::setDevicePixelRatioOverride(qreal ratio) {
+    m_dprOverride = ratio;
+    m_localMark = {};
+    reload();
+}
+
+qreal MusicImage::effectivePixelRatio() const {
+    return m_dprOverride > 0 ? m_dprOverride : devicePixelRatioF();
+}
+
+QSize MusicImage::sizeHint() const {
+    return {drawnEdge(m_width), drawnEdge(m_width)};
+}
+
+void MusicImage::setPhase(Phase phase) {
+    if (phase == m_phase) {
+        return;
+    }
+    m_phase = phase;
+    Q_EMIT phaseChanged(phase);
+    update();
+}
+
+void MusicImage::reload() {
+    ++m_generation;
+    m_image = {};
+    setPhase(Phase::idle);
+    if (isVisible()) {
+        startLoad();
+    }
+}
+
+void MusicImage::startLoad() {
+    if (!m_template || drawnEdge(m_width) == 0 || m_phase == Phase::loading ||
+        m_phase == Phase::loaded) {
+        return;
+    }
+    const qreal ratio = effectivePixelRatio();
+    const QString url = requestUrl(*m_template, m_width, ratio);
+    const int edge = pixelEdge(m_width, ratio);
+    ImageLoader &loader = m_loader != nullptr ? *m_loader : ImageLoader::shared();
+    const quint64 generation = ++m_generation;
+    setPhase(Phase::loading);
+    auto run = [](QPointer<MusicImage> self, ImageLoader *imageLoader, QString address, int pixels,
+                  quint64 wanted) -> QCoro::Task<void> {
+        QImage image;
+        bool failed = false;
+        try {
+            image = co_await imageLoader->loadAsync(address, pixels);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        if (!self || self->m_generation != wanted) {
+            co_return;
+        }
+        if (failed) {
+            self->setPhase(Phase::failed);
+            co_return;
+        }
+        self->m_image = image;
+        self->m_image.setDevicePixelRatio(static_cast<qreal>(pixels) /
+                                          qMax(1, drawnEdge(self->m_width)));
+        self->setPhase(Phase::loaded);
+    };
+    utils::spawn(run(QPointer<MusicImage>(this), &loader, url, edge, generation));
+}
+
+void MusicImage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // A failed image gets another chance each time it comes into view.
+    if (m_phase == Phase::failed) {
+        setPhase(Phase::idle);
+    }
+    startLoad();
+    if (!m_template && m_loadingFlag && m_skeletonAllowed) {
+        if (m_ticket == nullptr) {
+            m_ticket = new core::ui::AnimationTicket(this, m_clock);
+        }
+        m_ticket->setActive(true);
+    }
+}
+
+void MusicImage::hideEvent(QHideEvent *event) {
+    if (m_ticket != nullptr) {
+        m_ticket->setActive(false);
+    }
+    QWidget::hideEvent(event);
+}
+
+void MusicImage::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int edge = drawnEdge(m_width);
+    const QRectF box(0, 0, edge, edge);
+    if (!m_template && m_loadingFlag && m_skeletonAllowed) {
+        // The skeleton's own radius: it is a box of the unrounded width.
+        const qint64 now = m_ticket != nullptr ? m_ticket->clock().nowMs() : 0;
+        core::ui::paintSkeleton(painter, QRectF(0, 0, m_width, m_width), m_theme.theme(), now);
+        return;
+    }
+    if (m_radius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(box, m_radius, m_radius);
+        painter.setClipPath(clip);
+    }
+    if (!m_template) {
+        paintNoUrl(painter, box);
+    } else if (m_phase == Phase::loaded && !m_image.isNull()) {
+        painter.drawImage(box, m_image);
+    } else {
+        paintPlaceholder(painter, box);
+    }
+}
+
+void MusicImage::paintPlaceholder(QPainter &painter, const QRectF &box) {
+    if (m_artwork) {
+        paintPlaceHolderImage(painter, box, m_artwork, m_theme);
+        return;
+    }
+    if (m_localMark.isNull()) {
+        const int pixels = pixelEdge(m_width, effectivePixelRatio());
+        m_localMark =
+            UiAssets::decodeAt(QString::fromLatin1(UiAssets::kLoadingImage), QSize(pixels, pixels));
+    }
+    if (m_localMark.isNull()) {
+        paintMusicArtworkFallback(painter, box, m_theme);
+    } else {
+        painter.drawImage(box, m_localMark);
+    }
+}
+
+void MusicImage::paintNoUrl(QPainter &painter, const QRectF &box) {
+    if (m_localMark.isNull()) {
+        const int pixels = pixelEdge(m_width, effectivePixelRatio());
+        m_localMark =
+            UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark), QSize(pixels, pixels));
+    }
+    if (m_localMark.isNull()) {
+        paintMusicArtworkFallback(painter, box, m_theme);
+        return;
+    }
+    std::optional<QColor> tint;
+    if (m_artwork && m_artwork->bgColor) {
+        tint = m_artwork->bgColor;
+    }
+    musicImageDrawTinted(painter, box, m_localMark, tint);
+}
+
+void paintPlaceHolderImage(QPainter &painter, const QRectF &box,
+                           const std::optional<apple::Artwork> &artwork,
+                           const core::theme::CustomTheme &theme) {
+    if (artwork) {
+        painter.fillRect(box,
+                         artwork->bgColor.value_or(UiKitRolesB::placeholderFill(theme.theme())));
+        return;
+    }
+    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage loading =
+        UiAssets::decodeAt(QString::fromLatin1(UiAssets::kLoadingImage),
+                           QSize(qFloor(box.width() * dpr), qFloor(box.height() * dpr)));
+    if (loading.isNull()) {
+        paintMusicArtworkFallback(painter, box, theme);
+    } else {
+        painter.drawImage(box, loading);
+    }
+}
+
+void paintMusicArtworkFallback(QPainter &painter, const QRectF &box,
+                               const core::theme::CustomTheme &theme) {
+    core::ui::paintBrandMark(painter, box, theme.colors().primary);
+}
+
+} // namespace lirva::app::components::images

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+namespace lirva::app::core::theme {
+class CustomTheme;
+}
+namespace lirva::app::core::ui {
+class AnimationClock;
+class AnimationTicket;
+} // namespace lirva::app::core::ui
+
+namespace lirva::app::components::skeletons {
+
+// One beat cycle of the heart.
+inline constexpr qint64 kHeartCycleMs = 2400;
+
+// The heart's scale at `nowMs`: two quick beats (a strong and a softer one)
+// and a rest in each cycle; 1 at rest.
+[[nodiscard]] qreal heartScale(qint64 nowMs);
+
+// The pumping-heart spinner, centred in the space it gets.
+class LoadingHeart : public QWidget {
+    Q_OBJECT
+
+public:
+    // `color`: the accent when none.
+    LoadingHeart(int size = 50, std::optional<QColor> color = std::nullopt,
+                 QWidget *parent = nullptr, core::ui::AnimationClock *clock = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
+    [[nodiscard]] QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_size;
+    QColor m_color;
+    core::ui::AnimationTicket *m_ticket;
+};
+
+// A box filled with a backdrop (the theme's onSurface at 20 % by default)
+// holding a 50-pixel heart.
+class CustomLoader : public QWidget {
+    Q_OBJECT
+
+public:
+    CustomLoader(const core::theme::CustomTheme &theme,
+                 std::optional<QColor> backgroundColor = std::nullopt, QWidget *parent = nullptr,
+                 core::ui::AnimationClock *clock = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const core::theme::CustomTheme &m_theme;
+    std::optional<QColor> m_background;
+};
+
+} // namespace lirva::app::components::skeletons

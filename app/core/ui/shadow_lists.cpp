@@ -1,0 +1,166 @@
+#include "app/core/ui/shadow_lists.h"
+
+#include <QtCore/QHash>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
+
+#include <cmath>
+
+namespace lirva::app::core::ui {
+
+namespace {
+
+QColor shadowListsAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+// A cheap separable box blur run three times: close to a Gaussian of the
+// given blur radius, on the alpha channel only.
+void shadowListsBlurAlpha(QImage &image, int radius) {
+    if (radius < 1) {
+        return;
+    }
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            uchar *row = image.scanLine(y);
+            int sum = 0;
+            for (int x = -radius; x <= radius; ++x) {
+                sum += row[qBound(0, x, w - 1)];
+            }
+            for (int x = 0; x < w; ++x) {
+                line[static_cast<std::size_t>(x)] = sum / (2 * radius + 1);
+                sum += row[qMin(x + radius + 1, w - 1)] - row[qMax(x - radius, 0)];
+            }
+            for (int x = 0; x < w; ++x) {
+                row[x] = static_cast<uchar>(line[static_cast<std::size_t>(x)]);
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int y = -radius; y <= radius; ++y) {
+                sum += image.scanLine(qBound(0, y, h - 1))[x];
+            }
+            for (int y = 0; y < h; ++y) {
+                line[static_cast<std::size_t>(y)] = sum / (2 * radius + 1);
+                sum += image.scanLine(qMin(y + radius + 1, h - 1))[x] -
+                       image.scanLine(qMax(y - radius, 0))[x];
+            }
+            for (int y = 0; y < h; ++y) {
+                image.scanLine(y)[x] = static_cast<uchar>(line[static_cast<std::size_t>(y)]);
+            }
+        }
+    }
+}
+
+// The blurred shape of `path` (in its own coordinates), as a coloured pixmap
+// whose top-left sits at `origin`.
+QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qreal dpr,
+                           QPointF &origin) {
+    const qreal margin = shadow.blur + shadow.spread;
+    const QRectF bounds = path.boundingRect().adjusted(-margin, -margin, margin, margin);
+    origin = bounds.topLeft();
+    size_t shapeHash = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        shapeHash = qHashMulti(shapeHash, element.x, element.y, static_cast<int>(element.type));
+    }
+    const QString key = QStringLiteral("lirva_shadow:%1:%2:%3:%4:%5")
+                            .arg(shapeHash)
+                            .arg(shadow.color.rgba())
+                            .arg(shadow.blur)
+                            .arg(shadow.spread)
+                            .arg(dpr);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    // The blur works at a reduced scale for large radii: a shadow of blur 100
+    // has no detail finer than a few pixels.
+    const qreal scale = shadow.blur > 8 ? 0.25 * dpr : dpr;
+    const QSize size(qMax(1, qCeil(bounds.width() * scale)),
+                     qMax(1, qCeil(bounds.height() * scale)));
+    QImage alpha(size, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter p(&alpha);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-bounds.topLeft());
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * shadow.spread);
+        const QPainterPath grown =
+            shadow.spread > 0 ? path.united(stroker.createStroke(path)) : path;
+        p.fillPath(grown, Qt::black);
+    }
+    shadowListsBlurAlpha(alpha, qMax(0, qRound(shadow.blur * scale / 3.0)));
+    QImage coloured(size, QImage::Format_ARGB32_Premultiplied);
+    coloured.fill(Qt::transparent);
+    {
+        QPainter p(&coloured);
+        p.drawImage(0, 0, alpha);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(coloured.rect(), shadow.color);
+    }
+    pixmap = QPixmap::fromImage(coloured);
+    pixmap.setDevicePixelRatio(scale);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+std::vector<BoxShadow> Constants::shadow(std::optional<QColor> color) {
+    const QColor base = color.value_or(QColor(0, 0, 0, qRound(0.26 * 255)));
+    const QColor strong = shadowListsAlpha(base, 0.15);
+    const QColor soft = shadowListsAlpha(base, 0.05);
+    return {
+        {strong, QPointF(-0.1, -0.1), 100, 20},
+        {strong, QPointF(0.1, -0.1), 100, 20},
+        {soft, QPointF(0.1, 0.1), 100, 20},
+        {soft, QPointF(-0.1, 0.1), 100, 20},
+    };
+}
+
+std::vector<BoxShadow> Constants::iconShadow(std::optional<QColor> color) {
+    QColor shade;
+    if (color && *color == QColor(Qt::white)) {
+        shade = shadowListsAlpha(QColor(Qt::white), 0.35);
+    } else {
+        shade = shadowListsAlpha(color.value_or(QColor(0, 0, 0, qRound(0.38 * 255))), 0.15);
+    }
+    return {
+        {shade, QPointF(-0.1, -0.1), 1, 1},
+        {shade, QPointF(0.1, -0.1), 1, 1},
+        {shade, QPointF(0.1, 0.1), 1, 1},
+        {shade, QPointF(-0.1, 0.1), 1, 1},
+    };
+}
+
+void paintPathShadows(QPainter &painter, const QPainterPath &path,
+                      const std::vector<BoxShadow> &shadows) {
+    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    for (const BoxShadow &shadow : shadows) {
+        QPointF origin;
+        const QPixmap pixmap = shadowListsBlurred(path, shadow, dpr, origin);
+        painter.drawPixmap(origin + shadow.offset, pixmap);
+    }
+}
+
+void paintBoxShadows(QPainter &painter, const QRectF &rect, qreal radius,
+                     const std::vector<BoxShadow> &shadows) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), rect.size()), radius, radius);
+    painter.save();
+    painter.translate(rect.topLeft());
+    paintPathShadows(painter, path, shadows);
+    painter.restore();
+}
+
+} // namespace lirva::app::core::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/core/ui/box_shadow.h"
+
+#include <QtGui/QColor>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QRectF;
+class QPainterPath;
+
+namespace lirva::app::core::ui {
+
+// The two shadow lists of text and glyphs over artwork.
+class Constants {
+public:
+    // Four soft shadows (blur 100, spread 20): 15 % of the colour above, 5 %
+    // below; black at 26 % is the base colour when none is given.
+    [[nodiscard]] static std::vector<BoxShadow> shadow(std::optional<QColor> color = std::nullopt);
+    // Four tight shadows (blur 1, spread 1) around a glyph: white at 35 % for
+    // white, else the colour (black at 38 % for none) at 15 %.
+    [[nodiscard]] static std::vector<BoxShadow> iconShadow(std::optional<QColor> color);
+};
+
+// Paints box shadows of a rounded rectangle. The blurred picture of each
+// distinct shape and shadow is made once and kept, so a frame only copies
+// pixmaps.
+void paintBoxShadows(QPainter &painter, const QRectF &rect, qreal radius,
+                     const std::vector<BoxShadow> &shadows);
+
+// Paints the shadows of an arbitrary path (a glyph), blurred; cached by the
+// path's bounds and the shadow.
+void paintPathShadows(QPainter &painter, const QPainterPath &path,
+                      const std::vector<BoxShadow> &shadows);
+
+} // namespace lirva::app::core::ui
