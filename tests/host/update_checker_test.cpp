@@ -68,17 +68,9 @@ public:
         return titles;
     }
 
+    // Runs the loop (not the virtual clock) until `condition` holds.
     bool drive(const std::function<bool()> &condition) {
-        const QDeadlineTimer deadline(lirva::test::kTaskSafetyLimitMs);
-        while (!condition()) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            20);
-            scheduler.runPending();
-        }
-        return true;
+        return lirva::test::pumpUntil(condition, scheduler);
     }
 
     lirva::test::LoopbackHttpServer server;

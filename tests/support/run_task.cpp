@@ -1,5 +1,7 @@
 #include "tests/support/run_task.h"
 
+#include "utils/virtual_scheduler.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 
@@ -12,6 +14,18 @@ bool pumpUntil(const std::function<bool()> &condition) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+bool pumpUntil(const std::function<bool()> &condition, utils::VirtualScheduler &scheduler) {
+    const QDeadlineTimer deadline(kTaskSafetyLimitMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        scheduler.runPending();
     }
     return true;
 }

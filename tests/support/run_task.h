@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+namespace lirva::utils {
+class VirtualScheduler;
+}
+
 namespace lirva::test {
 
 // Safety net only: a hung task fails the test instead of hanging CI. Nothing
@@ -77,5 +81,9 @@ T runTask(QCoro::Task<T> task) {
 
 // Processes events until `condition` holds; false when the safety limit hit.
 bool pumpUntil(const std::function<bool()> &condition);
+
+// The same for code that also waits on the virtual scheduler: runs what is
+// due on it after every turn of the loop, without moving its clock.
+bool pumpUntil(const std::function<bool()> &condition, utils::VirtualScheduler &scheduler);
 
 } // namespace lirva::test

@@ -108,16 +108,7 @@ protected:
 
     // Runs the loop (not the virtual clock) until `condition` holds.
     bool drive(const std::function<bool()> &condition) {
-        const QDeadlineTimer deadline(lirva::test::kTaskSafetyLimitMs);
-        while (!condition()) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            20);
-            scheduler.runPending();
-        }
-        return true;
+        return lirva::test::pumpUntil(condition, scheduler);
     }
 
     template <typename T>

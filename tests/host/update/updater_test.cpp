@@ -100,17 +100,9 @@ public:
         return updater;
     }
 
+    // Runs the loop (not the virtual clock) until `condition` holds.
     bool drive(const std::function<bool()> &condition) {
-        const QDeadlineTimer deadline(lirva::test::kTaskSafetyLimitMs);
-        while (!condition()) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            20);
-            scheduler.runPending();
-        }
-        return true;
+        return lirva::test::pumpUntil(condition, scheduler);
     }
 
     std::shared_ptr<UpdaterCheckOutcome> startCheck(Updater &updater, bool userInitiated) {
