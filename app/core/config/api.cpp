@@ -31,7 +31,9 @@ EndPoint EndPoint::withParamListInTheEnd(const QString &base, const QStringList 
 
 QUrl Api::getUrl(const EndPoint &endpoint,
                  const std::optional<QueryParameters> &queryParameters) const {
-    QString path = m_base.apiPrefix ? *m_base.apiPrefix + QLatin1Char('/') : QString();
+    // An empty prefix is no prefix: it must not leave an empty segment.
+    const bool hasPrefix = m_base.apiPrefix && !m_base.apiPrefix->isEmpty();
+    QString path = hasPrefix ? *m_base.apiPrefix + QLatin1Char('/') : QString();
     if (m_base.version && !m_base.version->isEmpty()) {
         path += *m_base.version + QLatin1Char('/') + m_path;
         if (!endpoint.path().isEmpty()) {

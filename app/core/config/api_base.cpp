@@ -127,8 +127,9 @@ QString ApiBase::baseUrl() const {
 }
 
 QString ApiBase::url() const {
+    const bool hasPrefix = apiPrefix && !apiPrefix->isEmpty();
     return baseUrl() +
-           (apiPrefix ? QLatin1Char('/') + *apiPrefix + QLatin1Char('/') : QStringLiteral("/"));
+           (hasPrefix ? QLatin1Char('/') + *apiPrefix + QLatin1Char('/') : QStringLiteral("/"));
 }
 
 } // namespace lirva::app::core::config

@@ -53,6 +53,8 @@ TEST(ApiBase, UrlAddsThePrefixBetweenSlashes) {
     EXPECT_EQ(base.url(), QStringLiteral("http://127.0.0.1:8080/api/"));
     base.apiPrefix.reset();
     EXPECT_EQ(base.url(), QStringLiteral("http://127.0.0.1:8080/"));
+    base.apiPrefix = QString();
+    EXPECT_EQ(base.url(), QStringLiteral("http://127.0.0.1:8080/"));
 }
 
 struct UrlCase {
@@ -91,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"no_version", "api.example", QStringLiteral("api"), std::nullopt, "x",
                               "https://api.example/api/catalog/x"},
                       UrlCase{"empty_version_trailing_slash", "api.example", std::nullopt,
-                              QString(), "", "https://api.example/catalog/"}),
+                              QString(), "", "https://api.example/catalog/"},
+                      UrlCase{"empty_prefix", "api.example", QString(), QStringLiteral("v1"), "x",
+                              "https://api.example/v1/catalog/x"}),
     [](const ::testing::TestParamInfo<UrlCase> &info) { return std::string(info.param.name); });
 
 TEST(Api, QueryDropsAbsentValuesAndKeepsTheTextFormOfOthers) {
