@@ -89,18 +89,21 @@ authTestLirvaResolver(const test::LoopbackHttpsServer &server) {
                                          {ApiPath::spotify, QStringLiteral("spotify")}});
 }
 
-// Lets real sockets turn until `path` has seen `count` requests, moving
-// virtual time on (retry back-off) between turns.
+// Lets real sockets turn until `path` has seen `count` requests; after each
+// failed attempt, once the retry step has started its back-off on the
+// virtual scheduler, moves time past it.
 inline void authAdvanceUntilRequests(utils::VirtualScheduler &scheduler,
-                                     const test::LoopbackHttpsServer &server, const QString &path,
+                                     const test::LoopbackHttpsServer &server,
+                                     const AuthRecordingLogger &logger, const QString &path,
                                      int count) {
-    for (int turn = 0; turn < count; ++turn) {
-        ASSERT_TRUE(test::pumpUntil(
-            [&server, &path, turn]() { return server.requestCount(path) >= turn + 1; }));
-        if (server.requestCount(path) < count) {
-            scheduler.advance(30'000);
-        }
+    const QString retryStep = QStringLiteral("Determining whether to retry the request");
+    for (int attempt = 1; attempt < count; ++attempt) {
+        ASSERT_TRUE(test::pumpUntil([&server, &path, &logger, &retryStep, attempt]() {
+            return server.requestCount(path) >= attempt && logger.count(retryStep) >= attempt;
+        }));
+        scheduler.advance(30'000);
     }
+    ASSERT_TRUE(test::pumpUntil([&server, &path, count]() { return server.requestCount(path) >= count; }));
 }
 
 } // namespace lirva::app::auth::test_support
