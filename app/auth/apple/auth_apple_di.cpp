@@ -1,6 +1,7 @@
 #include "app/auth/apple/auth_apple_di.h"
 
 #include "app/auth/apple/auth_apple_provider.h"
+#include "app/auth/apple/music_reauthorizer.h"
 #include "app/auth/apple/token_lirva_https_service.h"
 #include "app/auth/common/auth_environment.h"
 #include "app/auth/common/auth_store_reader.h"
@@ -17,7 +18,8 @@ void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container
         AuthEnvironment::clientEnvironment(container);
     const core::config::AppConfig config = AuthEnvironment::config(container);
     std::optional<QString> fallback;
-    if (const auto it = config.appleApi.properties.find(QString::fromLatin1(kFallbackTokenProperty));
+    if (const auto it =
+            config.appleApi.properties.find(QString::fromLatin1(kFallbackTokenProperty));
         it != config.appleApi.properties.end() && !it->trimmed().isEmpty()) {
         fallback = it->trimmed();
     }
@@ -35,6 +37,18 @@ void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container
             utils::LoggerDi::logger(QStringLiteral("flowAuthApple")),
             target->get<AuthStoreReader>(), service, *clock);
     });
+
+    // The sign-in feature registers later; both are found when first needed.
+    container.registerSingleton<services::reporting::MusicReauthorizer>(
+        std::make_shared<AppleMusicReauthorizer>(
+            [target]() -> std::shared_ptr<AuthAppleProvider> {
+                return target->isRegistered<AuthStoreReader>() ? target->get<AuthAppleProvider>()
+                                                               : nullptr;
+            },
+            [target]() -> std::shared_ptr<MusicSignIn> {
+                return target->isRegistered<MusicSignIn>() ? target->get<MusicSignIn>() : nullptr;
+            },
+            utils::LoggerDi::logger(QStringLiteral("flowAuthApple"))));
 }
 
 std::shared_ptr<TokenLirvaHttpsService>
@@ -42,7 +56,8 @@ AuthAppleDi::tokenService(const core::di::ServiceContainer &container) {
     return container.get<TokenLirvaHttpsService>(QString::fromLatin1(kTokenServiceName));
 }
 
-std::shared_ptr<AuthAppleProvider> AuthAppleDi::provider(const core::di::ServiceContainer &container) {
+std::shared_ptr<AuthAppleProvider>
+AuthAppleDi::provider(const core::di::ServiceContainer &container) {
     return container.get<AuthAppleProvider>();
 }
 

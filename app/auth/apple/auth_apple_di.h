@@ -17,7 +17,9 @@ class TokenLirvaHttpsService;
 // "_tokenLirvaHttpsService", no credentials) and the music service's
 // provider, made at its first use from the sign-in state (`AuthStoreReader`).
 // The fallback developer token is the music API's configured property
-// "fallbackDeveloperToken"; without it there is no fallback.
+// "fallbackDeveloperToken"; without it there is no fallback. Also the error
+// service's `MusicReauthorizer`, which asks the sign-in feature's
+// `MusicSignIn` once that is registered.
 class AuthAppleDi final : public core::di::ServiceBaseDIDelegate {
 public:
     static constexpr auto kTokenServiceName = "_tokenLirvaHttpsService";

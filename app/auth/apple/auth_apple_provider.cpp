@@ -42,8 +42,7 @@ QCoro::Task<QString> authAppleDeveloperToken(std::shared_ptr<AuthAppleProvider::
         failure = std::current_exception();
     }
     state->logger->e(utils::describeException(failure), failure,
-                     QString::fromLatin1(AuthAppleProvider::kTag),
-                     utils::StackTrace::current());
+                     QString::fromLatin1(AuthAppleProvider::kTag), utils::StackTrace::current());
     std::rethrow_exception(failure);
 }
 

@@ -41,8 +41,7 @@ QCoro::Task<QString> TokenLirvaHttpsService::getTokenLirva() {
     m_logger->i(QStringLiteral("getTokenLirva"), tag);
     std::exception_ptr failure;
     try {
-        const std::optional<services::network::Api> api =
-            getApi(services::network::ApiPath::token);
+        const std::optional<services::network::Api> api = getApi(services::network::ApiPath::token);
         if (!api) {
             throw std::logic_error("no developer-token endpoint");
         }

@@ -22,7 +22,8 @@ public:
     static constexpr auto kSpotifyBaseResolver = "_spotifyBase";
 
     // The registered configuration, else an empty one.
-    [[nodiscard]] static core::config::AppConfig config(const core::di::ServiceContainer &container);
+    [[nodiscard]] static core::config::AppConfig
+    config(const core::di::ServiceContainer &container);
     // The registered ClientEnvironment, else one on the UI thread's scheduler
     // with the version headers for the product site.
     [[nodiscard]] static services::network::ClientEnvironment

@@ -39,12 +39,17 @@ std::optional<QString> appleUserText(const utils::Json &object, const char *name
 } // namespace
 
 AppleSignInException::AppleSignInException(AppleSignInErrorKind kind, const QString &message)
-    : utils::BaseException(utils::L10NMessage::defaultOnly(message)), m_kind(kind), m_text(message) {}
+    : utils::BaseException(utils::L10NMessage::defaultOnly(message))
+    , m_kind(kind)
+    , m_text(message) {}
 
 AppleSignInWebFlow::AppleSignInWebFlow(core::deep_link::IncomingLinks &links,
                                        BrowserLauncher &launcher, utils::Scheduler &scheduler,
                                        QString clientId)
-    : m_links(&links), m_launcher(&launcher), m_scheduler(&scheduler), m_clientId(std::move(clientId)) {}
+    : m_links(&links)
+    , m_launcher(&launcher)
+    , m_scheduler(&scheduler)
+    , m_clientId(std::move(clientId)) {}
 
 bool AppleSignInWebFlow::isCallback(const QUrl &uri) {
     return uri.scheme() == QStringLiteral("lirvaapp") && uri.host() == QStringLiteral("auth") &&
@@ -73,7 +78,8 @@ QUrl AppleSignInWebFlow::authorizationUri(const QString &clientId, const QString
     return uri;
 }
 
-AppleIdCredential AppleSignInWebFlow::credentialFromCallback(const QString &state, const QUrl &uri) {
+AppleIdCredential AppleSignInWebFlow::credentialFromCallback(const QString &state,
+                                                             const QUrl &uri) {
     const QUrlQuery query(uri);
     const std::optional<QString> echoed = appleCallbackValue(query, QStringLiteral("state"));
     if (!isCallback(uri) || !echoed || *echoed != state) {
@@ -97,7 +103,8 @@ AppleIdCredential AppleSignInWebFlow::credentialFromCallback(const QString &stat
     credential.authorizationCode = *code;
     credential.identityToken = appleCallbackValue(query, QStringLiteral("id_token"));
     credential.state = echoed;
-    if (const auto user = appleCallbackValue(query, QStringLiteral("user")); user && !user->isEmpty()) {
+    if (const auto user = appleCallbackValue(query, QStringLiteral("user"));
+        user && !user->isEmpty()) {
         utils::Json parsed;
         try {
             parsed = utils::JsonSync::decode(*user);

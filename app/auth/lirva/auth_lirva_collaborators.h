@@ -19,7 +19,8 @@ class AuthLirvaProvider;
 // no longer accepted: a fresh device sign-in.
 class LirvaAccountTokenRefresher final : public services::reporting::AccountTokenRefresher {
 public:
-    explicit LirvaAccountTokenRefresher(std::function<std::shared_ptr<AuthLirvaProvider>()> provider)
+    explicit LirvaAccountTokenRefresher(
+        std::function<std::shared_ptr<AuthLirvaProvider>()> provider)
         : m_provider(std::move(provider)) {}
     QCoro::Task<void> refreshTokenAsync() override;
 
@@ -33,7 +34,9 @@ class LirvaPushTokenRegistrar final : public services::push::PushTokenRegistrar 
 public:
     LirvaPushTokenRegistrar(std::shared_ptr<AuthLirvaHttpsService> service,
                             std::function<void()> onRegistered, utils::Logger &logger)
-        : m_service(std::move(service)), m_onRegistered(std::move(onRegistered)), m_logger(&logger) {}
+        : m_service(std::move(service))
+        , m_onRegistered(std::move(onRegistered))
+        , m_logger(&logger) {}
     QCoro::Task<void> addPushAsync(QString token) override;
 
 private:

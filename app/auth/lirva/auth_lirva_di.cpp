@@ -59,8 +59,8 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
     const AuthClientFactory factory(clientEnvironment, httpLogger);
     auto service = std::make_shared<AuthLirvaHttpsService>(
         AuthEnvironment::lirvaResolver(container),
-        factory.build<services::network::AuthLirvaErrorInterceptor>(
-            lazyBearerSourcesOf([lookup]() -> std::shared_ptr<AuthProviderBase> { return lookup(); })),
+        factory.build<services::network::AuthLirvaErrorInterceptor>(lazyBearerSourcesOf(
+            [lookup]() -> std::shared_ptr<AuthProviderBase> { return lookup(); })),
         httpLogger, [lookup]() -> QCoro::Task<void> {
             const std::shared_ptr<AuthLirvaProvider> provider = lookup();
             (void)co_await provider->getToken(false, true);
@@ -70,34 +70,34 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
     QString clientId = config.lirvaApi.properties.value(QString::fromLatin1(kServicesIdProperty));
     const QString redirect = config.lirvaApi.baseUrl() + QString::fromLatin1(kCallbackPath);
     utils::Scheduler *scheduler = clientEnvironment.scheduler;
-    container.registerLazySingleton<AuthLirvaProvider>(
-        [target, service, store, clientId, redirect, scheduler, &authLogger]() {
-            static DesktopBrowserLauncher browser;
-            AuthLirvaProviderDeps deps;
-            deps.httpsService = service;
-            deps.store = store;
-            deps.authStore = target->get<AuthStoreReader>();
-            deps.systemId = [target]() {
-                return target->isRegistered<core::di::MainDIConfiguratorX>()
-                           ? target->get<core::di::MainDIConfiguratorX>()->udid()
-                           : QString();
-            };
-            deps.makeAppleFlow = [clientId, scheduler]() {
-                return std::make_unique<AppleSignInWebFlow>(core::deep_link::IncomingLinks::instance(),
-                                                            browser, *scheduler, clientId);
-            };
-            deps.appleRedirectUri = redirect;
-            return std::make_shared<AuthLirvaProvider>(std::move(deps), authLogger);
-        });
+    container.registerLazySingleton<AuthLirvaProvider>([target, service, store, clientId, redirect,
+                                                        scheduler, &authLogger]() {
+        static DesktopBrowserLauncher browser;
+        AuthLirvaProviderDeps deps;
+        deps.httpsService = service;
+        deps.store = store;
+        deps.authStore = target->get<AuthStoreReader>();
+        deps.systemId = [target]() {
+            return target->isRegistered<core::di::MainDIConfiguratorX>()
+                       ? target->get<core::di::MainDIConfiguratorX>()->udid()
+                       : QString();
+        };
+        deps.makeAppleFlow = [clientId, scheduler]() {
+            return std::make_unique<AppleSignInWebFlow>(core::deep_link::IncomingLinks::instance(),
+                                                        browser, *scheduler, clientId);
+        };
+        deps.appleRedirectUri = redirect;
+        return std::make_shared<AuthLirvaProvider>(std::move(deps), authLogger);
+    });
 
     container.registerSingleton<services::reporting::AccountTokenRefresher>(
         std::make_shared<LirvaAccountTokenRefresher>(lookup));
-    std::function<void()> onRegistered;
-    if (container.isRegistered<services::settings::SettingsService>()) {
-        onRegistered = [target]() {
+    // Settings register after this hook: looked up when a token was sent.
+    std::function<void()> onRegistered = [target]() {
+        if (target->isRegistered<services::settings::SettingsService>()) {
             target->get<services::settings::SettingsService>()->setSendedPush();
-        };
-    }
+        }
+    };
     container.registerSingleton<services::push::PushTokenRegistrar>(
         std::make_shared<LirvaPushTokenRegistrar>(service, std::move(onRegistered), httpLogger));
 }

@@ -81,7 +81,8 @@ QUrl AuthLirvaHttpsService::endpoint(const QString &path) const {
     return api->getUrl(EndPoint::withoutParams(path));
 }
 
-QCoro::Task<QString> AuthLirvaHttpsService::signInDeviceAuthLirvaRequest(api::models::UserAuthDto dto) {
+QCoro::Task<QString>
+AuthLirvaHttpsService::signInDeviceAuthLirvaRequest(api::models::UserAuthDto dto) {
     auto request = std::make_shared<const AuthLirvaRequest<HttpResponse>>(
         QStringLiteral("SignInDeviceAuthLirvaRequest"), endpoint(QStringLiteral("signIn")),
         dto.toJson(), false, kSignInRetries, AuthLirvaRequest<HttpResponse>::Transform{});

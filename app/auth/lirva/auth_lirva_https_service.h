@@ -78,7 +78,8 @@ public:
     [[nodiscard]] QCoro::Task<void> addPush(QString pushToken);
     // The connection token without a channel, the channel's subscription
     // token with one; none for an empty answer.
-    [[nodiscard]] QCoro::Task<std::optional<QString>> connectWs(api::models::WSConnectRequest request);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    connectWs(api::models::WSConnectRequest request);
 
     [[nodiscard]] QUrl endpoint(const QString &path) const;
     [[nodiscard]] const TokenRenewal &renewToken() const { return m_renewToken; }

@@ -29,8 +29,8 @@ struct LirvaAppleResult {
 
 QCoro::Task<LirvaAppleResult> lirvaAppleCredential(std::shared_ptr<ProviderState> state) {
     const QString nonce = SecureRandom::nonce(32);
-    const QString expectedState = QString::fromLatin1(AuthLirvaProvider::kStatePrefix) +
-                                  SecureRandom::nonce(32);
+    const QString expectedState =
+        QString::fromLatin1(AuthLirvaProvider::kStatePrefix) + SecureRandom::nonce(32);
     const std::unique_ptr<AppleSignInWebFlow> flow = state->deps.makeAppleFlow();
     AppleIdCredential credential =
         co_await flow->authenticate(nonce, state->deps.appleRedirectUri, expectedState);

@@ -12,7 +12,8 @@ using RepositoryState = AuthLirvaRepository::State;
 
 QCoro::Task<std::optional<QString>> lirvaRepositoryRead(std::shared_ptr<RepositoryState> state) {
     if (!state->sharedIdentity) {
-        co_return co_await state->storage->readAsync(QString::fromLatin1(AuthLirvaRepository::kKey));
+        co_return co_await state->storage->readAsync(
+            QString::fromLatin1(AuthLirvaRepository::kKey));
     }
     const std::optional<QString> held = co_await state->sharedIdentity->readToken();
     // A copy: the coroutine library moves from what co_return names.

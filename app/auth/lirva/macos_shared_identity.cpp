@@ -51,7 +51,8 @@ MacosSharedIdentity::MacosSharedIdentity(toolkit::BinaryMessenger &messenger)
 
 MacosSharedIdentity::~MacosSharedIdentity() = default;
 
-QCoro::Task<QString> MacosSharedIdentity::initializeAsync(core::config::LegacyIdentityReader reader) {
+QCoro::Task<QString>
+MacosSharedIdentity::initializeAsync(core::config::LegacyIdentityReader reader) {
     return m_initialization.initializeAsync(std::move(reader));
 }
 

@@ -18,12 +18,12 @@ void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, core::
         AuthEnvironment::clientEnvironment(container);
     const AuthClientFactory factory(environment, httpLogger);
 
-    container.registerSingleton(
-        std::make_shared<AuthSpotifyHttpsService>(
-            AuthEnvironment::spotifyBaseResolver(container),
-            factory.build<services::network::AuthSpotifyErrorInterceptor>(),
-            QString::fromLatin1(AuthSpotifyLirvaHttpsService::kTag), httpLogger),
-        QString::fromLatin1(kAccountsServiceName));
+    container.registerSingleton(std::make_shared<AuthSpotifyHttpsService>(
+                                    AuthEnvironment::spotifyBaseResolver(container),
+                                    factory.build<services::network::AuthSpotifyErrorInterceptor>(),
+                                    QString::fromLatin1(AuthSpotifyLirvaHttpsService::kTag),
+                                    httpLogger),
+                                QString::fromLatin1(kAccountsServiceName));
     auto lirvaService = std::make_shared<AuthSpotifyLirvaHttpsService>(
         AuthEnvironment::lirvaResolver(container),
         factory.build<services::network::AuthSpotifyErrorInterceptor>(), httpLogger);

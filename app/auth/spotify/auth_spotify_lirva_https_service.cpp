@@ -69,10 +69,8 @@ QUrl AuthSpotifyLirvaHttpsService::endpoint(const QString &path) const {
     return api->getUrl(EndPoint::withoutParams(path));
 }
 
-QCoro::Task<std::optional<SpotifyTokenResponseModel>>
-AuthSpotifyLirvaHttpsService::exchangeCode(std::optional<QString> code,
-                                           std::optional<QString> redirectUri,
-                                           std::optional<QString> state) {
+QCoro::Task<std::optional<SpotifyTokenResponseModel>> AuthSpotifyLirvaHttpsService::exchangeCode(
+    std::optional<QString> code, std::optional<QString> redirectUri, std::optional<QString> state) {
     utils::Json body = utils::Json::object();
     spotifyPut(body, "code", code);
     spotifyPut(body, "state", state);

@@ -22,9 +22,9 @@ class AuthSpotifyLirvaHttpsService final : public services::network::BaseHttpsSe
 public:
     static constexpr auto kTag = "AuthSpotifyHttpService";
 
-    AuthSpotifyLirvaHttpsService(std::shared_ptr<const services::network::ApiResolverService> resolver,
-                                 std::unique_ptr<services::network::HttpClient> client,
-                                 utils::Logger &logger);
+    AuthSpotifyLirvaHttpsService(
+        std::shared_ptr<const services::network::ApiResolverService> resolver,
+        std::unique_ptr<services::network::HttpClient> client, utils::Logger &logger);
 
     [[nodiscard]] QCoro::Task<std::optional<SpotifyTokenResponseModel>>
     exchangeCode(std::optional<QString> code, std::optional<QString> redirectUri,

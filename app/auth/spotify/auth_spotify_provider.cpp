@@ -56,9 +56,9 @@ void spotifySaveUserToken(SpotifyState &state, const SpotifyTokenResponseModel &
             stored.refreshToken = normalized;
         }
     }
-    const qint64 expiresIn = std::clamp(stored.expiresIn.value_or(AuthSpotifyProvider::kDefaultExpiresIn),
-                                        AuthSpotifyProvider::kMinExpiresIn,
-                                        AuthSpotifyProvider::kMaxExpiresIn);
+    const qint64 expiresIn =
+        std::clamp(stored.expiresIn.value_or(AuthSpotifyProvider::kDefaultExpiresIn),
+                   AuthSpotifyProvider::kMinExpiresIn, AuthSpotifyProvider::kMaxExpiresIn);
     state.userToken = stored;
     state.userTokenExpiresAtMs = state.scheduler->nowMs() + expiresIn * 1000;
     state.anonymousToken.reset();
@@ -68,7 +68,8 @@ bool spotifyUserTokenExpired(const SpotifyState &state) {
     if (!state.userTokenExpiresAtMs) {
         return false;
     }
-    return state.scheduler->nowMs() > *state.userTokenExpiresAtMs - AuthSpotifyProvider::kRefreshMarginMs;
+    return state.scheduler->nowMs() >
+           *state.userTokenExpiresAtMs - AuthSpotifyProvider::kRefreshMarginMs;
 }
 
 QCoro::Task<std::optional<QString>> spotifyUserAccessToken(std::shared_ptr<SpotifyState> state) {
@@ -126,7 +127,8 @@ QCoro::Task<std::optional<HttpHeaders>> spotifyAnonymous(std::shared_ptr<Spotify
     try {
         fetched = co_await spotifyFetchAnonymous(state);
     } catch (const TokenAuthSpotifyException &error) {
-        state->logger->e(QStringLiteral("no anonymous streaming-service token"), error, spotifyTag());
+        state->logger->e(QStringLiteral("no anonymous streaming-service token"), error,
+                         spotifyTag());
         throw;
     } catch (const std::exception &error) {
         state->logger->e(QString::fromUtf8(error.what()), error, spotifyTag());
@@ -180,7 +182,8 @@ AuthSpotifyProvider::AuthSpotifyProvider(std::shared_ptr<AuthSpotifyLirvaHttpsSe
 
 std::optional<QString> AuthSpotifyProvider::normalizeTokenPart(const QString &text) {
     QString value = text.trimmed();
-    if (value.size() > 1 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+    if (value.size() > 1 && value.startsWith(QLatin1Char('"')) &&
+        value.endsWith(QLatin1Char('"'))) {
         value = value.mid(1, value.size() - 2).trimmed();
     }
     if (value.isEmpty()) {

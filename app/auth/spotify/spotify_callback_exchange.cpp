@@ -18,7 +18,8 @@ struct SpotifyCallbackExchange::State {
 namespace {
 
 // Takes the state out when it is ours and still fresh.
-bool spotifyConsumeState(SpotifyCallbackExchange::State &state, const std::optional<QString> &value) {
+bool spotifyConsumeState(SpotifyCallbackExchange::State &state,
+                         const std::optional<QString> &value) {
     const qint64 now = state.clock->monotonicMs();
     for (auto it = state.issued.begin(); it != state.issued.end();) {
         it = it->second <= now ? state.issued.erase(it) : std::next(it);
@@ -68,7 +69,8 @@ QString SpotifyCallbackExchange::issueState() {
 QCoro::Task<std::optional<SpotifyTokenResponseModel>>
 SpotifyCallbackExchange::exchangeAsync(QString code, QString redirectUri,
                                        std::optional<QString> state) {
-    return spotifyExchangeIfOurs(m_state, std::move(code), std::move(redirectUri), std::move(state));
+    return spotifyExchangeIfOurs(m_state, std::move(code), std::move(redirectUri),
+                                 std::move(state));
 }
 
 } // namespace lirva::app::auth::spotify

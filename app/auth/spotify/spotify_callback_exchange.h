@@ -28,8 +28,8 @@ public:
     static constexpr auto kTag = "SpotifyCallbackExchange";
     static constexpr qint64 kStateLifetimeMs = 600'000;
 
-    SpotifyCallbackExchange(std::shared_ptr<AuthSpotifyProvider> provider, const utils::Clock &clock,
-                            utils::Logger &logger);
+    SpotifyCallbackExchange(std::shared_ptr<AuthSpotifyProvider> provider,
+                            const utils::Clock &clock, utils::Logger &logger);
 
     // A fresh secure state for an authorisation address this process opens.
     [[nodiscard]] QString issueState();

@@ -20,8 +20,8 @@ namespace lirva::app::auth::test_support {
 // "<header>.<payload>.<signature>" with the payload text as given.
 inline QString jwtWithPayload(const QByteArray &payload) {
     return QStringLiteral("eyJhbGciOiJFUzI1NiJ9.") +
-           QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding |
-                                                QByteArray::OmitTrailingEquals)) +
+           QString::fromLatin1(
+               payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
            QStringLiteral(".c2lnbmF0dXJl");
 }
 
@@ -65,7 +65,8 @@ public:
 
 // A client environment on the virtual scheduler that trusts the loopback
 // servers' certificate.
-inline services::network::ClientEnvironment authTestEnvironment(utils::VirtualScheduler &scheduler) {
+inline services::network::ClientEnvironment
+authTestEnvironment(utils::VirtualScheduler &scheduler) {
     services::network::ClientEnvironment environment;
     environment.scheduler = &scheduler;
     environment.settings.sslConfiguration = test::TestCertificate::instance().clientConfiguration();
@@ -103,7 +104,8 @@ inline void authAdvanceUntilRequests(utils::VirtualScheduler &scheduler,
         }));
         scheduler.advance(30'000);
     }
-    ASSERT_TRUE(test::pumpUntil([&server, &path, count]() { return server.requestCount(path) >= count; }));
+    ASSERT_TRUE(
+        test::pumpUntil([&server, &path, count]() { return server.requestCount(path) >= count; }));
 }
 
 } // namespace lirva::app::auth::test_support

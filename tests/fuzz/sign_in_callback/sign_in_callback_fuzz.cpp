@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString state = QStringLiteral("lirva_dmg.fuzz-state");
     const QUrl link(text);
     try {
-        const AppleIdCredential credential = AppleSignInWebFlow::credentialFromCallback(state, link);
+        const AppleIdCredential credential =
+            AppleSignInWebFlow::credentialFromCallback(state, link);
         if (credential.state != state || credential.authorizationCode.isEmpty() ||
             !AppleSignInWebFlow::isCallback(link)) {
             std::abort();

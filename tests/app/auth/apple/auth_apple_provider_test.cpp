@@ -1,4 +1,5 @@
 #include "app/auth/apple/auth_apple_provider.h"
+#include "app/auth/apple/music_reauthorizer.h"
 #include "app/auth/apple/token_lirva_https_service.h"
 #include "app/services/network/https/error_interceptors.h"
 #include "tests/app/auth/auth_test_support.h"
@@ -58,14 +59,15 @@ TEST_F(AuthAppleProviderTest, TheDeveloperTokenIsFetchedOnceWithoutCredentialsAn
 }
 
 TEST_F(AuthAppleProviderTest, ACachedTokenIsKeptUntilItsExpAndFetchedAgainFromThen) {
-    server.routeSequence(kTokenPath,
-                         {ScriptedReply::text(200, jwtExpiringAt(kAppleNowSeconds + 60).toUtf8()),
-                          ScriptedReply::text(200, jwtExpiringAt(kAppleNowSeconds + 7200).toUtf8())});
+    server.routeSequence(
+        kTokenPath, {ScriptedReply::text(200, jwtExpiringAt(kAppleNowSeconds + 60).toUtf8()),
+                     ScriptedReply::text(200, jwtExpiringAt(kAppleNowSeconds + 7200).toUtf8())});
     build();
     (void)test::runTask(provider->getDeveloperTokenAsync());
     // 59 s later "exp" is one second ahead: still used.
     scheduler.advance(59'000);
-    EXPECT_EQ(test::runTask(provider->getDeveloperTokenAsync()), jwtExpiringAt(kAppleNowSeconds + 60));
+    EXPECT_EQ(test::runTask(provider->getDeveloperTokenAsync()),
+              jwtExpiringAt(kAppleNowSeconds + 60));
     EXPECT_EQ(server.requestCount(kTokenPath), 1);
     // At "exp" itself it is dropped before the request goes out.
     scheduler.advance(1000);
@@ -123,7 +125,8 @@ TEST_F(AuthAppleProviderTest, TheAuthorizedBearerHoldsExactlyTheUserAndDeveloper
     const auto headers = test::runTask(provider->authorizedBearer());
     ASSERT_TRUE(headers.has_value());
     ASSERT_EQ(headers->entries().size(), 2U);
-    EXPECT_EQ(headers->value(QStringLiteral("Music-User-Token")), QStringLiteral("music-user-secret"));
+    EXPECT_EQ(headers->value(QStringLiteral("Music-User-Token")),
+              QStringLiteral("music-user-secret"));
     EXPECT_EQ(headers->value(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + token);
 }
 
@@ -138,8 +141,11 @@ TEST_F(AuthAppleProviderTest, AnEmptyAnswerWithoutFallbackFailsAsUnusable) {
 // the provider's credentials, as the music services send them.
 class AuthAppleMusicRequest final : public services::network::HttpsRequest<utils::Json> {
 public:
-    AuthAppleMusicRequest(QUrl uri, bool authorized) : m_uri(std::move(uri)), m_authorized(authorized) {}
-    [[nodiscard]] QString className() const override { return QStringLiteral("AuthAppleMusicRequest"); }
+    AuthAppleMusicRequest(QUrl uri, bool authorized)
+        : m_uri(std::move(uri)), m_authorized(authorized) {}
+    [[nodiscard]] QString className() const override {
+        return QStringLiteral("AuthAppleMusicRequest");
+    }
     [[nodiscard]] QUrl uri() const override { return m_uri; }
     [[nodiscard]] services::network::HttpsMethod method() const override {
         return services::network::HttpsMethod::get;
@@ -165,8 +171,9 @@ TEST_F(AuthAppleProviderTest, CatalogueAndLibraryRequestsCarryTheProvidersTokens
         const utils::Json seen{
             {"authorization", request.header("authorization").toStdString()},
             {"musicUserToken", request.header("music-user-token").toStdString()}};
-        return ScriptedReply::json(200, QByteArray::fromStdString(
-                                            utils::Json{{"data", utils::Json::array({seen})}}.dump()));
+        return ScriptedReply::json(
+            200,
+            QByteArray::fromStdString(utils::Json{{"data", utils::Json::array({seen})}}.dump()));
     };
     musicApi.route(QStringLiteral("/v1/catalog/us/songs/1"), answerWithHeaders);
     musicApi.route(QStringLiteral("/v1/me/library/songs"), answerWithHeaders);
@@ -176,14 +183,14 @@ TEST_F(AuthAppleProviderTest, CatalogueAndLibraryRequestsCarryTheProvidersTokens
         factory.build<services::network::CatalogAppleErrorInterceptor>(bearerSourcesOf(provider)),
         QStringLiteral("CatalogAppleHttpsService"), httpLogger);
 
-    const utils::Json song = test::runTask(catalogue.invokeSingleResponse<utils::Json>(
-        std::make_shared<const AuthAppleMusicRequest>(
+    const utils::Json song = test::runTask(
+        catalogue.invokeSingleResponse<utils::Json>(std::make_shared<const AuthAppleMusicRequest>(
             musicApi.url(QStringLiteral("/v1/catalog/us/songs/1")), false)));
     EXPECT_EQ(song["data"][0]["authorization"], ("Bearer " + token).toStdString());
     EXPECT_EQ(song["data"][0]["musicUserToken"], "");
 
-    const utils::Json library = test::runTask(catalogue.invokeSingleResponse<utils::Json>(
-        std::make_shared<const AuthAppleMusicRequest>(
+    const utils::Json library = test::runTask(
+        catalogue.invokeSingleResponse<utils::Json>(std::make_shared<const AuthAppleMusicRequest>(
             musicApi.url(QStringLiteral("/v1/me/library/songs")), true)));
     EXPECT_EQ(library["data"][0]["authorization"], ("Bearer " + token).toStdString());
     EXPECT_EQ(library["data"][0]["musicUserToken"], "music-user-secret");
@@ -191,6 +198,52 @@ TEST_F(AuthAppleProviderTest, CatalogueAndLibraryRequestsCarryTheProvidersTokens
     EXPECT_EQ(server.requestCount(kTokenPath), 1);
     EXPECT_FALSE(httpLogger.all().contains(token));
     EXPECT_FALSE(httpLogger.all().contains(QStringLiteral("music-user-secret")));
+}
+
+} // namespace
+} // namespace lirva::app::auth::apple
+
+namespace lirva::app::auth::apple {
+namespace {
+
+class ReauthorizerFakeSignIn final : public MusicSignIn {
+public:
+    QCoro::Task<bool> authenticateAsync() override {
+        ++asked;
+        co_return answer;
+    }
+    void notifyAuthSuccess() override { ++notified; }
+
+    bool answer = true;
+    int asked = 0;
+    int notified = 0;
+};
+
+TEST_F(AuthAppleProviderTest, ReauthorisingDropsTheDeveloperTokenAndAsksTheUserAgain) {
+    server.routeSequence(
+        kTokenPath, {ScriptedReply::text(200, jwtExpiringAt(kAppleNowSeconds + 3600).toUtf8()),
+                     ScriptedReply::text(200, jwtExpiringAt(kAppleNowSeconds + 7200).toUtf8())});
+    build();
+    (void)test::runTask(provider->getDeveloperTokenAsync());
+    auto signIn = std::make_shared<ReauthorizerFakeSignIn>();
+    AppleMusicReauthorizer reauthorizer([this]() { return provider; },
+                                        [signIn]() { return signIn; }, authLogger);
+    EXPECT_TRUE(test::runTask(reauthorizer.authenticateAsync()));
+    reauthorizer.notifyAuthSuccess();
+    EXPECT_EQ(signIn->asked, 1);
+    EXPECT_EQ(signIn->notified, 1);
+    EXPECT_EQ(test::runTask(provider->getDeveloperTokenAsync()),
+              jwtExpiringAt(kAppleNowSeconds + 7200));
+    EXPECT_EQ(server.requestCount(kTokenPath), 2);
+}
+
+TEST_F(AuthAppleProviderTest, WithoutASignInFeatureReauthorisingFailsQuietly) {
+    build();
+    AppleMusicReauthorizer reauthorizer(
+        [this]() { return provider; }, []() { return std::shared_ptr<MusicSignIn>(); }, authLogger);
+    EXPECT_FALSE(test::runTask(reauthorizer.authenticateAsync()));
+    reauthorizer.notifyAuthSuccess();
+    EXPECT_EQ(authLogger.count(QStringLiteral("re-authorisation skipped")), 1);
 }
 
 } // namespace

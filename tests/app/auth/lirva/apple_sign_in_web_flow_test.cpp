@@ -71,34 +71,44 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("state=other&error=user_cancelled_authorize"), kInvalidState},
         CallbackCase{"wrong_state_with_code", QStringLiteral("state=other&code=c1"), kInvalidState},
         CallbackCase{"no_state", QStringLiteral("code=c1"), kInvalidState},
-        CallbackCase{"user_cancelled",
-                     QStringLiteral("state=lirva_dmg.expected-state&error=user_cancelled_authorize"),
-                     QStringLiteral("Sign in with Apple failed: user_cancelled_authorize"),
-                     AppleSignInErrorKind::cancelled},
-        CallbackCase{"other_error", QStringLiteral("state=lirva_dmg.expected-state&error=invalid_client"),
+        CallbackCase{
+            "user_cancelled",
+            QStringLiteral("state=lirva_dmg.expected-state&error=user_cancelled_authorize"),
+            QStringLiteral("Sign in with Apple failed: user_cancelled_authorize"),
+            AppleSignInErrorKind::cancelled},
+        CallbackCase{"other_error",
+                     QStringLiteral("state=lirva_dmg.expected-state&error=invalid_client"),
                      QStringLiteral("Sign in with Apple failed: invalid_client"),
                      AppleSignInErrorKind::failed},
         CallbackCase{"missing_code", QStringLiteral("state=lirva_dmg.expected-state&id_token=t"),
                      QStringLiteral("Sign in with Apple did not return an authorization code.")},
         CallbackCase{"empty_code", QStringLiteral("state=lirva_dmg.expected-state&code="),
                      QStringLiteral("Sign in with Apple did not return an authorization code.")},
-        CallbackCase{"user_array", QStringLiteral("state=lirva_dmg.expected-state&code=c1&user=%5B%5D"),
+        CallbackCase{"user_array",
+                     QStringLiteral("state=lirva_dmg.expected-state&code=c1&user=%5B%5D"),
                      kInvalidUser},
         CallbackCase{"user_name_text",
-                     QStringLiteral("state=lirva_dmg.expected-state&code=c1&user=%7B%22name%22%3A%22A%22%7D"),
+                     QStringLiteral(
+                         "state=lirva_dmg.expected-state&code=c1&user=%7B%22name%22%3A%22A%22%7D"),
                      kInvalidUser},
-        CallbackCase{"user_not_json", QStringLiteral("state=lirva_dmg.expected-state&code=c1&user=%7B"),
+        CallbackCase{"user_not_json",
+                     QStringLiteral("state=lirva_dmg.expected-state&code=c1&user=%7B"),
                      kInvalidUser},
-        CallbackCase{"user_email_number",
-                     QStringLiteral("state=lirva_dmg.expected-state&code=c1&user=%7B%22email%22%3A1%7D"),
-                     kInvalidUser}),
-    [](const ::testing::TestParamInfo<CallbackCase> &info) { return std::string(info.param.name); });
+        CallbackCase{
+            "user_email_number",
+            QStringLiteral("state=lirva_dmg.expected-state&code=c1&user=%7B%22email%22%3A1%7D"),
+            kInvalidUser}),
+    [](const ::testing::TestParamInfo<CallbackCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST(AppleCallbackFieldsTest, TheUserObjectGivesEmailAndNamesAndItsAbsenceGivesNone) {
     const QString user = QString::fromLatin1(QUrl::toPercentEncoding(
         R"({"email":"a@b.example","name":{"firstName":"Ann","lastName":null}})"));
     const AppleIdCredential full = AppleSignInWebFlow::credentialFromCallback(
-        kWebFlowState, webFlowCallback(QStringLiteral("state=lirva_dmg.expected-state&code=c1&id_token=t1&user=") + user));
+        kWebFlowState,
+        webFlowCallback(QStringLiteral("state=lirva_dmg.expected-state&code=c1&id_token=t1&user=") +
+                        user));
     EXPECT_EQ(full.email, QStringLiteral("a@b.example"));
     EXPECT_EQ(full.givenName, QStringLiteral("Ann"));
     EXPECT_FALSE(full.familyName.has_value());
@@ -113,9 +123,12 @@ TEST(AppleCallbackFieldsTest, TheUserObjectGivesEmailAndNamesAndItsAbsenceGivesN
 }
 
 TEST(AppleCallbackFieldsTest, OnlyTheCallbackPathOfTheAppSchemeIsTheCallback) {
-    EXPECT_TRUE(AppleSignInWebFlow::isCallback(QUrl(QStringLiteral("lirvaapp://auth/apple/callback"))));
-    EXPECT_FALSE(AppleSignInWebFlow::isCallback(QUrl(QStringLiteral("lirvaapp://auth/apple/other"))));
-    EXPECT_FALSE(AppleSignInWebFlow::isCallback(QUrl(QStringLiteral("lirvaapp://share/apple/callback"))));
+    EXPECT_TRUE(
+        AppleSignInWebFlow::isCallback(QUrl(QStringLiteral("lirvaapp://auth/apple/callback"))));
+    EXPECT_FALSE(
+        AppleSignInWebFlow::isCallback(QUrl(QStringLiteral("lirvaapp://auth/apple/other"))));
+    EXPECT_FALSE(
+        AppleSignInWebFlow::isCallback(QUrl(QStringLiteral("lirvaapp://share/apple/callback"))));
     EXPECT_FALSE(
         AppleSignInWebFlow::isCallback(QUrl(QStringLiteral("https://auth/apple/callback"))));
 }
@@ -129,10 +142,12 @@ TEST(AppleCallbackFieldsTest, TheAuthorizationPageAsksForAFormPostWithNonceAndSt
     const QUrlQuery query(page);
     const QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyDecoded);
     ASSERT_EQ(items.size(), 7);
-    const QStringList keys{"client_id", "redirect_uri", "scope", "response_type", "response_mode",
-                           "nonce", "state"};
+    const QStringList keys{"client_id",     "redirect_uri", "scope", "response_type",
+                           "response_mode", "nonce",        "state"};
     const QStringList values{"app.lirva.web", "https://lirva.app/api/auth/apple/callback",
-                             "email name", "code id_token", "form_post", "n+1", kWebFlowState};
+                             "email name",    "code id_token",
+                             "form_post",     "n+1",
+                             kWebFlowState};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(items[i].first, keys[i]);
         EXPECT_EQ(items[i].second, values[i]);
@@ -159,7 +174,8 @@ protected:
 };
 
 TEST_F(AppleSignInWebFlowTest, ACallbackThatComesWhileTheBrowserOpensIsNotLost) {
-    browser.returnLink = webFlowCallback(QStringLiteral("state=lirva_dmg.expected-state&code=c1&id_token=t"));
+    browser.returnLink =
+        webFlowCallback(QStringLiteral("state=lirva_dmg.expected-state&code=c1&id_token=t"));
     const AppleIdCredential credential = test::runTask(start());
     EXPECT_EQ(credential.authorizationCode, QStringLiteral("c1"));
     ASSERT_EQ(browser.opened.size(), 1U);

@@ -52,10 +52,8 @@ protected:
         std::weak_ptr<AuthLirvaProvider> *weak = &weakProvider;
         service = std::make_shared<AuthLirvaHttpsService>(
             test_support::authTestLirvaResolver(server),
-            factory.build<services::network::AuthLirvaErrorInterceptor>(
-                lazyBearerSourcesOf([weak]() -> std::shared_ptr<AuthProviderBase> {
-                    return weak->lock();
-                })),
+            factory.build<services::network::AuthLirvaErrorInterceptor>(lazyBearerSourcesOf(
+                [weak]() -> std::shared_ptr<AuthProviderBase> { return weak->lock(); })),
             logger, [weak]() -> QCoro::Task<void> {
                 const std::shared_ptr<AuthLirvaProvider> provider = weak->lock();
                 (void)co_await provider->getToken(false, true);
@@ -118,7 +116,8 @@ TEST_F(AuthLirvaProviderTest, AStoredTokenIsHandedOutWithoutARequestUnlessForced
     EXPECT_EQ(test::runTask(provider->getToken(false, true)), QStringLiteral("fresh-token"));
     EXPECT_EQ(server.requestCount(kSignInPath), 1);
     EXPECT_EQ(test::runTask(store->token()), QStringLiteral("fresh-token"));
-    EXPECT_EQ(test::runTask(storage->readAsync(QStringLiteral("token"))), QStringLiteral("fresh-token"));
+    EXPECT_EQ(test::runTask(storage->readAsync(QStringLiteral("token"))),
+              QStringLiteral("fresh-token"));
 }
 
 TEST_F(AuthLirvaProviderTest, AnAnonymousSignInSendsExactlyDeviceStorefrontAndBuildWithoutBearer) {
@@ -126,7 +125,8 @@ TEST_F(AuthLirvaProviderTest, AnAnonymousSignInSendsExactlyDeviceStorefrontAndBu
     authStore->storefront = QStringLiteral("de");
     EXPECT_EQ(test::runTask(provider->getToken()), QStringLiteral("new-token"));
     ASSERT_EQ(server.requestCount(kSignInPath), 1);
-    EXPECT_EQ(signInBody(), (utils::Json{{"systemId", "device-1"}, {"storeFront", "de"}, {"build", 1142}}));
+    EXPECT_EQ(signInBody(),
+              (utils::Json{{"systemId", "device-1"}, {"storeFront", "de"}, {"build", 1142}}));
     EXPECT_FALSE(server.requests().front().hasHeader("authorization"));
 }
 
@@ -138,9 +138,9 @@ TEST_F(AuthLirvaProviderTest, AnEmptySignInAnswerFailsAndStoresNothing) {
 }
 
 TEST_F(AuthLirvaProviderTest, SignInIsTriedThreeMoreTimesOnGatewayFailures) {
-    server.routeSequence(kSignInPath, {ScriptedReply::text(502, "down"), ScriptedReply::text(503, "down"),
-                                       ScriptedReply::text(504, "down"),
-                                       ScriptedReply::text(200, "after-retries")});
+    server.routeSequence(
+        kSignInPath, {ScriptedReply::text(502, "down"), ScriptedReply::text(503, "down"),
+                      ScriptedReply::text(504, "down"), ScriptedReply::text(200, "after-retries")});
     auto task = provider->getToken();
     test_support::authAdvanceUntilRequests(scheduler, server, logger, kSignInPath, 4);
     EXPECT_EQ(test::runTask(std::move(task)), QStringLiteral("after-retries"));
@@ -176,13 +176,15 @@ TEST_P(AuthLirvaAppleLinkTest, SignInWithAppleRunsOnlyWithoutALinkedUser) {
     EXPECT_EQ(body.contains("appleIdentityToken"), GetParam().runsAppleFlow);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Claims, AuthLirvaAppleLinkTest,
-    ::testing::Values(AppleLinkCase{"empty_user", R"({"UserId":""})", true},
-                      AppleLinkCase{"no_user", R"({"exp":1})", true},
-                      AppleLinkCase{"numeric_user", R"({"UserId":42})", false},
-                      AppleLinkCase{"text_user", R"({"UserId":"u-7"})", false}),
-    [](const ::testing::TestParamInfo<AppleLinkCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Claims, AuthLirvaAppleLinkTest,
+                         ::testing::Values(AppleLinkCase{"empty_user", R"({"UserId":""})", true},
+                                           AppleLinkCase{"no_user", R"({"exp":1})", true},
+                                           AppleLinkCase{"numeric_user", R"({"UserId":42})", false},
+                                           AppleLinkCase{"text_user", R"({"UserId":"u-7"})",
+                                                         false}),
+                         [](const ::testing::TestParamInfo<AppleLinkCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AuthLirvaProviderTest, TheAppleCredentialAndTheRawNonceGoToTheBackend) {
     answerSignIn(QStringLiteral("linked-token"));
@@ -296,7 +298,8 @@ TEST_F(AuthLirvaProviderTest, ThePushRegistrarSendsTheTokenAndNeverFails) {
     server.routeSequence(kPushPath, {ScriptedReply::json(200, "{}"),
                                      ScriptedReply::json(400, R"({"message":"no"})")});
     int registered = 0;
-    LirvaPushTokenRegistrar registrar(service, [&registered]() { ++registered; }, logger);
+    LirvaPushTokenRegistrar registrar(
+        service, [&registered]() { ++registered; }, logger);
     test::runTask(registrar.addPushAsync(QStringLiteral("push-secret")));
     test::runTask(registrar.addPushAsync(QStringLiteral("push-secret")));
     EXPECT_EQ(registered, 1);
@@ -310,7 +313,8 @@ TEST_F(AuthLirvaProviderTest, ThePushRegistrarSendsTheTokenAndNeverFails) {
     // log masks bodies by key, and "value" is not one of its secret keys.)
     for (const auto &record : logger.records) {
         if (record.tag != QStringLiteral("RequestLogInterceptor")) {
-            EXPECT_FALSE((record.message + record.errorText).contains(QStringLiteral("push-secret")));
+            EXPECT_FALSE(
+                (record.message + record.errorText).contains(QStringLiteral("push-secret")));
         }
     }
 }
@@ -324,9 +328,10 @@ TEST_F(AuthLirvaProviderTest, TheRefresherSignsTheDeviceInAgain) {
 }
 
 TEST_F(AuthLirvaProviderTest, TheVersionCheckReadsItsFlagsAndRequiresAnAnswer) {
-    server.routeSequence(QStringLiteral("/api/auth/version"),
-                         {ScriptedReply::json(200, R"({"message":"Update","show":1,"replace":"TRUE"})"),
-                          ScriptedReply::text(200, "")});
+    server.routeSequence(
+        QStringLiteral("/api/auth/version"),
+        {ScriptedReply::json(200, R"({"message":"Update","show":1,"replace":"TRUE"})"),
+         ScriptedReply::text(200, "")});
     const VersionResponse version = test::runTask(service->check(QStringLiteral("en")));
     EXPECT_EQ(version.message, QStringLiteral("Update"));
     EXPECT_EQ(version.show, true);

@@ -75,15 +75,17 @@ TEST_P(MacosSharedIdentityReadTest, TheHostsAnswerIsCheckedBeforeItsTokenIsUsed)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MacosSharedIdentityReadTest,
-    ::testing::Values(
-        IdentityReadCase{"token", Value{{"deviceId", "d"}, {"token", "t"}}, "", QStringLiteral("t")},
-        IdentityReadCase{"null_token", Value{{"deviceId", "d"}, {"token", nullptr}}, "", std::nullopt},
-        IdentityReadCase{"missing_token", Value{{"deviceId", "d"}}, "", std::nullopt},
-        IdentityReadCase{"blank_device", Value{{"deviceId", "   "}, {"token", "t"}},
-                         "Missing shared device identity", std::nullopt},
-        IdentityReadCase{"nothing", Value(), "Missing shared device identity", std::nullopt},
-        IdentityReadCase{"numeric_token", Value{{"deviceId", "d"}, {"token", 7}},
-                         "Invalid shared identity token", std::nullopt}),
+    ::testing::Values(IdentityReadCase{"token", Value{{"deviceId", "d"}, {"token", "t"}}, "",
+                                       QStringLiteral("t")},
+                      IdentityReadCase{"null_token", Value{{"deviceId", "d"}, {"token", nullptr}},
+                                       "", std::nullopt},
+                      IdentityReadCase{"missing_token", Value{{"deviceId", "d"}}, "", std::nullopt},
+                      IdentityReadCase{"blank_device", Value{{"deviceId", "   "}, {"token", "t"}},
+                                       "Missing shared device identity", std::nullopt},
+                      IdentityReadCase{"nothing", Value(), "Missing shared device identity",
+                                       std::nullopt},
+                      IdentityReadCase{"numeric_token", Value{{"deviceId", "d"}, {"token", 7}},
+                                       "Invalid shared identity token", std::nullopt}),
     [](const ::testing::TestParamInfo<IdentityReadCase> &info) {
         return std::string(info.param.name);
     });

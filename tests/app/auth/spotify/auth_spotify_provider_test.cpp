@@ -25,9 +25,11 @@ protected:
         provider = std::make_shared<AuthSpotifyProvider>(service, scheduler, logger);
     }
 
-    [[nodiscard]] QString bearerOf(QCoro::Task<std::optional<services::network::HttpHeaders>> task) {
+    [[nodiscard]] QString
+    bearerOf(QCoro::Task<std::optional<services::network::HttpHeaders>> task) {
         const auto headers = test::runTask(std::move(task));
-        return headers ? headers->value(QStringLiteral("Authorization")).value_or(QString()) : QString();
+        return headers ? headers->value(QStringLiteral("Authorization")).value_or(QString())
+                       : QString();
     }
     [[nodiscard]] std::vector<utils::Json> bodiesOf(const QString &path) const {
         std::vector<utils::Json> bodies;
@@ -42,9 +44,9 @@ protected:
         server.route(kExchangePath, [answer](const ScriptedRequest &) {
             return ScriptedReply::json(200, answer);
         });
-        (void)test::runTask(provider->exchangeUserCode(QStringLiteral("code-1"),
-                                                       QStringLiteral("lirvaapp://x/spotify/callback"),
-                                                       QStringLiteral("state-1")));
+        (void)test::runTask(provider->exchangeUserCode(
+            QStringLiteral("code-1"), QStringLiteral("lirvaapp://x/spotify/callback"),
+            QStringLiteral("state-1")));
     }
 
     utils::VirtualScheduler scheduler;
@@ -69,14 +71,15 @@ TEST_F(AuthSpotifyProviderTest, TheAnonymousTokenIsUnwrappedAndKeptFor300Seconds
 }
 
 TEST_F(AuthSpotifyProviderTest, AnAnswerOfOnlyWhiteSpaceFailsWithTheTokenError) {
-    server.route(kSpotifyTokenPath, [](const ScriptedRequest &) { return ScriptedReply::text(200, "  \n"); });
+    server.route(kSpotifyTokenPath,
+                 [](const ScriptedRequest &) { return ScriptedReply::text(200, "  \n"); });
     EXPECT_THROW((void)test::runTask(provider->anonymousBearer()), TokenAuthSpotifyException);
     EXPECT_EQ(server.requestCount(kSpotifyTokenPath), 1);
 }
 
 TEST_F(AuthSpotifyProviderTest, AFailedAnonymousFetchIsTriedOnceMore) {
-    server.routeSequence(kSpotifyTokenPath,
-                         {ScriptedReply::json(500, R"({"message":"down"})"), ScriptedReply::text(200, "anon")});
+    server.routeSequence(kSpotifyTokenPath, {ScriptedReply::json(500, R"({"message":"down"})"),
+                                             ScriptedReply::text(200, "anon")});
     EXPECT_EQ(bearerOf(provider->anonymousBearer()), QStringLiteral("Bearer anon"));
     EXPECT_EQ(server.requestCount(kSpotifyTokenPath), 2);
 }
@@ -118,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpiryCase{"short_is_a_minute",
                    R"({"access_token":"user-1","refresh_token":"r-1","expires_in":30})", 60},
         ExpiryCase{"long_is_a_day",
-                   R"({"access_token":"user-1","refresh_token":"r-1","expires_in":100000})", 86'400},
+                   R"({"access_token":"user-1","refresh_token":"r-1","expires_in":100000})",
+                   86'400},
         ExpiryCase{"text_seconds",
                    R"({"access_token":"user-1","refresh_token":"r-1","expires_in":"120"})", 120}),
     [](const ::testing::TestParamInfo<ExpiryCase> &info) { return std::string(info.param.name); });
@@ -127,7 +131,8 @@ TEST_F(AuthSpotifyProviderTest, ARefreshWithoutRefreshTokenKeepsTheOneThatWasSen
     server.route(kRefreshPath, [](const ScriptedRequest &) {
         return ScriptedReply::json(200, R"({"access_token":"\"Bearer user-2\"","expires_in":60})");
     });
-    exchange(R"({"access_token":"user-1","refresh_token":" r-1 ","expires_in":60,"scope":"playlist-read"})");
+    exchange(
+        R"({"access_token":"user-1","refresh_token":" r-1 ","expires_in":60,"scope":"playlist-read"})");
     scheduler.advance(50'000);
     EXPECT_EQ(bearerOf(provider->authorizedBearer()), QStringLiteral("Bearer user-2"));
     scheduler.advance(50'000);
@@ -140,7 +145,8 @@ TEST_F(AuthSpotifyProviderTest, ARefreshWithoutRefreshTokenKeepsTheOneThatWasSen
 }
 
 TEST_F(AuthSpotifyProviderTest, AfterTheExchangeTheUserTokenReplacesTheAnonymousOne) {
-    server.route(kSpotifyTokenPath, [](const ScriptedRequest &) { return ScriptedReply::text(200, "anon"); });
+    server.route(kSpotifyTokenPath,
+                 [](const ScriptedRequest &) { return ScriptedReply::text(200, "anon"); });
     EXPECT_EQ(bearerOf(provider->anonymousBearer()), QStringLiteral("Bearer anon"));
     exchange(R"({"access_token":"user-1","refresh_token":"r-1"})");
     EXPECT_TRUE(provider->hasUserAuthorization());
@@ -156,7 +162,8 @@ TEST_F(AuthSpotifyProviderTest, AFailedRefreshKeepsTheAuthorizationAndFallsBackT
     server.route(kRefreshPath, [](const ScriptedRequest &) {
         return ScriptedReply::json(400, R"({"message":"revoked"})");
     });
-    server.route(kSpotifyTokenPath, [](const ScriptedRequest &) { return ScriptedReply::text(200, "anon"); });
+    server.route(kSpotifyTokenPath,
+                 [](const ScriptedRequest &) { return ScriptedReply::text(200, "anon"); });
     exchange(R"({"access_token":"user-1","refresh_token":"r-1","expires_in":60})");
     scheduler.advance(60'000);
     EXPECT_THROW((void)test::runTask(provider->authorizedBearer()), TokenAuthSpotifyException);
@@ -180,7 +187,8 @@ protected:
     }
     QCoro::Task<std::optional<SpotifyTokenResponseModel>> callback(std::optional<QString> state) {
         return callbacks.exchangeAsync(QStringLiteral("code-1"),
-                                       QStringLiteral("lirvaapp://x/spotify/callback"), std::move(state));
+                                       QStringLiteral("lirvaapp://x/spotify/callback"),
+                                       std::move(state));
     }
 
     SpotifyCallbackExchange callbacks{provider, scheduler, logger};
