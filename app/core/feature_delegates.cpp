@@ -1,5 +1,8 @@
 #include "app/core/feature_delegates.h"
 
+#include "app/auth/apple/auth_apple_di.h"
+#include "app/auth/lirva/auth_lirva_di.h"
+#include "app/auth/spotify/auth_spotify_di.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
@@ -20,6 +23,9 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<config::AppSettingsDi>();
     registry->add<deep_link::DeepLinkDi>();
     registry->add<navigation::NavigationDi>();
+    registry->add<auth::lirva::AuthLirvaDi>();
+    registry->add<auth::spotify::AuthSpotifyDi>();
+    registry->add<auth::apple::AuthAppleDi>();
     registry->add<services::di::CrashReportDi>();
     registry->add<services::di::AnalyticServiceDi>();
     registry->add<services::di::LocalizationDi>();

@@ -3,6 +3,7 @@
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
 
+#include "app/auth/lirva/macos_shared_identity.h"
 #include "app/core/config/app_pref.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/di/main_di_configurator.h"
@@ -180,8 +181,14 @@ Main::initDependencies(di::Environment environment, utils::Logger &logger,
         configurator->setUdid(QStringLiteral("test"));
     } else {
         config::AppPrefDependencies dependencies;
-        dependencies.sharedIdentity = [&messenger]() {
-            return std::make_shared<config::IdentityChannelSharedIdentity>(messenger);
+        // One identity for the device id and the account token alike.
+        if (!container.isRegistered<auth::lirva::MacosSharedIdentity>()) {
+            container.registerSingleton(
+                std::make_shared<auth::lirva::MacosSharedIdentity>(messenger));
+        }
+        const auto identity = container.get<auth::lirva::MacosSharedIdentity>();
+        dependencies.sharedIdentity = [identity]() -> std::shared_ptr<config::SharedIdentity> {
+            return identity;
         };
         dependencies.defaultFeedUrl = QString::fromLatin1(kDefaultFeedUrl);
         config::AppPref::initDependencies(container, environment, logger, dependencies);

@@ -217,7 +217,9 @@ QCoro::Task<bool> DeepLink::spotifyCallback(QUrl uri) {
             logger->e(utils::describeException(failure), failure, kTagText);
         }
     } else {
-        logger->w(QStringLiteral("Spotify OAuth callback without code: ") + uri.toString(),
+        // Without the query: it carries the flow's state.
+        logger->w(QStringLiteral("Spotify OAuth callback without code: ") +
+                      uri.toString(QUrl::RemoveQuery),
                   kTagText);
     }
     co_return true;

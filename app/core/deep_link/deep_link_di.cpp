@@ -4,10 +4,29 @@
 
 #include "app/core/config/app_config.h"
 #include "app/core/deep_link/incoming_links.h"
+#include "app/services/push/deep_link_opener.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::deep_link {
+
+namespace {
+
+// Push messages open their links through the same routing as links from
+// outside.
+class PushDeepLinkOpener final : public services::push::DeepLinkOpener {
+public:
+    explicit PushDeepLinkOpener(std::shared_ptr<DeepLink> link) : m_link(std::move(link)) {}
+    QCoro::Task<bool> processLinkAsync(QUrl uri) override {
+        const std::shared_ptr<DeepLink> link = m_link;
+        co_return co_await link->processLink(uri);
+    }
+
+private:
+    std::shared_ptr<DeepLink> m_link;
+};
+
+} // namespace
 
 DeepLinkDi::DeepLinkDi()
     : m_links(&IncomingLinks::instance()), m_scheduler(&utils::QtScheduler::instance()) {}
@@ -26,6 +45,8 @@ void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
     auto link = std::make_shared<DeepLink>(container, *m_scheduler, logger, std::move(policy));
     container.registerSingleton(link);
     container.registerSingleton(std::make_shared<ShareLink>());
+    container.registerSingleton<services::push::DeepLinkOpener>(
+        std::make_shared<PushDeepLinkOpener>(link));
     if (environment != di::Environment::test) {
         link->initUniLinks(*m_links);
     }

@@ -6,6 +6,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
+#include "app/services/push/deep_link_opener.h"
 
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
@@ -285,6 +286,20 @@ TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {
             (void)DeepLinkDi::share(container)->createDynamicLink(QStringLiteral("http://[broken")),
             std::invalid_argument);
     }
+}
+
+TEST(DeepLinkDi, PushLinksTakeTheSameRoutingAsLinksFromOutside) {
+    utils::VirtualScheduler scheduler;
+    di::ServiceContainer container;
+    navigation::NavigationDi().registerScreenBaseScope(container);
+    IncomingLinks incoming;
+    DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, di::Environment::test);
+    const auto opener = container.get<services::push::DeepLinkOpener>();
+    EXPECT_TRUE(
+        test::runTask(opener->processLinkAsync(QUrl(QStringLiteral("lirvaapp://open/feed")))));
+    // Refused by the same policy: another scheme never routes.
+    EXPECT_FALSE(
+        test::runTask(opener->processLinkAsync(QUrl(QStringLiteral("file:///etc/passwd")))));
 }
 
 } // namespace

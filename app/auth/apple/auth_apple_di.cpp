@@ -1,0 +1,64 @@
+#include "app/auth/apple/auth_apple_di.h"
+
+#include "app/auth/apple/auth_apple_provider.h"
+#include "app/auth/apple/music_reauthorizer.h"
+#include "app/auth/apple/token_lirva_https_service.h"
+#include "app/auth/common/auth_environment.h"
+#include "app/auth/common/auth_store_reader.h"
+#include "app/core/di/service_container.h"
+#include "utils/logger_di.h"
+#include "utils/scheduler.h"
+
+namespace lirva::app::auth::apple {
+
+void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container,
+                                           core::di::Environment) {
+    utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
+    const services::network::ClientEnvironment environment =
+        AuthEnvironment::clientEnvironment(container);
+    const core::config::AppConfig config = AuthEnvironment::config(container);
+    std::optional<QString> fallback;
+    if (const auto it =
+            config.appleApi.properties.find(QString::fromLatin1(kFallbackTokenProperty));
+        it != config.appleApi.properties.end() && !it->trimmed().isEmpty()) {
+        fallback = it->trimmed();
+    }
+    const AuthClientFactory factory(environment, httpLogger);
+    auto service = std::make_shared<TokenLirvaHttpsService>(
+        AuthEnvironment::lirvaResolver(container),
+        factory.build<services::network::TokenLirvaErrorInterceptor>(), httpLogger,
+        *environment.scheduler, std::move(fallback));
+    container.registerSingleton(service, QString::fromLatin1(kTokenServiceName));
+
+    core::di::ServiceContainer *target = &container;
+    utils::Scheduler *clock = environment.scheduler;
+    container.registerLazySingleton<AuthAppleProvider>([target, service, clock]() {
+        return std::make_shared<AuthAppleProvider>(
+            utils::LoggerDi::logger(QStringLiteral("flowAuthApple")),
+            target->get<AuthStoreReader>(), service, *clock);
+    });
+
+    // The sign-in feature registers later; both are found when first needed.
+    container.registerSingleton<services::reporting::MusicReauthorizer>(
+        std::make_shared<AppleMusicReauthorizer>(
+            [target]() -> std::shared_ptr<AuthAppleProvider> {
+                return target->isRegistered<AuthStoreReader>() ? target->get<AuthAppleProvider>()
+                                                               : nullptr;
+            },
+            [target]() -> std::shared_ptr<MusicSignIn> {
+                return target->isRegistered<MusicSignIn>() ? target->get<MusicSignIn>() : nullptr;
+            },
+            utils::LoggerDi::logger(QStringLiteral("flowAuthApple"))));
+}
+
+std::shared_ptr<TokenLirvaHttpsService>
+AuthAppleDi::tokenService(const core::di::ServiceContainer &container) {
+    return container.get<TokenLirvaHttpsService>(QString::fromLatin1(kTokenServiceName));
+}
+
+std::shared_ptr<AuthAppleProvider>
+AuthAppleDi::provider(const core::di::ServiceContainer &container) {
+    return container.get<AuthAppleProvider>();
+}
+
+} // namespace lirva::app::auth::apple

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <memory>
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::auth::apple {
+
+class AuthAppleProvider;
+class TokenLirvaHttpsService;
+
+// Service-base hook: the developer-token service (instance
+// "_tokenLirvaHttpsService", no credentials) and the music service's
+// provider, made at its first use from the sign-in state (`AuthStoreReader`).
+// The fallback developer token is the music API's configured property
+// "fallbackDeveloperToken"; without it there is no fallback. Also the error
+// service's `MusicReauthorizer`, which asks the sign-in feature's
+// `MusicSignIn` once that is registered.
+class AuthAppleDi final : public core::di::ServiceBaseDIDelegate {
+public:
+    static constexpr auto kTokenServiceName = "_tokenLirvaHttpsService";
+    static constexpr auto kFallbackTokenProperty = "fallbackDeveloperToken";
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthAppleDi"); }
+    void registerServiceBaseScope(core::di::ServiceContainer &container,
+                                  core::di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<TokenLirvaHttpsService>
+    tokenService(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<AuthAppleProvider>
+    provider(const core::di::ServiceContainer &container);
+};
+
+} // namespace lirva::app::auth::apple

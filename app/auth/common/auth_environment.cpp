@@ -1,0 +1,60 @@
+#include "app/auth/common/auth_environment.h"
+
+#include "app/core/di/main_di_configurator.h"
+#include "app/core/di/service_container.h"
+#include "utils/qt_scheduler.h"
+
+namespace lirva::app::auth {
+
+using core::config::ApiPath;
+using services::network::ApiResolverService;
+
+core::config::AppConfig AuthEnvironment::config(const core::di::ServiceContainer &container) {
+    if (container.isRegistered<core::config::AppConfig>() &&
+        container.isReady(core::di::ServiceKey::of<core::config::AppConfig>())) {
+        return *container.get<core::config::AppConfig>();
+    }
+    return core::config::AppConfig::empty();
+}
+
+services::network::ClientEnvironment
+AuthEnvironment::clientEnvironment(const core::di::ServiceContainer &container) {
+    if (container.isRegistered<services::network::ClientEnvironment>()) {
+        return *container.get<services::network::ClientEnvironment>();
+    }
+    const core::config::AppConfig appConfig = config(container);
+    services::network::ClientEnvironment environment;
+    environment.scheduler = &utils::QtScheduler::instance();
+    environment.musicApiHost = appConfig.appleApi.domain;
+    environment.versionHeaders.productSiteAddress = appConfig.lirvaApi.baseUrl();
+    environment.versionHeaders.appVersion =
+        QString::fromLatin1(core::di::MainDIConfiguratorX::kAppVersion);
+    environment.versionHeaders.buildVersion =
+        QString::number(core::di::MainDIConfiguratorX::kBuildNumber);
+    return environment;
+}
+
+std::shared_ptr<const ApiResolverService>
+AuthEnvironment::lirvaResolver(const core::di::ServiceContainer &container) {
+    const QString name = QString::fromLatin1(kLirvaResolver);
+    if (container.isRegistered<ApiResolverService>(name)) {
+        return container.get<ApiResolverService>(name);
+    }
+    return std::make_shared<const ApiResolverService>(
+        config(container).lirvaApi,
+        std::map<ApiPath, QString>{{ApiPath::auth, QStringLiteral("auth")},
+                                   {ApiPath::token, QStringLiteral("token")},
+                                   {ApiPath::spotify, QStringLiteral("spotify")}});
+}
+
+std::shared_ptr<const ApiResolverService>
+AuthEnvironment::spotifyBaseResolver(const core::di::ServiceContainer &container) {
+    const QString name = QString::fromLatin1(kSpotifyBaseResolver);
+    if (container.isRegistered<ApiResolverService>(name)) {
+        return container.get<ApiResolverService>(name);
+    }
+    return std::make_shared<const ApiResolverService>(config(container).spotifyBase,
+                                                      std::map<ApiPath, QString>{});
+}
+
+} // namespace lirva::app::auth

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace lirva::app::auth {
+
+// What the providers read of the music-service sign-in state; the sign-in
+// feature owns that state and implements this.
+class AuthStoreReader {
+public:
+    virtual ~AuthStoreReader() = default;
+    // The music-service user token; none while the user has not authorised
+    // the music service.
+    [[nodiscard]] virtual std::optional<QString> getUserToken() const = 0;
+    // The account's storefront, else the language code of the app's locale.
+    [[nodiscard]] virtual QString storeFront() const = 0;
+};
+
+} // namespace lirva::app::auth

@@ -1,0 +1,113 @@
+#include "app/auth/lirva/auth_lirva_di.h"
+
+#include "app/auth/common/auth_environment.h"
+#include "app/auth/common/auth_store_reader.h"
+#include "app/auth/common/browser_launcher.h"
+#include "app/auth/lirva/apple_sign_in_web_flow.h"
+#include "app/auth/lirva/auth_lirva_collaborators.h"
+#include "app/auth/lirva/auth_lirva_https_service.h"
+#include "app/auth/lirva/auth_lirva_provider.h"
+#include "app/auth/lirva/auth_lirva_repository.h"
+#include "app/auth/lirva/auth_lirva_store.h"
+#include "app/auth/lirva/macos_shared_identity.h"
+#include "app/core/deep_link/incoming_links.h"
+#include "app/core/di/main_di_configurator.h"
+#include "app/core/di/service_container.h"
+#include "app/services/settings/settings_service.h"
+#include "utils/logger_di.h"
+#include "utils/scheduler.h"
+
+namespace lirva::app::auth::lirva {
+
+namespace {
+
+using core::di::ServiceContainer;
+
+std::shared_ptr<MacosSharedIdentity> lirvaSharedIdentity(const ServiceContainer &container,
+                                                         core::di::Environment environment,
+                                                         utils::Logger &logger) {
+    if (core::di::usesLocalDeviceId(environment)) {
+        return nullptr;
+    }
+    if (!container.isRegistered<MacosSharedIdentity>()) {
+        logger.w(QStringLiteral("no shared identity: the account token is kept in memory only"),
+                 QStringLiteral("AuthLirvaDi"));
+        return nullptr;
+    }
+    return container.get<MacosSharedIdentity>();
+}
+
+} // namespace
+
+void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
+                                           core::di::Environment environment) {
+    utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
+    utils::Logger &authLogger = utils::LoggerDi::logger(QStringLiteral("flowAuthLirva"));
+    const services::network::ClientEnvironment clientEnvironment =
+        AuthEnvironment::clientEnvironment(container);
+    const core::config::AppConfig config = AuthEnvironment::config(container);
+
+    auto repository = std::make_shared<AuthLirvaRepository>(
+        lirvaSharedIdentity(container, environment, authLogger),
+        std::make_shared<MemorySecureStorage>(), authLogger);
+    container.registerSingleton(repository);
+    auto store = std::make_shared<AuthLirvaStore>(repository);
+    container.registerSingleton(store);
+
+    ServiceContainer *target = &container;
+    const auto lookup = [target]() { return target->get<AuthLirvaProvider>(); };
+    const AuthClientFactory factory(clientEnvironment, httpLogger);
+    auto service = std::make_shared<AuthLirvaHttpsService>(
+        AuthEnvironment::lirvaResolver(container),
+        factory.build<services::network::AuthLirvaErrorInterceptor>(lazyBearerSourcesOf(
+            [lookup]() -> std::shared_ptr<AuthProviderBase> { return lookup(); })),
+        httpLogger, [lookup]() -> QCoro::Task<void> {
+            const std::shared_ptr<AuthLirvaProvider> provider = lookup();
+            (void)co_await provider->getToken(false, true);
+        });
+    container.registerSingleton(service, QString::fromLatin1(kServiceName));
+
+    QString clientId = config.lirvaApi.properties.value(QString::fromLatin1(kServicesIdProperty));
+    const QString redirect = config.lirvaApi.baseUrl() + QString::fromLatin1(kCallbackPath);
+    utils::Scheduler *scheduler = clientEnvironment.scheduler;
+    container.registerLazySingleton<AuthLirvaProvider>([target, service, store, clientId, redirect,
+                                                        scheduler, &authLogger]() {
+        static DesktopBrowserLauncher browser;
+        AuthLirvaProviderDeps deps;
+        deps.httpsService = service;
+        deps.store = store;
+        deps.authStore = target->get<AuthStoreReader>();
+        deps.systemId = [target]() {
+            return target->isRegistered<core::di::MainDIConfiguratorX>()
+                       ? target->get<core::di::MainDIConfiguratorX>()->udid()
+                       : QString();
+        };
+        deps.makeAppleFlow = [clientId, scheduler]() {
+            return std::make_unique<AppleSignInWebFlow>(core::deep_link::IncomingLinks::instance(),
+                                                        browser, *scheduler, clientId);
+        };
+        deps.appleRedirectUri = redirect;
+        return std::make_shared<AuthLirvaProvider>(std::move(deps), authLogger);
+    });
+
+    container.registerSingleton<services::reporting::AccountTokenRefresher>(
+        std::make_shared<LirvaAccountTokenRefresher>(lookup));
+    // Settings register after this hook: looked up when a token was sent.
+    std::function<void()> onRegistered = [target]() {
+        if (target->isRegistered<services::settings::SettingsService>()) {
+            target->get<services::settings::SettingsService>()->setSendedPush();
+        }
+    };
+    container.registerSingleton<services::push::PushTokenRegistrar>(
+        std::make_shared<LirvaPushTokenRegistrar>(service, std::move(onRegistered), httpLogger));
+}
+
+std::shared_ptr<AuthLirvaHttpsService> AuthLirvaDi::service(const ServiceContainer &container) {
+    return container.get<AuthLirvaHttpsService>(QString::fromLatin1(kServiceName));
+}
+
+std::shared_ptr<AuthLirvaProvider> AuthLirvaDi::provider(const ServiceContainer &container) {
+    return container.get<AuthLirvaProvider>();
+}
+
+} // namespace lirva::app::auth::lirva

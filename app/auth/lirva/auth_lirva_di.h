@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <memory>
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::auth::lirva {
+
+class AuthLirvaHttpsService;
+class AuthLirvaProvider;
+
+// Service-base hook, in order: the repository (the host's shared identity,
+// `MacosSharedIdentity` from the container, except in the test environments,
+// which keep the token in memory), the store, the auth service (instance
+// "_authLirvaHttpsService", bearer from the provider looked up at its first
+// request), the provider (made at first use; it reads `AuthStoreReader`), and
+// the collaborators of the app's services: `AccountTokenRefresher` and
+// `PushTokenRegistrar`. Sign in with Apple takes its services identifier from
+// the product API's configured property "appleServicesId".
+class AuthLirvaDi final : public core::di::ServiceBaseDIDelegate {
+public:
+    static constexpr auto kServiceName = "_authLirvaHttpsService";
+    static constexpr auto kServicesIdProperty = "appleServicesId";
+    static constexpr auto kCallbackPath = "/api/auth/apple/callback";
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthLirvaDi"); }
+    void registerServiceBaseScope(core::di::ServiceContainer &container,
+                                  core::di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<AuthLirvaHttpsService>
+    service(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<AuthLirvaProvider>
+    provider(const core::di::ServiceContainer &container);
+};
+
+} // namespace lirva::app::auth::lirva

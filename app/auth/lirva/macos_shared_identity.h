@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/core/config/shared_identity.h"
+
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace lirva::toolkit {
+class BinaryMessenger;
+class MethodChannel;
+} // namespace lirva::toolkit
+
+namespace lirva::app::auth::lirva {
+
+// The app's side of the host's "/identity" channel: the device id once per
+// process, then the account token, read and written straight through so the
+// host's secret store stays the only place it is kept.
+class MacosSharedIdentity final : public core::config::SharedIdentity {
+public:
+    explicit MacosSharedIdentity(toolkit::BinaryMessenger &messenger);
+    ~MacosSharedIdentity() override;
+
+    [[nodiscard]] QCoro::Task<QString>
+    initializeAsync(core::config::LegacyIdentityReader reader) override;
+    [[nodiscard]] std::optional<QString> heldToken() const override;
+
+    // "read": the host's token or none. Throws SharedIdentityFormatError
+    // "Missing shared device identity" without a usable device id and
+    // "Invalid shared identity token" for a token that is not text; a
+    // channel error reaches the caller unchanged.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> readToken();
+    // "setToken" with {"token": token}; none asks the host to forget it.
+    [[nodiscard]] QCoro::Task<void> writeToken(std::optional<QString> token);
+
+private:
+    std::shared_ptr<toolkit::MethodChannel> m_channel;
+    core::config::IdentityChannelSharedIdentity m_initialization;
+};
+
+} // namespace lirva::app::auth::lirva

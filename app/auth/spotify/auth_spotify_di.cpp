@@ -1,0 +1,53 @@
+#include "app/auth/spotify/auth_spotify_di.h"
+
+#include "app/auth/common/auth_environment.h"
+#include "app/auth/spotify/auth_spotify_lirva_https_service.h"
+#include "app/auth/spotify/auth_spotify_provider.h"
+#include "app/auth/spotify/spotify_callback_exchange.h"
+#include "app/core/di/service_container.h"
+#include "utils/logger_di.h"
+
+namespace lirva::app::auth::spotify {
+
+using core::di::ServiceContainer;
+
+void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment) {
+    utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
+    utils::Logger &flowLogger = utils::LoggerDi::logger(QStringLiteral("flowAuthSpotify"));
+    const services::network::ClientEnvironment environment =
+        AuthEnvironment::clientEnvironment(container);
+    const AuthClientFactory factory(environment, httpLogger);
+
+    container.registerSingleton(std::make_shared<AuthSpotifyHttpsService>(
+                                    AuthEnvironment::spotifyBaseResolver(container),
+                                    factory.build<services::network::AuthSpotifyErrorInterceptor>(),
+                                    QString::fromLatin1(AuthSpotifyLirvaHttpsService::kTag),
+                                    httpLogger),
+                                QString::fromLatin1(kAccountsServiceName));
+    auto lirvaService = std::make_shared<AuthSpotifyLirvaHttpsService>(
+        AuthEnvironment::lirvaResolver(container),
+        factory.build<services::network::AuthSpotifyErrorInterceptor>(), httpLogger);
+    container.registerSingleton(lirvaService, QString::fromLatin1(kLirvaServiceName));
+
+    auto provider =
+        std::make_shared<AuthSpotifyProvider>(lirvaService, *environment.scheduler, flowLogger);
+    container.registerSingleton(provider);
+    container.registerSingleton(
+        std::make_shared<SpotifyCallbackExchange>(provider, *environment.scheduler, flowLogger));
+}
+
+std::shared_ptr<AuthSpotifyLirvaHttpsService>
+AuthSpotifyDi::serviceLirva(const ServiceContainer &container) {
+    return container.get<AuthSpotifyLirvaHttpsService>(QString::fromLatin1(kLirvaServiceName));
+}
+
+std::shared_ptr<AuthSpotifyProvider> AuthSpotifyDi::provider(const ServiceContainer &container) {
+    return container.get<AuthSpotifyProvider>();
+}
+
+std::shared_ptr<SpotifyCallbackExchange>
+AuthSpotifyDi::callbackExchange(const ServiceContainer &container) {
+    return container.get<SpotifyCallbackExchange>();
+}
+
+} // namespace lirva::app::auth::spotify
