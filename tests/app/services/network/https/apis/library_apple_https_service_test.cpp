@@ -146,6 +146,28 @@ TEST_F(LibraryAppleServiceTest, TrackPagesFollowTheirNextLinksForTheSamePlaylist
               "/v1/me/library/playlists/p.2/tracks?limit=100&offset=100");
 }
 
+TEST_F(LibraryAppleServiceTest, APlaylistAndTheFoldersAreReadFreshEachTime) {
+    answer(
+        QStringLiteral("/v1/me/library/playlists/p.7"),
+        R"({"data": [{"id": "p.7", "attributes": {"name": "Seven", "description": {"standard": "S"}}}]})");
+    answer(
+        QStringLiteral("/v1/me/library/playlist-folders"),
+        R"({"data": [{"id": "f.1", "type": "library-playlist-folders", "attributes": {"name": "Imports"}}]})");
+    for (int i = 0; i < 2; ++i) {
+        const auto playlist =
+            test::runTask(library->getLibraryPlaylistApple(QStringLiteral("p.7")));
+        ASSERT_TRUE(playlist && playlist->data && playlist->data->size() == 1);
+        ASSERT_TRUE(playlist->data->front().attributes);
+        EXPECT_EQ(playlist->data->front().attributes->name, QStringLiteral("Seven"));
+        const auto folders = test::runTask(library->getFolderLibraryAppleRequest());
+        ASSERT_TRUE(folders && folders->data.size() == 1);
+        EXPECT_EQ(folders->data.front().name, QStringLiteral("Imports"));
+    }
+    EXPECT_EQ(server.requestCount(QStringLiteral("/v1/me/library/playlists/p.7")), 2);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/v1/me/library/playlist-folders")), 2);
+    EXPECT_EQ(server.requests().front().header("music-user-token"), "user-token-1");
+}
+
 TEST_F(LibraryAppleServiceTest, WritesSendTheirBodies) {
     answer(QStringLiteral("/v1/me/library/playlists"), R"({"data": [{"id": "p.new"}]})");
     answer(QStringLiteral("/v1/me/library/playlist-folders"), R"({"data": [{"id": "f.new"}]})");
