@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/core/config/app_settings.h"
+#include "app/core/di/service_container.h"
+#include "app/services/network/https/apis/apis_service_di.h"
+#include "app/services/network/https/apis/auth_provider_base.h"
+#include "app/services/network/https/apis/backend_services.h"
+#include "app/services/network/https/header_interceptors.h"
+#include "tests/support/loopback_https_server.h"
+#include "tests/support/run_task.h"
+#include "utils/logger.h"
+#include "utils/virtual_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QUrlQuery>
+
+namespace lirva::app::services::network {
+
+// Credentials as the music-service provider gives them: the developer token
+// alone in anonymous mode, the user token beside it in authorised mode.
+class ApisServicesTestProvider final : public AuthProviderBase {
+public:
+    explicit ApisServicesTestProvider(QString developerToken)
+        : m_developerToken(std::move(developerToken)) {}
+    QCoro::Task<std::optional<HttpHeaders>> anonymousBearer() override {
+        co_return BearerInterceptor::getToken(m_developerToken);
+    }
+    QCoro::Task<std::optional<HttpHeaders>> authorizedBearer() override {
+        HttpHeaders headers = BearerInterceptor::getToken(m_developerToken);
+        headers.set(QStringLiteral("Music-User-Token"), QStringLiteral("user-token-1"));
+        co_return headers;
+    }
+
+private:
+    QString m_developerToken;
+};
+
+// Keeps every line logged, so tests can look for one.
+class ApisServicesTestLogger final : public utils::Logger {
+public:
+    [[nodiscard]] QString name() const override { return QStringLiteral("apisTest"); }
+    void log(const utils::LogRecord &record) override { records.push_back(record); }
+    void setLogLevel(utils::LogLevel) override {}
+
+    [[nodiscard]] int count(const QString &part) const {
+        int found = 0;
+        for (const auto &record : records) {
+            found += record.message.contains(part) ? 1 : 0;
+        }
+        return found;
+    }
+
+    std::vector<utils::LogRecord> records;
+};
+
+// The query of a request as the server read it.
+[[nodiscard]] inline QUrlQuery apisQueryOf(const test::ScriptedRequest &request) {
+    const QByteArray target = request.target;
+    const qsizetype mark = target.indexOf('?');
+    return QUrlQuery(mark < 0 ? QString() : QString::fromLatin1(target.mid(mark + 1)));
+}
+
+// The registry as the app builds it, every API pointed at one loopback server
+// that plays the music API and the streaming Web API ("v1" for both), with
+// the providers registered under their names.
+class ApisServicesFixture : public ::testing::Test {
+protected:
+    ApisServicesFixture() {
+        core::config::AppConfig config = core::config::AppConfig::empty();
+        const QString domain = server.host() + u':' + QString::number(server.port());
+        for (core::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
+                                            &config.spotifyBase, &config.spotifyPartner}) {
+            base->domain = domain;
+            base->apiPrefix = std::nullopt;
+        }
+        config.appleApi.version = QStringLiteral("v1");
+        config.spotifyApi.version = QStringLiteral("v1");
+        container.registerSingleton<core::config::AppSettings>(
+            std::make_shared<core::config::AppSettings>(config));
+        ClientEnvironment environment;
+        environment.scheduler = &scheduler;
+        environment.settings.sslConfiguration =
+            test::TestCertificate::instance().clientConfiguration();
+        ApisServiceDi(environment).registerServiceBaseScope(container, core::di::Environment::test);
+        test::runTask(container.allReady());
+        container.registerSingleton<AuthProviderBase>(
+            std::make_shared<ApisServicesTestProvider>(QStringLiteral("developer-token-1")),
+            QString::fromLatin1(AuthProviderBase::kAuthAppleProvider));
+        container.registerSingleton<AuthProviderBase>(
+            std::make_shared<ApisServicesTestProvider>(QStringLiteral("streaming-token-1")),
+            QString::fromLatin1(AuthProviderBase::kAuthSpotifyProvider));
+    }
+
+    template <typename Service>
+    std::shared_ptr<Service> service(const char *name) {
+        return container.get<Service>(QString::fromLatin1(name));
+    }
+
+    // Answers `path` with `body` and counts nothing else.
+    void answer(const QString &path, QByteArray body) {
+        server.route(path, [body](const test::ScriptedRequest &) {
+            return test::ScriptedReply::json(200, body);
+        });
+    }
+
+    utils::VirtualScheduler scheduler;
+    test::LoopbackHttpsServer server;
+    core::di::ServiceContainer container;
+};
+
+} // namespace lirva::app::services::network
