@@ -37,6 +37,10 @@ void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container
             utils::LoggerDi::logger(QStringLiteral("flowAuthApple")),
             target->get<AuthStoreReader>(), service, *clock);
     });
+    // The service registry looks providers up by their name.
+    container.registerLazySingleton<services::network::AuthProviderBase>(
+        [target]() { return target->get<AuthAppleProvider>(); },
+        QString::fromLatin1(services::network::AuthProviderBase::kAuthAppleProvider));
 
     // The sign-in feature registers later; both are found when first needed.
     container.registerSingleton<services::reporting::MusicReauthorizer>(

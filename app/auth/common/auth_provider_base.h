@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/header_interceptors.h"
 #include "app/services/network/https/http_headers.h"
 
@@ -12,17 +13,9 @@
 namespace lirva::app::auth {
 
 // The credentials of one backend, asked for by the bearer step before each
-// request that needs them. Nothing means "add no header"; an exception fails
-// the request.
-class AuthProviderBase {
-public:
-    virtual ~AuthProviderBase() = default;
-
-    [[nodiscard]] virtual QCoro::Task<std::optional<services::network::HttpHeaders>>
-    anonymousBearer() = 0;
-    [[nodiscard]] virtual QCoro::Task<std::optional<services::network::HttpHeaders>>
-    authorizedBearer() = 0;
-};
+// request that needs them: the pipeline's own provider type, under which the
+// service registry finds each provider by name.
+using AuthProviderBase = services::network::AuthProviderBase;
 
 // The two credential sources a client's bearer step takes from a provider.
 struct BearerSources {

@@ -89,6 +89,10 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
         deps.appleRedirectUri = redirect;
         return std::make_shared<AuthLirvaProvider>(std::move(deps), authLogger);
     });
+    // The service registry looks providers up by their name.
+    container.registerLazySingleton<services::network::AuthProviderBase>(
+        [target]() { return target->get<AuthLirvaProvider>(); },
+        QString::fromLatin1(services::network::AuthProviderBase::kAuthLirvaProvider));
 
     container.registerSingleton<services::reporting::AccountTokenRefresher>(
         std::make_shared<LirvaAccountTokenRefresher>(lookup));

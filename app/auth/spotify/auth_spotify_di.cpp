@@ -32,6 +32,9 @@ void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, core::
     auto provider =
         std::make_shared<AuthSpotifyProvider>(lirvaService, *environment.scheduler, flowLogger);
     container.registerSingleton(provider);
+    // The service registry looks providers up by their name.
+    container.registerSingleton<services::network::AuthProviderBase>(
+        provider, QString::fromLatin1(services::network::AuthProviderBase::kAuthSpotifyProvider));
     container.registerSingleton(
         std::make_shared<SpotifyCallbackExchange>(provider, *environment.scheduler, flowLogger));
 }
