@@ -23,11 +23,23 @@ bool CredentialMask::isSecretKey(const QString &key) {
     return false;
 }
 
+namespace {
+
+// Keys too common to mask by their parts that still carry secrets when their
+// value is text: a web sign-in's "state", and the push token the backend
+// takes as {"value": …}. Numbers under them (a rating's value) stay readable.
+bool credentialMaskIsSecretText(const std::string &key, const utils::Json &entry) {
+    return entry.is_string() && (key == "state" || key == "value");
+}
+
+} // namespace
+
 utils::Json CredentialMask::maskJson(const utils::Json &value) {
     if (value.is_object()) {
         utils::Json masked = utils::Json::object();
         for (const auto &[key, entry] : value.items()) {
-            if (isSecretKey(QString::fromStdString(key)) && !entry.is_null()) {
+            if ((isSecretKey(QString::fromStdString(key)) && !entry.is_null()) ||
+                credentialMaskIsSecretText(key, entry)) {
                 masked[key] = kMask;
             } else {
                 masked[key] = maskJson(entry);
@@ -52,7 +64,8 @@ QString CredentialMask::maskUrl(const QUrl &url) {
     QUrlQuery query(url);
     QUrlQuery masked;
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        masked.addQueryItem(key, isSecretKey(key) ? QString::fromLatin1(kMask) : value);
+        const bool secret = isSecretKey(key) || key == QLatin1String("state");
+        masked.addQueryItem(key, secret ? QString::fromLatin1(kMask) : value);
     }
     QUrl copy = url;
     copy.setQuery(masked);
@@ -70,7 +83,7 @@ QString CredentialMask::maskText(const QString &text) {
     }
     const QUrlQuery form(text);
     for (const auto &[key, value] : form.queryItems()) {
-        if (isSecretKey(key)) {
+        if (isSecretKey(key) || key == QLatin1String("state")) {
             return QString::fromLatin1(kMask);
         }
     }
