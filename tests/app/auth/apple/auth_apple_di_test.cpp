@@ -1,8 +1,12 @@
+#include "app/apple/song/song_lists.h"
 #include "app/auth/apple/auth_apple_di.h"
 #include "app/auth/apple/auth_apple_provider.h"
 #include "app/auth/apple/token_lirva_https_service.h"
 #include "app/core/config/app_config.h"
+#include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
+#include "app/services/network/https/apis/apis_service_di.h"
+#include "app/services/network/https/apis/backend_services.h"
 #include "app/services/reporting/error_service.h"
 #include "tests/app/auth/auth_test_support.h"
 
@@ -38,6 +42,62 @@ TEST(AuthAppleDiTest, TheFallbackDeveloperTokenIsTheConfiguredSetting) {
     EXPECT_TRUE(container.isRegistered<services::reporting::MusicReauthorizer>());
     EXPECT_EQ(AuthAppleDi::tokenService(container)->tag(),
               QStringLiteral("_TokenLirvaHttpService"));
+}
+
+} // namespace
+} // namespace lirva::app::auth::apple
+
+namespace lirva::app::auth::apple {
+namespace {
+
+// The app's own wiring: the registry's catalogue service finds the provider
+// the auth Di registered, which takes its developer token from the product
+// backend; no test provider stands in between.
+TEST(AuthAppleDiTest, ACatalogueRequestThroughTheRegistryCarriesTheProvidersToken) {
+    utils::VirtualScheduler scheduler(kAppleDiNowSeconds * 1000);
+    test::LoopbackHttpsServer backend;
+    const QString developerToken = jwtExpiringAt(kAppleDiNowSeconds + 3600);
+    backend.route(QStringLiteral("/api/token/"), [developerToken](const ScriptedRequest &) {
+        return ScriptedReply::text(200, developerToken.toUtf8());
+    });
+    test::LoopbackHttpsServer musicApi;
+    musicApi.route(QStringLiteral("/v1/catalog/us/songs"), [](const ScriptedRequest &) {
+        return ScriptedReply::json(200, R"({"data": [{"id": "101", "type": "songs"}]})");
+    });
+
+    core::config::AppConfig config = core::config::AppConfig::empty();
+    config.appleApi.domain = musicApi.host() + u':' + QString::number(musicApi.port());
+    config.appleApi.version = QStringLiteral("v1");
+    config.lirvaApi.domain = backend.host() + u':' + QString::number(backend.port());
+    config.lirvaApi.apiPrefix = QStringLiteral("api");
+    core::di::ServiceContainer container;
+    const services::network::ClientEnvironment environment =
+        test_support::authTestEnvironment(scheduler);
+    container.registerSingleton(
+        std::make_shared<services::network::ClientEnvironment>(environment));
+    container.registerSingleton(std::make_shared<core::config::AppConfig>(config));
+    container.registerSingleton<core::config::AppSettings>(
+        std::make_shared<core::config::AppSettings>(config));
+    auto store = std::make_shared<test_support::AuthFakeStore>();
+    store->userToken = QStringLiteral("music-user-secret");
+    container.registerSingleton<AuthStoreReader>(store);
+    // The registry first: its resolvers are the ones the provider's token
+    // service uses, as at start-up.
+    services::network::ApisServiceDi(environment)
+        .registerServiceBaseScope(container, core::di::Environment::test);
+    test::runTask(container.allReady());
+    AuthAppleDi().registerServiceBaseScope(container, core::di::Environment::test);
+
+    const auto catalog = container.get<services::network::CatalogAppleHttpsService>(
+        QStringLiteral("_catalogAppleHttpsService"));
+    const auto songs =
+        test::runTask(catalog->getMultipleSongsById(QStringLiteral("101"), QStringLiteral("us")));
+    ASSERT_TRUE(songs && songs->data);
+    ASSERT_EQ(songs->data->size(), 1U);
+    ASSERT_EQ(musicApi.requests().size(), 1U);
+    EXPECT_EQ(musicApi.requests().front().header("authorization"),
+              ("Bearer " + developerToken).toUtf8());
+    EXPECT_EQ(backend.requestCount(QStringLiteral("/api/token/")), 1);
 }
 
 } // namespace
