@@ -295,7 +295,7 @@ CurrentPlayModel CurrentPlayModel::fromDtoMap(const Json &map,
                            Args{index, std::move(songs),
                                 modelText(utils::DynamicCasts::field(map, "sourceId")),
                                 std::move(resources), preserveDuplicateTracks});
-    if (!savedCurrent || !model.songs_ || model.songs_->empty()) {
+    if (!savedIndex || !model.songs_ || model.songs_->empty()) {
         return model;
     }
     // Songs the filter dropped move the saved song forward: find it (or the
@@ -304,7 +304,9 @@ CurrentPlayModel CurrentPlayModel::fromDtoMap(const Json &map,
     for (std::size_t i = 0; i < parsed.size(); ++i) {
         parsedPosition.insert(parsed[i].get(), i);
     }
-    const std::size_t anchor = parsedPosition.value(savedCurrent.get());
+    // No readable song at or after the saved one: resume on the last kept.
+    const std::size_t anchor =
+        savedCurrent ? parsedPosition.value(savedCurrent.get()) : parsed.size();
     int kept = static_cast<int>(model.songs_->size()) - 1;
     for (std::size_t i = 0; i < model.songs_->size(); ++i) {
         if (parsedPosition.value((*model.songs_)[i].get()) >= anchor) {
