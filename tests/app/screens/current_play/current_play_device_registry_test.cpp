@@ -25,8 +25,8 @@ protected:
         CurrentPlayBlocDeps deps;
         deps.scheduler = &scheduler;
         primary = std::make_shared<CurrentPlayBloc>(deps, true);
-        registry = std::make_unique<CurrentPlayDeviceRegistry>(
-            primary, [this, deps](const QString &id) {
+        registry =
+            std::make_unique<CurrentPlayDeviceRegistry>(primary, [this, deps](const QString &id) {
                 created << id;
                 return std::make_shared<CurrentPlayBloc>(deps, false, id);
             });
