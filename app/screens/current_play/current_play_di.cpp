@@ -82,6 +82,10 @@ void CurrentPlayDi::registerServiceBaseScope(ServiceContainer &container,
         []() { return std::make_shared<CurrentPlayManager>(); });
 }
 
+void CurrentPlayDi::registerScreenBaseScope(ServiceContainer &container) {
+    Q_UNUSED(container);
+}
+
 void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
                                             core::di::Environment environment) {
     Q_UNUSED(environment);

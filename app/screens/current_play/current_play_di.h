@@ -28,6 +28,7 @@ class CurrentPlayManager;
 // through which playback commands reach the right bloc.
 class CurrentPlayDi final
     : public core::di::ServiceBaseDIDelegate
+    , public core::di::ScreenBaseDIDelegate
     , public core::di::ScreenUserDIDelegate {
 public:
     // `dataFolder`: where the cache database lives (the application's data
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("CurrentPlayDi"); }
     void registerServiceBaseScope(core::di::ServiceContainer &container,
                                   core::di::Environment environment) override;
+    // The now-playing page joins the page registry here once it lands.
+    void registerScreenBaseScope(core::di::ServiceContainer &container) override;
     void registerScreenUserScope(core::di::ServiceContainer &container,
                                  core::di::Environment environment) override;
 
