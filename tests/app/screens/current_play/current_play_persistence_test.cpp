@@ -1,4 +1,5 @@
 #include "cache/feature_databases.h"
+#include "cache/sqlite_connection.h"
 #include "tests/app/screens/current_play/current_play_bloc_harness.h"
 #include "tests/support/run_task.h"
 
@@ -86,6 +87,38 @@ TEST_F(CurrentPlayPersistenceTest, ChangesWithinOneSecondAreWrittenOnceWithTheLa
     EXPECT_EQ(songs->size(), 5U);
     // No resources: the key is absent.
     EXPECT_FALSE(list("currentResources").has_value());
+}
+
+// The queue's keys are written in one transaction: when the head cannot be
+// written, the songs of the new queue are not left under the old head.
+TEST_F(CurrentPlayPersistenceTest, AFailedHeadWriteLeavesTheSavedQueueWhole) {
+    harness->play(harnessSongs(3, QStringLiteral("a")));
+    settle(1'000);
+    const QString file = folder.filePath(QStringLiteral("currentPlay.sqlite"));
+    {
+        auto connection = cache::SqliteConnection::open(file);
+        connection->exec("CREATE TRIGGER fail_head_insert BEFORE INSERT ON cache "
+                         "WHEN NEW.key = 'currentState' BEGIN SELECT RAISE(ABORT, 'disk full'); "
+                         "END");
+        connection->exec("CREATE TRIGGER fail_head_update BEFORE UPDATE ON cache "
+                         "WHEN NEW.key = 'currentState' BEGIN SELECT RAISE(ABORT, 'disk full'); "
+                         "END");
+    }
+    harness->play(harnessSongs(5, QStringLiteral("b")), 2);
+    settle(1'000);
+    EXPECT_EQ(list("currentSongs")->size(), 3U);
+    EXPECT_EQ((*list("currentSongs"))[0]["id"], "a0");
+    EXPECT_EQ((*item("currentState"))["current"], 0);
+    {
+        auto connection = cache::SqliteConnection::open(file);
+        connection->exec("DROP TRIGGER fail_head_insert");
+        connection->exec("DROP TRIGGER fail_head_update");
+    }
+    // The chain goes on: the next change is written whole.
+    setCurrent(4);
+    settle(1'000);
+    EXPECT_EQ(list("currentSongs")->size(), 5U);
+    EXPECT_EQ((*item("currentState"))["current"], 4);
 }
 
 TEST_F(CurrentPlayPersistenceTest, LoadingStatesAndAnUnchangedQueueWriteNothing) {
