@@ -56,6 +56,21 @@ bool modelSameResource(const std::shared_ptr<const apple::Resource> &a,
 
 } // namespace
 
+namespace {
+
+// The saved current index, when it names an entry of the saved list.
+std::optional<qint64> modelSavedIndex(const apple::Json &map) {
+    const auto current = utils::DynamicCasts::asInt(utils::DynamicCasts::field(map, "current"));
+    const Json &list = utils::DynamicCasts::field(map, "songs");
+    if (!current || !list.is_array() || *current < 0 ||
+        *current >= static_cast<qint64>(list.size())) {
+        return std::nullopt;
+    }
+    return *current;
+}
+
+} // namespace
+
 std::optional<QString> currentPlayIsrcKey(const std::optional<QString> &isrc) {
     return apple::isrcKey(isrc);
 }
@@ -206,11 +221,18 @@ CurrentPlayModel CurrentPlayModel::fromDtoMap(const Json &map,
                                               bool preserveDuplicateTracks) {
     const Json &songsValue = utils::DynamicCasts::field(map, "songs");
     std::optional<std::vector<apple::SongPtr>> songs;
+    // The saved current song (or, when its entry is damaged, the first song
+    // after it): the restored queue resumes there even when songs before it
+    // are dropped.
+    const auto savedIndex = modelSavedIndex(map);
+    apple::SongPtr savedCurrent;
+    qint64 rawIndex = -1;
     if (map.is_object() && map.contains("songs")) {
         songs.emplace();
         if (songsValue.is_array()) {
             const apple::ReadContext context{storefront, std::nullopt, nullptr};
             for (const Json &entry : songsValue) {
+                ++rawIndex;
                 const Json *songMap = utils::DynamicCasts::asMap(entry);
                 if (songMap == nullptr) {
                     continue;
@@ -224,6 +246,9 @@ CurrentPlayModel CurrentPlayModel::fromDtoMap(const Json &map,
                     // playable, so it counts as loaded and must still be.
                     if (!songMap->contains("loadedIsrc")) {
                         song->loadedIsrc = apple::LoadedState::loaded;
+                    }
+                    if (!savedCurrent && savedIndex && rawIndex >= *savedIndex) {
+                        savedCurrent = song;
                     }
                     songs->push_back(std::move(song));
                 } catch (const std::exception &) {
@@ -265,10 +290,32 @@ CurrentPlayModel CurrentPlayModel::fromDtoMap(const Json &map,
         *current <= std::numeric_limits<int>::max()) {
         index = static_cast<int>(*current);
     }
-    return CurrentPlayModel(modelText(utils::DynamicCasts::field(map, "name")),
-                            Args{index, std::move(songs),
-                                 modelText(utils::DynamicCasts::field(map, "sourceId")),
-                                 std::move(resources), preserveDuplicateTracks});
+    std::vector<apple::SongPtr> parsed = songs.value_or(std::vector<apple::SongPtr>{});
+    CurrentPlayModel model(modelText(utils::DynamicCasts::field(map, "name")),
+                           Args{index, std::move(songs),
+                                modelText(utils::DynamicCasts::field(map, "sourceId")),
+                                std::move(resources), preserveDuplicateTracks});
+    if (!savedIndex || !model.songs_ || model.songs_->empty()) {
+        return model;
+    }
+    // Songs the filter dropped move the saved song forward: find it (or the
+    // first kept song that followed it) among the kept ones.
+    QHash<const apple::Song *, std::size_t> parsedPosition;
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        parsedPosition.insert(parsed[i].get(), i);
+    }
+    // No readable song at or after the saved one: resume on the last kept.
+    const std::size_t anchor =
+        savedCurrent ? parsedPosition.value(savedCurrent.get()) : parsed.size();
+    int kept = static_cast<int>(model.songs_->size()) - 1;
+    for (std::size_t i = 0; i < model.songs_->size(); ++i) {
+        if (parsedPosition.value((*model.songs_)[i].get()) >= anchor) {
+            kept = static_cast<int>(i);
+            break;
+        }
+    }
+    model.current_ = kept;
+    return model;
 }
 
 QString CurrentPlayModel::toString() const {

@@ -128,7 +128,9 @@ TEST(CurrentPlayModel, StoredFormRoundTrip) {
     EXPECT_EQ(stored["resources"].size(), 1U);
     const auto restored = CurrentPlayModel::fromDtoMap(stored, QStringLiteral("us"));
     EXPECT_EQ(modelIds(restored), QStringList{"a"});
-    EXPECT_EQ(restored.current(), 1);
+    // The saved song "b" repeats "a"'s ISRC and is dropped: the queue resumes
+    // on the last song kept, not on an index that names nothing.
+    EXPECT_EQ(restored.current(), 0);
     EXPECT_EQ(restored.name(), QStringLiteral("Mix"));
     EXPECT_EQ(restored.sourceId(), QStringLiteral("pl.1"));
     ASSERT_TRUE(restored.resources().has_value());
@@ -145,6 +147,44 @@ TEST(CurrentPlayModel, RestoredSongsWithoutDurationAreDropped) {
     EXPECT_EQ(modelIds(CurrentPlayModel::fromDtoMap(stored, QStringLiteral("us"))),
               QStringList{"b"});
 }
+
+struct RestoreCurrentCase {
+    const char *name;
+    int savedCurrent;
+    std::vector<int> withoutDuration;
+    std::optional<int> expected;
+    QString expectedId;
+};
+
+class CurrentPlayModelRestoreCurrent : public ::testing::TestWithParam<RestoreCurrentCase> {};
+
+// Songs dropped while reading the saved queue back keep `current` on the song
+// that was playing (or the first kept one after it).
+TEST_P(CurrentPlayModelRestoreCurrent, ResumesOnTheSavedSong) {
+    const auto &param = GetParam();
+    std::vector<SongPtr> songs;
+    for (const char *id : {"a", "b", "c", "d", "e"}) {
+        songs.push_back(modelSong({QString::fromLatin1(id)}));
+    }
+    Json stored = CurrentPlayModel(std::nullopt, {param.savedCurrent, songs}).toDtoMap();
+    for (const int index : param.withoutDuration) {
+        stored["songs"][static_cast<std::size_t>(index)]["attributes"].erase("durationInMillis");
+    }
+    const auto restored = CurrentPlayModel::fromDtoMap(stored, QStringLiteral("us"));
+    EXPECT_EQ(restored.current(), param.expected);
+    ASSERT_NE(restored.currentSong(), nullptr);
+    EXPECT_EQ(restored.currentSong()->id, param.expectedId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurrentPlayModelRestoreCurrent,
+    ::testing::Values(RestoreCurrentCase{"nothingDropped", 3, {}, 3, QStringLiteral("d")},
+                      RestoreCurrentCase{"twoBeforeDropped", 3, {0, 2}, 1, QStringLiteral("d")},
+                      RestoreCurrentCase{"currentDropped", 2, {2}, 2, QStringLiteral("d")},
+                      RestoreCurrentCase{
+                          "currentAndRestDropped", 3, {3, 4}, 2, QStringLiteral("c")},
+                      RestoreCurrentCase{"afterDropped", 1, {2, 3}, 1, QStringLiteral("b")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct DamagedCase {
     const char *name;
