@@ -9,6 +9,9 @@
 #include "app/core/updater_service.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
+#include "app/services/common/play_control_service.h"
+#include "app/services/network/https/apis/auth_provider_base.h"
+#include "app/services/network/https/apis/backend_services.h"
 #include "router/router_view.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/method_channel.h"
@@ -233,6 +236,18 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
     EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
     EXPECT_NE(navigation::NavigationDi::homeI(container), nullptr);
     EXPECT_FALSE(UpdaterService::instance().isActive());
+    // The backend services and the providers they look up by name are all
+    // there, and playback can be asked to play.
+    EXPECT_TRUE(container.isRegistered<services::network::CatalogAppleHttpsService>(
+        QStringLiteral("_catalogAppleHttpsService")));
+    using services::network::AuthProviderBase;
+    for (const char *provider :
+         {AuthProviderBase::kAuthAppleProvider, AuthProviderBase::kAuthLirvaProvider,
+          AuthProviderBase::kAuthSpotifyProvider}) {
+        EXPECT_TRUE(container.isRegistered<AuthProviderBase>(QString::fromLatin1(provider)))
+            << provider;
+    }
+    EXPECT_TRUE(container.isRegistered<services::common::PlayControlService>());
 }
 
 TEST_F(DependenciesTest, LinksWaitForTheOneReadinessAndKeepToTheShippedWebHosts) {
