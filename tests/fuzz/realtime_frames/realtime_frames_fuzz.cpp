@@ -60,7 +60,8 @@ void realtimeFramesRoundTrip(const QByteArray &frame, Decode decode) {
     }
     realtimeFramesRequire(again.size() == messages.size());
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        realtimeFramesRequire(realtimeFramesCanonical(again[i]) == realtimeFramesCanonical(messages[i]));
+        realtimeFramesRequire(realtimeFramesCanonical(again[i]) ==
+                              realtimeFramesCanonical(messages[i]));
     }
 }
 
