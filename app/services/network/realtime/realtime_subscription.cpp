@@ -32,6 +32,21 @@ std::optional<RealtimeStreamPosition> RealtimeSubscription::streamPosition() con
     return RealtimeStreamPosition{m_offset, m_epoch};
 }
 
+QCoro::Task<RealtimeSubscribedEvent> RealtimeSubscription::subscribedAsync(qint64 timeoutMs) {
+    if (m_state == RealtimeSubscriptionState::Subscribed) {
+        co_return m_lastSubscribed;
+    }
+    if (m_state == RealtimeSubscriptionState::Unsubscribed) {
+        throw RealtimeUnsubscribedError(RealtimeCodes::kUnsubscribeCalled,
+                                        QStringLiteral("not subscribing"));
+    }
+    // Copies: the wait must not touch the subscription once it resumes.
+    const auto ready = m_ready;
+    utils::Scheduler *const scheduler = m_scheduler;
+    RealtimeSubscribedEvent event = co_await ready.waitAsync(scheduler, timeoutMs);
+    co_return event;
+}
+
 void RealtimeSubscription::subscribe() {
     if (m_state != RealtimeSubscriptionState::Unsubscribed) {
         return;
@@ -59,6 +74,9 @@ void RealtimeSubscription::setSubscribing(quint32 code, const QString &reason) {
     m_refreshTimer.stop();
     m_tokenTimer.stop();
     m_state = RealtimeSubscriptionState::Subscribing;
+    if (m_ready.isCompleted()) {
+        m_ready = {};
+    }
     emit subscribing(code, reason);
 }
 
@@ -97,6 +115,9 @@ void RealtimeSubscription::setUnsubscribed(quint32 code, const QString &reason,
                 }
             });
     }
+    auto ready = m_ready;
+    m_ready = {};
+    ready.fail(std::make_exception_ptr(RealtimeUnsubscribedError(code, reason)));
     emit unsubscribed(code, reason);
 }
 
@@ -224,8 +245,14 @@ void RealtimeSubscription::onSubscribed(const wire::SubscribeResult &result) {
     if (!result.publications().empty() && result.publications(0).offset() > 0) {
         m_offset = result.publications(0).offset() - 1;
     }
+    m_lastSubscribed = event;
     const QPointer<RealtimeSubscription> self(this);
     const quint64 generation = m_generation;
+    auto ready = m_ready;
+    ready.complete(event);
+    if (!self || generation != m_generation) {
+        return;
+    }
     emit subscribed(event);
     // What was missed comes first and in order; live publications are read
     // only after this frame's reply is handled.

@@ -2,6 +2,7 @@
 
 #include "app/services/network/realtime/realtime_events.h"
 #include "utils/scheduler.h"
+#include "utils/shared_completion.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -9,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace lirva::realtime::wire {
 class Publication;
@@ -19,6 +21,19 @@ class SubscribeResult;
 namespace lirva::app::services::network::realtime {
 
 class RealtimeClient;
+
+// A subscription ended (or was never started) while someone waited for it.
+class RealtimeUnsubscribedError : public std::runtime_error {
+public:
+    RealtimeUnsubscribedError(quint32 code, const QString &reason)
+        : std::runtime_error(
+              QStringLiteral("unsubscribed %1: %2").arg(code).arg(reason).toStdString())
+        , m_code(code) {}
+    [[nodiscard]] quint32 code() const { return m_code; }
+
+private:
+    quint32 m_code;
+};
 
 struct RealtimeSubscriptionOptions {
     // Sent with the subscribe request; empty for a channel that needs none.
@@ -50,6 +65,12 @@ public:
 
     void subscribe();
     void unsubscribe();
+
+    // Completes with the subscribed event once the subscription is (or, when
+    // it already is, was last) subscribed. Throws RealtimeUnsubscribedError
+    // when it ends or is not subscribing, utils::TimeoutError after
+    // `timeoutMs` on the scheduler.
+    [[nodiscard]] QCoro::Task<RealtimeSubscribedEvent> subscribedAsync(qint64 timeoutMs);
 
 signals:
     void subscribing(quint32 code, const QString &reason);
@@ -107,6 +128,9 @@ private:
     utils::Timer m_refreshTimer;
     utils::Timer m_tokenTimer;
     quint64 m_tokenRequest = 0;
+    // Settled by the next subscribed or unsubscribed event.
+    utils::SharedCompletion<RealtimeSubscribedEvent> m_ready;
+    RealtimeSubscribedEvent m_lastSubscribed;
     int m_refreshAttempts = 0;
 };
 

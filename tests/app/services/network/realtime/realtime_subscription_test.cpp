@@ -232,3 +232,84 @@ TEST_F(RealtimeSubscriptionTest, RemovingASubscriptionUnsubscribesOnTheServer) {
 
 } // namespace
 } // namespace lirva::test::realtime
+
+namespace lirva::test::realtime {
+namespace {
+
+enum class RealtimeWaitEnd {
+    Subscribed,
+    Refused,
+    Silent
+};
+
+struct RealtimeWaitCase {
+    const char *name;
+    RealtimeWaitEnd end;
+};
+
+class RealtimeSubscribedWaitTest
+    : public RealtimeClientFixture
+    , public ::testing::WithParamInterface<RealtimeWaitCase> {};
+
+TEST_P(RealtimeSubscribedWaitTest, EndsWithTheEventTheUnsubscribeOrTheTimeLimit) {
+    if (GetParam().end == RealtimeWaitEnd::Refused) {
+        server.failNextSubscribes(1, 103, QStringLiteral("permission denied"), false);
+    }
+    if (GetParam().end == RealtimeWaitEnd::Silent) {
+        server.setHoldReplies(true);
+    }
+    makeClient();
+    auto *subscription = addSubscription(QStringLiteral("a"), {});
+    subscription->subscribe();
+    std::optional<rt::RealtimeSubscribedEvent> event;
+    std::exception_ptr error;
+    bool done = false;
+    auto waiting = [](rt::RealtimeSubscription *waited,
+                      std::optional<rt::RealtimeSubscribedEvent> *out, std::exception_ptr *failure,
+                      bool *finished) -> QCoro::Task<void> {
+        try {
+            *out = co_await waited->subscribedAsync(5000);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+        *finished = true;
+    };
+    auto task = waiting(subscription, &event, &error, &done);
+    client->connectToServer();
+
+    if (GetParam().end == RealtimeWaitEnd::Silent) {
+        ASSERT_TRUE(waitUntil([this]() { return server.received().connects.size() == 1; }));
+        scheduler.advance(4999);
+        EXPECT_FALSE(done);
+        scheduler.advance(1);
+        ASSERT_TRUE(done);
+        EXPECT_THROW(std::rethrow_exception(error), utils::TimeoutError);
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&done]() { return done; }));
+    if (GetParam().end == RealtimeWaitEnd::Subscribed) {
+        ASSERT_TRUE(event.has_value());
+        EXPECT_EQ(event->channel, QStringLiteral("a"));
+        // Already subscribed: the wait ends at once with the same event.
+        const auto again = runTask(subscription->subscribedAsync(5000));
+        EXPECT_EQ(again.channel, QStringLiteral("a"));
+    } else {
+        try {
+            std::rethrow_exception(error);
+        } catch (const rt::RealtimeUnsubscribedError &unsubscribed) {
+            EXPECT_EQ(unsubscribed.code(), 103u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RealtimeSubscribedWaitTest,
+                         ::testing::Values(RealtimeWaitCase{"Subscribed",
+                                                            RealtimeWaitEnd::Subscribed},
+                                           RealtimeWaitCase{"Refused", RealtimeWaitEnd::Refused},
+                                           RealtimeWaitCase{"Silent", RealtimeWaitEnd::Silent}),
+                         [](const ::testing::TestParamInfo<RealtimeWaitCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace lirva::test::realtime
