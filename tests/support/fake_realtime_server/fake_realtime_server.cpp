@@ -10,11 +10,11 @@ namespace lirva::test {
 namespace rt = ::lirva::app::services::network::realtime;
 namespace wire = rt::wire;
 
-FakeRealtimeServer::FakeRealtimeServer(QObject *parent)
+FakeRealtimeServer::FakeRealtimeServer(quint16 port, QObject *parent)
     : QObject(parent)
     , m_server(QStringLiteral("lirva-fake-realtime"), QWebSocketServer::NonSecureMode) {
     m_server.setSupportedSubprotocols({QStringLiteral("centrifuge-protobuf")});
-    if (!m_server.listen(QHostAddress::LocalHost, 0)) {
+    if (!m_server.listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("fake realtime server could not listen");
     }
     connect(&m_server, &QWebSocketServer::newConnection, this,

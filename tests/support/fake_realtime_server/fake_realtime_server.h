@@ -25,7 +25,8 @@ namespace lirva::test {
 class FakeRealtimeServer : public QObject {
     Q_OBJECT
 public:
-    explicit FakeRealtimeServer(QObject *parent = nullptr);
+    // Port 0 picks a free one; the local fake services pass a fixed port.
+    explicit FakeRealtimeServer(quint16 port = 0, QObject *parent = nullptr);
     ~FakeRealtimeServer() override;
 
     [[nodiscard]] quint16 port() const { return m_server.serverPort(); }

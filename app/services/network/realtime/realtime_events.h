@@ -73,8 +73,9 @@ struct RealtimeSubscribedEvent {
 struct RealtimePublicationEvent {
     QString channel;
     QByteArray data;
-    // 0 when the stream is not positioned.
+    // 0 and empty when the stream is not positioned.
     quint64 offset = 0;
+    QString epoch;
     QMap<QString, QString> tags;
     QString user;
     QString client;

@@ -278,6 +278,9 @@ void RealtimeSubscription::onPublication(const wire::Publication &received) {
     event.channel = m_channel;
     event.data = QByteArray::fromStdString(received.data());
     event.offset = received.offset();
+    if (m_hasPosition) {
+        event.epoch = m_epoch;
+    }
     for (const auto &[key, value] : received.tags()) {
         event.tags.insert(QString::fromStdString(key), QString::fromStdString(value));
     }

@@ -48,12 +48,18 @@ TEST_F(RealtimeSubscriptionTest, PublicationsBatchedInOneFrameArriveInOrder) {
     ASSERT_TRUE(waitFor(QStringLiteral("subscribed a recovered=0 wasRecovering=0 offset=0 epoch=") +
                         server.epoch(QStringLiteral("a"))));
 
+    QStringList epochs;
+    QObject::connect(
+        client->subscription(QStringLiteral("a")), &rt::RealtimeSubscription::publication,
+        client.get(),
+        [&epochs](const rt::RealtimePublicationEvent &event) { epochs << event.epoch; });
     server.publishBatch(QStringLiteral("a"), {"one", "two", "three"});
     ASSERT_TRUE(waitFor(QStringLiteral("publication a three 3")));
     EXPECT_EQ(
         eventsStartingWith(QStringLiteral("publication")),
         QStringList({QStringLiteral("publication a one 1"), QStringLiteral("publication a two 2"),
                      QStringLiteral("publication a three 3")}));
+    EXPECT_EQ(epochs, QStringList(3, server.epoch(QStringLiteral("a"))));
     EXPECT_EQ(client->subscription(QStringLiteral("a"))->streamPosition(),
               (rt::RealtimeStreamPosition{3, server.epoch(QStringLiteral("a"))}));
 }
