@@ -170,6 +170,20 @@ TEST_F(RealtimeClientTest, TheTokenIsRefreshedWhenItsTimeIsUp) {
     EXPECT_EQ(server.received().connects.size(), 1);
 }
 
+TEST_F(RealtimeClientTest, NoTokenWhenTheTimeIsUpStopsAsUnauthorized) {
+    server.setConnectionTtlSeconds(60);
+    rt::RealtimeClientOptions options;
+    options.token = QStringLiteral("conn-1");
+    options.getToken = []() -> QCoro::Task<QString> { co_return QString(); };
+    makeClient(std::move(options)).connectToServer();
+    ASSERT_TRUE(waitFor(QStringLiteral("connected")));
+
+    scheduler.advance(60'000);
+    EXPECT_EQ(events.last(), QStringLiteral("disconnected 1 unauthorized"));
+    EXPECT_TRUE(server.received().refreshTokens.isEmpty());
+    EXPECT_TRUE(waitUntil([this]() { return server.clientCount() == 0; }));
+}
+
 TEST_F(RealtimeClientTest, AnExpiredTokenIsReplacedAndTheConnectRetried) {
     server.addExpiredToken(QStringLiteral("old"));
     server.setAcceptedToken(QStringLiteral("new"));

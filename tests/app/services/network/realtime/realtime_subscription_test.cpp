@@ -190,6 +190,22 @@ TEST_F(RealtimeSubscriptionTest, TheSubscriptionTokenIsRefreshedWhenItsTimeIsUp)
     EXPECT_EQ(server.received().subRefreshes[0].token(), "sub-2");
 }
 
+TEST_F(RealtimeSubscriptionTest, NoSubscriptionTokenWhenItsTimeIsUpEndsTheSubscription) {
+    server.setSubscriptionTtlSeconds(30);
+    makeClient();
+    rt::RealtimeSubscriptionOptions options;
+    options.token = QStringLiteral("sub-1");
+    options.getToken = []() -> QCoro::Task<QString> { co_return QString(); };
+    addSubscription(QStringLiteral("a"), options)->subscribe();
+    client->connectToServer();
+    ASSERT_TRUE(waitFor(QStringLiteral("subscribed a recovered=0 wasRecovering=0")));
+
+    scheduler.advance(30'000);
+    EXPECT_TRUE(logged(QStringLiteral("unsubscribed a 1 unauthorized")));
+    ASSERT_TRUE(waitUntil([this]() { return server.received().unsubscribes.size() == 1; }));
+    EXPECT_EQ(client->state(), rt::RealtimeClientState::Connected);
+}
+
 TEST_F(RealtimeSubscriptionTest, ARefusedSubscribeEndsOnlyThatSubscription) {
     server.setChannelToken(QStringLiteral("secret"), QStringLiteral("right"));
     makeClient();
