@@ -1,5 +1,6 @@
 #include "app/components/cards/card_text_line.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 
 namespace lirva::app::components::cards {
@@ -11,7 +12,7 @@ CardTextLine::CardTextLine(const QString &text, const QFont &font, const QColor 
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    refreshAlignment();
     setTextColor(color);
     setFullText(text);
 }
@@ -39,6 +40,21 @@ QSize CardTextLine::sizeHint() const {
 
 QSize CardTextLine::minimumSizeHint() const {
     return {0, QFontMetrics(font()).height()};
+}
+
+void CardTextLine::refreshAlignment() {
+    // QLabel aligns plain text by the text's own direction; a card line
+    // starts at the layout's leading edge whatever language it is in.
+    const Qt::Alignment start =
+        layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    setAlignment(start | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+void CardTextLine::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        refreshAlignment();
+    }
 }
 
 void CardTextLine::resizeEvent(QResizeEvent *event) {

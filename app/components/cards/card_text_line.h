@@ -24,9 +24,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refreshElision();
+    void refreshAlignment();
 
     QString m_fullText;
 };

@@ -74,7 +74,7 @@ ErrorControl::ErrorControl(core::ui::UiContext ui, std::exception_ptr failure,
     applyColour();
     connect(&ui.theme, &core::theme::CustomTheme::themeChanged, label, applyColour);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label, 0, Qt::AlignCenter);
+    layout->addWidget(label);
 }
 
 } // namespace lirva::app::components::cards

@@ -126,10 +126,12 @@ SongDescription::SongDescription(const core::theme::CustomTheme &theme, const ap
     auto *title = new QHBoxLayout(titleRow);
     title->setContentsMargins(0, 0, 0, 0);
     title->setSpacing(UiKitRolesB::kGapSmall);
-    title->addWidget(SongName::fromSong(theme, song, titleRow), 1);
+    // The badge follows the name; the name gives way first when space runs out.
+    title->addWidget(SongName::fromSong(theme, song, titleRow));
     if (duplicateCount > 1) {
         title->addWidget(new DuplicateCountBadge(theme, duplicateCount, titleRow));
     }
+    title->addStretch(1);
 
     const std::optional<QString> artist =
         song.attributes ? song.attributes->artistName : std::nullopt;

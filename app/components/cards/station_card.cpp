@@ -138,7 +138,7 @@ StationCard::StationCard(core::ui::UiContext ui, const apple::Station &station, 
     setObjectName(QStringLiteral("station_card_") + station.id.value_or(QString()));
     setCornerRadius(UiKitRolesB::kCardRadius);
     setInset({});
-    setMinimumExtent({});
+    setMinimumExtent(QSize(0, 0));
 
     auto *column = new QWidget(this);
     auto *layout = new QVBoxLayout(column);

@@ -1,4 +1,5 @@
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
+#include "app/core/theme/custom_theme.h"
 #include "app/components/images/music_image.h"
 
 #include <QtWidgets/QHBoxLayout>

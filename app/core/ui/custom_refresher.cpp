@@ -104,6 +104,11 @@ void CustomRefresher::triggerRefresh() {
     }
 }
 
+void CustomRefresher::holdHeaderForPreview() {
+    m_header->show();
+    m_header->raise();
+}
+
 void CustomRefresher::triggerLoadMore() {
     if (!m_loadMore) {
         return;

@@ -36,6 +36,9 @@ public:
 
     void triggerRefresh();
     void triggerLoadMore();
+    // Holds the top indicator in view, still, without running anything (the
+    // gallery's picture of a refresh in progress).
+    void holdHeaderForPreview();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
