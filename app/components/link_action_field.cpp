@@ -93,7 +93,10 @@ void LinkActionField::resizeEvent(QResizeEvent *event) {
 
 LinkActionButton::LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph,
                                    QWidget *parent)
-    : QWidget(parent), ui_(ui), label_(std::move(label)), glyph_(glyph)
+    : QWidget(parent)
+    , ui_(ui)
+    , label_(std::move(label))
+    , glyph_(glyph)
     , clock_(core::ui::AnimationClock::forScheduler(ui.scheduler)) {
     core::ui::installKitAccessibility();
     setAccessibleName(label_);
@@ -122,11 +125,11 @@ void LinkActionButton::setBusy(bool busy) {
         // The spinner turns on the kit's one animation clock, three quarters
         // of a degree a millisecond, in step with every other loader.
         if (busy_) {
-            frames_ = connect(clock_.get(), &core::ui::AnimationClock::tick, this,
-                              [this](qint64 nowMs) {
-                                  spin_ = static_cast<int>(nowMs * 3 / 4 % 360);
-                                  update();
-                              });
+            frames_ =
+                connect(clock_.get(), &core::ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+                    spin_ = static_cast<int>(nowMs * 3 / 4 % 360);
+                    update();
+                });
             clock_->acquire();
         } else {
             disconnect(frames_);

@@ -45,8 +45,8 @@ struct UiBenchGrid {
     core::ui::AnimationClock clock{scheduler};
     components::cards::ArtworkTileFactory factory{theme, nullptr, &clock};
     components::cards::ResourceGridView grid{
-        components::cards::ResourceCardServices{{theme, scheduler}, &factory, nullptr, nullptr,
-                                                &clock},
+        components::cards::ResourceCardServices{
+            {theme, scheduler}, &factory, nullptr, nullptr, &clock},
         uiBenchResources(), 11, QStringLiteral("bench_grid")};
 
     UiBenchGrid() { grid.resize(1024, 768); }
@@ -97,7 +97,8 @@ BENCHMARK(BM_ResourceGridScrollFrame)->Unit(benchmark::kMillisecond);
 void BM_ResourceGridDecodedArtworkMemory(benchmark::State &state) {
     UiBenchGrid bench;
     bench.grid.show();
-    const int edge = components::images::MusicImage::pixelEdge(bench.grid.gridLayout().cardWidth, 2);
+    const int edge =
+        components::images::MusicImage::pixelEdge(bench.grid.gridLayout().cardWidth, 2);
     QImage source(3000, 3000, QImage::Format_RGB32);
     {
         QPainter painter(&source);

@@ -30,8 +30,8 @@ QString EmptySearchResults::noResultsMessage(const QString &query) {
     return texts.searchDidNotFind(query) + QLatin1Char('\n') + texts.searchTry();
 }
 
-EmptySearchResults::EmptySearchResults(core::ui::UiContext ui,
-                                       const std::optional<QString> &query, QWidget *parent)
+EmptySearchResults::EmptySearchResults(core::ui::UiContext ui, const std::optional<QString> &query,
+                                       QWidget *parent)
     : QWidget(parent) {
     const l10n::CustomLocalization texts;
     ModernStatePanel *panel = nullptr;

@@ -50,8 +50,8 @@ const T *resourceGridCast(const apple::Resource *resource, const char *expected)
     }
     const T *cast = dynamic_cast<const T *>(resource);
     if (cast == nullptr) {
-        qCWarning(lirvaResourceGrid) << "a" << expected << "tile got a"
-                                     << resourceGridClassName(*resource);
+        qCWarning(lirvaResourceGrid)
+            << "a" << expected << "tile got a" << resourceGridClassName(*resource);
     }
     return cast;
 }
@@ -186,8 +186,7 @@ QString ResourceGridView::scopeName() const {
     if (!objectName().isEmpty()) {
         return objectName();
     }
-    return QStringLiteral("grid_") +
-           QString::number(reinterpret_cast<quintptr>(this), 16).right(8);
+    return QStringLiteral("grid_") + QString::number(reinterpret_cast<quintptr>(this), 16).right(8);
 }
 
 QSizeF ResourceGridView::cellSize() const {
@@ -243,7 +242,8 @@ QWidget *ResourceGridView::makeCell(int index) {
                         scopeName() + u'_' + QString::number(index);
         }
     }
-    QWidget *cell = getResourceCard(m_services, resource, m_layout.cardWidth, keySuffix, viewport());
+    QWidget *cell =
+        getResourceCard(m_services, resource, m_layout.cardWidth, keySuffix, viewport());
     cell->show();
     return cell;
 }

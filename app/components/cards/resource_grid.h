@@ -45,9 +45,10 @@ class ResourceTile final : public QWidget {
     Q_OBJECT
 
 public:
-    ResourceTile(const core::theme::CustomTheme &theme, const std::optional<apple::Artwork> &artwork,
-                 const QString &title, qreal width, bool loading, QWidget *parent = nullptr,
-                 images::ImageLoader *loader = nullptr, core::ui::AnimationClock *clock = nullptr);
+    ResourceTile(const core::theme::CustomTheme &theme,
+                 const std::optional<apple::Artwork> &artwork, const QString &title, qreal width,
+                 bool loading, QWidget *parent = nullptr, images::ImageLoader *loader = nullptr,
+                 core::ui::AnimationClock *clock = nullptr);
 };
 
 // Album and playlist tiles as plain kit tiles, until a feature gives its own.

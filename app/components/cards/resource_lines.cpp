@@ -131,8 +131,7 @@ ShadowedText *CuratorName::make(const core::theme::CustomTheme &theme,
     if (!name) {
         return nullptr;
     }
-    core::ui::DecoratedTextStyle style =
-        core::ui::XTheme(theme.theme()).curatorTextStyle(artwork);
+    core::ui::DecoratedTextStyle style = core::ui::XTheme(theme.theme()).curatorTextStyle(artwork);
     style.color = UiKitRolesB::onArtwork();
     auto *view = new ShadowedText(*name, std::move(style), 2, true, parent);
     view->setObjectName(QStringLiteral("curator_name"));

@@ -89,8 +89,7 @@ class ExplicitContent final
     Q_OBJECT
 
 public:
-    ExplicitContent(const core::theme::CustomTheme &theme, bool onImage,
-                    QWidget *parent = nullptr);
+    ExplicitContent(const core::theme::CustomTheme &theme, bool onImage, QWidget *parent = nullptr);
     [[nodiscard]] static ExplicitContent *make(const core::theme::CustomTheme &theme,
                                                bool isExplicit, bool onImage,
                                                QWidget *parent = nullptr);

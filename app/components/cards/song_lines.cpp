@@ -38,8 +38,8 @@ SongName::SongName(const core::theme::CustomTheme &theme, const std::optional<QS
 }
 
 bool SongName::isGreyed(const apple::Song &song) {
-    return !song.attributes || !song.attributes->durationInMillis ||
-           !song.attributes->playParams || song.loadedIsrc == apple::LoadedState::unavailable;
+    return !song.attributes || !song.attributes->durationInMillis || !song.attributes->playParams ||
+           song.loadedIsrc == apple::LoadedState::unavailable;
 }
 
 SongName *SongName::fromSong(const core::theme::CustomTheme &theme, const apple::Song &song,
@@ -68,8 +68,7 @@ AlbumName *AlbumName::fromSong(const core::theme::CustomTheme &theme, const appl
 
 ReleaseDate::ReleaseDate(const core::theme::CustomTheme &theme, const QString &text,
                          QWidget *parent)
-    : CardTextLine(text, songLinesFont(theme, theme.text().bodySmall), theme.theme().hint,
-                   parent) {
+    : CardTextLine(text, songLinesFont(theme, theme.text().bodySmall), theme.theme().hint, parent) {
     setObjectName(QStringLiteral("release_date"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -86,7 +85,9 @@ ReleaseDate *ReleaseDate::fromSong(const core::theme::CustomTheme &theme, const 
 
 DuplicateCountBadge::DuplicateCountBadge(const core::theme::CustomTheme &theme, int count,
                                          QWidget *parent)
-    : QWidget(parent), m_theme(theme), m_text(QStringLiteral("\u00D7") + QLocale().toString(count)) {
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_text(QStringLiteral("\u00D7") + QLocale().toString(count)) {
     setObjectName(QStringLiteral("song_duplicate_count"));
     setAccessibleName(m_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -135,9 +136,9 @@ SongDescription::SongDescription(const core::theme::CustomTheme &theme, const ap
 
     const std::optional<QString> artist =
         song.attributes ? song.attributes->artistName : std::nullopt;
-    auto *artistLine = new CardTextLine(artist.value_or(QString()),
-                                        songLinesFont(theme, theme.text().bodySmall),
-                                        theme.colors().onSurfaceVariant, this);
+    auto *artistLine =
+        new CardTextLine(artist.value_or(QString()), songLinesFont(theme, theme.text().bodySmall),
+                         theme.colors().onSurfaceVariant, this);
     artistLine->setObjectName(QStringLiteral("artist_name"));
 
     auto *albumRow = new QWidget(this);
@@ -153,8 +154,8 @@ SongDescription::SongDescription(const core::theme::CustomTheme &theme, const ap
 
     auto *spacer = new QWidget(this);
     spacer->setFixedHeight(UiKitRolesB::kGapSmall);
-    layout->addWidget(new CardDescriptionWrapper({titleRow, artistLine, spacer, albumRow},
-                                                 height, this));
+    layout->addWidget(
+        new CardDescriptionWrapper({titleRow, artistLine, spacer, albumRow}, height, this));
 }
 
 } // namespace lirva::app::components::cards

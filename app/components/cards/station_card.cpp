@@ -107,8 +107,8 @@ StationRestriction playStation(const apple::Station &station, StationPlayback &p
     const QString webHost = playback.musicWebHost();
     const std::optional<QString> ownUrl =
         station.attributes ? station.attributes->url : std::nullopt;
-    const QString storefront = stationStorefront(station.href, ownUrl, webHost)
-                                   .value_or(playback.selectedStorefront());
+    const QString storefront =
+        stationStorefront(station.href, ownUrl, webHost).value_or(playback.selectedStorefront());
     const StationRestriction restriction = playback.stationRestriction();
     if (restriction != StationRestriction::none) {
         CustomSnackBar::showMessage(stationRestrictionMessage(restriction));

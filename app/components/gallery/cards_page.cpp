@@ -74,8 +74,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_colour);
-        painter.drawRoundedRect(QRectF(rect()), UiKitRolesB::kCardRadius,
-                                UiKitRolesB::kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()), UiKitRolesB::kCardRadius, UiKitRolesB::kCardRadius);
     }
 
 private:
@@ -115,19 +114,19 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     column->setSpacing(0);
     delete rows->layout();
     rows->setLayout(column);
-    column->addWidget(cardsPageRow(ui,
-                                   cardsPageSong(QStringLiteral("Northern Lights"),
-                                                 QStringLiteral("Aurora Band"),
-                                                 QStringLiteral("Skies"),
-                                                 QStringLiteral("2021-03-04"), true),
-                                   3, UiKitRolesB::cardTint()));
+    column->addWidget(
+        cardsPageRow(ui,
+                     cardsPageSong(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"),
+                                   QStringLiteral("Skies"), QStringLiteral("2021-03-04"), true),
+                     3, UiKitRolesB::cardTint()));
     column->addWidget(
         cardsPageRow(ui, *apple::Song::placeholder(QStringLiteral("usabc2400001")), 1, {}));
     column->addWidget(cardsPageRow(
         ui,
-        cardsPageSong(QStringLiteral("A song title long enough that no row can ever hold all of it"),
-                      QStringLiteral("An artist with a long name as well"),
-                      QStringLiteral("An album without a release date"), std::nullopt, false),
+        cardsPageSong(
+            QStringLiteral("A song title long enough that no row can ever hold all of it"),
+            QStringLiteral("An artist with a long name as well"),
+            QStringLiteral("An album without a release date"), std::nullopt, false),
         1, c.primary));
 
     auto *badges = addGallerySection(host, ui, QStringLiteral("Badges and marks"));
@@ -152,7 +151,8 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     marquees->layout()->addWidget(scrolls);
     qobject_cast<QHBoxLayout *>(marquees->layout())->addStretch(1);
 
-    auto *overArt = addGallerySection(host, ui, QStringLiteral("Over artwork: curator, description"));
+    auto *overArt =
+        addGallerySection(host, ui, QStringLiteral("Over artwork: curator, description"));
     for (const std::optional<QColor> &colour :
          {std::optional<QColor>(UiKitRolesB::cardTint()), std::optional<QColor>(c.primary)}) {
         auto *panel = new CardsPageArtworkPanel(*colour);
@@ -161,8 +161,8 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
         text->setContentsMargins(16, 16, 16, 16);
         apple::Artwork artwork;
         artwork.bgColor = colour;
-        text->addWidget(cards::CuratorName::make(ui.theme, QStringLiteral("Editors of the Week"),
-                                                 &artwork));
+        text->addWidget(
+            cards::CuratorName::make(ui.theme, QStringLiteral("Editors of the Week"), &artwork));
         text->addWidget(cards::Description::make(
             ui.theme, QStringLiteral("Fresh songs for long evenings, picked by hand."), &artwork,
             std::nullopt, true));

@@ -44,8 +44,8 @@ void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *empty = addGallerySection(host, ui, QStringLiteral("Empty list, error view"));
     empty->layout()->addWidget(
         new cards::Empty(ui, QStringLiteral("No playlists yet"), Glyph::queueMusic));
-    empty->layout()->addWidget(new cards::ErrorControl(
-        ui, std::make_exception_ptr(std::runtime_error("gallery")), {}));
+    empty->layout()->addWidget(
+        new cards::ErrorControl(ui, std::make_exception_ptr(std::runtime_error("gallery")), {}));
     auto *search = addGallerySection(host, ui, QStringLiteral("Search: idle, no results"));
     for (const std::optional<QString> &query :
          {std::optional<QString>(), std::optional<QString>(QStringLiteral("midnight tango"))}) {
@@ -96,7 +96,8 @@ void addGridGalleryPage(QWidget *host, core::ui::UiContext ui) {
         }
     }
     addGallerySection(host, ui, QStringLiteral("Resource grid: albums, playlists, stations"));
-    auto *grid = new cards::ResourceGridView(services, resources, 11, QStringLiteral("gallery_grid"));
+    auto *grid =
+        new cards::ResourceGridView(services, resources, 11, QStringLiteral("gallery_grid"));
     grid->setMinimumHeight(420);
     host->layout()->addWidget(grid);
     addGallerySection(host, ui, QStringLiteral("Resource grid while loading"));
@@ -133,7 +134,8 @@ void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui) {
         area->setFrameShape(QFrame::NoFrame);
         area->viewport()->setAutoFillBackground(false);
         rows->setAutoFillBackground(false);
-        auto *refresher = new core::ui::CustomRefresher(ui, area, [] {}, [] {});
+        auto *refresher = new core::ui::CustomRefresher(
+            ui, area, [] {}, [] {});
         refresher->setFixedSize(240, 180);
         refreshers->layout()->addWidget(refresher);
         if (refreshing) {

@@ -45,10 +45,11 @@ void ProgressScreen::render() {
         m_text->clear();
         m_text->hide();
         if (m_error == nullptr) {
-            m_error = m_errorPanel
-                          ? m_errorPanel(state.error(), this)
-                          : new ModernInlineNotice(m_ui, bloc::state_detail::describeError(state.error()),
-                                                   Glyph::error, true, this);
+            m_error =
+                m_errorPanel
+                    ? m_errorPanel(state.error(), this)
+                    : new ModernInlineNotice(m_ui, bloc::state_detail::describeError(state.error()),
+                                             Glyph::error, true, this);
             m_error->setObjectName(QStringLiteral("progress_error"));
             layout()->addWidget(m_error);
         }

@@ -79,8 +79,8 @@ CustomRefresher::CustomRefresher(UiContext ui, QAbstractScrollArea *child, Actio
         m_footer = new Indicator(ui, this);
         m_footer->setObjectName(QStringLiteral("load_more_indicator"));
     }
-    for (const QKeySequence &key : {QKeySequence(QKeySequence::Refresh),
-                                    QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+    for (const QKeySequence &key :
+         {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this]() { triggerRefresh(); });

@@ -21,8 +21,7 @@ Motion::~Motion() {
 }
 
 void Motion::animateTo(qreal target, int durationMs, QEasingCurve::Type curve) {
-    if (qFuzzyCompare(target + 1, to_ + 1) &&
-        (running_ || qFuzzyCompare(value_ + 1, target + 1))) {
+    if (qFuzzyCompare(target + 1, to_ + 1) && (running_ || qFuzzyCompare(value_ + 1, target + 1))) {
         return;
     }
     if (durationMs <= 0) {

@@ -39,7 +39,8 @@ apple::Song cardPiecesPlayableSong(std::optional<QString> release) {
 
 TEST(SongNameRules, APlaceholderShowsItsIsrcTrimmedAndUpperCasedGreyed) {
     CustomTheme theme;
-    const std::shared_ptr<apple::Song> song = apple::Song::placeholder(QStringLiteral(" usabc2400001 "));
+    const std::shared_ptr<apple::Song> song =
+        apple::Song::placeholder(QStringLiteral(" usabc2400001 "));
     std::unique_ptr<SongName> name(SongName::fromSong(theme, *song));
     EXPECT_EQ(name->fullText(), QStringLiteral("USABC2400001"));
     EXPECT_TRUE(name->greyed());
@@ -66,7 +67,11 @@ struct DuplicateCase {
 
 TEST(SongDescriptionRules, ShowsTheDuplicateBadgeOnlyAboveOne) {
     CustomTheme theme;
-    const DuplicateCase cases[] = {{1, nullptr}, {2, "\u00D7" "2"}, {3, "\u00D7" "3"}};
+    const DuplicateCase cases[] = {{1, nullptr},
+                                   {2, "\u00D7"
+                                       "2"},
+                                   {3, "\u00D7"
+                                       "3"}};
     for (const DuplicateCase &c : cases) {
         SongDescription row(theme, cardPiecesPlayableSong({}), 62, c.count);
         auto *badge = row.findChild<DuplicateCountBadge *>(QStringLiteral("song_duplicate_count"));
@@ -130,8 +135,8 @@ TEST(ResourceLineRules, CuratorNameIsWhiteOnTwoLinesAtMostOnTheShadowBox) {
     EXPECT_EQ(curator->color(), QColor(Qt::white));
     EXPECT_TRUE(curator->hasShadowBox());
     EXPECT_EQ(curator->lineCount(80), 2);
-    std::unique_ptr<ShadowedText> plain(Description::make(
-        theme, QStringLiteral("Line"), nullptr, QColor(Qt::red), false));
+    std::unique_ptr<ShadowedText> plain(
+        Description::make(theme, QStringLiteral("Line"), nullptr, QColor(Qt::red), false));
     EXPECT_FALSE(plain->hasShadowBox());
     EXPECT_EQ(plain->color(), QColor(Qt::red));
 }
@@ -169,9 +174,10 @@ TEST(EmptySearchResultsRules, IdleWithoutAQueryElseNoResultsQuotingIt) {
     EmptySearchResults none(ui, QStringLiteral("abba"));
     auto *panel = none.findChild<ModernStatePanel *>(QStringLiteral("search_no_results_state"));
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->messageLabel()->text(),
-              QStringLiteral("Nothing found for \u2018abba\u2019.\nTry a different song, artist, or "
-                             "keyword."));
+    EXPECT_EQ(
+        panel->messageLabel()->text(),
+        QStringLiteral("Nothing found for \u2018abba\u2019.\nTry a different song, artist, or "
+                       "keyword."));
 }
 
 TEST(ErrorControlRules, ReportsTheFailureEachTimeAndShowsTheFixedText) {

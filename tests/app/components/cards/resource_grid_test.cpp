@@ -41,18 +41,23 @@ TEST(GetResourceCardRules, AlbumsPlaylistsAndStationsGetTheirOwnTiles) {
         const char *key;
     };
     const Case cases[] = {
-        {resourceGridMake<apple::Album>(QStringLiteral("a1"), QStringLiteral("albums")), {},
+        {resourceGridMake<apple::Album>(QStringLiteral("a1"), QStringLiteral("albums")),
+         {},
          "a1_album_card}"},
         {resourceGridMake<apple::Playlist>(QStringLiteral("p1"), QStringLiteral("playlists")),
          QStringLiteral("Playlist_p1_g_0"), "p1_pl_card_Playlist_p1_g_0"},
         {resourceGridMake<apple::Playlist>(QStringLiteral("p2"), QStringLiteral("spotifyPlaylist")),
-         {}, "p2_pl_card_p2"},
-        {resourceGridMake<apple::Station>(QStringLiteral("ra.1"), QStringLiteral("stations")), {},
+         {},
+         "p2_pl_card_p2"},
+        {resourceGridMake<apple::Station>(QStringLiteral("ra.1"), QStringLiteral("stations")),
+         {},
          "station_card_ra.1"},
         // A station type that is no station, and an album that is a playlist.
-        {resourceGridMake<apple::Playlist>(QStringLiteral("x"), QStringLiteral("stations")), {},
+        {resourceGridMake<apple::Playlist>(QStringLiteral("x"), QStringLiteral("stations")),
+         {},
          "resource_grid_empty_cell"},
-        {resourceGridMake<apple::Playlist>(QStringLiteral("y"), QStringLiteral("albums")), {},
+        {resourceGridMake<apple::Playlist>(QStringLiteral("y"), QStringLiteral("albums")),
+         {},
          "resource_grid_empty_cell"},
         {nullptr, {}, "_pl_card_"},
     };
@@ -77,8 +82,7 @@ TEST(ResourceGridViewRules, MakesTilesOnlyForTheRowsInView) {
     EXPECT_EQ(grid.cellCount(), 1000);
     EXPECT_LT(grid.liveCellCount(), 60);
     ASSERT_NE(grid.cellAt(0), nullptr);
-    EXPECT_EQ(grid.cellAt(0)->objectName(),
-              QStringLiteral("0_pl_card_Playlist_0_library_grid_0"));
+    EXPECT_EQ(grid.cellAt(0)->objectName(), QStringLiteral("0_pl_card_Playlist_0_library_grid_0"));
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
     EXPECT_EQ(grid.cellAt(0), nullptr);
     EXPECT_NE(grid.cellAt(999), nullptr);

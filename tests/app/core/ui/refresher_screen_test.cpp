@@ -66,7 +66,8 @@ TEST(CustomRefresherRules, WithoutALoadMoreActionThereIsNoFooter) {
     RefresherFixture f;
     CustomRefresher plain({f.theme, f.scheduler}, f.makeArea(2000), [] {});
     EXPECT_FALSE(plain.hasFooter());
-    CustomRefresher paged({f.theme, f.scheduler}, f.makeArea(2000), [] {}, [&f] { ++f.loads; });
+    CustomRefresher paged(
+        {f.theme, f.scheduler}, f.makeArea(2000), [] {}, [&f] { ++f.loads; });
     paged.resize(300, 400);
     paged.show();
     auto *area = paged.findChild<QScrollArea *>();
@@ -80,9 +81,10 @@ TEST(CustomRefresherRules, WithoutALoadMoreActionThereIsNoFooter) {
 TEST(RelativeScreenRules, HandsEveryNewScreenOnAndReloadsTheThemeOnlyWhenItTurns) {
     std::vector<di::ScreenInfo> screens;
     int themeLoads = 0;
-    RelativeScreen root(new QLabel(QStringLiteral("page")),
-                        [&screens](const di::ScreenInfo &info) { screens.push_back(info); },
-                        [&themeLoads] { ++themeLoads; });
+    RelativeScreen root(
+        new QLabel(QStringLiteral("page")),
+        [&screens](const di::ScreenInfo &info) { screens.push_back(info); },
+        [&themeLoads] { ++themeLoads; });
     root.resize(1024, 700);
     root.show();
     EXPECT_EQ(themeLoads, 1);
