@@ -279,8 +279,10 @@ void ResourceGridView::refreshCells() {
         const QRect box = cellRect(index);
         const QSize hint = slot->sizeHint();
         const int w = std::min(box.width(), std::max(hint.width(), 0));
-        // The tile sits at the top of its cell, centred across it.
-        slot->setGeometry(box.x() + (box.width() - w) / 2, box.y(), w, box.height());
+        // The tile sits at the top of its cell, centred across it, at its own
+        // height: tiles of different kinds line up along the row's top.
+        const int h = hint.height() > 0 ? std::min(box.height(), hint.height()) : box.height();
+        slot->setGeometry(box.x() + (box.width() - w) / 2, box.y(), w, h);
     }
 }
 
