@@ -60,6 +60,15 @@ TEST(SongNameRules, APlayableSongIsNotGreyedAndElidesWhenNarrow) {
     EXPECT_FALSE(name->isElided());
 }
 
+TEST(SongNameRules, StartsAtTheLeadingEdgeInEitherDirection) {
+    CustomTheme theme;
+    SongName name(theme, QStringLiteral("Northern Lights"));
+    EXPECT_TRUE(name.alignment() & Qt::AlignLeft);
+    name.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_TRUE(name.alignment() & Qt::AlignRight);
+    EXPECT_TRUE(name.alignment() & Qt::AlignAbsolute);
+}
+
 struct DuplicateCase {
     int count;
     const char *badge; // nullptr: no badge
@@ -297,6 +306,7 @@ TEST(StationCardRules, ATapPlaysAndATileWithoutIdIsNotTappable) {
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&card);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Play: Chill Radio"));
+    EXPECT_EQ(node->role(), QAccessible::Button);
     card.resize(card.sizeHint());
     card.show();
     QTest::mouseClick(&card, Qt::LeftButton, {}, card.rect().center());
