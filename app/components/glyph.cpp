@@ -25,6 +25,7 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::info, "info"},
     {Glyph::filter, "filter"},
     {Glyph::search, "search"},
+    {Glyph::searchOff, "searchOff"},
     {Glyph::link, "link"},
     {Glyph::group, "group"},
     {Glyph::wifiOff, "wifiOff"},

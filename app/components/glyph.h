@@ -17,6 +17,7 @@ enum class Glyph {
     info,
     filter,
     search,
+    searchOff,
     link,
     group,
     wifiOff,

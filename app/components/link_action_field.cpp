@@ -93,12 +93,23 @@ void LinkActionField::resizeEvent(QResizeEvent *event) {
 
 LinkActionButton::LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph,
                                    QWidget *parent)
-    : QWidget(parent), ui_(ui), label_(std::move(label)), glyph_(glyph), spinner_(ui.scheduler) {
+    : QWidget(parent)
+    , ui_(ui)
+    , label_(std::move(label))
+    , glyph_(glyph)
+    , clock_(core::ui::AnimationClock::forScheduler(ui.scheduler)) {
     core::ui::installKitAccessibility();
     setAccessibleName(label_);
     setFixedHeight(kit::linkField.rowHeight);
     setCompact(false);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+}
+
+LinkActionButton::~LinkActionButton() {
+    if (busy_) {
+        disconnect(frames_);
+        clock_->release();
+    }
 }
 
 void LinkActionButton::setHandler(std::function<void()> handler) {
@@ -109,14 +120,21 @@ void LinkActionButton::setHandler(std::function<void()> handler) {
 }
 
 void LinkActionButton::setBusy(bool busy) {
-    busy_ = busy;
-    if (busy_) {
-        spinner_.startPeriodic(core::ui::Motion::frameMs, this, [this] {
-            spin_ = (spin_ + 12) % 360;
-            update();
-        });
-    } else {
-        spinner_.stop();
+    if (busy != busy_) {
+        busy_ = busy;
+        // The spinner turns on the kit's one animation clock, three quarters
+        // of a degree a millisecond, in step with every other loader.
+        if (busy_) {
+            frames_ =
+                connect(clock_.get(), &core::ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+                    spin_ = static_cast<int>(nowMs * 3 / 4 % 360);
+                    update();
+                });
+            clock_->acquire();
+        } else {
+            disconnect(frames_);
+            clock_->release();
+        }
     }
     setHandler(handler_);
 }

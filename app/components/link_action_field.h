@@ -2,6 +2,9 @@
 
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
+#include "app/core/ui/animation_clock.h"
+
+#include <memory>
 
 class QLabel;
 
@@ -66,6 +69,7 @@ class LinkActionButton final
 
 public:
     LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph, QWidget *parent = nullptr);
+    ~LinkActionButton() override;
 
     void setHandler(std::function<void()> handler);
     void setBusy(bool busy);
@@ -94,7 +98,8 @@ private:
     bool busy_ = false;
     bool compact_ = false;
     int spin_ = 0;
-    utils::Timer spinner_;
+    std::shared_ptr<core::ui::AnimationClock> clock_;
+    QMetaObject::Connection frames_;
 };
 
 } // namespace lirva::app::components

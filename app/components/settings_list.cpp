@@ -83,8 +83,8 @@ private:
 LirvaSectionLabel::LirvaSectionLabel(core::ui::UiContext ui, const QString &text, QMargins inset,
                                      int fontSize, QWidget *parent)
     : QLabel(parent), ui_(ui), text_(text.toUpper()), fontSize_(fontSize) {
-    setContentsMargins(inset);
-    setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    inset_ = inset;
+    applyDirection();
     setText(text_);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
@@ -99,6 +99,23 @@ void LirvaSectionLabel::applyTheme() {
     style.letterSpacing = kit::settings.labelLetterSpacing;
     setFont(t.font(style));
     settingsListColor(this, faded(t.colors.onSurfaceVariant, kit::settings.labelOpacity));
+}
+
+void LirvaSectionLabel::applyDirection() {
+    // QLabel places plain text by the text's own direction and margins do
+    // not mirror: the label starts at the layout's leading edge in any
+    // language.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    setContentsMargins(rtl ? QMargins(inset_.right(), inset_.top(), inset_.left(), inset_.bottom())
+                           : inset_);
+}
+
+void LirvaSectionLabel::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyDirection();
+    }
 }
 
 void LirvaSectionLabel::resizeEvent(QResizeEvent *event) {

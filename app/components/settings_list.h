@@ -19,12 +19,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyTheme();
+    void applyDirection();
     core::ui::UiContext ui_;
     QString text_;
     int fontSize_;
+    QMargins inset_;
 };
 
 // The on/off switch (Qt has none): a pill track with a sliding knob.

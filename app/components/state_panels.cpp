@@ -8,6 +8,8 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <algorithm>
+
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -163,7 +165,7 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
                          t.colors.surfaceContainerLow));
 }
 
-ModernStateView::ModernStateView(QWidget *child, QWidget *parent) : QWidget(parent) {
+ModernStateView::ModernStateView(QWidget *child, QWidget *parent) : QWidget(parent), child_(child) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -181,6 +183,14 @@ ModernStateView::ModernStateView(QWidget *child, QWidget *parent) : QWidget(pare
     scroll->setWidget(inner);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
+}
+
+void ModernStateView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The panel takes a comfortable width when the view has it, so a short
+    // message reads on one or two lines instead of a narrow column.
+    const int room = width() - 2 * kit::panel.viewInset;
+    child_->setMinimumWidth(std::clamp(room, 0, kit::panel.viewPreferredWidth));
 }
 
 ModernInlineNotice::ModernInlineNotice(core::ui::UiContext ui, const QString &text, Glyph glyph,

@@ -60,6 +60,12 @@ class ModernStateView final : public QWidget {
     Q_OBJECT
 public:
     explicit ModernStateView(QWidget *child, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *child_;
 };
 
 // A tinted one-line notice in the primary or the error tone.

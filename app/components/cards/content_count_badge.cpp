@@ -29,7 +29,7 @@ QFont ContentCountBadge::badgeFont() const {
 QSize ContentCountBadge::sizeHint() const {
     const QFontMetricsF metrics(badgeFont());
     // Line height 1.25 of the font size.
-    const qreal line = 1.25 * m_theme.text().labelSmall.size;
+    const qreal line = 1.25 * m_theme.text().labelSmall.size * UiKitRolesB::textScale();
     const qreal width = metrics.horizontalAdvance(m_text) + 2 * UiKitRolesB::kBadgePadH;
     return {qCeil(qMax<qreal>(UiKitRolesB::kBadgeMinWidth, width)),
             qCeil(line + 2 * UiKitRolesB::kBadgePadV)};

@@ -31,9 +31,12 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("tabs"), addTabsGalleryPage},
         {QStringLiteral("panels"), addPanelsGalleryPage},
         {QStringLiteral("settings"), addSettingsGalleryPage},
-        {QStringLiteral("cards"), withTheme(gallery_pages::addCardsGalleryPage)},
+        {QStringLiteral("cards"), addCardsGalleryPage},
+        {QStringLiteral("empty"), addEmptyStatesGalleryPage},
+        {QStringLiteral("grid"), addGridGalleryPage},
         {QStringLiteral("images"), withTheme(gallery_pages::addMusicImageGalleryPage)},
         {QStringLiteral("skeletons"), withTheme(gallery_pages::addSkeletonsGalleryPage)},
+        {QStringLiteral("loading"), addLoadingGalleryPage},
         {QStringLiteral("branding"), withTheme(gallery_pages::addBrandingGalleryPage)},
     };
     return pages;

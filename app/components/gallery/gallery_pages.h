@@ -29,5 +29,9 @@ void addInputsGalleryPage(QWidget *host, core::ui::UiContext ui);
 void addTabsGalleryPage(QWidget *host, core::ui::UiContext ui);
 void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui);
 void addSettingsGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addGridGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui);
 
 } // namespace lirva::app::components::gallery

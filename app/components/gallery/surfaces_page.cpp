@@ -32,7 +32,7 @@ void addSurfacesGalleryPage(QWidget *host, core::ui::UiContext ui) {
     qobject_cast<QHBoxLayout *>(row)->addStretch();
 
     auto *states =
-        addGallerySection(host, ui, QStringLiteral("Surface: idle, hover, focus, inert"));
+        addGallerySection(host, ui, QStringLiteral("Surface: idle, hover, focus, pressed, inert"));
     const auto sample = [&](const QString &text, bool tappable) {
         auto *surface = new AppleInteractiveSurface(ui);
         auto *label = new QLabel(text);
@@ -59,6 +59,10 @@ void addSurfacesGalleryPage(QWidget *host, core::ui::UiContext ui) {
     focused->setFocus(Qt::TabFocusReason);
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(focused, &focusIn);
+    auto *pressed = sample(QStringLiteral("Pressed"), true);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pressed, &press);
     sample(QStringLiteral("Inert"), false);
     qobject_cast<QHBoxLayout *>(states->layout())->addStretch();
 

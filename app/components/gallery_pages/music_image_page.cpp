@@ -1,5 +1,6 @@
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/images/music_image.h"
+#include "app/core/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 

@@ -13,6 +13,5 @@ namespace lirva::app::components::gallery_pages {
 void addSkeletonsGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
 void addBrandingGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
 void addMusicImageGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
-void addCardsGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
 
 } // namespace lirva::app::components::gallery_pages

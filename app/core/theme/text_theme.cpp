@@ -1,13 +1,28 @@
 #include "app/core/theme/text_theme.h"
 
 #include <QtCore/QStringList>
+#include <QtGui/QFontInfo>
+#include <QtGui/QGuiApplication>
 
 namespace lirva::app::core::theme {
+
+qreal desktopTextScale() {
+    if (QGuiApplication::instance() == nullptr) {
+        return 1.0;
+    }
+    // The desktop's body font in pixels against the 14 pixels of body text.
+    const qreal pixels = QFontInfo(QGuiApplication::font()).pixelSize();
+    if (pixels <= 0) {
+        return 1.0;
+    }
+    return qBound(1.0, pixels / 14.0, 2.0);
+}
 
 QFont TextStyle::font(const QString &family) const {
     QFont font;
     font.setFamilies({family, QStringLiteral("Inter"), QStringLiteral("Noto Sans")});
-    font.setPixelSize(qRound(size));
+    // Text grows with the desktop's font size; the type scale is its floor.
+    font.setPixelSize(qRound(size * desktopTextScale()));
     font.setWeight(weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     // Pixel sizes stay crisp at every device pixel ratio.

@@ -18,6 +18,10 @@ struct TextStyle {
     friend bool operator==(const TextStyle &, const TextStyle &) = default;
 };
 
+// How much larger than the type scale the desktop wants its text: its
+// font size against the 14-pixel body size, between 1 and 2.
+[[nodiscard]] qreal desktopTextScale();
+
 // The type scale of both themes, from the largest display text to the
 // smallest label.
 struct TextTheme {

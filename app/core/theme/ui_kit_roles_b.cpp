@@ -75,15 +75,7 @@ QColor UiKitRolesB::placeholderFill(const AppTheme &theme) {
 }
 
 qreal UiKitRolesB::textScale() {
-    if (QGuiApplication::instance() == nullptr) {
-        return 1.0;
-    }
-    // The desktop's body font in pixels against the 14 pixels of body text.
-    const qreal pixels = QFontInfo(QGuiApplication::font()).pixelSize();
-    if (pixels <= 0) {
-        return 1.0;
-    }
-    return qBound(1.0, pixels / 14.0, 2.0);
+    return desktopTextScale();
 }
 
 qreal UiKitRolesB::songCardHeight(const AppTheme &theme, qreal textScale) {

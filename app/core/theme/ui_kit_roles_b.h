@@ -53,6 +53,13 @@ struct UiKitRolesB {
     static constexpr int kProgressPadding = 8;
     static constexpr qreal kMarqueeSpeed = 30; // logical pixels a second
     static constexpr int kMarqueeGap = 32;
+    // The refresh indicator: its disc, the wheel travel that pulls it past
+    // the top (two notches) and how long it turns after firing.
+    static constexpr int kRefreshIndicator = 40;
+    static constexpr int kRefreshInset = 12;
+    static constexpr int kRefreshPull = 240;
+    static constexpr int kRefreshSpinMs = 600;
+    static constexpr qreal kRefreshStroke = 2.5;
 
     // The text scaling the desktop asks for: its font size against the
     // 14-pixel body size the type scale is drawn for.

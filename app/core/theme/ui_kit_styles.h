@@ -120,6 +120,8 @@ struct PanelStyle {
     double titleLetterSpacing = -0.35;
     double messageLineHeight = 1.35;
     int viewMaxWidth = 780;
+    // Narrower than this (when there is room) its message wraps too early.
+    int viewPreferredWidth = 420;
     int viewInset = 24;
     // Badge proportions of its edge.
     double badgeRadius = 0.31, badgeGlyph = 0.47;

@@ -4,6 +4,9 @@
 
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <map>
+
 namespace lirva::app::core::ui {
 
 namespace {
@@ -13,15 +16,19 @@ AnimationClock *&animationClockOverride() {
     return clock;
 }
 
+// Clocks of schedulers other than the shared clock's, alive while held.
+std::map<utils::Scheduler *, std::weak_ptr<AnimationClock>> &animationClockRegistry() {
+    static std::map<utils::Scheduler *, std::weak_ptr<AnimationClock>> clocks;
+    return clocks;
+}
+
 } // namespace
 
 AnimationClock::AnimationClock(utils::Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_scheduler(&scheduler) {}
 
 AnimationClock::~AnimationClock() {
-    if (m_timer != 0) {
-        m_scheduler->cancel(m_timer);
-    }
+    stopFrames();
 }
 
 AnimationClock &AnimationClock::shared() {
@@ -34,6 +41,22 @@ AnimationClock &AnimationClock::shared() {
 
 void AnimationClock::setShared(AnimationClock *clock) {
     animationClockOverride() = clock;
+}
+
+std::shared_ptr<AnimationClock> AnimationClock::forScheduler(utils::Scheduler &scheduler) {
+    AnimationClock &common = shared();
+    if (&common.scheduler() == &scheduler) {
+        // Not owned: the shared clock outlives every holder.
+        return std::shared_ptr<AnimationClock>(&common, [](AnimationClock *) {});
+    }
+    auto &clocks = animationClockRegistry();
+    std::erase_if(clocks, [](const auto &entry) { return entry.second.expired(); });
+    if (auto existing = clocks[&scheduler].lock()) {
+        return existing;
+    }
+    auto clock = std::make_shared<AnimationClock>(scheduler);
+    clocks[&scheduler] = clock;
+    return clock;
 }
 
 qint64 AnimationClock::nowMs() const {
@@ -52,14 +75,39 @@ void AnimationClock::release() {
         return;
     }
     --m_listeners;
-    if (m_listeners == 0 && m_timer != 0) {
+    if (m_listeners == 0) {
+        stopFrames();
+        m_deadlines.clear();
+    }
+}
+
+void AnimationClock::wakeAt(qint64 atMs) {
+    if (m_listeners == 0 || atMs <= nowMs()) {
+        return;
+    }
+    m_deadlines.insert(atMs);
+    if (m_timer != 0 && atMs < m_nextFrameAt) {
+        stopFrames();
+        scheduleFrame();
+    }
+}
+
+void AnimationClock::stopFrames() {
+    if (m_timer != 0) {
         m_scheduler->cancel(m_timer);
         m_timer = 0;
     }
 }
 
 void AnimationClock::scheduleFrame() {
-    m_timer = m_scheduler->schedule(kFrameMs, this, [this]() {
+    const qint64 now = nowMs();
+    m_deadlines.erase(m_deadlines.begin(), m_deadlines.upper_bound(now));
+    qint64 delay = kFrameMs;
+    if (!m_deadlines.empty()) {
+        delay = std::min(delay, *m_deadlines.begin() - now);
+    }
+    m_nextFrameAt = now + delay;
+    m_timer = m_scheduler->schedule(delay, this, [this]() {
         m_timer = 0;
         if (m_listeners == 0) {
             return;

@@ -1,21 +1,27 @@
 #include "app/core/ui/motion.h"
 
+#include "app/core/ui/animation_clock.h"
+
 #include <algorithm>
 
 namespace lirva::app::core::ui {
 
+static_assert(Motion::frameMs == AnimationClock::kFrameMs);
+
 Motion::Motion(utils::Scheduler &scheduler, QObject *context, std::function<void()> onStep,
                qreal initial)
-    : scheduler_(scheduler)
+    : clock_(AnimationClock::forScheduler(scheduler))
     , context_(context)
     , onStep_(std::move(onStep))
-    , timer_(scheduler)
     , value_(initial)
     , to_(initial) {}
 
+Motion::~Motion() {
+    stop();
+}
+
 void Motion::animateTo(qreal target, int durationMs, QEasingCurve::Type curve) {
-    if (qFuzzyCompare(target + 1, to_ + 1) &&
-        (timer_.isActive() || qFuzzyCompare(value_ + 1, target + 1))) {
+    if (qFuzzyCompare(target + 1, to_ + 1) && (running_ || qFuzzyCompare(value_ + 1, target + 1))) {
         return;
     }
     if (durationMs <= 0) {
@@ -25,29 +31,41 @@ void Motion::animateTo(qreal target, int durationMs, QEasingCurve::Type curve) {
     from_ = value_;
     to_ = target;
     curve_ = QEasingCurve(curve);
-    startMs_ = scheduler_.monotonicMs();
+    startMs_ = clock_->nowMs();
     durationMs_ = durationMs;
-    timer_.startSingleShot(std::min(frameMs, durationMs), context_, [this] { step(); });
+    if (!running_) {
+        running_ = true;
+        frames_ = QObject::connect(clock_.get(), &AnimationClock::tick, context_,
+                                   [this](qint64 nowMs) { step(nowMs); });
+        clock_->acquire();
+    }
+    clock_->wakeAt(startMs_ + durationMs_);
 }
 
 void Motion::jumpTo(qreal value) {
-    timer_.stop();
+    stop();
     from_ = to_ = value_ = value;
     if (onStep_) {
         onStep_();
     }
 }
 
-void Motion::step() {
-    const qint64 elapsed = scheduler_.monotonicMs() - startMs_;
+void Motion::stop() {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    QObject::disconnect(frames_);
+    clock_->release();
+}
+
+void Motion::step(qint64 nowMs) {
+    const qint64 elapsed = nowMs - startMs_;
     const qreal t = std::clamp(static_cast<qreal>(elapsed) / durationMs_, 0.0, 1.0);
     value_ = from_ + (to_ - from_) * curve_.valueForProgress(t);
-    if (t < 1) {
-        // The last step lands exactly on the end of the transition.
-        const qint64 left = durationMs_ - elapsed;
-        timer_.startSingleShot(std::min<qint64>(frameMs, left), context_, [this] { step(); });
-    } else {
+    if (t >= 1) {
         value_ = to_;
+        stop();
     }
     if (onStep_) {
         onStep_();

@@ -1,6 +1,8 @@
 #include "app/core/ui/ui_assets.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QFile>
+#include <QtCore/QMutex>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
@@ -22,6 +24,28 @@ void UiAssets::ensureLoaded() {
 }
 
 QImage UiAssets::decodeAt(const QString &path, const QSize &pixelSize) {
+    // The bundled pictures never change, and a grid asks for the same one at
+    // the same size once per tile (and placeholders once per paint): each
+    // size is decoded once and shared.
+    static QMutex mutex;
+    static QCache<QString, QImage> decoded(16 * 1024 * 1024);
+    const QString key = path + u'@' + QString::number(pixelSize.width()) + u'x' +
+                        QString::number(pixelSize.height());
+    {
+        const QMutexLocker lock(&mutex);
+        if (const QImage *hit = decoded.object(key)) {
+            return *hit;
+        }
+    }
+    QImage image = decodeAssetAt(path, pixelSize);
+    if (!image.isNull()) {
+        const QMutexLocker lock(&mutex);
+        decoded.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    }
+    return image;
+}
+
+QImage UiAssets::decodeAssetAt(const QString &path, const QSize &pixelSize) {
     ensureLoaded();
     QImageReader reader(path);
     const QSize source = reader.size();

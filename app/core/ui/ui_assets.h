@@ -22,6 +22,9 @@ struct UiAssets {
     // A bitmap asset decoded at `pixelSize` (covering, centred); null when it
     // is missing or cannot be decoded.
     [[nodiscard]] static QImage decodeAt(const QString &path, const QSize &pixelSize);
+
+private:
+    [[nodiscard]] static QImage decodeAssetAt(const QString &path, const QSize &pixelSize);
 };
 
 // Paints the brand mark centred in `box` at 60 % of its shorter side in

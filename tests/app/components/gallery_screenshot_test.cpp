@@ -56,5 +56,53 @@ TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
     EXPECT_EQ(saved, static_cast<int>(galleryPages().size()) * 2 * 4 * 2);
 }
 
+// The pages whose rows read in a direction, mirrored for right-to-left
+// languages.
+TEST(GalleryScreenshotTest, RendersTheDirectionalPagesRightToLeft) {
+    QString root = qEnvironmentVariable("LIRVA_TEST_OUTPUT");
+    if (root.isEmpty()) {
+        root = QDir::current().absoluteFilePath(QStringLiteral("test-output"));
+    }
+    QDir dir(root);
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("screenshots/gallery")));
+    const QStringList mirrored = {QStringLiteral("inputs"), QStringLiteral("cards"),
+                                  QStringLiteral("grid")};
+    int saved = 0;
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        core::theme::CustomTheme theme(brightness);
+        utils::VirtualScheduler scheduler;
+        const core::ui::UiContext ui{theme, scheduler};
+        for (std::size_t page = 0; page < galleryPages().size(); ++page) {
+            if (!mirrored.contains(galleryPages()[page].name)) {
+                continue;
+            }
+            for (const int width : {600, 1024}) {
+                GalleryPageView view(ui, static_cast<int>(page));
+                view.setLayoutDirection(Qt::RightToLeft);
+                view.resize(width, std::max(view.sizeHint().height(), 400));
+                view.show();
+                scheduler.advance(1000);
+                for (const int ratio : {1, 2}) {
+                    QPixmap pixmap(view.size() * ratio);
+                    pixmap.setDevicePixelRatio(ratio);
+                    pixmap.fill(Qt::transparent);
+                    view.render(&pixmap);
+                    const QString name = QStringLiteral("screenshots/gallery/%1_rtl_%2_%3_x%4.png")
+                                             .arg(galleryPages()[page].name,
+                                                  brightness == core::theme::Brightness::dark
+                                                      ? QStringLiteral("dark")
+                                                      : QStringLiteral("light"))
+                                             .arg(width)
+                                             .arg(ratio);
+                    ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG"))
+                        << name.toStdString();
+                    ++saved;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(saved, 3 * 2 * 2 * 2);
+}
+
 } // namespace
 } // namespace lirva::app::components::gallery

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/components/images/resource_grid_layout.h"
+#include "app/core/ui/ui_context.h"
+
+#include <QtWidgets/QAbstractScrollArea>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lirva::app::apple {
+class Album;
+class Playlist;
+class Resource;
+struct Artwork;
+} // namespace lirva::app::apple
+namespace lirva::app::core::ui {
+class AnimationClock;
+}
+namespace lirva::app::components::images {
+class ImageLoader;
+}
+
+namespace lirva::app::components::cards {
+
+class StationPlayback;
+
+// The album and playlist tiles, which their features draw. A missing
+// playlist (null) is a tile whose artwork is a skeleton.
+class ResourceCardFactory {
+public:
+    virtual ~ResourceCardFactory() = default;
+    [[nodiscard]] virtual QWidget *albumCard(const apple::Album &album, qreal width,
+                                             QWidget *parent) = 0;
+    [[nodiscard]] virtual QWidget *playlistCard(const apple::Playlist *playlist,
+                                                const QString &option, qreal width,
+                                                QWidget *parent) = 0;
+};
+
+// The kit's plain tile: the rounded artwork square and the name on two
+// lines below it; a skeleton square while `loading` and there is no URL.
+class ResourceTile final : public QWidget {
+    Q_OBJECT
+
+public:
+    ResourceTile(const core::theme::CustomTheme &theme,
+                 const std::optional<apple::Artwork> &artwork, const QString &title, qreal width,
+                 bool loading, QWidget *parent = nullptr, images::ImageLoader *loader = nullptr,
+                 core::ui::AnimationClock *clock = nullptr);
+};
+
+// Album and playlist tiles as plain kit tiles, until a feature gives its own.
+class ArtworkTileFactory final : public ResourceCardFactory {
+public:
+    ArtworkTileFactory(const core::theme::CustomTheme &theme, images::ImageLoader *loader = nullptr,
+                       core::ui::AnimationClock *clock = nullptr)
+        : m_theme(theme), m_loader(loader), m_clock(clock) {}
+
+    QWidget *albumCard(const apple::Album &album, qreal width, QWidget *parent) override;
+    QWidget *playlistCard(const apple::Playlist *playlist, const QString &option, qreal width,
+                          QWidget *parent) override;
+
+private:
+    const core::theme::CustomTheme &m_theme;
+    images::ImageLoader *m_loader;
+    core::ui::AnimationClock *m_clock;
+};
+
+// What a grid's tiles need.
+struct ResourceCardServices {
+    core::ui::UiContext ui;
+    ResourceCardFactory *factory = nullptr;
+    StationPlayback *stations = nullptr;
+    images::ImageLoader *loader = nullptr;
+    core::ui::AnimationClock *clock = nullptr;
+};
+
+using GridResources = std::vector<std::shared_ptr<const apple::Resource>>;
+
+// The tile of one resource: "albums" an album tile (key "<id>_album_card}"),
+// any other type but "playlists" and "spotifyPlaylist" a station tile when it
+// is a station (else nothing), and otherwise a playlist tile (key
+// "<id>_pl_card_<suffix or id>"; a missing playlist shows skeleton artwork).
+// A resource of the wrong class counts as missing. Never null: nothing is an
+// empty cell.
+[[nodiscard]] QWidget *getResourceCard(const ResourceCardServices &services,
+                                       const apple::Resource *resource, qreal cardWidth,
+                                       const std::optional<QString> &keySuffix, QWidget *parent);
+
+// A scrolling grid of resource tiles whose column count follows its width.
+// Only the rows in view (and one beyond each edge) have tiles; the rest are
+// made as they scroll in and dropped as they leave. While the resources are
+// none it shows `fallbackCount` skeleton tiles. Mirrors in right-to-left
+// layouts.
+class ResourceGridView final : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    ResourceGridView(ResourceCardServices services, std::optional<GridResources> resources,
+                     int fallbackCount, const QString &key = {}, QWidget *parent = nullptr);
+    ~ResourceGridView() override;
+
+    void setResources(std::optional<GridResources> resources);
+    [[nodiscard]] const images::ResourceGridLayout &gridLayout() const { return m_layout; }
+    [[nodiscard]] int cellCount() const;
+    // Tiles made now (those in view and one row either side).
+    [[nodiscard]] int liveCellCount() const { return static_cast<int>(m_cells.size()); }
+    [[nodiscard]] QWidget *cellAt(int index) const;
+    [[nodiscard]] QSizeF cellSize() const;
+    [[nodiscard]] int contentHeight() const;
+    // The key's text, else "grid_" and the grid's identity.
+    [[nodiscard]] QString scopeName() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void relayout();
+    void refreshCells();
+    void dropAllCells();
+    [[nodiscard]] QWidget *makeCell(int index);
+    [[nodiscard]] QRect cellRect(int index) const;
+
+    ResourceCardServices m_services;
+    std::optional<GridResources> m_resources;
+    int m_fallbackCount;
+    images::ResourceGridLayout m_layout;
+    std::map<int, QWidget *> m_cells;
+};
+
+} // namespace lirva::app::components::cards

@@ -1,0 +1,148 @@
+#include "app/apple/album/album.h"
+#include "app/apple/playlist/playlist.h"
+#include "app/apple/station/station.h"
+#include "app/components/cards/empty_views.h"
+#include "app/components/cards/resource_grid.h"
+#include "app/components/gallery/gallery_pages.h"
+#include "app/components/skeletons/custom_scaffold.h"
+#include "app/components/skeletons/custom_scaffold_bloc.h"
+#include "app/components/skeletons/progress_bloc.h"
+#include "app/components/skeletons/progress_screen.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/ui/custom_refresher.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+namespace lirva::app::components::gallery {
+
+namespace {
+
+// Keeps a page's non-widget parts alive as long as the page.
+template <typename T>
+T &loadingPageKeep(QWidget *owner, std::shared_ptr<T> value) {
+    QObject::connect(owner, &QObject::destroyed, owner, [value]() {});
+    return *value;
+}
+
+QLabel *loadingPageText(core::ui::UiContext ui, const QString &text) {
+    auto *label = new QLabel(text);
+    label->setFont(ui.theme.theme().font(ui.theme.text().bodyMedium));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ui.theme.colors().onSurface);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui) {
+    auto *empty = addGallerySection(host, ui, QStringLiteral("Empty list, error view"));
+    empty->layout()->addWidget(
+        new cards::Empty(ui, QStringLiteral("No playlists yet"), Glyph::queueMusic));
+    empty->layout()->addWidget(
+        new cards::ErrorControl(ui, std::make_exception_ptr(std::runtime_error("gallery")), {}));
+    auto *search = addGallerySection(host, ui, QStringLiteral("Search: idle, no results"));
+    for (const std::optional<QString> &query :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("midnight tango"))}) {
+        auto *view = new cards::EmptySearchResults(ui, query);
+        view->setMinimumHeight(260);
+        search->layout()->addWidget(view);
+    }
+}
+
+void addGridGalleryPage(QWidget *host, core::ui::UiContext ui) {
+    auto &factory = loadingPageKeep(host, std::make_shared<cards::ArtworkTileFactory>(ui.theme));
+    const cards::ResourceCardServices services{ui, &factory, nullptr, nullptr, nullptr};
+    cards::GridResources resources;
+    const QColor colours[] = {ui.theme.colors().primary, ui.theme.colors().tertiary,
+                              ui.theme.colors().secondary};
+    const QString names[] = {QStringLiteral("Evening Mix"), QStringLiteral("Loud & Clear"),
+                             QStringLiteral("Radio of rainy days"), QStringLiteral("Dawn"),
+                             QStringLiteral("A playlist with a name long enough to wrap twice")};
+    for (int i = 0; i < 14; ++i) {
+        apple::Artwork artwork;
+        artwork.bgColor = colours[i % 3];
+        const QString name = names[i % 5];
+        const QString id = QString::number(i);
+        if (i % 5 == 2) {
+            auto station = std::make_shared<apple::Station>();
+            station->id = QStringLiteral("ra.") + id;
+            station->type = QStringLiteral("stations");
+            station->attributes.emplace();
+            station->attributes->name = name;
+            station->attributes->artwork = artwork;
+            resources.push_back(station);
+        } else if (i % 2 == 0) {
+            auto album = std::make_shared<apple::Album>();
+            album->id = id;
+            album->type = QStringLiteral("albums");
+            album->attributes.emplace();
+            album->attributes->name = name;
+            album->attributes->artwork = artwork;
+            resources.push_back(album);
+        } else {
+            auto playlist = std::make_shared<apple::Playlist>();
+            playlist->id = id;
+            playlist->type = QStringLiteral("playlists");
+            playlist->attributes.emplace();
+            playlist->attributes->name = name;
+            playlist->attributes->artwork = artwork;
+            resources.push_back(playlist);
+        }
+    }
+    addGallerySection(host, ui, QStringLiteral("Resource grid: albums, playlists, stations"));
+    auto *grid =
+        new cards::ResourceGridView(services, resources, 11, QStringLiteral("gallery_grid"));
+    grid->setMinimumHeight(420);
+    host->layout()->addWidget(grid);
+    addGallerySection(host, ui, QStringLiteral("Resource grid while loading"));
+    auto *loading = new cards::ResourceGridView(services, std::nullopt, 11);
+    loading->setMinimumHeight(240);
+    host->layout()->addWidget(loading);
+}
+
+void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui) {
+    auto *progress = addGallerySection(host, ui, QStringLiteral("Progress line, scaffold loading"));
+    auto &bloc = loadingPageKeep(host, std::make_shared<skeletons::ProgressBloc>(ui.scheduler));
+    bloc.emplace<skeletons::UpdateProgressEvent>(QStringLiteral("Looking up songs: 12 of 40"));
+    auto *line = new skeletons::ProgressScreen(ui, bloc);
+    line->setMinimumWidth(220);
+    progress->layout()->addWidget(line);
+    skeletons::CustomScaffoldBloc &scaffoldBloc =
+        skeletons::CustomScaffoldDi::bloc(QStringLiteral("gallery"));
+    scaffoldBloc.setLoadingForTest(true);
+    auto *scaffold = new skeletons::CustomScaffold(
+        ui.theme, loadingPageText(ui, QStringLiteral("Content under the loader")), &scaffoldBloc);
+    scaffold->setFixedSize(280, 180);
+    progress->layout()->addWidget(scaffold);
+    qobject_cast<QHBoxLayout *>(progress->layout())->addStretch(1);
+
+    auto *refreshers = addGallerySection(host, ui, QStringLiteral("Refresher: idle, refreshing"));
+    for (const bool refreshing : {false, true}) {
+        auto *area = new QScrollArea;
+        auto *rows = new QWidget;
+        auto *column = new QVBoxLayout(rows);
+        for (int i = 1; i <= 8; ++i) {
+            column->addWidget(loadingPageText(ui, QStringLiteral("Row %1").arg(i)));
+        }
+        area->setWidget(rows);
+        area->setFrameShape(QFrame::NoFrame);
+        area->viewport()->setAutoFillBackground(false);
+        rows->setAutoFillBackground(false);
+        auto *refresher = new core::ui::CustomRefresher(
+            ui, area, [] {}, [] {});
+        refresher->setFixedSize(240, 180);
+        refreshers->layout()->addWidget(refresher);
+        if (refreshing) {
+            refresher->holdHeaderForPreview();
+        }
+    }
+    qobject_cast<QHBoxLayout *>(refreshers->layout())->addStretch(1);
+}
+
+} // namespace lirva::app::components::gallery

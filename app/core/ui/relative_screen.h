@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace lirva::app::core::ui {
+
+// The root view above the theme page. Whenever the window's size changes it
+// hands the new screen facts to the context hooks (the configurator runs
+// them only when the facts differ), and on its first build and each change
+// of orientation it asks the theme bloc to load the theme again.
+class RelativeScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    using BuildContextDependencies = std::function<void(const di::ScreenInfo &)>;
+    using LoadTheme = std::function<void()>;
+
+    RelativeScreen(QWidget *themePage, BuildContextDependencies buildContextDependencies,
+                   LoadTheme loadTheme, QWidget *parent = nullptr);
+
+    [[nodiscard]] di::ScreenInfo screenInfo() const;
+    [[nodiscard]] bool isLandscape() const { return width() > height(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+
+    BuildContextDependencies m_buildContextDependencies;
+    LoadTheme m_loadTheme;
+    std::optional<bool> m_builtLandscape;
+};
+
+} // namespace lirva::app::core::ui
