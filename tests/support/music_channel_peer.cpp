@@ -59,6 +59,14 @@ MusicChannelPeer::~MusicChannelPeer() {
     player_->setStreamHandler(nullptr);
 }
 
+void MusicChannelPeer::releasePending() {
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (const auto &responder : pending) {
+        responder->error(QStringLiteral("peer_closed"), QStringLiteral("the test ended"));
+    }
+}
+
 void MusicChannelPeer::answerAfter(const QString &method, qint64 delayMs) {
     answers_[method] = Answer{Answer::Mode::after, delayMs, {}};
 }

@@ -56,6 +56,9 @@ public:
     void answerNever(const QString &method);
     void answerError(const QString &method, const QString &code);
     void answerNow(const QString &method);
+    // Fails every call held unanswered, so that nothing waits on it after
+    // the test (a harness calls it when it ends).
+    void releasePending();
 
     // Sends one "/player" string to the listening app.
     void sendPlayer(const QString &state);

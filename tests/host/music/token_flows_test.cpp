@@ -338,7 +338,10 @@ TEST(TokenFlows, ANewFlowClearsTheLastTokenAndResultAtOnce) {
     EXPECT_FALSE(fixture.flows->userToken().has_value());
     EXPECT_EQ(fixture.flows->loginResult(), Value::object());
     // The capability answer is on its way; let it arrive while the clock
-    // it waits on still exists.
+    // it waits on still exists, and let the unanswered flow reach its 60 s
+    // limit so that it ends before the test does.
+    fixture.settle();
+    fixture.scheduler.advance(60'000);
     fixture.settle();
 }
 

@@ -99,6 +99,13 @@ protected:
     }
 
     ~CurrentPlayHostScenario() override {
+        // The host goes on appending the queue's tail after the test's last
+        // step; let it finish on the virtual clock so that no suspended
+        // coroutine outlives the scheduler.
+        for (int second = 0; second < 120; ++second) {
+            blocs.scheduler.advance(1'000);
+            pump();
+        }
         player.releaseHungCalls();
         hostMusic->clearMethodCallHandler();
         hostPlayer->setStreamHandler(nullptr);

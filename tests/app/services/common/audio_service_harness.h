@@ -89,6 +89,17 @@ struct AudioServiceHarness {
         service->setPlaybackLink(&link);
     }
 
+    // The settling wait after a play sleeps on the virtual clock, and a call
+    // the peer holds waits for its answer: end both before the clock goes,
+    // so no suspended coroutine outlives the test.
+    ~AudioServiceHarness() {
+        service->dispose();
+        peer.releasePending();
+        run(60'000);
+    }
+    AudioServiceHarness(const AudioServiceHarness &) = delete;
+    AudioServiceHarness &operator=(const AudioServiceHarness &) = delete;
+
     // Moves virtual time, then lets the messages between the two ends (each
     // hop is one posted event) run out.
     void run(qint64 ms) {
