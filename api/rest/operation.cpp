@@ -2,6 +2,8 @@
 
 #include "api/client/api_exception.h"
 
+#include <stdexcept>
+
 namespace lirva::api::rest {
 
 namespace {
@@ -43,10 +45,37 @@ QCoro::Task<ApiResponse> runOperation(std::shared_ptr<ApiClient> client, Operati
     if (call.body) {
         contentType = QStringLiteral("application/json");
     }
-    ApiResponse response =
-        co_await client->invokeAPI(call.path, call.method, std::move(call.query),
-                                   std::move(call.body), HeaderMap(), HeaderMap(), contentType);
-    co_return response;
+    const QString path = call.path;
+    const std::optional<QString> secret =
+        call.inviteToken ? std::optional<QString>(pathSegment(*call.inviteToken)) : std::nullopt;
+    try {
+        ApiResponse response =
+            co_await client->invokeAPI(path, call.method, std::move(call.query),
+                                       std::move(call.body), HeaderMap(), HeaderMap(), contentType);
+        co_return response;
+    } catch (const client::ApiException &error) {
+        if (!secret) {
+            throw;
+        }
+        // Failure texts name the path and end up in logs and crash reports;
+        // an invite token is a credential and must not.
+        const QString needle = QLatin1Char('/') + *secret;
+        QString message = error.message();
+        message.replace(needle, QStringLiteral("/***"));
+        std::exception_ptr inner = error.innerException();
+        if (inner) {
+            try {
+                std::rethrow_exception(inner);
+            } catch (const std::exception &cause) {
+                QString text = QString::fromUtf8(cause.what());
+                text.replace(needle, QStringLiteral("/***"));
+                inner = std::make_exception_ptr(std::runtime_error(text.toStdString()));
+            } catch (...) {
+                inner = std::make_exception_ptr(std::runtime_error("transport failure"));
+            }
+        }
+        throw client::ApiException(error.code(), message, inner, error.stackTrace());
+    }
 }
 
 void throwOnErrorStatus(const ApiResponse &response) {

@@ -220,3 +220,29 @@ TEST_F(ApiClientTest, AValidInviteTokenIsSentAsOneSegment) {
 
 } // namespace
 } // namespace lirva::api::rest
+
+namespace lirva::api::rest {
+namespace {
+
+// An invite token in a path is a credential: failure texts, which reach logs
+// and crash reports, show it masked.
+TEST(ApiClientTokenMaskTest, TransportFailuresDoNotNameTheInviteToken) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const auto client =
+        ApiClient::create(std::nullopt, QStringLiteral("https://127.0.0.1:%1").arg(port));
+    const RelationshipInvitesApi api(client);
+    const ApiException error = apiClientTestFailure([&api] {
+        test::runTask(api.apiRelationshipInvitesPublicTokenGet(QStringLiteral("Secr3t-tok")));
+    });
+    EXPECT_EQ(error.code(), 400);
+    EXPECT_EQ(error.message(),
+              QStringLiteral("Socket operation failed: GET /api/relationship-invites/public/***"));
+    EXPECT_TRUE(error.innerException());
+    EXPECT_FALSE(error.toString().contains(QStringLiteral("Secr3t-tok")));
+}
+
+} // namespace
+} // namespace lirva::api::rest
