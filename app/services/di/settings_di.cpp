@@ -3,6 +3,7 @@
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
 #include "app/services/di/reporting_di.h"
+#include "app/services/di/share_link_api_di.h"
 #include "app/services/settings/interface_locale.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
@@ -97,6 +98,7 @@ QCoro::Task<std::shared_ptr<settings::SettingsStore>> makeStore(ServiceContainer
 void SettingsDi::registerServiceBaseScope(ServiceContainer &container,
                                           core::di::Environment environment) {
     Q_UNUSED(environment);
+    registerShareLinkApi(container);
     ServiceContainer *c = &container;
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
