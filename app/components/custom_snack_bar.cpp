@@ -1,5 +1,7 @@
 #include "app/components/custom_snack_bar.h"
 
+#include <QtCore/QEvent>
+
 #include "app/components/icon_buttons.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
@@ -75,11 +77,35 @@ private:
 } // namespace
 
 SnackBarMessenger::SnackBarMessenger(core::ui::UiContext ui, QWidget *window, QObject *parent)
-    : QObject(parent), ui_(ui), window_(window), timer_(ui.scheduler) {}
+    : QObject(parent), ui_(ui), window_(window), timer_(ui.scheduler) {
+    if (window_ != nullptr) {
+        window_->installEventFilter(this);
+    }
+}
 
 void SnackBarMessenger::setErrorHandling(ErrorText text, OpenError open) {
     errorText_ = std::move(text);
     openError_ = std::move(open);
+}
+
+void SnackBarMessenger::placeCurrent() {
+    if (!current_ || !window_) {
+        return;
+    }
+    const int m = kit::snackBar.shadowBlur / 2;
+    const int width =
+        std::min(window_->width() - 2 * (kit::snackBar.margin - m), kit::snackBar.maxWidth + 2 * m);
+    const int height = current_->heightForWidth(width) > 0 ? current_->heightForWidth(width)
+                                                           : current_->sizeHint().height();
+    current_->setGeometry((window_->width() - width) / 2,
+                          window_->height() - height - kit::snackBar.margin + m, width, height);
+}
+
+bool SnackBarMessenger::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_ && event->type() == QEvent::Resize) {
+        placeCurrent();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SnackBarMessenger::hideCurrent() {
@@ -114,15 +140,10 @@ void SnackBarMessenger::show(QWidget *content, int seconds) {
     row->addWidget(content, 1);
     row->addWidget(new CloseIconButton(
         ui_, [this] { hideCurrent(); }, {}, QStringLiteral("snack_bar_close_button"), frame));
-    const int width =
-        std::min(window_->width() - 2 * (kit::snackBar.margin - m), kit::snackBar.maxWidth + 2 * m);
-    const int height = frame->heightForWidth(width) > 0 ? frame->heightForWidth(width)
-                                                        : frame->sizeHint().height();
-    frame->setGeometry((window_->width() - width) / 2,
-                       window_->height() - height - kit::snackBar.margin + m, width, height);
+    current_ = frame;
+    placeCurrent();
     frame->show();
     frame->raise();
-    current_ = frame;
     timer_.startSingleShot(static_cast<qint64>(seconds) * 1000, this, [this] { hideCurrent(); });
 }
 

@@ -32,8 +32,13 @@ public:
 
     [[nodiscard]] QWidget *current() const { return current_; }
 
+protected:
+    // Keeps the bar on the window's bottom edge while the window resizes.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void show(QWidget *content, int seconds);
+    void placeCurrent();
 
     core::ui::UiContext ui_;
     QPointer<QWidget> window_;

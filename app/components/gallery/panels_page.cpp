@@ -1,6 +1,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/state_panels.h"
+#include "app/core/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
@@ -32,6 +33,12 @@ void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
         ui, QStringLiteral("Invitations expire after seven days."), Glyph::info));
     column->addWidget(new ModernInlineNotice(
         ui, QStringLiteral("The session ended on the other device."), Glyph::error, true));
+
+    // Room at the page's foot for the snack bar, which floats over the
+    // window's bottom edge.
+    auto *foot = new QWidget(host);
+    foot->setFixedHeight(core::theme::kit::snackBar.margin * 6);
+    host->layout()->addWidget(foot);
 
     // A snack bar over this page, as the messenger shows it.
     auto *messenger = new SnackBarMessenger(ui, host, host);

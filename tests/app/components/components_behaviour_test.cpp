@@ -294,6 +294,23 @@ TEST_F(ComponentsBehaviourTest, SnackBarStaysItsSecondsAndOneAtATime) {
     EXPECT_NE(messenger.current(), first);
 }
 
+TEST_F(ComponentsBehaviourTest, SnackBarFollowsTheWindowWhenItResizes) {
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    SnackBarMessenger messenger(ui, &window);
+    messenger.showMessage(QStringLiteral("Saved"));
+    ASSERT_NE(messenger.current(), nullptr);
+    window.resize(400, 500);
+    const QRect bar = messenger.current()->geometry();
+    // Inside the narrower window, centred, on its bottom edge.
+    EXPECT_GE(bar.left(), 0);
+    EXPECT_LE(bar.right(), 399);
+    EXPECT_EQ(bar.left(), 400 - 1 - bar.right());
+    EXPECT_LE(bar.bottom(), 499);
+    EXPECT_GT(bar.bottom(), 499 - 40);
+}
+
 TEST_F(ComponentsBehaviourTest, SectionDividersSitOnlyBetweenRows) {
     SettingsListSection one(ui, {new SettingsListRow(ui, {.title = QStringLiteral("A")})});
     EXPECT_EQ(one.dividerCount(), 0);
