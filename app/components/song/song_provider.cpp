@@ -62,12 +62,13 @@ struct SongProvider::RefreshRun {
 
 SongProvider::SongProvider(SongStore &store, SongRepository &repository,
                            const auth::AuthStoreReader &authStore,
-                           services::network::CatalogAppleHttpsService &catalog,
+                           services::network::CatalogAppleHttpsService &catalog, RatingDeps ratings,
                            utils::Logger &logger)
     : m_store(store)
     , m_repository(repository)
     , m_authStore(authStore)
     , m_catalog(catalog)
+    , m_ratings(ratings)
     , m_logger(logger) {}
 
 SongProvider::~SongProvider() = default;
@@ -495,58 +496,6 @@ void SongProvider::fillCachedSong(const apple::SongPtr &song,
             fillSong(song, found->song);
         }
     }
-}
-
-// ---- Personal ratings (read side) ------------------------------------------
-
-std::optional<int> SongProvider::personalRating(const std::optional<QString> &isrc,
-                                                const std::optional<QString> &id) {
-    const std::optional<QString> key = apple::isrcKey(isrc);
-    if (key && m_store.isrcRatings.contains(*key)) {
-        return m_store.isrcRatings.value(*key);
-    }
-    if (!id) {
-        return std::nullopt;
-    }
-    const auto entry = m_store.ratings.constFind(*id);
-    if (entry == m_store.ratings.constEnd() || !entry->attributes || !entry->attributes->value) {
-        return std::nullopt;
-    }
-    const qint64 value = *entry->attributes->value;
-    // 100 marks a rating still loading, never a real one.
-    if (value == 100) {
-        return std::nullopt;
-    }
-    rememberPersonalRating(key, static_cast<int>(value));
-    return static_cast<int>(value);
-}
-
-void SongProvider::rememberPersonalRating(const std::optional<QString> &isrc, int value) {
-    if (const std::optional<QString> key = apple::isrcKey(isrc)) {
-        m_store.isrcRatings.insert(*key, value);
-    }
-}
-
-void SongProvider::applyPersonalRating(apple::Song &song) {
-    const std::optional<QString> id = song.catalogueKey();
-    const std::optional<int> rating = personalRating(song.isrcKey(), id);
-    if (!rating && (!song.attributes || song.attributes->rating != 100)) {
-        return;
-    }
-    if (song.attributes) {
-        // An unknown rating turns a loading mark into "none".
-        song.attributes->rating = rating.value_or(0);
-    }
-}
-
-QCoro::Task<void> SongProvider::processSongsAsync(std::vector<IsrcSong> results) {
-    // The rating fill: the known personal ratings are applied to each result.
-    for (IsrcSong &result : results) {
-        if (result.song) {
-            applyPersonalRating(*result.song);
-        }
-    }
-    co_return;
 }
 
 } // namespace lirva::app::components::song

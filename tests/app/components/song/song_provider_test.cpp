@@ -10,10 +10,10 @@ protected:
     void TearDown() override { settle(); }
 
     std::vector<apple::SongPtr> byIsrcs(QStringList isrcs, bool onlyCache = false) {
-        return runTask(provider->getSongsByIsrcAsync(std::move(isrcs), onlyCache));
+        return drive(provider->getSongsByIsrcAsync(std::move(isrcs), onlyCache));
     }
     std::vector<apple::SongPtr> byIds(QStringList ids) {
-        return runTask(provider->getSongsByIdAsync(std::move(ids)));
+        return drive(provider->getSongsByIdAsync(std::move(ids)));
     }
     static QString isrcOf(int n) { return QStringLiteral("USAAA%1").arg(n, 7, 10, QChar(u'0')); }
 };
@@ -93,7 +93,7 @@ TEST_F(SongProviderLookupTest, FurtherSongsOfOneIsrcListTheirIdsFirst) {
     // Without play parameters a song adds no id.
     addSong(QStringLiteral("300"), QStringLiteral("USDUP0000001"), false);
     const auto results =
-        runTask(provider->getIsrcResultsAsync({QStringLiteral("USDUP0000001")}, false, true));
+        drive(provider->getIsrcResultsAsync({QStringLiteral("USDUP0000001")}, false, true));
     ASSERT_EQ(results.size(), 1U);
     EXPECT_EQ(results[0].song->id, QStringLiteral("500"));
     EXPECT_EQ(results[0].songsIds,
@@ -104,7 +104,7 @@ TEST_F(SongProviderLookupTest, MainSongWithoutPlayParamsGivesWayToSmallerId) {
     addSong(QStringLiteral("500"), QStringLiteral("USDUP0000002"), false);
     addSong(QStringLiteral("400"), QStringLiteral("USDUP0000002"));
     const auto results =
-        runTask(provider->getIsrcResultsAsync({QStringLiteral("USDUP0000002")}, false, true));
+        drive(provider->getIsrcResultsAsync({QStringLiteral("USDUP0000002")}, false, true));
     ASSERT_EQ(results.size(), 1U);
     EXPECT_EQ(results[0].song->id, QStringLiteral("400"));
     EXPECT_EQ(results[0].songsIds,
@@ -202,7 +202,7 @@ TEST_F(SongProviderLookupTest, CachedIdsAreServedWithoutTheNetworkAfterARestart)
     restart();
     idBatches.clear();
     isrcBatches.clear();
-    const auto cached = runTask(provider->getSongsByIdCacheOnlyAsync(
+    const auto cached = drive(provider->getSongsByIdCacheOnlyAsync(
         {QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("43")}));
     ASSERT_TRUE(cached.has_value());
     ASSERT_EQ(cached->size(), 2U);
@@ -221,7 +221,7 @@ TEST_F(SongProviderLookupTest, CachedIdsAreServedWithoutTheNetworkAfterARestart)
 
 TEST_F(SongProviderLookupTest, CacheOnlyWithNothingCachedGivesNone) {
     EXPECT_FALSE(
-        runTask(provider->getSongsByIdCacheOnlyAsync({QStringLiteral("0"), QStringLiteral("77")}))
+        drive(provider->getSongsByIdCacheOnlyAsync({QStringLiteral("0"), QStringLiteral("77")}))
             .has_value());
     EXPECT_TRUE(server.requests().empty());
 }
@@ -253,7 +253,7 @@ TEST_F(SongProviderLookupTest, PlaceholderIsFilledInPlace) {
     const apple::SongPtr placeholder = apple::Song::placeholder(QStringLiteral("usfill0000001"));
     int told = 0;
     (void)placeholder->subscribe([&told]() { ++told; });
-    const apple::SongPtr resolved = runTask(provider->refreshSongByCacheAsync(placeholder));
+    const apple::SongPtr resolved = drive(provider->refreshSongByCacheAsync(placeholder));
     EXPECT_EQ(resolved.get(), placeholder.get());
     EXPECT_EQ(placeholder->id, QStringLiteral("51"));
     EXPECT_TRUE(placeholder->loaded());
@@ -262,7 +262,7 @@ TEST_F(SongProviderLookupTest, PlaceholderIsFilledInPlace) {
 
 TEST_F(SongProviderLookupTest, SongWithoutIdOrIsrcIsReturnedUnchanged) {
     auto song = std::make_shared<apple::Song>();
-    EXPECT_EQ(runTask(provider->refreshSongByCacheAsync(song)).get(), song.get());
+    EXPECT_EQ(drive(provider->refreshSongByCacheAsync(song)).get(), song.get());
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -278,7 +278,7 @@ TEST_F(SongProviderLookupTest, ConcurrentRefreshesOfOneSongShareOneRun) {
         apple::SongPtr resultB = co_await std::move(taskB);
         co_return std::make_pair(resultA, resultB);
     };
-    const auto results = runTask(both(*provider, first, second));
+    const auto results = drive(both(*provider, first, second));
     EXPECT_EQ(isrcBatches, std::vector<int>{1});
     // The second caller gets the result of the first run.
     EXPECT_EQ(results.first.get(), results.second.get());
@@ -292,8 +292,8 @@ TEST_F(SongProviderLookupTest, FillSongWithUnloadedSongChangesNothing) {
     EXPECT_EQ(*placeholder, before);
 }
 
-TEST_F(SongProviderLookupTest, KnownPersonalRatingIsAppliedToFoundSongs) {
-    store.isrcRatings.insert(QStringLiteral("USRATE0000001"), -1);
+TEST_F(SongProviderLookupTest, PersonalRatingIsReadForFoundSongs) {
+    personal[QStringLiteral("71")] = -1;
     addSong(QStringLiteral("71"), QStringLiteral("USRATE0000001"));
     const auto songs = byIsrcs({QStringLiteral("usrate0000001")});
     ASSERT_EQ(songs.size(), 1U);
