@@ -64,6 +64,10 @@ public:
     static constexpr int kIsrcBatchSize = 17;
     static constexpr int kIdBatchSize = 300;
     static constexpr int kRatingReadBatchSize = 90;
+    // The per-id and per-recording rating memory holds at most this many
+    // entries each; past it the memory starts over and ratings are read
+    // again when needed.
+    static constexpr int kRatingMemoryLimit = 20000;
 
     // The collaborators the personal ratings need.
     struct RatingDeps {
@@ -140,6 +144,7 @@ private:
     using RatingUpdates = std::vector<std::pair<QString, std::vector<UpdateRatingSong>>>;
 
     void ensurePersonalRatingIdentity();
+    void boundRatingMemory();
     QCoro::Task<void> rateAsync(QString id, std::optional<QString> isrc, utils::RatingType type);
     QCoro::Task<void> savePersonalRatingAsync(QString id, QString key, utils::RatingType type);
     QCoro::Task<void> saveBodyAsync(QString id, QString key, utils::RatingType type,

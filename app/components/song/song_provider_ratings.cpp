@@ -70,6 +70,23 @@ void SongProvider::ensurePersonalRatingIdentity() {
     m_hasRatingUserToken = true;
 }
 
+void SongProvider::boundRatingMemory() {
+    // Only a read cache: what is dropped is read again when a song shows.
+    if (m_store.ratings.size() >= kRatingMemoryLimit) {
+        m_store.ratings.clear();
+    }
+    if (m_store.isrcRatings.size() >= kRatingMemoryLimit) {
+        // Recordings with a save running keep their value.
+        QHash<QString, int> kept;
+        for (auto it = m_savesInFlight.cbegin(); it != m_savesInFlight.cend(); ++it) {
+            if (m_store.isrcRatings.contains(it.key())) {
+                kept.insert(it.key(), m_store.isrcRatings.value(it.key()));
+            }
+        }
+        m_store.isrcRatings = kept;
+    }
+}
+
 std::optional<int> SongProvider::personalRating(const std::optional<QString> &isrc,
                                                 const std::optional<QString> &id) {
     ensurePersonalRatingIdentity();
@@ -134,6 +151,7 @@ QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> result
         co_return;
     }
     ensurePersonalRatingIdentity();
+    boundRatingMemory();
     const std::optional<QString> token = m_authStore.getUserToken();
     QHash<QString, std::optional<int>> generations;
     for (const IsrcSong &result : results) {

@@ -147,6 +147,23 @@ TEST_F(SongRatingsTest, AnotherUserSeesNoneOfTheRatings) {
                      .has_value());
 }
 
+TEST_F(SongRatingsTest, RatingMemoryIsBounded) {
+    (void)provider->personalRating(std::nullopt, std::nullopt);
+    for (int i = 0; i < 20000; ++i) {
+        apple::RatingData entry;
+        entry.attributes = apple::RatingAttributes{1};
+        store.ratings.insert(QStringLiteral("m") + QString::number(i), entry);
+        store.isrcRatings.insert(QStringLiteral("MEM") + QString::number(i), 1);
+    }
+    addSong(QStringLiteral("980"), QStringLiteral("USBOUND000001"));
+    personal[QStringLiteral("980")] = 1;
+    const auto songs = byIsrc(QStringLiteral("USBOUND000001"));
+    ASSERT_EQ(songs.size(), 1U);
+    EXPECT_EQ(songs[0]->rating(), 1);
+    EXPECT_LE(store.ratings.size(), 10);
+    EXPECT_LE(store.isrcRatings.size(), 10);
+}
+
 // ---- Sending to the backend -------------------------------------------------
 
 TEST_F(SongRatingsTest, SendGoesOutOncePerKeyAndValue) {
