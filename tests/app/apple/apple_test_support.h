@@ -29,7 +29,7 @@ inline ReadContext appleUsContext() {
 }
 
 // A playable song of the user's own storefront.
-struct AppleSongSpec {
+struct AppleSongDef {
     QString id;
     std::optional<QString> isrc;
     std::optional<qint64> rating;
@@ -37,21 +37,21 @@ struct AppleSongSpec {
     QString storeFront = QStringLiteral("us");
 };
 
-inline SongPtr appleSong(const AppleSongSpec &spec) {
+inline SongPtr appleSong(const AppleSongDef &def) {
     auto song = std::make_shared<Song>();
-    song->id = spec.id;
+    song->id = def.id;
     song->type = QStringLiteral("songs");
     song->userStoreFront = QStringLiteral("us");
-    song->currentStoreFront = spec.storeFront;
+    song->currentStoreFront = def.storeFront;
     song->attributes.emplace();
-    song->attributes->name = QStringLiteral("Song ") + spec.id;
-    song->attributes->isrc = spec.isrc;
-    song->attributes->rating = spec.rating;
+    song->attributes->name = QStringLiteral("Song ") + def.id;
+    song->attributes->isrc = def.isrc;
+    song->attributes->rating = def.rating;
     song->attributes->durationInMillis = 1000;
-    if (spec.artistId) {
+    if (def.artistId) {
         auto artists = std::make_shared<ArtistRelationship>();
         Artist artist;
-        artist.id = spec.artistId;
+        artist.id = def.artistId;
         artists->data = std::vector<Artist>{artist};
         auto relationships = std::make_shared<SongRelationships>();
         relationships->artists = artists;

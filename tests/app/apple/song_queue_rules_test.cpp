@@ -15,7 +15,7 @@ namespace lirva::app::apple {
 namespace {
 
 using test::appleSong;
-using test::AppleSongSpec;
+using test::AppleSongDef;
 
 class QueueRulesFilters : public ListeningFilters {
 public:
