@@ -11,7 +11,7 @@ using apple::Json;
 using apple::LoadedState;
 using apple::SongPtr;
 
-struct ModelSongSpec {
+struct ModelSongDef {
     QString id;
     std::optional<QString> isrc;
     LoadedState state = LoadedState::loaded;
@@ -20,24 +20,24 @@ struct ModelSongSpec {
     bool attributes = true;
 };
 
-SongPtr modelSong(const ModelSongSpec &spec) {
+SongPtr modelSong(const ModelSongDef &def) {
     auto song = std::make_shared<apple::Song>();
-    song->id = spec.id;
+    song->id = def.id;
     song->type = QStringLiteral("songs");
-    song->loadedIsrc = spec.state;
+    song->loadedIsrc = def.state;
     song->currentStoreFront = QStringLiteral("us");
     song->userStoreFront = QStringLiteral("us");
-    if (spec.attributes) {
+    if (def.attributes) {
         song->attributes.emplace();
-        song->attributes->name = QStringLiteral("Song ") + spec.id;
-        song->attributes->isrc = spec.isrc;
-        if (spec.duration) {
+        song->attributes->name = QStringLiteral("Song ") + def.id;
+        song->attributes->isrc = def.isrc;
+        if (def.duration) {
             song->attributes->durationInMillis = 200'000;
         }
-        if (spec.playParams) {
+        if (def.playParams) {
             apple::PlayParameters params;
-            params.id = spec.id;
-            params.catalogId = QStringLiteral("c") + spec.id;
+            params.id = def.id;
+            params.catalogId = QStringLiteral("c") + def.id;
             params.kind = QStringLiteral("song");
             song->attributes->playParams = params;
         }
