@@ -7,8 +7,8 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/services/network/https/api_resolver_service.h"
 #include "tests/support/loopback_https_server.h"
+#include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
-#include "utils/logger.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -30,29 +30,7 @@ inline QString jwtExpiringAt(qint64 expSeconds) {
                           "}");
 }
 
-class AuthRecordingLogger final : public utils::Logger {
-public:
-    [[nodiscard]] QString name() const override { return QStringLiteral("auth"); }
-    void log(const utils::LogRecord &record) override { records.push_back(record); }
-    void setLogLevel(utils::LogLevel) override {}
-
-    [[nodiscard]] QString all() const {
-        QString text;
-        for (const auto &record : records) {
-            text += record.message + u'\n' + record.errorText + u'\n' + record.stackTrace + u'\n';
-        }
-        return text;
-    }
-    [[nodiscard]] int count(const QString &part) const {
-        int found = 0;
-        for (const auto &record : records) {
-            found += record.message.contains(part) ? 1 : 0;
-        }
-        return found;
-    }
-
-    std::vector<utils::LogRecord> records;
-};
+using AuthRecordingLogger = ::lirva::test::RecordingLogger;
 
 class AuthFakeStore final : public AuthStoreReader {
 public:

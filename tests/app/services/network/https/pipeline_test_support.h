@@ -5,40 +5,15 @@
 #include "app/services/network/https/http_client_builder.h"
 #include "app/services/network/https/response_cache_store.h"
 #include "tests/support/loopback_https_server.h"
+#include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
-#include "utils/logger.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
 
 namespace lirva::app::services::network {
 
-// Keeps every line the pipeline logs.
-class PipelineRecordingLogger final : public utils::Logger {
-public:
-    [[nodiscard]] QString name() const override { return QStringLiteral("serviceHttp"); }
-    void log(const utils::LogRecord &record) override { records.push_back(record); }
-    void setLogLevel(utils::LogLevel) override {}
-
-    [[nodiscard]] int count(const QString &part) const {
-        int found = 0;
-        for (const auto &record : records) {
-            if (record.message.contains(part)) {
-                ++found;
-            }
-        }
-        return found;
-    }
-    [[nodiscard]] QString all() const {
-        QString text;
-        for (const auto &record : records) {
-            text += record.message + u'\n' + record.errorText + u'\n';
-        }
-        return text;
-    }
-
-    std::vector<utils::LogRecord> records;
-};
+using PipelineRecordingLogger = ::lirva::test::RecordingLogger;
 
 struct PipelineRequestDef {
     QUrl uri;

@@ -7,8 +7,8 @@
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/header_interceptors.h"
 #include "tests/support/loopback_https_server.h"
+#include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
-#include "utils/logger.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -36,23 +36,7 @@ private:
     QString m_developerToken;
 };
 
-// Keeps every line logged, so tests can look for one.
-class ApisServicesTestLogger final : public utils::Logger {
-public:
-    [[nodiscard]] QString name() const override { return QStringLiteral("apisTest"); }
-    void log(const utils::LogRecord &record) override { records.push_back(record); }
-    void setLogLevel(utils::LogLevel) override {}
-
-    [[nodiscard]] int count(const QString &part) const {
-        int found = 0;
-        for (const auto &record : records) {
-            found += record.message.contains(part) ? 1 : 0;
-        }
-        return found;
-    }
-
-    std::vector<utils::LogRecord> records;
-};
+using ApisServicesTestLogger = ::lirva::test::RecordingLogger;
 
 // The query of a request as the server read it.
 [[nodiscard]] inline QUrlQuery apisQueryOf(const test::ScriptedRequest &request) {
