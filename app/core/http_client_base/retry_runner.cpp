@@ -2,8 +2,6 @@
 
 #include "utils/scheduler.h"
 
-#include <QtCore/QRandomGenerator>
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,10 +13,6 @@ constexpr double kRetryBaseDelayMs = 200.0;
 constexpr double kRetryMaxDelayMs = 30'000.0;
 
 } // namespace
-
-double SystemRandomSource::nextUnit() {
-    return QRandomGenerator::global()->generateDouble();
-}
 
 qint64 RetryRunner::delayMs(int attemptsMade, double unit) {
     const double factor = 0.75 + 0.5 * std::clamp(unit, 0.0, 1.0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/random_source.h"
+
 #include <QtCore/QtGlobal>
 
 #include <qcoro/qcorotask.h>
@@ -13,18 +15,9 @@ class Scheduler;
 
 namespace lirva::app::core::http_client_base {
 
-// Where the back-off's randomness comes from (tests fix it).
-class RandomSource {
-public:
-    virtual ~RandomSource() = default;
-    // Uniform in [0, 1).
-    [[nodiscard]] virtual double nextUnit() = 0;
-};
-
-class SystemRandomSource final : public RandomSource {
-public:
-    [[nodiscard]] double nextUnit() override;
-};
+// The back-off's randomness (tests fix it).
+using utils::RandomSource;
+using utils::SystemRandomSource;
 
 // Runs an attempt up to a number of times. After a failed attempt the
 // predicate decides whether to go on (it may wait on its own); the runner then

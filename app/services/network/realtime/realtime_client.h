@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/network/realtime/realtime_random.h"
+
 #include "app/services/network/realtime/realtime_events.h"
 #include "app/services/network/realtime/realtime_subscription.h"
 #include "utils/scheduler.h"
@@ -26,8 +28,6 @@ class Push;
 } // namespace lirva::realtime::wire
 
 namespace lirva::app::services::network::realtime {
-
-class RealtimeRandom;
 
 struct RealtimeClientOptions {
     // "ws://" or "wss://" address of the server's WebSocket endpoint.

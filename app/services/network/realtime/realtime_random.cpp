@@ -1,15 +1,9 @@
 #include "app/services/network/realtime/realtime_random.h"
 
-#include <QtCore/QRandomGenerator>
-
 #include <algorithm>
 #include <cmath>
 
 namespace lirva::app::services::network::realtime {
-
-double SystemRealtimeRandom::nextUnit() {
-    return QRandomGenerator::global()->generateDouble();
-}
 
 qint64 realtimeBackoffMs(int step, qint64 minMs, qint64 maxMs, double unit) {
     const int exponent = std::clamp(step, 0, 31);

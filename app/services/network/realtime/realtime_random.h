@@ -1,21 +1,14 @@
 #pragma once
 
+#include "utils/random_source.h"
+
 #include <QtCore/QtGlobal>
 
 namespace lirva::app::services::network::realtime {
 
-// Where the reconnect jitter comes from (tests fix it).
-class RealtimeRandom {
-public:
-    virtual ~RealtimeRandom() = default;
-    // Uniform in [0, 1).
-    [[nodiscard]] virtual double nextUnit() = 0;
-};
-
-class SystemRealtimeRandom final : public RealtimeRandom {
-public:
-    [[nodiscard]] double nextUnit() override;
-};
+// The reconnect jitter's source (tests fix it).
+using RealtimeRandom = utils::RandomSource;
+using SystemRealtimeRandom = utils::SystemRandomSource;
 
 // Delay before retry number `step` (0 for the first): the minimum plus a
 // random part of up to min x 2^step, never more than `maxMs` in all. The
