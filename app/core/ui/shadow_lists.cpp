@@ -1,5 +1,7 @@
 #include "app/core/ui/shadow_lists.h"
 
+#include "app/core/ui/box_shadow.h"
+
 #include <QtCore/QHash>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -16,47 +18,6 @@ namespace {
 QColor shadowListsAlpha(QColor color, qreal alpha) {
     color.setAlphaF(static_cast<float>(alpha));
     return color;
-}
-
-// A cheap separable box blur run three times: close to a Gaussian of the
-// given blur radius, on the alpha channel only.
-void shadowListsBlurAlpha(QImage &image, int radius) {
-    if (radius < 1) {
-        return;
-    }
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            uchar *row = image.scanLine(y);
-            int sum = 0;
-            for (int x = -radius; x <= radius; ++x) {
-                sum += row[qBound(0, x, w - 1)];
-            }
-            for (int x = 0; x < w; ++x) {
-                line[static_cast<std::size_t>(x)] = sum / (2 * radius + 1);
-                sum += row[qMin(x + radius + 1, w - 1)] - row[qMax(x - radius, 0)];
-            }
-            for (int x = 0; x < w; ++x) {
-                row[x] = static_cast<uchar>(line[static_cast<std::size_t>(x)]);
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            int sum = 0;
-            for (int y = -radius; y <= radius; ++y) {
-                sum += image.scanLine(qBound(0, y, h - 1))[x];
-            }
-            for (int y = 0; y < h; ++y) {
-                line[static_cast<std::size_t>(y)] = sum / (2 * radius + 1);
-                sum += image.scanLine(qMin(y + radius + 1, h - 1))[x] -
-                       image.scanLine(qMax(y - radius, 0))[x];
-            }
-            for (int y = 0; y < h; ++y) {
-                image.scanLine(y)[x] = static_cast<uchar>(line[static_cast<std::size_t>(y)]);
-            }
-        }
-    }
 }
 
 // The blurred shape of `path` (in its own coordinates), as a coloured pixmap
@@ -99,7 +60,8 @@ QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qr
             shadow.spread > 0 ? path.united(stroker.createStroke(path)) : path;
         p.fillPath(grown, Qt::black);
     }
-    shadowListsBlurAlpha(alpha, qMax(0, qRound(shadow.blur * scale / 3.0)));
+    // The kit's one blur: three box passes of a third of the given radius.
+    blurAlpha(alpha, 3 * qMax(0, qRound(shadow.blur * scale / 3.0)));
     QImage coloured(size, QImage::Format_ARGB32_Premultiplied);
     coloured.fill(Qt::transparent);
     {
