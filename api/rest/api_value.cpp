@@ -94,7 +94,8 @@ ApiValue apiValueRules(const models::Json &value, const QString &name, bool &mat
             const QString inner = match.captured(1);
             ApiValue::Map map;
             for (const auto &[key, element] : value.items()) {
-                map.emplace_back(QString::fromStdString(key), apiValueSwitch(element, inner));
+                map.push_back(
+                    ApiMapEntry{QString::fromStdString(key), apiValueSwitch(element, inner)});
             }
             return ApiValue{std::move(map)};
         }

@@ -12,17 +12,28 @@
 
 namespace lirva::api::rest {
 
+struct ApiMapEntry;
+
 // A value decoded by type name: none, a scalar, a backend model or
 // enumeration constant, or a list or map of such values.
 struct ApiValue {
     using List = std::vector<ApiValue>;
-    using Map = std::vector<std::pair<QString, ApiValue>>;
+    // A named struct rather than std::pair: a pair of an incomplete type
+    // cannot be instantiated inside the class that completes it, which
+    // clang's library checks refuse.
+    using Map = std::vector<ApiMapEntry>;
 
     std::variant<std::monostate, QString, qint64, double, bool, QDateTime, models::AnyModel, List,
                  Map>
         value;
 
     [[nodiscard]] bool isNone() const { return std::holds_alternative<std::monostate>(value); }
+};
+
+// One key of a decoded map, in answer order.
+struct ApiMapEntry {
+    QString first;
+    ApiValue second;
 };
 
 // A decoded value that is not of the kind the caller asked for: a fault of
