@@ -17,6 +17,10 @@ const QUuid kPlaylistShareUrlNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-0
 
 } // namespace
 
+QString nameBasedUuidText(const QUuid &nameSpace, const QByteArray &name) {
+    return QUuid::createUuidV5(nameSpace, name).toString(QUuid::WithoutBraces);
+}
+
 PlaylistShareCache::PlaylistShareCache(cache::DriftManager &storage, OwnerKeyProvider ownerKey)
     : m_storage(&storage), m_ownerKey(std::move(ownerKey)) {}
 
@@ -32,9 +36,8 @@ QString PlaylistShareCache::memoKey(const QString &owner, const QString &storefr
     // Compact, non-ASCII kept as UTF-8: only quotes, backslashes and control
     // characters are escaped.
     const std::string text = parts.dump(-1, ' ', false, utils::Json::error_handler_t::replace);
-    const QUuid uuid = QUuid::createUuidV5(kPlaylistShareUrlNamespace,
-                                           QByteArray::fromStdString(text));
-    return QString::fromLatin1(kKeyPrefix) + uuid.toString(QUuid::WithoutBraces);
+    return QString::fromLatin1(kKeyPrefix) +
+           nameBasedUuidText(kPlaylistShareUrlNamespace, QByteArray::fromStdString(text));
 }
 
 QCoro::Task<QString> PlaylistShareCache::getOrCreate(Create create, QString name,

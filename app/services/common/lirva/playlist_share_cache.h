@@ -11,11 +11,17 @@
 #include <map>
 #include <vector>
 
+class QUuid;
+
 namespace lirva::cache {
 class DriftManager;
 }
 
 namespace lirva::app::services::common::lirva {
+
+// The name-based (SHA-1, version 5) UUID of `name` in `nameSpace`, lower
+// case with hyphens.
+[[nodiscard]] QString nameBasedUuidText(const QUuid &nameSpace, const QByteArray &name);
 
 // Remembers which shared playlist was created for which list, so that the
 // same user sharing the same songs under the same name in the same storefront
