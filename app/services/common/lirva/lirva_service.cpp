@@ -217,7 +217,9 @@ QCoro::Task<std::optional<utils::Json>> LirvaService::getSharedPlaylist(QString 
                                                                         bool useCache) {
     if (useCache) {
         if (const auto cached = m_cacheLirvaMap.find(id); cached != m_cacheLirvaMap.end()) {
-            co_return cached->second;
+            // A copy: returning the entry itself would move it out of the map.
+            utils::Json copy = cached->second;
+            co_return copy;
         }
     }
     if (!isLirvaPathId(id)) {

@@ -33,7 +33,8 @@ void LirvaServiceFixture::reopenShareCache() {
         if (owner.isEmpty()) {
             throw PlaylistShareError(kPlaylistShareNoOwner);
         }
-        co_return owner;
+        QString key = owner;
+        co_return key;
     });
     service = std::make_unique<LirvaService>(deps());
 }

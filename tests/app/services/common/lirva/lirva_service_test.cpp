@@ -395,6 +395,8 @@ TEST_F(LirvaServiceTest, TheSharedPlaylistCacheIsUsedOnlyWhenAskedAndAlwaysRefre
               R"({"v":1})");
     EXPECT_EQ(test::runTask(service->getSharedPlaylist(QStringLiteral("lv.a-1"), true))->dump(),
               R"({"v":1})");
+    EXPECT_EQ(test::runTask(service->getSharedPlaylist(QStringLiteral("lv.a-1"), true))->dump(),
+              R"({"v":1})");
     EXPECT_EQ(server.requestCount(QStringLiteral("/api/playlists/link/lv.a-1")), 1);
     EXPECT_EQ(test::runTask(service->getSharedPlaylist(QStringLiteral("lv.a-1"), false))->dump(),
               R"({"v":2})");
