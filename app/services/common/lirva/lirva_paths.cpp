@@ -6,7 +6,8 @@
 namespace lirva::app::services::common::lirva {
 
 bool isLirvaPathId(const QString &id) {
-    static const QRegularExpression form(QStringLiteral("\\A[A-Za-z0-9][A-Za-z0-9._~:-]{0,255}\\z"));
+    static const QRegularExpression form(
+        QStringLiteral("\\A[A-Za-z0-9][A-Za-z0-9._~:-]{0,255}\\z"));
     return form.match(id).hasMatch();
 }
 

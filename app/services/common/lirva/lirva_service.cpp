@@ -113,8 +113,8 @@ QCoro::Task<void> LirvaService::addRecentSongs(apple::SongPtr song,
 QCoro::Task<void> LirvaService::addStatisticSongs(apple::SongPtr song,
                                                   std::optional<QString> storefront,
                                                   std::optional<QString> playlistId) {
-    const std::function<QCoro::Task<void>()> write =
-        [this, song, storefront, playlistId]() -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>()> write = [this, song, storefront,
+                                                      playlistId]() -> QCoro::Task<void> {
         if (!song) {
             throw std::invalid_argument("no song");
         }
@@ -128,8 +128,7 @@ QCoro::Task<void> LirvaService::addStatisticSongs(apple::SongPtr song,
 
 QCoro::Task<bool> LirvaService::addRatingSongs(components::song::RatingResponseDto body) {
     auto accepted = std::make_shared<bool>(false);
-    const std::function<QCoro::Task<void>()> write = [this, body,
-                                                      accepted]() -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>()> write = [this, body, accepted]() -> QCoro::Task<void> {
         const std::optional<utils::Json> answer =
             co_await postJson(QStringLiteral("songs/rating/add"), body.toJson(), false);
         *accepted = answer.has_value();
@@ -213,8 +212,7 @@ QCoro::Task<std::optional<std::vector<api::models::PushUpdate>>> LirvaService::g
     co_return parseNotificationsResponse(answer);
 }
 
-QCoro::Task<std::optional<utils::Json>> LirvaService::getSharedPlaylist(QString id,
-                                                                        bool useCache) {
+QCoro::Task<std::optional<utils::Json>> LirvaService::getSharedPlaylist(QString id, bool useCache) {
     if (useCache) {
         if (const auto cached = m_cacheLirvaMap.find(id); cached != m_cacheLirvaMap.end()) {
             // A copy: returning the entry itself would move it out of the map.
@@ -346,9 +344,10 @@ QCoro::Task<std::optional<utils::Json>> LirvaService::playlistAuthorGet(QString 
     co_return answer;
 }
 
-QCoro::Task<std::optional<utils::Json>>
-LirvaService::getPlaylistAuthorArtists(QString storefront, QString playlistId, bool likes,
-                                       int offset) {
+QCoro::Task<std::optional<utils::Json>> LirvaService::getPlaylistAuthorArtists(QString storefront,
+                                                                               QString playlistId,
+                                                                               bool likes,
+                                                                               int offset) {
     const QString path = QStringLiteral("playlist/") + lirvaStorefrontSegment(storefront) +
                          QLatin1Char('/') + lirvaIdSegment(playlistId) +
                          QStringLiteral("/author/artists/") +
@@ -392,7 +391,8 @@ LirvaService::syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingCh
     try {
         co_return ArtistRatingSyncResponse::fromJson(*answer, storefront);
     } catch (const LirvaAnswerError &error) {
-        m_deps.logger->e(QStringLiteral("syncArtistRatingsAsync: ") + QString::fromUtf8(error.what()),
+        m_deps.logger->e(QStringLiteral("syncArtistRatingsAsync: ") +
+                             QString::fromUtf8(error.what()),
                          std::current_exception(), QString::fromLatin1(kTag));
     }
     co_return std::nullopt;

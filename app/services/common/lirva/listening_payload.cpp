@@ -26,8 +26,7 @@ std::optional<QString> listeningPayloadTrimmed(const std::optional<QString> &val
 
 std::vector<QString> listeningPayloadArtistIds(const apple::Song &song) {
     std::vector<QString> ids;
-    if (!song.relationships || !song.relationships->artists ||
-        !song.relationships->artists->data) {
+    if (!song.relationships || !song.relationships->artists || !song.relationships->artists->data) {
         return ids;
     }
     for (const apple::Artist &artist : *song.relationships->artists->data) {

@@ -21,8 +21,27 @@ QString nameBasedUuidText(const QUuid &nameSpace, const QByteArray &name) {
     return QUuid::createUuidV5(nameSpace, name).toString(QUuid::WithoutBraces);
 }
 
-PlaylistShareCache::PlaylistShareCache(cache::DriftManager &storage, OwnerKeyProvider ownerKey)
-    : m_storage(&storage), m_ownerKey(std::move(ownerKey)) {}
+QString playlistShareOwnerKey(const std::optional<utils::Json> &claims) {
+    const auto claim = [&claims](const char *name) -> QString {
+        if (!claims || !claims->is_object()) {
+            return {};
+        }
+        const auto it = claims->find(name);
+        return it != claims->end() && it->is_string()
+                   ? QString::fromStdString(it->get<std::string>())
+                   : QString();
+    };
+    if (const QString user = claim("UserId"); !user.isEmpty()) {
+        return QStringLiteral("user:") + user;
+    }
+    if (const QString device = claim("DeviceId"); !device.isEmpty()) {
+        return QStringLiteral("device:") + device;
+    }
+    throw PlaylistShareError(kPlaylistShareNoOwner);
+}
+
+PlaylistShareCache::PlaylistShareCache(cache::DriftManager *storage, OwnerKeyProvider ownerKey)
+    : m_storage(storage), m_ownerKey(std::move(ownerKey)) {}
 
 QString PlaylistShareCache::memoKey(const QString &owner, const QString &storefront,
                                     const QString &name, const std::vector<QString> &isrcKeys) {
@@ -30,9 +49,9 @@ QString PlaylistShareCache::memoKey(const QString &owner, const QString &storefr
     for (const QString &key : isrcKeys) {
         isrcs.push_back(key.toStdString());
     }
-    const utils::Json parts = utils::Json::array({owner.toStdString(),
-                                                  storefront.trimmed().toLower().toStdString(),
-                                                  name.trimmed().toStdString(), isrcs});
+    const utils::Json parts =
+        utils::Json::array({owner.toStdString(), storefront.trimmed().toLower().toStdString(),
+                            name.trimmed().toStdString(), isrcs});
     // Compact, non-ASCII kept as UTF-8: only quotes, backslashes and control
     // characters are escaped.
     const std::string text = parts.dump(-1, ' ', false, utils::Json::error_handler_t::replace);
@@ -74,6 +93,16 @@ QCoro::Task<QString> PlaylistShareCache::getOrCreate(Create create, QString name
 }
 
 QCoro::Task<QString> PlaylistShareCache::createFor(QString key, Create create) {
+    if (m_storage == nullptr) {
+        // Without a database the memo lasts as long as the process.
+        if (const auto made = m_created.find(key); made != m_created.end()) {
+            QString kept = made->second;
+            co_return kept;
+        }
+        QString id = co_await create();
+        m_created[key] = id;
+        co_return id;
+    }
     const std::optional<QString> stored = co_await m_storage->getStringItemAsync(key);
     if (stored && isSharedPlaylistId(*stored)) {
         co_return *stored;

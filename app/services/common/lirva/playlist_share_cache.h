@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apple/song/song.h"
+#include "utils/json_sync.h"
 #include "utils/shared_completion.h"
 
 #include <QtCore/QString>
@@ -23,6 +24,11 @@ namespace lirva::app::services::common::lirva {
 // case with hyphens.
 [[nodiscard]] QString nameBasedUuidText(const QUuid &nameSpace, const QByteArray &name);
 
+// The owner key of the account token's claims: "user:" and a non-empty
+// "UserId", else "device:" and a non-empty "DeviceId"; otherwise a
+// PlaylistShareError.
+[[nodiscard]] QString playlistShareOwnerKey(const std::optional<utils::Json> &claims);
+
 // Remembers which shared playlist was created for which list, so that the
 // same user sharing the same songs under the same name in the same storefront
 // gets the same shared playlist, also after a restart; overlapping shares of
@@ -37,11 +43,12 @@ public:
 
     static constexpr const char *kKeyPrefix = "playlistShare.v1.";
 
-    PlaylistShareCache(cache::DriftManager &storage, OwnerKeyProvider ownerKey);
+    // `storage`: the settings database; without one (null) the memo is kept
+    // in memory only.
+    PlaylistShareCache(cache::DriftManager *storage, OwnerKeyProvider ownerKey);
 
-    [[nodiscard]] QCoro::Task<QString> getOrCreate(Create create, QString name,
-                                                   std::vector<apple::SongPtr> songs,
-                                                   QString storefront);
+    [[nodiscard]] QCoro::Task<QString>
+    getOrCreate(Create create, QString name, std::vector<apple::SongPtr> songs, QString storefront);
 
     // The storage key of a list: the prefix and a name-based (SHA-1) UUID in
     // the URL namespace of the compact JSON array [owner, storefront trimmed

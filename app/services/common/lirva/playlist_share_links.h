@@ -39,10 +39,9 @@ inline constexpr const char *kSharedPlaylistIdPrefix = "lv.a-";
 // The product site's link of a list the site can show by itself (catalogue,
 // imported, shared playlists and albums); none for anything else, and none
 // for a list mixed from several sources. `origin` is "https://host".
-[[nodiscard]] std::optional<QString> publicPlaylistShareUrl(const QString &origin,
-                                                            const std::optional<QString> &playlistId,
-                                                            const QString &storefront,
-                                                            bool composite = false);
+[[nodiscard]] std::optional<QString>
+publicPlaylistShareUrl(const QString &origin, const std::optional<QString> &playlistId,
+                       const QString &storefront, bool composite = false);
 
 // origin + "/playlist/" + storefront + "/" + id, each value one path segment.
 [[nodiscard]] QString sharedPlaylistUrl(const QString &origin, const QString &storefront,

@@ -29,13 +29,14 @@ LirvaServiceFixture::~LirvaServiceFixture() {
 
 void LirvaServiceFixture::reopenShareCache() {
     service.reset();
-    shareCache = std::make_unique<PlaylistShareCache>(*storage, [this]() -> QCoro::Task<QString> {
-        if (owner.isEmpty()) {
-            throw PlaylistShareError(kPlaylistShareNoOwner);
-        }
-        QString key = owner;
-        co_return key;
-    });
+    shareCache =
+        std::make_unique<PlaylistShareCache>(storage.get(), [this]() -> QCoro::Task<QString> {
+            if (owner.isEmpty()) {
+                throw PlaylistShareError(kPlaylistShareNoOwner);
+            }
+            QString key = owner;
+            co_return key;
+        });
     service = std::make_unique<LirvaService>(deps());
 }
 

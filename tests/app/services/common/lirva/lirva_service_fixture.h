@@ -60,9 +60,8 @@ protected:
     template <typename T>
     T drive(QCoro::Task<T> task, int failures, const QString &failureLine) {
         for (int failure = 1; failure <= failures; ++failure) {
-            EXPECT_TRUE(test::pumpUntil([this, &failureLine, failure]() {
-                return logger.count(failureLine) >= failure;
-            }));
+            EXPECT_TRUE(test::pumpUntil(
+                [this, &failureLine, failure]() { return logger.count(failureLine) >= failure; }));
             scheduler.advance(2'000);
             scheduler.advance(core::http_client_base::RetryRunner::delayMs(failure, 0.5));
         }

@@ -58,17 +58,17 @@ struct LirvaEndpointCase {
     const char *expected;
 };
 
-class LirvaServiceEndpointTest : public LirvaServiceFixture,
-                                 public ::testing::WithParamInterface<LirvaEndpointCase> {};
+class LirvaServiceEndpointTest
+    : public LirvaServiceFixture
+    , public ::testing::WithParamInterface<LirvaEndpointCase> {};
 
 TEST_P(LirvaServiceEndpointTest, SendsTheRequestAndReadsTheAnswer) {
     const LirvaEndpointCase &c = GetParam();
     const int status = c.status;
     const QByteArray answer = c.answer;
-    server.route(QStringLiteral("/api/") + QString::fromLatin1(c.route),
-                 [status, answer](const ScriptedRequest &) {
-                     return ScriptedReply::json(status, answer);
-                 });
+    server.route(
+        QStringLiteral("/api/") + QString::fromLatin1(c.route),
+        [status, answer](const ScriptedRequest &) { return ScriptedReply::json(status, answer); });
     const std::string result = test::runTask(c.call(*service));
     EXPECT_EQ(utils::Json::parse(result).dump(), utils::Json::parse(c.expected).dump());
     ASSERT_EQ(server.requests().size(), 1U);
@@ -101,16 +101,15 @@ QCoro::Task<std::string> lirvaRatingSongs(LirvaService &service, bool liked) {
 
 QCoro::Task<std::string> lirvaRecentAlbums(LirvaService &service) {
     const auto albums = co_await service.getRecentAlbums();
-    co_return lirvaServiceOptional<std::vector<api::models::RecentAlbumUser>>(
-        albums,
-        [](const std::vector<api::models::RecentAlbumUser> &list) {
-            utils::Json rows = utils::Json::array();
-            for (const auto &album : list) {
-                rows.push_back({lirvaServiceText(album.albumId), lirvaServiceText(album.storeFront)});
-            }
-            return rows;
-        })
-        .dump();
+    co_return lirvaServiceOptional<std::vector<
+        api::models::RecentAlbumUser>>(albums, [](const std::vector<api::models::RecentAlbumUser>
+                                                      &list) {
+        utils::Json rows = utils::Json::array();
+        for (const auto &album : list) {
+            rows.push_back({lirvaServiceText(album.albumId), lirvaServiceText(album.storeFront)});
+        }
+        return rows;
+    }).dump();
 }
 
 QCoro::Task<std::string> lirvaRecentPlaylists(LirvaService &service) {
@@ -196,10 +195,11 @@ const char *const kLirvaServiceSong =
 INSTANTIATE_TEST_SUITE_P(
     Endpoints, LirvaServiceEndpointTest,
     ::testing::Values(
-        LirvaEndpointCase{"recent_songs_mixed_list", "songs/recent/all", 200,
-                          R"(["USRC1","",{"isrc":"X2","count":3,"rating":1,"updated":"2024-05-01"},5])",
-                          lirvaRecentSongs, "GET", "/api/songs/recent/all", "",
-                          R"([{"isrc":"USRC1"},{"isrc":"X2","count":3,"rating":1,"updated":"2024-05-01"}])"},
+        LirvaEndpointCase{
+            "recent_songs_mixed_list", "songs/recent/all", 200,
+            R"(["USRC1","",{"isrc":"X2","count":3,"rating":1,"updated":"2024-05-01"},5])",
+            lirvaRecentSongs, "GET", "/api/songs/recent/all", "",
+            R"([{"isrc":"USRC1"},{"isrc":"X2","count":3,"rating":1,"updated":"2024-05-01"}])"},
         LirvaEndpointCase{"all_recent_songs_object", "songs/recent/isrcs", 200, R"({"isrc":"X"})",
                           lirvaAllRecentSongs, "GET", "/api/songs/recent/isrcs", "", "[]"},
         LirvaEndpointCase{"liked_songs", "songs/liked/all", 200, R"([{"isrc":"A","rating":1}])",
@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "GET", "/api/push/all", "", R"(["n1","n2"])"},
         LirvaEndpointCase{"shared_playlist", "playlists/link/lv.a-1", 200, R"({"shareId":"s1"})",
                           [](LirvaService &s) {
-                              return lirvaJson(s.getSharedPlaylist(QStringLiteral("lv.a-1"), false));
+                              return lirvaJson(
+                                  s.getSharedPlaylist(QStringLiteral("lv.a-1"), false));
                           },
                           "GET", "/api/playlists/link/lv.a-1", "", R"({"shareId":"s1"})"},
         LirvaEndpointCase{"share_disliked", "playlists/link/create/false", 200, R"("lv.a-9")",
@@ -251,77 +252,79 @@ INSTANTIATE_TEST_SUITE_P(
         LirvaEndpointCase{"artist_privacy_list", "artist/privacy", 200, "[1]",
                           [](LirvaService &s) { return lirvaJson(s.getArtistPrivacy()); }, "GET",
                           "/api/artist/privacy", "", "null"},
-        LirvaEndpointCase{"set_artist_privacy", "artist/privacy", 200, R"({"hideLikes":true})",
-                          [](LirvaService &s) { return lirvaBool(s.setArtistPrivacy(true, false)); },
-                          "POST", "/api/artist/privacy",
-                          R"({"hideLikes":true,"hideDislikes":false})", "true"},
+        LirvaEndpointCase{
+            "set_artist_privacy", "artist/privacy", 200, R"({"hideLikes":true})",
+            [](LirvaService &s) { return lirvaBool(s.setArtistPrivacy(true, false)); }, "POST",
+            "/api/artist/privacy", R"({"hideLikes":true,"hideDislikes":false})", "true"},
         LirvaEndpointCase{"author_dislikes_page", "playlist/us/pl.1/author/artists/dislikes", 200,
                           R"({"artists":[]})",
                           [](LirvaService &s) {
                               return lirvaJson(s.getPlaylistAuthorArtists(
                                   QStringLiteral("us"), QStringLiteral("pl.1"), false, 100));
                           },
-                          "GET", "/api/playlist/us/pl.1/author/artists/dislikes?offset=100&limit=50",
-                          "", R"({"artists":[]})"},
-        LirvaEndpointCase{"author_summary", "playlist/de/pl.2/author/ratings/summary", 200,
-                          R"({"likes":2})",
-                          [](LirvaService &s) {
-                              return lirvaJson(s.getPlaylistAuthorRatingsSummary(
-                                  QStringLiteral("de"), QStringLiteral("pl.2")));
-                          },
-                          "GET", "/api/playlist/de/pl.2/author/ratings/summary", "",
-                          R"({"likes":2})"},
-        LirvaEndpointCase{"recent_album_add", "albums/recent/add", 200, "{}",
-                          [](LirvaService &s) {
-                              return lirvaDone(s.addRecentAlbums(QStringLiteral("1440")));
-                          },
-                          "POST", "/api/albums/recent/add", R"({"AlbumId":"1440","storeFront":"us"})",
-                          R"("done")"},
-        LirvaEndpointCase{"recent_playlist_add", "playlists/recent/add", 200, "{}",
-                          [](LirvaService &s) {
-                              return lirvaDone(s.addRecentPlaylists(QStringLiteral("pl.1")));
-                          },
-                          "POST", "/api/playlists/recent/add",
-                          R"({"PlaylistId":"pl.1","storeFront":"us"})", R"("done")"},
-        LirvaEndpointCase{"rating_add", "songs/rating/add", 200, "{}",
-                          [](LirvaService &s) {
-                              components::song::RatingResponseDto dto;
-                              dto.data = {{QStringLiteral("A"), QStringLiteral("us"), 1},
-                                          {QStringLiteral("B"), std::nullopt, -1}};
-                              return lirvaBool(s.addRatingSongs(dto));
-                          },
-                          "POST", "/api/songs/rating/add",
-                          R"({"data":[{"isrc":"A","storeFront":"us","rating":1},{"isrc":"B","rating":-1}]})",
-                          "true"},
-        LirvaEndpointCase{"statistic_add", "songs/statistic/add", 200, "{}",
-                          [](LirvaService &s) {
-                              return lirvaDone(s.addStatisticSongs(
-                                  LirvaServiceFixture::song(kLirvaServiceSong), QStringLiteral("us"),
-                                  QStringLiteral("pl.9")));
-                          },
-                          "POST", "/api/songs/statistic/add",
-                          R"({"isrc":"USRC1","storeFront":"us","rating":1,"trackId":"111","playlistId":"pl.9","artistIds":["art1"]})",
-                          R"("done")"},
-        LirvaEndpointCase{"recent_song_add", "songs/recent/add", 200, "{}",
-                          [](LirvaService &s) {
-                              return lirvaDone(s.addRecentSongs(
-                                  LirvaServiceFixture::song(kLirvaServiceSong), QStringLiteral("de")));
-                          },
-                          "POST", "/api/songs/recent/add",
-                          R"({"isrc":"USRC1","storeFront":"de","rating":1,"trackId":"111","artistIds":["art1"]})",
-                          R"("done")"},
-        LirvaEndpointCase{"artist_rating_sync", "artist/rating/sync/v2", 200,
-                          R"({"ratings":[{"id":"a1","rating":1},{"id":"a3","rating":-1,"storeFront":"de"}],"acknowledgedOperationIds":["op1"]})",
-                          lirvaSync, "POST", "/api/artist/rating/sync/v2",
-                          R"({"operations":[{"operationId":"op1","artistId":"a1","action":"add","rating":1,"storeFront":"de"}],
+                          "GET",
+                          "/api/playlist/us/pl.1/author/artists/dislikes?offset=100&limit=50", "",
+                          R"({"artists":[]})"},
+        LirvaEndpointCase{
+            "author_summary", "playlist/de/pl.2/author/ratings/summary", 200, R"({"likes":2})",
+            [](LirvaService &s) {
+                return lirvaJson(s.getPlaylistAuthorRatingsSummary(QStringLiteral("de"),
+                                                                   QStringLiteral("pl.2")));
+            },
+            "GET", "/api/playlist/de/pl.2/author/ratings/summary", "", R"({"likes":2})"},
+        LirvaEndpointCase{
+            "recent_album_add", "albums/recent/add", 200, "{}",
+            [](LirvaService &s) { return lirvaDone(s.addRecentAlbums(QStringLiteral("1440"))); },
+            "POST", "/api/albums/recent/add", R"({"AlbumId":"1440","storeFront":"us"})",
+            R"("done")"},
+        LirvaEndpointCase{
+            "recent_playlist_add", "playlists/recent/add", 200, "{}",
+            [](LirvaService &s) { return lirvaDone(s.addRecentPlaylists(QStringLiteral("pl.1"))); },
+            "POST", "/api/playlists/recent/add", R"({"PlaylistId":"pl.1","storeFront":"us"})",
+            R"("done")"},
+        LirvaEndpointCase{
+            "rating_add", "songs/rating/add", 200, "{}",
+            [](LirvaService &s) {
+                components::song::RatingResponseDto dto;
+                dto.data = {{QStringLiteral("A"), QStringLiteral("us"), 1},
+                            {QStringLiteral("B"), std::nullopt, -1}};
+                return lirvaBool(s.addRatingSongs(dto));
+            },
+            "POST", "/api/songs/rating/add",
+            R"({"data":[{"isrc":"A","storeFront":"us","rating":1},{"isrc":"B","rating":-1}]})",
+            "true"},
+        LirvaEndpointCase{
+            "statistic_add", "songs/statistic/add", 200, "{}",
+            [](LirvaService &s) {
+                return lirvaDone(s.addStatisticSongs(LirvaServiceFixture::song(kLirvaServiceSong),
+                                                     QStringLiteral("us"), QStringLiteral("pl.9")));
+            },
+            "POST", "/api/songs/statistic/add",
+            R"({"isrc":"USRC1","storeFront":"us","rating":1,"trackId":"111","playlistId":"pl.9","artistIds":["art1"]})",
+            R"("done")"},
+        LirvaEndpointCase{
+            "recent_song_add", "songs/recent/add", 200, "{}",
+            [](LirvaService &s) {
+                return lirvaDone(s.addRecentSongs(LirvaServiceFixture::song(kLirvaServiceSong),
+                                                  QStringLiteral("de")));
+            },
+            "POST", "/api/songs/recent/add",
+            R"({"isrc":"USRC1","storeFront":"de","rating":1,"trackId":"111","artistIds":["art1"]})",
+            R"("done")"},
+        LirvaEndpointCase{
+            "artist_rating_sync", "artist/rating/sync/v2", 200,
+            R"({"ratings":[{"id":"a1","rating":1},{"id":"a3","rating":-1,"storeFront":"de"}],"acknowledgedOperationIds":["op1"]})",
+            lirvaSync, "POST", "/api/artist/rating/sync/v2",
+            R"({"operations":[{"operationId":"op1","artistId":"a1","action":"add","rating":1,"storeFront":"de"}],
                               "legacyRatings":[{"id":"a2","rating":-1,"storeFront":"us"}]})",
-                          R"({"ratings":[["a1",1,"us"],["a3",-1,"de"]],"acknowledged":["op1"]})"},
-        LirvaEndpointCase{"artist_rating_sync_bad_snapshot", "artist/rating/sync/v2", 200,
-                          R"({"ratings":[{"id":"null","rating":1}],"acknowledgedOperationIds":[]})",
-                          lirvaSync, "POST", "/api/artist/rating/sync/v2",
-                          R"({"operations":[{"operationId":"op1","artistId":"a1","action":"add","rating":1,"storeFront":"de"}],
+            R"({"ratings":[["a1",1,"us"],["a3",-1,"de"]],"acknowledged":["op1"]})"},
+        LirvaEndpointCase{
+            "artist_rating_sync_bad_snapshot", "artist/rating/sync/v2", 200,
+            R"({"ratings":[{"id":"null","rating":1}],"acknowledgedOperationIds":[]})", lirvaSync,
+            "POST", "/api/artist/rating/sync/v2",
+            R"({"operations":[{"operationId":"op1","artistId":"a1","action":"add","rating":1,"storeFront":"de"}],
                               "legacyRatings":[{"id":"a2","rating":-1,"storeFront":"us"}]})",
-                          "null"}),
+            "null"}),
     [](const ::testing::TestParamInfo<LirvaEndpointCase> &info) { return info.param.name; });
 
 class LirvaServiceTest : public LirvaServiceFixture {};
@@ -340,8 +343,9 @@ struct LirvaQuietFailureCase {
     int status;
 };
 
-class LirvaServiceQuietFailureTest : public LirvaServiceFixture,
-                                     public ::testing::WithParamInterface<LirvaQuietFailureCase> {};
+class LirvaServiceQuietFailureTest
+    : public LirvaServiceFixture
+    , public ::testing::WithParamInterface<LirvaQuietFailureCase> {};
 
 TEST_P(LirvaServiceQuietFailureTest, QuietReadsGiveNothingAndWritesNeverThrow) {
     const int status = GetParam().status;
@@ -367,12 +371,13 @@ TEST_P(LirvaServiceQuietFailureTest, QuietReadsGiveNothingAndWritesNeverThrow) {
     EXPECT_FALSE(logger.all().contains(QStringLiteral("acct-secret-token")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, LirvaServiceQuietFailureTest,
-    ::testing::Values(LirvaQuietFailureCase{"multiple_choices", 300},
-                      LirvaQuietFailureCase{"not_found", 404},
-                      LirvaQuietFailureCase{"server_error", 503}),
-    [](const ::testing::TestParamInfo<LirvaQuietFailureCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Statuses, LirvaServiceQuietFailureTest,
+                         ::testing::Values(LirvaQuietFailureCase{"multiple_choices", 300},
+                                           LirvaQuietFailureCase{"not_found", 404},
+                                           LirvaQuietFailureCase{"server_error", 503}),
+                         [](const ::testing::TestParamInfo<LirvaQuietFailureCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(LirvaServiceTest, AMalformedAnswerIsAFailureNotACrash) {
     server.route(QStringLiteral("/api/songs/recent/isrcs"),
@@ -388,9 +393,9 @@ TEST_F(LirvaServiceTest, AMalformedAnswerIsAFailureNotACrash) {
 }
 
 TEST_F(LirvaServiceTest, TheSharedPlaylistCacheIsUsedOnlyWhenAskedAndAlwaysRefreshed) {
-    server.routeSequence(QStringLiteral("/api/playlists/link/lv.a-1"),
-                         {ScriptedReply::json(200, R"({"v":1})"),
-                          ScriptedReply::json(200, R"({"v":2})")});
+    server.routeSequence(
+        QStringLiteral("/api/playlists/link/lv.a-1"),
+        {ScriptedReply::json(200, R"({"v":1})"), ScriptedReply::json(200, R"({"v":2})")});
     EXPECT_EQ(test::runTask(service->getSharedPlaylist(QStringLiteral("lv.a-1"), true))->dump(),
               R"({"v":1})");
     EXPECT_EQ(test::runTask(service->getSharedPlaylist(QStringLiteral("lv.a-1"), true))->dump(),
@@ -417,8 +422,9 @@ struct LirvaUnsafeIdCase {
     QString id;
 };
 
-class LirvaServiceUnsafeIdTest : public LirvaServiceFixture,
-                                 public ::testing::WithParamInterface<LirvaUnsafeIdCase> {};
+class LirvaServiceUnsafeIdTest
+    : public LirvaServiceFixture
+    , public ::testing::WithParamInterface<LirvaUnsafeIdCase> {};
 
 TEST_P(LirvaServiceUnsafeIdTest, AnIdOutOfFormNeverReachesAPath) {
     const LirvaUnsafeIdCase &c = GetParam();
@@ -435,12 +441,13 @@ TEST_P(LirvaServiceUnsafeIdTest, AnIdOutOfFormNeverReachesAPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ids, LirvaServiceUnsafeIdTest,
-    ::testing::Values(LirvaUnsafeIdCase{"traversal", QStringLiteral("us"), QStringLiteral("../push/all")},
-                      LirvaUnsafeIdCase{"query", QStringLiteral("us"), QStringLiteral("pl.1?x=1")},
-                      LirvaUnsafeIdCase{"slash", QStringLiteral("us"), QStringLiteral("pl.1/x")},
-                      LirvaUnsafeIdCase{"blank", QStringLiteral("us"), QStringLiteral(" ")},
-                      LirvaUnsafeIdCase{"newline", QStringLiteral("us"), QStringLiteral("pl.1\n")},
-                      LirvaUnsafeIdCase{"bad_storefront", QStringLiteral("u/s"), QStringLiteral("pl.1")}),
+    ::testing::Values(
+        LirvaUnsafeIdCase{"traversal", QStringLiteral("us"), QStringLiteral("../push/all")},
+        LirvaUnsafeIdCase{"query", QStringLiteral("us"), QStringLiteral("pl.1?x=1")},
+        LirvaUnsafeIdCase{"slash", QStringLiteral("us"), QStringLiteral("pl.1/x")},
+        LirvaUnsafeIdCase{"blank", QStringLiteral("us"), QStringLiteral(" ")},
+        LirvaUnsafeIdCase{"newline", QStringLiteral("us"), QStringLiteral("pl.1\n")},
+        LirvaUnsafeIdCase{"bad_storefront", QStringLiteral("u/s"), QStringLiteral("pl.1")}),
     [](const ::testing::TestParamInfo<LirvaUnsafeIdCase> &info) { return info.param.name; });
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <QtCore/QUuid>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::services::common::lirva {
@@ -78,16 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlaylistShareMemoKeyTest, HashesTheCompactArrayOfOwnerStorefrontNameAndIsrcs) {
     // uuid5(NAMESPACE_URL, '["user:u-1","us","Road Mix",["USRC17607839","GBAYE0601498"]]')
-    EXPECT_EQ(PlaylistShareCache::memoKey(QStringLiteral("user:u-1"), QStringLiteral("US"),
-                                          QStringLiteral(" Road Mix "),
-                                          {QStringLiteral("USRC17607839"),
-                                           QStringLiteral("GBAYE0601498")}),
+    EXPECT_EQ(PlaylistShareCache::memoKey(
+                  QStringLiteral("user:u-1"), QStringLiteral("US"), QStringLiteral(" Road Mix "),
+                  {QStringLiteral("USRC17607839"), QStringLiteral("GBAYE0601498")}),
               QStringLiteral("playlistShare.v1.75efae52-cf03-5dea-835d-228435f0170f"));
     // Quotes escaped, non-ASCII kept, repeats kept.
-    EXPECT_EQ(PlaylistShareCache::memoKey(QStringLiteral("device:d-9"), QStringLiteral("de"),
-                                          QStringLiteral("Café \"Nacht\""),
-                                          {QStringLiteral("DEA620900001"),
-                                           QStringLiteral("DEA620900001")}),
+    EXPECT_EQ(PlaylistShareCache::memoKey(
+                  QStringLiteral("device:d-9"), QStringLiteral("de"),
+                  QStringLiteral("Café \"Nacht\""),
+                  {QStringLiteral("DEA620900001"), QStringLiteral("DEA620900001")}),
               QStringLiteral("playlistShare.v1.162ac9ec-35ed-5766-9a5e-a685d35010c3"));
 }
 
@@ -105,6 +106,24 @@ TEST(PlaylistShareMemoKeyTest, BlanksAndCaseDoNotMatterButOrderDoes) {
     EXPECT_NE(PlaylistShareCache::memoKey(QStringLiteral("user:2"), QStringLiteral("us"),
                                           QStringLiteral("Mix"), songs),
               key);
+}
+
+TEST(PlaylistShareOwnerKeyTest, PrefersTheUserThenTheDevice) {
+    EXPECT_EQ(playlistShareOwnerKey(utils::Json{{"UserId", "u7"}, {"DeviceId", "d1"}}),
+              QStringLiteral("user:u7"));
+    EXPECT_EQ(playlistShareOwnerKey(utils::Json{{"UserId", ""}, {"DeviceId", "d1"}}),
+              QStringLiteral("device:d1"));
+    for (const std::optional<utils::Json> &claims :
+         {std::optional<utils::Json>(), std::optional<utils::Json>(utils::Json{{"UserId", 5}}),
+          std::optional<utils::Json>(utils::Json{{"UserId", ""}, {"DeviceId", ""}})}) {
+        try {
+            (void)playlistShareOwnerKey(claims);
+            ADD_FAILURE() << "an owner without id";
+        } catch (const PlaylistShareError &error) {
+            EXPECT_EQ(error.text(),
+                      QStringLiteral("Could not identify the playlist owner. Please try again."));
+        }
+    }
 }
 
 TEST(SharedPlaylistIdTest, AcceptsOnlyTheSharedForm) {

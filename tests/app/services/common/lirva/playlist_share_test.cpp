@@ -25,8 +25,9 @@ protected:
     void answerCreate(QByteArray answer) {
         server.route(QStringLiteral("/api/songs/sync"),
                      [](const ScriptedRequest &) { return ScriptedReply::json(200, "{}"); });
-        server.route(QStringLiteral("/api/playlists/link/create"),
-                     [answer](const ScriptedRequest &) { return ScriptedReply::json(200, answer); });
+        server.route(
+            QStringLiteral("/api/playlists/link/create"),
+            [answer](const ScriptedRequest &) { return ScriptedReply::json(200, answer); });
     }
 
     QCoro::Task<QString> share(std::optional<QString> playlistId = std::nullopt,
@@ -84,9 +85,9 @@ struct PlaylistShareBadAnswerCase {
     QByteArray answer;
 };
 
-class PlaylistShareBadAnswerTest : public PlaylistShareTest,
-                                   public ::testing::WithParamInterface<PlaylistShareBadAnswerCase> {
-};
+class PlaylistShareBadAnswerTest
+    : public PlaylistShareTest
+    , public ::testing::WithParamInterface<PlaylistShareBadAnswerCase> {};
 
 TEST_P(PlaylistShareBadAnswerTest, AnAnswerWithoutASharedIdIsAnErrorAndNothingIsKept) {
     answerCreate(GetParam().answer);
