@@ -68,6 +68,18 @@ TEST_F(PlaylistShareTest, TwoOverlappingSharesOfOneListCreateItOnce) {
     EXPECT_EQ(creates(), 1);
 }
 
+TEST_F(PlaylistShareTest, AFailedCreationFailsEveryoneWhoJoinedItAndIsTriedAgainLater) {
+    answerCreate(R"("")");
+    QCoro::Task<QString> first = share();
+    QCoro::Task<QString> second = share();
+    EXPECT_THROW((void)test::runTask(std::move(first)), PlaylistShareError);
+    EXPECT_THROW((void)test::runTask(std::move(second)), PlaylistShareError);
+    EXPECT_EQ(creates(), 1);
+    answerCreate(R"("lv.a-8")");
+    EXPECT_EQ(test::runTask(share()), QStringLiteral("https://lirva.example/playlist/us/lv.a-8"));
+    EXPECT_EQ(creates(), 2);
+}
+
 TEST_F(PlaylistShareTest, TheSameListIsReusedAfterARestart) {
     answerCreate(R"("lv.a-77")");
     (void)test::runTask(share());
