@@ -9,6 +9,7 @@
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
 #include "utils/qt_scheduler.h"
+#include "utils/shared_completion.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -56,6 +57,36 @@ TEST_F(CommonDiTest, RegistersTheTaskQueueTheFacadeAndThePlayer) {
         container.get<cache_base::TaskManager>(QStringLiteral("sync_rating_songs"))->taskName(),
         QStringLiteral("sync_rating_songs"));
     EXPECT_NE(container.get<components::song::SongRatingBackend>(), nullptr);
+}
+
+TEST(CommonDiOrderTest, ThePlayerWaitsForTheFacadeWhichWaitsForTheSettingsDatabase) {
+    QTemporaryDir folder;
+    ServiceContainer container;
+    utils::SharedCompletion<bool> settingsOpen;
+    const QString path = folder.path();
+    container.registerSingletonAsync<cache::SettingsDriftManager>(
+        [path, settingsOpen]() -> QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> {
+            (void)co_await settingsOpen.waitAsync();
+            co_return std::make_shared<cache::SettingsDriftManager>(path,
+                                                                    utils::QtScheduler::instance());
+        });
+    toolkit::BinaryMessenger hostEnd;
+    toolkit::BinaryMessenger appEnd;
+    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
+    CommonDi(&appEnd, folder.path())
+        .registerServiceBaseScope(container, core::di::Environment::test);
+    const auto saver = core::di::ServiceKey::of<cache_base::TaskSaver>();
+    const auto facade = core::di::ServiceKey::of<lirva::LirvaService>();
+    const auto player = core::di::ServiceKey::of<AudioService>();
+    ASSERT_TRUE(test::pumpUntil([&container, &saver]() { return container.isReady(saver); }));
+    EXPECT_FALSE(container.isReady(facade));
+    EXPECT_FALSE(container.isReady(player));
+    settingsOpen.complete(true);
+    test::runTask(container.allReady());
+    EXPECT_TRUE(container.isReady(facade));
+    EXPECT_TRUE(container.isReady(player));
+    test::runTask(container.get<cache::SettingsDriftManager>()->close());
+    test::runTask(CommonDi::taskCacheManager(container)->close());
 }
 
 TEST_F(CommonDiTest, WithoutTheHostsChannelsThereIsNoPlayerService) {
