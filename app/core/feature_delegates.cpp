@@ -9,6 +9,7 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/theme/theme_di.h"
 #include "app/screens/current_play/current_play_di.h"
+#include "app/services/common/di/common_di.h"
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
 #include "app/services/di/reporting_di.h"
@@ -37,6 +38,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::PushServiceDi>();
     registry->add<services::di::CarPlayDi>();
     registry->add<theme::ThemeDi>();
+    registry->add<services::common::di::CommonDi>();
     registry->add<screens::current_play::CurrentPlayDi>();
     return registry;
 }

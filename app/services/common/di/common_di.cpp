@@ -1,0 +1,248 @@
+#include "app/services/common/di/common_di.h"
+
+#include "app/auth/common/auth_store_reader.h"
+#include "app/auth/lirva/auth_lirva_di.h"
+#include "app/auth/lirva/auth_lirva_https_service.h"
+#include "app/auth/lirva/auth_lirva_provider.h"
+#include "app/components/song/song_provider.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/config/base_preferences.h"
+#include "app/core/di/service_container.h"
+#include "app/core/http_client_base/http_client_base.h"
+#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/cache_base/rating_sender.h"
+#include "app/services/cache_base/task_manager.h"
+#include "app/services/cache_base/task_saver.h"
+#include "app/services/common/audio_service.h"
+#include "app/services/common/di/legacy_http_context.h"
+#include "app/services/common/di/lirva_song_rating_backend.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/common/lirva/playlist_share_cache.h"
+#include "app/services/http_service_base/http_service.h"
+#include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_service.h"
+#include "cache/feature_databases.h"
+#include "toolkit/binary_messenger.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+#include <QtCore/QDir>
+
+namespace lirva::app::services::common::di {
+
+namespace {
+
+using core::di::ServiceContainer;
+using core::di::ServiceKey;
+
+// Used when the configuration names no web host of the product.
+const QString kCommonDiDefaultSiteOrigin = QStringLiteral("https://lirva.app");
+
+std::optional<core::config::AppConfig> commonDiConfig(const ServiceContainer &container) {
+    if (container.isRegistered<core::config::AppSettings>()) {
+        return container.get<core::config::AppSettings>()->config();
+    }
+    if (container.isRegistered<core::config::AppConfig>()) {
+        return *container.get<core::config::AppConfig>();
+    }
+    return std::nullopt;
+}
+
+// Everything the facade holds by reference lives as long as it does.
+struct CommonDiLegacyParts {
+    CommonDiLegacyParts(ServiceContainer &container, utils::Logger &logger,
+                        core::http_client_base::HttpClientBase::Settings clientSettings,
+                        http_service_base::HttpService::Config config,
+                        cache::DriftManager *settingsStorage,
+                        lirva::PlaylistShareCache::OwnerKeyProvider ownerKey)
+        : context(container, logger)
+        , client(utils::QtScheduler::instance(), logger, std::move(clientSettings))
+        , runner(utils::QtScheduler::instance(), random)
+        , http(client, context, runner, utils::QtScheduler::instance(), logger, std::move(config))
+        , shareCache(settingsStorage, std::move(ownerKey)) {}
+
+    LegacyHttpContext context;
+    core::http_client_base::HttpClientBase client;
+    utils::SystemRandomSource random;
+    core::http_client_base::RetryRunner runner;
+    http_service_base::HttpService http;
+    lirva::PlaylistShareCache shareCache;
+    std::unique_ptr<lirva::LirvaService> service;
+};
+
+QCoro::Task<QString> commonDiOwnerKey(ServiceContainer *container) {
+    if (!container->isRegistered<auth::lirva::AuthLirvaProvider>()) {
+        throw lirva::PlaylistShareError(lirva::kPlaylistShareNoOwner);
+    }
+    const std::shared_ptr<auth::lirva::AuthLirvaProvider> provider =
+        container->get<auth::lirva::AuthLirvaProvider>();
+    const std::optional<utils::Json> claims = co_await provider->jwtMap();
+    QString key = lirva::playlistShareOwnerKey(claims);
+    co_return key;
+}
+
+std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
+                                                        core::di::Environment environment) {
+    utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
+    const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
+    core::http_client_base::HttpClientBase::Settings clientSettings;
+    http_service_base::HttpService::Config httpConfig;
+    httpConfig.environmentText = core::di::environmentText(environment);
+    QString siteOrigin = kCommonDiDefaultSiteOrigin;
+    if (config) {
+        clientSettings.musicApiBase = config->appleApi.url();
+        httpConfig.musicApiBase = clientSettings.musicApiBase;
+        httpConfig.lirvaBaseUrl = config->lirvaApi.url();
+        if (const QStringList hosts = config->webHosts(); !hosts.isEmpty()) {
+            siteOrigin = QStringLiteral("https://") + hosts.front();
+        }
+    }
+    auto parts = std::make_shared<CommonDiLegacyParts>(
+        *c, logger, std::move(clientSettings), std::move(httpConfig),
+        c->isRegistered<cache::SettingsDriftManager>() ? c->get<cache::SettingsDriftManager>().get()
+                                                       : nullptr,
+        [c]() { return commonDiOwnerKey(c); });
+
+    lirva::LirvaServiceDeps deps;
+    deps.http = &parts->http;
+    deps.logger = &logger;
+    deps.shareCache = &parts->shareCache;
+    if (c->isRegistered<auth::lirva::AuthLirvaHttpsService>(
+            QString::fromLatin1(auth::lirva::AuthLirvaDi::kServiceName))) {
+        deps.auth = auth::lirva::AuthLirvaDi::service(*c);
+    }
+    deps.reportError = [c](std::exception_ptr error, QString stackTrace) -> QCoro::Task<void> {
+        if (c->isRegistered<reporting::AnalyticService>()) {
+            co_await c->get<reporting::AnalyticService>()->errorAsync(error, stackTrace, false);
+        }
+    };
+    deps.userStorefront = [c]() {
+        return c->isRegistered<auth::AuthStoreReader>()
+                   ? c->get<auth::AuthStoreReader>()->storeFront()
+                   : QString();
+    };
+    deps.pushSent = [c]() {
+        if (c->isRegistered<settings::SettingsService>()) {
+            c->get<settings::SettingsService>()->setSendedPush();
+        }
+    };
+    deps.refreshSong = [c](apple::SongPtr song) -> QCoro::Task<apple::SongPtr> {
+        if (!c->isRegistered<components::song::SongProvider>()) {
+            co_return song;
+        }
+        const auto provider = c->get<components::song::SongProvider>();
+        apple::SongPtr refreshed = co_await provider->refreshSongByCacheAsync(song);
+        co_return refreshed;
+    };
+    deps.siteOrigin = siteOrigin;
+    parts->service = std::make_unique<lirva::LirvaService>(std::move(deps));
+    return std::shared_ptr<lirva::LirvaService>(parts, parts->service.get());
+}
+
+std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
+                                                 toolkit::BinaryMessenger &messenger,
+                                                 core::di::Environment environment) {
+    utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
+    const std::shared_ptr<lirva::LirvaService> facade = c->get<lirva::LirvaService>();
+    AudioServiceHooks hooks;
+    hooks.postStatistic = [facade](apple::SongPtr song, QString storefront,
+                                   std::optional<QString> playlistId) {
+        utils::spawn(facade->addStatisticSongs(std::move(song), std::move(storefront),
+                                               std::move(playlistId)));
+    };
+    hooks.storefront = [c]() -> std::optional<QString> {
+        if (!c->isRegistered<auth::AuthStoreReader>()) {
+            return std::nullopt;
+        }
+        return c->get<auth::AuthStoreReader>()->storeFront();
+    };
+    hooks.analytics = [c](const QString &name) {
+        if (c->isRegistered<reporting::AnalyticService>()) {
+            utils::spawn(c->get<reporting::AnalyticService>()->logEventAsync(name));
+        }
+    };
+    AudioServiceOptions options;
+    options.testEnvironment = core::di::usesLocalDeviceId(environment);
+    return std::make_shared<AudioService>(messenger, utils::QtScheduler::instance(), logger,
+                                          std::move(hooks), options);
+}
+
+} // namespace
+
+void CommonDi::registerServiceBaseScope(ServiceContainer &container,
+                                        core::di::Environment environment) {
+    ServiceContainer *c = &container;
+    const QString folder =
+        m_dataFolder.isEmpty() ? core::config::applicationDataFolder() : m_dataFolder;
+
+    container.registerSingletonAsync<cache::TaskDriftManager>(
+        [folder]() -> QCoro::Task<std::shared_ptr<cache::TaskDriftManager>> {
+            QDir().mkpath(folder);
+            co_return std::make_shared<cache::TaskDriftManager>(folder,
+                                                                utils::QtScheduler::instance());
+        });
+    const std::vector<ServiceKey> needsTasks{ServiceKey::of<cache::TaskDriftManager>()};
+    container.registerSingletonAsync<cache_base::TaskSaver>(
+        [c]() -> QCoro::Task<std::shared_ptr<cache_base::TaskSaver>> {
+            co_return std::make_shared<cache_base::TaskSaver>(*c->get<cache::TaskDriftManager>(),
+                                                              utils::QtScheduler::instance());
+        },
+        needsTasks);
+    container.registerSingletonAsync<cache_base::TaskManager>(
+        [c]() -> QCoro::Task<std::shared_ptr<cache_base::TaskManager>> {
+            co_return std::make_shared<cache_base::TaskManager>(
+                *c->get<cache::TaskDriftManager>(), utils::QtScheduler::instance(),
+                [c]() -> cache_base::RatingSender * {
+                    return c->isRegistered<cache_base::RatingSender>()
+                               ? c->get<cache_base::RatingSender>().get()
+                               : nullptr;
+                },
+                &utils::LoggerDi::logger(QStringLiteral("taskManager")));
+        },
+        needsTasks, QString::fromLatin1(kTaskManagerName));
+
+    std::vector<ServiceKey> needsLirva{ServiceKey::of<cache_base::TaskSaver>()};
+    if (container.isRegistered<cache::SettingsDriftManager>()) {
+        needsLirva.push_back(ServiceKey::of<cache::SettingsDriftManager>());
+    }
+    container.registerSingletonAsync<lirva::LirvaService>(
+        [c, environment]() -> QCoro::Task<std::shared_ptr<lirva::LirvaService>> {
+            co_return commonDiBuildLirva(c, environment);
+        },
+        needsLirva);
+    container.registerLazySingleton<components::song::SongRatingBackend>([c]() {
+        return std::make_shared<LirvaSongRatingBackend>(
+            [c]() { return c->get<lirva::LirvaService>(); });
+    });
+
+    toolkit::BinaryMessenger *messenger = m_messenger;
+    if (messenger == nullptr && container.isRegistered<toolkit::BinaryMessenger>()) {
+        messenger = container.get<toolkit::BinaryMessenger>().get();
+    }
+    if (messenger != nullptr) {
+        container.registerSingletonAsync<AudioService>(
+            [c, messenger, environment]() -> QCoro::Task<std::shared_ptr<AudioService>> {
+                co_return commonDiBuildAudio(c, *messenger, environment);
+            },
+            {ServiceKey::of<lirva::LirvaService>()});
+    }
+}
+
+std::shared_ptr<AudioService> CommonDi::audioService(const ServiceContainer &container) {
+    return container.get<AudioService>();
+}
+
+std::shared_ptr<cache_base::TaskSaver> CommonDi::taskSaver(const ServiceContainer &container) {
+    return container.get<cache_base::TaskSaver>();
+}
+
+std::shared_ptr<cache::DriftManager> CommonDi::taskCacheManager(const ServiceContainer &container) {
+    return container.get<cache::TaskDriftManager>();
+}
+
+std::shared_ptr<lirva::LirvaService> CommonDi::lirvaService(const ServiceContainer &container) {
+    return container.get<lirva::LirvaService>();
+}
+
+} // namespace lirva::app::services::common::di

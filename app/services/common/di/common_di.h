@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace lirva::cache {
+class DriftManager;
+}
+
+namespace lirva::toolkit {
+class BinaryMessenger;
+}
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::services::cache_base {
+class TaskSaver;
+}
+
+namespace lirva::app::services::common {
+class AudioService;
+namespace lirva {
+class LirvaService;
+}
+} // namespace lirva::app::services::common
+
+namespace lirva::app::services::common::di {
+
+// Registers the common services of playback and of the legacy backend, in
+// this order, each built once what it depends on is ready: the task
+// database (entries kept 7 days), `TaskSaver`, the rating task queue
+// ("sync_rating_songs"), `LirvaService` over the legacy road (after the task
+// saver and the settings database, which keeps its share memo), the
+// song-rating backend over it, and `AudioService` (after `LirvaService`;
+// only where the host's channels are reachable: a messenger given here or
+// registered in the container).
+class CommonDi final : public core::di::ServiceBaseDIDelegate {
+public:
+    static constexpr const char *kTaskManagerName = "sync_rating_songs";
+
+    // `dataFolder`: where the task database lives (the application's data
+    // folder when empty).
+    explicit CommonDi(toolkit::BinaryMessenger *messenger = nullptr, QString dataFolder = {})
+        : m_messenger(messenger), m_dataFolder(std::move(dataFolder)) {}
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("CommonDi"); }
+    void registerServiceBaseScope(core::di::ServiceContainer &container,
+                                  core::di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<AudioService>
+    audioService(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<cache_base::TaskSaver>
+    taskSaver(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<cache::DriftManager>
+    taskCacheManager(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<lirva::LirvaService>
+    lirvaService(const core::di::ServiceContainer &container);
+
+private:
+    toolkit::BinaryMessenger *m_messenger;
+    QString m_dataFolder;
+};
+
+} // namespace lirva::app::services::common::di

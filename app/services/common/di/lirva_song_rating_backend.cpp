@@ -1,0 +1,16 @@
+#include "app/services/common/di/lirva_song_rating_backend.h"
+
+#include "app/services/common/lirva/lirva_service.h"
+
+namespace lirva::app::services::common::di {
+
+QCoro::Task<bool> LirvaSongRatingBackend::addRatingSongs(components::song::RatingResponseDto body) {
+    const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
+    if (!service) {
+        co_return false;
+    }
+    const bool accepted = co_await service->addRatingSongs(std::move(body));
+    co_return accepted;
+}
+
+} // namespace lirva::app::services::common::di

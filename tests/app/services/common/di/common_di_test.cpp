@@ -1,0 +1,116 @@
+#include "app/components/song/rating_song.h"
+#include "app/core/di/service_container.h"
+#include "app/services/cache_base/task_manager.h"
+#include "app/services/cache_base/task_saver.h"
+#include "app/services/common/audio_service.h"
+#include "app/services/common/di/common_di.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "cache/feature_databases.h"
+#include "tests/support/run_task.h"
+#include "toolkit/binary_messenger.h"
+#include "utils/qt_scheduler.h"
+#include "utils/shared_completion.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::services::common::di {
+namespace {
+
+using core::di::ServiceContainer;
+
+// The registration in a container of its own, with the settings database it
+// needs from another module.
+class CommonDiTest : public ::testing::Test {
+protected:
+    void registerAll(toolkit::BinaryMessenger *messenger) {
+        const QString path = folder.path();
+        container.registerSingletonAsync<cache::SettingsDriftManager>(
+            [path]() -> QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> {
+                co_return std::make_shared<cache::SettingsDriftManager>(
+                    path, utils::QtScheduler::instance());
+            });
+        CommonDi(messenger, folder.path())
+            .registerServiceBaseScope(container, core::di::Environment::test);
+        test::runTask(container.allReady());
+    }
+
+    void TearDown() override {
+        test::runTask(container.get<cache::SettingsDriftManager>()->close());
+        test::runTask(CommonDi::taskCacheManager(container)->close());
+    }
+
+    QTemporaryDir folder;
+    ServiceContainer container;
+};
+
+TEST_F(CommonDiTest, RegistersTheTaskQueueTheFacadeAndThePlayer) {
+    toolkit::BinaryMessenger hostEnd;
+    toolkit::BinaryMessenger appEnd;
+    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
+    registerAll(&appEnd);
+    EXPECT_NE(CommonDi::taskSaver(container), nullptr);
+    EXPECT_NE(CommonDi::lirvaService(container), nullptr);
+    EXPECT_NE(CommonDi::audioService(container), nullptr);
+    EXPECT_EQ(
+        container.get<cache_base::TaskManager>(QStringLiteral("sync_rating_songs"))->taskName(),
+        QStringLiteral("sync_rating_songs"));
+    EXPECT_NE(container.get<components::song::SongRatingBackend>(), nullptr);
+}
+
+TEST(CommonDiOrderTest, ThePlayerWaitsForTheFacadeWhichWaitsForTheSettingsDatabase) {
+    QTemporaryDir folder;
+    ServiceContainer container;
+    utils::SharedCompletion<bool> settingsOpen;
+    const QString path = folder.path();
+    container.registerSingletonAsync<cache::SettingsDriftManager>(
+        [path, settingsOpen]() -> QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> {
+            (void)co_await settingsOpen.waitAsync();
+            co_return std::make_shared<cache::SettingsDriftManager>(path,
+                                                                    utils::QtScheduler::instance());
+        });
+    toolkit::BinaryMessenger hostEnd;
+    toolkit::BinaryMessenger appEnd;
+    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
+    CommonDi(&appEnd, folder.path())
+        .registerServiceBaseScope(container, core::di::Environment::test);
+    const auto saver = core::di::ServiceKey::of<cache_base::TaskSaver>();
+    const auto facade = core::di::ServiceKey::of<lirva::LirvaService>();
+    const auto player = core::di::ServiceKey::of<AudioService>();
+    ASSERT_TRUE(test::pumpUntil([&container, &saver]() { return container.isReady(saver); }));
+    EXPECT_FALSE(container.isReady(facade));
+    EXPECT_FALSE(container.isReady(player));
+    settingsOpen.complete(true);
+    test::runTask(container.allReady());
+    EXPECT_TRUE(container.isReady(facade));
+    EXPECT_TRUE(container.isReady(player));
+    test::runTask(container.get<cache::SettingsDriftManager>()->close());
+    test::runTask(CommonDi::taskCacheManager(container)->close());
+}
+
+TEST_F(CommonDiTest, WithoutTheHostsChannelsThereIsNoPlayerService) {
+    registerAll(nullptr);
+    EXPECT_NE(CommonDi::lirvaService(container), nullptr);
+    EXPECT_FALSE(container.isRegistered<AudioService>());
+}
+
+TEST_F(CommonDiTest, ASharedPlaylistNeedsASignedInOwner) {
+    registerAll(nullptr);
+    auto song = std::make_shared<apple::Song>();
+    song->id = QStringLiteral("1");
+    song->attributes.emplace();
+    song->attributes->isrc = QStringLiteral("USRC1");
+    song->attributes->name = QStringLiteral("A");
+    try {
+        (void)test::runTask(CommonDi::lirvaService(container)->getPlaylistShareUrl(
+            QStringLiteral("Mix"), {song}, std::nullopt, QStringLiteral("us")));
+        ADD_FAILURE() << "shared without an owner";
+    } catch (const lirva::PlaylistShareError &error) {
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("Could not identify the playlist owner. Please try again."));
+    }
+}
+
+} // namespace
+} // namespace lirva::app::services::common::di
