@@ -269,6 +269,49 @@ TEST_F(OutputVolumeScriptedTest, SetVolumeAsyncWithoutASettableOutputFails) {
     audio.dispose();
 }
 
+// The host's event stream, driven by the test.
+class OutputVolumeTestStream final : public toolkit::StreamHandler {
+public:
+    std::optional<toolkit::MethodError> onListen(const Value &,
+                                                 std::shared_ptr<toolkit::EventSink> s) override {
+        sink = std::move(s);
+        return std::nullopt;
+    }
+    std::optional<toolkit::MethodError> onCancel(const Value &) override {
+        sink.reset();
+        return std::nullopt;
+    }
+    std::shared_ptr<toolkit::EventSink> sink;
+};
+
+TEST_F(OutputVolumeScriptedTest, EventsFeedTheValueAStreamErrorClearsItAndBadMapsAreSkipped) {
+    auto stream = std::make_shared<OutputVolumeTestStream>();
+    toolkit::EventChannel events(hostEnd, QStringLiteral("app.lirva/volume/events"));
+    events.setStreamHandler(stream);
+    answers = {outputMap(0.5)};
+    lirva::test::runTask(volume.start());
+    QCoreApplication::processEvents();
+    ASSERT_NE(stream->sink, nullptr);
+    EXPECT_EQ(volume.value()->volume, 0.5);
+
+    stream->sink->success(outputMap(0.25));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(volume.value()->volume, 0.25);
+    // A map with a value of the wrong kind is left out; the stream goes on.
+    stream->sink->success(Value{{"outputId", 7}, {"volume", 0.9}});
+    stream->sink->success(Value("not a map"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(volume.value()->volume, 0.25);
+    stream->sink->error(QStringLiteral("device_lost"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(volume.value().has_value());
+    stream->sink->success(outputMap(0.75));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(volume.value()->volume, 0.75);
+    EXPECT_EQ(changes, 4);
+    events.setStreamHandler(nullptr);
+}
+
 struct OutputVolumeMapCase {
     const char *name;
     Value map;
