@@ -251,6 +251,8 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     }
     const bool remote = bloc.isRemoteControlMode();
     const CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
+    // The bloc may be closed and gone while the player answers.
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
 
     if (state->data() && *state->data() == model) {
         if (remote && state->isLoading() && model.currentPlayModel) {
@@ -303,7 +305,7 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             if (audio != nullptr) {
                 item = co_await audio->nowPlayingAsync();
             }
-            if (!stillCurrent()) {
+            if (!*alive || !stillCurrent()) {
                 co_return;
             }
             const std::optional<QString> expected = sharedSessionCatalogId(previousSong);
@@ -352,6 +354,9 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                         co_await audio->resumeAsync();
                     }
                 } catch (const std::exception &error) {
+                    if (!*alive) {
+                        co_return;
+                    }
                     sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Fast switch failed: ") +
                                                  QString::fromUtf8(error.what()) +
                                                  QStringLiteral(" - reverting to slow reload"));
