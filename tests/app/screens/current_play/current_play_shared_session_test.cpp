@@ -234,6 +234,28 @@ TEST_F(SharedSessionFixture, AStateEqualToTheCurrentOneEmitsNothing) {
     EXPECT_TRUE(peer->calls().empty());
 }
 
+TEST_F(SharedSessionFixture, WhileSteeringAnEqualStateEndsTheLoading) {
+    // Songs without ISRC keys: a first state of the fresh (loading) bloc
+    // counts as the same song, so the bloc keeps loading with the queue.
+    const auto songs = harnessSongs(3, QStringLiteral("s"), false);
+    apply(wsMap(songs, 0, QStringLiteral("pause"), 0.0));
+    ASSERT_TRUE(bloc->state().isLoading());
+    ASSERT_TRUE(data().currentPlayModel.has_value());
+    transitions.clear();
+    auto equal = std::make_shared<SyncWsPlayEvent>();
+    equal->model = data();
+    bloc->add(equal);
+    pump(100);
+    EXPECT_TRUE(transitions.isEmpty());
+    manager.beginDeviceSwitch();
+    auto steering = std::make_shared<SyncWsPlayEvent>();
+    steering->model = data();
+    bloc->add(steering);
+    pump(100);
+    EXPECT_EQ(transitions, QStringList{"SyncWsPlayEvent"});
+    EXPECT_FALSE(bloc->state().isLoading());
+}
+
 TEST_F(SharedSessionFixture, ASnapshotWithoutAQueueMovesOnlyThePlayer) {
     const auto songs = harnessSongs(5);
     seed(songs, 1, 1);
