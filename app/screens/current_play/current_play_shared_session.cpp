@@ -631,7 +631,8 @@ QCoro::Task<void> SyncQueueCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             !song->id) {
             break;
         }
-        const bool playable = !bloc.deps().canPlaySong || bloc.deps().canPlaySong(*song, allLoved);
+        // Without the listening filters nothing is known to be allowed.
+        const bool playable = bloc.deps().canPlaySong && bloc.deps().canPlaySong(*song, allLoved);
         if (!playable) {
             continue;
         }

@@ -15,6 +15,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <limits>
 
 namespace lirva::app::services::common {
 namespace {
@@ -323,6 +324,17 @@ TEST_F(RemoteKeysTest, VolumeKeysStepAndClamp) {
     // The output's own volume is the base when nothing was asked for yet.
     EXPECT_DOUBLE_EQ(volume.volumes[2], 0.5625);
     EXPECT_TRUE(lastAnswer());
+}
+
+TEST_F(RemoteKeysTest, AVolumeThatIsNoNumberIsNotStepped) {
+    controls->start();
+    settle();
+    volume.out->volume = std::numeric_limits<double>::quiet_NaN();
+    press(host::remote::media_key::kSoundUp);
+    volume.out->volume.reset();
+    press(host::remote::media_key::kSoundDown);
+    EXPECT_TRUE(volume.volumes.empty());
+    EXPECT_FALSE(lastAnswer());
 }
 
 TEST_F(RemoteKeysTest, MuteTogglesTheDesiredStateElseTheOutputs) {
