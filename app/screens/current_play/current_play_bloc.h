@@ -40,6 +40,12 @@ struct CurrentPlayBlocDeps {
     std::function<std::optional<QString>()> accountId;
     // A boolean setting ("showControlPanel", "infinitePlayback", "autoPlay").
     std::function<std::optional<bool>(const QString &key)> boolSetting;
+    // Shared-session mirroring: the position slider re-reads position and
+    // duration; the song store completes a placeholder in place and says
+    // whether a song may play under the listening filters.
+    std::function<void()> songSliderChanged;
+    std::function<void(const apple::SongPtr &song, const apple::SongPtr &loaded)> fillSong;
+    std::function<bool(const apple::Song &song, bool allLoved)> canPlaySong;
 };
 
 // The state machine of playback: every playback intention and every report of

@@ -245,31 +245,64 @@ public:
     QString stackTrace;
 };
 
-class SyncWsPlayEvent final : public PendingCurrentPlayEvent {
+// One committed state of a shared session, for the bloc of the device that
+// follows it (current_play_shared_session.cpp).
+class SyncWsPlayEvent final : public CurrentPlayEvent {
 public:
-    std::optional<CurrentPlayViewModel> hostModel;
-    std::function<bool()> isStillWanted;
+    CurrentPlayViewModel model;
+    // Asked at the start and after every wait; false ends the handler.
+    std::function<bool()> isCurrent;
+    // Where the events this handler raises go; this bloc when empty.
+    std::function<void(std::shared_ptr<CurrentPlayEvent>)> raise;
+
+    [[nodiscard]] QString toString() const override;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+
+private:
+    [[nodiscard]] bool stillCurrent() const;
+    void add(CurrentPlayBloc &bloc, std::shared_ptr<CurrentPlayEvent> event) const;
+    QCoro::Task<void> applyPlayerChangesAsync(CurrentPlayBloc &bloc, CurrentPlayViewModel previous,
+                                              CurrentPlayViewModel target);
 };
 
-class SetRemotePlaybackPositionCurrentPlayEvent final : public PendingCurrentPlayEvent {
+// A seek on the position slider while this device only steers the session.
+class SetRemotePlaybackPositionCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SetRemotePlaybackPositionCurrentPlayEvent(double seconds) : seconds(seconds) {}
     double seconds;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class HydrateSharedQueueCurrentPlayEvent final : public PendingCurrentPlayEvent {
+// Catalogue songs found for placeholders of a shared queue.
+class HydrateSharedQueueCurrentPlayEvent final : public CurrentPlayEvent {
 public:
-    std::vector<apple::SongPtr> songs;
-    std::function<bool()> isStillWanted;
+    // The placeholder objects when the lookup started (compared by identity).
+    std::vector<apple::SongPtr> targets;
+    std::vector<apple::SongPtr> resolved;
+    std::function<bool()> isCurrent;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class SyncQueueCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class SyncQueueCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SyncQueueCurrentPlayEvent(QHash<QString, IsrcSong> loaded)
         : loaded(std::move(loaded)) {}
     QHash<QString, IsrcSong> loaded;
 
     [[nodiscard]] QString toString() const override;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
 } // namespace lirva::app::screens::current_play

@@ -88,6 +88,12 @@ struct CurrentPlayViewModel {
         bool resetRemoteElapsedClock = false;
     };
 
+    // The view model of a shared-session map that the share-link bloc builds
+    // (current_play_shared_session.cpp); the stopwatch travels beside it.
+    [[nodiscard]] static CurrentPlayViewModel
+    fromWsMap(const toolkit::Value &map, const std::optional<QString> &storefront,
+              std::shared_ptr<const ElapsedClock> remoteElapsedClock = nullptr);
+
     // `clock` stamps a new loading start and starts new stopwatches.
     [[nodiscard]] CurrentPlayViewModel copyWith(const Changes &changes,
                                                 const utils::Clock &clock) const;

@@ -1,6 +1,7 @@
 #include "app/services/common/audio_service.h"
 
 #include "app/apple/common/isrc_key.h"
+#include "app/services/common/output_volume.h"
 #include "app/services/common/playback_link.h"
 #include "app/services/common/playback_operation.h"
 #include "toolkit/channel_names.h"
@@ -585,6 +586,16 @@ QCoro::Task<bool> AudioService::openAppleMusicAsync() {
     utils::spawn(audioRelayAsync(*music_, QStringLiteral("openAppleMusic"), answer));
     const Value value = co_await answer.waitAsync(&scheduler_, 10'000);
     co_return value.is_boolean() && value.get<bool>();
+}
+
+QCoro::Task<void> AudioService::setVolumeAsync() {
+    OutputVolume &volume =
+        outputVolume_ != nullptr ? *outputVolume_ : OutputVolume::shared(messenger_);
+    const std::optional<AudioOutputVolume> output = co_await volume.refresh();
+    if (!output || !output->outputId || !output->canSetVolume) {
+        throw OutputVolumeUnsupportedError("Output volume control is unavailable");
+    }
+    co_await volume.set(*output->outputId, 1.0);
 }
 
 QCoro::Task<void> AudioService::checkApp(QString appUrl) {

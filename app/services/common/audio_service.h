@@ -29,6 +29,7 @@ class Logger;
 
 namespace lirva::app::services::common {
 
+class OutputVolume;
 class PlaybackLink;
 class PlaybackOperation;
 
@@ -81,6 +82,8 @@ public:
 
     // The current-play side; set once it is registered.
     void setPlaybackLink(PlaybackLink *link) { link_ = link; }
+    // The output holder `setVolumeAsync` uses; the process-wide one when unset.
+    void setOutputVolume(OutputVolume *volume) { outputVolume_ = volume; }
 
     // Commands ("/music").
     QCoro::Task<int> playAsync(std::vector<QString> ids, std::vector<apple::SongPtr> songs = {},
@@ -108,6 +111,8 @@ public:
                                        std::optional<QString> url);
     QCoro::Task<bool> openAppleMusicAsync();
     QCoro::Task<void> checkApp(QString appUrl);
+    // Full volume on the current output (developer tools).
+    QCoro::Task<void> setVolumeAsync();
     QCoro::Task<void> openApp(QString appUrl);
 
     [[nodiscard]] ShuffleState getNewShuffle(ShuffleState current);
@@ -159,6 +164,7 @@ private:
     AudioServiceHooks hooks_;
     AudioServiceOptions options_;
     PlaybackLink *link_ = nullptr;
+    OutputVolume *outputVolume_ = nullptr;
     std::unique_ptr<toolkit::MethodChannel> music_;
     QPointer<toolkit::EventSubscription> playerSubscription_;
     bool listening_ = false;

@@ -1,0 +1,179 @@
+#include "app/services/common/output_volume.h"
+
+#include "toolkit/binary_messenger.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/event_channel.h"
+#include "toolkit/method_channel.h"
+#include "utils/logger_di.h"
+
+#include <cmath>
+#include <exception>
+
+namespace lirva::app::services::common {
+
+namespace {
+
+const QString kOutputVolumeTag = QStringLiteral("OutputVolume");
+
+QString outputVolumeKindError(const char *key, const toolkit::Value &value) {
+    return QStringLiteral("type '%1' is not a valid value for \"%2\"")
+        .arg(QString::fromLatin1(value.type_name()), QString::fromLatin1(key));
+}
+
+} // namespace
+
+AudioOutputVolume AudioOutputVolume::fromJson(const toolkit::Value &map) {
+    if (!map.is_object()) {
+        throw OutputVolumeFormatError("output volume: not a map");
+    }
+    AudioOutputVolume output;
+    const auto field = [&map](const char *key) -> const toolkit::Value * {
+        const auto found = map.find(key);
+        return found == map.end() || found->is_null() ? nullptr : &*found;
+    };
+    if (const toolkit::Value *id = field("outputId")) {
+        if (!id->is_string()) {
+            throw OutputVolumeFormatError(outputVolumeKindError("outputId", *id).toStdString());
+        }
+        output.outputId = toolkit::toQString(id->get<std::string>());
+    }
+    if (const toolkit::Value *name = field("outputName")) {
+        if (!name->is_string()) {
+            throw OutputVolumeFormatError(outputVolumeKindError("outputName", *name).toStdString());
+        }
+        output.outputName = toolkit::toQString(name->get<std::string>());
+    }
+    if (const toolkit::Value *volume = field("volume")) {
+        if (!volume->is_number()) {
+            throw OutputVolumeFormatError(outputVolumeKindError("volume", *volume).toStdString());
+        }
+        output.volume = volume->get<double>();
+    }
+    if (const toolkit::Value *muted = field("muted")) {
+        if (!muted->is_boolean()) {
+            throw OutputVolumeFormatError(outputVolumeKindError("muted", *muted).toStdString());
+        }
+        output.muted = muted->get<bool>();
+    }
+    // Only a real true grants a capability: the host never says 1 for yes.
+    const auto exactlyTrue = [&field](const char *key) {
+        const toolkit::Value *value = field(key);
+        return value != nullptr && value->is_boolean() && value->get<bool>();
+    };
+    output.canSetVolume = exactlyTrue("canSetVolume");
+    output.canMute = exactlyTrue("canMute");
+    return output;
+}
+
+toolkit::Value AudioOutputVolume::toJson() const {
+    toolkit::Value map = toolkit::Value::object();
+    map["outputId"] = outputId ? toolkit::Value(toolkit::toStdString(*outputId)) : nullptr;
+    map["outputName"] = toolkit::toStdString(outputName);
+    map["volume"] = volume ? toolkit::Value(*volume) : nullptr;
+    map["muted"] = muted ? toolkit::Value(*muted) : nullptr;
+    map["canSetVolume"] = canSetVolume;
+    map["canMute"] = canMute;
+    return map;
+}
+
+bool AudioOutputVolume::sameAs(const std::optional<AudioOutputVolume> &other) const {
+    return other.has_value() && toJson() == other->toJson();
+}
+
+OutputVolume::OutputVolume(toolkit::BinaryMessenger &messenger, QObject *parent)
+    : QObject(parent)
+    , messenger_(messenger)
+    , channel_(std::make_unique<toolkit::MethodChannel>(
+          messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kVolume))) {}
+
+OutputVolume::~OutputVolume() = default;
+
+OutputVolume &OutputVolume::shared(toolkit::BinaryMessenger &messenger) {
+    // Lives until the process ends, like the host's output it mirrors.
+    static auto *instance = new OutputVolume(messenger);
+    return *instance;
+}
+
+QCoro::Task<void> OutputVolume::start() {
+    if (eventSubscription_.isNull()) {
+        toolkit::EventChannel events(messenger_, toolkit::ChannelPrefix::channelName(
+                                                     toolkit::channel_suffix::kVolumeEvents));
+        eventSubscription_ = events.receiveBroadcastStream(nullptr, this);
+        connect(eventSubscription_, &toolkit::EventSubscription::event, this,
+                [this](const toolkit::Value &event) {
+                    try {
+                        read(event);
+                    } catch (const OutputVolumeFormatError &error) {
+                        // One malformed event must not end the stream: the
+                        // next good one (or a refresh) replaces the value.
+                        utils::LoggerDi::logger(QStringLiteral("serviceCommon"))
+                            .w(QStringLiteral("Ignored malformed output event: ") +
+                                   QString::fromUtf8(error.what()),
+                               kOutputVolumeTag);
+                    }
+                });
+        connect(eventSubscription_, &toolkit::EventSubscription::error, this,
+                [this](const toolkit::MethodError &) { publish(std::nullopt); });
+    } else {
+        co_return;
+    }
+    try {
+        co_await refresh();
+    } catch (const std::exception &) {
+        publish(std::nullopt);
+    }
+}
+
+QCoro::Task<std::optional<AudioOutputVolume>> OutputVolume::refresh() {
+    const toolkit::Value answer = co_await channel_->invokeMethodAsync(QStringLiteral("get"));
+    read(answer);
+    // A copy: the holder keeps its value (a member is never moved out).
+    std::optional<AudioOutputVolume> result = value_;
+    co_return result;
+}
+
+QCoro::Task<AudioOutputVolume> OutputVolume::set(QString outputId, std::optional<double> volume,
+                                                 std::optional<bool> muted) {
+    if (volume && (!std::isfinite(*volume) || *volume < 0.0 || *volume > 1.0)) {
+        throw OutputVolumeArgumentError(
+            QStringLiteral("Invalid argument (volume): %1").arg(*volume).toStdString());
+    }
+    toolkit::Value arguments = toolkit::Value::object();
+    arguments["outputId"] = toolkit::toStdString(outputId);
+    if (volume) {
+        // -0.0 is 0 to the host as well.
+        arguments["volume"] = *volume == 0.0 ? 0.0 : *volume;
+    }
+    if (muted) {
+        arguments["muted"] = *muted;
+    }
+    const toolkit::Value answer =
+        co_await channel_->invokeMethodAsync(QStringLiteral("set"), std::move(arguments));
+    read(answer);
+    if (!value_) {
+        throw OutputVolumeStateError("No native output observation");
+    }
+    AudioOutputVolume result = *value_;
+    co_return result;
+}
+
+void OutputVolume::read(const toolkit::Value &answer) {
+    if (!answer.is_object()) {
+        return;
+    }
+    AudioOutputVolume next = AudioOutputVolume::fromJson(answer);
+    if (next.sameAs(value_)) {
+        return;
+    }
+    publish(std::move(next));
+}
+
+void OutputVolume::publish(std::optional<AudioOutputVolume> next) {
+    if (next == value_) {
+        return;
+    }
+    value_ = std::move(next);
+    emit valueChanged();
+}
+
+} // namespace lirva::app::services::common
