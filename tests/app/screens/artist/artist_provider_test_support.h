@@ -9,7 +9,9 @@
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "cache/feature_databases.h"
 #include "tests/app/services/network/https/apis/apis_services_test_support.h"
+#include "utils/shared_completion.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -41,8 +43,13 @@ public:
     syncArtistRatingsAsync(std::vector<ArtistRatingChange> operations,
                            std::vector<ArtistRating> legacyRatings) override {
         sent.push_back(Sent{operations, legacyRatings});
-        if (beforeAnswer) {
-            beforeAnswer();
+        ++concurrent;
+        maxConcurrent = std::max(maxConcurrent, concurrent);
+        const auto leave = qScopeGuard([this]() { --concurrent; });
+        if (gate) {
+            // The request is on its way until the test opens the gate.
+            const auto waiting = gate;
+            (void)co_await waiting->waitAsync();
         }
         if (!answers.empty()) {
             std::optional<ArtistRatingSyncResponse> answer = answers.front();
@@ -80,7 +87,9 @@ public:
     std::map<QString, int> snapshot;
     QSet<QString> ignored;
     bool fail = false;
-    std::function<void()> beforeAnswer;
+    std::shared_ptr<utils::SharedCompletion<bool>> gate;
+    int concurrent = 0;
+    int maxConcurrent = 0;
 };
 
 // An album of the loopback catalogue.
