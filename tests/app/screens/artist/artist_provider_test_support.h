@@ -134,6 +134,9 @@ protected:
                                                     logger);
     }
 
+    // Cache writes and syncs started by a test land before the fixture goes.
+    void TearDown() override { settle(); }
+
     // Lets started writes and syncs land, then reopens on the same files.
     void restart() {
         settle();
