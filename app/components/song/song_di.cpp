@@ -50,7 +50,8 @@ std::shared_ptr<SongProvider> songDiBuildProvider(ServiceContainer &c) {
         deps.loveToLibrary = [settings]() { return settings->loveToLibrary(); };
     }
     return std::make_shared<SongProvider>(*c.get<SongStore>(), *repository, *authStore, *catalog,
-                                          deps, utils::LoggerDi::logger(QStringLiteral("flowSong")));
+                                          deps,
+                                          utils::LoggerDi::logger(QStringLiteral("flowSong")));
 }
 
 } // namespace
@@ -78,6 +79,16 @@ void SongDi::registerServiceBaseScope(ServiceContainer &container,
     // The rating queue finds its sender under the interface.
     container.registerLazySingleton<services::cache_base::RatingSender>(
         [c]() { return c->get<SongProvider>(); });
+}
+
+void SongDi::registerScreenBaseScope(ServiceContainer &container) {
+    Q_UNUSED(container);
+}
+
+void SongDi::registerScreenUserScope(ServiceContainer &container,
+                                     core::di::Environment environment) {
+    Q_UNUSED(container);
+    Q_UNUSED(environment);
 }
 
 std::shared_ptr<SongRepository> SongDi::repository(ServiceContainer &container) {

@@ -179,8 +179,8 @@ private:
     struct RatingRead;
     using RatingUpdates = std::vector<std::pair<QString, std::vector<UpdateRatingSong>>>;
 
-    QCoro::Task<std::vector<apple::SongPtr>>
-    fillSourceSongsAsync(std::vector<apple::SongPtr> songs, bool onlyCache);
+    QCoro::Task<std::vector<apple::SongPtr>> fillSourceSongsAsync(std::vector<apple::SongPtr> songs,
+                                                                  bool onlyCache);
     QCoro::Task<void> addSongToLibraryDetached(QString id);
     void ensurePersonalRatingIdentity();
     void boundRatingMemory();

@@ -41,9 +41,9 @@ void SongProvider::updateArtist(const apple::SongPtr &song) {
     if (!song) {
         return;
     }
-    emit m_store.artistRating(UpdateRatingSong{song->id, static_cast<int>(song->rating().value_or(0)),
-                                               song->isrcKey(), m_authStore.storeFront(),
-                                               song->artistId()});
+    emit m_store.artistRating(
+        UpdateRatingSong{song->id, static_cast<int>(song->rating().value_or(0)), song->isrcKey(),
+                         m_authStore.storeFront(), song->artistId()});
 }
 
 QCoro::Task<std::vector<apple::SongPtr>>

@@ -46,8 +46,8 @@ void artistProviderMark(apple::Album &album, const QString &storeFront) {
 
 ArtistProvider::ArtistProvider(ArtistRepository &repository, ArtistStore &store,
                                services::network::CatalogAppleHttpsService &catalog,
-                               ArtistRatingBackend &backend,
-                               const auth::AuthStoreReader &authStore, utils::Logger &logger)
+                               ArtistRatingBackend &backend, const auth::AuthStoreReader &authStore,
+                               utils::Logger &logger)
     : m_repository(repository)
     , m_store(store)
     , m_catalog(catalog)
@@ -72,10 +72,8 @@ void ArtistProvider::remember(const QString &key, const apple::Artist &artist) {
     }
 }
 
-QCoro::Task<std::optional<apple::Artist>>
-ArtistProvider::getArtistDetailsByIdAsync(std::optional<QString> id,
-                                          std::optional<QString> storeFrontForRequest,
-                                          bool useCache) {
+QCoro::Task<std::optional<apple::Artist>> ArtistProvider::getArtistDetailsByIdAsync(
+    std::optional<QString> id, std::optional<QString> storeFrontForRequest, bool useCache) {
     if (!id) {
         co_return std::nullopt;
     }
@@ -276,8 +274,8 @@ QCoro::Task<std::vector<apple::Artist>>
 ArtistProvider::getArtistSummariesByIdAsync(QStringList ids,
                                             std::optional<QString> storeFrontForRequest) {
     const QString storeFront = storeFrontOr(storeFrontForRequest);
-    CacheArtist cached = co_await getArtistsFromCacheAsync(artistProviderDistinct(ids), storeFront,
-                                                           true);
+    CacheArtist cached =
+        co_await getArtistsFromCacheAsync(artistProviderDistinct(ids), storeFront, true);
     // Every chunk starts at once; the semaphore lets three reach the service.
     std::vector<QCoro::Task<std::vector<apple::Artist>>> chunks;
     for (std::size_t start = 0; start < cached.missingIds.size(); start += kSummaryBatchSize) {
@@ -355,8 +353,7 @@ ArtistProvider::getArtistSummaryByIdAsync(QString id, std::optional<QString> sto
 void ArtistProvider::fillAlbum(apple::Artist *artist, const apple::Artist *other,
                                const QString &otherStoreFront, const QString &storeFront) {
     if (artist == nullptr || other == nullptr || !artist->relationships ||
-        !artist->relationships->albums || !other->relationships ||
-        !other->relationships->albums) {
+        !artist->relationships->albums || !other->relationships || !other->relationships->albums) {
         return;
     }
     // The artist's own copy of its relationships and albums: the objects it

@@ -184,7 +184,8 @@ QCoro::Task<void> ArtistProvider::syncRatings() {
             }
             bool progress = !legacy.empty();
             for (const ArtistRatingChange &change : changes) {
-                progress = progress || answer->acknowledgedOperationIds.contains(change.operationId);
+                progress =
+                    progress || answer->acknowledgedOperationIds.contains(change.operationId);
             }
             if (!progress) {
                 break;

@@ -364,7 +364,8 @@ QCoro::Task<void> ArtistRepository::writeArtistAsync(QString key, Json map) {
     } catch (const std::exception &error) {
         // The fetch that started the write has its artist already; the next
         // visit fetches it again.
-        m_logger.e(QStringLiteral("Unable to save artist cache: ") + QString::fromUtf8(error.what()),
+        m_logger.e(QStringLiteral("Unable to save artist cache: ") +
+                       QString::fromUtf8(error.what()),
                    error, kArtistRepositoryTag);
     }
     --m_artistWrites;

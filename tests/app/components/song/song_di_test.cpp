@@ -60,9 +60,9 @@ TEST_F(SongDiTest, OneProviderServesTheAppAndTheRatingQueue) {
     EXPECT_EQ(SongDi::provider(container), provider);
     EXPECT_EQ(container.get<services::cache_base::RatingSender>().get(), provider.get());
     EXPECT_EQ(SongDi::repository(container), SongDi::repository(container));
-    for (const auto &manager : {SongDi::songCacheManager(container),
-                                SongDi::songIdCacheManager(container),
-                                SongDi::songIsrcCacheManager(container)}) {
+    for (const auto &manager :
+         {SongDi::songCacheManager(container), SongDi::songIdCacheManager(container),
+          SongDi::songIsrcCacheManager(container)}) {
         EXPECT_TRUE(manager);
     }
     // Seven days for the song cache.

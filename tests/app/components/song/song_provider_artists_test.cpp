@@ -31,8 +31,9 @@ protected:
         artists = std::make_unique<screens::artist::ArtistProvider>(
             *artistRepository, artistStore, *catalog, artistBackend, auth, logger);
         reopenWithArtists();
-        QObject::connect(&store, &SongStore::artistRating, &context,
-                         [this](const UpdateRatingSong &update) { artistUpdates.push_back(update); });
+        QObject::connect(
+            &store, &SongStore::artistRating, &context,
+            [this](const UpdateRatingSong &update) { artistUpdates.push_back(update); });
         QObject::connect(&store, &SongStore::library, &context,
                          [this](const std::optional<QString> &id) {
                              library.push_back(id.value_or(QStringLiteral("?")));
@@ -111,8 +112,9 @@ struct SongProviderLoveCase {
     QStringList library;
 };
 
-class SongProviderLoveTest : public SongProviderArtistsTest,
-                             public ::testing::WithParamInterface<SongProviderLoveCase> {};
+class SongProviderLoveTest
+    : public SongProviderArtistsTest
+    , public ::testing::WithParamInterface<SongProviderLoveCase> {};
 
 TEST_P(SongProviderLoveTest, ALikedSongJoinsTheLibraryUnlessTheSettingSaysNo) {
     loveToLibrary = GetParam().loveToLibrary;
@@ -128,12 +130,11 @@ TEST_P(SongProviderLoveTest, ALikedSongJoinsTheLibraryUnlessTheSettingSaysNo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, SongProviderLoveTest,
-    ::testing::Values(SongProviderLoveCase{"Unset", std::nullopt, {"710"}},
-                      SongProviderLoveCase{"On", true, {"710"}},
-                      SongProviderLoveCase{"Off", false, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, SongProviderLoveTest,
+                         ::testing::Values(SongProviderLoveCase{"Unset", std::nullopt, {"710"}},
+                                           SongProviderLoveCase{"On", true, {"710"}},
+                                           SongProviderLoveCase{"Off", false, {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SongProviderArtistsTest, AlbumAndPlaylistTracksAreFilledWithTheirRatings) {
     addSong(QStringLiteral("720"), QStringLiteral("USALBM0000001"));
@@ -161,8 +162,7 @@ TEST_F(SongProviderArtistsTest, AlbumAndPlaylistTracksAreFilledWithTheirRatings)
 TEST_F(SongProviderArtistsTest, ListsAreFilledFromTheCachesOnlyByDefault) {
     addSong(QStringLiteral("730"), QStringLiteral("USLIST0000001"));
     const apple::SongPtr song = apple::Song::placeholder(QStringLiteral("USLIST0000001"));
-    const std::vector<apple::SongPtr> cacheOnly =
-        drive(provider->getSongsWithRatingAsync({song}));
+    const std::vector<apple::SongPtr> cacheOnly = drive(provider->getSongsWithRatingAsync({song}));
     ASSERT_EQ(cacheOnly.size(), 1U);
     EXPECT_TRUE(isrcBatches.empty());
     EXPECT_FALSE(song->loaded());

@@ -31,8 +31,8 @@ protected:
         }
         const Json document = {
             {"ratings", ratings}, {"pending", pendingList}, {"legacy", legacyList}};
-        test::runTask(ratingDb->putItemAsync(ArtistRepository::cacheKey(QStringLiteral("device")),
-                                             document));
+        test::runTask(
+            ratingDb->putItemAsync(ArtistRepository::cacheKey(QStringLiteral("device")), document));
     }
 
     std::vector<int> sentOperationCounts() const {
@@ -125,8 +125,8 @@ TEST_F(ArtistProviderRatingsTest, NothingPendingTakesTheSnapshotAndAnnouncesEach
                   Json::array({{{"id", "keep"}, {"rating", 1}},
                                {{"id", "gone"}, {"rating", -1}},
                                {{"id", "flip"}, {"rating", 1}}}));
-    backend.snapshot = {{QStringLiteral("keep"), 1}, {QStringLiteral("flip"), -1},
-                        {QStringLiteral("new"), 1}};
+    backend.snapshot = {
+        {QStringLiteral("keep"), 1}, {QStringLiteral("flip"), -1}, {QStringLiteral("new"), 1}};
     drive(provider->updateArtistsAsync());
     ASSERT_EQ(backend.sent.size(), 1U);
     EXPECT_TRUE(backend.sent[0].operations.empty());
@@ -199,11 +199,11 @@ TEST_F(ArtistProviderRatingsTest, AFailedSyncKeepsEveryChangeAcrossARestartInOrd
 TEST_F(ArtistProviderRatingsTest, ARejectedAnswerChangesNothing) {
     // A snapshot with a rating of 0 is refused by the parse; the backend
     // then gives no answer.
-    EXPECT_THROW((void)ArtistRatingSyncResponse::fromJson(
-                     Json{{"ratings", {{{"id", "a"}, {"rating", 0}}}},
-                          {"acknowledgedOperationIds", Json::array()}},
-                     QStringLiteral("us")),
-                 ArtistRatingFormatError);
+    EXPECT_THROW(
+        (void)ArtistRatingSyncResponse::fromJson(Json{{"ratings", {{{"id", "a"}, {"rating", 0}}}},
+                                                      {"acknowledgedOperationIds", Json::array()}},
+                                                 QStringLiteral("us")),
+        ArtistRatingFormatError);
     drive(repository->setRatingAsync(QStringLiteral("a"), 1));
     backend.answers = {std::nullopt};
     drive(provider->updateArtistsAsync());
@@ -250,8 +250,9 @@ struct ArtistProviderManyCase {
     int syncs;
 };
 
-class ArtistProviderManyTest : public ArtistProviderRatingsTest,
-                               public ::testing::WithParamInterface<ArtistProviderManyCase> {};
+class ArtistProviderManyTest
+    : public ArtistProviderRatingsTest
+    , public ::testing::WithParamInterface<ArtistProviderManyCase> {};
 
 TEST_P(ArtistProviderManyTest, SetRatingsChangesEachDistinctIdOnceThenSyncsOnce) {
     const ArtistProviderManyCase &c = GetParam();
@@ -266,11 +267,8 @@ TEST_P(ArtistProviderManyTest, SetRatingsChangesEachDistinctIdOnceThenSyncsOnce)
 INSTANTIATE_TEST_SUITE_P(
     Values, ArtistProviderManyTest,
     ::testing::Values(ArtistProviderManyCase{"NotARating", {"a", "b"}, 2, {}, 0},
-                      ArtistProviderManyCase{"DuplicatesAndAlreadySet",
-                                             {"a", "liked", "a", "b"},
-                                             1,
-                                             {"a", "b"},
-                                             1},
+                      ArtistProviderManyCase{
+                          "DuplicatesAndAlreadySet", {"a", "liked", "a", "b"}, 1, {"a", "b"}, 1},
                       ArtistProviderManyCase{"Clear", {"liked", "x"}, 0, {"liked"}, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -308,8 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArtistProviderAnswerCase{"RatingsNotAList",
                                  R"({"ratings":{},"acknowledgedOperationIds":[]})",
                                  "Invalid artist rating sync response"},
-        ArtistProviderAnswerCase{"IdNotAText",
-                                 R"({"ratings":[],"acknowledgedOperationIds":[1]})",
+        ArtistProviderAnswerCase{"IdNotAText", R"({"ratings":[],"acknowledgedOperationIds":[1]})",
                                  "Invalid artist rating sync response"},
         ArtistProviderAnswerCase{"RatingNotAMap",
                                  R"({"ratings":[3],"acknowledgedOperationIds":[]})",

@@ -21,8 +21,7 @@ QStringList artistProviderTestIds(const std::vector<apple::Artist> &artists) {
 }
 
 TEST_F(ArtistProviderTest, DetailsFollowEveryAlbumPageUntilAnOffsetRepeats) {
-    addArtist(QStringLiteral("us"), QStringLiteral("1"),
-              {artistProviderAlbum("a1", "One")},
+    addArtist(QStringLiteral("us"), QStringLiteral("1"), {artistProviderAlbum("a1", "One")},
               QStringLiteral("/v1/catalog/us/artists/1/albums?offset=100"));
     // The second page repeats a known album; the third links back to the
     // second page.
@@ -79,8 +78,8 @@ TEST_F(ArtistProviderTest, DetailsSurviveARestartInTheCacheButABatchEntryDoesNot
     EXPECT_EQ(albumNames(*cached), (QStringList{"One"}));
 
     // Without the caches the catalogue is asked again.
-    ASSERT_TRUE(drive(provider->getArtistDetailsByIdAsync(QStringLiteral("1"), std::nullopt,
-                                                          false)));
+    ASSERT_TRUE(
+        drive(provider->getArtistDetailsByIdAsync(QStringLiteral("1"), std::nullopt, false)));
     EXPECT_EQ(detailRequests, 2);
 }
 
@@ -127,9 +126,9 @@ struct ArtistProviderSummaryCase {
     QStringList found;
 };
 
-class ArtistProviderSummaryTest : public ArtistProviderFixture,
-                                  public ::testing::WithParamInterface<ArtistProviderSummaryCase> {
-};
+class ArtistProviderSummaryTest
+    : public ArtistProviderFixture
+    , public ::testing::WithParamInterface<ArtistProviderSummaryCase> {};
 
 TEST_P(ArtistProviderSummaryTest, SummariesComeInTheOrderOfTheIds) {
     const ArtistProviderSummaryCase &c = GetParam();
@@ -143,7 +142,8 @@ TEST_P(ArtistProviderSummaryTest, SummariesComeInTheOrderOfTheIds) {
         restart();
     }
     summaryBatches.clear();
-    const std::vector<apple::Artist> artists = drive(provider->getArtistSummariesByIdAsync(c.asked));
+    const std::vector<apple::Artist> artists =
+        drive(provider->getArtistSummariesByIdAsync(c.asked));
     // The chunks run at once and may reach the server in any order.
     std::vector<int> expected = c.requests;
     std::sort(expected.begin(), expected.end());
@@ -291,8 +291,8 @@ TEST_F(ArtistProviderTest, FillAlbumMarksWhatOnlyOneStorefrontListsAndLeavesTheC
               {artistProviderAlbum("u1", "hello"), artistProviderAlbum("u2", "Only There")});
     for (int visit = 1; visit <= 2; ++visit) {
         SCOPED_TRACE(visit);
-        std::optional<apple::Artist> artist = drive(provider->getArtistDetailsByIdAsync(
-            QStringLiteral("9"), QStringLiteral("ru")));
+        std::optional<apple::Artist> artist =
+            drive(provider->getArtistDetailsByIdAsync(QStringLiteral("9"), QStringLiteral("ru")));
         const std::optional<apple::Artist> other =
             drive(provider->getArtistByIdAsync(QStringLiteral("9")));
         ASSERT_TRUE(artist && other);

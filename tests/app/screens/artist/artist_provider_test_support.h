@@ -94,9 +94,8 @@ public:
 
 // An album of the loopback catalogue.
 inline nlohmann::ordered_json artistProviderAlbum(const char *id, const char *name) {
-    return {{"id", id},
-            {"type", "albums"},
-            {"attributes", {{"name", name}, {"genreNames", {"Pop"}}}}};
+    return {
+        {"id", id}, {"type", "albums"}, {"attributes", {{"name", name}, {"genreNames", {"Pop"}}}}};
 }
 
 // The loopback music API's artists in the storefronts "us" and "ru": details,
@@ -130,8 +129,8 @@ protected:
                 std::optional<QString> current = userId;
                 co_return current;
             });
-        provider = std::make_unique<ArtistProvider>(*repository, store, *catalog, backend, auth,
-                                                    logger);
+        provider =
+            std::make_unique<ArtistProvider>(*repository, store, *catalog, backend, auth, logger);
     }
 
     // Cache writes and syncs started by a test land before the fixture goes.
@@ -197,32 +196,31 @@ protected:
         if (withViews) {
             artist["views"] = {{"top-songs", {{"data", nlohmann::ordered_json::array()}}}};
         }
-        const QString base = QStringLiteral("/v1/catalog/") + storefront +
-                             QStringLiteral("/artists/") + id;
+        const QString base =
+            QStringLiteral("/v1/catalog/") + storefront + QStringLiteral("/artists/") + id;
         server.route(base, [this, artist](const test::ScriptedRequest &) {
             ++detailRequests;
             const nlohmann::ordered_json body = {{"data", {artist}}};
             return reply(body);
         });
-        server.route(base + QStringLiteral("/albums"),
-                     [this, storefront, id](const test::ScriptedRequest &request) {
-                         const QString offset = services::network::apisQueryOf(request)
-                                                    .queryItemValue(QStringLiteral("offset"));
-                         pageOffsets.push_back(id + u'@' + offset);
-                         if (holdPages) {
-                             ++pagesHeld;
-                             return test::ScriptedReply::hang();
-                         }
-                         if (failPages) {
-                             return test::ScriptedReply::json(500, R"({"errors":[]})");
-                         }
-                         const auto found = pages[storefront + u'/' + id].find(offset);
-                         if (found == pages[storefront + u'/' + id].end()) {
-                             return reply(nlohmann::ordered_json{{"data",
-                                                                  nlohmann::ordered_json::array()}});
-                         }
-                         return reply(found->second);
-                     });
+        server.route(base + QStringLiteral("/albums"), [this, storefront,
+                                                        id](const test::ScriptedRequest &request) {
+            const QString offset =
+                services::network::apisQueryOf(request).queryItemValue(QStringLiteral("offset"));
+            pageOffsets.push_back(id + u'@' + offset);
+            if (holdPages) {
+                ++pagesHeld;
+                return test::ScriptedReply::hang();
+            }
+            if (failPages) {
+                return test::ScriptedReply::json(500, R"({"errors":[]})");
+            }
+            const auto found = pages[storefront + u'/' + id].find(offset);
+            if (found == pages[storefront + u'/' + id].end()) {
+                return reply(nlohmann::ordered_json{{"data", nlohmann::ordered_json::array()}});
+            }
+            return reply(found->second);
+        });
     }
 
     void addPage(const QString &storefront, const QString &id, const QString &offset,
@@ -276,9 +274,8 @@ protected:
         QStringList names;
         if (artist.relationships && artist.relationships->albums) {
             for (const apple::Album &album : artist.relationships->albums->data) {
-                names.push_back(album.attributes && album.attributes->name
-                                    ? *album.attributes->name
-                                    : QStringLiteral("?"));
+                names.push_back(album.attributes && album.attributes->name ? *album.attributes->name
+                                                                           : QStringLiteral("?"));
             }
         }
         return names;
