@@ -6,11 +6,13 @@
 #include "utils/rating_type.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,6 +34,11 @@ class TaskSaver;
 }
 namespace lirva::app::apple {
 struct RatingData;
+class Album;
+class Playlist;
+} // namespace lirva::app::apple
+namespace lirva::app::screens::artist {
+class ArtistProvider;
 }
 
 namespace lirva::app::components::song {
@@ -74,6 +81,11 @@ public:
         services::network::RatingAppleHttpsService &ratingService;
         services::cache_base::TaskSaver &taskSaver;
         SongRatingBackend &backend;
+        // The ratings of songs' artists; without it a song's artist counts
+        // as unrated and cannot be rated.
+        screens::artist::ArtistProvider *artists = nullptr;
+        // Whether a liked song also goes into the library; unset means yes.
+        std::function<bool()> loveToLibrary;
     };
 
     SongProvider(SongStore &store, SongRepository &repository,
@@ -128,6 +140,30 @@ public:
     // song's rating.
     QCoro::Task<void> refreshSongRatingsAsync(std::vector<apple::SongPtr> songs);
 
+    // The song's artist takes `value`, or loses its rating when it already
+    // has that value; then the change is announced for the song.
+    QCoro::Task<void> setArtistRating(apple::SongPtr song, int value);
+    // 0 for no song or an unrated artist.
+    [[nodiscard]] int artistRating(const apple::SongPtr &song) const;
+    // Announces the song's artist rating on the store.
+    void updateArtist(const apple::SongPtr &song);
+
+    // The songs looked up by ISRC with their personal ratings and filled in
+    // place; the same list.
+    QCoro::Task<std::vector<apple::SongPtr>>
+    getSongsWithRatingAsync(std::vector<apple::SongPtr> songs, bool onlyCache = true);
+    // The album's tracks, likewise (the network is allowed); none without
+    // tracks.
+    QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
+    getSongsWithRatingAlbumAsync(apple::Album album);
+    QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
+    getSongsWithRatingPlAsync(apple::Playlist playlist);
+
+    // Library songs by id: unknown (none) until the first load.
+    [[nodiscard]] const std::optional<QSet<QString>> &librarySong();
+    QCoro::Task<void> loadLibrary();
+    QCoro::Task<void> addSongToLibrary(QString id);
+
     // The rating queue's send: only values the backend does not have yet
     // go out, and they count as sent only once the backend accepted them.
     [[nodiscard]] QCoro::Task<bool> sendRatingForLirva(QStringList isrcs, int value) override;
@@ -143,6 +179,9 @@ private:
     struct RatingRead;
     using RatingUpdates = std::vector<std::pair<QString, std::vector<UpdateRatingSong>>>;
 
+    QCoro::Task<std::vector<apple::SongPtr>> fillSourceSongsAsync(std::vector<apple::SongPtr> songs,
+                                                                  bool onlyCache);
+    QCoro::Task<void> addSongToLibraryDetached(QString id);
     void ensurePersonalRatingIdentity();
     void boundRatingMemory();
     QCoro::Task<void> rateAsync(QString id, std::optional<QString> isrc, utils::RatingType type);
@@ -184,6 +223,8 @@ private:
     QHash<QString, int> m_ratingsBeforeSave;
     QHash<QString, std::shared_ptr<RatingRead>> m_ratingReadsInFlight;
     int m_detachedRatingWork = 0;
+    std::optional<QSet<QString>> m_librarySongs;
+    bool m_libraryLoaded = false;
 };
 
 } // namespace lirva::app::components::song

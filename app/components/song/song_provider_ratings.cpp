@@ -358,6 +358,10 @@ QCoro::Task<void> SongProvider::rateAsync(QString id, std::optional<QString> isr
                                 QStringLiteral(" before its ISRC is resolved"))
                                    .toStdString());
     }
+    if (type == utils::RatingType::like &&
+        (!m_ratings.loveToLibrary || m_ratings.loveToLibrary())) {
+        utils::spawn(addSongToLibraryDetached(id));
+    }
     co_await savePersonalRatingAsync(id, *key, type);
 }
 

@@ -1,5 +1,8 @@
 #include "app/screens/artist/artist_repository.h"
 
+#include "app/screens/artist/artist_rating_sync.h"
+#include "utils/spawn.h"
+
 #include "cache/drift_manager.h"
 #include "utils/logger.h"
 #include "utils/shared_completion.h"
@@ -38,9 +41,11 @@ const Json &artistRepositoryList(const Json &document, const char *key) {
 
 } // namespace
 
-ArtistRepository::ArtistRepository(cache::DriftManager &ratingCache, StoreFrontSource storeFront,
+ArtistRepository::ArtistRepository(cache::DriftManager &artistCache,
+                                   cache::DriftManager &ratingCache, StoreFrontSource storeFront,
                                    utils::Logger &logger, UserIdResolver resolveUserId)
-    : m_ratingCache(ratingCache)
+    : m_artistCache(artistCache)
+    , m_ratingCache(ratingCache)
     , m_storeFront(std::move(storeFront))
     , m_logger(logger)
     , m_resolveUserId(std::move(resolveUserId)) {}
@@ -278,6 +283,101 @@ QCoro::Task<void> ArtistRepository::persistAsync() {
         throw;
     }
     mine->complete(true);
+}
+
+} // namespace lirva::app::screens::artist
+
+namespace lirva::app::screens::artist {
+
+QCoro::Task<void> ArtistRepository::applySync(ArtistRatingSyncResponse answer, QString scope,
+                                              std::vector<ArtistRatingChange> sentChanges,
+                                              std::vector<ArtistRating> sentLegacy) {
+    if (m_scope.value_or(kDeviceScope) != scope) {
+        co_return;
+    }
+    QSet<QString> sentOperations;
+    for (const ArtistRatingChange &change : sentChanges) {
+        sentOperations.insert(change.operationId);
+    }
+    // Only a change the backend confirmed leaves; one made during the request
+    // or not taken in is sent again.
+    std::erase_if(m_pending, [&](const ArtistRatingChange &change) {
+        return sentOperations.contains(change.operationId) &&
+               answer.acknowledgedOperationIds.contains(change.operationId);
+    });
+    QSet<QString> sentLegacyIds;
+    for (const ArtistRating &rating : sentLegacy) {
+        sentLegacyIds.insert(rating.id);
+    }
+    std::erase_if(m_legacy,
+                  [&](const ArtistRating &rating) { return sentLegacyIds.contains(rating.id); });
+    m_ratings.clear();
+    QSet<QString> snapshotIds;
+    for (ArtistRating &rating : answer.ratings) {
+        snapshotIds.insert(rating.id);
+        putRating(std::move(rating));
+    }
+    for (const ArtistRating &rating : m_legacy) {
+        if (!snapshotIds.contains(rating.id)) {
+            putRating(rating);
+        }
+    }
+    for (const ArtistRatingChange &change : m_pending) {
+        applyChange(change);
+    }
+    co_await persistAsync();
+}
+
+QString ArtistRepository::artistKey(const QString &storeFront, const QString &id) {
+    return storeFront + u'.' + id;
+}
+
+QString ArtistRepository::summaryKey(const QString &storeFront, const QString &id) {
+    return QStringLiteral("summary.") + artistKey(storeFront, id);
+}
+
+QCoro::Task<bool> ArtistRepository::getFileFromCache(QString key) {
+    co_return co_await m_artistCache.containsKeyAsync(key);
+}
+
+QCoro::Task<apple::Artist> ArtistRepository::getArtistCacheAsync(QString key, QString storeFront) {
+    std::optional<Json> map = co_await m_artistCache.getItemAsync(key);
+    if (!map || !map->is_object()) {
+        throw ArtistRatingFormatError("No readable artist in the cache");
+    }
+    apple::ReadContext context;
+    context.currentStoreFront = storeFront;
+    co_return apple::Artist::fromMap(*map, context);
+}
+
+void ArtistRepository::saveArtistCache(const apple::Artist &artist, const QString &storeFront) {
+    if (!artist.id) {
+        return;
+    }
+    utils::spawn(writeArtistAsync(artistKey(storeFront, *artist.id), artist.toMap()));
+}
+
+QCoro::Task<void> ArtistRepository::writeArtistAsync(QString key, Json map) {
+    ++m_artistWrites;
+    try {
+        co_await m_artistCache.putItemAsync(key, map);
+    } catch (const std::exception &error) {
+        // The fetch that started the write has its artist already; the next
+        // visit fetches it again.
+        m_logger.e(QStringLiteral("Unable to save artist cache: ") +
+                       QString::fromUtf8(error.what()),
+                   error, kArtistRepositoryTag);
+    }
+    --m_artistWrites;
+}
+
+QCoro::Task<void> ArtistRepository::saveArtistSummaryAsync(apple::Artist artist,
+                                                           QString storeFront) {
+    if (!artist.id) {
+        co_return;
+    }
+    const QString key = summaryKey(storeFront, *artist.id);
+    co_await m_artistCache.putItemAsync(key, artist.toMap());
 }
 
 } // namespace lirva::app::screens::artist

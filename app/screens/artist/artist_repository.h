@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/apple/artist/artist.h"
 #include "app/screens/artist/artist_rating.h"
 
 #include <QtCore/QString>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +25,8 @@ class SharedCompletion;
 
 namespace lirva::app::screens::artist {
 
+struct ArtistRatingSyncResponse;
+
 // The artist rating store: one rating document per scope (the signed-in
 // backend user, or "device"), changed locally at once and written after
 // every change; pending changes wait for the backend's acknowledgement.
@@ -30,8 +35,11 @@ public:
     using UserIdResolver = std::function<QCoro::Task<std::optional<QString>>()>;
     using StoreFrontSource = std::function<QString()>;
 
-    ArtistRepository(cache::DriftManager &ratingCache, StoreFrontSource storeFront,
-                     utils::Logger &logger, UserIdResolver resolveUserId);
+    // `artistCache` holds fetched artists for a day; `ratingCache` the rating
+    // documents, which never expire.
+    ArtistRepository(cache::DriftManager &artistCache, cache::DriftManager &ratingCache,
+                     StoreFrontSource storeFront, utils::Logger &logger,
+                     UserIdResolver resolveUserId);
     ~ArtistRepository();
     ArtistRepository(const ArtistRepository &) = delete;
     ArtistRepository &operator=(const ArtistRepository &) = delete;
@@ -55,12 +63,38 @@ public:
 
     static QString cacheKey(const QString &scope);
 
+    // Lays the backend's answer over the store of `scope` (nothing when
+    // another scope is loaded meanwhile): acknowledged changes that were sent
+    // and the sent legacy ratings leave, the snapshot replaces the ratings,
+    // and what is still pending shows over it. Passes on a failed write.
+    QCoro::Task<void> applySync(ArtistRatingSyncResponse answer, QString scope,
+                                std::vector<ArtistRatingChange> sentChanges,
+                                std::vector<ArtistRating> sentLegacy);
+
+    // The artist cache: whether an unexpired entry exists under `key`.
+    QCoro::Task<bool> getFileFromCache(QString key);
+    // The entry under `key` read in `storeFront`; throws when it is gone or
+    // cannot be read.
+    QCoro::Task<apple::Artist> getArtistCacheAsync(QString key, QString storeFront);
+    // Starts writing a full artist under its key and returns at once; a
+    // failed write is logged.
+    void saveArtistCache(const apple::Artist &artist, const QString &storeFront);
+    // Writes an artist's summary and waits for it.
+    QCoro::Task<void> saveArtistSummaryAsync(apple::Artist artist, QString storeFront);
+    [[nodiscard]] int artistCacheWritesInFlight() const { return m_artistWrites; }
+
+    // "us.1234" and "summary.us.1234".
+    [[nodiscard]] static QString artistKey(const QString &storeFront, const QString &id);
+    [[nodiscard]] static QString summaryKey(const QString &storeFront, const QString &id);
+
 private:
     QCoro::Task<void> loadDocumentAsync();
     QCoro::Task<void> persistAsync();
     void applyChange(const ArtistRatingChange &change);
     void putRating(ArtistRating rating);
+    QCoro::Task<void> writeArtistAsync(QString key, nlohmann::ordered_json map);
 
+    cache::DriftManager &m_artistCache;
     cache::DriftManager &m_ratingCache;
     StoreFrontSource m_storeFront;
     utils::Logger &m_logger;
@@ -72,6 +106,7 @@ private:
     std::optional<QString> m_scope;
     bool m_loadFailed = false;
     std::shared_ptr<utils::SharedCompletion<bool>> m_writeTail;
+    int m_artistWrites = 0;
 };
 
 } // namespace lirva::app::screens::artist

@@ -36,7 +36,7 @@ protected:
         }
         db = std::make_unique<cache::ArtistRatingDriftManager>(folder.path(), scheduler);
         repository = std::make_unique<ArtistRepository>(
-            *db, []() { return QStringLiteral("us"); }, logger,
+            *db, *db, []() { return QStringLiteral("us"); }, logger,
             [this]() -> QCoro::Task<std::optional<QString>> {
                 // A copy: co_return moves from an lvalue it is given.
                 std::optional<QString> current = userId;
