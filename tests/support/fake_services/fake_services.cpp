@@ -22,9 +22,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// How long after the first request a queued import is done: long enough to
-// see the app wait, short enough not to bore whoever watches it.
-constexpr int kFakeImportMs = 1'500;
 constexpr int kFakeMaxArtworkSide = 2'048;
 
 Json fakeFixture(const char *name) {
@@ -273,16 +270,9 @@ FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
         // The backend queues the job, finishes it a little later and says so
         // on the job's channel.
         m_importsStarted.insert(id);
-        const Json done = *queued;
-        QTimer::singleShot(kFakeImportMs, this, [this, id, done]() {
-            m_backendData["playlists"].push_back(done);
-            const Json published{{"requestKind", "spotify.playlist"},
-                                 {"playlistId", id.toStdString()},
-                                 {"status", "Success"},
-                                 {"hasPayload", true}};
-            m_realtime->publish(QStringLiteral("spotify:playlist:") + id,
-                                QByteArray::fromStdString(published.dump()));
-        });
+        if (m_importDelayMs >= 0) {
+            QTimer::singleShot(m_importDelayMs, this, [this, id]() { finishImport(id); });
+        }
     }
     if (status) {
         return FakeHttpReply::json(QByteArray::fromStdString(
@@ -290,6 +280,21 @@ FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
     }
     return FakeHttpReply::json(
         QByteArray::fromStdString(Json{{"name", queued->value("name", std::string())}}.dump()));
+}
+
+void FakeServices::finishImport(const QString &playlistId) {
+    const Json *queued = fakeFind(m_backendData["queuedPlaylists"], playlistId);
+    if (queued == nullptr || m_importsDone.contains(playlistId)) {
+        return;
+    }
+    m_importsDone.insert(playlistId);
+    m_backendData["playlists"].push_back(*queued);
+    const Json published{{"requestKind", "spotify.playlist"},
+                         {"playlistId", playlistId.toStdString()},
+                         {"status", "Success"},
+                         {"hasPayload", true}};
+    m_realtime->publish(QStringLiteral("spotify:playlist:") + playlistId,
+                        QByteArray::fromStdString(published.dump()));
 }
 
 FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {

@@ -47,6 +47,13 @@ public:
     [[nodiscard]] QString partnerAuthority() const;
     [[nodiscard]] quint16 realtimePort() const;
 
+    // A queued import is done this long after it was first asked for; a
+    // negative delay leaves it to finishImport().
+    void setImportDelayMs(int delayMs) { m_importDelayMs = delayMs; }
+    // Finishes a queued import now and announces it on the job's channel.
+    void finishImport(const QString &playlistId);
+    [[nodiscard]] FakeRealtimeServer &realtime() { return *m_realtime; }
+
     // Every request answered so far, one line each.
     [[nodiscard]] const QStringList &requestLog() const { return m_log; }
 
@@ -75,6 +82,10 @@ private:
     nlohmann::ordered_json m_backendData;
     // Queued imports asked for once: done on the next request.
     QSet<QString> m_importsStarted;
+    QSet<QString> m_importsDone;
+    // How long a queued import takes: long enough to see the app wait, short
+    // enough not to bore whoever watches it.
+    int m_importDelayMs = 1'500;
     QStringList m_log;
     QString m_error;
 };
