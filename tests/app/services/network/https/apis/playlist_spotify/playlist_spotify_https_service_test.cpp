@@ -97,6 +97,36 @@ TEST_F(PlaylistImportTest, AFailurePublishedForTheJobEndsTheWaitWithNothing) {
     EXPECT_TRUE(pumpUntil([this]() { return realtimeServer.clientCount() == 0; }));
 }
 
+TEST_F(PlaylistImportTest, AfterAReconnectTheChannelIsSubscribedAgainAndStillEndsTheWait) {
+    queueThenFetch();
+    answer(kStatusPath, kStillQueued);
+    start(QStringLiteral("abc"));
+    ASSERT_TRUE(subscribed());
+    // A server restart: the client comes back within its first back-off
+    // (500 ms plus up to 500 ms of jitter), and the channel with it.
+    const std::size_t timers = scheduler.pendingCount();
+    realtimeServer.disconnectAll(3001, QStringLiteral("shutdown"));
+    // The client has seen it when its reconnect timer is armed.
+    ASSERT_TRUE(pumpUntil([this, timers]() { return scheduler.pendingCount() > timers; }));
+    advance(1'000);
+    ASSERT_TRUE(pumpUntil([this]() { return realtimeServer.received().subscribes.size() == 2; }));
+    EXPECT_EQ(realtimeServer.received().connects.size(), 2);
+    publish(R"({"playlistId": "abc", "status": "Success"})");
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(outcome->playlist);
+}
+
+TEST_F(PlaylistImportTest, AFailingFirstRequestReachesTheCallerWithoutARealtimeClient) {
+    server.route(kPlaylistPath, [](const test::ScriptedRequest &) {
+        return test::ScriptedReply::json(404, R"({"message": "gone"})");
+    });
+    start(QStringLiteral("abc"));
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(outcome->error);
+    EXPECT_EQ(count(QStringLiteral("/auth/ws/connect")), 0);
+    EXPECT_EQ(realtimeServer.received().connections, 0);
+}
+
 TEST_F(PlaylistImportTest, WithoutAConnectionTokenTheWaitPollsEverySecond) {
     connectionToken.clear();
     queueThenFetch();
