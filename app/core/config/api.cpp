@@ -43,7 +43,7 @@ QUrl Api::getUrl(const EndPoint &endpoint,
         path += m_path + QLatin1Char('/') + endpoint.path();
     }
     QUrl url;
-    url.setScheme(QStringLiteral("https"));
+    url.setScheme(m_base.pipelineUsesHttp() ? QStringLiteral("http") : QStringLiteral("https"));
     url.setAuthority(m_base.domain);
     // Tolerant: the escapes segment() made stay escapes instead of being
     // escaped a second time.

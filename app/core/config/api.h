@@ -67,7 +67,8 @@ public:
     [[nodiscard]] const QString &path() const { return m_path; }
     [[nodiscard]] const ApiBase &base() const { return m_base; }
 
-    // Always https: requests built here go to the configured endpoint as is.
+    // Always https (but see ApiBase::pipelineUsesHttp): requests built here go
+    // to the configured endpoint as is.
     // The endpoint's path text is taken as already encoded (see segment()).
     [[nodiscard]] QUrl
     getUrl(const EndPoint &endpoint,

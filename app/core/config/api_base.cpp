@@ -118,6 +118,22 @@ bool ApiBase::isLocalHost(const QString &domain) {
            (first == 172 && second >= 16 && second <= 31);
 }
 
+bool ApiBase::isLoopbackHost(const QString &domain) {
+    const QUrl parsed(QStringLiteral("http://") + domain, QUrl::StrictMode);
+    const QString host =
+        (parsed.isValid() && !parsed.host().isEmpty() ? hostAsWritten(domain) : domain).toLower();
+    if (host == QStringLiteral("localhost") || host == QStringLiteral("::1")) {
+        return true;
+    }
+    const std::optional<QList<int>> parts = ipv4Parts(host);
+    return parts && parts->at(0) == 127;
+}
+
+bool ApiBase::pipelineUsesHttp() const {
+    return properties.value(QStringLiteral("plainHttp")) == QStringLiteral("true") &&
+           isLoopbackHost(domain);
+}
+
 bool ApiBase::usesHttp() const {
     return isLocalHost(domain);
 }

@@ -30,6 +30,13 @@ struct ApiBase {
     // and the private IPv4 ranges 10/8, 127/8, 172.16/12 and 192.168/16.
     [[nodiscard]] bool usesHttp() const;
     [[nodiscard]] static bool isLocalHost(const QString &domain);
+    // localhost, ::1 and 127/8: this machine itself.
+    [[nodiscard]] static bool isLoopbackHost(const QString &domain);
+    // The request pipeline goes over https to every host, with one opening
+    // for the local fake services: the property "plainHttp" set to "true" on
+    // an endpoint whose host is a loopback address. Anywhere else the
+    // property is ignored, so a configuration cannot downgrade a real host.
+    [[nodiscard]] bool pipelineUsesHttp() const;
     // "http(s)://" + domain.
     [[nodiscard]] QString baseUrl() const;
     // The base URL followed by "/<prefix>/", or by "/" without a prefix.

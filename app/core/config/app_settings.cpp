@@ -1,8 +1,11 @@
 #include "app/core/config/app_settings.h"
 
 #include "app/core/di/service_container.h"
+#include "utils/base_exception.h"
 #include "utils/computer_di.h"
 #include "utils/json_sync.h"
+
+#include <QtCore/QFile>
 
 namespace lirva::app::core::config {
 
@@ -20,14 +23,26 @@ QCoro::Task<std::shared_ptr<AppConfig>> configOf(di::ServiceContainer *container
 
 } // namespace
 
+QByteArray AppSettingsPersistent::configText(const utils::AssetLoader &assets) {
+    const QString override = qEnvironmentVariable(kConfigFileVariable);
+    if (override.isEmpty()) {
+        return assets.read(QString::fromLatin1(kConfigPath));
+    }
+    QFile file(override);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw utils::BaseException(utils::L10NMessage::defaultOnly(
+            QStringLiteral("Configuration file not readable: ") + override));
+    }
+    return file.readAll();
+}
+
 QCoro::Task<AppConfig> AppSettingsPersistent::appConfig(utils::AssetLoader assets) {
-    QByteArray text = assets.read(QString::fromLatin1(kConfigPath));
+    QByteArray text = configText(assets);
     co_return co_await AppConfig::fromJson(std::move(text));
 }
 
 AppConfig AppSettingsPersistent::appConfigNow(const utils::AssetLoader &assets) {
-    return AppConfig::fromMap(
-        utils::JsonSync::decode(assets.read(QString::fromLatin1(kConfigPath))));
+    return AppConfig::fromMap(utils::JsonSync::decode(configText(assets)));
 }
 
 void AppSettingsDi::registerCritical(di::ServiceContainer &container) {

@@ -26,6 +26,12 @@ private:
 class AppSettingsPersistent {
 public:
     static constexpr auto kConfigPath = "assets/config/app_config.json";
+    // Names a configuration file that replaces the built-in one (the local
+    // fake services write one); unset or empty, the built-in one is read.
+    static constexpr auto kConfigFileVariable = "LIRVA_CONFIG_FILE";
+
+    // The configuration's text. Throws when it cannot be read.
+    [[nodiscard]] static QByteArray configText(const utils::AssetLoader &assets);
 
     // Throws when the asset is missing or is not a valid configuration.
     [[nodiscard]] static QCoro::Task<AppConfig> appConfig(utils::AssetLoader assets);

@@ -11,6 +11,7 @@
 #include "utils/qt_scheduler.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace lirva::app::services::network {
 
@@ -81,7 +82,7 @@ void apisRegister(ServiceContainer &container, const ClientEnvironment &environm
         resolver = container.get<ApiResolverService>(def.resolver);
     }
     container.registerSingletonAsync<Service>(
-        [environment, def, holder, resolver]() -> QCoro::Task<std::shared_ptr<Service>> {
+        [environment, def, holder, resolver, where]() -> QCoro::Task<std::shared_ptr<Service>> {
             utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
             auto parser = std::make_shared<const HttpsExceptionParser>(&logger);
             std::vector<std::unique_ptr<BaseErrorInterceptor>> errors;
@@ -107,7 +108,19 @@ void apisRegister(ServiceContainer &container, const ClientEnvironment &environm
             std::unique_ptr<HttpClient> client = HttpClientBuilder(logger).build(
                 environment, ApisServiceDi::cacheOptions(), std::move(errors), anonymous,
                 authorized, def.emptyExtraHeaders ? apisNoHeaders() : HeadersSource());
-            co_return std::make_shared<Service>(resolver, std::move(client), def.tag, logger);
+            if constexpr (std::is_same_v<Service, PlaylistSpotifyHttpsService>) {
+                // Realtime tokens through the backend's auth service, which
+                // registers after this one.
+                co_return std::make_shared<Service>(
+                    resolver, std::move(client), def.tag, logger,
+                    PlaylistSpotifyHttpsService::realtimeThrough([where]() {
+                        return std::static_pointer_cast<BaseHttpsService>(
+                            where->get<AuthLirvaHttpsService>(
+                                QStringLiteral("_authLirvaHttpsService")));
+                    }));
+            } else {
+                co_return std::make_shared<Service>(resolver, std::move(client), def.tag, logger);
+            }
         },
         {}, def.instanceName);
 }

@@ -2,6 +2,7 @@
 
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/network/https/apis/library_apple_https_service.h"
+#include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
 #include "app/services/network/https/apis/rating_apple_https_service.h"
 #include "app/services/network/https/apis/spotify_https_services.h"
 #include "app/services/network/https/base_https_service.h"
@@ -10,7 +11,7 @@ namespace lirva::app::services::network {
 
 // One class per backend service, so that the container tells them apart by
 // type. These have no operations here; the catalogue, library, ratings and
-// Web API services have their own files.
+// Web API services and the playlist import have their own files.
 #define LIRVA_BACKEND_HTTPS_SERVICE(Name)                                                          \
     class Name final : public BaseHttpsService {                                                   \
     public:                                                                                        \
@@ -18,7 +19,6 @@ namespace lirva::app::services::network {
     };
 
 LIRVA_BACKEND_HTTPS_SERVICE(AppOverheadHttpsService)
-LIRVA_BACKEND_HTTPS_SERVICE(PlaylistSpotifyHttpsService)
 LIRVA_BACKEND_HTTPS_SERVICE(AuthSpotifyHttpsService)
 LIRVA_BACKEND_HTTPS_SERVICE(AuthSpotifyLirvaHttpsService)
 LIRVA_BACKEND_HTTPS_SERVICE(PartnerSpotifyHttpsService)

@@ -1,0 +1,112 @@
+#include "tests/support/fake_services/fake_http_host.h"
+
+#include <QtCore/QUrl>
+#include <QtNetwork/QTcpSocket>
+
+namespace lirva::test {
+
+namespace {
+
+// Far above any request the app sends; a peer that sends more is dropped.
+constexpr qsizetype kFakeHttpMaxHead = 64 * 1024;
+constexpr qsizetype kFakeHttpMaxBody = 4 * 1024 * 1024;
+
+QByteArray fakeHttpReason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+FakeHttpHost::FakeHttpHost(QString name, Handler handler, QObject *parent)
+    : QObject(parent), m_name(std::move(name)), m_handler(std::move(handler)) {
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeHttpHost::accept);
+}
+
+bool FakeHttpHost::listen(quint16 port) {
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+QString FakeHttpHost::authority() const {
+    return QStringLiteral("127.0.0.1:") + QString::number(port());
+}
+
+void FakeHttpHost::accept() {
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        m_buffers[socket] = {};
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket]() {
+            m_buffers.erase(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void FakeHttpHost::read(QTcpSocket *socket) {
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    while (true) {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > kFakeHttpMaxHead) {
+                socket->abort();
+            }
+            return;
+        }
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+        if (start.size() < 2) {
+            socket->abort();
+            return;
+        }
+        FakeHttpRequest request;
+        request.method = start[0];
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0) {
+                request.headers[line.left(colon).trimmed().toLower()] =
+                    line.mid(colon + 1).trimmed();
+            }
+        }
+        bool lengthOk = true;
+        const auto length = request.headers.find("content-length");
+        const qsizetype bodyLength =
+            length == request.headers.end() ? 0 : length->second.toLongLong(&lengthOk);
+        if (!lengthOk || bodyLength < 0 || bodyLength > kFakeHttpMaxBody) {
+            socket->abort();
+            return;
+        }
+        if (buffer.size() < headEnd + 4 + bodyLength) {
+            return;
+        }
+        request.body = buffer.mid(headEnd + 4, bodyLength);
+        buffer.remove(0, headEnd + 4 + bodyLength);
+        const QUrl target(QString::fromLatin1(start[1]));
+        request.path = target.path();
+        request.query = QUrlQuery(target);
+
+        const FakeHttpReply reply = m_handler(request);
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                         fakeHttpReason(reply.status) + "\r\n";
+        out += "Content-Type: " + reply.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        out += "Connection: keep-alive\r\n\r\n";
+        out += reply.body;
+        socket->write(out);
+        emit requestLogged(m_name + u' ' + QString::fromLatin1(request.method) + u' ' +
+                           QString::fromLatin1(start[1]) + QStringLiteral(" -> ") +
+                           QString::number(reply.status));
+    }
+}
+
+} // namespace lirva::test

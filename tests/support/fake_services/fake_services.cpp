@@ -1,0 +1,440 @@
+#include "tests/support/fake_services/fake_services.h"
+
+#include "tests/support/fake_realtime_server/fake_realtime_server.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+
+#include <algorithm>
+
+// Resources of a static library are linked in only when asked for by name.
+static void fakeServicesInitResources() {
+    Q_INIT_RESOURCE(fake_services);
+}
+
+namespace lirva::test {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kFakeMaxArtworkSide = 2'048;
+
+Json fakeFixture(const char *name) {
+    QFile file(QStringLiteral(":/fake_services/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Json::object();
+    }
+    return Json::parse(file.readAll().toStdString());
+}
+
+QByteArray fakeBase64Url(const QByteArray &bytes) {
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+// A token of the backend's form that only these fakes take: unsigned, with
+// the claims the app reads.
+QByteArray fakeToken(Json claims) {
+    claims["exp"] = QDateTime::currentSecsSinceEpoch() + 30LL * 24 * 3600;
+    return fakeBase64Url(R"({"alg":"none","typ":"JWT"})") + '.' +
+           fakeBase64Url(QByteArray::fromStdString(claims.dump())) + '.' +
+           fakeBase64Url("fake-signature");
+}
+
+QStringList fakeSegments(const QString &path) {
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+const Json *fakeFind(const Json &list, const QString &id) {
+    if (!list.is_array()) {
+        return nullptr;
+    }
+    const std::string wanted = id.toStdString();
+    for (const Json &item : list) {
+        if (item.is_object() && item.value("id", std::string()) == wanted) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+QByteArray fakeArtwork(const QString &key, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    const uint hash = qHash(key);
+    const QColor top = QColor::fromHsv(static_cast<int>(hash % 360), 150, 230);
+    const QColor bottom = QColor::fromHsv(static_cast<int>((hash / 360) % 360), 200, 120);
+    for (int y = 0; y < height; ++y) {
+        const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0.0;
+        const QRgb colour = qRgb(static_cast<int>(top.red() + (bottom.red() - top.red()) * t),
+                                 static_cast<int>(top.green() + (bottom.green() - top.green()) * t),
+                                 static_cast<int>(top.blue() + (bottom.blue() - top.blue()) * t));
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::fill(line, line + width, colour);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+FakeServices::FakeServices(QObject *parent) : QObject(parent) {
+    fakeServicesInitResources();
+    loadFixtures();
+}
+
+FakeServices::~FakeServices() = default;
+
+void FakeServices::loadFixtures() {
+    m_catalog = fakeFixture("music_catalog.json");
+    m_streamingData = fakeFixture("streaming.json");
+    m_backendData = fakeFixture("backend.json");
+}
+
+void FakeServices::addHost(std::unique_ptr<FakeHttpHost> &slot, const QString &name,
+                           FakeHttpHost::Handler handler) {
+    slot = std::make_unique<FakeHttpHost>(name, std::move(handler));
+    connect(slot.get(), &FakeHttpHost::requestLogged, this, [this](const QString &line) {
+        m_log.push_back(line);
+        emit requestLogged(line);
+    });
+}
+
+bool FakeServices::start(quint16 firstPort) {
+    addHost(m_backend, QStringLiteral("backend"),
+            [this](const FakeHttpRequest &request) { return backend(request); });
+    addHost(m_music, QStringLiteral("music"),
+            [this](const FakeHttpRequest &request) { return music(request); });
+    addHost(m_streaming, QStringLiteral("streaming"),
+            [this](const FakeHttpRequest &request) { return streaming(request); });
+    addHost(m_accounts, QStringLiteral("accounts"),
+            [this](const FakeHttpRequest &request) { return accounts(request); });
+    addHost(m_partner, QStringLiteral("partner"),
+            [this](const FakeHttpRequest &request) { return partner(request); });
+    quint16 port = firstPort;
+    for (FakeHttpHost *host :
+         {m_backend.get(), m_music.get(), m_streaming.get(), m_accounts.get(), m_partner.get()}) {
+        if (!host->listen(port)) {
+            m_error = host->name() + QStringLiteral(" on port ") + QString::number(port) +
+                      QStringLiteral(": ") + host->errorString();
+            return false;
+        }
+        port = firstPort == 0 ? 0 : static_cast<quint16>(port + 1);
+    }
+    m_realtime = std::make_unique<FakeRealtimeServer>(port);
+    if (m_realtime->port() == 0) {
+        m_error =
+            QStringLiteral("realtime on port ") + QString::number(port) + QStringLiteral(": taken");
+        return false;
+    }
+    return true;
+}
+
+QString FakeServices::backendAuthority() const {
+    return m_backend->authority();
+}
+QString FakeServices::musicAuthority() const {
+    return m_music->authority();
+}
+QString FakeServices::streamingAuthority() const {
+    return m_streaming->authority();
+}
+QString FakeServices::accountsAuthority() const {
+    return m_accounts->authority();
+}
+QString FakeServices::partnerAuthority() const {
+    return m_partner->authority();
+}
+quint16 FakeServices::realtimePort() const {
+    return m_realtime->port();
+}
+
+Json FakeServices::configuration() const {
+    const auto base = [](const char *name, const QString &authority, Json prefix, Json version,
+                         Json properties) {
+        properties["plainHttp"] = "true";
+        return Json{{"name", name},
+                    {"domain", authority.toStdString()},
+                    {"apiPrefix", std::move(prefix)},
+                    {"version", std::move(version)},
+                    {"properties", std::move(properties)}};
+    };
+    Json config;
+    config["environment"] = "dev";
+    config["useJsonApi"] = true;
+    config["localizationDestributionId"] = nullptr;
+    config["nameId"] = "lirva";
+    config["appleApi"] = base("appleApi", musicAuthority(), nullptr, "v1", Json::object());
+    config["lirvaApi"] =
+        base("lirvaApi", backendAuthority(), "api", nullptr,
+             Json{{"webHosts", "lirva.app,www.lirva.app"},
+                  {"realtimeHost", "127.0.0.1:" + std::to_string(realtimePort())}});
+    config["spotifyApi"] = base("spotifyApi", streamingAuthority(), nullptr, "v1", Json::object());
+    config["spotifyBase"] =
+        base("spotifyBase", accountsAuthority(), "api", nullptr, Json::object());
+    config["spotifyPartner"] =
+        base("spotifyPartner", partnerAuthority(), "pathfinder", "v1", Json::object());
+    return config;
+}
+
+bool FakeServices::writeConfiguration(const QString &path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const QByteArray text = QByteArray::fromStdString(configuration().dump(2)) + '\n';
+    return file.write(text) == text.size();
+}
+
+FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
+    const QStringList parts = fakeSegments(request.path);
+    if (parts.value(0) != QStringLiteral("api")) {
+        return FakeHttpReply::notFound();
+    }
+    const QString rest = parts.mid(1).join(QLatin1Char('/'));
+    if (rest == QStringLiteral("auth/signIn")) {
+        return FakeHttpReply::text(fakeToken(Json{{"UserId", "fake-user-1"}}));
+    }
+    if (rest == QStringLiteral("auth/version")) {
+        return FakeHttpReply::json(R"({"message": null, "show": false, "replace": false})");
+    }
+    if (rest == QStringLiteral("auth/add/push")) {
+        return FakeHttpReply::json("{}");
+    }
+    if (rest == QStringLiteral("auth/ws/connect")) {
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        const bool channel = body.is_object() && body.contains("channel");
+        return FakeHttpReply::json(channel ? R"({"token": "fake-subscription"})"
+                                           : R"({"token": "fake-connection"})");
+    }
+    if (rest == QStringLiteral("token")) {
+        return FakeHttpReply::text(fakeToken(Json{{"iss", "fake-services"}}));
+    }
+    if (parts.size() >= 4 && parts[1] == QStringLiteral("spotify") &&
+        parts[2] == QStringLiteral("playlists")) {
+        if (parts.size() == 4 && parts[3] == QStringLiteral("metadata")) {
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            Json answer = Json::array();
+            if (body.is_object() && body.contains("playlists") && body["playlists"].is_array()) {
+                for (const Json &id : body["playlists"]) {
+                    if (!id.is_string()) {
+                        continue;
+                    }
+                    const QString text = QString::fromStdString(id.get<std::string>());
+                    const Json *found = fakeFind(m_backendData["playlists"], text);
+                    if (found == nullptr) {
+                        found = fakeFind(m_backendData["queuedPlaylists"], text);
+                    }
+                    if (found != nullptr) {
+                        answer.push_back(*found);
+                    }
+                }
+            }
+            return FakeHttpReply::json(QByteArray::fromStdString(answer.dump()));
+        }
+        if (parts.size() == 4) {
+            return importedPlaylist(parts[3], false);
+        }
+        if (parts.size() == 5 && parts[4] == QStringLiteral("status")) {
+            return importedPlaylist(parts[3], true);
+        }
+    }
+    return FakeHttpReply::notFound();
+}
+
+FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
+    if (const Json *ready = fakeFind(m_backendData["playlists"], id)) {
+        if (status) {
+            return FakeHttpReply::json(QByteArray::fromStdString(Json{
+                {"playlistId", id.toStdString()},
+                {"status", "Success"},
+                {"hasPayload", true}}.dump()));
+        }
+        return FakeHttpReply::json(QByteArray::fromStdString(ready->dump()));
+    }
+    const Json *queued = fakeFind(m_backendData["queuedPlaylists"], id);
+    if (queued == nullptr) {
+        if (status) {
+            return FakeHttpReply::json(QByteArray::fromStdString(
+                Json{{"playlistId", id.toStdString()}, {"status", "NotFound"}}.dump()));
+        }
+        return FakeHttpReply::notFound();
+    }
+    if (!m_importsStarted.contains(id)) {
+        // The backend queues the job, finishes it a little later and says so
+        // on the job's channel.
+        m_importsStarted.insert(id);
+        if (m_importDelayMs >= 0) {
+            QTimer::singleShot(m_importDelayMs, this, [this, id]() { finishImport(id); });
+        }
+    }
+    if (status) {
+        return FakeHttpReply::json(QByteArray::fromStdString(
+            Json{{"playlistId", id.toStdString()}, {"status", "Queued"}, {"queued", true}}.dump()));
+    }
+    return FakeHttpReply::json(
+        QByteArray::fromStdString(Json{{"name", queued->value("name", std::string())}}.dump()));
+}
+
+void FakeServices::finishImport(const QString &playlistId) {
+    const Json *queued = fakeFind(m_backendData["queuedPlaylists"], playlistId);
+    if (queued == nullptr || m_importsDone.contains(playlistId)) {
+        return;
+    }
+    m_importsDone.insert(playlistId);
+    m_backendData["playlists"].push_back(*queued);
+    const Json published{{"requestKind", "spotify.playlist"},
+                         {"playlistId", playlistId.toStdString()},
+                         {"status", "Success"},
+                         {"hasPayload", true}};
+    m_realtime->publish(QStringLiteral("spotify:playlist:") + playlistId,
+                        QByteArray::fromStdString(published.dump()));
+}
+
+FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
+    const QStringList parts = fakeSegments(request.path);
+    const QString artworkBase =
+        QStringLiteral("http://") + musicAuthority() + QStringLiteral("/artwork");
+    const auto reply = [&artworkBase](const Json &value) {
+        QByteArray text = QByteArray::fromStdString(value.dump());
+        text.replace("{artwork}", artworkBase.toUtf8());
+        return FakeHttpReply::json(std::move(text));
+    };
+    if (parts.size() == 3 && parts[0] == QStringLiteral("artwork")) {
+        static const QRegularExpression size(QStringLiteral("^(\\d{1,5})x(\\d{1,5})"));
+        const QRegularExpressionMatch match = size.match(parts[2]);
+        if (!match.hasMatch()) {
+            return FakeHttpReply::notFound();
+        }
+        const int width = std::clamp(match.captured(1).toInt(), 1, kFakeMaxArtworkSide);
+        const int height = std::clamp(match.captured(2).toInt(), 1, kFakeMaxArtworkSide);
+        return FakeHttpReply{200, "image/png", fakeArtwork(parts[1], width, height)};
+    }
+    if (parts.size() < 2 || parts[0] != QStringLiteral("v1")) {
+        return FakeHttpReply::notFound();
+    }
+    if (parts.mid(1) == QStringList{QStringLiteral("me"), QStringLiteral("storefront")}) {
+        return FakeHttpReply::json(
+            R"({"data": [{"id": "us", "type": "storefronts", "attributes": {"name": "United States", "defaultLanguageTag": "en-US", "supportedLanguageTags": ["en-US"]}}]})");
+    }
+    if (parts.size() < 4 || parts[1] != QStringLiteral("catalog")) {
+        return FakeHttpReply::notFound();
+    }
+    const QString type = parts[3];
+    if (type == QStringLiteral("search") && parts.size() == 4) {
+        const QString term = request.query.queryItemValue(QStringLiteral("term")).toLower();
+        Json results = Json::object();
+        for (const char *kind : {"songs", "albums", "artists", "playlists"}) {
+            Json found = Json::array();
+            for (const Json &item : m_catalog[kind]) {
+                const QString name =
+                    QString::fromStdString(item["attributes"].value("name", std::string()));
+                if (!term.isEmpty() && name.toLower().contains(term)) {
+                    found.push_back(item);
+                }
+            }
+            if (!found.empty()) {
+                results[kind] = Json{{"data", found}};
+            }
+        }
+        return reply(Json{{"results", results}});
+    }
+    if (!m_catalog.contains(type.toStdString())) {
+        return FakeHttpReply::notFound();
+    }
+    const Json &items = m_catalog[type.toStdString()];
+    if (parts.size() == 4) {
+        Json data = Json::array();
+        const QStringList ids =
+            request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
+        for (const QString &id : ids) {
+            if (const Json *found = fakeFind(items, id)) {
+                data.push_back(*found);
+            }
+        }
+        return reply(Json{{"data", data}});
+    }
+    const Json *found = fakeFind(items, parts[4]);
+    if (found == nullptr) {
+        return FakeHttpReply::notFound();
+    }
+    if (parts.size() == 5) {
+        return reply(Json{{"data", Json::array({*found})}});
+    }
+    const std::string relationship = parts[5].toStdString();
+    if (parts.size() == 6 && found->contains("relationships") &&
+        (*found)["relationships"].contains(relationship)) {
+        return reply(
+            Json{{"data", (*found)["relationships"][relationship].value("data", Json::array())}});
+    }
+    return FakeHttpReply::notFound();
+}
+
+FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {
+    const QStringList parts = fakeSegments(request.path);
+    const QByteArray base = "http://" + streamingAuthority().toUtf8();
+    const auto reply = [this, &base](const Json &value) {
+        QByteArray text = QByteArray::fromStdString(value.dump());
+        text.replace("{streaming}", base);
+        text.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
+        return FakeHttpReply::json(std::move(text));
+    };
+    if (parts.value(0) != QStringLiteral("v1")) {
+        return FakeHttpReply::notFound();
+    }
+    if (parts.size() == 2 && parts[1] == QStringLiteral("tracks")) {
+        Json tracks = Json::array();
+        const QStringList ids =
+            request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
+        for (const QString &id : ids) {
+            if (const Json *found = fakeFind(m_streamingData["tracks"], id)) {
+                tracks.push_back(*found);
+            }
+        }
+        return reply(Json{{"tracks", tracks}});
+    }
+    if (parts.size() >= 3 && parts[1] == QStringLiteral("albums")) {
+        const Json *album = fakeFind(m_streamingData["albums"], parts[2]);
+        if (album == nullptr) {
+            return FakeHttpReply::notFound();
+        }
+        if (parts.size() == 3) {
+            return reply(*album);
+        }
+        if (parts.size() == 4 && parts[3] == QStringLiteral("tracks")) {
+            return reply((*album)["tracks"]);
+        }
+    }
+    return FakeHttpReply::notFound();
+}
+
+FakeHttpReply FakeServices::accounts(const FakeHttpRequest &request) {
+    const QStringList parts = fakeSegments(request.path);
+    if (parts == QStringList{QStringLiteral("api"), QStringLiteral("token")}) {
+        return FakeHttpReply::json(
+            R"({"access_token": "fake-streaming-token", "token_type": "Bearer", "expires_in": 3600})");
+    }
+    if (parts == QStringList{QStringLiteral("api"), QStringLiteral("get_access_token")}) {
+        const Json answer{
+            {"accessToken", "fake-streaming-anonymous"},
+            {"accessTokenExpirationTimestampMs", QDateTime::currentMSecsSinceEpoch() + 3'600'000},
+            {"isAnonymous", true}};
+        return FakeHttpReply::json(QByteArray::fromStdString(answer.dump()));
+    }
+    return FakeHttpReply::notFound();
+}
+
+FakeHttpReply FakeServices::partner(const FakeHttpRequest &request) {
+    if (request.path == QStringLiteral("/pathfinder/v1/query")) {
+        return FakeHttpReply::json(R"({"data": {}})");
+    }
+    return FakeHttpReply::notFound();
+}
+
+} // namespace lirva::test

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "tests/support/fake_services/fake_http_host.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace lirva::test {
+
+class FakeRealtimeServer;
+
+// The app's outside world on this machine: the product backend, the music
+// service's API (with the artwork of its fixtures), the streaming service's
+// Web API, accounts and partner hosts, and the realtime server, each on its
+// own loopback port, answering from a small fixture catalogue. Start it,
+// write the configuration, and start the app with LIRVA_CONFIG_FILE naming
+// that file.
+class FakeServices : public QObject {
+    Q_OBJECT
+public:
+    // Backend, music API, streaming API, streaming accounts, streaming
+    // partner, realtime: kFirstPort up to kFirstPort + 5.
+    static constexpr quint16 kFirstPort = 47810;
+
+    explicit FakeServices(QObject *parent = nullptr);
+    ~FakeServices() override;
+
+    // On kFirstPort and the five after it, or with `firstPort` 0 on free
+    // ports. False, with the reason in errorString(), when a port is taken.
+    bool start(quint16 firstPort = kFirstPort);
+    [[nodiscard]] const QString &errorString() const { return m_error; }
+
+    // The app's configuration with its five API bases pointing here.
+    [[nodiscard]] nlohmann::ordered_json configuration() const;
+    bool writeConfiguration(const QString &path) const;
+
+    [[nodiscard]] QString backendAuthority() const;
+    [[nodiscard]] QString musicAuthority() const;
+    [[nodiscard]] QString streamingAuthority() const;
+    [[nodiscard]] QString accountsAuthority() const;
+    [[nodiscard]] QString partnerAuthority() const;
+    [[nodiscard]] quint16 realtimePort() const;
+
+    // A queued import is done this long after it was first asked for; a
+    // negative delay leaves it to finishImport().
+    void setImportDelayMs(int delayMs) { m_importDelayMs = delayMs; }
+    // Finishes a queued import now and announces it on the job's channel.
+    void finishImport(const QString &playlistId);
+    [[nodiscard]] FakeRealtimeServer &realtime() { return *m_realtime; }
+
+    // Every request answered so far, one line each.
+    [[nodiscard]] const QStringList &requestLog() const { return m_log; }
+
+signals:
+    void requestLogged(const QString &line);
+
+private:
+    FakeHttpReply backend(const FakeHttpRequest &request);
+    FakeHttpReply music(const FakeHttpRequest &request);
+    FakeHttpReply streaming(const FakeHttpRequest &request);
+    FakeHttpReply accounts(const FakeHttpRequest &request);
+    FakeHttpReply partner(const FakeHttpRequest &request);
+    FakeHttpReply importedPlaylist(const QString &id, bool status);
+    void addHost(std::unique_ptr<FakeHttpHost> &slot, const QString &name,
+                 FakeHttpHost::Handler handler);
+    void loadFixtures();
+
+    std::unique_ptr<FakeHttpHost> m_backend;
+    std::unique_ptr<FakeHttpHost> m_music;
+    std::unique_ptr<FakeHttpHost> m_streaming;
+    std::unique_ptr<FakeHttpHost> m_accounts;
+    std::unique_ptr<FakeHttpHost> m_partner;
+    std::unique_ptr<FakeRealtimeServer> m_realtime;
+    nlohmann::ordered_json m_catalog;
+    nlohmann::ordered_json m_streamingData;
+    nlohmann::ordered_json m_backendData;
+    // Queued imports asked for once: done on the next request.
+    QSet<QString> m_importsStarted;
+    QSet<QString> m_importsDone;
+    // How long a queued import takes: long enough to see the app wait, short
+    // enough not to bore whoever watches it.
+    int m_importDelayMs = 1'500;
+    QStringList m_log;
+    QString m_error;
+};
+
+} // namespace lirva::test

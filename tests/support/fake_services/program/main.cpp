@@ -1,0 +1,60 @@
+// Starts the local fake services and writes the app's configuration for
+// them. Usage: lirva-fake-services [--config FILE] [--first-port N]
+#include "tests/support/fake_services/fake_services.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTextStream>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lirva-fake-services"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Loopback fakes of the backends Lirva talks to, with a small catalogue."));
+    parser.addHelpOption();
+    const QCommandLineOption config(
+        QStringLiteral("config"), QStringLiteral("Where to write the app's configuration."),
+        QStringLiteral("file"), QStringLiteral("lirva-fake-services.json"));
+    const QCommandLineOption firstPort(
+        QStringLiteral("first-port"), QStringLiteral("First of the six ports (0: any free ones)."),
+        QStringLiteral("port"), QString::number(lirva::test::FakeServices::kFirstPort));
+    parser.addOption(config);
+    parser.addOption(firstPort);
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    bool portOk = false;
+    const uint port = parser.value(firstPort).toUInt(&portOk);
+    if (!portOk || port > 65'530) {
+        err << "lirva-fake-services: --first-port takes a number up to 65530\n";
+        return 2;
+    }
+    lirva::test::FakeServices services;
+    if (!services.start(static_cast<quint16>(port))) {
+        err << "lirva-fake-services: " << services.errorString() << '\n';
+        return 1;
+    }
+    const QString path = QFileInfo(parser.value(config)).absoluteFilePath();
+    if (!services.writeConfiguration(path)) {
+        err << "lirva-fake-services: cannot write " << path << '\n';
+        return 1;
+    }
+    out << "backend   http://" << services.backendAuthority() << "/api/\n"
+        << "music     http://" << services.musicAuthority() << "/v1/\n"
+        << "streaming http://" << services.streamingAuthority() << "/v1/\n"
+        << "accounts  http://" << services.accountsAuthority() << "/api/\n"
+        << "partner   http://" << services.partnerAuthority() << "/pathfinder/v1/\n"
+        << "realtime  ws://127.0.0.1:" << services.realtimePort() << "/connection/websocket\n"
+        << "configuration: " << path << '\n'
+        << "start the app with LIRVA_CONFIG_FILE=" << path << '\n';
+    out.flush();
+    QObject::connect(&services, &lirva::test::FakeServices::requestLogged, &app,
+                     [&out](const QString &line) {
+                         out << line << '\n';
+                         out.flush();
+                     });
+    return QCoreApplication::exec();
+}

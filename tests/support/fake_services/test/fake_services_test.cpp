@@ -1,0 +1,152 @@
+#include "app/core/config/api.h"
+#include "app/core/config/app_settings.h"
+#include "tests/support/fake_services/fake_services.h"
+#include "tests/support/run_task.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtWebSockets/QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lirva::test {
+namespace {
+
+using app::core::config::Api;
+using app::core::config::AppConfig;
+using app::core::config::AppSettingsPersistent;
+using app::core::config::EndPoint;
+using Json = nlohmann::ordered_json;
+
+struct FakeServicesAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+// The fakes on free ports, and the configuration they wrote read back the way
+// the app reads it.
+class FakeServicesTest : public ::testing::Test {
+protected:
+    FakeServicesTest() {
+        EXPECT_TRUE(services.start(0)) << services.errorString().toStdString();
+        const QString path = dir.filePath(QStringLiteral("fake.json"));
+        EXPECT_TRUE(services.writeConfiguration(path));
+        qputenv(AppSettingsPersistent::kConfigFileVariable, path.toUtf8());
+        config = AppSettingsPersistent::appConfigNow(utils::AssetLoader(QStringList{}));
+    }
+    ~FakeServicesTest() override { qunsetenv(AppSettingsPersistent::kConfigFileVariable); }
+
+    FakeServicesAnswer fetch(const QUrl &url, const QByteArray &postBody = {}) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        std::unique_ptr<QNetworkReply> reply(postBody.isNull() ? network.get(request)
+                                                               : network.post(request, postBody));
+        EXPECT_TRUE(pumpUntil([&reply]() { return reply->isFinished(); }))
+            << url.toString().toStdString();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->readAll()};
+    }
+
+    Json fetchJson(const QUrl &url, const QByteArray &postBody = {}) {
+        const FakeServicesAnswer answer = fetch(url, postBody);
+        EXPECT_EQ(answer.status, 200) << url.toString().toStdString();
+        return Json::parse(answer.body.toStdString(), nullptr, false);
+    }
+
+    QTemporaryDir dir;
+    FakeServices services;
+    AppConfig config;
+    QNetworkAccessManager network;
+};
+
+TEST_F(FakeServicesTest, EachOfTheFiveBasesAnswersAFixtureRequestOverPlainHttp) {
+    const QUrl album = Api(QStringLiteral("catalog"), config.appleApi)
+                           .getUrl(EndPoint::withoutParams(QStringLiteral("us/albums/800000001")));
+    EXPECT_EQ(album.scheme(), QStringLiteral("http"));
+    const Json albums = fetchJson(album);
+    EXPECT_EQ(albums["data"][0]["attributes"]["name"], "Low Sun");
+    EXPECT_EQ(albums["data"][0]["relationships"]["tracks"]["data"].size(), 3U);
+
+    const QUrl playlist =
+        Api(QStringLiteral("spotify/playlists"), config.lirvaApi)
+            .getUrl(EndPoint::withoutParams(QStringLiteral("37i9dQZF1DXfake0001")));
+    EXPECT_EQ(playlist.scheme(), QStringLiteral("http"));
+    EXPECT_EQ(fetchJson(playlist)["uri"], "spotify:playlist:37i9dQZF1DXfake0001");
+
+    const QUrl streamingAlbum = Api(QStringLiteral("albums"), config.spotifyApi)
+                                    .getUrl(EndPoint::withoutParams(QStringLiteral("spalbum01")));
+    EXPECT_EQ(fetchJson(streamingAlbum)["name"], "Low Sun");
+
+    const QUrl anonymousToken =
+        Api(QStringLiteral("get_access_token"), config.spotifyBase).getUrl(EndPoint::emptyParams());
+    EXPECT_EQ(fetchJson(anonymousToken)["accessToken"], "fake-streaming-anonymous");
+
+    const QUrl query =
+        Api(QStringLiteral("query"), config.spotifyPartner).getUrl(EndPoint::emptyParams());
+    EXPECT_TRUE(fetchJson(query).contains("data"));
+
+    EXPECT_EQ(services.requestLog().size(), 5);
+    EXPECT_TRUE(services.requestLog().contains(
+        QStringLiteral("music GET /v1/catalog/us/albums/800000001 -> 200")));
+}
+
+TEST_F(FakeServicesTest, ArtworkOfTheCatalogueIsServedAtTheAskedSize) {
+    const Json song =
+        fetchJson(Api(QStringLiteral("catalog"), config.appleApi)
+                      .getUrl(EndPoint::withoutParams(QStringLiteral("us/songs/700000001"))));
+    QString artwork =
+        QString::fromStdString(song["data"][0]["attributes"]["artwork"]["url"].get<std::string>());
+    EXPECT_TRUE(artwork.startsWith(QStringLiteral("http://") + config.appleApi.domain))
+        << artwork.toStdString();
+    artwork.replace(QStringLiteral("{w}"), QStringLiteral("64"))
+        .replace(QStringLiteral("{h}"), QStringLiteral("48"));
+    const FakeServicesAnswer image = fetch(QUrl(artwork));
+    EXPECT_EQ(image.status, 200);
+    const QImage decoded = QImage::fromData(image.body, "PNG");
+    EXPECT_EQ(decoded.size(), QSize(64, 48));
+}
+
+TEST_F(FakeServicesTest, TheBackendHandsOutRealtimeTokensAndTheRealtimeServerAcceptsAClient) {
+    const QUrl connect = Api(QStringLiteral("auth"), config.lirvaApi)
+                             .getUrl(EndPoint::withoutParams(QStringLiteral("ws/connect")));
+    EXPECT_EQ(fetchJson(connect, "{}")["token"], "fake-connection");
+    EXPECT_EQ(fetchJson(connect, R"({"channel": "spotify:playlist:x"})")["token"],
+              "fake-subscription");
+
+    const QString realtimeHost = config.lirvaApi.properties.value(QStringLiteral("realtimeHost"));
+    EXPECT_EQ(realtimeHost,
+              QStringLiteral("127.0.0.1:") + QString::number(services.realtimePort()));
+    QWebSocket socket;
+    socket.open(
+        QUrl(QStringLiteral("ws://") + realtimeHost + QStringLiteral("/connection/websocket")));
+    EXPECT_TRUE(
+        pumpUntil([&socket]() { return socket.state() == QAbstractSocket::ConnectedState; }));
+}
+
+struct FakeServicesMissCase {
+    const char *name;
+    const char *api;
+    const char *endpoint;
+};
+
+TEST_F(FakeServicesTest, UnknownResourcesAreNotFound) {
+    const FakeServicesMissCase cases[] = {
+        {"song", "catalog", "us/songs/1"},
+        {"type", "catalog", "us/stations/1"},
+    };
+    for (const FakeServicesMissCase &each : cases) {
+        const QUrl url = Api(QString::fromLatin1(each.api), config.appleApi)
+                             .getUrl(EndPoint::withoutParams(QString::fromLatin1(each.endpoint)));
+        EXPECT_EQ(fetch(url).status, 404) << each.name;
+    }
+    const QUrl status = Api(QStringLiteral("spotify/playlists"), config.lirvaApi)
+                            .getUrl(EndPoint::withoutParams(QStringLiteral("nothing/status")));
+    EXPECT_EQ(fetchJson(status)["status"], "NotFound");
+}
+
+} // namespace
+} // namespace lirva::test
