@@ -18,6 +18,7 @@
 #include "app/core/updater_service.h"
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
+#include "toolkit/binary_messenger.h"
 #include "toolkit/root_view_slot.h"
 #include "utils/asset_loader.h"
 #include "utils/image_cache.h"
@@ -176,6 +177,13 @@ Main::initDependencies(di::Environment environment, utils::Logger &logger,
     auto configurator = std::make_shared<di::MainDIConfiguratorX>(container, environment, logger,
                                                                   applicationDelegates());
     container.registerSingleton<di::MainDIConfiguratorX>(configurator);
+    // The host's messenger outlives the application library, so the container
+    // holds it without owning it; the playback services talk to the host
+    // through it.
+    if (!container.isRegistered<toolkit::BinaryMessenger>()) {
+        container.registerSingleton(std::shared_ptr<toolkit::BinaryMessenger>(
+            &messenger, [](toolkit::BinaryMessenger *) {}));
+    }
 
     if (environment == di::Environment::test) {
         configurator->setUdid(QStringLiteral("test"));

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string_view>
 
-using lirva::app::services::common::lirva::ArtistRatingSyncResponse;
 using lirva::app::services::common::lirva::LirvaAnswerError;
 using lirva::utils::BoundedJson;
 using lirva::utils::Json;
@@ -51,15 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)l::parseFavoritePlaylistsResponse(answer);
     (void)l::parseNotificationsResponse(answer);
     (void)l::parsePlaylistCheckResponse(answer);
-    lirvaAnswersRead([&answer] {
-        const ArtistRatingSyncResponse response =
-            ArtistRatingSyncResponse::fromJson(answer, QStringLiteral("us"));
-        for (const auto &rating : response.ratings) {
-            if (rating.id.isEmpty() || (rating.rating != 1 && rating.rating != -1)) {
-                std::abort();
-            }
-        }
-        return response;
-    });
     return 0;
 }

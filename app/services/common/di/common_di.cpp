@@ -15,6 +15,7 @@
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/di/legacy_http_context.h"
+#include "app/services/common/di/lirva_artist_rating_backend.h"
 #include "app/services/common/di/lirva_song_rating_backend.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
@@ -213,6 +214,10 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
         needsLirva);
     container.registerLazySingleton<components::song::SongRatingBackend>([c]() {
         return std::make_shared<LirvaSongRatingBackend>(
+            [c]() { return c->get<lirva::LirvaService>(); });
+    });
+    container.registerLazySingleton<screens::artist::ArtistRatingBackend>([c]() {
+        return std::make_shared<LirvaArtistRatingBackend>(
             [c]() { return c->get<lirva::LirvaService>(); });
     });
 

@@ -61,45 +61,6 @@ RecentSongUser RecentSongUser::fromJson(const utils::Json &map) {
     return song;
 }
 
-ArtistRatingSyncResponse ArtistRatingSyncResponse::fromJson(const utils::Json &map,
-                                                            const QString &fallbackStoreFront) {
-    static const char *const kInvalid = "Invalid artist rating sync response";
-    if (!map.is_object()) {
-        throw LirvaAnswerError(kInvalid);
-    }
-    const auto ratings = map.find("ratings");
-    const auto acknowledged = map.find("acknowledgedOperationIds");
-    if (ratings == map.end() || !ratings->is_array() || acknowledged == map.end() ||
-        !acknowledged->is_array()) {
-        throw LirvaAnswerError(kInvalid);
-    }
-    ArtistRatingSyncResponse response;
-    for (const utils::Json &entry : *ratings) {
-        if (!entry.is_object()) {
-            throw LirvaAnswerError(kInvalid);
-        }
-        const auto id = lirvaAnswerText(entry, "id");
-        const auto rating = lirvaAnswerInteger(entry, "rating");
-        if (!id || id->trimmed().isEmpty() || *id == QLatin1String("null") || !rating ||
-            (*rating != 1 && *rating != -1)) {
-            throw LirvaAnswerError("Invalid artist rating snapshot");
-        }
-        screens::artist::ArtistRating artist;
-        artist.id = *id;
-        artist.rating = *rating;
-        artist.storeFront = lirvaAnswerText(entry, "storeFront").value_or(fallbackStoreFront);
-        response.ratings.push_back(std::move(artist));
-    }
-    for (const utils::Json &entry : *acknowledged) {
-        if (!entry.is_string()) {
-            throw LirvaAnswerError(kInvalid);
-        }
-        response.acknowledgedOperationIds.push_back(
-            QString::fromStdString(entry.get<std::string>()));
-    }
-    return response;
-}
-
 std::vector<RecentSongUser> parseRecentSongResponse(const utils::Json &answer) {
     std::vector<RecentSongUser> songs;
     if (!answer.is_array()) {

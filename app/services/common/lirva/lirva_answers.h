@@ -35,19 +35,6 @@ struct RecentSongUser {
     bool operator==(const RecentSongUser &) const = default;
 };
 
-// The backend's answer to an artist-rating sync.
-struct ArtistRatingSyncResponse {
-    std::vector<screens::artist::ArtistRating> ratings;
-    QStringList acknowledgedOperationIds;
-
-    // Throws LirvaAnswerError "Invalid artist rating sync response" unless
-    // both lists are there and hold valid entries ("Invalid artist rating
-    // snapshot" for a rating without an id or with a value other than 1 or
-    // -1). A rating without storefront takes `fallbackStoreFront`.
-    [[nodiscard]] static ArtistRatingSyncResponse fromJson(const utils::Json &map,
-                                                           const QString &fallbackStoreFront);
-};
-
 // The readers of the legacy endpoints' answers. Each takes the decoded body
 // (null when there was none).
 

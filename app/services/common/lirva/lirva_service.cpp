@@ -367,19 +367,11 @@ LirvaService::getPlaylistAuthorRatingsSummary(QString storefront, QString playli
     co_return answer;
 }
 
-QCoro::Task<std::optional<ArtistRatingSyncResponse>>
+QCoro::Task<std::optional<screens::artist::ArtistRatingSyncResponse>>
 LirvaService::syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingChange> changes,
                                      std::vector<screens::artist::ArtistRating> ratings) {
     const QString storefront = userStorefront();
-    utils::Json operations = utils::Json::array();
-    for (const screens::artist::ArtistRatingChange &change : changes) {
-        operations.push_back(change.toJson());
-    }
-    utils::Json legacy = utils::Json::array();
-    for (const screens::artist::ArtistRating &rating : ratings) {
-        legacy.push_back(rating.toState(storefront));
-    }
-    utils::Json body{{"operations", std::move(operations)}, {"legacyRatings", std::move(legacy)}};
+    utils::Json body = screens::artist::artistRatingSyncBody(changes, ratings, storefront);
     const std::optional<utils::Json> answer =
         co_await postJson(QStringLiteral("artist/rating/sync/v2"), std::move(body), false);
     if (!answer || answer->is_null()) {
@@ -389,8 +381,8 @@ LirvaService::syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingCh
         throw LirvaAnswerError("Invalid artist rating sync response");
     }
     try {
-        co_return ArtistRatingSyncResponse::fromJson(*answer, storefront);
-    } catch (const LirvaAnswerError &error) {
+        co_return screens::artist::ArtistRatingSyncResponse::fromJson(*answer, storefront);
+    } catch (const screens::artist::ArtistRatingFormatError &error) {
         m_deps.logger->e(QStringLiteral("syncArtistRatingsAsync: ") +
                              QString::fromUtf8(error.what()),
                          std::current_exception(), QString::fromLatin1(kTag));

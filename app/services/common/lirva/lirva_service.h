@@ -7,6 +7,7 @@
 #include "app/apple/song/song.h"
 #include "app/components/song/rating_song.h"
 #include "app/screens/artist/artist_rating.h"
+#include "app/screens/artist/artist_rating_sync.h"
 #include "app/services/common/lirva/lirva_answers.h"
 #include "app/services/common/lirva/playlist_share_links.h"
 #include "utils/json_sync.h"
@@ -124,7 +125,7 @@ public:
     getPlaylistAuthorArtists(QString storefront, QString playlistId, bool likes, int offset);
     [[nodiscard]] QCoro::Task<std::optional<utils::Json>>
     getPlaylistAuthorRatingsSummary(QString storefront, QString playlistId);
-    [[nodiscard]] QCoro::Task<std::optional<ArtistRatingSyncResponse>>
+    [[nodiscard]] QCoro::Task<std::optional<screens::artist::ArtistRatingSyncResponse>>
     syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingChange> changes,
                            std::vector<screens::artist::ArtistRating> ratings);
     QCoro::Task<void> addPushAsync(QString token);

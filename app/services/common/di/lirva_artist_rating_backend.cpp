@@ -1,0 +1,20 @@
+#include "app/services/common/di/lirva_artist_rating_backend.h"
+
+#include "app/services/common/lirva/lirva_service.h"
+
+namespace lirva::app::services::common::di {
+
+QCoro::Task<std::optional<screens::artist::ArtistRatingSyncResponse>>
+LirvaArtistRatingBackend::syncArtistRatingsAsync(
+    std::vector<screens::artist::ArtistRatingChange> operations,
+    std::vector<screens::artist::ArtistRating> legacyRatings) {
+    const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
+    if (!service) {
+        co_return std::nullopt;
+    }
+    auto answer =
+        co_await service->syncArtistRatingsAsync(std::move(operations), std::move(legacyRatings));
+    co_return answer;
+}
+
+} // namespace lirva::app::services::common::di
