@@ -32,6 +32,10 @@ TEST(CurrentPlayPlaySongs, APlayFromTheThirdSongPausesThenPlaysTheRotatedQueue) 
     // rotated queue, and the now-playing read once the player settled.
     EXPECT_EQ(f.traceText(),
               QStringLiteral("getRepeatMode; pause; play s2,s3,s4,s0,s1; nowPlayingInfo"));
+    // Both channels in the order they crossed: calls out, player reports in.
+    EXPECT_EQ(f.peer.timeline().join(QStringLiteral("; ")),
+              QStringLiteral("> getRepeatMode; > pause; > play; < MPMusicPlaybackStatePlaying; "
+                             "> nowPlayingInfo"));
     EXPECT_EQ(f.transitionEvents(),
               (QStringList{QStringLiteral("PlaySongsCurrentPlayEvent:loading"),
                            QStringLiteral("PlaySongsCurrentPlayEvent")}));

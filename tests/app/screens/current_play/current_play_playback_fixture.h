@@ -25,8 +25,14 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
+
+// Readable texts in failure messages (found by argument lookup).
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace lirva::app::screens::current_play::harness {
 

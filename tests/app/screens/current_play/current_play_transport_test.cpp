@@ -26,6 +26,7 @@ TEST(CurrentPlayTransport, ASkipIsOneCountedForwardAndMovesThePlayer) {
     f.run(100);
     // The golden "/music" trace of a skip.
     EXPECT_EQ(f.traceText(), QStringLiteral("forward"));
+    EXPECT_EQ(f.peer.timeline().join(QStringLiteral("; ")), QStringLiteral("> forward"));
     EXPECT_EQ(f.peer.currentEntry()->id, QStringLiteral("s1"));
     EXPECT_EQ(f.bloc->nativeTransportGeneration(), generation + 1);
     EXPECT_EQ(f.sliderChanges, 1);
@@ -347,6 +348,12 @@ TEST(CurrentPlayTransport, A500SongQueueSkipsToItsEndWithoutALostOrRepeatedSong)
     EXPECT_EQ(played.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     EXPECT_EQ(f.peer.queueIds().join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     EXPECT_EQ(f.peer.count(QStringLiteral("forward")), 499);
+    // Past the last song the player stops.
+    f.peer.clearCalls();
+    f.add(std::make_shared<ForwardCurrentPlayEvent>());
+    f.run(100);
+    EXPECT_EQ(f.peer.timeline().join(QStringLiteral("; ")),
+              QStringLiteral("> forward; < MPMusicPlaybackStateStopped; > nowPlayingInfo"));
     f.expectInvariants();
 }
 
