@@ -48,11 +48,16 @@ PendingCurrentPlayEvent::handleAsync(CurrentPlayBloc & /*bloc*/,
 }
 
 QString PlaySongsCurrentPlayEvent::toString() const {
-    return typeName() + QStringLiteral("(song: ") +
-           (song && song->id ? *song->id : QStringLiteral("null")) + QStringLiteral(", current: ") +
-           (model.current() ? QString::number(*model.current()) : QStringLiteral("null")) +
-           QStringLiteral(", songs: ") +
-           QString::number(model.songs() ? model.songs()->size() : 0) + QLatin1Char(')');
+    const QString songName = song && song->attributes && song->attributes->name
+                                 ? *song->attributes->name
+                                 : QStringLiteral("null");
+    const QString catalogId =
+        song ? song->catalogueKey().value_or(QStringLiteral("null")) : QStringLiteral("null");
+    return QStringLiteral("PlaySongsCurrentPlayEvent {songs.length: ") +
+           QString::number(model.songs() ? model.songs()->size() : 0) +
+           QStringLiteral(", namePlaylist: ") + model.name().value_or(QStringLiteral("null")) +
+           QStringLiteral(" - set ") + songName + QStringLiteral(" - ") + catalogId +
+           QStringLiteral(" } ");
 }
 
 QString RequestPlaybackCurrentPlayEvent::toString() const {

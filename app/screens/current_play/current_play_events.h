@@ -153,6 +153,11 @@ protected:
 };
 
 class PreviousCurrentPlayEvent final : public CurrentPlayEvent {
+public:
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("PreviousCurrentEvent");
+    }
+
 protected:
     QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
                                   bloc::Emitter<CurrentPlayState> emitter) override;
@@ -168,11 +173,19 @@ protected:
                                   bloc::Emitter<CurrentPlayState> emitter) override;
 };
 class ShuffleCurrentPlayEvent final : public CurrentPlayEvent {
+public:
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("ShuffleCurrentEvent");
+    }
+
 protected:
     QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
                                   bloc::Emitter<CurrentPlayState> emitter) override;
 };
 class RepeatCurrentPlayEvent final : public CurrentPlayEvent {
+public:
+    [[nodiscard]] QString toString() const override { return QStringLiteral("RepeatCurrentEvent"); }
+
 protected:
     QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
                                   bloc::Emitter<CurrentPlayState> emitter) override;
@@ -182,6 +195,7 @@ class SetHowPlayCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SetHowPlayCurrentPlayEvent(bool show) : show(show) {}
     bool show;
+    [[nodiscard]] QString toString() const override { return QStringLiteral("SetHowPlayEvent"); }
 
 protected:
     QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,

@@ -359,3 +359,32 @@ TEST(CurrentPlayTransport, A500SongQueueSkipsToItsEndWithoutALostOrRepeatedSong)
 
 } // namespace
 } // namespace lirva::app::screens::current_play::harness
+
+namespace lirva::app::screens::current_play::harness {
+namespace {
+
+TEST(CurrentPlayTransport, EventsLogUnderTheirTextForms) {
+    auto play = std::make_shared<PlaySongsCurrentPlayEvent>();
+    play->model =
+        CurrentPlayModel(QStringLiteral("Mix"), CurrentPlayModel::Args{0, harnessSongs(2)});
+    play->song = play->model.currentSong();
+    auto hydrate = std::make_shared<HydrateCurrentSongRatingCurrentPlayEvent>();
+    hydrate->rating = utils::RatingType::like;
+    hydrate->sharedTrackInstanceId = QStringLiteral("t7");
+    const std::vector<std::pair<std::shared_ptr<CurrentPlayEvent>, QString>> cases{
+        {play, QStringLiteral("PlaySongsCurrentPlayEvent {songs.length: 2, namePlaylist: Mix - set "
+                              "Song s0 - s0 } ")},
+        {std::make_shared<PreviousCurrentPlayEvent>(), QStringLiteral("PreviousCurrentEvent")},
+        {std::make_shared<ShuffleCurrentPlayEvent>(), QStringLiteral("ShuffleCurrentEvent")},
+        {std::make_shared<RepeatCurrentPlayEvent>(), QStringLiteral("RepeatCurrentEvent")},
+        {std::make_shared<SetHowPlayCurrentPlayEvent>(true), QStringLiteral("SetHowPlayEvent")},
+        {std::make_shared<ForwardCurrentPlayEvent>(), QStringLiteral("ForwardCurrentPlayEvent")},
+        {hydrate, QStringLiteral("HydrateCurrentSongRatingCurrentPlayEvent t7 1")},
+    };
+    for (const auto &[event, text] : cases) {
+        EXPECT_EQ(event->toString(), text);
+    }
+}
+
+} // namespace
+} // namespace lirva::app::screens::current_play::harness
