@@ -183,3 +183,35 @@ TEST(CurrentPlayRequests, ARetryInASessionKeepsItsPlayerStateAndSeeksLater) {
 
 } // namespace
 } // namespace lirva::app::screens::current_play::harness
+
+namespace lirva::app::screens::current_play::harness {
+namespace {
+
+TEST(CurrentPlayRequests, AFailedReconciliationTellsOnlyItsCaller) {
+    CurrentPlayPlaybackFixture f;
+    f.play(harnessSongs(2));
+    f.peer.answerError(QStringLiteral("nowPlayingInfo"), QStringLiteral("gone"));
+    f.clear();
+    auto event = std::make_shared<ReconcileInterruptedPlaybackCurrentPlayEvent>();
+    event->isStillWanted = []() { return true; };
+    PlaybackCompletion done;
+    event->completer = done;
+    f.add(event);
+    f.run(100);
+    ASSERT_TRUE(done.isCompleted());
+    bool failed = false;
+    utils::spawn([](PlaybackCompletion completion, bool *out) -> QCoro::Task<void> {
+        try {
+            (void)co_await completion.waitAsync();
+        } catch (...) {
+            *out = true;
+        }
+    }(done, &failed));
+    f.run(0);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(f.state().error());
+    EXPECT_TRUE(f.transitions.empty());
+}
+
+} // namespace
+} // namespace lirva::app::screens::current_play::harness
