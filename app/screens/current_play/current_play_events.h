@@ -225,6 +225,7 @@ protected:
                                   bloc::Emitter<CurrentPlayState> emitter) override;
 
 private:
+    QCoro::Task<bool> dislikeStillPlaysAsync(CurrentPlayBloc &bloc);
     static QCoro::Task<void> saveRatingAsync(CurrentPlayBloc *bloc,
                                              std::shared_ptr<const bool> alive, QString id,
                                              QString isrcKey, apple::SongPtr song, bool alsoArtist);

@@ -5,6 +5,7 @@
 #include "app/screens/current_play/current_play_events.h"
 #include "app/screens/current_play/current_play_handlers.h"
 #include "app/screens/current_play/current_play_manager.h"
+#include "app/services/common/audio_service.h"
 #include "utils/spawn.h"
 
 namespace lirva::app::screens::current_play {
@@ -78,6 +79,30 @@ DislikeSongCurrentPlayEvent::DislikeSongCurrentPlayEvent(apple::SongPtr disliked
     }
 }
 
+// A skip that ran while this dislike waited its turn may already have moved
+// the player on: the queue then still shows the disliked song as current,
+// and skipping again would lose a song nobody disliked. The player decides.
+QCoro::Task<bool> DislikeSongCurrentPlayEvent::dislikeStillPlaysAsync(CurrentPlayBloc &bloc) {
+    auto *audio = bloc.deps().audio;
+    if (!audio) {
+        co_return true;
+    }
+    const auto item = co_await audio->nowPlayingAsync();
+    if (!item || !item->id) {
+        co_return true;
+    }
+    if (!catalogId.isEmpty() && *item->id == catalogId) {
+        co_return true;
+    }
+    const auto itemKey = currentPlayIsrcKey(item->isrc);
+    if (itemKey && isrcKey && *itemKey == *isrcKey) {
+        co_return true;
+    }
+    bloc.logger().i(QStringLiteral("Dislike without skip: the player already plays ") + *item->id,
+                    QStringLiteral("DislikeSongCurrentPlayEvent"));
+    co_return false;
+}
+
 QCoro::Task<void>
 DislikeSongCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                          bloc::Emitter<CurrentPlayState> emitter) {
@@ -129,7 +154,7 @@ DislikeSongCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                 if ((isrc || catalogue) && manager) {
                     co_await manager->requestRemoteForward(isrcKey, catalogId);
                 }
-            } else {
+            } else if (co_await dislikeStillPlaysAsync(bloc)) {
                 ForwardCurrentPlayEvent forward;
                 co_await forward.runInside(bloc, emitter);
             }

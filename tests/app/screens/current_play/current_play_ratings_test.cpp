@@ -257,3 +257,27 @@ TEST(CurrentPlayRatings, ADislikedArtistOfTheCurrentSongPlansASkip240MsLater) {
 
 } // namespace
 } // namespace lirva::app::screens::current_play::harness
+
+namespace lirva::app::screens::current_play::harness {
+namespace {
+
+// Next is pressed, and the song is disliked while that skip is on its way:
+// the player has moved on by the dislike's turn, so it is not skipped again.
+TEST(CurrentPlayRatings, ADislikeDuringASkipInFlightSkipsOnce) {
+    CurrentPlayPlaybackFixture f;
+    f.play(harnessSongs(4));
+    const auto current = f.model().currentSong();
+    f.peer.answerAfter(QStringLiteral("forward"), 200);
+    f.add(std::make_shared<ForwardCurrentPlayEvent>());
+    f.run(50);
+    f.add(std::make_shared<DislikeSongCurrentPlayEvent>(current));
+    f.run(1'000);
+    EXPECT_EQ(f.peer.count(QStringLiteral("forward")), 1);
+    EXPECT_EQ(f.peer.currentEntry()->id, QStringLiteral("s1"));
+    EXPECT_EQ(f.rules.dislikes, QStringList{QStringLiteral("s0|USS0")});
+    EXPECT_EQ(ratingsOf(f, 0), -1);
+    f.expectInvariants();
+}
+
+} // namespace
+} // namespace lirva::app::screens::current_play::harness
