@@ -86,6 +86,7 @@ bool MusicChannelPeer::hasListener() const {
 
 void MusicChannelPeer::sendPlayer(const QString &state) {
     if (hasListener()) {
+        timeline_ << QStringLiteral("< ") + state;
         stream_->sink->success(Value(toolkit::toStdString(state)));
     }
 }
@@ -151,6 +152,7 @@ Value MusicChannelPeer::nowPlaying() const {
 void MusicChannelPeer::handle(const toolkit::MethodCall &call,
                               std::shared_ptr<toolkit::MethodResponder> responder) {
     calls_.push_back({call.method, call.arguments});
+    timeline_ << QStringLiteral("> ") + call.method;
     const Answer answer = answers_.value(call.method);
     switch (answer.mode) {
     case Answer::Mode::never:

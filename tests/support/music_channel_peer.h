@@ -70,7 +70,13 @@ public:
     [[nodiscard]] const std::vector<Call> &calls() const { return calls_; }
     [[nodiscard]] QStringList methods() const;
     [[nodiscard]] int count(const QString &method) const;
-    void clearCalls() { calls_.clear(); }
+    void clearCalls() {
+        calls_.clear();
+        timeline_.clear();
+    }
+    // "/music" calls ("> method") and "/player" strings ("< state") in the
+    // order they crossed, since the last clear.
+    [[nodiscard]] const QStringList &timeline() const { return timeline_; }
     [[nodiscard]] bool hasListener() const;
 
     // The queue the peer plays.
@@ -110,6 +116,7 @@ private:
     std::shared_ptr<PlayerStream> stream_;
     QHash<QString, Answer> answers_;
     std::vector<Call> calls_;
+    QStringList timeline_;
     std::vector<std::shared_ptr<toolkit::MethodResponder>> pending_;
     std::vector<Entry> queue_;
     int current_ = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screens/current_play/current_play_events.h"
+#include "app/screens/current_play/current_play_playback_deps.h"
 #include "app/screens/current_play/current_play_view_model.h"
 #include "app/screens/current_play/saved_station_playback.h"
 #include "app/services/common/playback_link.h"
@@ -46,6 +47,8 @@ struct CurrentPlayBlocDeps {
     std::function<void()> songSliderChanged;
     std::function<void(const apple::SongPtr &song, const apple::SongPtr &loaded)> fillSong;
     std::function<bool(const apple::Song &song, bool allLoved)> canPlaySong;
+    // The song rules, settings and hooks of play, transport and ratings.
+    CurrentPlayPlaybackDeps playback;
 };
 
 // The state machine of playback: every playback intention and every report of
@@ -60,6 +63,7 @@ public:
     static constexpr qint64 kSyncThrottleMs = 256;
     static constexpr qint64 kLoadedSongsBatchMs = 200;
     static constexpr qint64 kSaveDebounceMs = 1000;
+    static constexpr qint64 kAutoSkipDelayMs = 240;
 
     CurrentPlayBloc(CurrentPlayBlocDeps deps, bool bindNativeState,
                     std::optional<QString> deviceId = std::nullopt);
@@ -106,6 +110,15 @@ public:
         }
     }
     int beginNativeQueueProjection() { return ++nativeQueueProjectionGeneration_; }
+    // The listening filters for the current song: all of them alone or as a
+    // session's Owner, only usability for any other participant.
+    [[nodiscard]] bool canPlayCurrentSong(const apple::SongPtr &song,
+                                          const std::vector<apple::SongPtr> &songs) const;
+    // Plans a guarded automatic skip 240 ms later when `song` cannot play;
+    // any transport command, new queue or song change meanwhile voids it.
+    void
+    scheduleForwardIfCurrentSongCannotPlay(apple::SongPtr song, std::vector<apple::SongPtr> songs,
+                                           std::optional<services::common::NowPlayingItem> item);
     [[nodiscard]] int nativeTransportGeneration() const { return nativeTransportGeneration_; }
     [[nodiscard]] int nativeQueueProjectionGeneration() const {
         return nativeQueueProjectionGeneration_;
@@ -237,6 +250,7 @@ private:
     utils::Timer loadedSongsTimer_;
 
     std::optional<CurrentPlayModel> pendingSave_;
+    std::optional<CurrentPlayModel> settledModel_;
     utils::Timer saveTimer_;
     std::optional<PlaybackCompletion> lastCacheWrite_;
     bool stationCached_ = false;

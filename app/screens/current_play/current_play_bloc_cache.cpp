@@ -60,11 +60,15 @@ void currentPlayForget(CacheTransaction &transaction) {
 
 } // namespace
 
-void CurrentPlayBloc::saveDecision(const CurrentPlayState &current, const CurrentPlayState &next) {
+void CurrentPlayBloc::saveDecision(const CurrentPlayState & /*current*/,
+                                   const CurrentPlayState &next) {
     if (isClosing() || !next.data() || next.isLoading()) {
         return;
     }
     const auto &nextModel = *next.data();
+    // Compared with the last settled queue, not the state before: a loading
+    // state in between was never saved.
+    const auto settled = std::exchange(settledModel_, nextModel.currentPlayModel);
     if (nextModel.isStationPlayback()) {
         return;
     }
@@ -76,7 +80,7 @@ void CurrentPlayBloc::saveDecision(const CurrentPlayState &current, const Curren
         utils::spawn(saveQueue(*nextModel.currentPlayModel));
         return;
     }
-    if (current.data() && current.data()->currentPlayModel == nextModel.currentPlayModel) {
+    if (settled == nextModel.currentPlayModel) {
         return;
     }
     logger().d(QStringLiteral("push ") + nextModel.currentPlayModel->toString(), kCacheTag);

@@ -5,14 +5,18 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
+#include "app/screens/current_play/current_play_app_playback.h"
 #include "app/screens/current_play/current_play_bloc.h"
 #include "app/screens/current_play/current_play_device_registry.h"
 #include "app/screens/current_play/current_play_manager.h"
+#include "app/screens/current_play/current_play_resource_group.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
+#include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "cache/feature_databases.h"
 #include "utils/qt_scheduler.h"
+#include "utils/random_source.h"
 
 #include <QtCore/QDir>
 
@@ -61,6 +65,12 @@ std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &containe
             container.get<services::settings::SettingsStore>();
         deps.boolSetting = [store](const QString &key) { return currentPlaySetting(*store, key); };
     }
+    if (container.isRegistered<CurrentPlayAppSettings>()) {
+        deps.playback.settings = container.get<CurrentPlayAppSettings>().get();
+    }
+    if (container.isRegistered<CurrentPlayBasicSongRules>()) {
+        deps.playback.songs = container.get<CurrentPlayBasicSongRules>().get();
+    }
     auto bloc =
         std::make_shared<CurrentPlayBloc>(std::move(deps), bindNativeState, std::move(deviceId));
     if (bindNativeState && bloc->deps().audio != nullptr) {
@@ -90,6 +100,21 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
                                             core::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
+    container.registerLazySingleton<CurrentPlayAppSettings>([c]() {
+        std::shared_ptr<services::settings::SettingsService> service;
+        std::shared_ptr<services::settings::SettingsStore> store;
+        if (c->isRegistered<services::settings::SettingsService>()) {
+            service = c->get<services::settings::SettingsService>();
+        }
+        if (c->isRegistered<services::settings::SettingsStore>()) {
+            store = c->get<services::settings::SettingsStore>();
+        }
+        return std::make_shared<CurrentPlayAppSettings>(std::move(service), std::move(store));
+    });
+    container.registerLazySingleton<CurrentPlayBasicSongRules>([]() {
+        return std::make_shared<CurrentPlayBasicSongRules>(
+            std::make_shared<utils::SystemRandomSource>());
+    });
     container.registerLazySingleton<CurrentPlayBloc>(
         [c]() { return currentPlayBuildBloc(*c, true, std::nullopt); });
     container.registerLazySingleton<CurrentPlayDeviceRegistry>([c]() {
@@ -113,6 +138,18 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         };
         return std::make_shared<services::common::PlayControlService>(
             utils::QtScheduler::instance(), std::move(actions));
+    });
+    // The play buttons of album and playlist groups; the loading of a
+    // group's songs is bound by the feature that owns it.
+    container.registerLazySingleton<CurrentPlayResourceGroupPlayback>([c]() {
+        CurrentPlayResourceGroupPlayback::Hooks hooks;
+        hooks.bloc = [c]() { return CurrentPlayDi::bloc(*c); };
+        services::common::AudioService *audio = nullptr;
+        if (c->isRegistered<services::common::AudioService>()) {
+            audio = c->get<services::common::AudioService>().get();
+        }
+        return std::make_shared<CurrentPlayResourceGroupPlayback>(
+            audio, c->get<services::common::PlayControlService>().get(), std::move(hooks));
     });
 }
 

@@ -1,28 +1,12 @@
 #include "app/screens/current_play/current_play_events.h"
 
 #include "app/screens/current_play/current_play_bloc.h"
+#include "app/screens/current_play/current_play_handlers.h"
 #include "app/services/common/playback_operation.h"
 
 namespace lirva::app::screens::current_play {
 
 namespace {
-
-// Completes a caller's completion however its handler ends.
-class CurrentPlayCompletionGuard {
-public:
-    explicit CurrentPlayCompletionGuard(std::optional<PlaybackCompletion> completion)
-        : completion_(std::move(completion)) {}
-    ~CurrentPlayCompletionGuard() {
-        if (completion_) {
-            completion_->complete(true);
-        }
-    }
-    CurrentPlayCompletionGuard(const CurrentPlayCompletionGuard &) = delete;
-    CurrentPlayCompletionGuard &operator=(const CurrentPlayCompletionGuard &) = delete;
-
-private:
-    std::optional<PlaybackCompletion> completion_;
-};
 
 // Ends the bloc's handler bookkeeping however the handler ends.
 class CurrentPlayHandlerScope {
@@ -63,60 +47,22 @@ PendingCurrentPlayEvent::handleAsync(CurrentPlayBloc & /*bloc*/,
     co_return;
 }
 
-QCoro::Task<void> PlaySongsCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
-                                                         bloc::Emitter<CurrentPlayState> emitter) {
-    const CurrentPlayCompletionGuard guard(completer);
-    if (operation) {
-        operation->checkActive();
-    }
-    // The queue becomes the state; starting it on the system player (recents,
-    // repeat and shuffle, the native queue) is the play handler's next stage.
-    const auto current = emitter.state();
-    if (!current) {
-        co_return;
-    }
-    CurrentPlayViewModel::Changes changes;
-    changes.currentPlayModel = model;
-    if (initialPlayerState) {
-        changes.playerStateType = *initialPlayerState;
-    }
-    if (position) {
-        changes.playbackPosition = *position;
-    }
-    const CurrentPlayViewModel base = current->data().value_or(CurrentPlayViewModel{});
-    emitter(current->copyWithoutError(base.copyWith(changes, bloc.scheduler()), false));
-    co_return;
-}
-
 QString PlaySongsCurrentPlayEvent::toString() const {
-    return typeName() + QStringLiteral("(song: ") +
-           (song && song->id ? *song->id : QStringLiteral("null")) + QStringLiteral(", current: ") +
-           (model.current() ? QString::number(*model.current()) : QStringLiteral("null")) +
-           QStringLiteral(", songs: ") +
-           QString::number(model.songs() ? model.songs()->size() : 0) + QLatin1Char(')');
-}
-
-QCoro::Task<void>
-RequestPlaybackCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
-                                             bloc::Emitter<CurrentPlayState> /*emitter*/) {
-    const CurrentPlayCompletionGuard guard(completer);
-    // Only the newest request acts; an older one only completes.
-    if (sequence != bloc.playbackRequestSequence()) {
-        co_return;
-    }
-    co_return;
+    const QString songName = song && song->attributes && song->attributes->name
+                                 ? *song->attributes->name
+                                 : QStringLiteral("null");
+    const QString catalogId =
+        song ? song->catalogueKey().value_or(QStringLiteral("null")) : QStringLiteral("null");
+    return QStringLiteral("PlaySongsCurrentPlayEvent {songs.length: ") +
+           QString::number(model.songs() ? model.songs()->size() : 0) +
+           QStringLiteral(", namePlaylist: ") + model.name().value_or(QStringLiteral("null")) +
+           QStringLiteral(" - set ") + songName + QStringLiteral(" - ") + catalogId +
+           QStringLiteral(" } ");
 }
 
 QString RequestPlaybackCurrentPlayEvent::toString() const {
     return typeName() + QStringLiteral("(playerState: ") + services::common::toString(playerState) +
            QStringLiteral(", sequence: ") + QString::number(sequence) + QLatin1Char(')');
-}
-
-QCoro::Task<void>
-ReconcileInterruptedPlaybackCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
-                                                          bloc::Emitter<CurrentPlayState> emitter) {
-    const CurrentPlayCompletionGuard guard(completer);
-    co_await PendingCurrentPlayEvent::handleAsync(bloc, emitter);
 }
 
 QString SyncNativeCurrentPlayEvent::toString() const {

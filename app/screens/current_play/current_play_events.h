@@ -90,6 +90,12 @@ public:
 
     [[nodiscard]] QString toString() const override;
 
+    // Runs the handler inside another event's handler (a retry), emitting
+    // through that handler's emitter.
+    QCoro::Task<void> runInside(CurrentPlayBloc &bloc, bloc::Emitter<CurrentPlayState> emitter) {
+        return handleAsync(bloc, std::move(emitter));
+    }
+
 protected:
     QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
                                   bloc::Emitter<CurrentPlayState> emitter) override;
@@ -112,7 +118,7 @@ protected:
                                   bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class ReconcileInterruptedPlaybackCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class ReconcileInterruptedPlaybackCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     std::optional<CurrentPlayViewModel> before;
     std::optional<PlaybackCompletion> completer;
@@ -123,68 +129,161 @@ protected:
                                   bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class RetryNativePlaybackCurrentPlayEvent final : public PendingCurrentPlayEvent {};
+class RetryNativePlaybackCurrentPlayEvent final : public CurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
 
-class ForwardCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class ForwardCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     apple::SongPtr song;
     std::optional<int> transportGeneration;
     std::optional<int> projectionGeneration;
     std::optional<QString> playbackEntryId;
+
+    // Runs the plain forward inside another event's handler (a dislike).
+    QCoro::Task<void> runInside(CurrentPlayBloc &bloc, bloc::Emitter<CurrentPlayState> emitter) {
+        return handleAsync(bloc, std::move(emitter));
+    }
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class PreviousCurrentPlayEvent final : public PendingCurrentPlayEvent {};
-class RefreshNativeCurrentPlayEvent final : public PendingCurrentPlayEvent {};
-class CheckCurrentSongCanPlayCurrentPlayEvent final : public PendingCurrentPlayEvent {};
-class ShuffleCurrentPlayEvent final : public PendingCurrentPlayEvent {};
-class RepeatCurrentPlayEvent final : public PendingCurrentPlayEvent {};
+class PreviousCurrentPlayEvent final : public CurrentPlayEvent {
+public:
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("PreviousCurrentEvent");
+    }
 
-class SetHowPlayCurrentPlayEvent final : public PendingCurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+class RefreshNativeCurrentPlayEvent final : public CurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+class CheckCurrentSongCanPlayCurrentPlayEvent final : public CurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+class ShuffleCurrentPlayEvent final : public CurrentPlayEvent {
+public:
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("ShuffleCurrentEvent");
+    }
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+class RepeatCurrentPlayEvent final : public CurrentPlayEvent {
+public:
+    [[nodiscard]] QString toString() const override { return QStringLiteral("RepeatCurrentEvent"); }
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+
+class SetHowPlayCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SetHowPlayCurrentPlayEvent(bool show) : show(show) {}
     bool show;
+    [[nodiscard]] QString toString() const override { return QStringLiteral("SetHowPlayEvent"); }
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class RotateEvent final : public PendingCurrentPlayEvent {};
+class RotateEvent final : public CurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
 
-class DislikeSongCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class DislikeSongCurrentPlayEvent final : public CurrentPlayEvent {
 public:
+    DislikeSongCurrentPlayEvent() = default;
+    // Takes the song's id, catalogue id and ISRC key now.
+    explicit DislikeSongCurrentPlayEvent(apple::SongPtr disliked, bool alsoArtist = false);
+
     apple::SongPtr song;
     QString id;
     QString catalogId;
     std::optional<QString> isrcKey;
     bool alsoArtist = false;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+
+private:
+    QCoro::Task<bool> dislikeStillPlaysAsync(CurrentPlayBloc &bloc);
+    static QCoro::Task<void> saveRatingAsync(CurrentPlayBloc *bloc,
+                                             std::shared_ptr<const bool> alive, QString id,
+                                             QString isrcKey, apple::SongPtr song, bool alsoArtist);
 };
 
-class DislikeSaveFailedCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class DislikeSaveFailedCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     std::exception_ptr error;
     QString stackTrace;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class SetCurrentSongRatingCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class SetCurrentSongRatingCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SetCurrentSongRatingCurrentPlayEvent(utils::RatingType rating) : rating(rating) {}
     utils::RatingType rating;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class SyncSongRatingCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class SyncSongRatingCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SyncSongRatingCurrentPlayEvent(UpdateRatingSong update) : update(std::move(update)) {}
     UpdateRatingSong update;
+
+    [[nodiscard]] QString toString() const override;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class HydrateCurrentSongRatingCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class HydrateCurrentSongRatingCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     utils::RatingType rating = utils::RatingType::unrated;
     std::optional<QString> sharedTrackInstanceId;
+
+    [[nodiscard]] QString toString() const override;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class RefreshArtistCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class RefreshArtistCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit RefreshArtistCurrentPlayEvent(std::optional<QString> artistId = std::nullopt)
         : artistId(std::move(artistId)) {}
     std::optional<QString> artistId;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
 class SyncNativeCurrentPlayEvent final : public PendingCurrentPlayEvent {

@@ -50,13 +50,26 @@ protected:
         return runTask(store->getListItemAsync(QString::fromLatin1(key)));
     }
 
-    // The same queue with another current song, as a skip would leave it.
+    // The same queue with another current song, as skips leave it: without a
+    // host, a device switch moves the published queue one song per next.
     void setCurrent(int current) {
-        auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-        event->model = harness->bloc->state().data()->currentPlayModel->copyWith(
-            CurrentPlayModel::Changes{current, std::nullopt, std::nullopt});
-        bloc().add(std::move(event));
-        harness->run(0);
+        const auto now = [this]() {
+            return bloc().state().data()->currentPlayModel->current().value_or(0);
+        };
+        if (current == now()) {
+            // The same queue played again from its current song.
+            auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
+            event->model = *bloc().state().data()->currentPlayModel;
+            bloc().add(std::move(event));
+            harness->run(0);
+            return;
+        }
+        harness->manager.beginDeviceSwitch();
+        while (now() < current) {
+            bloc().add(std::make_shared<ForwardCurrentPlayEvent>());
+            harness->run(0);
+        }
+        harness->manager.endDeviceSwitch();
     }
 
     QTemporaryDir folder;
