@@ -70,6 +70,10 @@ struct SideNavigationStyle {
     // Section labels.
     int labelSize = 10;
     int labelStart = 24, labelEnd = 16, labelTop = 5, labelBottom = 6;
+    // The list's scroll bar.
+    int scrollBar = 6;
+    double scrollBarInset = 1;
+    double scrollBarOpacity = 0.22;
     // Light theme: accents mixed this far towards the ink of the light theme.
     double lightMix = 0.16;
 };

@@ -15,6 +15,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace lirva::app::core::ui::navigation {
 
@@ -42,6 +43,38 @@ void NavigationDivider::paintEvent(QPaintEvent *) {
         QPen(faded(ui_.theme.theme().divider, opacity_), kit::sideNavigation.dividerThickness));
     const double y = above_ + 0.5;
     painter.drawLine(QPointF(side_, y), QPointF(width() - side_, y));
+}
+
+NavigationLogoBox::NavigationLogoBox(qreal maxHeight, QString key, QWidget *parent)
+    : QWidget(parent), maxHeight_(maxHeight), key_(std::move(key)) {
+    setFixedHeight(static_cast<int>(std::ceil(maxHeight)));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    rebuild(maxHeight);
+}
+
+void NavigationLogoBox::rebuild(qreal height) {
+    if (logo_ != nullptr && std::abs(height - shownHeight_) < 0.5) {
+        return;
+    }
+    delete logo_;
+    shownHeight_ = height;
+    auto *logo =
+        new components::branding::LirvaFullLogo(height, Qt::AlignLeading | Qt::AlignVCenter, this);
+    logo->setObjectName(key_);
+    logo->setGeometry(rect());
+    logo->show();
+    logo_ = logo;
+}
+
+void NavigationLogoBox::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The word-mark's proportions, read once from a sample of it.
+    static const double aspect = [] {
+        const components::branding::LirvaFullLogo sample(100);
+        return sample.sizeHint().width() / 100.0;
+    }();
+    rebuild(std::min(maxHeight_, std::floor(width() / aspect)));
+    logo_->setGeometry(rect());
 }
 
 NavigationBrandMark::NavigationBrandMark(UiContext ui, int edge, double radius, int glyph,
@@ -92,11 +125,10 @@ void AdaptiveSideNavigation::setupHeader(QWidget *header) {
         header->setFixedHeight(kit::sideNavigation.expandedHeader);
         row->setContentsMargins(kit::sideNavigation.expandedHeaderInset, 0,
                                 kit::sideNavigation.expandedHeaderInset, 0);
-        auto *logo = new components::branding::LirvaFullLogo(
-            kit::sideNavigation.logoHeight, Qt::AlignLeading | Qt::AlignVCenter, header);
-        logo->setObjectName(QStringLiteral("adaptive_navigation_full_logo"));
-        logo->setFixedHeight(kit::sideNavigation.logoHeight);
-        row->addWidget(logo, 1);
+        row->addWidget(new NavigationLogoBox(kit::sideNavigation.logoHeight,
+                                             QStringLiteral("adaptive_navigation_full_logo"),
+                                             header),
+                       1);
     } else {
         header->setFixedHeight(kit::sideNavigation.compactHeader);
         row->setContentsMargins(kit::sideNavigation.compactHeaderInset, 0,
@@ -112,7 +144,8 @@ void AdaptiveSideNavigation::setupHeader(QWidget *header) {
 void AdaptiveSideNavigation::setupList() {
     const auto &s = kit::sideNavigation;
     list_ = new RememberedNavigationList(
-        QStringLiteral("adaptive_navigation_scroll_view"), NavigationScrollMemory::sideOffset(),
+        ui_, QStringLiteral("adaptive_navigation_scroll_view"),
+        NavigationScrollMemory::sideOffset(),
         [](double offset) { NavigationScrollMemory::sideOffset() = offset; },
         QMargins(0, 0, 0, s.listBottom), this);
     QVBoxLayout *column = list_->column();

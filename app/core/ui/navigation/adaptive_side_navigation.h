@@ -63,6 +63,25 @@ private:
 [[nodiscard]] std::optional<QString> selectedRouteOf(const std::vector<MenuModel> &items,
                                                      int selectedIndex);
 
+// The word-mark at up to `maxHeight`, smaller when the width cannot hold
+// it (a narrow side bar), aligned to the leading side.
+class NavigationLogoBox final : public QWidget {
+public:
+    NavigationLogoBox(qreal maxHeight, QString key, QWidget *parent = nullptr);
+    [[nodiscard]] QWidget *logo() const { return logo_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild(qreal height);
+
+    qreal maxHeight_;
+    qreal shownHeight_ = 0;
+    QString key_;
+    QWidget *logo_ = nullptr;
+};
+
 // The brand mark of the rail's header: the app glyph on the brand gradient.
 class NavigationBrandMark final : public QWidget {
 public:

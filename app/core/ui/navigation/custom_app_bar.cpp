@@ -52,7 +52,26 @@ protected:
         setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
     }
 
+    void changeEvent(QEvent *event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange) {
+            applyDirection();
+        }
+    }
+
+    void showEvent(QShowEvent *event) override {
+        QLabel::showEvent(event);
+        applyDirection();
+    }
+
 private:
+    // A plain-text label follows its text's own direction; the title starts
+    // at the bar's leading edge in any language.
+    void applyDirection() {
+        setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                     (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    }
+
     void applyTheme() {
         const auto &t = ui_.theme.theme();
         theme::TextStyle style = t.text.headlineSmall;
@@ -264,7 +283,24 @@ void CustomAppBar::setTitleInset(int inset) {
         return;
     }
     titleInset_ = inset;
-    row_->setContentsMargins(kit::appBar.titleStart + titleInset_, 0, 0, 0);
+    applyMargins();
+}
+
+void CustomAppBar::applyMargins() {
+    // Layout margins do not mirror: the title's inset is on the leading side.
+    const int start = kit::appBar.titleStart + titleInset_;
+    if (layoutDirection() == Qt::RightToLeft) {
+        row_->setContentsMargins(0, 0, start, 0);
+    } else {
+        row_->setContentsMargins(start, 0, 0, 0);
+    }
+}
+
+void CustomAppBar::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyMargins();
+    }
 }
 
 void CustomAppBar::openDrawer() {
@@ -334,7 +370,7 @@ void CustomAppBar::rebuild() {
         own->setParent(this);
     }
     delete actionBox_;
-    row_->setContentsMargins(kit::appBar.titleStart + titleInset_, 0, 0, 0);
+    applyMargins();
 
     if (destination_) {
         if (showDrawer_) {

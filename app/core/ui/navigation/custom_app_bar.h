@@ -97,9 +97,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void rebuild();
+    void applyMargins();
     void openDrawer();
 
     UiContext ui_;

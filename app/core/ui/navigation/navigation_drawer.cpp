@@ -95,34 +95,42 @@ void NavigationDrawer::setupPanel() {
     auto *header = new QWidget(panel_);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(s.headerSide, s.headerTop, s.headerSide, s.headerBottom);
-    auto *logo = new components::branding::LirvaFullLogo(
-        s.logoHeight, Qt::AlignLeading | Qt::AlignVCenter, header);
-    logo->setObjectName(QStringLiteral("drawer_navigation_full_logo"));
-    logo->setFixedHeight(s.logoHeight);
-    headerRow->addWidget(logo, 1);
+    headerRow->addWidget(
+        new NavigationLogoBox(s.logoHeight, QStringLiteral("drawer_navigation_full_logo"), header),
+        1);
     column->addWidget(header);
     column->addWidget(new NavigationDivider(ui_, 0, 0, 0, 1, panel_));
     setupList(panel_);
     column->addWidget(list_, 1);
-    auto *footer = new QLabel(QStringLiteral("lirva").toUpper() + QStringLiteral(" MUSIC"), panel_);
+    auto *footerBox = new QWidget(panel_);
+    auto *footerRow = new QHBoxLayout(footerBox);
+    footerRow->setContentsMargins(s.footerInset, s.footerInset, s.footerInset, s.footerInset);
+    auto *footer =
+        new QLabel(QStringLiteral("lirva").toUpper() + QStringLiteral(" MUSIC"), footerBox);
     footer->setObjectName(QStringLiteral("drawer_navigation_footer"));
-    const auto &t = ui_.theme.theme();
-    theme::TextStyle style = t.text.labelSmall;
-    style.weight = QFont::ExtraBold;
-    style.letterSpacing = s.footerLetterSpacing;
-    footer->setFont(t.font(style));
-    QPalette palette = footer->palette();
-    palette.setColor(QPalette::WindowText, faded(t.colors.onSurface, s.footerOpacity));
-    footer->setPalette(palette);
-    footer->setContentsMargins(s.footerInset, s.footerInset, s.footerInset, s.footerInset);
-    column->addWidget(footer);
+    const auto applyFooterTheme = [this, footer] {
+        const auto &t = ui_.theme.theme();
+        theme::TextStyle style = t.text.labelSmall;
+        style.weight = QFont::ExtraBold;
+        style.letterSpacing = kit::drawer.footerLetterSpacing;
+        footer->setFont(t.font(style));
+        QPalette palette = footer->palette();
+        palette.setColor(QPalette::WindowText,
+                         faded(t.colors.onSurface, kit::drawer.footerOpacity));
+        footer->setPalette(palette);
+    };
+    applyFooterTheme();
+    connect(&ui_.theme, &theme::CustomTheme::themeChanged, footer, applyFooterTheme);
+    footerRow->addWidget(footer);
+    column->addWidget(footerBox);
 }
 
 void NavigationDrawer::setupList(QWidget *panel) {
     const auto &s = kit::drawer;
     const auto &side = kit::sideNavigation;
     list_ = new RememberedNavigationList(
-        QStringLiteral("drawer_navigation_scroll_view"), NavigationScrollMemory::drawerOffset(),
+        ui_, QStringLiteral("drawer_navigation_scroll_view"),
+        NavigationScrollMemory::drawerOffset(),
         [](double offset) { NavigationScrollMemory::drawerOffset() = offset; },
         QMargins(0, s.listVertical, 0, s.listVertical), panel);
     QVBoxLayout *column = list_->column();

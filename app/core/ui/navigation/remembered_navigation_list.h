@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/ui/ui_context.h"
+
 #include <QtWidgets/QScrollArea>
 
 #include <functional>
@@ -22,7 +24,7 @@ class RememberedNavigationList final : public QScrollArea {
     Q_OBJECT
 
 public:
-    RememberedNavigationList(const QString &storageKey, double initialOffset,
+    RememberedNavigationList(UiContext ui, const QString &storageKey, double initialOffset,
                              std::function<void(double)> onOffset, QMargins padding,
                              QWidget *parent = nullptr);
     ~RememberedNavigationList() override;
