@@ -1,5 +1,6 @@
 #include "app/core/main_presenter.h"
 
+#include "app/components/custom_snack_bar.h"
 #include "app/core/config/app_config.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/navigation/navigates.h"
@@ -95,10 +96,17 @@ public:
                                                    nav::AdaptiveScaffold::Options{}, this);
         new nav::RouterScaffoldBinding(*scaffold, home);
         layout->addWidget(scaffold);
+        // Confirmations and errors of the frame's actions (a copied link)
+        // float over the window's bottom edge.
+        messenger_ = new components::SnackBarMessenger(context, this, this);
+        components::CustomSnackBar::install(messenger_);
     }
+
+    ~AppShell() override { components::CustomSnackBar::install(nullptr); }
 
 private:
     std::unique_ptr<ui::navigation::NavigationPreferences> preferences_;
+    components::SnackBarMessenger *messenger_ = nullptr;
 };
 
 // The theme views read when start-up registered none (tests of the start-up).

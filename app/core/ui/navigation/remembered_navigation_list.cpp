@@ -16,25 +16,31 @@ namespace lirva::app::core::ui::navigation {
 
 namespace {
 
-// A thin rounded thumb without arrows or groove, in the theme's ink: the
-// navigation's scroll bar stays out of the way of its entries.
-class NavigationScrollBar final : public QScrollBar {
+// A thin rounded thumb over the list's trailing edge, without arrows or
+// groove, in the theme's ink: the list keeps its whole width for the
+// entries and nothing opaque is drawn over the navigation's backdrop.
+class NavigationScrollThumb final : public QWidget {
 public:
-    NavigationScrollBar(UiContext ui, QWidget *parent) : QScrollBar(Qt::Vertical, parent), ui_(ui) {
-        setFixedWidth(theme::kit::sideNavigation.scrollBar);
+    NavigationScrollThumb(UiContext ui, QScrollBar *bar, QWidget *parent)
+        : QWidget(parent), ui_(ui), bar_(bar) {
+        setObjectName(QStringLiteral("navigation_scroll_thumb"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(bar_, &QScrollBar::rangeChanged, this, [this] { update(); });
         connect(&ui_.theme, &theme::CustomTheme::themeChanged, this, [this] { update(); });
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        if (maximum() <= minimum()) {
+        if (bar_->maximum() <= bar_->minimum()) {
             return;
         }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double total = maximum() - minimum() + pageStep();
-        const double length = std::max<double>(height() * pageStep() / total, width() * 4);
-        const double top = (height() - length) * (value() - minimum()) / (maximum() - minimum());
+        const double span = bar_->maximum() - bar_->minimum();
+        const double total = span + bar_->pageStep();
+        const double length = std::max<double>(height() * bar_->pageStep() / total, width() * 4);
+        const double top = (height() - length) * (bar_->value() - bar_->minimum()) / span;
         const double inset = theme::kit::sideNavigation.scrollBarInset;
         const QRectF thumb(inset, top + inset, width() - 2 * inset, length - 2 * inset);
         QPainterPath path;
@@ -45,6 +51,7 @@ protected:
 
 private:
     UiContext ui_;
+    QScrollBar *bar_;
 };
 
 } // namespace
@@ -68,8 +75,8 @@ RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBar(new NavigationScrollBar(ui, this));
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    thumb_ = new NavigationScrollThumb(ui, verticalScrollBar(), this);
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(this);
     content->setAutoFillBackground(false);
@@ -85,6 +92,13 @@ RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applyInitialOffset(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { rememberScrollOffset(); });
+}
+
+void RememberedNavigationList::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    const int w = theme::kit::sideNavigation.scrollBar;
+    thumb_->setGeometry(layoutDirection() == Qt::RightToLeft ? 0 : width() - w, 0, w, height());
+    thumb_->raise();
 }
 
 RememberedNavigationList::~RememberedNavigationList() {

@@ -33,11 +33,15 @@ public:
     [[nodiscard]] QVBoxLayout *column() const { return column_; }
     [[nodiscard]] double offset() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rememberScrollOffset();
     void applyInitialOffset();
 
     QVBoxLayout *column_ = nullptr;
+    QWidget *thumb_ = nullptr;
     std::function<void(double)> onOffset_;
     double initialOffset_;
     bool initialApplied_ = false;
