@@ -22,18 +22,12 @@ QCoro::Task<void> shareResourceLinkAsync(QPointer<QWidget> button, ShareLinkRequ
         if (request.urlAsync) {
             fromFunction = co_await request.urlAsync();
         }
-        const QString text = fromFunction.value_or(request.url.value_or(QString())).trimmed();
-        if (text.isEmpty()) {
-            throw ShareLinkException(QStringLiteral("The link is empty"));
-        }
-        // The link is shared as given (parsed, not shortened); only a web
-        // address can be opened by whoever receives it.
-        const QUrl link(text, QUrl::StrictMode);
-        if (!link.isValid() || link.host().isEmpty() ||
-            (link.scheme() != QStringLiteral("https") && link.scheme() != QStringLiteral("http"))) {
+        const QString text = fromFunction.value_or(request.url.value_or(QString()));
+        const std::optional<QUrl> link = parseShareLink(text);
+        if (!link) {
             throw ShareLinkException(QStringLiteral("Not a web link"));
         }
-        QGuiApplication::clipboard()->setText(link.toString(QUrl::FullyEncoded));
+        QGuiApplication::clipboard()->setText(link->toString(QUrl::FullyEncoded));
         CustomSnackBar::showMessage(l10n::CustomLocalization().buffer_copy(),
                                     core::theme::kit::appBar.confirmationSeconds);
     } catch (...) {
@@ -41,6 +35,21 @@ QCoro::Task<void> shareResourceLinkAsync(QPointer<QWidget> button, ShareLinkRequ
             CustomSnackBar::showError(std::current_exception());
         }
     }
+}
+
+std::optional<QUrl> parseShareLink(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    // Shared as given (parsed, not shortened); only a web address can be
+    // opened by whoever receives it.
+    const QUrl link(trimmed, QUrl::StrictMode);
+    if (!link.isValid() || link.host().isEmpty() ||
+        (link.scheme() != QStringLiteral("https") && link.scheme() != QStringLiteral("http"))) {
+        return std::nullopt;
+    }
+    return link;
 }
 
 QCoro::Task<std::optional<QString>> ratedListShareUrlAsync(ShareLinkSource *source, QString origin,

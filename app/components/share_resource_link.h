@@ -4,6 +4,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -48,6 +49,11 @@ struct ShareLinkRequest {
 // `button` is still on screen (else it is dropped); nothing is copied then.
 [[nodiscard]] QCoro::Task<void> shareResourceLinkAsync(QPointer<QWidget> button,
                                                        ShareLinkRequest request);
+
+// The link a share hands out, from the text a share yields (a backend's
+// answer among it): a web address (http or https with a host), trimmed; none
+// for anything else, so that no link that leads nowhere is copied.
+[[nodiscard]] std::optional<QUrl> parseShareLink(const QString &text);
 
 // The public link of a rated list: <origin>/playlist/<storefront>/<share id>.
 // A list without a share id throws ShareLinkException instead of yielding a
