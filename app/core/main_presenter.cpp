@@ -22,6 +22,7 @@
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -100,6 +101,9 @@ public:
         // float over the window's bottom edge.
         messenger_ = new components::SnackBarMessenger(context, this, this);
         components::CustomSnackBar::install(messenger_);
+        // No home screen exists yet to start the first-run tour of the page
+        // pill; the shell stands in for it once it is laid out.
+        QTimer::singleShot(0, scaffold, [scaffold] { scaffold->startNavigationTour(); });
     }
 
     ~AppShell() override { components::CustomSnackBar::install(nullptr); }

@@ -1,5 +1,6 @@
 #include "app/core/ui/navigation/adaptive_scaffold.h"
 
+#include "app/components/apple_interactive_surface.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_styles.h"
 #include "app/core/ui/backdrop_blur.h"
@@ -8,6 +9,7 @@
 #include "app/core/ui/navigation/adaptive_side_navigation.h"
 #include "app/core/ui/navigation/navigation_drawer.h"
 #include "app/core/ui/navigation/navigation_resize_handle.h"
+#include "app/core/ui/navigation/navigation_tour.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/logger_di.h"
 
@@ -224,6 +226,18 @@ void AdaptiveScaffold::openDrawer() {
     }
     drawer_ = new NavigationDrawer(ui_, items_, selectedIndex_, this, contentSlot_);
     drawer_->open();
+}
+
+bool AdaptiveScaffold::startNavigationTour() {
+    if (tour_ != nullptr) {
+        return true;
+    }
+    QWidget *pill = appBar_->pillSurface();
+    if (preferences_.homeSc().has_value() || pill == nullptr || !options_.showAppBar) {
+        return false;
+    }
+    tour_ = new NavigationTour(ui_, pill, this, [this] { preferences_.setHomeSc(true); });
+    return true;
 }
 
 void AdaptiveScaffold::rebuildSideNavigation() {

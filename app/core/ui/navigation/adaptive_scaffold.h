@@ -86,6 +86,11 @@ public:
     void commitWidth();
     // Opens the drawer (drawer mode only).
     void openDrawer();
+    // The first-run tour of the page pill: shown while "homeSc" has no value
+    // and the pill is on screen; its end stores "homeSc". Returns whether it
+    // is showing.
+    bool startNavigationTour();
+    [[nodiscard]] QWidget *navigationTour() const { return tour_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -120,6 +125,7 @@ private:
     NavigationResizeHandle *handle_ = nullptr;
     PlayControlWrapper *playBar_ = nullptr;
     QPointer<NavigationDrawer> drawer_;
+    QPointer<QWidget> tour_;
 };
 
 } // namespace lirva::app::core::ui::navigation

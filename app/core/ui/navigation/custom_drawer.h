@@ -70,6 +70,8 @@ public:
     }
     [[nodiscard]] std::optional<bool> homeSc() const override { return homeSc_; }
     void setHomeSc(bool value) override { homeSc_ = value; }
+    // As on a first run: the tour has not been shown.
+    void clearHomeSc() { homeSc_.reset(); }
     [[nodiscard]] int writes() const { return writes_; }
 
 private:

@@ -5,6 +5,7 @@
 #include "app/core/ui/navigation/adaptive_side_navigation.h"
 #include "app/core/ui/navigation/navigation_entry.h"
 #include "app/core/ui/navigation/navigation_resize_handle.h"
+#include "app/core/ui/navigation/navigation_tour.h"
 #include "app/core/ui/navigation/remembered_navigation_list.h"
 #include "utils/virtual_scheduler.h"
 
@@ -405,6 +406,52 @@ TEST(AdaptiveScaffoldTest, TheContentKeepsSixteenPixelsFromTheSideBar) {
                   ->mapTo(rail.scaffold, QPoint(0, 0))
                   .x(),
               80);
+}
+
+} // namespace
+} // namespace lirva::app::core::ui::navigation
+
+namespace lirva::app::core::ui::navigation {
+namespace {
+
+TEST(NavigationTourTest, ShowsOnceOverThePillWhileHomeScIsUnsetAndStoresItAtTheEnd) {
+    struct TourPreferences final : NavigationPreferences {
+        std::optional<double> navigationWidth() const override { return std::nullopt; }
+        void setNavigationWidth(double) override {}
+        std::optional<bool> homeSc() const override { return value; }
+        void setHomeSc(bool v) override { value = v; }
+        std::optional<bool> value;
+    } prefs;
+    ScaffoldTestBed bed(500, Qt::LeftToRight, &prefs);
+    bed.scaffold->setRoute(QStringLiteral("/feed"));
+    ASSERT_TRUE(bed.scaffold->startNavigationTour());
+    auto *tour = qobject_cast<NavigationTour *>(bed.scaffold->navigationTour());
+    ASSERT_NE(tour, nullptr);
+    const QWidget *pill = bed.scaffold->appBar()->pillSurface();
+    EXPECT_EQ(tour->holeRect(), QRect(pill->mapTo(bed.scaffold, QPoint(0, 0)), pill->size()));
+    EXPECT_GT(tour->bubbleRect().top(), tour->holeRect().bottom());
+    EXPECT_EQ(tour->accessibleName(), QStringLiteral("Navigation"));
+    EXPECT_EQ(tour->accessibleDescription(), QStringLiteral("Tap to change page"));
+    QTest::mouseClick(tour, Qt::LeftButton, {}, QPoint(300, 400));
+    EXPECT_EQ(prefs.value, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bed.scaffold->navigationTour(), nullptr);
+    EXPECT_FALSE(bed.scaffold->startNavigationTour());
+}
+
+TEST(NavigationTourTest, NoTourWithoutThePillOrOnceItWasSeen) {
+    MemoryNavigationPreferences prefs;
+    prefs.setHomeSc(false);
+    struct UnsetPreferences final : NavigationPreferences {
+        std::optional<double> navigationWidth() const override { return std::nullopt; }
+        void setNavigationWidth(double) override {}
+        std::optional<bool> homeSc() const override { return std::nullopt; }
+        void setHomeSc(bool) override {}
+    } unset;
+    ScaffoldTestBed wide(1200, Qt::LeftToRight, &unset);
+    EXPECT_FALSE(wide.scaffold->startNavigationTour());
+    ScaffoldTestBed seen(500, Qt::LeftToRight, &prefs);
+    EXPECT_FALSE(seen.scaffold->startNavigationTour());
 }
 
 } // namespace

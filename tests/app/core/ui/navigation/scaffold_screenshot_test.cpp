@@ -102,5 +102,18 @@ TEST(ScaffoldScreenshotTest, RightToLeftAndTheOpenDrawer) {
     }
 }
 
+TEST(ScaffoldScreenshotTest, TheFirstRunTourOverThePagePill) {
+    for (const auto brightness : {theme::Brightness::light, theme::Brightness::dark}) {
+        ScaffoldScreenshotBed bed(brightness, 420, Qt::LeftToRight);
+        bed.preferences.clearHomeSc();
+        core::navigation::RecommendationNavigate::open(*bed.home);
+        bed.scheduler.advance(1000);
+        ASSERT_TRUE(bed.scaffold->startNavigationTour());
+        EXPECT_FALSE(lirva::test::saveScreenshot(bed.window,
+                                                 scaffoldScreenshotName(brightness, 420, "_tour"))
+                         .isEmpty());
+    }
+}
+
 } // namespace
 } // namespace lirva::app::core::ui::navigation
