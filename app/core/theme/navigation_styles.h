@@ -63,6 +63,8 @@ struct SideNavigationStyle {
     int titleGap = 12;
     int trailing = 8;
     int durationMs = 180;
+    // What an entry asks for before the side bar gives it its width.
+    int preferredWidth = 160;
     double hoverOpacity = 0.045; // on-surface
     double pressOpacity = 0.06;  // accent
     double tileLight = 0.09, tileDark = 0.13;
@@ -147,12 +149,14 @@ struct AppBarStyle {
     double tileTintOpacity = 0.16;
     double tileBorderOpacity = 0.45;
     double shadowOpacityLight = 0.06, shadowOpacityDark = 0.24;
-    double shadowBlur = 12, shadowY = 4;
+    double shadowBlur = 4, shadowY = 1;
+    double chevronOpacity = 0.72; // on-surface
     // The tour.
     double tourOverlayOpacity = 0.6;
     double tourTargetRadius = 8;
     int tourBubbleWidth = 260;
     int tourPadding = 14;
+    int tourLineGap = 4;
     int confirmationSeconds = 11;
 };
 inline constexpr AppBarStyle appBar{};

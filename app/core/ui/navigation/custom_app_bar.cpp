@@ -175,7 +175,7 @@ void PagePill::paintEvent(QPaintEvent *) {
     paintBoxShadow(
         painter, body, radius,
         BoxShadow{faded(colors.black, t.isDark() ? s.shadowOpacityDark : s.shadowOpacityLight),
-                  QPointF(0, s.shadowY / 4), s.shadowBlur / 3, 0});
+                  QPointF(0, s.shadowY), s.shadowBlur, 0});
     QPainterPath path;
     path.addRoundedRect(body, radius, radius);
     if (compact_) {
@@ -229,7 +229,7 @@ void PagePill::paintEvent(QPaintEvent *) {
         mirrored(QRectF(chevronTile.center().x() - chevron / 2.0,
                         chevronTile.center().y() - chevron / 2.0, chevron, chevron));
     components::paintGlyph(painter, chevronBox, Glyph::chevronDown,
-                           faded(t.colors.onSurface, 0.72));
+                           faded(t.colors.onSurface, s.chevronOpacity));
     const double titleStart = tile.right() + s.pillGap;
     const QRectF titleBox = mirrored(
         QRectF(titleStart, 0, std::max(0.0, chevronTile.left() - gap - titleStart), height()));

@@ -127,7 +127,9 @@ QFont NavigationEntry::titleFont() const {
 }
 
 QSize NavigationEntry::sizeHint() const {
-    return {variant_ == NavigationEntryVariant::compact ? tileEdge() : 160, height()};
+    return {variant_ == NavigationEntryVariant::compact ? tileEdge()
+                                                        : kit::sideNavigation.preferredWidth,
+            height()};
 }
 
 QColor NavigationEntry::accent() const {

@@ -44,7 +44,7 @@ QRect NavigationTour::bubbleRect() const {
     const QFontMetrics titleMetrics(ui_.theme.theme().font(ui_.theme.text().titleMedium));
     const QFontMetrics bodyMetrics(ui_.theme.theme().font(ui_.theme.text().bodyMedium));
     const int h =
-        s.tourPadding * 2 + titleMetrics.height() + 4 +
+        s.tourPadding * 2 + titleMetrics.height() + s.tourLineGap +
         bodyMetrics
             .boundingRect(QRect(0, 0, w - 2 * s.tourPadding, 1000), Qt::TextWordWrap, description_)
             .height();
@@ -87,14 +87,16 @@ void NavigationTour::paintEvent(QPaintEvent *) {
     const QRect inner =
         bubble.adjusted(s.tourPadding, s.tourPadding, -s.tourPadding, -s.tourPadding);
     painter.setPen(t.colors.onPrimary);
-    const QFont titleFont = t.font(t.text.titleMedium);
+    theme::TextStyle titleStyle = t.text.titleMedium;
+    titleStyle.weight = QFont::Bold;
+    const QFont titleFont = t.font(titleStyle);
     painter.setFont(titleFont);
     const int titleHeight = QFontMetrics(titleFont).height();
     painter.drawText(QRect(inner.left(), inner.top(), inner.width(), titleHeight),
                      start | Qt::AlignVCenter, title_);
     painter.setFont(t.font(t.text.bodyMedium));
-    painter.drawText(QRect(inner.left(), inner.top() + titleHeight + 4, inner.width(),
-                           inner.height() - titleHeight - 4),
+    painter.drawText(QRect(inner.left(), inner.top() + titleHeight + s.tourLineGap, inner.width(),
+                           inner.height() - titleHeight - s.tourLineGap),
                      start | Qt::AlignTop | Qt::TextWordWrap, description_);
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/ui/navigation/adaptive_navigation_body_transition.h"
 #include "app/core/ui/navigation/adaptive_scaffold.h"
 #include "app/core/ui/navigation/adaptive_side_navigation.h"
+#include "app/core/ui/navigation/custom_app_bar.h"
 #include "app/core/ui/navigation/navigation_entry.h"
 #include "app/core/ui/navigation/navigation_resize_handle.h"
 #include "app/core/ui/navigation/navigation_tour.h"
@@ -394,6 +395,51 @@ TEST(AdaptiveScaffoldTest, ANewPageFadesAndSlidesInWhileTheNavigationStaysStill)
     EXPECT_EQ(body->slideOffset(), 0);
     EXPECT_EQ(body->content()->x(), 0);
     EXPECT_EQ(bed.scaffold->sideNavigation()->geometry(), navigationBefore);
+}
+
+TEST(AdaptiveScaffoldTest, TheTitleStartsEightPixelsFromTheLeadingEdgeInBothDirections) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        ScaffoldTestBed bed(800, direction);
+        bed.scaffold->setRoute(QStringLiteral("/search"));
+        QCoreApplication::processEvents();
+        CustomAppBar *bar = bed.scaffold->appBar();
+        auto *title = bar->findChild<QWidget *>(QStringLiteral("text_menu_/search"));
+        ASSERT_NE(title, nullptr);
+        const QRect inBar(title->mapTo(bar, QPoint(0, 0)), title->size());
+        if (direction == Qt::LeftToRight) {
+            EXPECT_EQ(inBar.left(), 8);
+        } else {
+            EXPECT_EQ(bar->width() - 1 - inBar.right(), 8);
+        }
+        // The settings button ends the bar, 8 pixels from its trailing edge.
+        auto *settings = bar->findChild<QWidget *>(QStringLiteral("settings_button"));
+        ASSERT_NE(settings, nullptr);
+        const QRect button(settings->mapTo(bar, QPoint(0, 0)), settings->size());
+        EXPECT_EQ(direction == Qt::LeftToRight ? bar->width() - 1 - button.right() : button.left(),
+                  8);
+    }
+}
+
+TEST(AdaptiveScaffoldTest, PageActionsFollowTheDestination) {
+    const struct {
+        const char *key;
+        QStringList actions;
+    } cases[] = {
+        {"love",
+         {"copy_resource_button", "share_button", "Notifications_button", "settings_button"}},
+        {"disliked", {"share_button", "Notifications_button", "settings_button"}},
+        {"/notifications", {"settings_button"}},
+        {"/feed", {"Notifications_button", "settings_button"}},
+    };
+    ScaffoldTestBed bed(1200);
+    for (const auto &c : cases) {
+        bed.scaffold->setRoute(QString::fromLatin1(c.key));
+        QStringList names;
+        for (const QWidget *action : bed.scaffold->appBar()->actions()) {
+            names << action->objectName();
+        }
+        EXPECT_EQ(names, c.actions) << c.key;
+    }
 }
 
 TEST(AdaptiveScaffoldTest, TheContentKeepsSixteenPixelsFromTheSideBar) {

@@ -102,6 +102,25 @@ TEST(ScaffoldScreenshotTest, RightToLeftAndTheOpenDrawer) {
     }
 }
 
+TEST(RouterScaffoldBindingTest, APushedPageSlidesInAndAPopRevealsThePageBelowAtOnce) {
+    ScaffoldScreenshotBed bed(theme::Brightness::light, 1200, Qt::LeftToRight);
+    core::navigation::FeedNavigate::open(*bed.home);
+    EXPECT_TRUE(bed.scaffold->bodyTransition()->isRunning());
+    EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/feed"));
+    bed.scheduler.advance(300);
+    EXPECT_FALSE(bed.scaffold->bodyTransition()->isRunning());
+    core::navigation::RatingNavigate::open(*bed.home, -1);
+    EXPECT_TRUE(bed.scaffold->bodyTransition()->isRunning());
+    // The disliked songs title the bar; the navigation marks the liked ones.
+    EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("disliked"));
+    EXPECT_EQ(bed.scaffold->items()[static_cast<std::size_t>(bed.scaffold->selectedIndex())].route,
+              QStringLiteral("love"));
+    bed.scheduler.advance(300);
+    bed.home->pop();
+    EXPECT_FALSE(bed.scaffold->bodyTransition()->isRunning());
+    EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/feed"));
+}
+
 TEST(ScaffoldScreenshotTest, TheFirstRunTourOverThePagePill) {
     for (const auto brightness : {theme::Brightness::light, theme::Brightness::dark}) {
         ScaffoldScreenshotBed bed(brightness, 420, Qt::LeftToRight);
