@@ -1,5 +1,9 @@
 #include "app/core/main_presenter.h"
 
+#include "app/components/custom_snack_bar.h"
+#include "app/core/config/app_config.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/theme/custom_theme.h"
@@ -7,11 +11,18 @@
 #include "app/core/theme/theme_bloc.h"
 #include "app/core/theme/theme_di.h"
 #include "app/core/theme/theme_page.h"
+#include "app/core/ui/navigation/adaptive_scaffold.h"
+#include "app/core/ui/navigation/router_scaffold_binding.h"
+#include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
+#include "app/services/di/settings_di.h"
+#include "app/services/settings/settings_store.h"
 #include "router/router_view.h"
 #include "toolkit/root_view_slot.h"
 #include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -36,16 +47,77 @@ public:
     }
 };
 
-// The application's root until the app page exists: the router's pages.
+// The application's root until the app page exists: the router's pages in
+// the adaptive navigation frame.
 class AppShell final : public QWidget {
 public:
-    explicit AppShell(router::BaseRouterDelegate &home) {
+    AppShell(router::BaseRouterDelegate &home, di::ServiceContainer &container,
+             const theme::CustomTheme &theme) {
+        namespace nav = ui::navigation;
         setObjectName(QStringLiteral("appShell"));
+        if (container.isRegistered<services::settings::SettingsStore>()) {
+            preferences_ = std::make_unique<nav::SettingsNavigationPreferences>(
+                *services::di::SettingsDi::store(container));
+        } else {
+            preferences_ = std::make_unique<nav::MemoryNavigationPreferences>();
+        }
+        QPointer<router::BaseRouterDelegate> router(&home);
+        nav::MenuEnvironment menu;
+        menu.push = [router](const QUrl &uri) {
+            if (router) {
+                router->push(uri);
+            }
+        };
+        menu.dev = config::AppSettingsDi::environment(container) == di::Environment::dev;
+        menu.russian =
+            l10n::MessageCatalogue::shared().currentLocaleName().startsWith(QStringLiteral("ru"));
+        nav::AppBarEnvironment bar;
+        bar.openSettings = [router] {
+            if (router) {
+                navigation::SettingsNavigate::open(*router);
+            }
+        };
+        bar.openNotifications = [router] {
+            if (router) {
+                navigation::NotificationsNavigate::open(*router);
+            }
+        };
+        if (container.isRegistered<config::AppConfig>()) {
+            const QStringList hosts = container.get<config::AppConfig>()->webHosts();
+            if (!hosts.isEmpty()) {
+                bar.siteName = hosts.front();
+                bar.siteOrigin = QStringLiteral("https://") + hosts.front();
+            }
+        }
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new router::RouterView(home, this));
+        const ui::UiContext context{theme, utils::QtScheduler::instance()};
+        auto *scaffold = new nav::AdaptiveScaffold(context, *preferences_, std::move(menu),
+                                                   std::move(bar), new router::RouterView(home),
+                                                   nav::AdaptiveScaffold::Options{}, this);
+        new nav::RouterScaffoldBinding(*scaffold, home);
+        layout->addWidget(scaffold);
+        // Confirmations and errors of the frame's actions (a copied link)
+        // float over the window's bottom edge.
+        messenger_ = new components::SnackBarMessenger(context, this, this);
+        components::CustomSnackBar::install(messenger_);
+        // No home screen exists yet to start the first-run tour of the page
+        // pill; the shell stands in for it once it is laid out.
+        QTimer::singleShot(0, scaffold, [scaffold] { scaffold->startNavigationTour(); });
     }
+
+    ~AppShell() override { components::CustomSnackBar::install(nullptr); }
+
+private:
+    std::unique_ptr<ui::navigation::NavigationPreferences> preferences_;
+    components::SnackBarMessenger *messenger_ = nullptr;
 };
+
+// The theme views read when start-up registered none (tests of the start-up).
+const theme::CustomTheme &presenterFallbackTheme() {
+    static theme::CustomTheme fallback;
+    return fallback;
+}
 
 } // namespace
 
@@ -65,8 +137,10 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     co_await splashDone.waitAsync();
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kPresenterTag);
     const auto home = navigation::NavigationDi::homeI(container);
-    auto shell = std::make_unique<AppShell>(*home);
-    if (container.isRegistered<theme::ThemeBloc>()) {
+    const bool themed = container.isRegistered<theme::ThemeBloc>();
+    std::unique_ptr<QWidget> shell = std::make_unique<AppShell>(
+        *home, container, themed ? *theme::ThemeDi::theme(container) : presenterFallbackTheme());
+    if (themed) {
         // The app page inside the theme page: the stored theme from the
         // first frame on.
         rootSlot.setRootView(std::make_unique<theme::ThemePage>(

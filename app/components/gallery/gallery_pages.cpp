@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 
+#include "app/components/gallery_pages/navigation_gallery_pages.h"
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/settings_list.h"
 #include "app/core/theme/ui_kit_styles.h"
@@ -38,6 +39,10 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("skeletons"), withTheme(gallery_pages::addSkeletonsGalleryPage)},
         {QStringLiteral("loading"), addLoadingGalleryPage},
         {QStringLiteral("branding"), withTheme(gallery_pages::addBrandingGalleryPage)},
+        {QStringLiteral("scaffold"), gallery_pages::addScaffoldGalleryPage},
+        {QStringLiteral("side_navigation"), gallery_pages::addSideNavigationGalleryPage},
+        {QStringLiteral("drawer"), gallery_pages::addDrawerGalleryPage},
+        {QStringLiteral("app_bar"), gallery_pages::addAppBarGalleryPage},
     };
     return pages;
 }

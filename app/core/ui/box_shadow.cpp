@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace lirva::app::core::ui {
@@ -28,6 +29,46 @@ void boxShadowPass(std::vector<int> &line, int radius) {
     line.swap(out);
 }
 
+// Three box passes of `r` over every listed channel of each row, then of
+// each column: close to a Gaussian. `channels` are the byte shifts of the
+// channels to blur; the others come out as zero.
+void blurChannels(QImage &image, int r, std::initializer_list<int> channels) {
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line;
+    std::vector<QRgb> out;
+    out.assign(std::max(w, h), 0);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::fill(out.begin(), out.begin() + w, 0);
+        for (const int shift : channels) {
+            line.assign(w, 0);
+            for (int x = 0; x < w; ++x)
+                line[x] = static_cast<int>((row[x] >> shift) & 0xFF);
+            for (int pass = 0; pass < 3; ++pass)
+                boxShadowPass(line, r);
+            for (int x = 0; x < w; ++x)
+                out[x] |= static_cast<QRgb>(line[x] & 0xFF) << shift;
+        }
+        std::copy(out.begin(), out.begin() + w, row);
+    }
+    for (int x = 0; x < w; ++x) {
+        std::fill(out.begin(), out.begin() + h, 0);
+        for (const int shift : channels) {
+            line.assign(h, 0);
+            for (int y = 0; y < h; ++y)
+                line[y] = static_cast<int>(
+                    (reinterpret_cast<QRgb *>(image.scanLine(y))[x] >> shift) & 0xFF);
+            for (int pass = 0; pass < 3; ++pass)
+                boxShadowPass(line, r);
+            for (int y = 0; y < h; ++y)
+                out[y] |= static_cast<QRgb>(line[y] & 0xFF) << shift;
+        }
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<QRgb *>(image.scanLine(y))[x] = out[y];
+    }
+}
+
 } // namespace
 
 void blurAlpha(QImage &image, int radius) {
@@ -35,29 +76,19 @@ void blurAlpha(QImage &image, int radius) {
         return;
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int r = std::max(1, radius / 3);
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<int> line;
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        line.assign(w, 0);
-        for (int x = 0; x < w; ++x)
-            line[x] = qAlpha(row[x]);
-        for (int pass = 0; pass < 3; ++pass)
-            boxShadowPass(line, r);
-        for (int x = 0; x < w; ++x)
-            row[x] = qRgba(0, 0, 0, line[x]);
+    blurChannels(image, std::max(1, radius / 3), {24});
+}
+
+void blurImage(QImage &image, qreal sigma) {
+    if (sigma <= 0 || image.isNull()) {
+        return;
     }
-    for (int x = 0; x < w; ++x) {
-        line.assign(h, 0);
-        for (int y = 0; y < h; ++y)
-            line[y] = qAlpha(reinterpret_cast<QRgb *>(image.scanLine(y))[x]);
-        for (int pass = 0; pass < 3; ++pass)
-            boxShadowPass(line, r);
-        for (int y = 0; y < h; ++y)
-            reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[y]);
-    }
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three boxes of width w have the variance of a Gaussian of sigma when
+    // w² = 4σ² + 1; premultiplied channels blur without dark fringes.
+    const int r =
+        std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    blurChannels(image, r, {0, 8, 16, 24});
 }
 
 void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow) {

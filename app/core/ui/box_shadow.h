@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
+#include <QtCore/QtGlobal>
 #include <QtGui/QColor>
 
 class QPainter;
@@ -29,5 +30,9 @@ void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const 
 // A blur of `image`'s alpha in place (three box passes, close to a Gaussian
 // of the given radius in device pixels).
 void blurAlpha(QImage &image, int radius);
+
+// A Gaussian-like blur of every channel of `image` in place, `sigma` in
+// device pixels (the backdrop of panels that lie over content).
+void blurImage(QImage &image, qreal sigma);
 
 } // namespace lirva::app::core::ui

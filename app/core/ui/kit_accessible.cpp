@@ -28,12 +28,23 @@ public:
     }
 
     QStringList actionNames() const override {
-        return node_.accessiblePressable() ? QStringList{pressAction()} : QStringList{};
+        QStringList names;
+        if (node_.accessiblePressable()) {
+            names << pressAction();
+        }
+        if (node_.accessibleAdjustable()) {
+            names << increaseAction() << decreaseAction();
+        }
+        return names;
     }
 
     void doAction(const QString &name) override {
         if (name == pressAction() && node_.accessiblePressable()) {
             node_.accessiblePress();
+        } else if (name == increaseAction() && node_.accessibleAdjustable()) {
+            node_.accessibleIncrease();
+        } else if (name == decreaseAction() && node_.accessibleAdjustable()) {
+            node_.accessibleDecrease();
         }
     }
 

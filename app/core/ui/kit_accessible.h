@@ -15,6 +15,11 @@ public:
     [[nodiscard]] virtual bool accessiblePressable() const { return false; }
     virtual void accessiblePress() {}
     [[nodiscard]] virtual QString accessibleValue() const { return {}; }
+    // Adjustable controls (a resize handle) offer the increase and decrease
+    // actions of assistive technology.
+    [[nodiscard]] virtual bool accessibleAdjustable() const { return false; }
+    virtual void accessibleIncrease() {}
+    virtual void accessibleDecrease() {}
 };
 
 // Installs the factory for kit widgets once per process; every kit widget

@@ -1,0 +1,45 @@
+#include "app/components/app_bar_buttons.h"
+
+#include "app/l10n/custom_localization.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::components {
+
+SettingsIconButton::SettingsIconButton(core::ui::UiContext ui, Handler openSettings,
+                                       QWidget *parent)
+    : BaseIconButton(ui, Glyph::settings, QStringLiteral("Settings"),
+                     IconButtonOptions{.action = std::move(openSettings),
+                                       .key = QStringLiteral("settings_button")},
+                     parent) {
+    // A double tap means nothing more on this platform.
+    setDoubleTapAction([] {});
+}
+
+NotificationsIconButton::NotificationsIconButton(core::ui::UiContext ui, Handler openNotifications,
+                                                 QWidget *parent)
+    : BaseIconButton(ui, Glyph::notifications, QStringLiteral("Notifications"),
+                     IconButtonOptions{.action = std::move(openNotifications),
+                                       .key = QStringLiteral("Notifications_button")},
+                     parent) {}
+
+ShareIconButton::ShareIconButton(core::ui::UiContext ui, ShareLinkRequest request, Handler action,
+                                 bool onDark, QWidget *parent)
+    : BaseIconButton(ui, Glyph::share, QStringLiteral("Share"),
+                     IconButtonOptions{.action = std::move(action),
+                                       .key = QStringLiteral("share_button"),
+                                       .onDark = onDark},
+                     parent) {
+    setExtraTapAction([this, request = std::move(request)] {
+        utils::spawn(shareResourceLinkAsync(QPointer<QWidget>(this), request));
+    });
+}
+
+CopyResourceButton::CopyResourceButton(core::ui::UiContext ui, Handler copy, bool onDark,
+                                       QWidget *parent)
+    : BaseIconButton(ui, Glyph::copy, l10n::CustomLocalization().copy(),
+                     IconButtonOptions{.action = std::move(copy),
+                                       .key = QStringLiteral("copy_resource_button"),
+                                       .onDark = onDark},
+                     parent) {}
+
+} // namespace lirva::app::components

@@ -1,0 +1,180 @@
+#include "app/core/ui/navigation/navigation_menu.h"
+
+#include "app/core/navigation/navigates.h"
+#include "app/l10n/custom_localization.h"
+
+#include <QtCore/QHash>
+
+namespace lirva::app::core::ui::navigation {
+
+namespace {
+
+using components::Glyph;
+namespace nav = core::navigation;
+
+QColor navigationMenuHex(const char *hex) {
+    return QColor(QString::fromLatin1(hex));
+}
+
+// The open action: tap feedback first, then the destination's location.
+std::function<void()> navigationMenuOpen(const MenuEnvironment &environment, QUrl uri) {
+    return [push = environment.push, feedback = environment.tapFeedback, uri]() {
+        if (feedback) {
+            feedback();
+        }
+        if (push) {
+            push(uri);
+        }
+    };
+}
+
+// The shared-listening screens carry their titles in English and Russian.
+QString navigationMenuInline(bool russian, const char *english, const char *russianText) {
+    return russian ? QString::fromUtf8(russianText) : QString::fromUtf8(english);
+}
+
+} // namespace
+
+MenuTable NavigationMenu::menus(const MenuEnvironment &env) {
+    const l10n::CustomLocalization texts;
+    const auto entry = [&env](QString title, Glyph icon, std::optional<Glyph> selected,
+                              const QString &key, const char *accent, QUrl uri,
+                              std::optional<QString> route = std::nullopt) {
+        return MenuModel{std::move(title),
+                         icon,
+                         selected,
+                         route.value_or(key),
+                         key,
+                         accent != nullptr ? std::optional<QColor>(navigationMenuHex(accent))
+                                           : std::nullopt,
+                         navigationMenuOpen(env, std::move(uri))};
+    };
+    MenuTable table = {
+        entry(texts.navRecommendations(), Glyph::brandMark, std::nullopt,
+              QStringLiteral("/recommendation"), "#FF4D8D", nav::RecommendationNavigate::getUri()),
+        entry(texts.currentTitle(), Glyph::playCircle, Glyph::playCircleFill,
+              QStringLiteral("/current"), "#FF8A65", nav::CurrentPlayNavigate::getUri()),
+        entry(texts.shareScreenTitle(), Glyph::cellTower, Glyph::cellTower,
+              QStringLiteral("/shareLinks"), "#5B7CFF", nav::ShareLinksNavigate::getUri()),
+        entry(texts.feed(), Glyph::newspaper, Glyph::newspaperFill, QStringLiteral("/feed"),
+              "#46B7A7", nav::FeedNavigate::getUri()),
+        entry(texts.notification_page_title(), Glyph::notifications, Glyph::notificationsFill,
+              QStringLiteral("/notifications"), "#FFB84D", nav::NotificationsNavigate::getUri()),
+        entry(texts.navLove(), Glyph::favorite, Glyph::favorite, QStringLiteral("love"), "#FF5C8A",
+              nav::RatingNavigate::getUri(1)),
+        entry(texts.library_title(), Glyph::libraryMusic, Glyph::libraryMusicFill,
+              QStringLiteral("/library"), "#FF6B7A", nav::LibraryNavigate::getUri()),
+        // The accent of the import comes as text, like the colours of the
+        // service it imports from.
+        entry(QStringLiteral("Spotify"), Glyph::playlistImport, std::nullopt,
+              QStringLiteral("/spotify"), "#2ebd59", nav::SpotifyNavigate::getUri()),
+        entry(texts.appleMusicLinkTitle(), Glyph::musicNotes, Glyph::musicNotes,
+              QStringLiteral("/apple-music"), "#FF375F", nav::AppleMusicLinkNavigate::getUri()),
+        entry(texts.navTopPlaylists(), Glyph::barChart, Glyph::barChartFill,
+              QStringLiteral("/top_playlist"), "#FFB648", nav::TopPlaylistNavigate::getUri()),
+        entry(texts.search(), Glyph::search, Glyph::search, QStringLiteral("/search"), "#58A6FF",
+              nav::SearchNavigate::getUri()),
+        entry(texts.navAllPlaylists(), Glyph::queueMusic, Glyph::queueMusic,
+              QStringLiteral("/allPlaylist"), "#8B7BFF", nav::AllPlaylistNavigate::getUri()),
+        entry(texts.navRecent(), Glyph::schedule, Glyph::scheduleFill, QStringLiteral("/recent"),
+              "#2CC5D2", nav::RecentNavigate::getUri(0)),
+        entry(texts.navDisLiked(), Glyph::thumbDownFill, Glyph::thumbDownFill,
+              QStringLiteral("disliked"), "#8D96A8", nav::RatingNavigate::getUri(-1)),
+        entry(navigationMenuInline(env.russian, "My devices", "Мои устройства"), Glyph::desktop,
+              Glyph::desktopFill, QStringLiteral("/devices"), "#35C8D0",
+              nav::OwnerDevicesNavigate::getUri()),
+        entry(texts.navSettings(), Glyph::settings, Glyph::settingsFill,
+              QStringLiteral("/settings"), "#7C879F", nav::SettingsNavigate::getUri()),
+        entry(navigationMenuInline(env.russian, "Family", "Семья"), Glyph::group, Glyph::groupFill,
+              QStringLiteral("/family"), "#A56BFF", nav::FamilyNavigate::getUri()),
+        entry(navigationMenuInline(env.russian, "Friends", "Друзья"), Glyph::friends,
+              Glyph::friendsFill, QStringLiteral("/friends"), "#C477FF",
+              nav::FriendsNavigate::getUri()),
+        entry(navigationMenuInline(env.russian, "Invitations", "Приглашения"), Glyph::personAdd,
+              Glyph::personAddFill, QStringLiteral("/relationship-requests"), "#FF73B7",
+              nav::RelationshipRequestsNavigate::getUri()),
+    };
+    if (env.dev) {
+        table.push_back(entry(
+            QStringLiteral("hits"), Glyph::star, Glyph::starFill, QStringLiteral("hits"), nullptr,
+            nav::PlaylistDetailNavigate::getUri({}), QStringLiteral("/playlist_detail")));
+    }
+    return table;
+}
+
+std::vector<MenuModel> NavigationMenu::ordered(const std::vector<MenuModel> &items) {
+    static const char *const order[] = {
+        "/spotify", "/shareLinks", "/recommendation", "/current",     "/recent",
+        "love",     "/library",    "/apple-music",    "/allPlaylist", "/top_playlist",
+        "/search",  "/feed",       "/notifications",  "/settings",
+    };
+    QHash<QString, const MenuModel *> byRoute;
+    for (const MenuModel &item : items) {
+        byRoute.insert(item.route, &item);
+    }
+    std::vector<MenuModel> result;
+    for (const char *route : order) {
+        if (const MenuModel *item = byRoute.value(QString::fromLatin1(route))) {
+            result.push_back(*item);
+        }
+    }
+    return result;
+}
+
+const MenuModel *NavigationMenu::find(const MenuTable &table, const QString &key) {
+    for (const MenuModel &item : table) {
+        if (item.key == key) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+int NavigationMenu::indexOfRoute(const std::vector<MenuModel> &items,
+                                 const std::optional<QString> &route) {
+    if (!route) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].route == *route) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::optional<QString> menuKeyForPage(const QString &pageName, int rating) {
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("RecommendationPage"), QStringLiteral("/recommendation")},
+        {QStringLiteral("CurrentPlayPage"), QStringLiteral("/current")},
+        {QStringLiteral("ShareLinksPage"), QStringLiteral("/shareLinks")},
+        {QStringLiteral("FeedPage"), QStringLiteral("/feed")},
+        {QStringLiteral("NotificationsPage"), QStringLiteral("/notifications")},
+        {QStringLiteral("LibraryPlaylistPage"), QStringLiteral("/library")},
+        {QStringLiteral("SpotifyPage"), QStringLiteral("/spotify")},
+        {QStringLiteral("AppleMusicLinkPage"), QStringLiteral("/apple-music")},
+        {QStringLiteral("TopPlaylistPage"), QStringLiteral("/top_playlist")},
+        {QStringLiteral("SearchPage"), QStringLiteral("/search")},
+        {QStringLiteral("AllPlaylistPage"), QStringLiteral("/allPlaylist")},
+        {QStringLiteral("RecentPage"), QStringLiteral("/recent")},
+        {QStringLiteral("OwnerDevicesPage"), QStringLiteral("/devices")},
+        {QStringLiteral("SettingsPage"), QStringLiteral("/settings")},
+        {QStringLiteral("RelationshipsPage-family"), QStringLiteral("/family")},
+        {QStringLiteral("RelationshipsPage-friends"), QStringLiteral("/friends")},
+        {QStringLiteral("RelationshipsPage-requests"), QStringLiteral("/relationship-requests")},
+    };
+    if (pageName == QStringLiteral("RatingPage")) {
+        return rating < 0 ? QStringLiteral("disliked") : QStringLiteral("love");
+    }
+    const auto found = keys.constFind(pageName);
+    return found != keys.constEnd() ? std::optional<QString>(*found) : std::nullopt;
+}
+
+std::optional<QString> navigationRouteForKey(const std::optional<QString> &key) {
+    if (key && *key == QStringLiteral("disliked")) {
+        return QStringLiteral("love");
+    }
+    return key;
+}
+
+} // namespace lirva::app::core::ui::navigation

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+
+#include <QtWidgets/QScrollArea>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace lirva::app::core::ui::navigation {
+
+// Where the navigation lists were left, for the whole process: one offset
+// shared by every rail and side bar, one by every drawer. Never stored.
+struct NavigationScrollMemory {
+    static double &sideOffset();
+    static double &drawerOffset();
+};
+
+// The scrolling column of a navigation: it starts at a remembered offset
+// and hands every change of its offset (and the last one, when it goes) to
+// a callback, so the next navigation opens where this one was left.
+class RememberedNavigationList final : public QScrollArea {
+    Q_OBJECT
+
+public:
+    RememberedNavigationList(UiContext ui, const QString &storageKey, double initialOffset,
+                             std::function<void(double)> onOffset, QMargins padding,
+                             QWidget *parent = nullptr);
+    ~RememberedNavigationList() override;
+
+    // The column the children go in.
+    [[nodiscard]] QVBoxLayout *column() const { return column_; }
+    [[nodiscard]] double offset() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rememberScrollOffset();
+    void applyInitialOffset();
+
+    QVBoxLayout *column_ = nullptr;
+    QWidget *thumb_ = nullptr;
+    std::function<void(double)> onOffset_;
+    double initialOffset_;
+    bool initialApplied_ = false;
+};
+
+} // namespace lirva::app::core::ui::navigation
