@@ -56,6 +56,13 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::history, "history"},
     {Glyph::explicitMark, "explicitMark"},
     {Glyph::brandMark, "brandMark"},
+    {Glyph::thumbDownFilled, "thumbDownFilled"},
+    {Glyph::skipNext, "skipNext"},
+    {Glyph::skipPrevious, "skipPrevious"},
+    {Glyph::pause, "pause"},
+    {Glyph::wand, "wand"},
+    {Glyph::check, "check"},
+    {Glyph::minusCircle, "minusCircle"},
     {Glyph::followArtist, "followArtist"},
     {Glyph::unfollowArtist, "unfollowArtist"},
 };

@@ -48,6 +48,14 @@ enum class Glyph {
     history,
     explicitMark,
     brandMark,
+    // Play controls, swipe actions and song marks.
+    thumbDownFilled,
+    skipNext,
+    skipPrevious,
+    pause,
+    wand,
+    check,
+    minusCircle,
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
     unfollowArtist,
