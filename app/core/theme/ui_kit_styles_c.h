@@ -47,6 +47,9 @@ struct SongMarkStyle {
     int explicitInset = 2;
     double radius = 12;
     double ratingBorder = 2;
+    // The rating mark's button at the end of a row.
+    int favoriteGlyph = 20;
+    int favoriteBox = 36;
 };
 inline constexpr SongMarkStyle songMark{};
 
