@@ -1,7 +1,7 @@
 #include "app/components/song/song_bloc.h"
 
 #include "app/apple/common/isrc_key.h"
-#include "app/components/song/song_provider.h"
+#include "app/components/song/song_access.h"
 #include "app/components/song/song_store.h"
 #include "utils/spawn.h"
 
@@ -20,7 +20,7 @@ bool songRatingMatchesArtist(const UpdateRatingSong &update, const apple::Song &
     return update.artistId.has_value() && update.artistId == song.artistId();
 }
 
-SongBloc::SongBloc(SongState initialState, SongProvider &songProvider, SongStore &songStore,
+SongBloc::SongBloc(SongState initialState, SongAccess &songProvider, SongStore &songStore,
                    apple::SongPtr song)
     : QvBloc(std::move(initialState), QStringLiteral("flowSong"))
     , songProvider_(songProvider)

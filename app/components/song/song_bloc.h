@@ -18,7 +18,7 @@ class SongStore;
 // song, ISRC lookups and unavailability are published on the song store.
 class SongBloc final : public bloc::QvBloc<SongEvent, SongState> {
 public:
-    SongBloc(SongState initialState, SongProvider &songProvider, SongStore &songStore,
+    SongBloc(SongState initialState, SongAccess &songProvider, SongStore &songStore,
              apple::SongPtr song);
     ~SongBloc() override;
 
@@ -37,7 +37,7 @@ public:
     // Stops listening to the store, then closes.
     QCoro::Task<void> closeAsync();
 
-    [[nodiscard]] SongProvider &songProvider() const { return songProvider_; }
+    [[nodiscard]] SongAccess &songProvider() const { return songProvider_; }
 
 private:
     [[nodiscard]] bool isOpen() const { return !isClosing_ && !isClosed(); }
@@ -48,7 +48,7 @@ private:
     void onLoaded(const IsrcSong &result);
     void onNotAvailable(const QString &isrc);
 
-    SongProvider &songProvider_;
+    SongAccess &songProvider_;
     SongStore &songStore_;
     apple::SongPtr song_;
     int version_ = 0;

@@ -1,6 +1,6 @@
 #include "app/apple/common/isrc_key.h"
+#include "app/components/song/song_access.h"
 #include "app/components/song/song_bloc.h"
-#include "app/components/song/song_provider.h"
 
 namespace lirva::app::components::song {
 

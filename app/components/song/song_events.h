@@ -8,7 +8,7 @@
 namespace lirva::app::components::song {
 
 class SongBloc;
-class SongProvider;
+class SongAccess;
 
 class SongEvent : public bloc::QvBlocEvent<SongBloc, SongState> {};
 
@@ -57,13 +57,13 @@ public:
 // An ISRC lookup somewhere in the app resolved this song's recording.
 class LoadedSongEvent final : public SongEvent {
 public:
-    LoadedSongEvent(std::optional<IsrcSong> isrcSong, SongProvider &songProvider)
+    LoadedSongEvent(std::optional<IsrcSong> isrcSong, SongAccess &songProvider)
         : isrcSong(std::move(isrcSong)), songProvider(songProvider) {}
     QCoro::Task<void> applyAsync(SongBloc &bloc, bloc::Emitter<SongState> emitter) override;
     [[nodiscard]] QString toString() const override;
 
     std::optional<IsrcSong> isrcSong;
-    SongProvider &songProvider;
+    SongAccess &songProvider;
 };
 
 // The catalogue knows no song for this ISRC key.

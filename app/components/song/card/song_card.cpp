@@ -6,7 +6,7 @@
 #include "app/components/slidable_wrapper.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
-#include "app/components/song/song_provider.h"
+#include "app/components/song/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "utils/spawn.h"
 

@@ -18,7 +18,7 @@ class SlidableWrapper;
 namespace lirva::app::components::song {
 
 class SongCardHost;
-class SongProvider;
+class SongAccess;
 
 // Where a list scrolls to bring a song into view: the screen height over
 // 2.5, and one card's height.
@@ -29,7 +29,7 @@ struct Scroll2Song {
 
 // What every card is built with; all of it outlives the card.
 struct SongCardDeps {
-    SongProvider &songProvider;
+    SongAccess &songProvider;
     SongCardHost &host;
     // A new bloc for the card's song (the song registration's factory).
     std::function<std::unique_ptr<SongBloc>(apple::SongPtr)> makeBloc;

@@ -8,7 +8,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/components/song/song_provider.h"
+#include "app/components/song/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_roles_b.h"
@@ -73,7 +73,7 @@ QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *
     return box;
 }
 
-QCoro::Task<void> songPiecesDeleteRating(SongProvider *provider, QPointer<SongCardHost> host,
+QCoro::Task<void> songPiecesDeleteRating(SongAccess *provider, QPointer<SongCardHost> host,
                                          apple::SongPtr song, QString id, QString isrc) {
     co_await provider->deleteRatingAsync(id, isrc);
     if (host) {
@@ -221,7 +221,7 @@ QColor ImageSong::ratingColor() const {
     return songRatingColor(params_.rating, theme_);
 }
 
-FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, SongProvider &songProvider, SongCardHost &host,
+FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host,
                            apple::SongPtr song, std::optional<qint64> rating,
                            std::optional<QString> isrc, QWidget *parent)
     : QWidget(parent) {
@@ -252,7 +252,7 @@ FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, SongProvider &songProvider, S
     button->setCornerRadius(kit::songMark.favoriteBox / 2.0);
     button->setSemanticLabel(liked ? QStringLiteral("Love") : QStringLiteral("Dislike"));
     SongCardHost *hostPtr = &host;
-    SongProvider *provider = &songProvider;
+    SongAccess *provider = &songProvider;
     if (isrc && song->id) {
         button->setOnTap([provider, hostPtr, song, isrc] {
             hostPtr->tapFeedback();
@@ -305,7 +305,7 @@ void FilterIcon::rebuild() {
     layout()->addWidget(content_);
 }
 
-SongBody::SongBody(core::ui::UiContext ui, SongProvider &songProvider, SongCardHost &host,
+SongBody::SongBody(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host,
                    Params params, QWidget *parent)
     : QWidget(parent) {
     const apple::SongPtr &song = params.song;

@@ -14,7 +14,7 @@
 namespace lirva::app::components::song {
 
 class SongCardHost;
-class SongProvider;
+class SongAccess;
 
 // The rating colour of a row's artwork: the secondary colour for -1, the
 // brand accent for 1, else none (transparent).
@@ -88,7 +88,7 @@ class FavoriteIcon final : public QWidget {
     Q_OBJECT
 
 public:
-    FavoriteIcon(core::ui::UiContext ui, SongProvider &songProvider, SongCardHost &host,
+    FavoriteIcon(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host,
                  apple::SongPtr song, std::optional<qint64> rating, std::optional<QString> isrc,
                  QWidget *parent = nullptr);
 };
@@ -124,7 +124,7 @@ public:
         int duplicateCount = 1;
     };
 
-    SongBody(core::ui::UiContext ui, SongProvider &songProvider, SongCardHost &host, Params params,
+    SongBody(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host, Params params,
              QWidget *parent = nullptr);
 };
 

@@ -1,3 +1,4 @@
+#include "app/components/song/song_access.h"
 #include "app/components/song/song_bloc.h"
 #include "tests/app/components/song/song_provider_test_support.h"
 #include "tests/support/run_task.h"
@@ -15,7 +16,7 @@ protected:
 
     std::unique_ptr<SongBloc> makeBloc(apple::SongPtr song) {
         auto bloc =
-            std::make_unique<SongBloc>(SongBloc::initialStateFor(song), *provider, store, song);
+            std::make_unique<SongBloc>(SongBloc::initialStateFor(song), *access, store, song);
         bloc->listen(&context, [this, raw = bloc.get()](const SongState &state) {
             states[raw].push_back(state);
         });
@@ -47,6 +48,7 @@ protected:
         return songs.front();
     }
 
+    std::unique_ptr<SongProviderAccess> access = std::make_unique<SongProviderAccess>(*provider);
     QObject context;
     std::map<const SongBloc *, std::vector<SongState>> states;
 };
@@ -201,7 +203,7 @@ TEST_F(SongBlocTest, LookupElsewhereFillsAPlaceholderOfTheSameRecording) {
     const apple::SongPtr song = apple::Song::placeholder(QStringLiteral("GBXYZ0100010"));
     // A state that shows the placeholder, without loading it itself.
     auto bloc =
-        std::make_unique<SongBloc>(SongBloc::initialStateFor(song), *provider, store, nullptr);
+        std::make_unique<SongBloc>(SongBloc::initialStateFor(song), *access, store, nullptr);
     bloc->listen(&context, [this, raw = bloc.get()](const SongState &state) {
         states[raw].push_back(state);
     });

@@ -4,6 +4,7 @@
 #include "app/components/slide_actions.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_pieces.h"
+#include "app/components/song/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "tests/app/components/song/card/song_card_test_host.h"
 #include "tests/app/components/song/song_provider_test_support.h"
@@ -27,9 +28,9 @@ protected:
     void TearDown() override { settle(); }
 
     std::unique_ptr<SongCard> makeCard(apple::SongPtr song, SongCardOptions options = {}) {
-        SongCardDeps deps{*provider, host, [this](apple::SongPtr forSong) {
+        SongCardDeps deps{*access, host, [this](apple::SongPtr forSong) {
                               return std::make_unique<SongBloc>(SongBloc::initialStateFor(forSong),
-                                                                *provider, store, forSong);
+                                                                *access, store, forSong);
                           }};
         auto card = std::make_unique<SongCard>(ui, deps, std::move(song), std::move(options));
         card->resize(480, 72);
@@ -59,6 +60,7 @@ protected:
     core::theme::CustomTheme theme;
     core::ui::UiContext ui{theme, scheduler};
     SongCardTestHost host;
+    std::unique_ptr<SongProviderAccess> access = std::make_unique<SongProviderAccess>(*provider);
     QStringList hooks;
 };
 
@@ -213,7 +215,7 @@ TEST_F(SongCardTest, LoadingRatingShowsTheHeartAndNoButton) {
         {std::nullopt, nullptr, false},
     };
     for (const FavoriteCase &c : cases) {
-        const FavoriteIcon favorite(ui, *provider, host, song, c.rating, song->isrcKey());
+        const FavoriteIcon favorite(ui, *access, host, song, c.rating, song->isrcKey());
         EXPECT_EQ(favorite.findChild<QWidget *>(QStringLiteral("song_loading_heart")) != nullptr,
                   c.heart);
         const auto *button = favorite.findChild<AppleInteractiveSurface *>();
@@ -226,7 +228,7 @@ TEST_F(SongCardTest, LoadingRatingShowsTheHeartAndNoButton) {
 
 TEST_F(SongCardTest, FavoriteClickRemovesTheRatingAndDoubleClickRatesTheArtist) {
     const apple::SongPtr song = resolved(QStringLiteral("41"), QStringLiteral("GBCRD0000011"));
-    const FavoriteIcon favorite(ui, *provider, host, song, 1, song->isrcKey());
+    const FavoriteIcon favorite(ui, *access, host, song, 1, song->isrcKey());
     auto *button = favorite.findChild<AppleInteractiveSurface *>();
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
