@@ -47,7 +47,10 @@ void SlidableWrapper::open(Pane pane) {
         close();
         return;
     }
+    settled_ = pane;
     snapTo(clampRevealed(pane == Pane::start ? paneExtent() : -paneExtent()));
+    // Before the row has a width, the pane opens once it gets one.
+    settled_ = pane;
 }
 
 void SlidableWrapper::close() {
@@ -129,8 +132,10 @@ void SlidableWrapper::setRevealed(double value) {
 
 void SlidableWrapper::snapTo(double target) {
     if (target == revealed_ && !motion_.isRunning()) {
+        settled_ = target > 0 ? Pane::start : (target < 0 ? Pane::end : Pane::none);
         return;
     }
+    settled_ = target > 0 ? Pane::start : (target < 0 ? Pane::end : Pane::none);
     motion_.jumpTo(revealed_);
     motion_.animateTo(target, kit::swipe.snapMs, QEasingCurve::OutCubic);
 }
@@ -167,11 +172,25 @@ void SlidableWrapper::relayout() {
 
 void SlidableWrapper::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (revealed_ != 0 && !motion_.isRunning()) {
+    if (settled_ != Pane::none && gesture_ != Gesture::swiping) {
         // An open pane keeps its share of the new width.
-        revealed_ = clampRevealed(revealed_ > 0 ? paneExtent() : -paneExtent());
+        const double target = clampRevealed(settled_ == Pane::start ? paneExtent() : -paneExtent());
+        if (motion_.isRunning()) {
+            motion_.animateTo(target, kit::swipe.snapMs, QEasingCurve::OutCubic);
+        } else {
+            revealed_ = target;
+        }
     }
     relayout();
+}
+
+bool SlidableWrapper::event(QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        // The row's size changed: the list around it lays out again.
+        updateGeometry();
+        relayout();
+    }
+    return QWidget::event(event);
 }
 
 void SlidableWrapper::changeEvent(QEvent *event) {

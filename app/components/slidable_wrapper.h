@@ -62,6 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -91,6 +92,8 @@ private:
     std::vector<BaseSlideAction *> endActions_;
     core::ui::Motion motion_;
     double revealed_ = 0;
+    // Where the row comes to rest (kept across resizes).
+    Pane settled_ = Pane::none;
     Gesture gesture_ = Gesture::idle;
     QPointF pressGlobal_;
     double pressRevealed_ = 0;

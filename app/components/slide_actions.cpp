@@ -81,7 +81,10 @@ BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString la
     , color_(std::move(color))
     , foreground_(foregroundFor(color_, ui.theme))
     , onTap_(std::move(onTap)) {
-    setChild(new SlideActionFace(ui.theme, glyph_, label_, foreground_, this));
+    auto *face = new SlideActionFace(ui.theme, glyph_, label_, foreground_, this);
+    setChild(face);
+    // The face fills the action rather than sitting at its natural size.
+    layout()->setAlignment(face, Qt::Alignment());
     setInset(QMargins(kit::swipe.actionInset, kit::swipe.actionInset, kit::swipe.actionInset,
                       kit::swipe.actionInset));
     setCornerRadius(0);

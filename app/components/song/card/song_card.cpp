@@ -110,6 +110,8 @@ void SongCard::buildFrame() {
     tapArea_ = new AppleInteractiveSurface(ui_);
     tapArea_->setObjectName(QStringLiteral("song_card_tap_area"));
     tapArea_->setChild(bodyHolder_);
+    // The row spans the whole list width.
+    tapArea_->layout()->setAlignment(bodyHolder_, Qt::Alignment());
     tapArea_->setCornerRadius(12);
     tapArea_->setOnTap([this] {
         // Wait for a possible second click: a double click is no single tap.
