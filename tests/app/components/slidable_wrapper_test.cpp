@@ -244,5 +244,20 @@ TEST_F(SlidableWrapperTest, ActionColoursAndLabelsFollowTheirKind) {
     EXPECT_EQ(find<BaseSlideAction>("slide_action_dislike")->foreground(), QColor(Qt::white));
 }
 
+TEST_F(SlidableWrapperTest, TouchDragSlidesTheRowLikeTheMouse) {
+    build();
+    static QPointingDevice *touchscreen = QTest::createTouchDevice();
+    QWidget *window = wrapper->window();
+    const auto at = [&](QPoint inWrapper) { return wrapper->mapTo(window, inWrapper); };
+    QTest::touchEvent(window, touchscreen).press(0, at(QPoint(100, 30)), window);
+    for (int x = 110; x <= 200; x += 10) {
+        QTest::touchEvent(window, touchscreen).move(0, at(QPoint(x, 30)), window);
+    }
+    QTest::touchEvent(window, touchscreen).release(0, at(QPoint(200, 30)), window);
+    settle();
+    EXPECT_DOUBLE_EQ(wrapper->revealed(), 200);
+    EXPECT_EQ(taps, 0);
+}
+
 } // namespace
 } // namespace lirva::app::components

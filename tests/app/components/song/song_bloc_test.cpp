@@ -217,3 +217,38 @@ TEST_F(SongBlocTest, LookupElsewhereFillsAPlaceholderOfTheSameRecording) {
 
 } // namespace
 } // namespace lirva::app::components::song
+
+namespace lirva::app::components::song {
+namespace {
+
+// A provider whose lookups fail, counting them.
+class SongBlocFailingAccess final : public SongAccess {
+public:
+    QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr) override {
+        ++refreshes;
+        throw std::runtime_error("catalogue down");
+        co_return apple::SongPtr();
+    }
+    void fillSong(const apple::SongPtr &, const apple::SongPtr &) override {}
+    void fillCachedSong(const apple::SongPtr &, const QHash<QString, IsrcSong> &) override {}
+    QCoro::Task<void> setLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> deleteRatingAsync(QString, std::optional<QString>) override { co_return; }
+    int refreshes = 0;
+};
+
+TEST(SongBlocFailureTest, AFailedLoadKeepsTheStateAndMayBeTriedAgain) {
+    SongBlocFailingAccess access;
+    SongStore store;
+    const apple::SongPtr song = apple::Song::placeholder(QStringLiteral("USFAIL0000001"));
+    SongBloc bloc(SongBloc::initialStateFor(song), access, store, song);
+    EXPECT_EQ(access.refreshes, 1);
+    EXPECT_FALSE(bloc.isLoadRunning());
+    EXPECT_EQ(bloc.state().version(), 0);
+    EXPECT_EQ(bloc.state().data()->song, song);
+    bloc.loadDataSong();
+    EXPECT_EQ(access.refreshes, 2);
+}
+
+} // namespace
+} // namespace lirva::app::components::song
