@@ -89,7 +89,8 @@ BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString la
                       kit::swipe.actionInset));
     setCornerRadius(0);
     setIdleFill(color_);
-    setHoverFill(core::theme::blendOver(core::theme::faded(foreground_, 0.08), color_));
+    setHoverFill(
+        core::theme::blendOver(core::theme::faded(foreground_, kit::swipe.hoverVeil), color_));
     setSemanticLabel(label_);
     setOnTap([this] { runTap(); });
 }

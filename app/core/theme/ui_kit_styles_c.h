@@ -16,8 +16,8 @@ struct SwipeStyle {
     int actionInset = 8;
     int glyph = 24;
     int labelGap = 4;
-    // Labels and glyphs on the coloured actions: the action's on-colour.
-    double foregroundOpacity = 1.0;
+    // The hover tint of an action: its foreground over its colour.
+    double hoverVeil = 0.08;
 };
 inline constexpr SwipeStyle swipe{};
 

@@ -8,6 +8,7 @@
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/song_access.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_styles_c.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -112,7 +113,7 @@ void SongCard::buildFrame() {
     tapArea_->setChild(bodyHolder_);
     // The row spans the whole list width.
     tapArea_->layout()->setAlignment(bodyHolder_, Qt::Alignment());
-    tapArea_->setCornerRadius(12);
+    tapArea_->setCornerRadius(core::theme::kit::songMark.radius);
     tapArea_->setOnTap([this] {
         // Wait for a possible second click: a double click is no single tap.
         singleTap_.startSingleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this,
