@@ -178,15 +178,10 @@ ImageSong::ImageSong(core::ui::UiContext ui, SongCardHost *host, Params params, 
         mark->setGeometry(0, 0, edge, edge);
     }
     if (params_.song && params_.song->isExplicit()) {
-        auto *explicitMark = cards::ExplicitContent::make(ui.theme, true, true, this);
-        if (explicitMark != nullptr) {
-            explicitMark->setObjectName(QStringLiteral("song_explicit_content"));
-            const QSize size = explicitMark->sizeHint();
-            const int inset = kit::songMark.explicitInset;
-            // At the leading top corner.
-            const int x =
-                layoutDirection() == Qt::RightToLeft ? edge - inset - size.width() : inset;
-            explicitMark->setGeometry(x, inset, size.width(), size.height());
+        explicitMark_ = cards::ExplicitContent::make(ui.theme, true, true, this);
+        if (explicitMark_ != nullptr) {
+            explicitMark_->setObjectName(QStringLiteral("song_explicit_content"));
+            placeExplicitMark();
         }
     }
     auto *border = new SongPiecesRatingBorder(ratingColor(), this);
@@ -215,6 +210,23 @@ ImageSong *ImageSong::fromSong(core::ui::UiContext ui, SongCardHost *host,
             fromCurrent ? QStringLiteral("current_") + *song->isrcKey() : *song->isrcKey();
     }
     return new ImageSong(ui, host, std::move(params), parent);
+}
+
+void ImageSong::placeExplicitMark() {
+    if (explicitMark_ == nullptr) {
+        return;
+    }
+    const QSize size = explicitMark_->sizeHint();
+    const int inset = kit::songMark.explicitInset;
+    const int x = layoutDirection() == Qt::RightToLeft ? width() - inset - size.width() : inset;
+    explicitMark_->setGeometry(x, inset, size.width(), size.height());
+}
+
+void ImageSong::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        placeExplicitMark();
+    }
 }
 
 QColor ImageSong::ratingColor() const {

@@ -76,9 +76,16 @@ public:
     [[nodiscard]] const std::optional<QString> &heroTag() const { return params_.idHeroCustom; }
     [[nodiscard]] QColor ratingColor() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The explicit mark sits at the leading top corner.
+    void placeExplicitMark();
+
     const core::theme::CustomTheme &theme_;
     Params params_;
+    QWidget *explicitMark_ = nullptr;
 };
 
 // The rating mark at the end of a row: a heart for a like, a thumbs-down for

@@ -299,6 +299,20 @@ TEST_F(SongCardTest, CurrentSongMatchesByIdFirstThenByIsrcKey) {
     }
 }
 
+TEST_F(SongCardTest, ExplicitMarkSitsAtTheLeadingTopCorner) {
+    const apple::SongPtr song = resolved(QStringLiteral("42"), QStringLiteral("GBCRD0000012"));
+    song->attributes->contentRating = QStringLiteral("explicit");
+    QWidget frame;
+    ImageSong *image =
+        ImageSong::fromSong(ui, &host, song, std::nullopt, false, std::nullopt, &frame);
+    const QWidget *mark = image->findChild<QWidget *>(QStringLiteral("song_explicit_content"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->geometry().topLeft(), QPoint(2, 2));
+    frame.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(mark->geometry().right(), image->width() - 1 - 2);
+    EXPECT_EQ(mark->geometry().top(), 2);
+}
+
 TEST_F(SongCardTest, RatingColourAndScrollOffsets) {
     EXPECT_EQ(SongCard::getColor(1, theme), QColor(0xFF, 0x4D, 0x8D));
     EXPECT_EQ(SongCard::getColor(-1, theme), theme.colors().secondary);
