@@ -2,12 +2,14 @@
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
+#include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/song_access.h"
 #include "app/components/song/song_store.h"
 #include "app/core/theme/custom_theme.h"
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components::gallery_pages {
@@ -135,6 +137,29 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
     open->slidable()->open(SlidableWrapper::Pane::start);
     column->addWidget(open);
     column->addWidget(new song::SongCard(ui, deps, nullptr, {}, page));
+    label(QStringLiteral("Artist line: compact, greyed, large, on artwork with shadow"));
+    auto *artists = new QHBoxLayout;
+    artists->setSpacing(24);
+    const auto artist = [&](core::ui::WidgetMode mode, bool disabled, bool shadow) {
+        song::ArtistName::Params params{.disabled = disabled,
+                                        .artistId = QStringLiteral("art-1"),
+                                        .name = QStringLiteral("Nora Vale"),
+                                        .mode = mode,
+                                        .shadow = shadow};
+        if (mode == core::ui::WidgetMode::other) {
+            apple::Artwork artwork;
+            artwork.bgColor = QColor(0x2B, 0x3A, 0x67);
+            artwork.textColor1 = QColor(0xF4, 0xE9, 0xD8);
+            params.artwork = artwork;
+        }
+        artists->addWidget(new song::ArtistName(ui, params, page));
+    };
+    artist(core::ui::WidgetMode::primary, false, false);
+    artist(core::ui::WidgetMode::primary, true, false);
+    artist(core::ui::WidgetMode::secondary, false, false);
+    artist(core::ui::WidgetMode::other, false, true);
+    artists->addStretch(1);
+    column->addLayout(artists);
     column->addStretch(1);
     qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);
 }

@@ -2,10 +2,12 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/components/slide_actions.h"
+#include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/song_access.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/x_theme.h"
 #include "tests/app/components/song/card/song_card_test_host.h"
 #include "tests/app/components/song/song_provider_test_support.h"
 #include "tests/support/run_task.h"
@@ -322,6 +324,75 @@ TEST_F(SongCardTest, RatingColourAndScrollOffsets) {
     const Scroll2Song scroll = SongCard::scroll2Song(1000, 72);
     EXPECT_DOUBLE_EQ(scroll.screenOffset, 400);
     EXPECT_DOUBLE_EQ(scroll.cardHeight, 72);
+}
+
+} // namespace
+} // namespace lirva::app::components::song
+
+namespace lirva::app::components::song {
+namespace {
+
+TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
+    struct ArtistCase {
+        const char *name;
+        std::function<void(apple::Song &)> change;
+        bool disabled;
+    } cases[] = {
+        {"playable", [](apple::Song &) {}, false},
+        {"noDuration", [](apple::Song &s) { s.attributes->durationInMillis.reset(); }, true},
+        {"noPlayParams", [](apple::Song &s) { s.attributes->playParams.reset(); }, true},
+        {"unavailable", [](apple::Song &s) { s.loadedIsrc = apple::LoadedState::unavailable; },
+         true},
+    };
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    const core::ui::UiContext ui{theme, scheduler};
+    for (const ArtistCase &c : cases) {
+        apple::Song song;
+        song.id = QStringLiteral("1");
+        song.attributes.emplace();
+        song.attributes->artistName = QStringLiteral("Nora Vale");
+        song.attributes->durationInMillis = 1000;
+        song.attributes->playParams.emplace();
+        c.change(song);
+        const ArtistName::Params params = ArtistName::paramsFromSong(song);
+        EXPECT_EQ(params.disabled, c.disabled) << c.name;
+        EXPECT_EQ(params.name, QStringLiteral("Nora Vale"));
+        EXPECT_EQ(params.mode, core::ui::WidgetMode::primary);
+        EXPECT_FALSE(params.shadow);
+        const ArtistName view(ui, params);
+        const core::ui::XTheme xTheme(theme.theme());
+        EXPECT_EQ(view.textColor(),
+                  xTheme.songArtistTextStyle(nullptr, c.disabled, true, false).color)
+            << c.name;
+    }
+    apple::Song bare;
+    EXPECT_TRUE(ArtistName::paramsFromSong(bare).disabled);
+    EXPECT_TRUE(ArtistName::paramsFromSong(bare).name.isEmpty());
+}
+
+TEST(SongCardArtistNameTest, RatingMarkAndTapAreOptional) {
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    const core::ui::UiContext ui{theme, scheduler};
+    QStringList asked;
+    int taps = 0;
+    ArtistName::Params params{.artistId = QStringLiteral("art-1"),
+                              .name = QStringLiteral("Nora Vale"),
+                              .onTap = [&taps] { ++taps; },
+                              .ratingMark =
+                                  [&asked](const QString &id, int size, QWidget *parent) {
+                                      asked << id + QStringLiteral("@") + QString::number(size);
+                                      return new QWidget(parent);
+                                  }};
+    ArtistName view(ui, params);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("art-1@16")});
+    auto *surface = view.findChild<AppleInteractiveSurface *>();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    const ArtistName plain(ui, ArtistName::Params{.name = QStringLiteral("Nora Vale")});
+    EXPECT_EQ(plain.findChild<AppleInteractiveSurface *>(), nullptr);
 }
 
 } // namespace
