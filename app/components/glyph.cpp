@@ -82,6 +82,12 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::star, "star"},
     {Glyph::starFill, "starFill"},
     {Glyph::chevronDown, "chevronDown"},
+    {Glyph::skipNext, "skipNext"},
+    {Glyph::skipPrevious, "skipPrevious"},
+    {Glyph::pause, "pause"},
+    {Glyph::wand, "wand"},
+    {Glyph::check, "check"},
+    {Glyph::minusCircle, "minusCircle"},
     {Glyph::followArtist, "followArtist"},
     {Glyph::unfollowArtist, "unfollowArtist"},
 };

@@ -75,6 +75,13 @@ enum class Glyph {
     star,
     starFill,
     chevronDown,
+    // Play controls, swipe actions and song marks.
+    skipNext,
+    skipPrevious,
+    pause,
+    wand,
+    check,
+    minusCircle,
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
     unfollowArtist,

@@ -2,6 +2,7 @@
 
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
+#include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/core/theme/ui_kit_styles.h"
 
@@ -33,6 +34,9 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("panels"), addPanelsGalleryPage},
         {QStringLiteral("settings"), addSettingsGalleryPage},
         {QStringLiteral("cards"), addCardsGalleryPage},
+        {QStringLiteral("song_card"), gallery_pages::addSongCardGalleryPage},
+        {QStringLiteral("swipe_actions"), gallery_pages::addSwipeActionsGalleryPage},
+        {QStringLiteral("play_buttons"), gallery_pages::addPlayButtonsGalleryPage},
         {QStringLiteral("empty"), addEmptyStatesGalleryPage},
         {QStringLiteral("grid"), addGridGalleryPage},
         {QStringLiteral("images"), withTheme(gallery_pages::addMusicImageGalleryPage)},

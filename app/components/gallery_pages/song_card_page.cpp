@@ -1,0 +1,167 @@
+#include "app/apple/song/song_attributes.h"
+#include "app/components/gallery_pages/ui_kit_c_pages.h"
+#include "app/components/settings_list.h"
+#include "app/components/slidable_wrapper.h"
+#include "app/components/song/card/artist_name.h"
+#include "app/components/song/card/song_card.h"
+#include "app/components/song/card/song_card_host.h"
+#include "app/components/song/song_access.h"
+#include "app/components/song/song_store.h"
+#include "app/core/theme/custom_theme.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::components::gallery_pages {
+
+namespace {
+
+using services::common::PlayerStateType;
+
+// Songs that are already resolved: nothing to look up, ratings kept in place.
+class SongCardPageAccess final
+    : public QObject
+    , public song::SongAccess {
+public:
+    using QObject::QObject;
+    QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override {
+        co_return song;
+    }
+    void fillSong(const apple::SongPtr &, const apple::SongPtr &) override {}
+    void fillCachedSong(const apple::SongPtr &, const QHash<QString, song::IsrcSong> &) override {}
+    QCoro::Task<void> setLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> deleteRatingAsync(QString, std::optional<QString>) override { co_return; }
+};
+
+// The first song plays; the filters skip songs whose name says so.
+class SongCardPageHost final : public song::SongCardHost {
+public:
+    using SongCardHost::SongCardHost;
+    [[nodiscard]] bool hasCurrentPlay() const override { return current != nullptr; }
+    [[nodiscard]] apple::SongPtr currentSong() const override { return current; }
+    [[nodiscard]] PlayerStateType playerState() const override { return PlayerStateType::play; }
+    void setCurrentSongRating(int) override {}
+    void dislikeCurrentSong(const apple::SongPtr &) override {}
+    void openNowPlaying() override {}
+    void logSongTap(const std::optional<QString> &) override {}
+    void showRatingHint(const apple::SongPtr &, int) override {}
+    void setArtistRating(const apple::SongPtr &, int) override {}
+    [[nodiscard]] bool canPlaySong(const apple::Song &song) const override {
+        return !(song.attributes && song.attributes->albumName == QStringLiteral("Skipped Live"));
+    }
+
+    apple::SongPtr current;
+};
+
+struct SongCardPageSong {
+    const char *id;
+    const char *name;
+    const char *artist;
+    const char *album;
+    std::optional<qint64> rating;
+    bool explicitSong = false;
+    QColor artwork;
+    apple::LoadedState state = apple::LoadedState::loaded;
+};
+
+apple::SongPtr songCardPageSong(const SongCardPageSong &def, int index) {
+    auto song = std::make_shared<apple::Song>();
+    song->id = QString::fromLatin1(def.id);
+    song->currentStoreFront = QStringLiteral("us");
+    song->userStoreFront = QStringLiteral("us");
+    song->loadedIsrc = def.state;
+    song->attributes.emplace();
+    song->attributes->name = QString::fromUtf8(def.name);
+    song->attributes->artistName = QString::fromUtf8(def.artist);
+    song->attributes->albumName = QString::fromUtf8(def.album);
+    song->attributes->isrc = QStringLiteral("GBGAL%1").arg(index, 7, 10, QChar(u'0'));
+    song->attributes->durationInMillis = 201000;
+    song->attributes->playParams.emplace();
+    song->attributes->releaseDate = QStringLiteral("2023-04-14");
+    song->attributes->rating = def.rating;
+    if (def.explicitSong) {
+        song->attributes->contentRating = QStringLiteral("explicit");
+    }
+    apple::Artwork artwork;
+    artwork.bgColor = def.artwork;
+    song->attributes->artwork = artwork;
+    return song;
+}
+
+} // namespace
+
+void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
+    auto *page = new QWidget(host);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *store = new song::SongStore(page);
+    auto *access = new SongCardPageAccess(page);
+    auto *cardHost = new SongCardPageHost(page);
+    const song::SongCardDeps deps{*access, *cardHost, [store, access](apple::SongPtr song) {
+                                      return std::make_unique<song::SongBloc>(
+                                          song::SongBloc::initialStateFor(song), *access, *store,
+                                          song);
+                                  }};
+    const SongCardPageSong songs[] = {
+        {"g1", "Midnight Avenue", "Nora Vale", "Neon Harbour", 1, false, QColor(0x2B, 0x3A, 0x67)},
+        {"g2", "Paper Lanterns", "The Quiet Hours", "Slow Rivers", -1, true,
+         QColor(0xC9, 0x7B, 0x4A)},
+        {"g3", "Glass Season", "Ilse Marrow", "Cold Light", 100, false, QColor(0x4F, 0x8A, 0x7E)},
+        {"g4", "Second Wind", "Tomas Reed", "Skipped Live", 0, false, QColor(0x7A, 0x5C, 0xA8)},
+        {"g5", "Lost Frequencies", "Aurel Dane", "Offline", 0, false, QColor(0x55, 0x55, 0x60),
+         apple::LoadedState::unavailable},
+        {"g6", "Harbour Lights", "Nora Vale", "Neon Harbour", 0, false, QColor(0x2B, 0x3A, 0x67)},
+    };
+    const auto label = [&](const QString &text) {
+        column->addWidget(new LirvaSectionLabel(ui, text, QMargins(4, 16, 0, 8), 10, page));
+    };
+    label(QStringLiteral("Playing and loved; disliked and explicit; rating loading; filtered out; "
+                         "unavailable; repeated"));
+    for (int index = 0; index < static_cast<int>(std::size(songs)); ++index) {
+        const apple::SongPtr song = songCardPageSong(songs[index], index);
+        if (index == 0) {
+            cardHost->current = song;
+        }
+        column->addWidget(
+            new song::SongCard(ui, deps, song, {.duplicateCount = index == 5 ? 3 : 1}, page));
+    }
+    label(QStringLiteral("Swiped open; loading"));
+    auto *open =
+        new song::SongCard(ui, deps,
+                           songCardPageSong({"g7", "Open Water", "Ilse Marrow", "Cold Light", 0,
+                                             false, QColor(0x4F, 0x8A, 0x7E)},
+                                            7),
+                           {}, page);
+    open->slidable()->open(SlidableWrapper::Pane::start);
+    column->addWidget(open);
+    column->addWidget(new song::SongCard(ui, deps, nullptr, {}, page));
+    label(QStringLiteral("Artist line: compact, greyed, large, on artwork with shadow"));
+    auto *artists = new QHBoxLayout;
+    artists->setSpacing(24);
+    const auto artist = [&](core::ui::WidgetMode mode, bool disabled, bool shadow) {
+        song::ArtistName::Params params{.disabled = disabled,
+                                        .artistId = QStringLiteral("art-1"),
+                                        .name = QStringLiteral("Nora Vale"),
+                                        .mode = mode,
+                                        .shadow = shadow};
+        if (mode == core::ui::WidgetMode::other) {
+            apple::Artwork artwork;
+            artwork.bgColor = QColor(0x2B, 0x3A, 0x67);
+            artwork.textColor1 = QColor(0xF4, 0xE9, 0xD8);
+            params.artwork = artwork;
+        }
+        artists->addWidget(new song::ArtistName(ui, params, page));
+    };
+    artist(core::ui::WidgetMode::primary, false, false);
+    artist(core::ui::WidgetMode::primary, true, false);
+    artist(core::ui::WidgetMode::secondary, false, false);
+    artist(core::ui::WidgetMode::other, false, true);
+    artists->addStretch(1);
+    column->addLayout(artists);
+    column->addStretch(1);
+    qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);
+}
+
+} // namespace lirva::app::components::gallery_pages

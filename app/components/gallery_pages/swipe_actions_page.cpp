@@ -1,0 +1,78 @@
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/gallery_pages/ui_kit_c_pages.h"
+#include "app/components/settings_list.h"
+#include "app/components/slidable_wrapper.h"
+#include "app/core/theme/custom_theme.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::components::gallery_pages {
+
+namespace {
+
+// A plain list row to slide: the title on the page's background.
+QWidget *swipePageRow(core::ui::UiContext ui, const QString &title, const QString &subtitle) {
+    auto *row = new AppleInteractiveSurface(ui);
+    row->setIdleFill(ui.theme.theme().scaffoldBackground);
+    row->setOnTap([] {});
+    auto *text = new QWidget;
+    auto *column = new QVBoxLayout(text);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    const auto line = [&](const QString &value, const core::theme::TextStyle &style,
+                          const QColor &color) {
+        auto *label = new QLabel(value);
+        label->setFont(ui.theme.theme().font(style));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+        column->addWidget(label);
+    };
+    line(title, ui.theme.text().bodyMedium, ui.theme.colors().onSurface);
+    line(subtitle, ui.theme.text().bodySmall, ui.theme.theme().hint);
+    row->setChild(text);
+    row->layout()->setAlignment(text, Qt::Alignment());
+    return row;
+}
+
+void swipePageAdd(QWidget *page, core::ui::UiContext ui, const QString &label, bool ratings,
+                  SlidableWrapper::Pane open) {
+    auto *column = qobject_cast<QVBoxLayout *>(page->layout());
+    column->addWidget(new LirvaSectionLabel(ui, label, QMargins(4, 16, 0, 8), 10, page));
+    SlidableHandlers handlers{.follow = [] {}, .unfollow = [] {}};
+    if (ratings) {
+        handlers.like = [] {};
+        handlers.dislike = [] {};
+    }
+    auto *row = new SlidableWrapper(
+        ui,
+        swipePageRow(ui, ratings ? QStringLiteral("Midnight Avenue") : QStringLiteral("Nora Vale"),
+                     ratings ? QStringLiteral("Nora Vale · Neon Harbour")
+                             : QStringLiteral("Artist")),
+        handlers, page);
+    row->open(open);
+    column->addWidget(row);
+}
+
+} // namespace
+
+void addSwipeActionsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+    auto *page = new QWidget(host);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    swipePageAdd(page, ui, QStringLiteral("Song row"), true, SlidableWrapper::Pane::none);
+    swipePageAdd(page, ui, QStringLiteral("Swiped toward the end: love and follow"), true,
+                 SlidableWrapper::Pane::start);
+    swipePageAdd(page, ui, QStringLiteral("Swiped toward the start: unfollow and dislike"), true,
+                 SlidableWrapper::Pane::end);
+    swipePageAdd(page, ui, QStringLiteral("Artist row: follow only"), false,
+                 SlidableWrapper::Pane::start);
+    swipePageAdd(page, ui, QStringLiteral("Artist row: unfollow only"), false,
+                 SlidableWrapper::Pane::end);
+    column->addStretch(1);
+    qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);
+}
+
+} // namespace lirva::app::components::gallery_pages

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+
+class QWidget;
+
+namespace lirva::app::components::gallery_pages {
+
+// Each adds one component family in its states to `host` (a column).
+void addSwipeActionsGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addPlayButtonsGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui);
+
+} // namespace lirva::app::components::gallery_pages

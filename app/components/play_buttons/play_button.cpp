@@ -1,0 +1,131 @@
+#include "app/components/play_buttons/play_button.h"
+
+#include "app/components/base_icon_button.h"
+#include "app/components/lirva_icon.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/l10n/custom_localization.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace lirva::app::components::play_buttons {
+
+namespace kit = core::theme::kit;
+
+PlayButton::PlayButton(core::ui::UiContext ui, PlayButtonSource *source, PlayButtonOptions options,
+                       QWidget *parent)
+    : AppleInteractiveSurface(ui, parent)
+    , options_(std::move(options))
+    , iconSize_(options_.iconSize.value_or(kit::playButton.iconSize))
+    , size_(options_.size.value_or(kit::playButton.size))
+    , controller_(source, this)
+    , morph_(ui.scheduler, this, [this] { update(); }) {
+    setObjectName(options_.key.isEmpty() ? QStringLiteral("play_button") : options_.key);
+    setCornerRadius(size_ / 2.0);
+    setHoverFill(Qt::transparent);
+    setOnHover([this](bool hovered) { hoverChanged(hovered); });
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    controller_.tapFeedback = [] {
+        if (IconButtonHooks::shared().tapFeedback) {
+            IconButtonHooks::shared().tapFeedback();
+        }
+    };
+    connect(&controller_, &PlayButtonController::changed, this, [this] { refresh(true); });
+    morph_.jumpTo(controller_.isPlaying() ? 1 : 0);
+    refresh(false);
+}
+
+void PlayButton::setSource(PlayButtonSource *source) {
+    controller_.setSource(source);
+}
+
+QString PlayButton::label() const {
+    const l10n::CustomLocalization texts;
+    return controller_.isPlaying() ? texts.pause() : texts.play();
+}
+
+QColor PlayButton::faceFill() const {
+    const QColor face =
+        options_.faceColor.value_or(core::theme::UiKitColors::of(ui().theme.brightness()).brand);
+    if (!hovered_) {
+        return face;
+    }
+    return core::theme::blendOver(
+        core::theme::faded(ui().theme.colors().onSurface, kit::playButton.hoverVeil), face);
+}
+
+void PlayButton::refresh(bool animate) {
+    const bool empty = !controller_.hasPlayerState();
+    if (empty != empty_ || !animate) {
+        empty_ = empty;
+        if (empty_) {
+            setOnTap({});
+            setFixedSize(kit::playButton.emptyWidth, size_);
+        } else {
+            setOnTap([this] { controller_.toggle(); });
+            setFixedSize(size_, size_);
+            setMinimumExtent(QSize(size_, size_));
+        }
+    }
+    const QString text = empty_ ? QString() : label();
+    setSemanticLabel(text);
+    setTooltipText(text);
+    const double target = controller_.isPlaying() ? 1 : 0;
+    if (animate) {
+        morph_.animateTo(target, kit::playButton.morphMs, QEasingCurve::InOutCubic);
+    } else {
+        morph_.jumpTo(target);
+    }
+    update();
+}
+
+void PlayButton::hoverChanged(bool hovered) {
+    // Only a real change repaints.
+    if (hovered != hovered_) {
+        hovered_ = hovered;
+        update();
+    }
+}
+
+void PlayButton::paintEvent(QPaintEvent *event) {
+    if (empty_) {
+        return;
+    }
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF face((width() - size_) / 2.0, (height() - size_) / 2.0, size_, size_);
+        QPainterPath circle;
+        circle.addEllipse(face);
+        p.fillPath(circle, faceFill());
+        const double a = morph_.value();
+        const QRectF glyphBox(face.center().x() - iconSize_ / 2.0,
+                              face.center().y() - iconSize_ / 2.0, iconSize_, iconSize_);
+        const auto &fixed = core::theme::UiKitColors::of(ui().theme.brightness());
+        if (a < 1) {
+            p.setOpacity(1 - a);
+            paintGlyph(p, glyphBox, Glyph::brandMark, options_.iconColor.value_or(fixed.white));
+        }
+        if (a > 0) {
+            // The play glyph turns into the pause glyph: both turn a quarter
+            // about the centre while one fades into the other.
+            const auto turned = [&](Glyph glyph, double opacity, double degrees) {
+                p.save();
+                p.setOpacity(a * opacity);
+                p.translate(glyphBox.center());
+                p.rotate(degrees);
+                p.translate(-glyphBox.center());
+                paintGlyph(p, glyphBox, glyph, fixed.white);
+                p.restore();
+            };
+            turned(Glyph::play, 1 - a, 90 * a);
+            turned(Glyph::pause, a, -90 * (1 - a));
+        }
+    }
+    // The focus ring and press tint of the surface, over the face.
+    AppleInteractiveSurface::paintEvent(event);
+}
+
+} // namespace lirva::app::components::play_buttons
