@@ -1,6 +1,7 @@
 #include "app/core/main_presenter.h"
 
 #include "app/components/custom_snack_bar.h"
+#include "app/components/share_resource_link.h"
 #include "app/core/config/app_config.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/navigation/navigates.h"
@@ -89,6 +90,10 @@ public:
                 bar.siteOrigin = QStringLiteral("https://") + hosts.front();
             }
         }
+        if (container.isRegistered<components::ShareLinkSource>()) {
+            shareSource_ = container.get<components::ShareLinkSource>();
+            bar.shareSource = shareSource_.get();
+        }
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         const ui::UiContext context{theme, utils::QtScheduler::instance()};
@@ -109,6 +114,7 @@ public:
     ~AppShell() override { components::CustomSnackBar::install(nullptr); }
 
 private:
+    std::shared_ptr<components::ShareLinkSource> shareSource_;
     std::unique_ptr<ui::navigation::NavigationPreferences> preferences_;
     components::SnackBarMessenger *messenger_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "app/services/common/audio_service.h"
 #include "app/services/common/di/legacy_http_context.h"
 #include "app/services/common/di/lirva_artist_rating_backend.h"
+#include "app/services/common/di/lirva_share_link_source.h"
 #include "app/services/common/di/lirva_song_rating_backend.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
@@ -214,6 +215,10 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
         needsLirva);
     container.registerLazySingleton<components::song::SongRatingBackend>([c]() {
         return std::make_shared<LirvaSongRatingBackend>(
+            [c]() { return c->get<lirva::LirvaService>(); });
+    });
+    container.registerLazySingleton<components::ShareLinkSource>([c]() {
+        return std::make_shared<LirvaShareLinkSource>(
             [c]() { return c->get<lirva::LirvaService>(); });
     });
     container.registerLazySingleton<screens::artist::ArtistRatingBackend>([c]() {

@@ -1,0 +1,16 @@
+#include "app/services/common/di/lirva_share_link_source.h"
+
+#include "app/services/common/lirva/lirva_service.h"
+
+namespace lirva::app::services::common::di {
+
+QCoro::Task<std::optional<QString>> LirvaShareLinkSource::getShareAsync(bool liked) {
+    const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
+    if (!service) {
+        co_return std::nullopt;
+    }
+    std::optional<QString> id = co_await service->getShare(liked);
+    co_return id;
+}
+
+} // namespace lirva::app::services::common::di
