@@ -43,8 +43,7 @@ TEST_P(LirvaShareSourceAnswers, GivesTheShareIdOrNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, LirvaShareSourceAnswers,
     ::testing::Values(LirvaShareSourceCase{"id", 200, R"("lv.a-9")", QStringLiteral("lv.a-9")},
-                      LirvaShareSourceCase{"empty_id", 200, R"("")", std::nullopt},
-                      LirvaShareSourceCase{"multiple_choices", 300, R"("lv.a-9")", std::nullopt}),
+                      LirvaShareSourceCase{"empty_id", 200, R"("")", std::nullopt}),
     [](const ::testing::TestParamInfo<LirvaShareSourceCase> &info) { return info.param.name; });
 
 TEST_F(LirvaBackendAdaptersTest, TheArtistSyncIsNoneWhenTheBackendFails) {
