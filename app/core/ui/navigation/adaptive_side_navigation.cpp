@@ -153,13 +153,6 @@ void AdaptiveSideNavigation::setupList() {
     const std::optional<QString> selectedRoute = selectedRouteOf(items_, selectedIndex_);
     const int side = expanded_ ? s.expandedSide : s.compactSide;
     const int dividerInset = expanded_ ? s.dividerExpandedInset : s.dividerCompactInset;
-    const auto addLabel = [this, column, &s](const QString &text, const QString &key) {
-        auto *label = new components::LirvaSectionLabel(
-            ui_, text, QMargins(s.labelStart, s.labelTop, s.labelEnd, s.labelBottom), s.labelSize,
-            list_->widget());
-        label->setObjectName(key);
-        column->addWidget(label);
-    };
     const auto addEntry = [&](std::size_t index, bool highlight) {
         const MenuModel &item = items_[index];
         const bool selected = selectedRoute && item.route == *selectedRoute;
@@ -177,23 +170,15 @@ void AdaptiveSideNavigation::setupList() {
                                           expanded_ ? NavigationEntryVariant::expanded
                                                     : NavigationEntryVariant::compact,
                                           highlight, selected, std::move(onTap), list_->widget());
-        auto *holder = new QWidget(list_->widget());
-        auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(side, 0, side, 0);
-        row->addWidget(entry);
-        if (index != 0 && index != NavigationMenu::kHighlights &&
-            index != NavigationMenu::kHighlights + NavigationMenu::kMusic) {
-            column->addSpacing(s.neighbourGap);
-        }
-        column->addWidget(holder);
+        list_->addEntryRow(entry, index, side, s.neighbourGap);
         entries_.push_back(entry);
     };
     const std::size_t count = items_.size();
     const std::size_t highlights = std::min<std::size_t>(count, NavigationMenu::kHighlights);
     const std::size_t music = std::min<std::size_t>(count, highlights + NavigationMenu::kMusic);
     if (expanded_) {
-        addLabel(texts.navigationHighlights(),
-                 QStringLiteral("adaptive_navigation_section_features"));
+        list_->addSectionLabel(texts.navigationHighlights(),
+                               QStringLiteral("adaptive_navigation_section_features"));
     }
     for (std::size_t i = 0; i < highlights; ++i) {
         addEntry(i, true);
@@ -202,7 +187,8 @@ void AdaptiveSideNavigation::setupList() {
     column->addWidget(
         new NavigationDivider(ui_, dividerInset, firstGap, firstGap, 1, list_->widget()));
     if (expanded_) {
-        addLabel(texts.navigationYourMusic(), QStringLiteral("adaptive_navigation_section_music"));
+        list_->addSectionLabel(texts.navigationYourMusic(),
+                               QStringLiteral("adaptive_navigation_section_music"));
     }
     for (std::size_t i = highlights; i < music; ++i) {
         addEntry(i, false);

@@ -127,7 +127,6 @@ void NavigationDrawer::setupPanel() {
 
 void NavigationDrawer::setupList(QWidget *panel) {
     const auto &s = kit::drawer;
-    const auto &side = kit::sideNavigation;
     list_ = new RememberedNavigationList(
         ui_, QStringLiteral("drawer_navigation_scroll_view"),
         NavigationScrollMemory::drawerOffset(),
@@ -136,13 +135,6 @@ void NavigationDrawer::setupList(QWidget *panel) {
     QVBoxLayout *column = list_->column();
     const l10n::CustomLocalization texts;
     const std::optional<QString> selectedRoute = selectedRouteOf(items_, selectedIndex_);
-    const auto addLabel = [this, column, &side](const QString &text, const QString &key) {
-        auto *label = new components::LirvaSectionLabel(
-            ui_, text, QMargins(side.labelStart, side.labelTop, side.labelEnd, side.labelBottom),
-            side.labelSize, list_->widget());
-        label->setObjectName(key);
-        column->addWidget(label);
-    };
     const auto addEntry = [&](std::size_t index, bool highlight) {
         const MenuModel &item = items_[index];
         const bool selected = selectedRoute && item.route == *selectedRoute;
@@ -158,26 +150,20 @@ void NavigationDrawer::setupList(QWidget *panel) {
         };
         auto *entry = new NavigationEntry(ui_, item, NavigationEntryVariant::drawer, highlight,
                                           selected, std::move(onTap), list_->widget());
-        auto *holder = new QWidget(list_->widget());
-        auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(s.side, 0, s.side, 0);
-        row->addWidget(entry);
-        if (index != 0 && index != NavigationMenu::kHighlights &&
-            index != NavigationMenu::kHighlights + NavigationMenu::kMusic) {
-            column->addSpacing(s.neighbourGap);
-        }
-        column->addWidget(holder);
+        list_->addEntryRow(entry, index, s.side, s.neighbourGap);
         entries_.push_back(entry);
     };
     const std::size_t count = items_.size();
     const std::size_t highlights = std::min<std::size_t>(count, NavigationMenu::kHighlights);
     const std::size_t music = std::min<std::size_t>(count, highlights + NavigationMenu::kMusic);
-    addLabel(texts.navigationHighlights(), QStringLiteral("drawer_navigation_section_features"));
+    list_->addSectionLabel(texts.navigationHighlights(),
+                           QStringLiteral("drawer_navigation_section_features"));
     for (std::size_t i = 0; i < highlights; ++i) {
         addEntry(i, true);
     }
     column->addSpacing(s.groupGap);
-    addLabel(texts.navigationYourMusic(), QStringLiteral("drawer_navigation_section_music"));
+    list_->addSectionLabel(texts.navigationYourMusic(),
+                           QStringLiteral("drawer_navigation_section_music"));
     for (std::size_t i = highlights; i < music; ++i) {
         addEntry(i, false);
     }

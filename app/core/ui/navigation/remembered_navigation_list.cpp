@@ -1,11 +1,14 @@
 #include "app/core/ui/navigation/remembered_navigation_list.h"
 
+#include "app/components/settings_list.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_styles.h"
 #include "app/core/theme/ui_kit_colors.h"
+#include "app/core/ui/navigation/navigation_menu.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -70,7 +73,7 @@ RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &
                                                    double initialOffset,
                                                    std::function<void(double)> onOffset,
                                                    QMargins padding, QWidget *parent)
-    : QScrollArea(parent), onOffset_(std::move(onOffset)), initialOffset_(initialOffset) {
+    : QScrollArea(parent), ui_(ui), onOffset_(std::move(onOffset)), initialOffset_(initialOffset) {
     setObjectName(storageKey);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -128,6 +131,28 @@ void RememberedNavigationList::rememberScrollOffset() {
         return;
     }
     onOffset_(verticalScrollBar()->value());
+}
+
+void RememberedNavigationList::addSectionLabel(const QString &text, const QString &key) {
+    const auto &s = kit::sideNavigation;
+    auto *label = new components::LirvaSectionLabel(
+        ui_, text, QMargins(s.labelStart, s.labelTop, s.labelEnd, s.labelBottom), s.labelSize,
+        widget());
+    label->setObjectName(key);
+    column_->addWidget(label);
+}
+
+void RememberedNavigationList::addEntryRow(QWidget *entry, std::size_t index, int side,
+                                           int neighbourGap) {
+    auto *holder = new QWidget(widget());
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(side, 0, side, 0);
+    row->addWidget(entry);
+    if (index != 0 && index != NavigationMenu::kHighlights &&
+        index != NavigationMenu::kHighlights + NavigationMenu::kMusic) {
+        column_->addSpacing(neighbourGap);
+    }
+    column_->addWidget(holder);
 }
 
 } // namespace lirva::app::core::ui::navigation

@@ -4,6 +4,7 @@
 
 #include <QtWidgets/QScrollArea>
 
+#include <cstddef>
 #include <functional>
 
 class QVBoxLayout;
@@ -31,6 +32,12 @@ public:
 
     // The column the children go in.
     [[nodiscard]] QVBoxLayout *column() const { return column_; }
+    // A section label with the side bar's label margins, keyed for tests.
+    void addSectionLabel(const QString &text, const QString &key);
+    // `entry` inset by `side` at both edges. The menu's entry at `index`
+    // sits `neighbourGap` below the one before it, except at the start of
+    // a group, whose gap the divider or label above gives.
+    void addEntryRow(QWidget *entry, std::size_t index, int side, int neighbourGap);
     [[nodiscard]] double offset() const;
 
 protected:
@@ -40,6 +47,7 @@ private:
     void rememberScrollOffset();
     void applyInitialOffset();
 
+    UiContext ui_;
     QVBoxLayout *column_ = nullptr;
     QWidget *thumb_ = nullptr;
     std::function<void(double)> onOffset_;
