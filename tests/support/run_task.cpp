@@ -30,4 +30,14 @@ bool pumpUntil(const std::function<bool()> &condition, utils::VirtualScheduler &
     return true;
 }
 
+bool pumpAdvancingUntil(const std::function<bool()> &condition,
+                        utils::VirtualScheduler &scheduler) {
+    return pumpUntil(
+        [&condition, &scheduler]() {
+            scheduler.advance(1);
+            return condition();
+        },
+        scheduler);
+}
+
 } // namespace lirva::test

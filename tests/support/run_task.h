@@ -86,4 +86,28 @@ bool pumpUntil(const std::function<bool()> &condition);
 // due on it after every turn of the loop, without moving its clock.
 bool pumpUntil(const std::function<bool()> &condition, utils::VirtualScheduler &scheduler);
 
+// Like that, but the virtual clock moves on a millisecond every turn, for
+// work whose pauses (cache-write debounces, rate limits) are virtual.
+bool pumpAdvancingUntil(const std::function<bool()> &condition, utils::VirtualScheduler &scheduler);
+
+// Runs `task` to its end while the virtual clock moves on a millisecond a
+// turn, and returns its value; rethrows its exception.
+template <typename T>
+T runTaskAdvancing(QCoro::Task<T> task, utils::VirtualScheduler &scheduler) {
+    std::optional<detail::Stored<T>> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = detail::capture<T>(std::move(task), &value, &error, &done, &loop);
+    if (!pumpAdvancingUntil([&done]() { return done; }, scheduler)) {
+        throw TaskDidNotFinish();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*value);
+    }
+}
+
 } // namespace lirva::test

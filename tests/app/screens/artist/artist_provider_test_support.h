@@ -155,23 +155,7 @@ protected:
     // Runs `task` while the virtual clock moves on a millisecond a turn.
     template <typename T>
     T drive(QCoro::Task<T> task) {
-        std::optional<test::detail::Stored<T>> value;
-        std::exception_ptr error;
-        bool done = false;
-        QEventLoop loop;
-        auto capture = test::detail::capture<T>(std::move(task), &value, &error, &done, &loop);
-        EXPECT_TRUE(test::pumpUntil(
-            [this, &done]() {
-                scheduler.advance(1);
-                return done;
-            },
-            scheduler));
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        if constexpr (!std::is_void_v<T>) {
-            return std::move(*value);
-        }
+        return test::runTaskAdvancing(std::move(task), scheduler);
     }
 
     // An artist with `albums` on its first page and further pages by offset;
