@@ -6,6 +6,7 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/screens/current_play/current_play_bloc.h"
+#include "app/screens/current_play/current_play_continuity_di.h"
 #include "app/screens/current_play/current_play_device_registry.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "app/services/common/audio_service.h"
@@ -61,6 +62,7 @@ std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &containe
             container.get<services::settings::SettingsStore>();
         deps.boolSetting = [store](const QString &key) { return currentPlaySetting(*store, key); };
     }
+    deps.continuity = currentPlayContinuityDeps(container);
     auto bloc =
         std::make_shared<CurrentPlayBloc>(std::move(deps), bindNativeState, std::move(deviceId));
     if (bindNativeState && bloc->deps().audio != nullptr) {
