@@ -198,6 +198,15 @@ QCoro::Task<void> nativeSyncLoadSong(CurrentPlayBloc *bloc, std::shared_ptr<cons
     bloc->add(std::move(event));
 }
 
+// Runs one host command inside the bloc's transport accounting. The action
+// is a named local: a temporary built inside the co_await expression would be
+// destroyed twice by our compiler.
+QCoro::Task<void> nativeSyncTransport(CurrentPlayBloc &bloc, AudioService *audio,
+                                      QCoro::Task<void> (AudioService::*command)()) {
+    std::function<QCoro::Task<void>()> action = [audio, command]() { return (audio->*command)(); };
+    co_await bloc.runNativeTransportCommand<void>(std::move(action));
+}
+
 // An error the view shows once the only-new search on a station gave up.
 std::exception_ptr nativeSyncSearchExhausted() {
     return std::make_exception_ptr(utils::BaseException(
@@ -631,8 +640,7 @@ QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             if (auto search = native_sync::searchingStationSong(bloc, *state, item)) {
                 emitter(std::move(*search));
                 if (audio != nullptr) {
-                    co_await bloc.runNativeTransportCommand<void>(
-                        [audio]() { return audio->forwardAsync(); });
+                    co_await nativeSyncTransport(bloc, audio, &AudioService::forwardAsync);
                 }
                 co_return;
             }
@@ -679,8 +687,7 @@ QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             log.i(QStringLiteral("Repeated ISRC from native player, skipping to next unique song"),
                   kSyncTag);
             if (audio != nullptr) {
-                co_await bloc.runNativeTransportCommand<void>(
-                    [audio]() { return audio->forwardAsync(); });
+                co_await nativeSyncTransport(bloc, audio, &AudioService::forwardAsync);
             }
             co_return;
         }
@@ -689,8 +696,7 @@ QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                  "playback"),
                   kSyncTag);
             if (audio != nullptr) {
-                co_await bloc.runNativeTransportCommand<void>(
-                    [audio]() { return audio->stopAsync(); });
+                co_await nativeSyncTransport(bloc, audio, &AudioService::stopAsync);
             }
             state = emitter.state();
             if (!state) {
@@ -836,8 +842,7 @@ NativeSongLoadedCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             if (auto search = native_sync::searchingStationSong(bloc, *state, reported)) {
                 emitter(std::move(*search));
                 if (audio != nullptr) {
-                    co_await bloc.runNativeTransportCommand<void>(
-                        [audio]() { return audio->forwardAsync(); });
+                    co_await nativeSyncTransport(bloc, audio, &AudioService::forwardAsync);
                 }
                 co_return;
             }

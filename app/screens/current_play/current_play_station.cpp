@@ -76,10 +76,12 @@ PlayStationCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             const QString front = storefront;
             const auto link = url;
             const bool start = play;
-            accepted =
-                co_await bloc.runNativeTransportCommand<bool>([audio, id, front, link, start]() {
-                    return audio->playStationAsync(id, start, front, link);
-                });
+            // A named action: temporaries inside a co_await are destroyed
+            // twice by our compiler.
+            std::function<QCoro::Task<bool>()> action = [audio, id, front, link, start]() {
+                return audio->playStationAsync(id, start, front, link);
+            };
+            accepted = co_await bloc.runNativeTransportCommand<bool>(std::move(action));
         }
         if (!accepted) {
             throw std::runtime_error(
