@@ -441,3 +441,51 @@ TEST(CurrentPlayPlayerTrace, TransientStringsDuringARebuildLeaveTheQueueInPlace)
 
 } // namespace
 } // namespace lirva::app::screens::current_play::rig
+
+namespace lirva::app::screens::current_play::rig {
+namespace {
+
+// A listener of a shared session keeps near the host's position and keeps
+// its own song until the session moves it.
+TEST(CurrentPlayNativeSyncListener, DriftIsCorrectedAndForeignSongsWait) {
+    struct Case {
+        const char *name;
+        QString reported;
+        double localPosition;
+        int seeks;
+        int current;
+    };
+    const std::vector<Case> cases{
+        {"far behind", QStringLiteral("s0"), 10.0, 1, 0},
+        {"one sample slightly off", QStringLiteral("s0"), 29.0, 0, 0},
+        {"another song", QStringLiteral("s2"), 10.0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        ContinuityRig rig;
+        ShareLink link;
+        rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
+                                        SessionRole::Listener);
+        CurrentPlayViewModel host;
+        host.playbackPosition = 30.0;
+        host.timestamp = rig.scheduler.nowMs();
+        host.playerStateType = PlayerStateType::pause;
+        rig.manager.lastHostState = host;
+        const auto songs = rigSongs(3);
+        rig.seed(rig.queueModel(songs));
+        rig.hostPlays(songs, 3);
+        rig.peer->clearCalls();
+        rig.peer->position = c.localPosition;
+        rig.bloc->add(std::make_shared<SyncNativeCurrentPlayEvent>(rigItem(c.reported)));
+        rig.run(0);
+        EXPECT_EQ(rig.peer->count(QStringLiteral("seekTo")), c.seeks) << c.name;
+        for (const auto &call : rig.peer->calls()) {
+            if (call.method == QLatin1String("seekTo")) {
+                EXPECT_EQ(call.arguments.value("seconds", 0.0), 30.0) << c.name;
+            }
+        }
+        EXPECT_EQ(rig.vm().currentPlayModel->current(), c.current) << c.name;
+    }
+}
+
+} // namespace
+} // namespace lirva::app::screens::current_play::rig
