@@ -962,7 +962,8 @@ SetPlayerStateTypeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         }
     }
     const auto &vm = *state->data();
-    if (vm.loadingSongCatalogId && untagged && playerState != PlayerStateType::play) {
+    if (vm.loadingSongCatalogId && untagged &&
+        (playerState == PlayerStateType::pause || playerState == PlayerStateType::stop)) {
         bloc.logger().i(QStringLiteral("Ignored native state ") +
                             services::common::toString(playerState) +
                             QStringLiteral(" while loading ") + *vm.loadingSongCatalogId,

@@ -154,6 +154,9 @@ TEST(CurrentPlayNativeSync, ASongTheQueueLacksIsResolvedAndSavedAsANewModel) {
     ContinuityRig rig;
     const auto songs = rigSongs(3);
     rig.seed(rig.queueModel(songs));
+    // The seeded queue's own save has run.
+    rig.run(1'500);
+    ASSERT_FALSE(rig.bloc->hasPendingSave());
     const auto resolved = rigSong(QStringLiteral("x5"), QStringLiteral("USX5"));
     rig.catalogue.insert(QStringLiteral("x5"), resolved);
     const auto before = *rig.vm().currentPlayModel;
@@ -176,6 +179,8 @@ TEST(CurrentPlayNativeSync, ASongTheQueueLacksIsResolvedAndSavedAsANewModel) {
               std::vector<apple::SongPtr>(after.songs()->begin(), after.songs()->begin() + 3));
     EXPECT_EQ(rig.published, QStringList{QStringLiteral("x5")});
     EXPECT_EQ(rig.resolutions, 1);
+    // The queue with the resolved song goes to the save pipeline.
+    EXPECT_TRUE(rig.bloc->hasPendingSave());
     rig.expectInvariants();
 }
 
