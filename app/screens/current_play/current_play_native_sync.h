@@ -4,11 +4,18 @@
 #include "app/screens/current_play/current_play_view_model.h"
 #include "app/services/common/now_playing_item.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <exception>
 #include <optional>
 #include <vector>
 
 namespace lirva::utils {
 class Clock;
+}
+
+namespace lirva::app::services::common {
+class AudioService;
 }
 
 namespace lirva::app::screens::current_play {
@@ -73,6 +80,25 @@ searchingStationSong(CurrentPlayBloc &bloc, const CurrentPlayState &state,
 
 // The "showControlPanel" setting (true when unset).
 [[nodiscard]] bool showControlPanelSetting(const CurrentPlayBloc &bloc);
+
+// Pieces the sync's handlers share.
+[[nodiscard]] QString textOrNull(const std::optional<QString> &text);
+// The id the host plays a song by; none for a song without one.
+[[nodiscard]] std::optional<QString> catalogIdOf(const apple::SongPtr &song);
+[[nodiscard]] std::optional<QString> isrcKeyOf(const apple::SongPtr &song);
+// A share link is active (the session decides what plays).
+[[nodiscard]] bool hasShareLink(const CurrentPlayBloc &bloc);
+// This device listens to a shared session.
+[[nodiscard]] bool isListener(const CurrentPlayBloc &bloc);
+// The state's view model (or a default one) with the changes.
+[[nodiscard]] CurrentPlayViewModel nextViewModel(CurrentPlayBloc &bloc,
+                                                 const CurrentPlayState &state,
+                                                 const CurrentPlayViewModel::Changes &changes);
+// One host command inside the bloc's transport accounting.
+QCoro::Task<void> runHostCommand(CurrentPlayBloc &bloc, services::common::AudioService *audio,
+                                 QCoro::Task<void> (services::common::AudioService::*command)());
+// The notice of a station whose only-new search gave up.
+[[nodiscard]] std::exception_ptr stationSearchExhaustedError();
 
 } // namespace native_sync
 } // namespace lirva::app::screens::current_play
