@@ -85,7 +85,7 @@ struct RigTransition {
 
 class ContinuityRig {
 public:
-    ContinuityRig()
+    explicit ContinuityRig(cache::DriftManager *cache = nullptr)
         : audio(appEnd, scheduler, utils::LoggerDi::logger(QStringLiteral("continuityRig")), {}) {
         toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
         peer = std::make_unique<lirva::test::MusicChannelPeer>(hostEnd, scheduler);
@@ -93,6 +93,7 @@ public:
         deps.scheduler = &scheduler;
         deps.audio = &audio;
         deps.manager = &manager;
+        deps.cache = cache;
         deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
         deps.boolSetting = [this](const QString &key) -> std::optional<bool> {
             if (settings.contains(key)) {
