@@ -5,6 +5,7 @@
 #include "app/screens/current_play/current_play_handlers.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "app/services/common/audio_service.h"
+#include "app/services/common/playback_operation.h"
 
 namespace lirva::app::screens::current_play {
 
