@@ -6,6 +6,7 @@
 #include "app/screens/current_play/current_play_bloc.h"
 #include "app/screens/current_play/current_play_continuity.h"
 #include "app/screens/current_play/current_play_manager.h"
+#include "app/screens/current_play/current_play_playback_deps.h"
 #include "app/services/common/audio_service.h"
 #include "utils/base_exception.h"
 #include "utils/logger.h"
@@ -128,17 +129,11 @@ bool isUsableSong(const apple::SongPtr &song) {
            song->attributes->playParams && song->loadedIsrc != apple::LoadedState::unavailable;
 }
 
+// One rule for the whole bloc: the song rules' filters, as the transport
+// events apply them.
 bool canPlayCurrentSong(CurrentPlayBloc &bloc, const apple::SongPtr &song,
                         const std::vector<apple::SongPtr> &songs) {
-    const auto *manager = bloc.deps().manager;
-    const bool participant =
-        manager != nullptr && manager->hasSharedSession() && manager->role() != SessionRole::Owner;
-    const auto &deps = bloc.continuity().deps();
-    if (participant || !deps.canPlaySong) {
-        return isUsableSong(song);
-    }
-    const bool allLoved = deps.allLoved ? deps.allLoved(songs) : false;
-    return deps.canPlaySong(song, allLoved, true);
+    return bloc.canPlayCurrentSong(song, songs);
 }
 
 std::optional<int> nextPlayableUniqueIndex(CurrentPlayBloc &bloc, const CurrentPlayModel &model,
@@ -150,14 +145,17 @@ std::optional<int> nextPlayableUniqueIndex(CurrentPlayBloc &bloc, const CurrentP
     const auto currentKey = native_sync::isrcKeyOf(model.currentSong());
     const auto &deps = bloc.continuity().deps();
     const bool allLoved = deps.allLoved ? deps.allLoved(songs) : false;
+    // Without the continuity filter the song rules' listening filters decide.
+    CurrentPlaySongRules *rules = bloc.deps().playback.songs;
     for (int i = std::max(0, startIndex + 1); i < static_cast<int>(songs.size()); ++i) {
         const auto &song = songs[static_cast<std::size_t>(i)];
         const auto key = native_sync::isrcKeyOf(song);
         if (key && currentKey && key == currentKey) {
             continue;
         }
-        const bool playable =
-            deps.canPlaySong ? deps.canPlaySong(song, allLoved, false) : isUsableSong(song);
+        const bool playable = deps.canPlaySong   ? deps.canPlaySong(song, allLoved, false)
+                              : rules != nullptr ? !rules->goodSongs({song}).empty()
+                                                 : isUsableSong(song);
         if (playable) {
             return i;
         }
@@ -165,49 +163,12 @@ std::optional<int> nextPlayableUniqueIndex(CurrentPlayBloc &bloc, const CurrentP
     return std::nullopt;
 }
 
+// One automatic skip for the whole bloc: the same filters and the same
+// checks whether a sync or a rating update plans it.
 void scheduleForwardIfCurrentSongCannotPlay(CurrentPlayBloc &bloc, const apple::SongPtr &song,
                                             const std::vector<apple::SongPtr> &songs,
                                             const std::optional<NowPlayingItem> &item) {
-    if (canPlayCurrentSong(bloc, song, songs)) {
-        return;
-    }
-    const int transport = bloc.nativeTransportGeneration();
-    const int projection = bloc.nativeQueueProjectionGeneration();
-    const auto alive = bloc.aliveToken();
-    CurrentPlayBloc *target = &bloc;
-    const auto entryId = item ? item->playbackEntryId : std::nullopt;
-    bloc.scheduler().schedule(
-        kAutoSkipDelayMs, nullptr, [target, alive, song, songs, entryId, transport, projection]() {
-            if (!*alive || target->isClosing() ||
-                target->nativeTransportGeneration() != transport ||
-                target->nativeQueueProjectionGeneration() != projection ||
-                target->continuity().isResolvingAny()) {
-                return;
-            }
-            const auto &vm = target->state().data();
-            if (!vm || vm->resolvingNativeSongId || vm->playerStateType != PlayerStateType::play) {
-                return;
-            }
-            const auto stateEntry =
-                vm->nowPlayingItem ? vm->nowPlayingItem->playbackEntryId : std::nullopt;
-            if (entryId && entryId != stateEntry) {
-                return;
-            }
-            if (!vm->currentPlayModel || vm->currentPlayModel->currentSong() != song) {
-                return;
-            }
-            const auto &queue =
-                vm->currentPlayModel->songs() ? *vm->currentPlayModel->songs() : songs;
-            if (canPlayCurrentSong(*target, song, queue)) {
-                return;
-            }
-            auto forward = std::make_shared<ForwardCurrentPlayEvent>();
-            forward->song = song;
-            forward->transportGeneration = transport;
-            forward->projectionGeneration = projection;
-            forward->playbackEntryId = entryId;
-            target->add(std::move(forward));
-        });
+    bloc.scheduleForwardIfCurrentSongCannotPlay(song, songs, item);
 }
 
 bool shouldForwardPlayedStationSong(CurrentPlayBloc &bloc, const NowPlayingItem &item,

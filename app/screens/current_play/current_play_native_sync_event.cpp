@@ -5,6 +5,7 @@
 #include "app/screens/current_play/current_play_continuity.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "app/screens/current_play/current_play_native_sync.h"
+#include "app/screens/current_play/current_play_playback_deps.h"
 #include "app/services/common/audio_service.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -127,12 +128,19 @@ QCoro::Task<void> nativeSyncLoadSong(CurrentPlayBloc *bloc, std::shared_ptr<cons
     const QString id = item.id.value_or(QString());
     try {
         auto refresh = bloc->continuity().deps().refreshSong;
-        if (!refresh) {
+        // The song rules resolve through the same song cache when no
+        // continuity resolver was given.
+        CurrentPlaySongRules *rules = bloc->deps().playback.songs;
+        if (!refresh && rules == nullptr) {
             throw std::runtime_error("No song resolver for native song " + id.toStdString());
         }
         auto placeholder = apple::Song::fromNowPlaying(item.id, item.title, item.artist,
                                                        item.albumTitle, item.isrc);
-        resolved = co_await refresh(std::move(placeholder));
+        if (refresh) {
+            resolved = co_await refresh(std::move(placeholder));
+        } else {
+            resolved = co_await rules->refreshSongByCacheAsync(std::move(placeholder));
+        }
         if (!native_sync::isUsableSong(resolved) || !native_sync::isrcKeyOf(resolved) ||
             !resolved->loaded()) {
             resolved.reset();
