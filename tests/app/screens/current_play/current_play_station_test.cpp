@@ -266,5 +266,42 @@ TEST(CurrentPlayStationEntries, RejectedKeysAreBoundedAndAcceptedByKind) {
         rigItem(QStringLiteral("b"), QStringLiteral("e9")), QStringLiteral("ra.3")));
 }
 
+// A play request while a station song is searched: when the host holds an
+// entry the search already rejected, it is skipped before playback resumes.
+TEST(CurrentPlayStationTrace, APlayRequestDuringTheSearchSkipsARejectedEntryFirst) {
+    for (const bool rejected : {true, false}) {
+        ContinuityRig rig;
+        stationTestPrepare(rig, {QStringLiteral("t0"), QStringLiteral("t1")});
+        rig.onlyNew = true;
+        stationTestStart(rig);
+        const auto entry = rig.peer->currentEntry();
+        ASSERT_TRUE(entry.has_value());
+        if (rejected) {
+            rig.bloc->continuity().rejectStationPlaybackEntry(rigItem(entry->id, entry->entryId),
+                                                              QStringLiteral("ra.1"));
+        }
+        CurrentPlayViewModel searching = rig.vm();
+        searching.stationSearchSkippedCount = 1;
+        searching.playerStateType = PlayerStateType::pause;
+        rig.seed(searching, true);
+        rig.peer->playing = false;
+        rig.peer->clearCalls();
+
+        const auto done = rig.bloc->requestPlayback(PlayerStateType::play);
+        const int refreshes = rig.handled(QStringLiteral("RefreshNativeCurrentPlayEvent"));
+        rig.run(600);
+        EXPECT_TRUE(done.isCompleted());
+        // The request reads what the host holds before it commands anything.
+        EXPECT_EQ(rig.peer->methods().value(0), QStringLiteral("nowPlayingInfo"));
+        const QStringList expected =
+            rejected ? QStringList{QStringLiteral("forward"), QStringLiteral("resume")}
+                     : QStringList{QStringLiteral("resume")};
+        EXPECT_EQ(rig.commands(), expected) << rejected;
+        // The search goes on: a loading state, then a fresh read of the host.
+        EXPECT_GE(rig.handled(QStringLiteral("RefreshNativeCurrentPlayEvent")), refreshes + 1);
+        rig.expectInvariants();
+    }
+}
+
 } // namespace
 } // namespace lirva::app::screens::current_play::rig
