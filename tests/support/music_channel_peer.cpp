@@ -103,6 +103,17 @@ void MusicChannelPeer::sendRebuildNoise() {
     sendPlayer(QStringLiteral("appleMusicPluginPlaying"));
 }
 
+void MusicChannelPeer::finishCurrentSong() {
+    if (current_ + 1 < static_cast<int>(queue_.size())) {
+        ++current_;
+        playing = true;
+        sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
+        return;
+    }
+    playing = false;
+    sendPlayer(QStringLiteral("MPMusicPlaybackStateStopped"));
+}
+
 QStringList MusicChannelPeer::methods() const {
     QStringList list;
     for (const auto &call : calls_) {
@@ -219,6 +230,9 @@ Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
     if (method == QLatin1String("forward")) {
         if (current_ + 1 < static_cast<int>(queue_.size())) {
             ++current_;
+            if (reportForward) {
+                sendPlayer(QStringLiteral("appleMusicPluginPlaying"));
+            }
         } else {
             playing = false;
             sendPlayer(QStringLiteral("MPMusicPlaybackStateStopped"));
@@ -259,7 +273,9 @@ Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
             return false;
         }
         queue_.clear();
-        appendEntries({toolkit::toQString(args.value("id", std::string()))});
+        appendEntries(stationSongs.isEmpty()
+                          ? QStringList{toolkit::toQString(args.value("id", std::string()))}
+                          : stationSongs);
         current_ = 0;
         playing = args.value("play", true);
         return true;

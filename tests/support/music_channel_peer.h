@@ -66,6 +66,9 @@ public:
     void setPlaying(bool playing);
     // The states a host emits while it rebuilds its queue.
     void sendRebuildNoise();
+    // The current song played to its end: the next entry starts (reported
+    // as playing), or, after the last, the player stops (reported).
+    void finishCurrentSong();
 
     [[nodiscard]] const std::vector<Call> &calls() const { return calls_; }
     [[nodiscard]] QStringList methods() const;
@@ -91,6 +94,11 @@ public:
     std::optional<int> processedLimit;
     // "playStation" accepts when true.
     bool stationAccepted = true;
+    // The songs a started station generates, in order (its id alone when
+    // empty); each becomes a new entry.
+    QStringList stationSongs;
+    // "forward" reports the song change on "/player" as a host does.
+    bool reportForward = false;
     // "nowPlayingInfo" answers null when false.
     bool reportNowPlaying = true;
     // What "getRepeatMode" reports.

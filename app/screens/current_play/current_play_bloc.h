@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/current_play/current_play_continuity.h"
 #include "app/screens/current_play/current_play_events.h"
 #include "app/screens/current_play/current_play_playback_deps.h"
 #include "app/screens/current_play/current_play_view_model.h"
@@ -49,6 +50,8 @@ struct CurrentPlayBlocDeps {
     std::function<bool(const apple::Song &song, bool allLoved)> canPlaySong;
     // The song rules, settings and hooks of play, transport and ratings.
     CurrentPlayPlaybackDeps playback;
+    // The catalogue and settings that keep music going (native sync, stations).
+    CurrentPlayContinuityDeps continuity;
 };
 
 // The state machine of playback: every playback intention and every report of
@@ -134,6 +137,9 @@ public:
     [[nodiscard]] int pendingLoadedSongsCount() const {
         return static_cast<int>(pendingLoadedSongs_.size());
     }
+
+    // Native sync, station and replenishment bookkeeping.
+    [[nodiscard]] CurrentPlayContinuity &continuity() { return continuity_; }
 
     // Persistence.
     QCoro::Task<void> loadFromCache();
@@ -235,6 +241,7 @@ private:
     CurrentPlayBlocDeps deps_;
     const bool bindNativeState_;
     const std::optional<QString> deviceId_;
+    CurrentPlayContinuity continuity_{deps_.continuity};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Context of the bloc's timers: dropped with the bloc.
     QObject timerContext_;

@@ -7,6 +7,7 @@
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/screens/current_play/current_play_app_playback.h"
 #include "app/screens/current_play/current_play_bloc.h"
+#include "app/screens/current_play/current_play_continuity_di.h"
 #include "app/screens/current_play/current_play_device_registry.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "app/screens/current_play/current_play_resource_group.h"
@@ -71,6 +72,7 @@ std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &containe
     if (container.isRegistered<CurrentPlayBasicSongRules>()) {
         deps.playback.songs = container.get<CurrentPlayBasicSongRules>().get();
     }
+    deps.continuity = currentPlayContinuityDeps(container);
     auto bloc =
         std::make_shared<CurrentPlayBloc>(std::move(deps), bindNativeState, std::move(deviceId));
     if (bindNativeState && bloc->deps().audio != nullptr) {

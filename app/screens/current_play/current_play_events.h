@@ -3,6 +3,7 @@
 #include "app/apple/song/song.h"
 #include "app/screens/current_play/current_play_model.h"
 #include "app/screens/current_play/current_play_view_model.h"
+#include "app/services/common/native_queue_window.h"
 #include "app/services/common/now_playing_item.h"
 #include "app/services/common/playback_types.h"
 #include "bloc/qv_bloc_event.h"
@@ -286,16 +287,20 @@ protected:
                                   bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class SyncNativeCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class SyncNativeCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SyncNativeCurrentPlayEvent(services::common::NowPlayingItem item)
         : item(std::move(item)) {}
     services::common::NowPlayingItem item;
 
     [[nodiscard]] QString toString() const override;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class NativeSongLoadedCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class NativeSongLoadedCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     services::common::NowPlayingItem item;
     apple::SongPtr song;
@@ -304,20 +309,29 @@ public:
     int projectionGeneration = 0;
     std::exception_ptr error;
     QString stackTrace;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class SetPlayerStateTypeCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class SetPlayerStateTypeCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     SetPlayerStateTypeCurrentPlayEvent(services::common::PlayerStateType state,
                                        std::optional<int> commandGeneration)
         : playerState(state), commandGeneration(commandGeneration) {}
     services::common::PlayerStateType playerState;
+    // "ws" for a state the shared session sent; none for the host's own.
     std::optional<QString> origin;
     std::optional<int> commandGeneration;
     std::function<bool()> guard;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class PlayStationCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class PlayStationCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     QString stationId;
     QString storefront;
@@ -328,20 +342,44 @@ public:
     std::optional<int> restoreGeneration;
 
     [[nodiscard]] QString toString() const override;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
-class ToggleInfinitePlaybackCurrentPlayEvent final : public PendingCurrentPlayEvent {};
-class StartInfinitePlaybackCurrentPlayEvent final : public PendingCurrentPlayEvent {};
-class ReplenishQueueCurrentPlayEvent final : public PendingCurrentPlayEvent {};
+class ToggleInfinitePlaybackCurrentPlayEvent final : public CurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+class StartInfinitePlaybackCurrentPlayEvent final : public CurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+class ReplenishQueueCurrentPlayEvent final : public CurrentPlayEvent {
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
 
-class CompleteReplenishQueueCurrentPlayEvent final : public PendingCurrentPlayEvent {
+class CompleteReplenishQueueCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     int projectionGeneration = 0;
-    int requestedCount = 0;
-    int processedCount = 0;
-    std::vector<QString> ids;
+    // The queue index of the batch's first song.
+    int start = 0;
+    // One per queue song from `start`; none for a song without an id.
+    std::vector<std::optional<QString>> sourceIds;
+    std::optional<services::common::NativeQueueAppendResult> result;
     std::exception_ptr error;
     QString stackTrace;
+
+    [[nodiscard]] QString toString() const override;
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
 // One committed state of a shared session, for the bloc of the device that

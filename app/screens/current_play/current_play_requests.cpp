@@ -1,18 +1,36 @@
 // Play and pause requests (only the newest acts), the re-read of the player
 // after an interrupted session command, and the replay of a failed start.
 #include "app/screens/current_play/current_play_bloc.h"
+#include "app/screens/current_play/current_play_continuity.h"
 #include "app/screens/current_play/current_play_events.h"
 #include "app/screens/current_play/current_play_handlers.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "app/services/common/audio_service.h"
+#include "app/services/common/playback_operation.h"
 
 namespace lirva::app::screens::current_play {
 
 namespace {
 
-std::function<QCoro::Task<void>()> requestsCommand(services::common::AudioService *audio,
-                                                   PlayerStateType state) {
-    return [audio, state]() -> QCoro::Task<void> {
+std::function<QCoro::Task<void>()> requestsForward(services::common::AudioService *audio) {
+    return [audio]() -> QCoro::Task<void> { co_await audio->forwardAsync(); };
+}
+
+// `searchedStation`: the station whose song search is on, when the request
+// is a play. Playback must not resume on a station song already rejected,
+// so such a song is skipped first.
+std::function<QCoro::Task<void>()> requestsCommand(CurrentPlayBloc *bloc,
+                                                   services::common::AudioService *audio,
+                                                   PlayerStateType state,
+                                                   std::optional<QString> searchedStation) {
+    return [bloc, audio, state, searchedStation]() -> QCoro::Task<void> {
+        if (state == PlayerStateType::play && searchedStation) {
+            const auto item = co_await audio->nowPlayingAsync();
+            if (item &&
+                bloc->continuity().wasRejectedStationPlaybackEntry(*item, *searchedStation)) {
+                co_await bloc->runNativeTransportCommand<void>(requestsForward(audio));
+            }
+        }
         if (state == PlayerStateType::play) {
             co_await audio->resumeAsync();
         } else {
@@ -71,7 +89,10 @@ RequestPlaybackCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     // never commanded, whatever arrives on the way.
     auto *audio = bloc.deps().audio;
     if (!currentPlayRemoteControl(bloc) && audio) {
-        co_await bloc.runPlaybackCommand<void>(requestsCommand(audio, playerState));
+        const auto searchedStation =
+            data.isSearchingStationSong() ? data.stationId : std::optional<QString>();
+        co_await bloc.runPlaybackCommand<void>(
+            requestsCommand(&bloc, audio, playerState, searchedStation));
     }
     const auto after = emitter.state();
     if (!after) {

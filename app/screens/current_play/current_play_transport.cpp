@@ -47,6 +47,12 @@ bool CurrentPlayBloc::canPlayCurrentSong(const apple::SongPtr &song,
     if (fullFilters && deps_.playback.songs) {
         return deps_.playback.songs->canPlayCurrentSong(song, songs);
     }
+    // Without the song rules the continuity hooks carry the listening filters.
+    const auto &hooks = continuity_.deps();
+    if (fullFilters && hooks.canPlaySong) {
+        const bool allLoved = hooks.allLoved ? hooks.allLoved(songs) : false;
+        return hooks.canPlaySong(song, allLoved, true);
+    }
     return currentPlayUsableSong(song);
 }
 
@@ -61,10 +67,10 @@ void CurrentPlayBloc::scheduleForwardIfCurrentSongCannotPlay(
     auto alive = alive_;
     scheduler().schedule(
         kAutoSkipDelayMs, &timerContext_,
-        [this, alive, song, transport, projection,
+        [this, alive, song, songs = std::move(songs), transport, projection,
          entry = item ? item->playbackEntryId : std::nullopt]() {
             if (!*alive || isClosing() || transport != nativeTransportGeneration_ ||
-                projection != nativeQueueProjectionGeneration_) {
+                projection != nativeQueueProjectionGeneration_ || continuity_.isResolvingAny()) {
                 return;
             }
             const auto &data = state().data();
@@ -77,6 +83,10 @@ void CurrentPlayBloc::scheduleForwardIfCurrentSongCannotPlay(
                 return;
             }
             if (!data->currentPlayModel || data->currentPlayModel->currentSong() != song) {
+                return;
+            }
+            // The rules may have changed in the meantime (a like, a filter).
+            if (canPlayCurrentSong(song, data->currentPlayModel->songs().value_or(songs))) {
                 return;
             }
             auto forward = std::make_shared<ForwardCurrentPlayEvent>();

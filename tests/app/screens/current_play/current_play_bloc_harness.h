@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/apple/song/song_relationships.h"
 #include "app/screens/current_play/current_play_bloc.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "utils/virtual_scheduler.h"
@@ -14,7 +15,8 @@
 
 namespace lirva::app::screens::current_play::harness {
 
-// A playable song (duration, play parameters) with an optional ISRC.
+// A playable song (duration, play parameters, album) with an optional ISRC;
+// with an ISRC it is a fully loaded catalogue song, as the lists hand over.
 inline apple::SongPtr harnessSong(const QString &id, std::optional<QString> isrc = std::nullopt) {
     auto song = std::make_shared<apple::Song>();
     song->id = id;
@@ -31,6 +33,13 @@ inline apple::SongPtr harnessSong(const QString &id, std::optional<QString> isrc
     params.catalogId = id;
     params.kind = QStringLiteral("song");
     song->attributes->playParams = params;
+    apple::AlbumRelationship albums;
+    apple::Album album;
+    album.id = QStringLiteral("al-1");
+    albums.data = std::vector<apple::Album>{album};
+    auto relationships = std::make_shared<apple::SongRelationships>();
+    relationships->albums = std::move(albums);
+    song->relationships = std::move(relationships);
     return song;
 }
 

@@ -29,24 +29,35 @@ TEST(CurrentPlayPlaySongs, APlayFromTheThirdSongPausesThenPlaysTheRotatedQueue) 
     f.play(harnessSongs(5), 2);
 
     // The golden "/music" trace of a play: the repeat read, the pause, the
-    // rotated queue, and the now-playing read once the player settled.
-    EXPECT_EQ(f.traceText(),
-              QStringLiteral("getRepeatMode; pause; play s2,s3,s4,s0,s1; nowPlayingInfo"));
+    // rotated queue, the now-playing read once the player settled, and the
+    // position read of that sync, which the throttle handles twice.
+    EXPECT_EQ(f.traceText(), QStringLiteral("getRepeatMode; pause; play s2,s3,s4,s0,s1; "
+                                            "nowPlayingInfo; currentPlaybackPosition; "
+                                            "currentPlaybackPosition"));
     // Both channels in the order they crossed: calls out, player reports in.
     EXPECT_EQ(f.peer.timeline().join(QStringLiteral("; ")),
               QStringLiteral("> getRepeatMode; > pause; > play; < MPMusicPlaybackStatePlaying; "
-                             "> nowPlayingInfo"));
+                             "> nowPlayingInfo; > currentPlaybackPosition; "
+                             "> currentPlaybackPosition"));
     EXPECT_EQ(f.transitionEvents(),
               (QStringList{QStringLiteral("PlaySongsCurrentPlayEvent:loading"),
-                           QStringLiteral("PlaySongsCurrentPlayEvent")}));
+                           QStringLiteral("PlaySongsCurrentPlayEvent"),
+                           QStringLiteral("SyncNativeCurrentPlayEvent"),
+                           QStringLiteral("SyncNativeCurrentPlayEvent")}));
     EXPECT_EQ(f.transitions.front().playerState, PlayerStateType::pause);
+    // The play waits for its first song...
+    const auto played = f.lastDataOf(QStringLiteral("PlaySongsCurrentPlayEvent"));
+    EXPECT_EQ(played.loadingSongCatalogId, QStringLiteral("s2"));
+    EXPECT_EQ(played.currentPlayModel->current(), 0);
+    // ...which the player's report confirms.
     EXPECT_EQ(f.queueIds(),
               (QStringList{QStringLiteral("s2"), QStringLiteral("s3"), QStringLiteral("s4"),
                            QStringLiteral("s0"), QStringLiteral("s1")}));
     EXPECT_EQ(f.model().current(), 0);
     EXPECT_EQ(f.data().playerStateType, PlayerStateType::play);
     EXPECT_EQ(f.data().loadedSongsCount, 5);
-    EXPECT_EQ(f.data().loadingSongCatalogId, QStringLiteral("s2"));
+    EXPECT_FALSE(f.data().loadingSongCatalogId.has_value());
+    EXPECT_EQ(f.data().nowPlayingItem->id, QStringLiteral("s2"));
     EXPECT_EQ(f.peer.currentEntry()->id, QStringLiteral("s2"));
     f.expectInvariants();
 }
@@ -196,7 +207,13 @@ TEST_P(CurrentPlayPlaySongsRestore, TheSavedQueueResumesOnItsSongAndAPlayingPlay
     f.run(1'500);
 
     EXPECT_EQ(f.traceText(), QString::fromLatin1(c.trace));
-    EXPECT_EQ(f.transitionEvents(), QStringList{QStringLiteral("PlaySongsCurrentPlayEvent")});
+    // A restarted player is followed by its report (a lone sync, handled twice).
+    QStringList events{QStringLiteral("PlaySongsCurrentPlayEvent")};
+    if (!c.playerPlaying) {
+        events << QStringLiteral("SyncNativeCurrentPlayEvent")
+               << QStringLiteral("SyncNativeCurrentPlayEvent");
+    }
+    EXPECT_EQ(f.transitionEvents(), events);
     EXPECT_EQ(f.model().current(), 3);
     EXPECT_EQ(f.model().currentSong()->id, QStringLiteral("s3"));
     EXPECT_EQ(f.data().playerStateType, c.playerState);
@@ -209,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PlayerStateType::play},
         RestoreCase{"PausedWithAutoPlay", false, true,
                     "getRepeatMode; nowPlayingInfo; currentPlayerState; play s3,s4,s0,s1,s2; "
-                    "nowPlayingInfo",
+                    "nowPlayingInfo; currentPlaybackPosition; currentPlaybackPosition",
                     PlayerStateType::play},
         RestoreCase{"PausedWithoutAutoPlay", false, false,
                     "getRepeatMode; nowPlayingInfo; currentPlayerState; play s3,s4,s0,s1,s2; "
-                    "nowPlayingInfo",
+                    "nowPlayingInfo; currentPlaybackPosition; currentPlaybackPosition",
                     PlayerStateType::pause}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -258,8 +275,15 @@ TEST(CurrentPlayPlaySongs, ASessionStateSetsAPendingSeekOnlyAboveHalfASecond) {
     struct Case {
         double position;
         std::optional<double> pendingSeek;
+        const char *trace;
     };
-    for (const Case c : {Case{0.4, std::nullopt}, Case{12.0, 12.0}}) {
+    for (const Case c :
+         {Case{0.4, std::nullopt,
+               "getRepeatMode; play s0,s1,s2; nowPlayingInfo; currentPlaybackPosition; "
+               "currentPlaybackPosition"},
+          Case{12.0, 12.0,
+               "getRepeatMode; play s0,s1,s2; nowPlayingInfo; currentPlaybackPosition; seekTo; "
+               "currentPlaybackPosition"}}) {
         CurrentPlayPlaybackFixture f;
         auto event = f.playEvent(harnessSongs(3));
         event->origin = FromPlayState::sharedSession;
@@ -268,11 +292,19 @@ TEST(CurrentPlayPlaySongs, ASessionStateSetsAPendingSeekOnlyAboveHalfASecond) {
         event->initialPlayerState = PlayerStateType::pause;
         f.add(event);
         f.run(1'500);
-        EXPECT_EQ(f.data().pendingSeekPosition, c.pendingSeek) << c.position;
-        EXPECT_EQ(f.data().playbackPosition, c.position);
+        const auto played = f.lastDataOf(QStringLiteral("PlaySongsCurrentPlayEvent"));
+        EXPECT_EQ(played.pendingSeekPosition, c.pendingSeek) << c.position;
+        EXPECT_EQ(played.playbackPosition, c.position);
         EXPECT_EQ(f.data().playerStateType, PlayerStateType::pause);
-        // A session state never pauses first; it starts paused.
-        EXPECT_EQ(f.traceText(), QStringLiteral("getRepeatMode; play s0,s1,s2; nowPlayingInfo"));
+        // A session state never pauses first; it starts paused. Once the
+        // player confirms the song, the pending seek is made and cleared.
+        EXPECT_EQ(f.traceText(), QString::fromLatin1(c.trace));
+        EXPECT_FALSE(f.data().pendingSeekPosition.has_value());
+        const auto seeks = f.callsOf(QStringLiteral("seekTo"));
+        ASSERT_EQ(seeks.size(), c.pendingSeek ? 1 : 0);
+        if (c.pendingSeek) {
+            EXPECT_EQ(seeks.front().arguments.at("seconds").get<double>(), 12.0);
+        }
         EXPECT_FALSE(f.peer.playing);
     }
 }

@@ -166,11 +166,15 @@ struct PlaybackTransition {
     bool hasError = false;
     std::optional<int> current;
     std::optional<PlayerStateType> playerState;
+    // The view model the transition published.
+    std::optional<CurrentPlayViewModel> data;
 };
 
 class CurrentPlayPlaybackFixture {
 public:
-    CurrentPlayPlaybackFixture() {
+    // Without song rules the bloc has no way to resolve a song (as a device
+    // bloc, or a bloc built before the song side registered).
+    explicit CurrentPlayPlaybackFixture(bool withSongRules = true) {
         toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
         audio = std::make_unique<services::common::AudioService>(
             appEnd, scheduler, utils::LoggerDi::logger(QStringLiteral("playbackFixture")),
@@ -181,7 +185,9 @@ public:
         deps.manager = &manager;
         deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
         deps.accountId = []() { return std::optional<QString>(QStringLiteral("user-1")); };
-        deps.playback.songs = &rules;
+        if (withSongRules) {
+            deps.playback.songs = &rules;
+        }
         deps.playback.settings = &settings;
         deps.playback.artists = &artists;
         deps.playback.playlistRecent = [this](const QString &id) { recents << id; };
@@ -194,6 +200,7 @@ public:
             transition.event = event.typeName();
             transition.isLoading = next.isLoading();
             transition.hasError = next.error() != nullptr;
+            transition.data = next.data();
             if (next.data()) {
                 transition.playerState = next.data()->playerStateType;
                 if (next.data()->currentPlayModel) {
@@ -296,6 +303,28 @@ public:
                           (transition.hasError ? QStringLiteral(":error") : QString());
         }
         return events;
+    }
+    // The "/music" calls of one method since the last clear.
+    [[nodiscard]] std::vector<lirva::test::MusicChannelPeer::Call>
+    callsOf(const QString &method) const {
+        std::vector<lirva::test::MusicChannelPeer::Call> found;
+        for (const auto &call : peer.calls()) {
+            if (call.method == method) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+    // The view model of the last transition of `event`; fails the test
+    // when there is none.
+    [[nodiscard]] CurrentPlayViewModel lastDataOf(const QString &event) const {
+        for (auto it = transitions.rbegin(); it != transitions.rend(); ++it) {
+            if (it->event == event && it->data) {
+                return *it->data;
+            }
+        }
+        ADD_FAILURE() << "no transition of " << event.toStdString();
+        return {};
     }
     void clear() {
         peer.clearCalls();

@@ -112,6 +112,42 @@ TEST(CurrentPlayRatings, ADislikeDuringAPlannedSkipSkipsOnce) {
     f.expectInvariants();
 }
 
+// A song the player holds that cannot be resolved (no resolver, or the
+// catalogue answers no full song) leaves the queue without a current song;
+// the rating and transport events that follow must cope with that.
+TEST(CurrentPlayRatings, AnUnresolvedPlayerSongLeavesNoCurrentSongAndLaterEventsStillRun) {
+    for (const bool withSongRules : {false, true}) {
+        CurrentPlayPlaybackFixture f(withSongRules);
+        // Songs without an ISRC are never complete, so the player's report
+        // of the first one has to be resolved, and that fails.
+        f.play(harnessSongs(3, QStringLiteral("s"), false));
+        ASSERT_TRUE(f.state().error()) << withSongRules;
+        EXPECT_EQ(f.model().current(), -1);
+        EXPECT_EQ(f.model().currentSong(), nullptr);
+        EXPECT_FALSE(f.data().resolvingNativeSongId.has_value());
+        EXPECT_FALSE(f.state().isLoading());
+        EXPECT_EQ(f.data().nowPlayingItem->id, QStringLiteral("s0"));
+
+        f.clear();
+        f.add(std::make_shared<DislikeSongCurrentPlayEvent>());
+        f.add(std::make_shared<DislikeSongCurrentPlayEvent>(f.model().copySongs()[1]));
+        f.add(std::make_shared<SetCurrentSongRatingCurrentPlayEvent>(utils::RatingType::like));
+        f.add(std::make_shared<SyncSongRatingCurrentPlayEvent>(
+            UpdateRatingSong{QStringLiteral("s0"), QString(), utils::RatingType::dislike}));
+        f.add(std::make_shared<HydrateCurrentSongRatingCurrentPlayEvent>());
+        f.add(std::make_shared<CheckCurrentSongCanPlayCurrentPlayEvent>());
+        f.bloc->scheduleForwardIfCurrentSongCannotPlay(nullptr, f.model().copySongs(),
+                                                       std::nullopt);
+        f.add(std::make_shared<ForwardCurrentPlayEvent>());
+        f.run(1'000);
+        // Only the plain forward reaches the player; the queue keeps its songs.
+        EXPECT_EQ(f.peer.count(QStringLiteral("forward")), 1) << withSongRules;
+        EXPECT_EQ(f.model().copySongs().size(), 3U);
+        EXPECT_EQ(f.model().copySongs()[1]->rating(), -1);
+        f.expectInvariants();
+    }
+}
+
 TEST(CurrentPlayRatings, AFailedDislikeSaveIsAnErrorStateAndTheDislikeStays) {
     CurrentPlayPlaybackFixture f;
     f.play(harnessSongs(3));

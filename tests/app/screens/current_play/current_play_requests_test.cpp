@@ -3,6 +3,8 @@
 #include "app/screens/current_play/current_play_handlers.h"
 #include "tests/app/screens/current_play/current_play_playback_fixture.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::screens::current_play::harness {
@@ -86,8 +88,8 @@ struct ReconcileCase {
     bool stillWanted;
     const char *queueAfter; // first id of the published queue
     std::optional<int> current;
-    int syncs; // native syncs that follow
-    int transitions;
+    int syncs;       // native syncs that follow
+    int transitions; // states the reconciliation itself publishes
 };
 
 class CurrentPlayReconcile : public ::testing::TestWithParam<ReconcileCase> {};
@@ -115,19 +117,42 @@ TEST_P(CurrentPlayReconcile, PublishesWhatThePlayerReallyPlays) {
     event->isStillWanted = [wanted]() { return wanted; };
     PlaybackCompletion done;
     event->completer = done;
+    // The song the player holds, as the catalogue resolves it.
+    f.rules.refreshed.insert(QStringLiteral("a1"),
+                             harnessSong(QStringLiteral("a1"), QStringLiteral("USa1")));
     const QString sync = QStringLiteral("SyncNativeCurrentPlayEvent");
+    const QString reconcile = QStringLiteral("ReconcileInterruptedPlaybackCurrentPlayEvent");
     const int syncsBefore = f.bloc->handledCount(sync);
     f.add(event);
     f.run(600);
     EXPECT_TRUE(done.isCompleted());
-    EXPECT_EQ(static_cast<int>(f.transitions.size()), c.transitions);
-    EXPECT_EQ(f.queueIds().first(), QString::fromLatin1(c.queueAfter));
-    EXPECT_EQ(f.model().current(), c.current);
+    const auto published = std::count_if(f.transitions.begin(), f.transitions.end(),
+                                         [&reconcile](const PlaybackTransition &transition) {
+                                             return transition.event == reconcile;
+                                         });
+    EXPECT_EQ(static_cast<int>(published), c.transitions);
     EXPECT_GE(f.bloc->handledCount(sync) - syncsBefore, c.syncs);
     if (c.transitions > 0) {
-        EXPECT_EQ(f.data().playbackPosition, 42.0);
-        EXPECT_EQ(f.data().playerStateType, PlayerStateType::play);
-        EXPECT_FALSE(f.data().loadingSongCatalogId.has_value());
+        const auto data = f.lastDataOf(reconcile);
+        EXPECT_EQ(data.currentPlayModel->copySongs().front()->id,
+                  QString::fromLatin1(c.queueAfter));
+        EXPECT_EQ(data.currentPlayModel->current(), c.current);
+        EXPECT_EQ(data.playbackPosition, 42.0);
+        EXPECT_EQ(data.playerStateType, PlayerStateType::play);
+        EXPECT_FALSE(data.loadingSongCatalogId.has_value());
+    } else {
+        EXPECT_EQ(f.queueIds().first(), QString::fromLatin1(c.queueAfter));
+        EXPECT_EQ(f.model().current(), c.current);
+    }
+    if (c.syncs > 0) {
+        // The sync that follows resolves the song neither queue holds and
+        // makes it current at the end of the published queue.
+        EXPECT_FALSE(f.state().error());
+        EXPECT_EQ(f.queueIds(), (QStringList{QStringLiteral("b0"), QStringLiteral("b1"),
+                                             QStringLiteral("b2"), QStringLiteral("a1")}));
+        EXPECT_EQ(f.model().current(), 3);
+        EXPECT_EQ(f.data().nowPlayingItem->id, QStringLiteral("a1"));
+        EXPECT_FALSE(f.data().resolvingNativeSongId.has_value());
     }
 }
 
@@ -151,12 +176,18 @@ TEST(CurrentPlayRequests, ARetryReplaysTheFailedQueueFromItsCurrentSong) {
     f.clear();
     f.add(std::make_shared<RetryNativePlaybackCurrentPlayEvent>());
     f.run(1'500);
-    EXPECT_EQ(f.traceText(), QStringLiteral("getRepeatMode; pause; play s1,s2,s0; nowPlayingInfo"));
+    // The replay, then the player's report of it (a lone sync, handled twice).
+    EXPECT_EQ(f.traceText(), QStringLiteral("getRepeatMode; pause; play s1,s2,s0; nowPlayingInfo; "
+                                            "currentPlaybackPosition; currentPlaybackPosition"));
     EXPECT_EQ(f.transitionEvents(),
               (QStringList{QStringLiteral("RetryNativePlaybackCurrentPlayEvent:loading"),
-                           QStringLiteral("RetryNativePlaybackCurrentPlayEvent")}));
+                           QStringLiteral("RetryNativePlaybackCurrentPlayEvent"),
+                           QStringLiteral("SyncNativeCurrentPlayEvent"),
+                           QStringLiteral("SyncNativeCurrentPlayEvent")}));
     EXPECT_FALSE(f.state().error());
     EXPECT_EQ(f.data().playerStateType, PlayerStateType::play);
+    EXPECT_EQ(f.model().currentSong()->id, QStringLiteral("s1"));
+    EXPECT_EQ(f.data().nowPlayingItem->id, QStringLiteral("s1"));
 }
 
 TEST(CurrentPlayRequests, ARetryInASessionKeepsItsPlayerStateAndSeeksLater) {
@@ -175,10 +206,20 @@ TEST(CurrentPlayRequests, ARetryInASessionKeepsItsPlayerStateAndSeeksLater) {
     f.clear();
     f.add(std::make_shared<RetryNativePlaybackCurrentPlayEvent>());
     f.run(1'500);
-    EXPECT_EQ(f.traceText(), QStringLiteral("getRepeatMode; play s0,s1,s2; nowPlayingInfo"));
+    // In a session the player's report reads the state afresh; the
+    // confirmed song then seeks to the pending position, once.
+    EXPECT_EQ(f.traceText(),
+              QStringLiteral("getRepeatMode; play s0,s1,s2; nowPlayingInfo; currentPlayerState; "
+                             "currentPlaybackPosition; seekTo; currentPlaybackPosition"));
     EXPECT_FALSE(f.peer.playing);
+    EXPECT_EQ(
+        f.lastDataOf(QStringLiteral("RetryNativePlaybackCurrentPlayEvent")).pendingSeekPosition,
+        12.0);
+    const auto seeks = f.callsOf(QStringLiteral("seekTo"));
+    ASSERT_EQ(seeks.size(), 1U);
+    EXPECT_EQ(seeks.front().arguments.at("seconds").get<double>(), 12.0);
     EXPECT_EQ(f.data().playerStateType, PlayerStateType::pause);
-    EXPECT_EQ(f.data().pendingSeekPosition, 12.0);
+    EXPECT_FALSE(f.data().pendingSeekPosition.has_value());
 }
 
 } // namespace

@@ -36,8 +36,11 @@ TEST(CurrentPlayResourceGroup, AGroupStopsThePlayerPlaysItsSongsAndOpensNowPlayi
     utils::spawn(components::playResourceGroupAsync(&view, &playback, QStringLiteral("Album"),
                                                     resources, QStringLiteral("album")));
     f.run(1'500);
+    // The play, then the player's report of it (a lone sync, handled twice).
     EXPECT_EQ(f.traceText(), QStringLiteral("stop; getRepeatMode; pause; play g0,g1,g2; "
-                                            "nowPlayingInfo"));
+                                            "nowPlayingInfo; currentPlaybackPosition; "
+                                            "currentPlaybackPosition"));
+    EXPECT_EQ(f.data().nowPlayingItem->id, QStringLiteral("g0"));
     EXPECT_EQ(f.model().name(), QStringLiteral("Album"));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(refreshes, 1);

@@ -710,6 +710,9 @@ TEST_F(SharedSessionFixture, LoadedSongsFillPlaceholdersAndTopUpTheNativeQueue) 
     pump(2'000);
     ASSERT_TRUE(started.isReady());
     peer->clearCalls();
+    // The player's report of that start is followed by the native sync; only
+    // what the loaded songs change counts below.
+    transitions.clear();
 
     QHash<QString, IsrcSong> loaded;
     auto resolved = harnessSong(QStringLiteral("s1"), QStringLiteral("USS1"));

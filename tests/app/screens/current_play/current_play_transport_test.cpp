@@ -101,6 +101,30 @@ TEST(CurrentPlayTransport, APlannedAutomaticSkipGivesUpAfterTheUserPressedNext) 
 
 // Previous is awaited and counted like next: its failure reaches the state,
 // and an automatic skip planned before it gives up.
+// The player reports a queue song the listening rules now reject: the sync
+// plans the same automatic skip as the transport events, by the same rules.
+TEST(CurrentPlayTransport, APlayerReportOfASongTheRulesRejectSkipsItAfter240Ms) {
+    for (const bool rejected : {true, false}) {
+        CurrentPlayPlaybackFixture f;
+        f.peer.reportForward = true;
+        f.play(harnessSongs(3));
+        f.clear();
+        if (rejected) {
+            f.rules.rejected.insert(QStringLiteral("s0"));
+        }
+        services::common::NowPlayingItem item;
+        item.id = QStringLiteral("s0");
+        f.add(std::make_shared<SyncNativeCurrentPlayEvent>(item));
+        f.run(230);
+        EXPECT_EQ(f.peer.count(QStringLiteral("forward")), 0) << rejected;
+        f.run(300);
+        EXPECT_EQ(f.peer.count(QStringLiteral("forward")), rejected ? 1 : 0) << rejected;
+        // The player's report of the skip moves the queue on.
+        EXPECT_EQ(f.model().current(), rejected ? 1 : 0) << rejected;
+        f.expectInvariants();
+    }
+}
+
 TEST(CurrentPlayTransport, PreviousIsACountedCommandWhoseFailureReachesTheState) {
     CurrentPlayPlaybackFixture f;
     f.play(harnessSongs(4));
@@ -281,6 +305,7 @@ TEST(CurrentPlayTransport, RefreshReadsThePlayerAndSyncs200MsLaterUnlessTheStart
 TEST(CurrentPlayTransport, TheFilterCheckSkipsOnlyASongTheFiltersReject) {
     for (const bool rejected : {false, true}) {
         CurrentPlayPlaybackFixture f;
+        f.peer.reportForward = true;
         f.play(harnessSongs(3));
         f.clear();
         if (rejected) {
@@ -315,25 +340,20 @@ TEST(CurrentPlayTransport, A500SongQueueSkipsToItsEndWithoutALostOrRepeatedSong)
     CurrentPlayPlaybackFixture f;
     const auto songs = harnessSongs(500);
     f.play(songs);
-    std::size_t sent = f.peer.queue().size();
-    ASSERT_EQ(sent, 25U);
+    ASSERT_EQ(f.peer.queue().size(), 25U);
+    ASSERT_EQ(f.data().loadedSongsCount, 25);
     QStringList played{f.peer.currentEntry()->id};
+    int replenished = 0;
     for (int skip = 1; skip < 500; ++skip) {
         const int ahead = static_cast<int>(f.peer.queue().size()) - f.peer.currentIndex() - 1;
-        if (ahead < 20 && sent < songs.size()) {
-            std::vector<QString> ids;
-            for (std::size_t i = sent; i < std::min(songs.size(), sent + 50); ++i) {
-                ids.push_back(*songs[i]->id);
-            }
-            auto appended =
-                std::make_shared<std::optional<services::common::NativeQueueAppendResult>>();
-            utils::spawn([](services::common::AudioService *audio, std::vector<QString> batch,
-                            decltype(appended) out) -> QCoro::Task<void> {
-                *out = co_await audio->addPlayBatchAsync(std::move(batch));
-            }(f.audio.get(), std::move(ids), appended));
+        if (ahead < 20 && f.data().loadedSongsCount < 500) {
+            // The bloc's own replenishment hands the host what follows.
+            const int loaded = *f.data().loadedSongsCount;
+            f.add(std::make_shared<ReplenishQueueCurrentPlayEvent>());
             f.run(0);
-            ASSERT_TRUE(appended->has_value());
-            sent += (*appended)->acceptedIds.size();
+            ASSERT_GT(*f.data().loadedSongsCount, loaded) << "at skip " << skip;
+            ASSERT_FALSE(f.data().isReplenishing);
+            ++replenished;
         }
         f.add(std::make_shared<ForwardCurrentPlayEvent>());
         f.run(0);
@@ -348,12 +368,18 @@ TEST(CurrentPlayTransport, A500SongQueueSkipsToItsEndWithoutALostOrRepeatedSong)
     EXPECT_EQ(played.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     EXPECT_EQ(f.peer.queueIds().join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     EXPECT_EQ(f.peer.count(QStringLiteral("forward")), 499);
-    // Past the last song the player stops.
+    // 475 songs after the first 25, at most 50 at a time.
+    EXPECT_GE(replenished, 10);
+    EXPECT_EQ(f.data().loadedSongsCount, 500);
+    // Past the last song the player stops; its report finds the last song,
+    // and with every song handed over nothing more is appended.
     f.peer.clearCalls();
     f.add(std::make_shared<ForwardCurrentPlayEvent>());
     f.run(100);
     EXPECT_EQ(f.peer.timeline().join(QStringLiteral("; ")),
-              QStringLiteral("> forward; < MPMusicPlaybackStateStopped; > nowPlayingInfo"));
+              QStringLiteral("> forward; < MPMusicPlaybackStateStopped; > nowPlayingInfo; "
+                             "> currentPlaybackPosition"));
+    EXPECT_EQ(f.model().current(), 499);
     f.expectInvariants();
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/screens/current_play/current_play_continuity.h"
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::services::network {
+class CatalogAppleHttpsService;
+}
+
+namespace lirva::app::screens::current_play {
+
+// A song's catalogue station: the first entry of the song's "station"
+// relationship in the storefront; none when the catalogue has none.
+QCoro::Task<std::optional<apple::Station>>
+currentPlaySongStationAsync(services::network::CatalogAppleHttpsService &catalog, QString songId,
+                            QString storefront);
+
+// The hooks the registered services can answer today (settings, the
+// catalogue's song stations); the others stay empty.
+[[nodiscard]] CurrentPlayContinuityDeps
+currentPlayContinuityDeps(core::di::ServiceContainer &container);
+
+} // namespace lirva::app::screens::current_play
