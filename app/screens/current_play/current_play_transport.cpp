@@ -5,6 +5,7 @@
 #include "app/screens/current_play/current_play_handlers.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "app/services/common/audio_service.h"
+#include "app/services/common/playback_types.h"
 
 #include <algorithm>
 
@@ -322,20 +323,10 @@ QCoro::Task<void> RepeatCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const auto data = *state->data();
-    const auto cycle = [](RepeatState mode) {
-        switch (mode) {
-        case RepeatState::none:
-            return RepeatState::all;
-        case RepeatState::all:
-            return RepeatState::one;
-        case RepeatState::one:
-            return RepeatState::none;
-        }
-        return RepeatState::none;
-    };
     if (currentPlayListeningController(bloc)) {
         CurrentPlayViewModel::Changes intent;
-        intent.repeatState = cycle(data.repeatState.value_or(RepeatState::none));
+        intent.repeatState =
+            services::common::nextRepeat(data.repeatState.value_or(RepeatState::none));
         (void)co_await bloc.deps().manager->requestListeningControllerIntent(
             data.copyWith(intent, bloc.scheduler()));
         co_return;
@@ -346,7 +337,7 @@ QCoro::Task<void> RepeatCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     if (!remote && audio) {
         mode = co_await audio->getRepeatMode();
     }
-    const RepeatState next = cycle(mode);
+    const RepeatState next = services::common::nextRepeat(mode);
     if (!remote && audio) {
         co_await audio->setRepeat(next);
     }
