@@ -25,6 +25,19 @@ using services::common::PlayerStateType;
 // until the test settles it.
 class PlayButtonTestSource final : public PlayButtonSource {
 public:
+    PlayButtonTestSource() = default;
+    // Requests a test left open end with the stand-in, so no waiting task
+    // outlives it.
+    ~PlayButtonTestSource() override {
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (!pending[i].isCompleted()) {
+                settle(i);
+            }
+        }
+    }
+    PlayButtonTestSource(const PlayButtonTestSource &) = delete;
+    PlayButtonTestSource &operator=(const PlayButtonTestSource &) = delete;
+
     void setState(std::optional<PlayerStateType> next) {
         state = next;
         Q_EMIT stateChanged();

@@ -121,8 +121,9 @@ TEST(NavigationMenuTest, EveryEntryWithoutAnAccentIsTheDevOneAndKeysEqualRoutesB
         EXPECT_EQ(item.key, item.route);
         EXPECT_TRUE(item.accent.has_value()) << item.key.toStdString();
     }
-    const MenuModel *spotify =
-        NavigationMenu::find(NavigationMenu::menus({}), QStringLiteral("/spotify"));
+    const std::vector<MenuModel> menus = NavigationMenu::menus({});
+    const MenuModel *spotify = NavigationMenu::find(menus, QStringLiteral("/spotify"));
+    ASSERT_NE(spotify, nullptr);
     EXPECT_EQ(spotify->accent, QColor(0x2E, 0xBD, 0x59));
 }
 
