@@ -1,6 +1,7 @@
 #include "app/screens/current_play/current_play_continuity_di.h"
 
 #include "app/core/di/service_container.h"
+#include "app/screens/current_play/current_play_song_side.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/settings/settings_store.h"
 
@@ -42,6 +43,7 @@ CurrentPlayContinuityDeps currentPlayContinuityDeps(core::di::ServiceContainer &
                                                            std::move(storefront));
         };
     }
+    currentPlayAddSongSide(container, deps);
     return deps;
 }
 

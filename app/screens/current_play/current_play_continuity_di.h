@@ -19,7 +19,8 @@ currentPlaySongStationAsync(services::network::CatalogAppleHttpsService &catalog
                             QString storefront);
 
 // The hooks the registered services can answer today (settings, the
-// catalogue's song stations); the others stay empty.
+// catalogue's song stations, the song side when registered); the others stay
+// empty.
 [[nodiscard]] CurrentPlayContinuityDeps
 currentPlayContinuityDeps(core::di::ServiceContainer &container);
 

@@ -11,6 +11,7 @@
 #include "app/screens/current_play/current_play_device_registry.h"
 #include "app/screens/current_play/current_play_manager.h"
 #include "app/screens/current_play/current_play_resource_group.h"
+#include "app/screens/current_play/current_play_song_side.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/settings/settings_service.h"
@@ -52,6 +53,18 @@ std::optional<bool> currentPlaySetting(const services::settings::SettingsStore &
 std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &container,
                                                       bool bindNativeState,
                                                       std::optional<QString> deviceId) {
+    CurrentPlayBlocDeps deps = currentPlayBlocDeps(container);
+    auto bloc =
+        std::make_shared<CurrentPlayBloc>(std::move(deps), bindNativeState, std::move(deviceId));
+    if (bindNativeState && bloc->deps().audio != nullptr) {
+        bloc->deps().audio->setPlaybackLink(bloc.get());
+    }
+    return bloc;
+}
+
+} // namespace
+
+CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
     CurrentPlayBlocDeps deps;
     deps.scheduler = &utils::QtScheduler::instance();
     if (container.isRegistered<services::common::AudioService>()) {
@@ -72,16 +85,12 @@ std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &containe
     if (container.isRegistered<CurrentPlayBasicSongRules>()) {
         deps.playback.songs = container.get<CurrentPlayBasicSongRules>().get();
     }
-    deps.continuity = currentPlayContinuityDeps(container);
-    auto bloc =
-        std::make_shared<CurrentPlayBloc>(std::move(deps), bindNativeState, std::move(deviceId));
-    if (bindNativeState && bloc->deps().audio != nullptr) {
-        bloc->deps().audio->setPlaybackLink(bloc.get());
+    if (container.isRegistered<CurrentPlaySongSideArtists>()) {
+        deps.playback.artists = container.get<CurrentPlaySongSideArtists>().get();
     }
-    return bloc;
+    deps.continuity = currentPlayContinuityDeps(container);
+    return deps;
 }
-
-} // namespace
 
 void CurrentPlayDi::registerServiceBaseScope(ServiceContainer &container,
                                              core::di::Environment environment) {
@@ -113,10 +122,14 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         }
         return std::make_shared<CurrentPlayAppSettings>(std::move(service), std::move(store));
     });
-    container.registerLazySingleton<CurrentPlayBasicSongRules>([]() {
+    container.registerLazySingleton<CurrentPlayBasicSongRules>([c]() {
         return std::make_shared<CurrentPlayBasicSongRules>(
-            std::make_shared<utils::SystemRandomSource>());
+            std::make_shared<utils::SystemRandomSource>(), currentPlaySongSideHooks(*c));
     });
+    if (currentPlayHasSongSide(container)) {
+        container.registerLazySingleton<CurrentPlaySongSideArtists>(
+            [c]() { return std::make_shared<CurrentPlaySongSideArtists>(*c); });
+    }
     container.registerLazySingleton<CurrentPlayBloc>(
         [c]() { return currentPlayBuildBloc(*c, true, std::nullopt); });
     container.registerLazySingleton<CurrentPlayDeviceRegistry>([c]() {

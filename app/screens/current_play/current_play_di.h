@@ -17,6 +17,8 @@ class ServiceContainer;
 
 namespace lirva::app::screens::current_play {
 
+struct CurrentPlayBlocDeps;
+
 class CurrentPlayBloc;
 class CurrentPlayDeviceRegistry;
 class CurrentPlayManager;
@@ -58,5 +60,9 @@ public:
 private:
     QString dataFolder_;
 };
+
+// What the bloc factory builds a bloc with, from what the container holds:
+// the primary bloc's scheduler is the Qt one; a test swaps in its own.
+[[nodiscard]] CurrentPlayBlocDeps currentPlayBlocDeps(core::di::ServiceContainer &container);
 
 } // namespace lirva::app::screens::current_play
