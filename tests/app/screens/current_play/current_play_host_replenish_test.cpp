@@ -2,16 +2,10 @@
 // simulated player: the bloc tops the host's queue up as songs end, and every
 // song plays once, in order.
 #include "app/services/common/audio_service.h"
-#include "host/music/music_channel_handler.h"
-#include "host/music/player_channel_event_handler.h"
-#include "host/platform/bundle_info.h"
-#include "host/platform/in_memory_music_catalog.h"
+#include "host/platform/music_item.h"
 #include "host/platform/simulated_music_player.h"
 #include "tests/app/screens/current_play/current_play_continuity_rig.h"
-#include "toolkit/binary_messenger.h"
-#include "toolkit/channel_names.h"
-#include "toolkit/event_channel.h"
-#include "toolkit/method_channel.h"
+#include "tests/app/screens/current_play/current_play_host_fixture.h"
 #include "utils/logger_di.h"
 #include "utils/spawn.h"
 
@@ -22,58 +16,11 @@ namespace {
 
 namespace platform = host::platform;
 
-class HostReplenishOpener final : public platform::UrlOpener {
-public:
-    [[nodiscard]] bool canOpenUrl(const QUrl &) const override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-    [[nodiscard]] std::optional<QString> applicationLocation(const QString &) const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] QCoro::Task<bool> openApplicationAsync(QString) override { co_return false; }
-};
-
-class HostReplenishAuthorization final : public platform::MusicAuthorization {
-public:
-    [[nodiscard]] platform::AuthorizationStatus status() const override {
-        return platform::AuthorizationStatus::Authorized;
-    }
-    [[nodiscard]] QCoro::Task<platform::AuthorizationStatus> requestAsync() override {
-        co_return platform::AuthorizationStatus::Authorized;
-    }
-    [[nodiscard]] QCoro::Task<bool> canPlayCatalogContentAsync() override { co_return true; }
-    [[nodiscard]] QCoro::Task<QString> userTokenAsync(QString) override { co_return QString(); }
-};
-
 TEST(CurrentPlayHostReplenish, ASixtySongQueuePlaysToItsEndOnTheSimulatedPlayer) {
     utils::VirtualScheduler scheduler;
     CurrentPlayManager manager;
-    platform::SimulatedMusicPlayer player{scheduler};
-    platform::InMemoryMusicCatalog catalog;
-    HostReplenishAuthorization authorization;
-    HostReplenishOpener opener;
-    const platform::BundleInfo bundleInfo = platform::BundleInfo::desktopDefaults();
-    toolkit::BinaryMessenger hostEnd;
-    toolkit::BinaryMessenger appEnd;
-    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
-    host::music::MusicChannelHandler handler(host::music::MusicPlatform{
-        player,
-        host::music::MusicServices{catalog, catalog, authorization},
-        opener,
-        bundleInfo,
-        scheduler,
-        host::music::SubscriptionOfferSettings{QStringLiteral("music.example.com"),
-                                               QStringLiteral("campaign")},
-    });
-    toolkit::MethodChannel hostMusic(
-        hostEnd, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic));
-    hostMusic.setMethodCallHandler([&handler](const toolkit::MethodCall &call,
-                                              std::shared_ptr<toolkit::MethodResponder> responder) {
-        handler.handleMusicCall(
-            call, [responder](const toolkit::MethodResult &result) { responder->respond(result); });
-    });
-    toolkit::EventChannel hostPlayer(
-        hostEnd, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer));
-    hostPlayer.setStreamHandler(handler.playerEventHandler());
+    host_fixture::CurrentPlayHostEnd host(scheduler);
+    platform::SimulatedMusicPlayer &player = host.player;
 
     std::vector<apple::SongPtr> songs;
     QStringList ids;
@@ -86,13 +33,13 @@ TEST(CurrentPlayHostReplenish, ASixtySongQueuePlaysToItsEndOnTheSimulatedPlayer)
         song.albumTitle = QStringLiteral("Album");
         song.isrc = QStringLiteral("US") + id.toUpper();
         song.durationSeconds = 20.0;
-        catalog.addSong(song);
+        host.catalog.addSong(song);
         songs.push_back(rigSong(id, *song.isrc));
         ids << id;
     }
 
     services::common::AudioService audio(
-        appEnd, scheduler, utils::LoggerDi::logger(QStringLiteral("hostReplenish")), {});
+        host.appEnd, scheduler, utils::LoggerDi::logger(QStringLiteral("hostReplenish")), {});
     CurrentPlayBlocDeps deps;
     deps.scheduler = &scheduler;
     deps.audio = &audio;
@@ -156,8 +103,7 @@ TEST(CurrentPlayHostReplenish, ASixtySongQueuePlaysToItsEndOnTheSimulatedPlayer)
     pump();
     audio.setPlaybackLink(nullptr);
     bloc.reset();
-    hostMusic.clearMethodCallHandler();
-    hostPlayer.setStreamHandler(nullptr);
+    host.disconnect();
     pump();
 }
 

@@ -2,16 +2,10 @@
 // the simulated player, through the toolkit messenger: the same road a queue
 // takes in the app, so the scriptable peer and the host cannot drift apart.
 #include "app/services/common/audio_service.h"
-#include "host/music/music_channel_handler.h"
-#include "host/music/player_channel_event_handler.h"
-#include "host/platform/bundle_info.h"
-#include "host/platform/in_memory_music_catalog.h"
-#include "host/platform/simulated_music_player.h"
+#include "host/platform/music_item.h"
+#include "host/platform/music_player.h"
 #include "tests/app/screens/current_play/current_play_bloc_harness.h"
-#include "toolkit/binary_messenger.h"
-#include "toolkit/channel_names.h"
-#include "toolkit/event_channel.h"
-#include "toolkit/method_channel.h"
+#include "tests/app/screens/current_play/current_play_host_fixture.h"
 #include "utils/logger_di.h"
 #include "utils/spawn.h"
 
@@ -23,28 +17,6 @@ namespace {
 namespace platform = host::platform;
 using services::common::AudioService;
 
-class HostScenarioOpener final : public platform::UrlOpener {
-public:
-    [[nodiscard]] bool canOpenUrl(const QUrl &) const override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-    [[nodiscard]] std::optional<QString> applicationLocation(const QString &) const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] QCoro::Task<bool> openApplicationAsync(QString) override { co_return false; }
-};
-
-class HostScenarioAuthorization final : public platform::MusicAuthorization {
-public:
-    [[nodiscard]] platform::AuthorizationStatus status() const override {
-        return platform::AuthorizationStatus::Authorized;
-    }
-    [[nodiscard]] QCoro::Task<platform::AuthorizationStatus> requestAsync() override {
-        co_return platform::AuthorizationStatus::Authorized;
-    }
-    [[nodiscard]] QCoro::Task<bool> canPlayCatalogContentAsync() override { co_return true; }
-    [[nodiscard]] QCoro::Task<QString> userTokenAsync(QString) override { co_return QString(); }
-};
-
 QCoro::Task<void> hostScenarioRun(QCoro::Task<void> task, std::shared_ptr<bool> done) {
     co_await std::move(task);
     *done = true;
@@ -55,30 +27,6 @@ QCoro::Task<void> hostScenarioRun(QCoro::Task<void> task, std::shared_ptr<bool> 
 class CurrentPlayHostScenario : public ::testing::Test {
 protected:
     CurrentPlayHostScenario() {
-        toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
-        handler = std::make_unique<host::music::MusicChannelHandler>(host::music::MusicPlatform{
-            player,
-            host::music::MusicServices{catalog, catalog, authorization},
-            opener,
-            bundleInfo,
-            blocs.scheduler,
-            host::music::SubscriptionOfferSettings{QStringLiteral("music.example.com"),
-                                                   QStringLiteral("campaign")},
-        });
-        const QString musicName =
-            toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic);
-        const QString playerName =
-            toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer);
-        hostMusic = std::make_unique<toolkit::MethodChannel>(hostEnd, musicName);
-        hostMusic->setMethodCallHandler(
-            [this](const toolkit::MethodCall &call,
-                   std::shared_ptr<toolkit::MethodResponder> responder) {
-                handler->handleMusicCall(call, [responder](const toolkit::MethodResult &result) {
-                    responder->respond(result);
-                });
-            });
-        hostPlayer = std::make_unique<toolkit::EventChannel>(hostEnd, playerName);
-        hostPlayer->setStreamHandler(handler->playerEventHandler());
         for (int i = 0; i < 5; ++i) {
             platform::Song song;
             song.id = QStringLiteral("h") + QString::number(i);
@@ -87,11 +35,11 @@ protected:
             song.albumTitle = QStringLiteral("Album");
             song.isrc = QStringLiteral("US") + song.id;
             song.durationSeconds = 180.0;
-            catalog.addSong(song);
+            host.catalog.addSong(song);
             ids.push_back(song.id);
         }
         service = std::make_unique<AudioService>(
-            appEnd, blocs.scheduler, utils::LoggerDi::logger(QStringLiteral("hostScenario")),
+            host.appEnd, blocs.scheduler, utils::LoggerDi::logger(QStringLiteral("hostScenario")),
             services::common::AudioServiceHooks{});
         service->setPlaybackLink(blocs.bloc.get());
         service->listen();
@@ -106,9 +54,8 @@ protected:
             blocs.scheduler.advance(1'000);
             pump();
         }
-        player.releaseHungCalls();
-        hostMusic->clearMethodCallHandler();
-        hostPlayer->setStreamHandler(nullptr);
+        host.player.releaseHungCalls();
+        host.disconnect();
     }
 
     void run(qint64 ms) {
@@ -131,16 +78,7 @@ protected:
     }
 
     CurrentPlayBlocHarness blocs;
-    platform::SimulatedMusicPlayer player{blocs.scheduler};
-    platform::InMemoryMusicCatalog catalog;
-    HostScenarioAuthorization authorization;
-    HostScenarioOpener opener;
-    platform::BundleInfo bundleInfo = platform::BundleInfo::desktopDefaults();
-    toolkit::BinaryMessenger hostEnd;
-    toolkit::BinaryMessenger appEnd;
-    std::unique_ptr<host::music::MusicChannelHandler> handler;
-    std::unique_ptr<toolkit::MethodChannel> hostMusic;
-    std::unique_ptr<toolkit::EventChannel> hostPlayer;
+    host_fixture::CurrentPlayHostEnd host{blocs.scheduler};
     std::unique_ptr<AudioService> service;
     std::vector<QString> ids;
 };
@@ -157,16 +95,16 @@ TEST_F(CurrentPlayHostScenario, AQueuePlaysPausesAndSkipsOnTheSimulatedPlayer) {
     }(service.get(), ids));
     run(3'000);
     ASSERT_TRUE(*played);
-    EXPECT_EQ(player.state().status, platform::PlaybackStatus::Playing);
-    ASSERT_TRUE(player.currentEntry().has_value());
-    EXPECT_EQ(player.currentEntry()->itemId(), QStringLiteral("h0"));
+    EXPECT_EQ(host.player.state().status, platform::PlaybackStatus::Playing);
+    ASSERT_TRUE(host.player.currentEntry().has_value());
+    EXPECT_EQ(host.player.currentEntry()->itemId(), QStringLiteral("h0"));
     const QString sync = QStringLiteral("SyncNativeCurrentPlayEvent");
     EXPECT_GE(blocs.handled(sync), 1);
 
     auto paused = start(service->pauseAsync());
     run(2'000);
     ASSERT_TRUE(*paused);
-    EXPECT_EQ(player.state().status, platform::PlaybackStatus::Paused);
+    EXPECT_EQ(host.player.state().status, platform::PlaybackStatus::Paused);
 
     // A skip runs inside the bloc's transport accounting.
     int duringSkip = -1;
@@ -184,8 +122,8 @@ TEST_F(CurrentPlayHostScenario, AQueuePlaysPausesAndSkipsOnTheSimulatedPlayer) {
     run(2'000);
     ASSERT_TRUE(*skipped);
     EXPECT_EQ(duringSkip, 1);
-    ASSERT_TRUE(player.currentEntry().has_value());
-    EXPECT_EQ(player.currentEntry()->itemId(), QStringLiteral("h1"));
+    ASSERT_TRUE(host.player.currentEntry().has_value());
+    EXPECT_EQ(host.player.currentEntry()->itemId(), QStringLiteral("h1"));
     EXPECT_EQ(blocs.bloc->nativeTransportGeneration(), 1);
 
     // A burst of player reports is throttled on its way into the bloc.
