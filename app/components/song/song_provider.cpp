@@ -173,6 +173,14 @@ QCoro::Task<std::vector<IsrcSong>> SongProvider::songsByIsrcBatchAsync(QString j
                 continue;
             }
             song->loadedIsrc = apple::LoadedState::loaded;
+            // The catalogue reads songs without storefronts; the song was
+            // asked for in this one, as a read of the cached entry says too.
+            if (!song->currentStoreFront) {
+                song->currentStoreFront = storefront;
+            }
+            if (!song->userStoreFront) {
+                song->userStoreFront = storefront;
+            }
             const auto found = index.constFind(*key);
             if (found == index.constEnd()) {
                 index.insert(*key, ordered.size());

@@ -1,6 +1,5 @@
 #include "app/screens/current_play/current_play_song_side.h"
 
-#include "app/auth/common/auth_store_reader.h"
 #include "app/components/song/song_provider.h"
 #include "app/components/song/song_store.h"
 #include "app/core/di/service_container.h"
@@ -22,33 +21,13 @@ apple::SongPtr songSideCopy(const apple::SongPtr &song) {
     return song ? std::make_shared<apple::Song>(*song) : song;
 }
 
-// The catalogue reads songs without storefronts, and the song side resolves
-// every song through its ISRC in the user's own storefront without recording
-// it; such a song could never be handed to the system player, which plays
-// only songs of the user's storefront. The copy records what is missing: the
-// storefront the user has now, the one the song side asked in.
-apple::SongPtr songSideHandOver(ServiceContainer *c, const apple::SongPtr &song) {
-    apple::SongPtr copy = songSideCopy(song);
-    if (!copy || !c->isRegistered<auth::AuthStoreReader>()) {
-        return copy;
-    }
-    const QString storefront = c->get<auth::AuthStoreReader>()->storeFront();
-    if (!copy->userStoreFront) {
-        copy->userStoreFront = storefront;
-    }
-    if (!copy->currentStoreFront) {
-        copy->currentStoreFront = storefront;
-    }
-    return copy;
-}
-
 QCoro::Task<std::vector<apple::SongPtr>> songSideCachedByIsrcAsync(ServiceContainer *c,
                                                                    QStringList keys) {
     const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
     std::vector<apple::SongPtr> songs =
         co_await provider->getSongsByIsrcAsync(std::move(keys), true, false);
     for (apple::SongPtr &song : songs) {
-        song = songSideHandOver(c, song);
+        song = songSideCopy(song);
     }
     co_return songs;
 }
@@ -61,7 +40,7 @@ QCoro::Task<void> songSideWarmAsync(ServiceContainer *c, QStringList keys) {
 QCoro::Task<apple::SongPtr> songSideRefreshAsync(ServiceContainer *c, apple::SongPtr song) {
     const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
     const apple::SongPtr resolved = co_await provider->refreshSongByCacheAsync(songSideCopy(song));
-    co_return songSideHandOver(c, resolved);
+    co_return songSideCopy(resolved);
 }
 
 QCoro::Task<void> songSideDislikeAsync(ServiceContainer *c, QString id, QString isrcKey) {
