@@ -42,12 +42,10 @@ struct CurrentPlayBlocDeps {
     std::function<std::optional<QString>()> accountId;
     // A boolean setting ("showControlPanel", "infinitePlayback", "autoPlay").
     std::function<std::optional<bool>(const QString &key)> boolSetting;
-    // Shared-session mirroring: the position slider re-reads position and
-    // duration; the song store completes a placeholder in place and says
-    // whether a song may play under the listening filters.
-    std::function<void()> songSliderChanged;
+    // Shared-session mirroring: the song store completes a placeholder in
+    // place. (The slider and the listening filters are the hooks of
+    // `playback` and `continuity`.)
     std::function<void(const apple::SongPtr &song, const apple::SongPtr &loaded)> fillSong;
-    std::function<bool(const apple::Song &song, bool allLoved)> canPlaySong;
     // The song rules, settings and hooks of play, transport and ratings.
     CurrentPlayPlaybackDeps playback;
     // The catalogue and settings that keep music going (native sync, stations).

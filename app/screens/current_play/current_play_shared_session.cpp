@@ -293,8 +293,8 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         changes.clearLoadingSongCatalogId = true;
         changes.clearPendingSeekPosition = true;
         emitter(state->copyWithoutError(target.copyWith(changes, bloc.scheduler()), false));
-        if (bloc.deps().songSliderChanged) {
-            bloc.deps().songSliderChanged();
+        if (bloc.deps().playback.sliderChanged) {
+            bloc.deps().playback.sliderChanged();
         }
         co_return;
     }
@@ -385,8 +385,8 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     // The same song.
     if (remote || (!previous.loadingSongCatalogId && !sharedSessionHasNativeQueueFailure(*state))) {
         emitter(state->copyWithoutError(target, state->isLoading() && !remote));
-        if (remote && bloc.deps().songSliderChanged) {
-            bloc.deps().songSliderChanged();
+        if (remote && bloc.deps().playback.sliderChanged) {
+            bloc.deps().playback.sliderChanged();
         }
         co_await applyPlayerChangesAsync(bloc, previous, target);
         co_return;
@@ -632,7 +632,8 @@ QCoro::Task<void> SyncQueueCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             break;
         }
         // Without the listening filters nothing is known to be allowed.
-        const bool playable = bloc.deps().canPlaySong && bloc.deps().canPlaySong(*song, allLoved);
+        const auto &canPlay = bloc.deps().continuity.canPlaySong;
+        const bool playable = canPlay && canPlay(song, allLoved, false);
         if (!playable) {
             continue;
         }

@@ -48,13 +48,13 @@ protected:
         deps.manager = &manager;
         deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
         deps.accountId = []() { return std::optional<QString>(QStringLiteral("user-1")); };
-        deps.songSliderChanged = [this]() { ++sliderChanges; };
+        deps.playback.sliderChanged = [this]() { ++sliderChanges; };
         deps.fillSong = [this](const apple::SongPtr &song, const apple::SongPtr &loaded) {
             filled.push_back(song);
             song->fillFrom(*loaded);
         };
-        deps.canPlaySong = [this](const apple::Song &song, bool) {
-            return !refused.contains(song.id.value_or(QString()));
+        deps.continuity.canPlaySong = [this](const apple::SongPtr &song, bool, bool) {
+            return !refused.contains(song->id.value_or(QString()));
         };
         bloc = std::make_unique<CurrentPlayBloc>(std::move(deps), false);
         audio->setPlaybackLink(bloc.get());
