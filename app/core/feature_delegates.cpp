@@ -9,7 +9,7 @@
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/theme/theme_di.h"
-#include "app/screens/current_play/current_play_di.h"
+#include "app/playback/current_play_di.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
@@ -41,7 +41,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<theme::ThemeDi>();
     registry->add<services::common::di::CommonDi>();
     registry->add<components::song::SongDi>();
-    registry->add<screens::current_play::CurrentPlayDi>();
+    registry->add<playback::CurrentPlayDi>();
     return registry;
 }
 

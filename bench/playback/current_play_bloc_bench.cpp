@@ -1,7 +1,7 @@
 // The current-play bloc under load: a burst of 1,000 player reports through
 // the sync throttle and the event queue (CPU time per report), and a
 // 10,000-song queue saved to and restored from a real cache file.
-#include "app/screens/current_play/current_play_bloc.h"
+#include "app/playback/current_play_bloc.h"
 #include "cache/feature_databases.h"
 #include "utils/log_level.h"
 #include "utils/virtual_scheduler.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-using lirva::app::screens::current_play::CurrentPlayBloc;
-using lirva::app::screens::current_play::CurrentPlayBlocDeps;
-using lirva::app::screens::current_play::CurrentPlayModel;
+using lirva::app::playback::CurrentPlayBloc;
+using lirva::app::playback::CurrentPlayBlocDeps;
+using lirva::app::playback::CurrentPlayModel;
 using lirva::app::services::common::NowPlayingItem;
 
 template <typename T>

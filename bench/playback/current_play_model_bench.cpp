@@ -1,13 +1,13 @@
 // The play queue at 10,000 songs: construction with ISRC de-duplication,
 // lookups, and the stored form's round trip.
-#include "app/screens/current_play/current_play_model.h"
+#include "app/playback/current_play_model.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using lirva::app::apple::SongPtr;
-using lirva::app::screens::current_play::CurrentPlayModel;
+using lirva::app::playback::CurrentPlayModel;
 
 // Every tenth song repeats an earlier ISRC, as albums in a mixed queue do.
 std::vector<SongPtr> benchQueueSongs(int count) {

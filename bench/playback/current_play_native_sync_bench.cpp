@@ -3,8 +3,8 @@
 // at the host, so no replenishment is asked),
 // and matching a report by title in a 10,000-song queue, the slowest match.
 #include "app/apple/song/song_relationships.h"
-#include "app/screens/current_play/current_play_bloc.h"
-#include "app/screens/current_play/current_play_native_sync.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_native_sync.h"
 #include "utils/log_level.h"
 #include "utils/virtual_scheduler.h"
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-using lirva::app::screens::current_play::CurrentPlayBloc;
-using lirva::app::screens::current_play::CurrentPlayBlocDeps;
-using lirva::app::screens::current_play::CurrentPlayModel;
+using lirva::app::playback::CurrentPlayBloc;
+using lirva::app::playback::CurrentPlayBlocDeps;
+using lirva::app::playback::CurrentPlayModel;
 using lirva::app::services::common::NowPlayingItem;
 
 // Resolved songs (ISRC, album, duration, play parameters), so each report
@@ -45,15 +45,15 @@ std::vector<lirva::app::apple::SongPtr> nativeSyncBenchSongs(int count) {
 
 // Puts a prepared view model into the state: the whole queue already
 // stands at the host, so the walk measures the sync alone.
-class NativeSyncBenchSeed final : public lirva::app::screens::current_play::CurrentPlayEvent {
+class NativeSyncBenchSeed final : public lirva::app::playback::CurrentPlayEvent {
 public:
-    explicit NativeSyncBenchSeed(lirva::app::screens::current_play::CurrentPlayViewModel model)
+    explicit NativeSyncBenchSeed(lirva::app::playback::CurrentPlayViewModel model)
         : model_(std::move(model)) {}
 
 protected:
     QCoro::Task<void>
     handleAsync(CurrentPlayBloc &,
-                lirva::bloc::Emitter<lirva::app::screens::current_play::CurrentPlayState> emitter)
+                lirva::bloc::Emitter<lirva::app::playback::CurrentPlayState> emitter)
         override {
         if (const auto current = emitter.state()) {
             emitter(current->copyWithoutError(model_, false));
@@ -62,7 +62,7 @@ protected:
     }
 
 private:
-    lirva::app::screens::current_play::CurrentPlayViewModel model_;
+    lirva::app::playback::CurrentPlayViewModel model_;
 };
 
 void BM_NativeSyncQueueWalk(benchmark::State &state) {
@@ -76,7 +76,7 @@ void BM_NativeSyncQueueWalk(benchmark::State &state) {
         deps.scheduler = &scheduler;
         CurrentPlayBloc bloc(deps, false);
         bloc.logger().setLogLevel(lirva::utils::LogLevel::warning);
-        lirva::app::screens::current_play::CurrentPlayViewModel model;
+        lirva::app::playback::CurrentPlayViewModel model;
         model.currentPlayModel = CurrentPlayModel(
             QStringLiteral("Bench"), CurrentPlayModel::Args{.current = 0, .songs = songs});
         model.playerStateType = lirva::app::services::common::PlayerStateType::play;
@@ -113,7 +113,7 @@ void BM_NativeSyncMatchByTitle(benchmark::State &state) {
     item.artist = QStringLiteral("Artist");
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            lirva::app::screens::current_play::native_sync::findNowPlayingSongIndex(model, item));
+            lirva::app::playback::native_sync::findNowPlayingSongIndex(model, item));
     }
 }
 BENCHMARK(BM_NativeSyncMatchByTitle)->Unit(benchmark::kMicrosecond);

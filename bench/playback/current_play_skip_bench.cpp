@@ -1,8 +1,8 @@
 // Skipping through a 500-song queue in virtual time, through the playback
 // services and the scriptable "/music" peer: CPU time and host calls per
 // skip, with the tail handed to the host 50 at a time as it runs low.
-#include "app/screens/current_play/current_play_bloc.h"
-#include "app/screens/current_play/current_play_manager.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_manager.h"
 #include "app/services/common/audio_service.h"
 #include "tests/support/music_channel_peer.h"
 #include "toolkit/binary_messenger.h"
@@ -18,12 +18,12 @@
 
 namespace {
 
-using lirva::app::screens::current_play::CurrentPlayBloc;
-using lirva::app::screens::current_play::CurrentPlayBlocDeps;
-using lirva::app::screens::current_play::CurrentPlayManager;
-using lirva::app::screens::current_play::CurrentPlayModel;
-using lirva::app::screens::current_play::ForwardCurrentPlayEvent;
-using lirva::app::screens::current_play::PlaySongsCurrentPlayEvent;
+using lirva::app::playback::CurrentPlayBloc;
+using lirva::app::playback::CurrentPlayBlocDeps;
+using lirva::app::playback::CurrentPlayManager;
+using lirva::app::playback::CurrentPlayModel;
+using lirva::app::playback::ForwardCurrentPlayEvent;
+using lirva::app::playback::PlaySongsCurrentPlayEvent;
 using lirva::app::services::common::AudioService;
 
 std::vector<lirva::app::apple::SongPtr> skipBenchSongs(int count) {

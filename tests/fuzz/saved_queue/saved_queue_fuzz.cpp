@@ -3,8 +3,8 @@
 // never throws; a restored queue's current index names one of its songs (or
 // is the saved value untouched when it named none), and what it writes reads
 // back to the same queue.
-#include "app/screens/current_play/current_play_model.h"
-#include "app/screens/current_play/saved_station_playback.h"
+#include "app/playback/current_play_model.h"
+#include "app/playback/saved_station_playback.h"
 #include "cache/cache_value_codec.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
@@ -12,8 +12,8 @@
 
 #include <cstdlib>
 
-using lirva::app::screens::current_play::CurrentPlayModel;
-using lirva::app::screens::current_play::SavedStationPlayback;
+using lirva::app::playback::CurrentPlayModel;
+using lirva::app::playback::SavedStationPlayback;
 using lirva::cache::CacheValueCodec;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -3,7 +3,7 @@
 // required-value error of a queue that is not a map; any other failure, a
 // queue song that cannot play, or a view model that does not equal itself
 // is a fault.
-#include "app/screens/current_play/current_play_view_model.h"
+#include "app/playback/current_play_view_model.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "utils/base_exception.h"
 #include "utils/bounded_json.h"
@@ -12,7 +12,7 @@
 
 namespace shared_session_map_fuzz {
 
-using lirva::app::screens::current_play::CurrentPlayViewModel;
+using lirva::app::playback::CurrentPlayViewModel;
 
 void run(const std::uint8_t *data, std::size_t size) {
     lirva::fuzz::ensureCoreApplication();

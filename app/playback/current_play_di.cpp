@@ -1,0 +1,197 @@
+#include "app/playback/current_play_di.h"
+
+#include "app/core/config/base_preferences.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/playback/current_play_app_playback.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_continuity_di.h"
+#include "app/playback/current_play_device_registry.h"
+#include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_resource_group.h"
+#include "app/playback/current_play_song_side.h"
+#include "app/services/common/audio_service.h"
+#include "app/services/common/play_control_service.h"
+#include "app/services/settings/settings_service.h"
+#include "app/services/settings/settings_store.h"
+#include "cache/feature_databases.h"
+#include "utils/qt_scheduler.h"
+#include "utils/random_source.h"
+
+#include <QtCore/QDir>
+
+namespace lirva::app::playback {
+
+namespace {
+
+using core::di::ServiceContainer;
+
+QCoro::Task<std::shared_ptr<cache::CurrentPlayDriftManager>> currentPlayMakeCache(QString folder) {
+    QDir().mkpath(folder);
+    co_return std::make_shared<cache::CurrentPlayDriftManager>(folder,
+                                                               utils::QtScheduler::instance());
+}
+
+std::optional<bool> currentPlaySetting(const services::settings::SettingsStore &store,
+                                       const QString &key) {
+    if (key == QLatin1String("showControlPanel")) {
+        return store.showControlPanel();
+    }
+    if (key == QLatin1String("infinitePlayback")) {
+        return store.infinitePlayback();
+    }
+    if (key == QLatin1String("autoPlay")) {
+        return store.autoPlay();
+    }
+    return std::nullopt;
+}
+
+// The bloc factory: the primary bloc binds the system player; a device bloc
+// mirrors the device whose id it carries.
+std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &container,
+                                                      bool bindNativeState,
+                                                      std::optional<QString> deviceId) {
+    CurrentPlayBlocDeps deps = currentPlayBlocDeps(container);
+    auto bloc =
+        std::make_shared<CurrentPlayBloc>(std::move(deps), bindNativeState, std::move(deviceId));
+    if (bindNativeState && bloc->deps().audio != nullptr) {
+        bloc->deps().audio->setPlaybackLink(bloc.get());
+    }
+    return bloc;
+}
+
+} // namespace
+
+CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
+    CurrentPlayBlocDeps deps;
+    deps.scheduler = &utils::QtScheduler::instance();
+    if (container.isRegistered<services::common::AudioService>()) {
+        deps.audio = container.get<services::common::AudioService>().get();
+    }
+    deps.manager = container.get<CurrentPlayManager>().get();
+    if (container.isRegistered<cache::CurrentPlayDriftManager>()) {
+        deps.cache = container.get<cache::CurrentPlayDriftManager>().get();
+    }
+    if (container.isRegistered<services::settings::SettingsStore>()) {
+        std::shared_ptr<services::settings::SettingsStore> store =
+            container.get<services::settings::SettingsStore>();
+        deps.boolSetting = [store](const QString &key) { return currentPlaySetting(*store, key); };
+    }
+    if (container.isRegistered<CurrentPlayAppSettings>()) {
+        deps.playback.settings = container.get<CurrentPlayAppSettings>().get();
+    }
+    if (container.isRegistered<CurrentPlayBasicSongRules>()) {
+        deps.playback.songs = container.get<CurrentPlayBasicSongRules>().get();
+    }
+    if (container.isRegistered<CurrentPlaySongSideArtists>()) {
+        deps.playback.artists = container.get<CurrentPlaySongSideArtists>().get();
+    }
+    deps.continuity = currentPlayContinuityDeps(container);
+    return deps;
+}
+
+void CurrentPlayDi::registerServiceBaseScope(ServiceContainer &container,
+                                             core::di::Environment environment) {
+    Q_UNUSED(environment);
+    const QString folder =
+        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+    container.registerSingletonAsync<cache::CurrentPlayDriftManager>(
+        [folder]() { return currentPlayMakeCache(folder); });
+    container.registerLazySingleton<CurrentPlayManager>(
+        []() { return std::make_shared<CurrentPlayManager>(); });
+}
+
+void CurrentPlayDi::registerScreenBaseScope(ServiceContainer &container) {
+    Q_UNUSED(container);
+}
+
+void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
+                                            core::di::Environment environment) {
+    Q_UNUSED(environment);
+    ServiceContainer *c = &container;
+    container.registerLazySingleton<CurrentPlayAppSettings>([c]() {
+        std::shared_ptr<services::settings::SettingsService> service;
+        std::shared_ptr<services::settings::SettingsStore> store;
+        if (c->isRegistered<services::settings::SettingsService>()) {
+            service = c->get<services::settings::SettingsService>();
+        }
+        if (c->isRegistered<services::settings::SettingsStore>()) {
+            store = c->get<services::settings::SettingsStore>();
+        }
+        return std::make_shared<CurrentPlayAppSettings>(std::move(service), std::move(store));
+    });
+    container.registerLazySingleton<CurrentPlayBasicSongRules>([c]() {
+        return std::make_shared<CurrentPlayBasicSongRules>(
+            std::make_shared<utils::SystemRandomSource>(), currentPlaySongSideHooks(*c));
+    });
+    if (currentPlayHasSongSide(container)) {
+        container.registerLazySingleton<CurrentPlaySongSideArtists>(
+            [c]() { return std::make_shared<CurrentPlaySongSideArtists>(*c); });
+    }
+    container.registerLazySingleton<CurrentPlayBloc>(
+        [c]() { return currentPlayBuildBloc(*c, true, std::nullopt); });
+    container.registerLazySingleton<CurrentPlayDeviceRegistry>([c]() {
+        auto registry = std::make_shared<CurrentPlayDeviceRegistry>(
+            c->get<CurrentPlayBloc>(),
+            [c](const QString &deviceId) { return currentPlayBuildBloc(*c, false, deviceId); });
+        (void)c->get<CurrentPlayManager>();
+        return registry;
+    });
+    container.registerLazySingleton<services::common::PlayControlService>([c]() {
+        services::common::PlayControlService::Actions actions;
+        actions.openRoute = [c]() {
+            if (c->isRegistered<core::navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(core::navigation::NavigationDi::kHomeName))) {
+                core::navigation::CurrentPlayNavigate::open(
+                    *core::navigation::NavigationDi::homeI(*c));
+            }
+        };
+        actions.refreshNative = [c]() {
+            CurrentPlayDi::bloc(*c)->add(std::make_shared<RefreshNativeCurrentPlayEvent>());
+        };
+        return std::make_shared<services::common::PlayControlService>(
+            utils::QtScheduler::instance(), std::move(actions));
+    });
+    // The play buttons of album and playlist groups; the loading of a
+    // group's songs is bound by the feature that owns it.
+    container.registerLazySingleton<CurrentPlayResourceGroupPlayback>([c]() {
+        CurrentPlayResourceGroupPlayback::Hooks hooks;
+        hooks.bloc = [c]() { return CurrentPlayDi::bloc(*c); };
+        services::common::AudioService *audio = nullptr;
+        if (c->isRegistered<services::common::AudioService>()) {
+            audio = c->get<services::common::AudioService>().get();
+        }
+        return std::make_shared<CurrentPlayResourceGroupPlayback>(
+            audio, c->get<services::common::PlayControlService>().get(), std::move(hooks));
+    });
+}
+
+std::shared_ptr<CurrentPlayBloc> CurrentPlayDi::bloc(ServiceContainer &container) {
+    auto primary = container.get<CurrentPlayBloc>();
+    if (const auto registry = deviceRegistry(container)) {
+        return registry->activeBloc();
+    }
+    return primary;
+}
+
+std::shared_ptr<CurrentPlayDeviceRegistry>
+CurrentPlayDi::deviceRegistry(ServiceContainer &container) {
+    if (!container.isRegistered<CurrentPlayDeviceRegistry>()) {
+        return nullptr;
+    }
+    const auto primary = container.get<CurrentPlayBloc>();
+    auto registry = container.get<CurrentPlayDeviceRegistry>();
+    return registry->owns(primary.get()) ? registry : nullptr;
+}
+
+std::shared_ptr<CurrentPlayManager> CurrentPlayDi::manager(ServiceContainer &container) {
+    return container.get<CurrentPlayManager>();
+}
+
+std::shared_ptr<cache::DriftManager> CurrentPlayDi::cacheManager(ServiceContainer &container) {
+    return container.get<cache::CurrentPlayDriftManager>();
+}
+
+} // namespace lirva::app::playback

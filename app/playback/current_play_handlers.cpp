@@ -1,0 +1,40 @@
+#include "app/playback/current_play_handlers.h"
+
+#include "app/playback/current_play_manager.h"
+
+namespace lirva::app::playback {
+
+bool hasNativeQueueFailure(const CurrentPlayState &state) {
+    if (!state.error()) {
+        return false;
+    }
+    return state.data() && state.data()->loadingSongCatalogId.has_value();
+}
+
+bool currentPlayUsableSong(const apple::SongPtr &song) {
+    return song && song->canUseSongId() && song->attributes && song->attributes->durationInMillis &&
+           song->attributes->playParams && song->loadedIsrc != apple::LoadedState::unavailable;
+}
+
+std::optional<QString> currentPlayCatalogId(const apple::SongPtr &song) {
+    return song ? song->catalogueKey() : std::nullopt;
+}
+
+bool currentPlayRemoteControl(const CurrentPlayBloc &bloc) {
+    return bloc.isRemoteControlMode();
+}
+
+bool currentPlayListeningController(const CurrentPlayBloc &bloc) {
+    return bloc.deps().manager && bloc.deps().manager->isListeningController();
+}
+
+std::vector<apple::SongPtr> currentPlaySongs(const CurrentPlayViewModel &data) {
+    return data.currentPlayModel ? data.currentPlayModel->copySongs()
+                                 : std::vector<apple::SongPtr>{};
+}
+
+qint64 currentPlayNow(const CurrentPlayBloc &bloc) {
+    return bloc.scheduler().nowMs();
+}
+
+} // namespace lirva::app::playback

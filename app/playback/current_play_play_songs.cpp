@@ -1,0 +1,374 @@
+// Starting a queue: recents, ordering, the restore at start, shared-session
+// states, the same-queue shortcut and the native start.
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_errors.h"
+#include "app/playback/current_play_events.h"
+#include "app/playback/current_play_handlers.h"
+#include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_play_songs_run.h"
+#include "app/services/common/audio_service.h"
+#include "app/services/common/playback_operation.h"
+#include "utils/spawn.h"
+#include "utils/x_string.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lirva::app::playback {
+
+namespace {
+
+using services::common::PlaybackOperation;
+using services::common::PlaybackOperationCancelled;
+using services::common::RepeatState;
+
+constexpr int kPlaySongsCachedLookup = 25;
+constexpr int kPlaySongsWarmLookup = 100;
+constexpr qint64 kPlaySongsWarmDelayMs = 100;
+constexpr int kPlaySongsGoToReach = 3;
+constexpr double kPlaySongsMinPendingSeek = 0.5;
+
+QStringList playSongsIsrcKeys(const std::vector<apple::SongPtr> &songs, int limit) {
+    QStringList keys;
+    for (const auto &song : songs) {
+        if (keys.size() >= limit) {
+            break;
+        }
+        if (const auto key = song ? song->isrcKey() : std::nullopt) {
+            keys << *key;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+namespace {
+
+// The song-cache warm-up 100 ms after the start: resolves the songs further
+// down the queue before they are needed.
+void playSongsScheduleWarmUp(CurrentPlayBloc &bloc, std::shared_ptr<PlaybackOperation> operation,
+                             QStringList keys) {
+    auto *rules = bloc.deps().playback.songs;
+    if (!rules || keys.isEmpty()) {
+        return;
+    }
+    auto alive = bloc.aliveToken();
+    CurrentPlayBloc *target = &bloc;
+    bloc.scheduler().schedule(
+        kPlaySongsWarmDelayMs, nullptr, [alive, target, operation, rules, keys]() {
+            if (!*alive || target->isClosing() || (operation && !operation->isActive())) {
+                return;
+            }
+            rules->warmSongsByIsrc(keys);
+        });
+}
+
+// H: the queue already loaded, in any order; nothing when it is another one.
+QCoro::Task<std::optional<CurrentPlayViewModel>>
+playSongsSameQueueAsync(PlaySongsRun *run, CurrentPlayViewModel previous,
+                        std::vector<apple::SongPtr> songs) {
+    if (previous.isStationPlayback() || !previous.currentPlayModel) {
+        co_return std::nullopt;
+    }
+    const auto &before = *previous.currentPlayModel;
+    const auto eventSongs = run->event.model.copySongs();
+    if (!before.songs() || eventSongs.size() != before.songs()->size()) {
+        co_return std::nullopt;
+    }
+    for (const auto &song : eventSongs) {
+        const auto key = song->isrcKey();
+        if (!key || !before.songsByIsrc().contains(*key)) {
+            co_return std::nullopt;
+        }
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.playerStateType = PlayerStateType::play;
+    changes.currentPlayModel = run->ordered(songs);
+    const auto firstKey = songs.empty() ? std::nullopt : songs.front()->isrcKey();
+    const auto found =
+        firstKey ? before.indexByIsrc().constFind(*firstKey) : before.indexByIsrc().constEnd();
+    if (found != before.indexByIsrc().constEnd()) {
+        const int move = *found - before.current().value_or(0);
+        if (std::abs(move) <= kPlaySongsGoToReach && run->event.origin != FromPlayState::retry &&
+            previous.shuffleState == ShuffleState::shuffle && !run->remote) {
+            if (auto *audio = run->audio()) {
+                co_await audio->goToAsync(move);
+                run->check();
+            }
+            co_return previous.copyWith(changes, run->bloc.scheduler());
+        }
+    }
+    changes.loadedSongsCount = co_await playSongsNativeAsync(run, songs, true);
+    if (run->remote) {
+        changes.playbackPosition = 0.0;
+        changes.timestamp = currentPlayNow(run->bloc);
+    }
+    co_return previous.copyWith(changes, run->bloc.scheduler());
+}
+
+// D to F: every source but the restore.
+QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
+    const auto &event = run->event;
+    const bool fromSession = event.origin == FromPlayState::sharedSession;
+    auto songs = event.model.copySongs();
+    if (!event.keepQueueOrder && run->shuffle == ShuffleState::shuffle && run->rules()) {
+        songs = run->rules()->shuffle(std::move(songs));
+    }
+    if (event.song) {
+        if (event.keepQueueOrder) {
+            int index = -1;
+            if (event.model.current()) {
+                index = *event.model.current();
+            } else {
+                const auto found = std::find(songs.begin(), songs.end(), event.song);
+                index = found == songs.end() ? -1 : static_cast<int>(found - songs.begin());
+            }
+            songs = playSongsRotate(std::move(songs), index);
+        } else if (run->rules()) {
+            songs = co_await run->rules()->sortSongsAudioAsync(std::move(songs), event.song);
+        } else {
+            const auto found = std::find(songs.begin(), songs.end(), event.song);
+            songs = playSongsRotate(std::move(songs), static_cast<int>(found - songs.begin()));
+        }
+        run->check();
+    }
+    const auto before = run->current();
+    if (!fromSession && run->bloc.deps().manager) {
+        CurrentPlayViewModel::Changes proposal;
+        proposal.currentPlayModel = run->ordered(songs);
+        proposal.playerStateType = event.initialPlayerState.value_or(PlayerStateType::play);
+        proposal.playbackPosition = event.position.value_or(0.0);
+        proposal.shuffleState = run->shuffle;
+        proposal.clearStationPlayback = true;
+        const auto base = before.data().value_or(CurrentPlayViewModel{});
+        const bool taken = co_await run->bloc.deps().manager->requestListeningControllerIntent(
+            base.copyWith(proposal, run->bloc.scheduler()));
+        if (taken) {
+            co_return;
+        }
+        run->check();
+    }
+    const auto loadingId = [&songs]() {
+        return songs.empty() ? std::nullopt : currentPlayCatalogId(songs.front());
+    };
+    const auto stateBefore = run->current();
+    const std::optional<CurrentPlayViewModel> previous = stateBefore.data();
+    const bool failedBefore = hasNativeQueueFailure(stateBefore);
+    playSongsBeginProjection(run);
+
+    CurrentPlayViewModel::Changes loading;
+    loading.playerStateType = fromSession ? event.initialPlayerState.value_or(PlayerStateType::play)
+                                          : PlayerStateType::pause;
+    loading.shuffleState = run->shuffle;
+    loading.repeatState = run->repeat;
+    loading.playbackPosition = event.position;
+    loading.timestamp = event.timestamp;
+    loading.wsEpoch = event.wsEpoch;
+    loading.sharedTrackInstanceId = event.sharedTrackInstanceId;
+    loading.currentPlayModel = run->ordered(songs);
+    if (run->remote) {
+        loading.clearLoadingSongCatalogId = true;
+    } else {
+        loading.loadingSongCatalogId = loadingId();
+    }
+    loading.isReplenishing = false;
+    loading.infinitePlayback = run->infinite;
+    loading.clearStationPlayback = true;
+    run->publish(stateBefore.copyWithoutError(
+        previous.value_or(CurrentPlayViewModel{}).copyWith(loading, run->bloc.scheduler()), true));
+
+    auto *audio = run->audio();
+    if (!fromSession && !run->remote && audio) {
+        co_await audio->pauseAsync();
+        run->check();
+    }
+    if (auto *rules = run->rules()) {
+        const auto keys = playSongsIsrcKeys(songs, static_cast<int>(songs.size()));
+        const auto cached =
+            co_await rules->cachedSongsByIsrcAsync(keys.mid(0, kPlaySongsCachedLookup));
+        run->check();
+        if (!cached.empty()) {
+            QHash<QString, apple::SongPtr> byKey;
+            for (const auto &song : cached) {
+                if (const auto key = song ? song->isrcKey() : std::nullopt) {
+                    byKey.insert(*key, song);
+                }
+            }
+            const std::size_t limit = std::min<std::size_t>(
+                songs.size(), static_cast<std::size_t>(kPlaySongsCachedLookup));
+            for (std::size_t i = 0; i < limit; ++i) {
+                if (const auto key = songs[i]->isrcKey(); key && byKey.contains(*key)) {
+                    songs[i] = byKey.value(*key);
+                }
+            }
+        }
+    }
+    if (event.keepQueueOrder && !run->remote && !songs.empty() &&
+        !currentPlayUsableSong(songs.front())) {
+        if (auto *rules = run->rules()) {
+            auto refreshed = co_await rules->refreshSongByCacheAsync(songs.front());
+            run->check();
+            if (refreshed) {
+                songs.front() = std::move(refreshed);
+            }
+        }
+        if (!currentPlayUsableSong(songs.front())) {
+            throw CurrentPlayStateError(
+                QStringLiteral("Shared playback target is unavailable on this device: ") +
+                currentPlayCatalogId(songs.front()).value_or(QString()));
+        }
+    }
+    playSongsScheduleWarmUp(run->bloc, event.operation,
+                            playSongsIsrcKeys(songs, kPlaySongsWarmLookup));
+
+    if (fromSession) {
+        const bool wantPlay = event.initialPlayerState != PlayerStateType::pause;
+        int loaded = 0;
+        if (run->remote) {
+            run->log().i(QStringLiteral("Apply WS state without native playback: Remote Control "
+                                        "mode"),
+                         playSongsTag());
+        } else {
+            loaded = co_await playSongsNativeAsync(run, songs, wantPlay);
+        }
+        run->check();
+        const auto state = run->current();
+        if (!state.data()) {
+            run->publish(state.copyWithoutError(std::nullopt, false));
+            co_return;
+        }
+        CurrentPlayViewModel::Changes changes;
+        changes.playerStateType = wantPlay ? PlayerStateType::play : PlayerStateType::pause;
+        changes.shuffleState = run->shuffle;
+        changes.repeatState = run->repeat;
+        changes.currentPlayModel = run->ordered(songs);
+        changes.loadedSongsCount = loaded;
+        if (run->remote) {
+            changes.clearLoadingSongCatalogId = true;
+        } else {
+            changes.loadingSongCatalogId = loadingId();
+        }
+        if (!run->remote && event.position && *event.position > kPlaySongsMinPendingSeek) {
+            changes.pendingSeekPosition = event.position;
+        } else {
+            changes.clearPendingSeekPosition = true;
+        }
+        changes.playbackPosition = event.position;
+        changes.timestamp = event.timestamp;
+        changes.wsEpoch = event.wsEpoch;
+        run->publish(
+            state.copyWithoutError(state.data()->copyWith(changes, run->bloc.scheduler()), false));
+        co_return;
+    }
+
+    if (!failedBefore && previous && previous->currentPlayModel &&
+        previous->currentPlayModel->songs() && !previous->currentPlayModel->songs()->empty()) {
+        auto same = co_await playSongsSameQueueAsync(run, *previous, songs);
+        if (same) {
+            CurrentPlayViewModel::Changes changes;
+            changes.shuffleState = run->shuffle;
+            changes.repeatState = run->repeat;
+            if (run->remote) {
+                changes.clearLoadingSongCatalogId = true;
+                changes.playbackPosition = 0.0;
+                changes.timestamp = currentPlayNow(run->bloc);
+                changes.clearPendingSeekPosition = true;
+            } else {
+                changes.loadingSongCatalogId = loadingId();
+            }
+            run->publish(run->current().copyWithoutError(
+                same->copyWith(changes, run->bloc.scheduler()), false));
+            co_return;
+        }
+    }
+
+    const int loaded = co_await playSongsNativeAsync(run, songs, true);
+    run->check();
+    const auto state = run->current();
+    CurrentPlayViewModel::Changes changes;
+    changes.currentPlayModel = run->ordered(songs);
+    changes.shuffleState = run->shuffle;
+    changes.repeatState = run->repeat;
+    changes.playerStateType = PlayerStateType::play;
+    changes.loadedSongsCount = loaded;
+    changes.infinitePlayback = run->infinite;
+    changes.clearStationPlayback = true;
+    changes.isReplenishing = false;
+    if (run->remote) {
+        changes.playbackPosition = 0.0;
+        changes.timestamp = currentPlayNow(run->bloc);
+        changes.clearLoadingSongCatalogId = true;
+        changes.clearPendingSeekPosition = true;
+    } else {
+        changes.loadingSongCatalogId = loadingId();
+    }
+    const auto base = state.data().value_or(CurrentPlayViewModel{});
+    run->publish(state.copyWithoutError(base.copyWith(changes, run->bloc.scheduler()), false));
+}
+
+QCoro::Task<void> playSongsBodyAsync(PlaySongsRun *run) {
+    auto &bloc = run->bloc;
+    const auto &event = run->event;
+    const auto &deps = bloc.deps();
+    run->remote = currentPlayRemoteControl(bloc);
+
+    std::optional<bool> infinite =
+        deps.boolSetting ? deps.boolSetting(QStringLiteral("infinitePlayback")) : std::nullopt;
+    if (!infinite && deps.playback.settings) {
+        infinite = co_await deps.playback.settings->infinitePlaybackAsync();
+    }
+    run->infinite = infinite.value_or(false);
+    run->check();
+
+    const auto &sourceId = event.model.sourceId();
+    if (utils::XNAppleString::isPlaylist(sourceId) && deps.playback.playlistRecent) {
+        deps.playback.playlistRecent(*sourceId);
+    } else if (utils::XNAppleString::isAlbum(sourceId) && deps.playback.albumRecent) {
+        deps.playback.albumRecent(*sourceId);
+    }
+
+    if (auto *audio = run->audio()) {
+        run->repeat = co_await audio->getRepeatMode();
+        run->check();
+    }
+    int shuffleIndex = 0;
+    if (auto *settings = deps.playback.settings) {
+        shuffleIndex = co_await settings->shuffleAsync();
+        run->check();
+    }
+    run->shuffle = shuffleIndex == 1 ? ShuffleState::shuffle : ShuffleState::none;
+    if (event.initialShuffleState) {
+        run->shuffle = *event.initialShuffleState;
+        const int index = run->shuffle == ShuffleState::shuffle ? 1 : 0;
+        if (index != shuffleIndex && deps.playback.settings) {
+            deps.playback.settings->setShuffle(index);
+        }
+    }
+    if (event.origin == FromPlayState::cacheLoad) {
+        co_await playSongsRestoreAsync(run);
+    } else {
+        co_await playSongsStartAsync(run);
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> PlaySongsCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
+                                                         bloc::Emitter<CurrentPlayState> emitter) {
+    const CurrentPlayCompletionGuard guard(completer);
+    playSongsCheck(operation);
+    PlaySongsRun run{emitter, bloc, *this};
+    try {
+        co_await playSongsBodyAsync(&run);
+    } catch (const PlaybackOperationCancelled &) {
+        throw;
+    } catch (...) {
+        if (completer) {
+            completer->fail(std::current_exception());
+        }
+        throw;
+    }
+}
+
+} // namespace lirva::app::playback

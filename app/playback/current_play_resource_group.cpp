@@ -1,0 +1,58 @@
+#include "app/playback/current_play_resource_group.h"
+
+#include "app/apple/common/resource.h"
+#include "app/apple/song/song.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/services/common/audio_service.h"
+#include "app/services/common/play_control_service.h"
+
+namespace lirva::app::playback {
+
+CurrentPlayResourceGroupPlayback::CurrentPlayResourceGroupPlayback(
+    services::common::AudioService *audio, services::common::PlayControlService *playControl,
+    Hooks hooks)
+    : audio_(audio), playControl_(playControl), hooks_(std::move(hooks)) {}
+
+QCoro::Task<void> CurrentPlayResourceGroupPlayback::stopAsync() {
+    if (audio_) {
+        co_await audio_->stopAsync();
+    }
+}
+
+QCoro::Task<std::vector<apple::Song>>
+CurrentPlayResourceGroupPlayback::loadCollectionSourcesAsync(components::ResourceList resources) {
+    if (!hooks_.loadSongs) {
+        co_return std::vector<apple::Song>{};
+    }
+    co_return co_await hooks_.loadSongs(std::move(resources));
+}
+
+void CurrentPlayResourceGroupPlayback::playSongs(const QString &name,
+                                                 std::vector<apple::Song> songs,
+                                                 const components::ResourceList &resources) {
+    const auto bloc = hooks_.bloc ? hooks_.bloc() : nullptr;
+    if (!bloc || songs.empty()) {
+        return;
+    }
+    std::vector<apple::SongPtr> queue;
+    queue.reserve(songs.size());
+    for (auto &song : songs) {
+        queue.push_back(std::make_shared<apple::Song>(std::move(song)));
+    }
+    auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
+    event->model = CurrentPlayModel(
+        name, CurrentPlayModel::Args{0, std::move(queue), std::nullopt, resources});
+    event->song = event->model.currentSong();
+    bloc->add(std::move(event));
+    if (playControl_) {
+        playControl_->open();
+    }
+}
+
+void CurrentPlayResourceGroupPlayback::logPlayAll(const QString &type) {
+    if (hooks_.logPlayAll) {
+        hooks_.logPlayAll(type);
+    }
+}
+
+} // namespace lirva::app::playback

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/components/play_resource_group.h"
+
+#include <functional>
+#include <memory>
+
+namespace lirva::app::services::common {
+class AudioService;
+class PlayControlService;
+} // namespace lirva::app::services::common
+
+namespace lirva::app::playback {
+
+class CurrentPlayBloc;
+
+// The play buttons of album and playlist groups, over current play: the
+// queue goes to the bloc of the selected device and the now-playing page
+// opens through the play-control service. Loading the songs of the group
+// and the analytics event come from their own features through the hooks.
+class CurrentPlayResourceGroupPlayback final : public components::ResourceGroupPlayback {
+public:
+    struct Hooks {
+        // The bloc that receives commands now (the selected device's).
+        std::function<std::shared_ptr<CurrentPlayBloc>()> bloc;
+        std::function<QCoro::Task<std::vector<apple::Song>>(components::ResourceList resources)>
+            loadSongs;
+        std::function<void(const QString &type)> logPlayAll;
+    };
+
+    CurrentPlayResourceGroupPlayback(services::common::AudioService *audio,
+                                     services::common::PlayControlService *playControl,
+                                     Hooks hooks);
+
+    QCoro::Task<void> stopAsync() override;
+    QCoro::Task<std::vector<apple::Song>>
+    loadCollectionSourcesAsync(components::ResourceList resources) override;
+    void playSongs(const QString &name, std::vector<apple::Song> songs,
+                   const components::ResourceList &resources) override;
+    void logPlayAll(const QString &type) override;
+
+private:
+    services::common::AudioService *audio_;
+    services::common::PlayControlService *playControl_;
+    Hooks hooks_;
+};
+
+} // namespace lirva::app::playback

@@ -1,0 +1,653 @@
+// Mirroring a shared session in current play: committed session states
+// (SyncWsPlayEvent), seeks on the slider while only steering the session,
+// catalogue songs for shared-queue placeholders, and songs resolved by ISRC
+// for the local queue with a small top-up of the system player's queue.
+#include "app/playback/current_play_shared_session.h"
+
+#include "app/apple/song/song_queue_rules.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_events.h"
+#include "app/playback/current_play_manager.h"
+#include "app/services/common/audio_service.h"
+#include "utils/dynamic_casts.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QSet>
+
+#include <cmath>
+
+namespace lirva::app::playback {
+
+namespace {
+
+using services::common::AudioService;
+using QvStateChangesOf = bloc::QvStateChanges<CurrentPlayViewModel>;
+
+// Without a session link, a follower corrects only drift it can hear.
+constexpr double kSharedSessionLooseDrift = 3.0;
+// Never seek this close to the end: the next song would start twice.
+constexpr double kSharedSessionEndGuard = 2.0;
+// A snapshot older than this is not advanced: the session clock is stale.
+constexpr qint64 kSharedSessionMaxLatencyMs = 60'000;
+// A native move of more songs than this is slower than a reload.
+constexpr int kSharedSessionFastMoves = 3;
+constexpr int kSharedSessionTopUp = 5;
+
+QString sharedSessionKeyText(const std::optional<QString> &key) {
+    return key.value_or(QStringLiteral("null"));
+}
+
+QString sharedSessionNumber(double value) {
+    return QString::number(value, 'g', 12);
+}
+
+// The diagnostic lines go to the debug console, not to the bloc's logger.
+void sharedSessionPrint(const CurrentPlayBloc &bloc, const QString &line) {
+    const CurrentPlayManager *manager = bloc.deps().manager;
+    if (manager != nullptr && manager->debugPrint) {
+        manager->debugPrint(line);
+    } else {
+        qDebug().noquote() << line;
+    }
+}
+
+bool sharedSessionHasLink(const CurrentPlayBloc &bloc) {
+    return bloc.deps().manager != nullptr && bloc.deps().manager->activeShareLink().has_value();
+}
+
+apple::SongPtr sharedSessionCurrentSong(const CurrentPlayViewModel &model) {
+    return model.currentPlayModel ? model.currentPlayModel->currentSong() : nullptr;
+}
+
+std::optional<QString> sharedSessionSongKey(const apple::SongPtr &song) {
+    return song ? song->isrcKey() : std::nullopt;
+}
+
+std::optional<QString> sharedSessionCatalogId(const apple::SongPtr &song) {
+    return song ? song->catalogueKey() : std::nullopt;
+}
+
+bool sharedSessionNotBlank(const std::optional<QString> &text) {
+    return text && !text->trimmed().isEmpty();
+}
+
+// The native queue failed to start: the state carries an error while a song
+// is still loading.
+bool sharedSessionHasNativeQueueFailure(const CurrentPlayState &state) {
+    return state.error() != nullptr && state.data() && state.data()->loadingSongCatalogId;
+}
+
+template <typename E, std::size_t N>
+std::optional<E> sharedSessionEnum(const toolkit::Value &value, const E (&values)[N]) {
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const qint64 index = value.get<qint64>();
+        if (index >= 0 && index < static_cast<qint64>(N)) {
+            return values[index];
+        }
+    } else if (value.is_string()) {
+        const QString name = toolkit::toQString(value.get<std::string>());
+        for (const E candidate : values) {
+            if (services::common::valueName(candidate).compare(name, Qt::CaseInsensitive) == 0) {
+                return candidate;
+            }
+        }
+    }
+    qWarning().noquote() << "Cast as exception: no enum value for"
+                         << toolkit::toQString(value.dump());
+    return std::nullopt;
+}
+
+std::shared_ptr<PlaySongsCurrentPlayEvent> sharedSessionReload(const CurrentPlayBloc &bloc,
+                                                               const CurrentPlayViewModel &target) {
+    auto play = std::make_shared<PlaySongsCurrentPlayEvent>();
+    play->song = sharedSessionCurrentSong(target);
+    play->model = *target.currentPlayModel;
+    play->origin = FromPlayState::sharedSession;
+    play->initialPlayerState = target.playerStateType;
+    play->position = target.playbackPosition;
+    play->timestamp = target.timestamp;
+    play->wsEpoch = target.wsEpoch;
+    play->sharedTrackInstanceId = target.sharedTrackInstanceId;
+    play->initialShuffleState = target.shuffleState;
+    play->keepQueueOrder = sharedSessionHasLink(bloc);
+    return play;
+}
+
+} // namespace
+
+bool nowPlayingMatchesSong(const std::optional<services::common::NowPlayingItem> &item,
+                           const apple::SongPtr &song) {
+    if (!item || !song) {
+        return false;
+    }
+    const QString itemId = item->id.value_or(QString()).trimmed();
+    const std::optional<QString> catalogId = song->catalogueKey();
+    if (!itemId.isEmpty() && catalogId && itemId == catalogId->trimmed()) {
+        return true;
+    }
+    const std::optional<QString> itemKey = currentPlayIsrcKey(item->isrc);
+    if (itemKey && itemKey == song->isrcKey()) {
+        return true;
+    }
+    const QString title = item->title.value_or(QString()).trimmed().toLower();
+    if (title.isEmpty()) {
+        return false;
+    }
+    const auto &attributes = song->attributes;
+    const QString name =
+        attributes && attributes->name ? attributes->name->trimmed().toLower() : QString();
+    if (title != name) {
+        return false;
+    }
+    const QString artist = item->artist.value_or(QString()).trimmed().toLower();
+    if (artist.isEmpty()) {
+        return true;
+    }
+    return attributes && attributes->artistName &&
+           artist == attributes->artistName->trimmed().toLower();
+}
+
+bool sharedSessionIsSamePlaylist(const std::optional<CurrentPlayModel> &previous,
+                                 const std::optional<CurrentPlayModel> &target) {
+    if (!previous || !target) {
+        return false;
+    }
+    if (previous->sourceId() && previous->sourceId() == target->sourceId()) {
+        return true;
+    }
+    if (!previous->songs() || !target->songs() ||
+        previous->songs()->size() != target->songs()->size()) {
+        return false;
+    }
+    for (const apple::SongPtr &song : *previous->songs()) {
+        const std::optional<QString> key = sharedSessionSongKey(song);
+        if (!key || !target->songsByIsrc().contains(*key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int sharedSessionRelativeIndex(const std::optional<CurrentPlayModel> &previous,
+                               const std::optional<CurrentPlayModel> &target) {
+    if (!previous || !target) {
+        return 0;
+    }
+    const std::optional<QString> key = sharedSessionSongKey(target->currentSong());
+    if (!key || !previous->indexByIsrc().contains(*key)) {
+        return 0;
+    }
+    return previous->indexByIsrc().value(*key) - previous->current().value_or(0);
+}
+
+CurrentPlayViewModel CurrentPlayViewModel::fromWsMap(const toolkit::Value &map,
+                                                     const std::optional<QString> &storefront,
+                                                     std::shared_ptr<const ElapsedClock> clock) {
+    using utils::DynamicCasts;
+    static constexpr RepeatState kRepeats[] = {RepeatState::none, RepeatState::one,
+                                               RepeatState::all};
+    static constexpr ShuffleState kShuffles[] = {ShuffleState::none, ShuffleState::shuffle};
+    static constexpr PlayerStateType kStates[] = {PlayerStateType::none, PlayerStateType::play,
+                                                  PlayerStateType::pause, PlayerStateType::stop};
+    const auto field = [&map](const char *key) -> const toolkit::Value & {
+        return DynamicCasts::field(map, key);
+    };
+    CurrentPlayViewModel model;
+    model.showControlPanel = DynamicCasts::asBool(field("showControlPanel"));
+    if (const toolkit::Value *item = DynamicCasts::asMap(field("nowPlayingItem"))) {
+        model.nowPlayingItem = NowPlayingItem::fromMap(*item);
+    }
+    const toolkit::Value &queue = field("currentPlayModel");
+    if (!queue.is_null()) {
+        model.currentPlayModel =
+            CurrentPlayModel::fromDtoMap(DynamicCasts::asrMap(queue), storefront, true);
+    }
+    model.repeatState = sharedSessionEnum(field("repeatState"), kRepeats);
+    model.shuffleState = sharedSessionEnum(field("shuffleState"), kShuffles);
+    model.playerStateType = sharedSessionEnum(field("playerStateType"), kStates);
+    model.playbackPosition = DynamicCasts::asDouble(field("playbackPosition"));
+    model.timestamp = DynamicCasts::asInt(field("timestamp"));
+    model.remoteElapsedClock = std::move(clock);
+    model.wsEpoch = DynamicCasts::asInt(field("epoch"));
+    if (const auto skipped = DynamicCasts::asInt(field("stationSearchSkippedCount"))) {
+        model.stationSearchSkippedCount = static_cast<int>(*skipped);
+    }
+    model.sharedTrackInstanceId = DynamicCasts::asString(field("sharedTrackInstanceId"));
+    model.loadingSongCatalogId = DynamicCasts::asString(field("loadingSongCatalogId"));
+    model.stationId = DynamicCasts::asString(field("stationId"));
+    model.stationTitle = DynamicCasts::asString(field("stationTitle"));
+    return model;
+}
+
+// SyncWsPlayEvent.
+
+QString SyncWsPlayEvent::toString() const {
+    return QStringLiteral("SyncWsPlayEvent ") + model.toString();
+}
+
+bool SyncWsPlayEvent::stillCurrent() const {
+    return !isCurrent || isCurrent();
+}
+
+void SyncWsPlayEvent::add(CurrentPlayBloc &bloc, std::shared_ptr<CurrentPlayEvent> event) const {
+    if (raise) {
+        raise(std::move(event));
+    } else {
+        bloc.add(std::move(event));
+    }
+}
+
+QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
+                                               bloc::Emitter<CurrentPlayState> emitter) {
+    if (!stillCurrent()) {
+        co_return;
+    }
+    std::optional<CurrentPlayState> state = emitter.state();
+    if (!state) {
+        co_return;
+    }
+    const bool remote = bloc.isRemoteControlMode();
+    const CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
+    // The bloc may be closed and gone while the player answers.
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+
+    if (state->data() && *state->data() == model) {
+        if (remote && state->isLoading() && model.currentPlayModel) {
+            emitter(state->copyWithoutError(previous, false));
+        }
+        co_return;
+    }
+
+    // A snapshot without a queue moves only the player: the local queue stays.
+    CurrentPlayViewModel target = model;
+    if (!model.currentPlayModel && previous.currentPlayModel) {
+        CurrentPlayViewModel::Changes changes;
+        changes.playbackPosition = model.playbackPosition;
+        changes.timestamp = model.timestamp;
+        changes.wsEpoch = model.wsEpoch;
+        changes.playerStateType = model.playerStateType;
+        target = previous.copyWith(changes, bloc.scheduler());
+    }
+    if (!target.currentPlayModel) {
+        co_return;
+    }
+
+    const apple::SongPtr previousSong = sharedSessionCurrentSong(previous);
+    const std::optional<QString> previousKey = sharedSessionSongKey(previousSong);
+    const std::optional<QString> targetKey = sharedSessionSongKey(sharedSessionCurrentSong(target));
+    // A repeated track of the shared queue has the same ISRC but another
+    // instance: that is a song change too.
+    const bool songChanged = previous.sharedTrackInstanceId && target.sharedTrackInstanceId
+                                 ? previous.sharedTrackInstanceId != target.sharedTrackInstanceId
+                                 : previousKey != targetKey;
+    AudioService *audio = bloc.deps().audio;
+
+    if (songChanged && remote) {
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Silent Control song change: ") +
+                                     sharedSessionKeyText(previousKey) + QStringLiteral(" -> ") +
+                                     sharedSessionKeyText(targetKey));
+        CurrentPlayViewModel::Changes changes;
+        changes.clearLoadingSongCatalogId = true;
+        changes.clearPendingSeekPosition = true;
+        emitter(state->copyWithoutError(target.copyWith(changes, bloc.scheduler()), false));
+        if (bloc.deps().playback.sliderChanged) {
+            bloc.deps().playback.sliderChanged();
+        }
+        co_return;
+    }
+
+    if (songChanged) {
+        if (sharedSessionIsSamePlaylist(previous.currentPlayModel, target.currentPlayModel)) {
+            std::optional<services::common::NowPlayingItem> item;
+            if (audio != nullptr) {
+                item = co_await audio->nowPlayingAsync();
+            }
+            if (!*alive || !stillCurrent()) {
+                co_return;
+            }
+            const std::optional<QString> expected = sharedSessionCatalogId(previousSong);
+            const bool matches = nowPlayingMatchesSong(item, previousSong);
+            const int move =
+                sharedSessionRelativeIndex(previous.currentPlayModel, target.currentPlayModel);
+            if (!sharedSessionHasLink(bloc) && matches && move != 0 &&
+                std::abs(move) <= kSharedSessionFastMoves && audio != nullptr) {
+                sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Fast song change via goTo(") +
+                                             QString::number(move) + QStringLiteral("): ") +
+                                             sharedSessionKeyText(previousKey) +
+                                             QStringLiteral(" -> ") +
+                                             sharedSessionKeyText(targetKey));
+                state = emitter.state();
+                if (!state) {
+                    co_return;
+                }
+                const CurrentPlayViewModel now = state->data().value_or(previous);
+                CurrentPlayViewModel::Changes changes;
+                if (now.currentPlayModel) {
+                    CurrentPlayModel::Changes moved;
+                    moved.current = now.currentPlayModel->current().value_or(0) + move;
+                    changes.currentPlayModel = now.currentPlayModel->copyWith(std::move(moved));
+                }
+                changes.loadingSongCatalogId =
+                    sharedSessionCatalogId(sharedSessionCurrentSong(target));
+                changes.pendingSeekPosition = target.playbackPosition;
+                changes.playerStateType = target.playerStateType;
+                changes.playbackPosition = target.playbackPosition;
+                changes.timestamp = target.timestamp;
+                changes.wsEpoch = target.wsEpoch;
+                emitter(state->copyWithoutError(now.copyWith(changes, bloc.scheduler())));
+                try {
+                    if (move == 1) {
+                        sharedSessionPrint(
+                            bloc, QStringLiteral("[SyncWs] Using forwardAsync (safer than goTo)"));
+                        co_await audio->forwardAsync();
+                    } else if (move == -1) {
+                        sharedSessionPrint(
+                            bloc, QStringLiteral("[SyncWs] Using previousAsync (safer than goTo)"));
+                        co_await audio->previousAsync();
+                    } else {
+                        co_await audio->goToAsync(move);
+                    }
+                    if (target.playerStateType == PlayerStateType::play) {
+                        co_await audio->resumeAsync();
+                    }
+                } catch (const std::exception &error) {
+                    if (!*alive) {
+                        co_return;
+                    }
+                    sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Fast switch failed: ") +
+                                                 QString::fromUtf8(error.what()) +
+                                                 QStringLiteral(" - reverting to slow reload"));
+                    add(bloc, sharedSessionReload(bloc, target));
+                }
+                co_return;
+            }
+            if (!matches) {
+                sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native out of sync: expected=") +
+                                             sharedSessionKeyText(expected) +
+                                             QStringLiteral(", got=") +
+                                             sharedSessionKeyText(item ? item->id : std::nullopt));
+            } else {
+                sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Jump too large (") +
+                                             QString::number(move) +
+                                             QStringLiteral("), using slow path"));
+            }
+        }
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Slow song change (full reload): ") +
+                                     sharedSessionKeyText(previousKey) + QStringLiteral(" -> ") +
+                                     sharedSessionKeyText(targetKey));
+        add(bloc, sharedSessionReload(bloc, target));
+        co_return;
+    }
+
+    // The same song.
+    if (remote || (!previous.loadingSongCatalogId && !sharedSessionHasNativeQueueFailure(*state))) {
+        emitter(state->copyWithoutError(target, state->isLoading() && !remote));
+        if (remote && bloc.deps().playback.sliderChanged) {
+            bloc.deps().playback.sliderChanged();
+        }
+        co_await applyPlayerChangesAsync(bloc, previous, target);
+        co_return;
+    }
+    // A load is still on its way (or failed): it finishes first, and the
+    // native sync seeks to the pending position afterwards.
+    CurrentPlayViewModel::Changes changes;
+    changes.loadingSongCatalogId = previous.loadingSongCatalogId;
+    changes.loadingSongStartedAt = previous.loadingSongStartedAt;
+    changes.loadedSongsCount = previous.loadedSongsCount;
+    changes.pendingSeekPosition =
+        target.playbackPosition ? target.playbackPosition : previous.pendingSeekPosition;
+    QvStateChangesOf kept;
+    kept.data = target.copyWith(changes, bloc.scheduler());
+    emitter(state->copy(std::move(kept)));
+}
+
+QCoro::Task<void> SyncWsPlayEvent::applyPlayerChangesAsync(CurrentPlayBloc &bloc,
+                                                           CurrentPlayViewModel previous,
+                                                           CurrentPlayViewModel target) {
+    if (bloc.isRemoteControlMode() || !stillCurrent()) {
+        co_return;
+    }
+    if (target.playerStateType && target.playerStateType != previous.playerStateType) {
+        sharedSessionPrint(bloc, QStringLiteral("SyncWs: playerStateType changed to ") +
+                                     services::common::toString(*target.playerStateType));
+        auto stateEvent = std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(
+            *target.playerStateType, std::nullopt);
+        stateEvent->origin = QStringLiteral("ws");
+        stateEvent->guard = isCurrent;
+        add(bloc, std::move(stateEvent));
+    }
+    AudioService *audio = bloc.deps().audio;
+    if (!target.playbackPosition || audio == nullptr) {
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    const double native = co_await audio->currentPlaybackPositionAsync();
+    if (!*alive || !stillCurrent() || !std::isfinite(native)) {
+        co_return;
+    }
+    double position = *target.playbackPosition;
+    if (target.playerStateType == PlayerStateType::play && target.timestamp) {
+        const qint64 elapsed = bloc.scheduler().nowMs() - *target.timestamp;
+        if (elapsed >= 1 && elapsed < kSharedSessionMaxLatencyMs) {
+            const double adjusted = position + static_cast<double>(elapsed) / 1000.0;
+            sharedSessionPrint(
+                bloc, QStringLiteral("SyncWs: Latency compensation: ") + QString::number(elapsed) +
+                          QStringLiteral("ms, adjusted: ") + sharedSessionNumber(position) +
+                          QStringLiteral(" -> ") + sharedSessionNumber(adjusted));
+            position = adjusted;
+        }
+    }
+    const double difference = std::abs(position - native);
+    const bool correct = sharedSessionHasLink(bloc)
+                             ? bloc.deps().manager->shouldCorrectSharedDrift(difference)
+                             : difference > kSharedSessionLooseDrift;
+    if (!correct) {
+        co_return;
+    }
+    const double duration = co_await audio->currentTrackDurationAsync();
+    if (!*alive || !stillCurrent()) {
+        co_return;
+    }
+    if (duration > 0.0 && position > duration - kSharedSessionEndGuard) {
+        sharedSessionPrint(bloc, QStringLiteral("SyncWs: Ignored seek near end of song (target: ") +
+                                     sharedSessionNumber(position) +
+                                     QStringLiteral(", duration: ") +
+                                     sharedSessionNumber(duration) + QLatin1Char(')'));
+        co_return;
+    }
+    if (const apple::SongPtr song = sharedSessionCurrentSong(target)) {
+        const std::optional<services::common::NowPlayingItem> item =
+            co_await audio->nowPlayingAsync();
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        if (item && item->id && !nowPlayingMatchesSong(item, song)) {
+            sharedSessionPrint(bloc, QStringLiteral("SyncWs: Skip seek, native nowPlaying ") +
+                                         *item->id + QStringLiteral(" != expected ") +
+                                         sharedSessionKeyText(song->catalogueKey()));
+            co_return;
+        }
+    }
+    sharedSessionPrint(bloc, QStringLiteral("SyncWs: Seeking to position ") +
+                                 sharedSessionNumber(position) + QStringLiteral(" (diff: ") +
+                                 sharedSessionNumber(difference) + QLatin1Char(')'));
+    co_await audio->seekToAsync(position);
+    if (!*alive || !stillCurrent() || target.playerStateType != PlayerStateType::play) {
+        co_return;
+    }
+    const PlayerStateType playing = co_await audio->currentPlayerStateAsync();
+    if (*alive && stillCurrent() && playing != PlayerStateType::play) {
+        co_await audio->resumeAsync();
+    }
+}
+
+// SetRemotePlaybackPositionCurrentPlayEvent.
+
+QCoro::Task<void>
+SetRemotePlaybackPositionCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
+                                                       bloc::Emitter<CurrentPlayState> emitter) {
+    const std::optional<CurrentPlayState> state = emitter.state();
+    if (!bloc.isRemoteControlMode() || !state || !state->data()) {
+        co_return;
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.playbackPosition = seconds;
+    changes.timestamp = bloc.scheduler().nowMs();
+    changes.resetRemoteElapsedClock = true;
+    changes.clearLoadingSongCatalogId = true;
+    changes.clearPendingSeekPosition = true;
+    emitter(state->copyWithoutError(state->data()->copyWith(changes, bloc.scheduler()), false));
+}
+
+// HydrateSharedQueueCurrentPlayEvent.
+
+QCoro::Task<void>
+HydrateSharedQueueCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
+                                                bloc::Emitter<CurrentPlayState> emitter) {
+    const std::optional<CurrentPlayState> state = emitter.state();
+    if (!isCurrent || !isCurrent() || !state || !state->data() ||
+        !state->data()->currentPlayModel || !state->data()->currentPlayModel->songs()) {
+        co_return;
+    }
+    QHash<QString, apple::SongPtr> byKey;
+    for (const apple::SongPtr &song : resolved) {
+        if (!song || !song->loaded() || !song->attributes || !song->attributes->durationInMillis ||
+            !song->attributes->playParams || song->loadedIsrc == apple::LoadedState::unavailable ||
+            !sharedSessionNotBlank(song->catalogueKey())) {
+            continue;
+        }
+        if (const std::optional<QString> key = song->isrcKey()) {
+            byKey.insert(*key, song);
+        }
+    }
+    QSet<const apple::Song *> wanted;
+    for (const apple::SongPtr &target : targets) {
+        wanted.insert(target.get());
+    }
+    const CurrentPlayModel &queue = *state->data()->currentPlayModel;
+    std::vector<apple::SongPtr> songs;
+    songs.reserve(queue.songs()->size());
+    bool matched = false;
+    for (const apple::SongPtr &song : *queue.songs()) {
+        const std::optional<QString> key = sharedSessionSongKey(song);
+        if (!song || !wanted.contains(song.get()) || !key || !byKey.contains(*key)) {
+            songs.push_back(song);
+            continue;
+        }
+        matched = true;
+        if (sharedSessionNotBlank(song->catalogueKey()) || sharedSessionNotBlank(song->id)) {
+            songs.push_back(song);
+            continue;
+        }
+        const apple::SongPtr &found = byKey.value(*key);
+        auto replacement = std::make_shared<apple::Song>();
+        replacement->id = found->id;
+        replacement->type = found->type;
+        replacement->href = found->href;
+        replacement->relationships = found->relationships;
+        replacement->userStoreFront = found->userStoreFront;
+        replacement->currentStoreFront = found->currentStoreFront;
+        replacement->loadedIsrc = found->loadedIsrc;
+        replacement->attributes = found->attributes;
+        if (song->attributes && song->attributes->rating) {
+            replacement->attributes->rating = song->attributes->rating;
+        }
+        songs.push_back(std::move(replacement));
+    }
+    if (!matched) {
+        co_return;
+    }
+    CurrentPlayViewModel::Changes changes;
+    CurrentPlayModel::Changes hydrated;
+    hydrated.songs = std::move(songs);
+    changes.currentPlayModel = queue.copyWith(std::move(hydrated));
+    emitter(state->copyWithoutError(state->data()->copyWith(changes, bloc.scheduler())));
+}
+
+// SyncQueueCurrentPlayEvent.
+
+QCoro::Task<void> SyncQueueCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
+                                                         bloc::Emitter<CurrentPlayState> emitter) {
+    const std::optional<CurrentPlayState> state = emitter.state();
+    if (!state || !state->data() || loaded.isEmpty() || bloc.isRemoteControlMode()) {
+        co_return;
+    }
+    const CurrentPlayViewModel &model = *state->data();
+    if (!model.currentPlayModel || !model.currentPlayModel->songs() ||
+        model.currentPlayModel->songs()->empty()) {
+        co_return;
+    }
+    const CurrentPlayModel &queue = *model.currentPlayModel;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+        const IsrcSong &entry = it.value();
+        if (!entry.song || entry.isrc.isEmpty()) {
+            continue;
+        }
+        const QString key = entry.isrc.trimmed().toUpper();
+        if (key.isEmpty()) {
+            continue;
+        }
+        const apple::SongPtr placeholder = queue.songsByIsrc().value(key);
+        if (placeholder && bloc.deps().fillSong) {
+            bloc.deps().fillSong(placeholder, entry.song);
+        }
+    }
+    AudioService *audio = bloc.deps().audio;
+    if (model.loadedSongsCount || audio == nullptr) {
+        co_return;
+    }
+    const std::vector<QString> &window = audio->queueWindow().ids();
+    if (window.empty()) {
+        co_return;
+    }
+    const QString last = window.back();
+    const std::vector<apple::SongPtr> &songs = *queue.songs();
+    if (!queue.indexByCatalogId().contains(last)) {
+        co_return;
+    }
+    const int index = queue.indexByCatalogId().value(last);
+    if (index < 0 || index >= static_cast<int>(songs.size())) {
+        co_return;
+    }
+    const QSet<QString> queued(window.begin(), window.end());
+    const bool allLoved = apple::SongQueueRules::allLoved(songs);
+    std::vector<QString> ids;
+    int taken = 0;
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < songs.size(); ++i) {
+        const apple::SongPtr &song = songs[i];
+        if (!song) {
+            continue;
+        }
+        const std::optional<QString> catalogId = song->catalogueKey();
+        if ((catalogId && queued.contains(*catalogId)) ||
+            song->loadedIsrc == apple::LoadedState::unavailable) {
+            continue;
+        }
+        // The system player's queue stays in the user's own storefront.
+        if (!song->currentStoreFront || song->currentStoreFront != song->userStoreFront ||
+            !song->id) {
+            break;
+        }
+        // Without the listening filters nothing is known to be allowed.
+        const auto &canPlay = bloc.deps().continuity.canPlaySong;
+        const bool playable = canPlay && canPlay(song, allLoved, false);
+        if (!playable) {
+            continue;
+        }
+        ++taken;
+        if (catalogId) {
+            ids.push_back(*catalogId);
+        }
+        if (taken >= kSharedSessionTopUp) {
+            break;
+        }
+    }
+    if (!ids.empty()) {
+        co_await audio->addPlayBatchAsync(std::move(ids));
+    }
+}
+
+} // namespace lirva::app::playback

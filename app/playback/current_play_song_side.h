@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/playback/current_play_app_playback.h"
+#include "app/playback/current_play_continuity.h"
+#include "app/playback/current_play_playback_deps.h"
+
+#include <memory>
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+namespace lirva::app::components::song {
+class SongProvider;
+}
+
+namespace lirva::app::playback {
+
+// Whether the app's song side (the song provider and store) is registered.
+[[nodiscard]] bool currentPlayHasSongSide(core::di::ServiceContainer &container);
+
+// The song cache, warming, refresh and dislike of the play handlers, over the
+// registered song provider. The provider is looked up on each call: it is made
+// on first use, once the sign-in state and the rating queue have registered.
+[[nodiscard]] CurrentPlayBasicSongRules::Hooks
+currentPlaySongSideHooks(core::di::ServiceContainer &container);
+
+// Fills the continuity hooks the song side answers: song refresh, personal
+// ratings, the known songs, the now-playing stream and the "only new" setting.
+void currentPlayAddSongSide(core::di::ServiceContainer &container, CurrentPlayContinuityDeps &deps);
+
+// Artist ratings over the song provider.
+class CurrentPlaySongSideArtists final : public CurrentPlayArtistRatings {
+public:
+    explicit CurrentPlaySongSideArtists(core::di::ServiceContainer &container)
+        : container_(container) {}
+
+    int artistRating(const apple::SongPtr &song) override;
+    QCoro::Task<void> setArtistRating(apple::SongPtr song, int rating) override;
+
+private:
+    core::di::ServiceContainer &container_;
+};
+
+} // namespace lirva::app::playback
