@@ -1,7 +1,7 @@
 #include "app/playback/current_play_song_side.h"
 
-#include "app/components/song/song_provider.h"
-#include "app/components/song/song_store.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
 #include "app/core/di/service_container.h"
 #include "app/services/settings/settings_store.h"
 #include "utils/spawn.h"
@@ -10,8 +10,8 @@ namespace lirva::app::playback {
 
 namespace {
 
-using components::song::SongProvider;
-using components::song::SongStore;
+using catalogue::SongProvider;
+using catalogue::SongStore;
 using core::di::ServiceContainer;
 
 // The song provider fills songs in place and keeps some of them in its memory;

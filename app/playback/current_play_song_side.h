@@ -9,7 +9,7 @@
 namespace lirva::app::core::di {
 class ServiceContainer;
 }
-namespace lirva::app::components::song {
+namespace lirva::app::catalogue {
 class SongProvider;
 }
 

@@ -5,8 +5,8 @@
 #include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/components/song/song_access.h"
-#include "app/components/song/song_store.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_store.h"
 #include "app/core/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -21,14 +21,14 @@ using services::common::PlayerStateType;
 // Songs that are already resolved: nothing to look up, ratings kept in place.
 class SongCardPageAccess final
     : public QObject
-    , public song::SongAccess {
+    , public catalogue::SongAccess {
 public:
     using QObject::QObject;
     QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override {
         co_return song;
     }
     void fillSong(const apple::SongPtr &, const apple::SongPtr &) override {}
-    void fillCachedSong(const apple::SongPtr &, const QHash<QString, song::IsrcSong> &) override {}
+    void fillCachedSong(const apple::SongPtr &, const QHash<QString, catalogue::IsrcSong> &) override {}
     QCoro::Task<void> setLikeAsync(QString, std::optional<QString>) override { co_return; }
     QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
     QCoro::Task<void> deleteRatingAsync(QString, std::optional<QString>) override { co_return; }
@@ -96,12 +96,12 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *store = new song::SongStore(page);
+    auto *store = new catalogue::SongStore(page);
     auto *access = new SongCardPageAccess(page);
     auto *cardHost = new SongCardPageHost(page);
     const song::SongCardDeps deps{*access, *cardHost, [store, access](apple::SongPtr song) {
-                                      return std::make_unique<song::SongBloc>(
-                                          song::SongBloc::initialStateFor(song), *access, *store,
+                                      return std::make_unique<catalogue::SongBloc>(
+                                          catalogue::SongBloc::initialStateFor(song), *access, *store,
                                           song);
                                   }};
     const SongCardPageSong songs[] = {

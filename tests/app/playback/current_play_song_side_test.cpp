@@ -1,10 +1,10 @@
 // Current play over the app's real song side: the song registrations and the
 // current-play registrations in one container, the music API on a loopback
 // server and the host's "/music" and "/player" channels on a scripted peer.
-#include "app/components/song/song_di.h"
+#include "app/catalogue/song_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_di.h"
-#include "tests/app/components/song/song_provider_test_support.h"
+#include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/app/playback/current_play_continuity_rig.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +26,11 @@ protected:
                          return lirva::test::ScriptedReply::json(200, R"({"data":[]})");
                      });
         container.registerSingleton<auth::AuthStoreReader>(auth);
-        container.registerSingleton<components::song::SongRatingBackend>(backend);
+        container.registerSingleton<apple::SongRatingBackend>(backend);
         taskDb = std::make_shared<cache::TaskDriftManager>(folder.path(), scheduler);
         container.registerSingleton(
             std::make_shared<services::cache_base::TaskSaver>(*taskDb, scheduler));
-        components::song::SongDi(folder.path())
+        catalogue::SongDi(folder.path())
             .registerServiceBaseScope(container, core::di::Environment::test);
         CurrentPlayDi di(folder.path());
         di.registerServiceBaseScope(container, core::di::Environment::test);
@@ -61,7 +61,7 @@ protected:
         settle();
         audio.setPlaybackLink(nullptr);
         bloc.reset();
-        const auto provider = components::song::SongDi::provider(container);
+        const auto provider = catalogue::SongDi::provider(container);
         EXPECT_TRUE(lirva::test::pumpAdvancingUntil(
             [&]() {
                 return SongDi::repository(container)->pendingWrites() == 0 &&
@@ -70,7 +70,7 @@ protected:
             scheduler));
     }
 
-    using SongDi = components::song::SongDi;
+    using SongDi = catalogue::SongDi;
 
     void addSong(const QString &id, const QString &isrc) {
         const nlohmann::ordered_json json = songProviderSongJson(id, isrc);
@@ -218,7 +218,7 @@ TEST_F(CurrentPlaySongSideTest, ADislikeIsSavedByTheSongSide) {
 
     bloc->add(std::make_shared<DislikeSongCurrentPlayEvent>(
         bloc->state().data()->currentPlayModel->songs()->front()));
-    const auto store = container.get<components::song::SongStore>();
+    const auto store = container.get<catalogue::SongStore>();
     ASSERT_TRUE(until([&]() { return writes.contains(QStringLiteral("79=-1")); }));
     EXPECT_EQ(store->isrcRatings.value(QStringLiteral("USAB17900001")), -1);
     EXPECT_EQ(SongDi::provider(container)->personalRating(QStringLiteral("USAB17900001"),

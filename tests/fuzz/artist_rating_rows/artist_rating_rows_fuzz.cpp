@@ -1,7 +1,7 @@
 // Any bytes as one stored artist rating entry. A rating always reads; a
 // change or a legacy cache either reads or fails with the store's format
 // error; what is written reads back the same.
-#include "app/screens/artist/artist_rating.h"
+#include "app/apple/rating/artist_rating.h"
 #include "utils/bounded_json.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +12,7 @@
 namespace artist_rating_rows_fuzz {
 
 using Json = nlohmann::ordered_json;
-using namespace lirva::app::screens::artist;
+using namespace lirva::app::apple;
 
 void run(const std::uint8_t *data, std::size_t size) {
     Json entry;

@@ -1,7 +1,7 @@
 // Any bytes as the backend's answer to an artist rating sync. The answer is
 // either read with only usable ratings or refused with the store's format
 // error; nothing else escapes.
-#include "app/screens/artist/artist_rating_sync.h"
+#include "app/catalogue/artist_rating_sync.h"
 #include "utils/bounded_json.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +12,8 @@
 namespace artist_rating_sync_answer_fuzz {
 
 using Json = nlohmann::ordered_json;
-using namespace lirva::app::screens::artist;
+using namespace lirva::app::apple;
+using namespace lirva::app::catalogue;
 
 void run(const std::uint8_t *data, std::size_t size) {
     Json answer;

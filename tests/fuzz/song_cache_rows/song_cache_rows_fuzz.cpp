@@ -1,7 +1,7 @@
 // Any bytes as a row of the song cache. Reading either fails with a standard
 // exception (the repository turns it into a miss) or gives a result whose
 // written form reads back to the same written form.
-#include "app/components/song/isrc_song.h"
+#include "app/catalogue/isrc_song.h"
 #include "utils/bounded_json.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +12,7 @@
 namespace song_cache_rows_fuzz {
 
 using Json = nlohmann::ordered_json;
-using lirva::app::components::song::IsrcSong;
+using catalogue::IsrcSong;
 
 void run(const std::uint8_t *data, std::size_t size) {
     Json row;

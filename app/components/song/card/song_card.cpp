@@ -6,7 +6,7 @@
 #include "app/components/slidable_wrapper.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
-#include "app/components/song/song_access.h"
+#include "app/catalogue/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles_c.h"
 #include "utils/spawn.h"
@@ -32,7 +32,7 @@ SongCard::SongCard(core::ui::UiContext ui, SongCardDeps deps, apple::SongPtr son
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     bloc_ = deps_.makeBloc(std::move(song));
-    bloc_->listen(this, [this](const SongState &) { render(); });
+    bloc_->listen(this, [this](const catalogue::SongState &) { render(); });
     // Each theme draws the row anew from its own colours.
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
         if (skeleton_ != nullptr) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/apple/song/song.h"
-#include "app/components/song/song_bloc.h"
+#include "app/catalogue/song_bloc.h"
 #include "app/core/ui/ui_context.h"
 #include "utils/scheduler.h"
 
@@ -18,7 +18,7 @@ class SlidableWrapper;
 namespace lirva::app::components::song {
 
 class SongCardHost;
-class SongAccess;
+class catalogue::SongAccess;
 
 // Where a list scrolls to bring a song into view: the screen height over
 // 2.5, and one card's height.
@@ -29,10 +29,10 @@ struct Scroll2Song {
 
 // What every card is built with; all of it outlives the card.
 struct SongCardDeps {
-    SongAccess &songProvider;
+    catalogue::SongAccess &songProvider;
     SongCardHost &host;
     // A new bloc for the card's song (the song registration's factory).
-    std::function<std::unique_ptr<SongBloc>(apple::SongPtr)> makeBloc;
+    std::function<std::unique_ptr<catalogue::SongBloc>(apple::SongPtr)> makeBloc;
 };
 
 struct SongCardOptions {
@@ -64,7 +64,7 @@ public:
                                          const core::theme::CustomTheme &theme);
     [[nodiscard]] static Scroll2Song scroll2Song(double screenHeight, double cardHeight);
 
-    [[nodiscard]] SongBloc *bloc() const { return bloc_.get(); }
+    [[nodiscard]] catalogue::SongBloc *bloc() const { return bloc_.get(); }
     [[nodiscard]] bool showsSkeleton() const;
     [[nodiscard]] SlidableWrapper *slidable() const { return slidable_; }
     [[nodiscard]] AppleInteractiveSurface *tapArea() const { return tapArea_; }
@@ -83,7 +83,7 @@ private:
     core::ui::UiContext ui_;
     SongCardDeps deps_;
     SongCardOptions options_;
-    std::unique_ptr<SongBloc> bloc_;
+    std::unique_ptr<catalogue::SongBloc> bloc_;
     QWidget *skeleton_ = nullptr;
     QWidget *frame_ = nullptr;
     SlidableWrapper *slidable_ = nullptr;

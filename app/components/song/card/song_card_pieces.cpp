@@ -8,7 +8,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/components/song/song_access.h"
+#include "app/catalogue/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_roles_b.h"
@@ -73,7 +73,7 @@ QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *
     return box;
 }
 
-QCoro::Task<void> songPiecesDeleteRating(SongAccess *provider, QPointer<SongCardHost> host,
+QCoro::Task<void> songPiecesDeleteRating(catalogue::SongAccess *provider, QPointer<SongCardHost> host,
                                          apple::SongPtr song, QString id, QString isrc) {
     co_await provider->deleteRatingAsync(id, isrc);
     if (host) {
@@ -190,7 +190,7 @@ ImageSong::ImageSong(core::ui::UiContext ui, SongCardHost *host, Params params, 
 }
 
 ImageSong *ImageSong::fromSong(core::ui::UiContext ui, SongCardHost *host,
-                               const apple::SongPtr &song, std::optional<SongViewModel> viewModel,
+                               const apple::SongPtr &song, std::optional<catalogue::SongViewModel> viewModel,
                                bool fromCurrent, std::optional<QString> idHeroCustom,
                                QWidget *parent) {
     Params params;
@@ -233,7 +233,7 @@ QColor ImageSong::ratingColor() const {
     return songRatingColor(params_.rating, theme_);
 }
 
-FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host,
+FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
                            apple::SongPtr song, std::optional<qint64> rating,
                            std::optional<QString> isrc, QWidget *parent)
     : QWidget(parent) {
@@ -264,7 +264,7 @@ FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, SongAccess &songProvider, Son
     button->setCornerRadius(kit::songMark.favoriteBox / 2.0);
     button->setSemanticLabel(liked ? QStringLiteral("Love") : QStringLiteral("Dislike"));
     SongCardHost *hostPtr = &host;
-    SongAccess *provider = &songProvider;
+    catalogue::SongAccess *provider = &songProvider;
     if (isrc && song->id) {
         button->setOnTap([provider, hostPtr, song, isrc] {
             hostPtr->tapFeedback();
@@ -317,7 +317,7 @@ void FilterIcon::rebuild() {
     layout()->addWidget(content_);
 }
 
-SongBody::SongBody(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host,
+SongBody::SongBody(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
                    Params params, QWidget *parent)
     : QWidget(parent) {
     const apple::SongPtr &song = params.song;

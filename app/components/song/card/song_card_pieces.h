@@ -2,7 +2,7 @@
 
 #include "app/apple/common/resource_values.h"
 #include "app/apple/song/song.h"
-#include "app/components/song/song_state.h"
+#include "app/catalogue/song_state.h"
 #include "app/core/ui/ui_context.h"
 
 #include <QtGui/QColor>
@@ -14,7 +14,7 @@
 namespace lirva::app::components::song {
 
 class SongCardHost;
-class SongAccess;
+class catalogue::SongAccess;
 
 // The rating colour of a row's artwork: the secondary colour for -1, the
 // brand accent for 1, else none (transparent).
@@ -58,7 +58,7 @@ class ImageSong final : public QWidget {
 public:
     struct Params {
         // With a view model the playing mark shows.
-        std::optional<SongViewModel> viewModel;
+        std::optional<catalogue::SongViewModel> viewModel;
         std::optional<qint64> rating;
         std::optional<QString> artworkUrl;
         std::optional<apple::Artwork> artwork;
@@ -70,7 +70,7 @@ public:
     ImageSong(core::ui::UiContext ui, SongCardHost *host, Params params, QWidget *parent = nullptr);
     [[nodiscard]] static ImageSong *
     fromSong(core::ui::UiContext ui, SongCardHost *host, const apple::SongPtr &song,
-             std::optional<SongViewModel> viewModel, bool fromCurrent = false,
+             std::optional<catalogue::SongViewModel> viewModel, bool fromCurrent = false,
              std::optional<QString> idHeroCustom = std::nullopt, QWidget *parent = nullptr);
 
     [[nodiscard]] const std::optional<QString> &heroTag() const { return params_.idHeroCustom; }
@@ -95,7 +95,7 @@ class FavoriteIcon final : public QWidget {
     Q_OBJECT
 
 public:
-    FavoriteIcon(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host,
+    FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
                  apple::SongPtr song, std::optional<qint64> rating, std::optional<QString> isrc,
                  QWidget *parent = nullptr);
 };
@@ -124,14 +124,14 @@ class SongBody final : public QWidget {
 
 public:
     struct Params {
-        std::optional<SongViewModel> viewModel;
+        std::optional<catalogue::SongViewModel> viewModel;
         apple::SongPtr song;
         bool fromCurrent = false;
         bool isHistory = false;
         int duplicateCount = 1;
     };
 
-    SongBody(core::ui::UiContext ui, SongAccess &songProvider, SongCardHost &host, Params params,
+    SongBody(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host, Params params,
              QWidget *parent = nullptr);
 };
 

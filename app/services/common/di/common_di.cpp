@@ -4,7 +4,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
-#include "app/components/song/song_provider.h"
+#include "app/catalogue/song_provider.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
@@ -130,10 +130,10 @@ std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
         }
     };
     deps.refreshSong = [c](apple::SongPtr song) -> QCoro::Task<apple::SongPtr> {
-        if (!c->isRegistered<components::song::SongProvider>()) {
+        if (!c->isRegistered<catalogue::SongProvider>()) {
             co_return song;
         }
-        const auto provider = c->get<components::song::SongProvider>();
+        const auto provider = c->get<catalogue::SongProvider>();
         apple::SongPtr refreshed = co_await provider->refreshSongByCacheAsync(song);
         co_return refreshed;
     };
@@ -213,7 +213,7 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
             co_return commonDiBuildLirva(c, environment);
         },
         needsLirva);
-    container.registerLazySingleton<components::song::SongRatingBackend>([c]() {
+    container.registerLazySingleton<apple::SongRatingBackend>([c]() {
         return std::make_shared<LirvaSongRatingBackend>(
             [c]() { return c->get<lirva::LirvaService>(); });
     });
@@ -221,7 +221,7 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
         return std::make_shared<LirvaShareLinkSource>(
             [c]() { return c->get<lirva::LirvaService>(); });
     });
-    container.registerLazySingleton<screens::artist::ArtistRatingBackend>([c]() {
+    container.registerLazySingleton<catalogue::ArtistRatingBackend>([c]() {
         return std::make_shared<LirvaArtistRatingBackend>(
             [c]() { return c->get<lirva::LirvaService>(); });
     });

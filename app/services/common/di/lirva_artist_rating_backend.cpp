@@ -4,10 +4,10 @@
 
 namespace lirva::app::services::common::di {
 
-QCoro::Task<std::optional<screens::artist::ArtistRatingSyncResponse>>
+QCoro::Task<std::optional<catalogue::ArtistRatingSyncResponse>>
 LirvaArtistRatingBackend::syncArtistRatingsAsync(
-    std::vector<screens::artist::ArtistRatingChange> operations,
-    std::vector<screens::artist::ArtistRating> legacyRatings) {
+    std::vector<apple::ArtistRatingChange> operations,
+    std::vector<apple::ArtistRating> legacyRatings) {
     const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
     if (!service) {
         co_return std::nullopt;

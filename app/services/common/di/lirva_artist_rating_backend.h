@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/artist/artist_rating_sync.h"
+#include "app/catalogue/artist_rating_sync.h"
 
 #include <functional>
 #include <memory>
@@ -14,14 +14,14 @@ namespace lirva::app::services::common::di {
 // Artist ratings reach the product backend through the legacy facade. No
 // answer (no facade, a failed request, a rejected answer) is none, so the
 // artist provider keeps its unacknowledged changes and sends them again.
-class LirvaArtistRatingBackend final : public screens::artist::ArtistRatingBackend {
+class LirvaArtistRatingBackend final : public catalogue::ArtistRatingBackend {
 public:
     explicit LirvaArtistRatingBackend(std::function<std::shared_ptr<lirva::LirvaService>()> service)
         : m_service(std::move(service)) {}
 
-    [[nodiscard]] QCoro::Task<std::optional<screens::artist::ArtistRatingSyncResponse>>
-    syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingChange> operations,
-                           std::vector<screens::artist::ArtistRating> legacyRatings) override;
+    [[nodiscard]] QCoro::Task<std::optional<catalogue::ArtistRatingSyncResponse>>
+    syncArtistRatingsAsync(std::vector<apple::ArtistRatingChange> operations,
+                           std::vector<apple::ArtistRating> legacyRatings) override;
 
 private:
     std::function<std::shared_ptr<lirva::LirvaService>()> m_service;

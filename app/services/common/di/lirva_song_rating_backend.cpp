@@ -4,7 +4,7 @@
 
 namespace lirva::app::services::common::di {
 
-QCoro::Task<bool> LirvaSongRatingBackend::addRatingSongs(components::song::RatingResponseDto body) {
+QCoro::Task<bool> LirvaSongRatingBackend::addRatingSongs(apple::RatingResponseDto body) {
     const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
     if (!service) {
         co_return false;

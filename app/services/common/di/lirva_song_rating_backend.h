@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/components/song/rating_song.h"
+#include "app/apple/rating/rating_song.h"
 
 #include <functional>
 #include <memory>
@@ -14,13 +14,13 @@ namespace lirva::app::services::common::di {
 // Personal song ratings reach the product backend through the legacy facade.
 // Accepted only when the backend answered, so the rating queue keeps rows
 // that did not arrive and sends them again.
-class LirvaSongRatingBackend final : public components::song::SongRatingBackend {
+class LirvaSongRatingBackend final : public apple::SongRatingBackend {
 public:
     explicit LirvaSongRatingBackend(std::function<std::shared_ptr<lirva::LirvaService>()> service)
         : m_service(std::move(service)) {}
 
     [[nodiscard]] QCoro::Task<bool>
-    addRatingSongs(components::song::RatingResponseDto body) override;
+    addRatingSongs(apple::RatingResponseDto body) override;
 
 private:
     std::function<std::shared_ptr<lirva::LirvaService>()> m_service;

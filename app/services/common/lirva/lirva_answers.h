@@ -3,7 +3,7 @@
 #include "api/models/push_update.h"
 #include "api/models/recent_album_user.h"
 #include "api/models/recent_playlist_user.h"
-#include "app/screens/artist/artist_rating.h"
+#include "app/apple/rating/artist_rating.h"
 #include "utils/json_sync.h"
 
 #include <QtCore/QString>

@@ -126,7 +126,7 @@ QCoro::Task<void> LirvaService::addStatisticSongs(apple::SongPtr song,
     co_await report(QStringLiteral("addStatisticSongs"), write);
 }
 
-QCoro::Task<bool> LirvaService::addRatingSongs(components::song::RatingResponseDto body) {
+QCoro::Task<bool> LirvaService::addRatingSongs(apple::RatingResponseDto body) {
     auto accepted = std::make_shared<bool>(false);
     const std::function<QCoro::Task<void>()> write = [this, body, accepted]() -> QCoro::Task<void> {
         const std::optional<utils::Json> answer =
@@ -367,11 +367,11 @@ LirvaService::getPlaylistAuthorRatingsSummary(QString storefront, QString playli
     co_return answer;
 }
 
-QCoro::Task<std::optional<screens::artist::ArtistRatingSyncResponse>>
-LirvaService::syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingChange> changes,
-                                     std::vector<screens::artist::ArtistRating> ratings) {
+QCoro::Task<std::optional<catalogue::ArtistRatingSyncResponse>>
+LirvaService::syncArtistRatingsAsync(std::vector<apple::ArtistRatingChange> changes,
+                                     std::vector<apple::ArtistRating> ratings) {
     const QString storefront = userStorefront();
-    utils::Json body = screens::artist::artistRatingSyncBody(changes, ratings, storefront);
+    utils::Json body = catalogue::artistRatingSyncBody(changes, ratings, storefront);
     const std::optional<utils::Json> answer =
         co_await postJson(QStringLiteral("artist/rating/sync/v2"), std::move(body), false);
     if (!answer || answer->is_null()) {
@@ -381,8 +381,8 @@ LirvaService::syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingCh
         throw LirvaAnswerError("Invalid artist rating sync response");
     }
     try {
-        co_return screens::artist::ArtistRatingSyncResponse::fromJson(*answer, storefront);
-    } catch (const screens::artist::ArtistRatingFormatError &error) {
+        co_return catalogue::ArtistRatingSyncResponse::fromJson(*answer, storefront);
+    } catch (const apple::ArtistRatingFormatError &error) {
         m_deps.logger->e(QStringLiteral("syncArtistRatingsAsync: ") +
                              QString::fromUtf8(error.what()),
                          std::current_exception(), QString::fromLatin1(kTag));

@@ -5,9 +5,9 @@
 #include "api/models/recent_playlist_user.h"
 #include "app/apple/playlist/playlist.h"
 #include "app/apple/song/song.h"
-#include "app/components/song/rating_song.h"
-#include "app/screens/artist/artist_rating.h"
-#include "app/screens/artist/artist_rating_sync.h"
+#include "app/apple/rating/rating_song.h"
+#include "app/apple/rating/artist_rating.h"
+#include "app/catalogue/artist_rating_sync.h"
 #include "app/services/common/lirva/lirva_answers.h"
 #include "app/services/common/lirva/playlist_share_links.h"
 #include "utils/json_sync.h"
@@ -89,7 +89,7 @@ public:
                                         std::optional<QString> playlistId);
     // True only when the backend answered: a caller that keeps the rows
     // queued until then loses none.
-    QCoro::Task<bool> addRatingSongs(components::song::RatingResponseDto body);
+    QCoro::Task<bool> addRatingSongs(apple::RatingResponseDto body);
     [[nodiscard]] QCoro::Task<std::optional<std::vector<RecentSongUser>>>
     getRatingSongs(bool liked);
     [[nodiscard]] QCoro::Task<std::optional<std::vector<api::models::RecentAlbumUser>>>
@@ -125,9 +125,9 @@ public:
     getPlaylistAuthorArtists(QString storefront, QString playlistId, bool likes, int offset);
     [[nodiscard]] QCoro::Task<std::optional<utils::Json>>
     getPlaylistAuthorRatingsSummary(QString storefront, QString playlistId);
-    [[nodiscard]] QCoro::Task<std::optional<screens::artist::ArtistRatingSyncResponse>>
-    syncArtistRatingsAsync(std::vector<screens::artist::ArtistRatingChange> changes,
-                           std::vector<screens::artist::ArtistRating> ratings);
+    [[nodiscard]] QCoro::Task<std::optional<catalogue::ArtistRatingSyncResponse>>
+    syncArtistRatingsAsync(std::vector<apple::ArtistRatingChange> changes,
+                           std::vector<apple::ArtistRating> ratings);
     QCoro::Task<void> addPushAsync(QString token);
     [[nodiscard]] QCoro::Task<auth::lirva::VersionResponse> check(QString languageCode);
     QCoro::Task<void> checkAndSyncPlaylistsAsync(std::optional<apple::Playlist> playlist,

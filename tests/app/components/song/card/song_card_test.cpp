@@ -5,11 +5,11 @@
 #include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_pieces.h"
-#include "app/components/song/song_access.h"
+#include "app/catalogue/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/x_theme.h"
 #include "tests/app/components/song/card/song_card_test_host.h"
-#include "tests/app/components/song/song_provider_test_support.h"
+#include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/support/run_task.h"
 
 #include <QtGui/QGuiApplication>
@@ -31,7 +31,7 @@ protected:
 
     std::unique_ptr<SongCard> makeCard(apple::SongPtr song, SongCardOptions options = {}) {
         SongCardDeps deps{*access, host, [this](apple::SongPtr forSong) {
-                              return std::make_unique<SongBloc>(SongBloc::initialStateFor(forSong),
+                              return std::make_unique<catalogue::SongBloc>(catalogue::SongBloc::initialStateFor(forSong),
                                                                 *access, store, forSong);
                           }};
         auto card = std::make_unique<SongCard>(ui, deps, std::move(song), std::move(options));
@@ -62,7 +62,7 @@ protected:
     core::theme::CustomTheme theme;
     core::ui::UiContext ui{theme, scheduler};
     SongCardTestHost host;
-    std::unique_ptr<SongProviderAccess> access = std::make_unique<SongProviderAccess>(*provider);
+    std::unique_ptr<catalogue::SongProviderAccess> access = std::make_unique<catalogue::SongProviderAccess>(*provider);
     QStringList hooks;
 };
 

@@ -1,4 +1,4 @@
-#include "app/screens/artist/artist_rating.h"
+#include "app/apple/rating/artist_rating.h"
 #include "app/services/common/di/lirva_artist_rating_backend.h"
 #include "app/services/common/di/lirva_share_link_source.h"
 #include "tests/app/services/common/lirva/lirva_service_fixture.h"

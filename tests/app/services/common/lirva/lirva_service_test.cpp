@@ -167,11 +167,11 @@ QCoro::Task<std::string> lirvaShare(LirvaService &service, bool liked) {
 }
 
 QCoro::Task<std::string> lirvaSync(LirvaService &service) {
-    screens::artist::ArtistRatingChange change{QStringLiteral("op1"), QStringLiteral("a1"),
+    apple::ArtistRatingChange change{QStringLiteral("op1"), QStringLiteral("a1"),
                                                QStringLiteral("add"), 1, QStringLiteral("de")};
-    screens::artist::ArtistRating legacy{QStringLiteral("a2"), -1, std::nullopt};
-    std::vector<screens::artist::ArtistRatingChange> changes{change};
-    std::vector<screens::artist::ArtistRating> ratings{legacy};
+    apple::ArtistRating legacy{QStringLiteral("a2"), -1, std::nullopt};
+    std::vector<apple::ArtistRatingChange> changes{change};
+    std::vector<apple::ArtistRating> ratings{legacy};
     const auto answer = co_await service.syncArtistRatingsAsync(changes, ratings);
     if (!answer) {
         co_return "null";
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         LirvaEndpointCase{
             "rating_add", "songs/rating/add", 200, "{}",
             [](LirvaService &s) {
-                components::song::RatingResponseDto dto;
+                apple::RatingResponseDto dto;
                 dto.data = {{QStringLiteral("A"), QStringLiteral("us"), 1},
                             {QStringLiteral("B"), std::nullopt, -1}};
                 return lirvaBool(s.addRatingSongs(dto));

@@ -27,7 +27,7 @@ TEST_P(LirvaSongRatingBackendTest, AcceptsTheRowsOnlyWhenTheBackendAnswered) {
     di::LirvaSongRatingBackend backend([facade]() {
         return std::shared_ptr<LirvaService>(std::shared_ptr<LirvaService>(), facade);
     });
-    components::song::RatingResponseDto rows;
+    apple::RatingResponseDto rows;
     rows.data = {{QStringLiteral("USRC1"), QStringLiteral("us"), -1}};
     EXPECT_EQ(test::runTask(backend.addRatingSongs(rows)), GetParam().accepted);
     ASSERT_EQ(server.requestCount(QStringLiteral("/api/songs/rating/add")), 1);

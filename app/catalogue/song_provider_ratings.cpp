@@ -1,0 +1,554 @@
+// The personal-rating operations of SongProvider.
+#include "app/apple/common/isrc_key.h"
+#include "app/apple/rating/rating_models.h"
+#include "app/auth/common/auth_store_reader.h"
+#include "app/apple/rating/rating_song.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_repository.h"
+#include "app/catalogue/song_store.h"
+#include "app/services/cache_base/task_saver.h"
+#include "app/services/network/https/apis/rating_apple_https_service.h"
+#include "utils/logger.h"
+#include "utils/shared_completion.h"
+#include "utils/spawn.h"
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace lirva::app::catalogue {
+namespace {
+
+const QString kSongRatingsTag = QStringLiteral("SongProvider");
+
+apple::RatingData songRatingsRecord(const QString &id, const QString &key, int value) {
+    apple::RatingData record;
+    record.id = id;
+    record.type = QStringLiteral("ratings");
+    record.href = QStringLiteral("/v1/me/ratings/songs/") + id;
+    record.attributes = apple::RatingAttributes{value};
+    record.isrc = key;
+    return record;
+}
+
+void songRatingsAddUnique(std::vector<QString> &ids, const QString &id) {
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        ids.push_back(id);
+    }
+}
+
+} // namespace
+
+struct SongProvider::SaveLink {
+    utils::SharedCompletion<bool> done;
+};
+
+struct SongProvider::RatingRead {
+    utils::SharedCompletion<std::vector<apple::RatingData>> done;
+};
+
+// ---- Identity and known ratings ---------------------------------------------
+
+void SongProvider::ensurePersonalRatingIdentity() {
+    const std::optional<QString> token = m_authStore.getUserToken();
+    if (m_hasRatingUserToken && token == m_ratingUserToken) {
+        return;
+    }
+    // Another user's ratings are never shown or written for this one.
+    if (m_hasRatingUserToken) {
+        m_store.ratings.clear();
+        m_store.sentRatings.clear();
+    }
+    m_store.isrcRatings.clear();
+    m_savesInFlight.clear();
+    m_ratingsBeforeSave.clear();
+    m_ratingReadsInFlight.clear();
+    m_saveGenerations.clear();
+    m_ratingUserToken = token;
+    m_hasRatingUserToken = true;
+}
+
+void SongProvider::boundRatingMemory() {
+    // Only a read cache: what is dropped is read again when a song shows.
+    if (m_store.ratings.size() >= kRatingMemoryLimit) {
+        m_store.ratings.clear();
+    }
+    if (m_store.isrcRatings.size() >= kRatingMemoryLimit) {
+        // Recordings with a save running keep their value.
+        QHash<QString, int> kept;
+        for (auto it = m_savesInFlight.cbegin(); it != m_savesInFlight.cend(); ++it) {
+            if (m_store.isrcRatings.contains(it.key())) {
+                kept.insert(it.key(), m_store.isrcRatings.value(it.key()));
+            }
+        }
+        m_store.isrcRatings = kept;
+    }
+}
+
+std::optional<int> SongProvider::personalRating(const std::optional<QString> &isrc,
+                                                const std::optional<QString> &id) {
+    ensurePersonalRatingIdentity();
+    const std::optional<QString> key = apple::isrcKey(isrc);
+    if (key && m_store.isrcRatings.contains(*key)) {
+        return m_store.isrcRatings.value(*key);
+    }
+    if (!id) {
+        return std::nullopt;
+    }
+    const auto entry = m_store.ratings.constFind(*id);
+    if (entry == m_store.ratings.constEnd() || !entry->attributes || !entry->attributes->value) {
+        return std::nullopt;
+    }
+    const qint64 value = *entry->attributes->value;
+    // 100 marks a rating still loading, never a real one.
+    if (value == 100) {
+        return std::nullopt;
+    }
+    rememberPersonalRating(key, static_cast<int>(value));
+    return static_cast<int>(value);
+}
+
+void SongProvider::rememberPersonalRating(const std::optional<QString> &isrc, int value) {
+    ensurePersonalRatingIdentity();
+    if (const std::optional<QString> key = apple::isrcKey(isrc)) {
+        m_store.isrcRatings.insert(*key, value);
+    }
+}
+
+void SongProvider::applyPersonalRating(apple::Song &song) {
+    const std::optional<QString> id = song.catalogueKey();
+    const std::optional<int> rating = personalRating(song.isrcKey(), id);
+    if (!rating && (!song.attributes || song.attributes->rating != 100)) {
+        return;
+    }
+    if (song.attributes) {
+        // An unknown rating turns a loading mark into "none".
+        song.attributes->rating = rating.value_or(0);
+    }
+}
+
+// ---- Fill -----------------------------------------------------------------
+
+QCoro::Task<void> SongProvider::processSongsAsync(std::vector<IsrcSong> results) {
+    auto updates = std::make_shared<RatingUpdates>();
+    co_await fillSongRatingAsync(std::move(results), updates.get());
+    if (!updates->empty()) {
+        ++m_detachedRatingWork;
+        auto reconcile = [](SongProvider *self,
+                            std::shared_ptr<RatingUpdates> pending) -> QCoro::Task<void> {
+            co_await self->updateFromIsrcRatingAsync(*pending);
+            --self->m_detachedRatingWork;
+        };
+        utils::spawn(reconcile(this, updates));
+    }
+}
+
+QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> results,
+                                                    RatingUpdates *out) {
+    if (results.empty()) {
+        co_return;
+    }
+    ensurePersonalRatingIdentity();
+    boundRatingMemory();
+    const std::optional<QString> token = m_authStore.getUserToken();
+    QHash<QString, std::optional<int>> generations;
+    for (const IsrcSong &result : results) {
+        generations.insert(result.isrc,
+                           m_saveGenerations.contains(result.isrc)
+                               ? std::optional<int>(m_saveGenerations.value(result.isrc))
+                               : std::nullopt);
+    }
+    std::vector<QString> toRead;
+    for (const IsrcSong &result : results) {
+        if (m_store.isrcRatings.contains(result.isrc)) {
+            if (result.song) {
+                applyPersonalRating(*result.song);
+            }
+            continue;
+        }
+        for (const QString &id : result.songsIds) {
+            const auto entry = m_store.ratings.constFind(id);
+            if (entry == m_store.ratings.constEnd() || !entry->attributes ||
+                !entry->attributes->value || *entry->attributes->value == 100) {
+                songRatingsAddUnique(toRead, id);
+            }
+        }
+    }
+    std::vector<apple::RatingData> read;
+    try {
+        read = co_await ratingsByIdsAsync(toRead);
+    } catch (const std::exception &error) {
+        // The songs were found; only their ratings are unknown for now. The
+        // lookup goes on and the songs show what is known.
+        m_logger.e(QStringLiteral("Unable to read song ratings"), error, kSongRatingsTag);
+        for (const IsrcSong &result : results) {
+            if (result.song) {
+                applyPersonalRating(*result.song);
+            }
+        }
+        co_return;
+    }
+    if (m_authStore.getUserToken() != token) {
+        co_return;
+    }
+    QHash<QString, apple::RatingData> readById;
+    for (const apple::RatingData &entry : read) {
+        if (entry.id) {
+            readById.insert(*entry.id, entry);
+        }
+    }
+    const QSet<QString> asked(toRead.begin(), toRead.end());
+    for (const IsrcSong &result : results) {
+        if (!result.song || !result.song->attributes) {
+            continue;
+        }
+        const QString &key = result.isrc;
+        const std::optional<int> now = m_saveGenerations.contains(key)
+                                           ? std::optional<int>(m_saveGenerations.value(key))
+                                           : std::nullopt;
+        // A save of this recording started meanwhile: it has the last word.
+        if (generations.value(key) != now || m_store.isrcRatings.contains(key)) {
+            applyPersonalRating(*result.song);
+            continue;
+        }
+        std::vector<UpdateRatingSong> list;
+        bool liked = false;
+        bool disliked = false;
+        for (const QString &id : result.songsIds) {
+            std::optional<apple::RatingData> entry;
+            if (asked.contains(id)) {
+                if (readById.contains(id)) {
+                    entry = readById.value(id);
+                }
+            } else if (m_store.ratings.contains(id)) {
+                entry = m_store.ratings.value(id);
+            }
+            const int value = entry && entry->attributes && entry->attributes->value
+                                  ? static_cast<int>(*entry->attributes->value)
+                                  : 0;
+            m_store.ratings.insert(id, songRatingsRecord(id, key, value));
+            list.push_back(
+                UpdateRatingSong{id, value, key, m_authStore.storeFront(), std::nullopt});
+            liked = liked || value == 1;
+            disliked = disliked || value == -1;
+        }
+        const int resolved = liked == disliked ? 0 : (liked ? 1 : -1);
+        ensurePersonalRatingIdentity();
+        if (const std::optional<QString> normalised = apple::isrcKey(key)) {
+            m_store.isrcRatings.insert(*normalised, resolved);
+        }
+        result.song->attributes->rating = resolved;
+        out->emplace_back(key, std::move(list));
+        m_repository.saveIsrcCacheAsync(result, true);
+    }
+}
+
+QCoro::Task<std::vector<apple::RatingData>>
+SongProvider::ratingsByIdsAsync(std::vector<QString> ids) {
+    std::vector<apple::RatingData> all;
+    for (std::size_t start = 0; start < ids.size(); start += kRatingReadBatchSize) {
+        const std::size_t end = std::min(ids.size(), start + std::size_t{kRatingReadBatchSize});
+        QStringList chunk;
+        for (std::size_t i = start; i < end; ++i) {
+            chunk.push_back(ids[i]);
+        }
+        std::vector<apple::RatingData> part = co_await ratingBatchAsync(chunk.join(u','));
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    co_return all;
+}
+
+QCoro::Task<std::vector<apple::RatingData>> SongProvider::ratingBatchAsync(QString joinedIds) {
+    QStringList sorted = joinedIds.split(u',');
+    sorted.sort();
+    const QString batchKey = sorted.join(u',');
+    if (const auto running = m_ratingReadsInFlight.value(batchKey)) {
+        std::vector<apple::RatingData> shared = co_await running->done.waitAsync();
+        co_return shared;
+    }
+    auto read = std::make_shared<RatingRead>();
+    m_ratingReadsInFlight.insert(batchKey, read);
+    std::exception_ptr failure;
+    std::vector<apple::RatingData> result;
+    try {
+        result = co_await m_ratings.ratingService.getMultipleSongRating(batchKey);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_ratingReadsInFlight.value(batchKey) == read) {
+        m_ratingReadsInFlight.remove(batchKey);
+    }
+    if (failure) {
+        read->done.fail(failure);
+        std::rethrow_exception(failure);
+    }
+    read->done.complete(result);
+    co_return result;
+}
+
+QCoro::Task<void> SongProvider::updateFromIsrcRatingAsync(RatingUpdates updates) {
+    std::vector<QCoro::Task<void>> started;
+    std::vector<std::pair<utils::RatingType, QStringList>> groups;
+    for (const auto &[key, list] : updates) {
+        ensurePersonalRatingIdentity();
+        if (!m_store.isrcRatings.contains(key) || list.empty()) {
+            continue;
+        }
+        const int resolved = m_store.isrcRatings.value(key);
+        const utils::RatingType type = utils::RatingTypes::fromNumber(resolved);
+        const bool disagree = std::any_of(
+            list.begin(), list.end(), [resolved](const auto &u) { return u.rating != resolved; });
+        if (disagree) {
+            // The ids of one recording disagree: the resolved rating is
+            // written to all of them. A like and a dislike on two ids resolve
+            // to none, which clears both.
+            started.push_back(
+                savePersonalRatingAsync(list.front().songId.value_or(QString()), key, type));
+            continue;
+        }
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [type](const auto &g) { return g.first == type; });
+        if (group == groups.end()) {
+            groups.emplace_back(type, QStringList{});
+            group = std::prev(groups.end());
+        }
+        group->second.push_back(key);
+    }
+    for (const auto &[type, keys] : groups) {
+        started.push_back(m_ratings.taskSaver.addRatingSongs(type, keys));
+    }
+    for (QCoro::Task<void> &task : started) {
+        try {
+            co_await std::move(task);
+        } catch (const std::exception &error) {
+            m_logger.e(QStringLiteral("Unable to synchronize song ratings"), error,
+                       kSongRatingsTag);
+        }
+    }
+}
+
+// ---- Writing ------------------------------------------------------------------
+
+QCoro::Task<void> SongProvider::setLikeAsync(QString id, std::optional<QString> isrc) {
+    co_await rateAsync(std::move(id), std::move(isrc), utils::RatingType::like);
+}
+
+QCoro::Task<void> SongProvider::setDisLikeAsync(QString id, std::optional<QString> isrc) {
+    co_await rateAsync(std::move(id), std::move(isrc), utils::RatingType::dislike);
+}
+
+QCoro::Task<void> SongProvider::deleteRatingAsync(QString id, std::optional<QString> isrc) {
+    co_await rateAsync(std::move(id), std::move(isrc), utils::RatingType::unrated);
+}
+
+QCoro::Task<void> SongProvider::rateAsync(QString id, std::optional<QString> isrc,
+                                          utils::RatingType type) {
+    std::optional<QString> key = apple::isrcKey(isrc);
+    if (!key) {
+        auto placeholder = std::make_shared<apple::Song>();
+        placeholder->id = id;
+        placeholder->loadedIsrc = apple::LoadedState::unload;
+        apple::SongPtr resolved = co_await refreshSongByCacheAsync(placeholder);
+        key = resolved ? resolved->isrcKey() : std::nullopt;
+    }
+    if (!key) {
+        throw std::logic_error((QStringLiteral("Cannot rate song ") + id +
+                                QStringLiteral(" before its ISRC is resolved"))
+                                   .toStdString());
+    }
+    if (type == utils::RatingType::like &&
+        (!m_ratings.loveToLibrary || m_ratings.loveToLibrary())) {
+        utils::spawn(addSongToLibraryDetached(id));
+    }
+    co_await savePersonalRatingAsync(id, *key, type);
+}
+
+QCoro::Task<void> SongProvider::savePersonalRatingAsync(QString id, QString key,
+                                                        utils::RatingType type) {
+    ensurePersonalRatingIdentity();
+    const std::optional<QString> token = m_authStore.getUserToken();
+    const int before = personalRating(key, id).value_or(0);
+    if (!m_savesInFlight.contains(key)) {
+        m_ratingsBeforeSave.insert(key, before);
+    }
+    const int generation = m_saveGenerations.value(key, 0) + 1;
+    m_saveGenerations.insert(key, generation);
+    publishPersonalRating(id, key, utils::RatingTypes::toNumber(type), {});
+
+    // Saves of one recording run one after another in call order, so the
+    // last rating given is the last one written.
+    const std::shared_ptr<SaveLink> predecessor = m_savesInFlight.value(key);
+    auto link = std::make_shared<SaveLink>();
+    m_savesInFlight.insert(key, link);
+    if (predecessor) {
+        (void)co_await predecessor->done.waitAsync();
+    }
+    co_await saveBodyAsync(id, key, type, token, generation, before);
+    link->done.complete(true);
+    if (m_savesInFlight.value(key) == link) {
+        m_savesInFlight.remove(key);
+    }
+}
+
+QCoro::Task<void> SongProvider::saveBodyAsync(QString id, QString key, utils::RatingType type,
+                                              std::optional<QString> token, int generation,
+                                              int before) {
+    if (m_authStore.getUserToken() != token) {
+        co_return;
+    }
+    const int value = utils::RatingTypes::toNumber(type);
+    std::vector<QString> ids{id};
+    std::optional<IsrcSong> found;
+    try {
+        const QStringList keys{key};
+        std::vector<IsrcSong> results = co_await getIsrcResultsAsync(keys, false, false);
+        if (!results.empty()) {
+            found = results.front();
+            for (const QString &other : found->songsIds) {
+                songRatingsAddUnique(ids, other);
+            }
+        }
+        if (m_authStore.getUserToken() == token) {
+            if (found && found->song) {
+                applyPersonalRating(*found->song);
+            }
+            // Every id is written, each awaited, and the first failure is
+            // passed on once all have ended.
+            std::vector<QCoro::Task<void>> writes;
+            for (const QString &target : ids) {
+                if (type == utils::RatingType::unrated) {
+                    writes.push_back(m_ratings.ratingService.deletePersonalSongRating(target));
+                } else {
+                    auto add = [](services::network::RatingAppleHttpsService &service, QString t,
+                                  utils::RatingType kind) -> QCoro::Task<void> {
+                        (void)co_await service.addPersonalSongRating(t, kind);
+                    };
+                    writes.push_back(add(m_ratings.ratingService, target, type));
+                }
+            }
+            std::exception_ptr failure;
+            for (QCoro::Task<void> &write : writes) {
+                try {
+                    co_await std::move(write);
+                } catch (...) {
+                    if (!failure) {
+                        failure = std::current_exception();
+                    }
+                }
+            }
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            if (m_authStore.getUserToken() == token) {
+                m_ratingsBeforeSave.insert(key, value);
+                if (m_saveGenerations.value(key) == generation) {
+                    publishPersonalRating(id, key, value, ids);
+                    m_store.sentRatings.remove(key);
+                    const QStringList queued{key};
+                    co_await m_ratings.taskSaver.addRatingSongs(type, queued);
+                }
+            }
+        }
+    } catch (const std::exception &error) {
+        m_logger.e(QStringLiteral("Unable to save song rating for ") + key, error, kSongRatingsTag);
+        if (m_authStore.getUserToken() == token && m_saveGenerations.value(key) == generation) {
+            publishPersonalRating(id, key, m_ratingsBeforeSave.value(key, before), ids);
+        }
+    }
+    if (m_authStore.getUserToken() == token && found && found->song) {
+        applyPersonalRating(*found->song);
+        m_repository.saveIsrcCacheAsync(*found, true);
+    }
+}
+
+void SongProvider::publishPersonalRating(const QString &id, const QString &key, int value,
+                                         const std::vector<QString> &furtherIds) {
+    rememberPersonalRating(key, value);
+    std::vector<QString> targets{id};
+    for (const QString &other : furtherIds) {
+        songRatingsAddUnique(targets, other);
+    }
+    for (auto it = m_store.ratings.cbegin(); it != m_store.ratings.cend(); ++it) {
+        if (apple::isrcKey(it->isrc) == key) {
+            songRatingsAddUnique(targets, it.key());
+        }
+    }
+    for (const QString &target : targets) {
+        m_store.ratings.insert(target, songRatingsRecord(target, key, value));
+    }
+    emit m_store.songRating(
+        UpdateRatingSong{id, value, key, m_authStore.storeFront(), std::nullopt});
+}
+
+// ---- Reading back and sending ------------------------------------------------
+
+QCoro::Task<void> SongProvider::refreshSongRatingsAsync(std::vector<apple::SongPtr> songs) {
+    const std::optional<QString> token = m_authStore.getUserToken();
+    QStringList isrcs;
+    for (const apple::SongPtr &song : songs) {
+        if (song) {
+            if (const std::optional<QString> key = song->isrcKey()) {
+                isrcs.push_back(*key);
+            }
+        }
+    }
+    std::vector<IsrcSong> results = co_await getIsrcResultsAsync(isrcs, true, true);
+    QHash<QString, IsrcSong> byKey;
+    for (const IsrcSong &result : results) {
+        byKey.insert(result.isrc, result);
+    }
+    for (const apple::SongPtr &song : songs) {
+        fillCachedSong(song, byKey);
+    }
+    if (m_authStore.getUserToken() != token) {
+        co_return;
+    }
+    for (const apple::SongPtr &song : songs) {
+        if (!song) {
+            continue;
+        }
+        const int rating =
+            song->attributes ? static_cast<int>(song->attributes->rating.value_or(0)) : 0;
+        emit m_store.songRating(UpdateRatingSong{song->catalogueKey(), rating, song->isrcKey(),
+                                                 m_authStore.storeFront(), std::nullopt});
+    }
+}
+
+QCoro::Task<bool> SongProvider::sendRatingForLirva(QStringList isrcs, int value) {
+    std::vector<QString> keys;
+    for (const QString &isrc : isrcs) {
+        if (const std::optional<QString> key = apple::isrcKey(isrc)) {
+            songRatingsAddUnique(keys, *key);
+        }
+    }
+    apple::RatingResponseDto body;
+    std::vector<QString> sent;
+    for (const QString &key : keys) {
+        if (!m_store.sentRatings.contains(key) || m_store.sentRatings.value(key) != value) {
+            body.data.push_back(apple::RatingSong{key, m_authStore.storeFront(), value});
+            sent.push_back(key);
+        }
+    }
+    if (body.data.empty()) {
+        co_return true;
+    }
+    try {
+        const bool accepted = co_await m_ratings.backend.addRatingSongs(body);
+        // A refused send is not recorded: the queue keeps the rows and the
+        // same values go out again.
+        if (!accepted) {
+            co_return false;
+        }
+        for (const QString &key : sent) {
+            m_store.sentRatings.insert(key, value);
+        }
+        co_return true;
+    } catch (const std::exception &error) {
+        m_logger.e(QString::fromUtf8(error.what()), error, kSongRatingsTag);
+        co_return false;
+    }
+}
+
+} // namespace lirva::app::catalogue

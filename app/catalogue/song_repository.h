@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/catalogue/isrc_song.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <optional>
+
+namespace lirva::cache {
+class DriftManager;
+}
+namespace lirva::utils {
+class Logger;
+class Scheduler;
+} // namespace lirva::utils
+namespace lirva::app::auth {
+class AuthStoreReader;
+}
+
+namespace lirva::app::catalogue {
+
+// The three song caches: "song" (storefront-ISRC key -> the resolved ISRC),
+// "songId" (catalogue id -> ISRC key) and "songIsrc" (ISRC key -> its ids),
+// with an in-memory copy of the song cache entries read or written.
+class SongRepository {
+public:
+    // The memory keeps at most this many entries; the oldest go first (the
+    // database still holds them).
+    static constexpr int kMemoryLimit = 5000;
+
+    SongRepository(const auth::AuthStoreReader &authStore, utils::Logger &logger,
+                   cache::DriftManager &songCache, cache::DriftManager &songIdCache,
+                   cache::DriftManager &songIsrcCache, utils::Scheduler &scheduler);
+
+    // Remembers a loaded result and starts its database writes without
+    // waiting. A result already remembered with a loaded song is kept unless
+    // `force`.
+    void saveIsrcCacheAsync(IsrcSong result, bool force = false);
+    // Writes the three databases for a loaded result, each write awaited.
+    QCoro::Task<void> saveIdsCacheAsync(IsrcSong result);
+
+    // Memory, then the song cache.
+    QCoro::Task<std::optional<IsrcSong>> getFromCacheAsync(QString key);
+    // The song cache alone; a damaged row reads as none.
+    QCoro::Task<std::optional<IsrcSong>> getIsrcCacheAsync(QString key);
+    // The ISRC key stored for a catalogue id; never reads the id "0".
+    QCoro::Task<std::optional<QString>> getIdFromCacheAsync(QString id);
+
+    // Writes started and not yet finished (tests wait for them).
+    [[nodiscard]] int pendingWrites() const { return m_pendingWrites; }
+    [[nodiscard]] int memorySize() const { return static_cast<int>(m_isrcMemory.size()); }
+
+private:
+    QCoro::Task<void> runSaveAsync(IsrcSong result);
+    void remember(const QString &key, IsrcSong result);
+
+    const auth::AuthStoreReader &m_authStore;
+    utils::Logger &m_logger;
+    cache::DriftManager &m_songCache;
+    cache::DriftManager &m_songIdCache;
+    cache::DriftManager &m_songIsrcCache;
+    utils::Scheduler &m_scheduler;
+    QHash<QString, IsrcSong> m_isrcMemory;
+    std::deque<QString> m_memoryOrder;
+    int m_pendingWrites = 0;
+};
+
+} // namespace lirva::app::catalogue

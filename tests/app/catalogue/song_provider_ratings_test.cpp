@@ -1,0 +1,201 @@
+#include "tests/app/catalogue/song_provider_test_support.h"
+
+namespace lirva::app::catalogue {
+namespace {
+
+class SongRatingsTest : public SongProviderFixture {
+protected:
+    void TearDown() override { settle(); }
+
+    std::vector<apple::SongPtr> byIsrc(const QString &isrc) {
+        return drive(provider->getSongsByIsrcAsync({isrc}));
+    }
+
+    // Every rating published for `key`, in order.
+    std::vector<int> watch(const QString &key) { return publishedFor.value(key); }
+
+    void SetUp() override {
+        QObject::connect(&store, &SongStore::songRating, &store,
+                         [this](const UpdateRatingSong &update) {
+                             if (update.isrc) {
+                                 publishedFor[*update.isrc].push_back(update.rating);
+                             }
+                         });
+    }
+
+    QHash<QString, std::vector<int>> publishedFor;
+};
+
+struct SongRatingFillCase {
+    const char *name;
+    std::optional<int> first;
+    std::optional<int> second;
+    int resolved;
+    QStringList writes;
+};
+
+class SongRatingFillTest
+    : public SongRatingsTest
+    , public ::testing::WithParamInterface<SongRatingFillCase> {};
+
+// Two catalogue ids of one recording: the fill resolves one rating for the
+// recording and writes it back when the ids disagree.
+TEST_P(SongRatingFillTest, IdsOfOneRecordingAreReconciled) {
+    const SongRatingFillCase &c = GetParam();
+    addSong(QStringLiteral("900"), QStringLiteral("USREC0000001"));
+    addSong(QStringLiteral("901"), QStringLiteral("USREC0000001"));
+    if (c.first) {
+        personal[QStringLiteral("900")] = *c.first;
+    }
+    if (c.second) {
+        personal[QStringLiteral("901")] = *c.second;
+    }
+    const auto songs = byIsrc(QStringLiteral("USREC0000001"));
+    ASSERT_EQ(songs.size(), 1U);
+    EXPECT_EQ(songs[0]->rating(), c.resolved);
+    settle();
+    QStringList sorted = writes;
+    sorted.sort();
+    EXPECT_EQ(sorted, c.writes);
+    EXPECT_EQ(provider->personalRating(QStringLiteral("usrec0000001"), std::nullopt), c.resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SongRatingFillTest,
+    ::testing::Values(
+        SongRatingFillCase{"likedAndUnrated",
+                           1,
+                           std::nullopt,
+                           1,
+                           {QStringLiteral("900=1"), QStringLiteral("901=1")}},
+        // A like and a dislike on two ids of one recording: none is kept and
+        // both are cleared.
+        SongRatingFillCase{
+            "likedAndDisliked", 1, -1, 0, {QStringLiteral("900=0"), QStringLiteral("901=0")}},
+        SongRatingFillCase{"bothUnrated", std::nullopt, std::nullopt, 0, {}},
+        SongRatingFillCase{"bothDisliked", -1, -1, -1, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SongRatingsTest, FailedRatingReadDoesNotFailTheLookup) {
+    failReads = true;
+    addSong(QStringLiteral("910"), QStringLiteral("USREAD0000001"));
+    const auto songs = byIsrc(QStringLiteral("USREAD0000001"));
+    ASSERT_EQ(songs.size(), 1U);
+    EXPECT_EQ(songs[0]->id, QStringLiteral("910"));
+    EXPECT_TRUE(writes.isEmpty());
+    EXPECT_EQ(logger.count(QStringLiteral("Unable to read song ratings")), 1);
+}
+
+TEST_F(SongRatingsTest, LikeWritesEveryIdOfTheRecording) {
+    addSong(QStringLiteral("920"), QStringLiteral("USLIKE0000001"));
+    addSong(QStringLiteral("921"), QStringLiteral("USLIKE0000001"));
+    drive(provider->setLikeAsync(QStringLiteral("920"), QStringLiteral(" uslike0000001")));
+    QStringList sorted = writes;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("920=1"), QStringLiteral("921=1")}));
+    // Optimistic, then confirmed.
+    EXPECT_EQ(watch(QStringLiteral("USLIKE0000001")), (std::vector<int>{1, 1}));
+    EXPECT_EQ(provider->personalRating(QStringLiteral("USLIKE0000001"), std::nullopt), 1);
+}
+
+TEST_F(SongRatingsTest, LastRatingGivenIsTheOneThatStays) {
+    addSong(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
+    auto both = [](SongProvider &p) -> QCoro::Task<void> {
+        auto like = p.setLikeAsync(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
+        auto dislike = p.setDisLikeAsync(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
+        co_await std::move(like);
+        co_await std::move(dislike);
+    };
+    drive(both(*provider));
+    EXPECT_EQ(writes, (QStringList{QStringLiteral("930=1"), QStringLiteral("930=-1")}));
+    EXPECT_EQ(personal[QStringLiteral("930")], -1);
+    // The like, no longer the latest, neither confirms nor restores.
+    EXPECT_EQ(watch(QStringLiteral("USLAST0000001")), (std::vector<int>{1, -1, -1}));
+    EXPECT_EQ(provider->personalRating(QStringLiteral("USLAST0000001"), std::nullopt), -1);
+}
+
+TEST_F(SongRatingsTest, FailedWriteRestoresTheEarlierRating) {
+    addSong(QStringLiteral("940"), QStringLiteral("USFAIL0000009"));
+    personal[QStringLiteral("940")] = -1;
+    ASSERT_EQ(byIsrc(QStringLiteral("USFAIL0000009")).size(), 1U);
+    failWrites = true;
+    drive(provider->setLikeAsync(QStringLiteral("940"), QStringLiteral("USFAIL0000009")));
+    EXPECT_EQ(watch(QStringLiteral("USFAIL0000009")), (std::vector<int>{1, -1}));
+    EXPECT_EQ(provider->personalRating(QStringLiteral("USFAIL0000009"), std::nullopt), -1);
+    EXPECT_EQ(logger.count(QStringLiteral("Unable to save song rating for USFAIL0000009")), 1);
+}
+
+TEST_F(SongRatingsTest, RatingWithoutResolvableIsrcFails) {
+    EXPECT_THROW(drive(provider->setLikeAsync(QStringLiteral("999"), std::nullopt)),
+                 std::logic_error);
+    EXPECT_TRUE(writes.isEmpty());
+}
+
+TEST_F(SongRatingsTest, LoadingMarkIsNoRating) {
+    (void)provider->personalRating(std::nullopt, std::nullopt);
+    apple::RatingData loading;
+    loading.attributes = apple::RatingAttributes{100};
+    store.ratings.insert(QStringLiteral("950"), loading);
+    EXPECT_FALSE(provider->personalRating(std::nullopt, QStringLiteral("950")).has_value());
+}
+
+TEST_F(SongRatingsTest, AnotherUserSeesNoneOfTheRatings) {
+    addSong(QStringLiteral("960"), QStringLiteral("USUSER0000001"));
+    drive(provider->setLikeAsync(QStringLiteral("960"), QStringLiteral("USUSER0000001")));
+    auth.token = QStringLiteral("user-token-2");
+    EXPECT_FALSE(provider->personalRating(QStringLiteral("USUSER0000001"), QStringLiteral("960"))
+                     .has_value());
+}
+
+TEST_F(SongRatingsTest, RatingMemoryIsBounded) {
+    (void)provider->personalRating(std::nullopt, std::nullopt);
+    for (int i = 0; i < 20000; ++i) {
+        apple::RatingData entry;
+        entry.attributes = apple::RatingAttributes{1};
+        store.ratings.insert(QStringLiteral("m") + QString::number(i), entry);
+        store.isrcRatings.insert(QStringLiteral("MEM") + QString::number(i), 1);
+    }
+    addSong(QStringLiteral("980"), QStringLiteral("USBOUND000001"));
+    personal[QStringLiteral("980")] = 1;
+    const auto songs = byIsrc(QStringLiteral("USBOUND000001"));
+    ASSERT_EQ(songs.size(), 1U);
+    EXPECT_EQ(songs[0]->rating(), 1);
+    EXPECT_LE(store.ratings.size(), 10);
+    EXPECT_LE(store.isrcRatings.size(), 10);
+}
+
+// ---- Sending to the backend -------------------------------------------------
+
+TEST_F(SongRatingsTest, SendGoesOutOncePerKeyAndValue) {
+    EXPECT_TRUE(drive(provider->sendRatingForLirva(
+        {QStringLiteral(" usabc1234567 "), QStringLiteral("USABC1234567")}, 1)));
+    ASSERT_EQ(backend.bodies.size(), 1U);
+    EXPECT_EQ(backend.bodies[0].dump(),
+              R"({"data":[{"isrc":"USABC1234567","storeFront":"us","rating":1}]})");
+    // The backend has it already.
+    EXPECT_TRUE(drive(provider->sendRatingForLirva({QStringLiteral("USABC1234567")}, 1)));
+    EXPECT_EQ(backend.bodies.size(), 1U);
+    // A changed value goes out again.
+    EXPECT_TRUE(drive(provider->sendRatingForLirva({QStringLiteral("USABC1234567")}, -1)));
+    EXPECT_EQ(backend.bodies.size(), 2U);
+}
+
+TEST_F(SongRatingsTest, RefusedSendIsNotRecordedAsSent) {
+    backend.accept = false;
+    EXPECT_FALSE(drive(provider->sendRatingForLirva({QStringLiteral("USREF0000001")}, 1)));
+    backend.accept = true;
+    // The queue tries again: the same value still goes out.
+    EXPECT_TRUE(drive(provider->sendRatingForLirva({QStringLiteral("USREF0000001")}, 1)));
+    EXPECT_EQ(backend.bodies.size(), 2U);
+}
+
+TEST_F(SongRatingsTest, ConfirmedSaveSendsTheValueAgain) {
+    addSong(QStringLiteral("970"), QStringLiteral("USAGAIN000001"));
+    EXPECT_TRUE(drive(provider->sendRatingForLirva({QStringLiteral("USAGAIN000001")}, 1)));
+    drive(provider->setLikeAsync(QStringLiteral("970"), QStringLiteral("USAGAIN000001")));
+    EXPECT_TRUE(drive(provider->sendRatingForLirva({QStringLiteral("USAGAIN000001")}, 1)));
+    EXPECT_EQ(backend.bodies.size(), 2U);
+}
+
+} // namespace
+} // namespace lirva::app::catalogue
