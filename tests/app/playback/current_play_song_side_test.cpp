@@ -125,10 +125,10 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<components::song::SongProviderTestAuth> auth =
-        std::make_shared<components::song::SongProviderTestAuth>();
-    std::shared_ptr<components::song::SongProviderTestBackend> backend =
-        std::make_shared<components::song::SongProviderTestBackend>();
+    std::shared_ptr<catalogue::SongProviderTestAuth> auth =
+        std::make_shared<catalogue::SongProviderTestAuth>();
+    std::shared_ptr<catalogue::SongProviderTestBackend> backend =
+        std::make_shared<catalogue::SongProviderTestBackend>();
     std::shared_ptr<cache::DriftManager> taskDb;
     toolkit::BinaryMessenger hostEnd;
     toolkit::BinaryMessenger appEnd;
