@@ -4,6 +4,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/catalogue/song_di.h"
+#include "app/core/backend_adapters/backend_adapters_di.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
@@ -40,6 +41,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::CarPlayDi>();
     registry->add<theme::ThemeDi>();
     registry->add<services::common::di::CommonDi>();
+    registry->add<backend_adapters::BackendAdaptersDi>();
     registry->add<catalogue::SongDi>();
     registry->add<playback::CurrentPlayDi>();
     return registry;

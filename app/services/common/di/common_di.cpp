@@ -15,9 +15,6 @@
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/di/legacy_http_context.h"
-#include "app/services/common/di/lirva_artist_rating_backend.h"
-#include "app/services/common/di/lirva_share_link_source.h"
-#include "app/services/common/di/lirva_song_rating_backend.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
 #include "app/services/http_service_base/http_service.h"
@@ -31,7 +28,7 @@
 
 #include <QtCore/QDir>
 
-namespace lirva::app::services::common::di {
+namespace lirva::app::core::backend_adapters {
 
 namespace {
 
@@ -213,19 +210,6 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
             co_return commonDiBuildLirva(c, environment);
         },
         needsLirva);
-    container.registerLazySingleton<apple::SongRatingBackend>([c]() {
-        return std::make_shared<LirvaSongRatingBackend>(
-            [c]() { return c->get<lirva::LirvaService>(); });
-    });
-    container.registerLazySingleton<components::ShareLinkSource>([c]() {
-        return std::make_shared<LirvaShareLinkSource>(
-            [c]() { return c->get<lirva::LirvaService>(); });
-    });
-    container.registerLazySingleton<catalogue::ArtistRatingBackend>([c]() {
-        return std::make_shared<LirvaArtistRatingBackend>(
-            [c]() { return c->get<lirva::LirvaService>(); });
-    });
-
     toolkit::BinaryMessenger *messenger = m_messenger;
     if (messenger == nullptr && container.isRegistered<toolkit::BinaryMessenger>()) {
         messenger = container.get<toolkit::BinaryMessenger>().get();
@@ -255,4 +239,4 @@ std::shared_ptr<lirva::LirvaService> CommonDi::lirvaService(const ServiceContain
     return container.get<lirva::LirvaService>();
 }
 
-} // namespace lirva::app::services::common::di
+} // namespace lirva::app::core::backend_adapters

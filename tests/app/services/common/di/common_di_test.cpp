@@ -1,4 +1,3 @@
-#include "app/apple/rating/rating_song.h"
 #include "app/core/di/service_container.h"
 #include "app/services/cache_base/task_manager.h"
 #include "app/services/cache_base/task_saver.h"
@@ -56,7 +55,6 @@ TEST_F(CommonDiTest, RegistersTheTaskQueueTheFacadeAndThePlayer) {
     EXPECT_EQ(
         container.get<cache_base::TaskManager>(QStringLiteral("sync_rating_songs"))->taskName(),
         QStringLiteral("sync_rating_songs"));
-    EXPECT_NE(container.get<apple::SongRatingBackend>(), nullptr);
 }
 
 TEST(CommonDiOrderTest, ThePlayerWaitsForTheFacadeWhichWaitsForTheSettingsDatabase) {

@@ -1,11 +1,11 @@
-#include "app/services/common/di/lirva_song_rating_backend.h"
+#include "app/core/backend_adapters/lirva_song_rating_backend.h"
 
 #include "app/services/common/lirva/lirva_service.h"
 
-namespace lirva::app::services::common::di {
+namespace lirva::app::core::backend_adapters {
 
 QCoro::Task<bool> LirvaSongRatingBackend::addRatingSongs(apple::RatingResponseDto body) {
-    const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
+    const std::shared_ptr<services::common::lirva::LirvaService> service = m_service ? m_service() : nullptr;
     if (!service) {
         co_return false;
     }
@@ -13,4 +13,4 @@ QCoro::Task<bool> LirvaSongRatingBackend::addRatingSongs(apple::RatingResponseDt
     co_return accepted;
 }
 
-} // namespace lirva::app::services::common::di
+} // namespace lirva::app::core::backend_adapters

@@ -1,4 +1,4 @@
-#include "app/services/common/di/lirva_song_rating_backend.h"
+#include "app/core/backend_adapters/lirva_song_rating_backend.h"
 #include "tests/app/services/common/lirva/lirva_service_fixture.h"
 
 namespace lirva::app::services::common::lirva {
@@ -24,7 +24,7 @@ TEST_P(LirvaSongRatingBackendTest, AcceptsTheRowsOnlyWhenTheBackendAnswered) {
     server.route(QStringLiteral("/api/songs/rating/add"),
                  [status](const ScriptedRequest &) { return ScriptedReply::json(status, "{}"); });
     LirvaService *facade = service.get();
-    di::LirvaSongRatingBackend backend([facade]() {
+    core::backend_adapters::LirvaSongRatingBackend backend([facade]() {
         return std::shared_ptr<LirvaService>(std::shared_ptr<LirvaService>(), facade);
     });
     apple::RatingResponseDto rows;
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, LirvaSongRatingBackendTest,
                          });
 
 TEST(LirvaSongRatingBackendLookupTest, NoFacadeMeansNotAccepted) {
-    di::LirvaSongRatingBackend backend([]() { return std::shared_ptr<LirvaService>(); });
+    core::backend_adapters::LirvaSongRatingBackend backend([]() { return std::shared_ptr<LirvaService>(); });
     EXPECT_FALSE(test::runTask(backend.addRatingSongs({})));
 }
 

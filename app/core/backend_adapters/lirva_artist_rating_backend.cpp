@@ -1,14 +1,14 @@
-#include "app/services/common/di/lirva_artist_rating_backend.h"
+#include "app/core/backend_adapters/lirva_artist_rating_backend.h"
 
 #include "app/services/common/lirva/lirva_service.h"
 
-namespace lirva::app::services::common::di {
+namespace lirva::app::core::backend_adapters {
 
 QCoro::Task<std::optional<catalogue::ArtistRatingSyncResponse>>
 LirvaArtistRatingBackend::syncArtistRatingsAsync(
     std::vector<apple::ArtistRatingChange> operations,
     std::vector<apple::ArtistRating> legacyRatings) {
-    const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
+    const std::shared_ptr<services::common::lirva::LirvaService> service = m_service ? m_service() : nullptr;
     if (!service) {
         co_return std::nullopt;
     }
@@ -17,4 +17,4 @@ LirvaArtistRatingBackend::syncArtistRatingsAsync(
     co_return answer;
 }
 
-} // namespace lirva::app::services::common::di
+} // namespace lirva::app::core::backend_adapters

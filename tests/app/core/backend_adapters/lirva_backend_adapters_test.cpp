@@ -1,6 +1,6 @@
 #include "app/apple/rating/artist_rating.h"
-#include "app/services/common/di/lirva_artist_rating_backend.h"
-#include "app/services/common/di/lirva_share_link_source.h"
+#include "app/core/backend_adapters/lirva_artist_rating_backend.h"
+#include "app/core/backend_adapters/lirva_share_link_source.h"
 #include "tests/app/services/common/lirva/lirva_service_fixture.h"
 
 namespace lirva::app::services::common::lirva {
@@ -35,7 +35,7 @@ TEST_P(LirvaShareSourceAnswers, GivesTheShareIdOrNothing) {
     const LirvaShareSourceCase &c = GetParam();
     server.route(QStringLiteral("/api/playlists/link/create/true"),
                  [c](const ScriptedRequest &) { return ScriptedReply::json(c.status, c.body); });
-    di::LirvaShareLinkSource source(facade());
+    core::backend_adapters::LirvaShareLinkSource source(facade());
     EXPECT_EQ(test::runTask(source.getShareAsync(true)), c.id);
     EXPECT_EQ(server.requestCount(QStringLiteral("/api/playlists/link/create/true")), 1);
 }
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LirvaBackendAdaptersTest, TheArtistSyncIsNoneWhenTheBackendFails) {
     server.route(QStringLiteral("/api/artist/rating/sync/v2"),
                  [](const ScriptedRequest &) { return ScriptedReply::json(503, "{}"); });
-    di::LirvaArtistRatingBackend backend(facade());
+    core::backend_adapters::LirvaArtistRatingBackend backend(facade());
     EXPECT_FALSE(test::runTask(backend.syncArtistRatingsAsync({}, {})).has_value());
     EXPECT_EQ(server.requestCount(QStringLiteral("/api/artist/rating/sync/v2")), 1);
 }
@@ -59,7 +59,7 @@ TEST_F(LirvaBackendAdaptersTest, TheArtistSyncCarriesTheBackendSnapshot) {
         return ScriptedReply::json(
             200, R"({"ratings":[{"id":"a1","rating":-1}],"acknowledgedOperationIds":["op7"]})");
     });
-    di::LirvaArtistRatingBackend backend(facade());
+    core::backend_adapters::LirvaArtistRatingBackend backend(facade());
     const auto answer = test::runTask(backend.syncArtistRatingsAsync({}, {}));
     ASSERT_TRUE(answer.has_value());
     ASSERT_EQ(answer->ratings.size(), 1U);
@@ -68,9 +68,9 @@ TEST_F(LirvaBackendAdaptersTest, TheArtistSyncCarriesTheBackendSnapshot) {
 }
 
 TEST(LirvaBackendAdaptersLookupTest, NoFacadeGivesNothing) {
-    di::LirvaShareLinkSource source([]() { return std::shared_ptr<LirvaService>(); });
+    core::backend_adapters::LirvaShareLinkSource source([]() { return std::shared_ptr<LirvaService>(); });
     EXPECT_FALSE(test::runTask(source.getShareAsync(false)).has_value());
-    di::LirvaArtistRatingBackend backend([]() { return std::shared_ptr<LirvaService>(); });
+    core::backend_adapters::LirvaArtistRatingBackend backend([]() { return std::shared_ptr<LirvaService>(); });
     EXPECT_FALSE(test::runTask(backend.syncArtistRatingsAsync({}, {})).has_value());
 }
 

@@ -1,11 +1,11 @@
-#include "app/services/common/di/lirva_share_link_source.h"
+#include "app/core/backend_adapters/lirva_share_link_source.h"
 
 #include "app/services/common/lirva/lirva_service.h"
 
-namespace lirva::app::services::common::di {
+namespace lirva::app::core::backend_adapters {
 
 QCoro::Task<std::optional<QString>> LirvaShareLinkSource::getShareAsync(bool liked) {
-    const std::shared_ptr<lirva::LirvaService> service = m_service ? m_service() : nullptr;
+    const std::shared_ptr<services::common::lirva::LirvaService> service = m_service ? m_service() : nullptr;
     if (!service) {
         co_return std::nullopt;
     }
@@ -13,4 +13,4 @@ QCoro::Task<std::optional<QString>> LirvaShareLinkSource::getShareAsync(bool lik
     co_return id;
 }
 
-} // namespace lirva::app::services::common::di
+} // namespace lirva::app::core::backend_adapters

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtCore/QString>
+
+namespace lirva::app::core::backend_adapters {
+
+// Registers the roads from the catalogue and the kit to the legacy backend
+// facade: personal song ratings, artist-rating sync and the app bar's share
+// source. They live here, at the composition root, so that neither the
+// services nor the kit has to know the other.
+class BackendAdaptersDi final : public di::ServiceBaseDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("BackendAdaptersDi");
+    }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+};
+
+} // namespace lirva::app::core::backend_adapters
