@@ -174,8 +174,10 @@ QCoro::Task<void> ArtistRepository::loadDocumentAsync() {
         if (!stored) {
             throw apple::ArtistRatingFormatError("Invalid legacy artist rating cache");
         }
-        const apple::LegacyArtistRatingCache legacy = apple::LegacyArtistRatingCache::fromJson(*stored, fallback);
-        for (const apple::ArtistRating &rating : legacy.list.value_or(std::vector<apple::ArtistRating>{})) {
+        const apple::LegacyArtistRatingCache legacy =
+            apple::LegacyArtistRatingCache::fromJson(*stored, fallback);
+        for (const apple::ArtistRating &rating :
+             legacy.list.value_or(std::vector<apple::ArtistRating>{})) {
             const bool known = std::any_of(m_ratings.begin(), m_ratings.end(),
                                            [&rating](const auto &r) { return r.id == rating.id; });
             if (!known) {
@@ -309,8 +311,9 @@ QCoro::Task<void> ArtistRepository::applySync(ArtistRatingSyncResponse answer, Q
     for (const apple::ArtistRating &rating : sentLegacy) {
         sentLegacyIds.insert(rating.id);
     }
-    std::erase_if(m_legacy,
-                  [&](const apple::ArtistRating &rating) { return sentLegacyIds.contains(rating.id); });
+    std::erase_if(m_legacy, [&](const apple::ArtistRating &rating) {
+        return sentLegacyIds.contains(rating.id);
+    });
     m_ratings.clear();
     QSet<QString> snapshotIds;
     for (apple::ArtistRating &rating : answer.ratings) {

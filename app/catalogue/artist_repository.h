@@ -57,7 +57,9 @@ public:
     // current one. Passes on the failure of its write.
     QCoro::Task<void> setRatingAsync(std::optional<QString> artistId, std::optional<int> value);
 
-    [[nodiscard]] std::vector<apple::ArtistRatingChange> pendingChanges() const { return m_pending; }
+    [[nodiscard]] std::vector<apple::ArtistRatingChange> pendingChanges() const {
+        return m_pending;
+    }
     [[nodiscard]] std::vector<apple::ArtistRating> legacyRatings() const { return m_legacy; }
     [[nodiscard]] std::optional<QString> scope() const { return m_scope; }
 

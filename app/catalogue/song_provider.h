@@ -34,16 +34,13 @@ class TaskSaver;
 }
 namespace lirva::app::apple {
 struct RatingData;
+class SongRatingBackend;
 class Album;
 class Playlist;
 } // namespace lirva::app::apple
 namespace lirva::app::catalogue {
+
 class ArtistProvider;
-}
-
-namespace lirva::app::catalogue {
-
-class apple::SongRatingBackend;
 class SongRepository;
 class SongStore;
 

@@ -6,8 +6,8 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/song_store.h"
 #include "app/catalogue/artist_provider.h"
+#include "app/catalogue/song_store.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 

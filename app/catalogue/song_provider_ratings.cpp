@@ -1,8 +1,8 @@
 // The personal-rating operations of SongProvider.
 #include "app/apple/common/isrc_key.h"
 #include "app/apple/rating/rating_models.h"
-#include "app/auth/common/auth_store_reader.h"
 #include "app/apple/rating/rating_song.h"
+#include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"

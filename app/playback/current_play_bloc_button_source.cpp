@@ -4,11 +4,9 @@
 
 namespace lirva::app::playback {
 
-CurrentPlayBlocButtonSource::CurrentPlayBlocButtonSource(
-    CurrentPlayBloc &bloc, QObject *parent)
+CurrentPlayBlocButtonSource::CurrentPlayBlocButtonSource(CurrentPlayBloc &bloc, QObject *parent)
     : PlayButtonSource(parent), bloc_(bloc) {
-    bloc_.listen(
-        this, [this](const CurrentPlayState &) { Q_EMIT stateChanged(); });
+    bloc_.listen(this, [this](const CurrentPlayState &) { Q_EMIT stateChanged(); });
 }
 
 std::optional<services::common::PlayerStateType> CurrentPlayBlocButtonSource::playerState() const {

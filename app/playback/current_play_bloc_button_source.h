@@ -11,8 +11,7 @@ class CurrentPlayBlocButtonSource final : public components::play_buttons::PlayB
     Q_OBJECT
 
 public:
-    explicit CurrentPlayBlocButtonSource(CurrentPlayBloc &bloc,
-                                         QObject *parent = nullptr);
+    explicit CurrentPlayBlocButtonSource(CurrentPlayBloc &bloc, QObject *parent = nullptr);
 
     [[nodiscard]] std::optional<services::common::PlayerStateType> playerState() const override;
     [[nodiscard]] QCoro::Task<void>

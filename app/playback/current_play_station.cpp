@@ -29,7 +29,7 @@ PlayStationCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     if (restriction || stationId.isEmpty()) {
         bloc.logger().w(
             toString() + QStringLiteral(" Station playback rejected: restriction=") +
-                (restriction ? current_play::toString(*restriction) : QStringLiteral("null")) +
+                (restriction ? playback::toString(*restriction) : QStringLiteral("null")) +
                 QStringLiteral(", supported=true, emptyId=") +
                 (stationId.isEmpty() ? QStringLiteral("true") : QStringLiteral("false")),
             kStationTag);

@@ -53,8 +53,7 @@ public:
 protected:
     QCoro::Task<void>
     handleAsync(CurrentPlayBloc &,
-                lirva::bloc::Emitter<lirva::app::playback::CurrentPlayState> emitter)
-        override {
+                lirva::bloc::Emitter<lirva::app::playback::CurrentPlayState> emitter) override {
         if (const auto current = emitter.state()) {
             emitter(current->copyWithoutError(model_, false));
         }

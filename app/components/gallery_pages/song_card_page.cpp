@@ -1,12 +1,12 @@
 #include "app/apple/song/song_attributes.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_store.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/catalogue/song_access.h"
-#include "app/catalogue/song_store.h"
 #include "app/core/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -28,7 +28,8 @@ public:
         co_return song;
     }
     void fillSong(const apple::SongPtr &, const apple::SongPtr &) override {}
-    void fillCachedSong(const apple::SongPtr &, const QHash<QString, catalogue::IsrcSong> &) override {}
+    void fillCachedSong(const apple::SongPtr &,
+                        const QHash<QString, catalogue::IsrcSong> &) override {}
     QCoro::Task<void> setLikeAsync(QString, std::optional<QString>) override { co_return; }
     QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
     QCoro::Task<void> deleteRatingAsync(QString, std::optional<QString>) override { co_return; }
@@ -101,8 +102,8 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *cardHost = new SongCardPageHost(page);
     const song::SongCardDeps deps{*access, *cardHost, [store, access](apple::SongPtr song) {
                                       return std::make_unique<catalogue::SongBloc>(
-                                          catalogue::SongBloc::initialStateFor(song), *access, *store,
-                                          song);
+                                          catalogue::SongBloc::initialStateFor(song), *access,
+                                          *store, song);
                                   }};
     const SongCardPageSong songs[] = {
         {"g1", "Midnight Avenue", "Nora Vale", "Neon Harbour", 1, false, QColor(0x2B, 0x3A, 0x67)},

@@ -21,8 +21,7 @@ void BackendAdaptersDi::registerServiceBaseScope(di::ServiceContainer &container
         return std::make_shared<LirvaShareLinkSource>([c]() { return c->get<LirvaService>(); });
     });
     container.registerLazySingleton<catalogue::ArtistRatingBackend>([c]() {
-        return std::make_shared<LirvaArtistRatingBackend>(
-            [c]() { return c->get<LirvaService>(); });
+        return std::make_shared<LirvaArtistRatingBackend>([c]() { return c->get<LirvaService>(); });
     });
 }
 

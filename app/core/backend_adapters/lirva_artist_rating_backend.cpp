@@ -5,10 +5,10 @@
 namespace lirva::app::core::backend_adapters {
 
 QCoro::Task<std::optional<catalogue::ArtistRatingSyncResponse>>
-LirvaArtistRatingBackend::syncArtistRatingsAsync(
-    std::vector<apple::ArtistRatingChange> operations,
-    std::vector<apple::ArtistRating> legacyRatings) {
-    const std::shared_ptr<services::common::lirva::LirvaService> service = m_service ? m_service() : nullptr;
+LirvaArtistRatingBackend::syncArtistRatingsAsync(std::vector<apple::ArtistRatingChange> operations,
+                                                 std::vector<apple::ArtistRating> legacyRatings) {
+    const std::shared_ptr<services::common::lirva::LirvaService> service =
+        m_service ? m_service() : nullptr;
     if (!service) {
         co_return std::nullopt;
     }

@@ -16,7 +16,8 @@ namespace lirva::app::core::backend_adapters {
 // artist provider keeps its unacknowledged changes and sends them again.
 class LirvaArtistRatingBackend final : public catalogue::ArtistRatingBackend {
 public:
-    explicit LirvaArtistRatingBackend(std::function<std::shared_ptr<services::common::lirva::LirvaService>()> service)
+    explicit LirvaArtistRatingBackend(
+        std::function<std::shared_ptr<services::common::lirva::LirvaService>()> service)
         : m_service(std::move(service)) {}
 
     [[nodiscard]] QCoro::Task<std::optional<catalogue::ArtistRatingSyncResponse>>

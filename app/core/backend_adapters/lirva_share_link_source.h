@@ -16,7 +16,8 @@ namespace lirva::app::core::backend_adapters {
 // shows as an error instead of copying a link without an id.
 class LirvaShareLinkSource final : public components::ShareLinkSource {
 public:
-    explicit LirvaShareLinkSource(std::function<std::shared_ptr<services::common::lirva::LirvaService>()> service)
+    explicit LirvaShareLinkSource(
+        std::function<std::shared_ptr<services::common::lirva::LirvaService>()> service)
         : m_service(std::move(service)) {}
 
     [[nodiscard]] QCoro::Task<std::optional<QString>> getShareAsync(bool liked) override;

@@ -5,7 +5,8 @@
 namespace lirva::app::core::backend_adapters {
 
 QCoro::Task<bool> LirvaSongRatingBackend::addRatingSongs(apple::RatingResponseDto body) {
-    const std::shared_ptr<services::common::lirva::LirvaService> service = m_service ? m_service() : nullptr;
+    const std::shared_ptr<services::common::lirva::LirvaService> service =
+        m_service ? m_service() : nullptr;
     if (!service) {
         co_return false;
     }

@@ -16,11 +16,11 @@ namespace lirva::app::core::backend_adapters {
 // that did not arrive and sends them again.
 class LirvaSongRatingBackend final : public apple::SongRatingBackend {
 public:
-    explicit LirvaSongRatingBackend(std::function<std::shared_ptr<services::common::lirva::LirvaService>()> service)
+    explicit LirvaSongRatingBackend(
+        std::function<std::shared_ptr<services::common::lirva::LirvaService>()> service)
         : m_service(std::move(service)) {}
 
-    [[nodiscard]] QCoro::Task<bool>
-    addRatingSongs(apple::RatingResponseDto body) override;
+    [[nodiscard]] QCoro::Task<bool> addRatingSongs(apple::RatingResponseDto body) override;
 
 private:
     std::function<std::shared_ptr<services::common::lirva::LirvaService>()> m_service;

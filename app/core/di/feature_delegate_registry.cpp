@@ -25,6 +25,9 @@ const QStringList &FeatureDelegateRegistry::serviceBaseOrder() {
         QStringLiteral("RelativeSizeDi"),
         QStringLiteral("ThemeDi"),
         QStringLiteral("CommonDi"),
+        // The roads from the catalogue and the kit to the facade CommonDi
+        // registers; before the catalogue, which asks for them.
+        QStringLiteral("BackendAdaptersDi"),
         QStringLiteral("ArtistDi"),
         QStringLiteral("SongDi"),
         QStringLiteral("PlaylistDetailDi"),

@@ -326,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ArtistProviderSyncBodyTest, TheBodyCarriesChangesAndLegacyRatingsInOrder) {
-    apple::ArtistRatingChange change{QStringLiteral("op"), QStringLiteral("a"), QStringLiteral("add"), 1,
-                              QStringLiteral("de")};
+    apple::ArtistRatingChange change{QStringLiteral("op"), QStringLiteral("a"),
+                                     QStringLiteral("add"), 1, QStringLiteral("de")};
     apple::ArtistRating legacy{QStringLiteral("b"), -1, std::nullopt};
     EXPECT_EQ(artistRatingSyncBody({change}, {legacy}, QStringLiteral("us")).dump(),
               R"({"operations":[{"operationId":"op","artistId":"a","action":"add","rating":1,)"

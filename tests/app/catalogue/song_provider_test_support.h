@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/auth/common/auth_store_reader.h"
 #include "app/apple/rating/rating_song.h"
+#include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"

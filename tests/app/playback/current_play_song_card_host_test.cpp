@@ -7,6 +7,7 @@
 namespace lirva::app::playback {
 namespace {
 
+using components::song::SongCardHost;
 using harness::CurrentPlayBlocHarness;
 using harness::harnessSongs;
 

@@ -12,7 +12,7 @@
 namespace lirva::app::playback {
 namespace {
 
-using components::song::songProviderSongJson;
+using catalogue::songProviderSongJson;
 
 class CurrentPlaySongSideTest : public services::network::ApisServicesFixture {
 protected:

@@ -1,6 +1,6 @@
-#include "app/playback/current_play_bloc_button_source.h"
 #include "app/components/play_buttons/play_button.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/playback/current_play_bloc_button_source.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/run_task.h"
 
@@ -9,6 +9,8 @@
 namespace lirva::app::playback {
 namespace {
 
+using components::play_buttons::PlayButton;
+using components::play_buttons::PlayButtonController;
 using harness::CurrentPlayBlocHarness;
 using harness::harnessSongs;
 using services::common::PlayerStateType;

@@ -12,7 +12,7 @@
 namespace song_cache_rows_fuzz {
 
 using Json = nlohmann::ordered_json;
-using catalogue::IsrcSong;
+using lirva::app::catalogue::IsrcSong;
 
 void run(const std::uint8_t *data, std::size_t size) {
     Json row;

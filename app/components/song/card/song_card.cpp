@@ -1,12 +1,12 @@
 #include "app/components/song/card/song_card.h"
 
+#include "app/catalogue/song_access.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/cards/card_wrapper.h"
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
-#include "app/catalogue/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles_c.h"
 #include "utils/spawn.h"

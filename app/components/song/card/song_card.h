@@ -15,10 +15,13 @@ class AppleInteractiveSurface;
 class SlidableWrapper;
 } // namespace lirva::app::components
 
+namespace lirva::app::catalogue {
+class SongAccess;
+}
+
 namespace lirva::app::components::song {
 
 class SongCardHost;
-class catalogue::SongAccess;
 
 // Where a list scrolls to bring a song into view: the screen height over
 // 2.5, and one card's height.

@@ -1,5 +1,6 @@
 #include "app/components/song/card/song_card_pieces.h"
 
+#include "app/catalogue/song_access.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/cards/card_wrapper.h"
 #include "app/components/cards/resource_lines.h"
@@ -8,7 +9,6 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/catalogue/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_roles_b.h"
@@ -73,8 +73,9 @@ QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *
     return box;
 }
 
-QCoro::Task<void> songPiecesDeleteRating(catalogue::SongAccess *provider, QPointer<SongCardHost> host,
-                                         apple::SongPtr song, QString id, QString isrc) {
+QCoro::Task<void> songPiecesDeleteRating(catalogue::SongAccess *provider,
+                                         QPointer<SongCardHost> host, apple::SongPtr song,
+                                         QString id, QString isrc) {
     co_await provider->deleteRatingAsync(id, isrc);
     if (host) {
         host->showRatingHint(song, 0);
@@ -190,9 +191,9 @@ ImageSong::ImageSong(core::ui::UiContext ui, SongCardHost *host, Params params, 
 }
 
 ImageSong *ImageSong::fromSong(core::ui::UiContext ui, SongCardHost *host,
-                               const apple::SongPtr &song, std::optional<catalogue::SongViewModel> viewModel,
-                               bool fromCurrent, std::optional<QString> idHeroCustom,
-                               QWidget *parent) {
+                               const apple::SongPtr &song,
+                               std::optional<catalogue::SongViewModel> viewModel, bool fromCurrent,
+                               std::optional<QString> idHeroCustom, QWidget *parent) {
     Params params;
     params.viewModel = std::move(viewModel);
     params.song = song;
@@ -233,8 +234,8 @@ QColor ImageSong::ratingColor() const {
     return songRatingColor(params_.rating, theme_);
 }
 
-FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
-                           apple::SongPtr song, std::optional<qint64> rating,
+FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songProvider,
+                           SongCardHost &host, apple::SongPtr song, std::optional<qint64> rating,
                            std::optional<QString> isrc, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("song_favorite_icon"));

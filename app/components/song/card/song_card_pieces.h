@@ -11,10 +11,13 @@
 
 #include <optional>
 
+namespace lirva::app::catalogue {
+class SongAccess;
+}
+
 namespace lirva::app::components::song {
 
 class SongCardHost;
-class catalogue::SongAccess;
 
 // The rating colour of a row's artwork: the secondary colour for -1, the
 // brand accent for 1, else none (transparent).
@@ -131,8 +134,8 @@ public:
         int duplicateCount = 1;
     };
 
-    SongBody(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host, Params params,
-             QWidget *parent = nullptr);
+    SongBody(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
+             Params params, QWidget *parent = nullptr);
 };
 
 } // namespace lirva::app::components::song

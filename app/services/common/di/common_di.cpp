@@ -28,7 +28,7 @@
 
 #include <QtCore/QDir>
 
-namespace lirva::app::core::backend_adapters {
+namespace lirva::app::services::common::di {
 
 namespace {
 
@@ -239,4 +239,4 @@ std::shared_ptr<lirva::LirvaService> CommonDi::lirvaService(const ServiceContain
     return container.get<lirva::LirvaService>();
 }
 
-} // namespace lirva::app::core::backend_adapters
+} // namespace lirva::app::services::common::di

@@ -68,9 +68,11 @@ TEST_F(LirvaBackendAdaptersTest, TheArtistSyncCarriesTheBackendSnapshot) {
 }
 
 TEST(LirvaBackendAdaptersLookupTest, NoFacadeGivesNothing) {
-    core::backend_adapters::LirvaShareLinkSource source([]() { return std::shared_ptr<LirvaService>(); });
+    core::backend_adapters::LirvaShareLinkSource source(
+        []() { return std::shared_ptr<LirvaService>(); });
     EXPECT_FALSE(test::runTask(source.getShareAsync(false)).has_value());
-    core::backend_adapters::LirvaArtistRatingBackend backend([]() { return std::shared_ptr<LirvaService>(); });
+    core::backend_adapters::LirvaArtistRatingBackend backend(
+        []() { return std::shared_ptr<LirvaService>(); });
     EXPECT_FALSE(test::runTask(backend.syncArtistRatingsAsync({}, {})).has_value());
 }
 

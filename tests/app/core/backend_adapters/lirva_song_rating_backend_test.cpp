@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, LirvaSongRatingBackendTest,
                          });
 
 TEST(LirvaSongRatingBackendLookupTest, NoFacadeMeansNotAccepted) {
-    core::backend_adapters::LirvaSongRatingBackend backend([]() { return std::shared_ptr<LirvaService>(); });
+    core::backend_adapters::LirvaSongRatingBackend backend(
+        []() { return std::shared_ptr<LirvaService>(); });
     EXPECT_FALSE(test::runTask(backend.addRatingSongs({})));
 }
 

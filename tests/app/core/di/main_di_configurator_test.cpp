@@ -309,7 +309,12 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     EXPECT_EQ(registry.screenBaseDelegates().size(),
               2U); // SearchDi has no screen-base hook in the list
     EXPECT_EQ(FeatureDelegateRegistry::criticalOrder().size(), 7);
-    EXPECT_EQ(FeatureDelegateRegistry::serviceBaseOrder().size(), 39);
+    // The 39 feature registrations plus the composition root's backend
+    // adapters, right after the facade they lead to.
+    EXPECT_EQ(FeatureDelegateRegistry::serviceBaseOrder().size(), 40);
+    const QStringList &base = FeatureDelegateRegistry::serviceBaseOrder();
+    EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
+              base.indexOf(QStringLiteral("CommonDi")) + 1);
     EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 29);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 38);
 }

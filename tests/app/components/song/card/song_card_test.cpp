@@ -1,3 +1,4 @@
+#include "app/catalogue/song_access.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/slidable_wrapper.h"
@@ -5,11 +6,10 @@
 #include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_pieces.h"
-#include "app/catalogue/song_access.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/x_theme.h"
-#include "tests/app/components/song/card/song_card_test_host.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
+#include "tests/app/components/song/card/song_card_test_host.h"
 #include "tests/support/run_task.h"
 
 #include <QtGui/QGuiApplication>
@@ -25,14 +25,15 @@ using services::common::PlayerStateType;
 
 // Song rows over the real song provider, its caches and the loopback music
 // API, with a recording host for playback and analytics.
-class SongCardTest : public SongProviderFixture {
+class SongCardTest : public catalogue::SongProviderFixture {
 protected:
     void TearDown() override { settle(); }
 
     std::unique_ptr<SongCard> makeCard(apple::SongPtr song, SongCardOptions options = {}) {
         SongCardDeps deps{*access, host, [this](apple::SongPtr forSong) {
-                              return std::make_unique<catalogue::SongBloc>(catalogue::SongBloc::initialStateFor(forSong),
-                                                                *access, store, forSong);
+                              return std::make_unique<catalogue::SongBloc>(
+                                  catalogue::SongBloc::initialStateFor(forSong), *access, store,
+                                  forSong);
                           }};
         auto card = std::make_unique<SongCard>(ui, deps, std::move(song), std::move(options));
         card->resize(480, 72);
@@ -62,7 +63,8 @@ protected:
     core::theme::CustomTheme theme;
     core::ui::UiContext ui{theme, scheduler};
     SongCardTestHost host;
-    std::unique_ptr<catalogue::SongProviderAccess> access = std::make_unique<catalogue::SongProviderAccess>(*provider);
+    std::unique_ptr<catalogue::SongProviderAccess> access =
+        std::make_unique<catalogue::SongProviderAccess>(*provider);
     QStringList hooks;
 };
 

@@ -168,7 +168,7 @@ QCoro::Task<std::string> lirvaShare(LirvaService &service, bool liked) {
 
 QCoro::Task<std::string> lirvaSync(LirvaService &service) {
     apple::ArtistRatingChange change{QStringLiteral("op1"), QStringLiteral("a1"),
-                                               QStringLiteral("add"), 1, QStringLiteral("de")};
+                                     QStringLiteral("add"), 1, QStringLiteral("de")};
     apple::ArtistRating legacy{QStringLiteral("a2"), -1, std::nullopt};
     std::vector<apple::ArtistRatingChange> changes{change};
     std::vector<apple::ArtistRating> ratings{legacy};
