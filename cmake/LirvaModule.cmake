@@ -7,6 +7,20 @@
 #   * includes are written from the repository root: #include "utils/clock.h".
 
 set(LIRVA_WARNINGS -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports the frame it synthesises for a coroutine template
+  # instantiated with a lambda (CacheDatabase::run, ServiceContainer's async
+  # factories, runTask) as a header type holding a file-local type. Each such
+  # frame exists in one translation unit only, so there is nothing for the
+  # one-definition rule to catch; every report of this kind is that frame.
+  list(APPEND LIRVA_WARNINGS -Wno-subobject-linkage)
+endif()
+# The check preset (scripts/test, CI) turns every warning into an error, so a
+# new one fails the build instead of joining a list nobody reads.
+option(LIRVA_WERROR "Treat compiler warnings as errors" OFF)
+if(LIRVA_WERROR)
+  list(APPEND LIRVA_WARNINGS -Werror)
+endif()
 set(LIRVA_PCH_HEADERS
   <QtCore/QObject>
   <QtCore/QString>
@@ -102,21 +116,37 @@ function(_lirva_unity target sources)
   set(in_batch 0)
   set(content "")
   set(batched)
+  set(batches)
   foreach(unit IN LISTS units)
     file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${unit}")
     string(APPEND content "#include \"${relative}\"\n")
     list(APPEND batched "${unit}")
     math(EXPR in_batch "${in_batch} + 1")
     if(in_batch EQUAL batch)
-      _lirva_unity_write(${target} ${index} "${content}")
-      math(EXPR index "${index} + 1")
+      list(APPEND batches "${content}")
       set(in_batch 0)
       set(content "")
     endif()
   endforeach()
   if(in_batch GREATER 0)
-    _lirva_unity_write(${target} ${index} "${content}")
+    list(APPEND batches "${content}")
   endif()
+  list(LENGTH batches batch_count)
+  math(EXPR last "${batch_count} - 1")
+  get_target_property(automoc ${target} AUTOMOC)
+  foreach(index RANGE ${last})
+    list(GET batches ${index} content)
+    if(automoc AND index EQUAL last)
+      # The target's moc output joins its last batch instead of being a
+      # translation unit of its own that parses the Qt headers once more. It
+      # is reached relative to the batch file, so the compile stays the same
+      # in a clone in another folder.
+      string(APPEND content "#include \"../${target}_autogen/mocs_compilation.cpp\"\n")
+      set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+        PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
+    _lirva_unity_write(${target} ${index} "${content}")
+  endforeach()
   set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 

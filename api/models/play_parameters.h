@@ -12,7 +12,7 @@ namespace lirva::api::models {
 // What the player needs to play a resource.
 struct PlayParameters {
     std::optional<QString> id;
-    std::optional<QString> kind;
+    std::optional<QString> kind{};
 
     LIRVA_API_MODEL(PlayParameters);
     static constexpr auto fields() {

@@ -82,7 +82,7 @@ public:
         // as unrated and cannot be rated.
         catalogue::ArtistProvider *artists = nullptr;
         // Whether a liked song also goes into the library; unset means yes.
-        std::function<bool()> loveToLibrary;
+        std::function<bool()> loveToLibrary{};
     };
 
     SongProvider(SongStore &store, SongRepository &repository,

@@ -12,9 +12,9 @@ struct UpdateRatingSong {
     std::optional<QString> songId;
     int rating = 0;
     std::optional<QString> isrc;
-    std::optional<QString> storeFront;
+    std::optional<QString> storeFront{};
     // Only artist-rating messages carry it.
-    std::optional<QString> artistId;
+    std::optional<QString> artistId{};
 
     [[nodiscard]] QString toString() const;
 };

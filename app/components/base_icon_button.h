@@ -13,11 +13,11 @@ class LirvaIcon;
 
 // The options of an icon button, after its glyph and label.
 struct IconButtonOptions {
-    AppleInteractiveSurface::Handler action;
+    AppleInteractiveSurface::Handler action{};
     // Default: on-surface at 72 %.
-    std::optional<QColor> color;
+    std::optional<QColor> color{};
     // The view key (objectName).
-    QString key;
+    QString key{};
     // The button sits on a dark picture: its glyph shadow turns white.
     bool onDark = false;
     // Close the current route after the tap actions.

@@ -8,12 +8,12 @@ namespace lirva::app::components {
 class AppleInteractiveSurface;
 
 struct ExpandableSearchOptions {
-    std::function<void(const QString &)> onChanged;
-    std::function<void(const QString &)> onSubmitted;
-    std::function<void()> onCleared;
-    std::function<void(const QString &)> onEditing;
-    QString initialText;
-    QString hint;
+    std::function<void(const QString &)> onChanged{};
+    std::function<void(const QString &)> onSubmitted{};
+    std::function<void()> onCleared{};
+    std::function<void(const QString &)> onEditing{};
+    QString initialText{};
+    QString hint{};
     bool startExpanded = false;
     bool focusOnStart = false;
     // The smaller, borderless launch button of wide page headers.

@@ -15,26 +15,26 @@ namespace lirva::app::components {
 class BaseIconButton;
 
 struct InputBaseOptions {
-    std::function<void(const QString &)> onChanged;
-    std::function<void(const QString &)> onSubmitted;
-    std::function<void()> onCleared;
-    QString hint;
-    QString initialText;
+    std::function<void(const QString &)> onChanged{};
+    std::function<void(const QString &)> onSubmitted{};
+    std::function<void()> onCleared{};
+    QString hint{};
+    QString initialText{};
     bool readOnly = false;
     // Pressing it submits the last accepted text.
-    std::optional<Glyph> trailingGlyph;
-    QString trailingLabel;
-    std::optional<double> radius;
+    std::optional<Glyph> trailingGlyph{};
+    QString trailingLabel{};
+    std::optional<double> radius{};
     // Exactly this high when given.
-    std::optional<int> height;
+    std::optional<int> height{};
     // At most this many characters; a shorter text is reported only when it
     // came from deleting (see InputBase::accept).
-    std::optional<int> fixedLength;
-    std::optional<int> lineLimit;
+    std::optional<int> fixedLength{};
+    std::optional<int> lineLimit{};
     // The view key of the inner text field.
-    QString fieldName;
+    QString fieldName{};
     bool autofocus = false;
-    QString clearButtonKey;
+    QString clearButtonKey{};
     // Emptying the field by typing calls the clear handler, not the change handler.
     bool clearOnEmpty = false;
 };

@@ -6,20 +6,20 @@
 namespace lirva::app::components {
 
 struct InputSearchOptions {
-    std::function<void(const QString &)> onChanged;
+    std::function<void(const QString &)> onChanged{};
     // Without one a submit goes to the change handler.
-    std::function<void(const QString &)> onSubmitted;
-    std::function<void()> onCleared;
+    std::function<void(const QString &)> onSubmitted{};
+    std::function<void()> onCleared{};
     // Called at once on every edit, before any debounce; with "" on clear.
-    std::function<void(const QString &)> onEditing;
-    QString hint;
-    QString initialText;
+    std::function<void(const QString &)> onEditing{};
+    QString hint{};
+    QString initialText{};
     bool readOnly = false;
     bool autofocus = false;
-    QString clearButtonKey;
-    QString fieldKey;
+    QString clearButtonKey{};
+    QString fieldKey{};
     bool showSearchGlyph = false;
-    std::optional<double> radius;
+    std::optional<double> radius{};
     // Zero: every edit is reported at once.
     int debounceMs = 0;
 };

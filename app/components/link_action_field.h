@@ -14,21 +14,21 @@ class LinkActionButton;
 
 struct LinkActionFieldOptions {
     QString label;
-    QString hint;
-    QString initialText;
-    std::function<void(const QString &)> onChanged;
-    std::function<void(const QString &)> onSubmitted;
-    std::function<void()> onCleared;
+    QString hint{};
+    QString initialText{};
+    std::function<void(const QString &)> onChanged{};
+    std::function<void(const QString &)> onSubmitted{};
+    std::function<void()> onCleared{};
     QString actionLabel;
     Glyph actionGlyph = Glyph::link;
     // Without one the button is disabled.
-    std::function<void()> onAction;
+    std::function<void()> onAction{};
     // The callers pass one loading state to both.
     bool readOnly = false;
     bool busy = false;
-    QString errorText;
-    QString inputKey;
-    QString buttonKey;
+    QString errorText{};
+    QString inputKey{};
+    QString buttonKey{};
 };
 
 // A labelled link field with its action button beside it; the button turns

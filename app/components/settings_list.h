@@ -62,13 +62,13 @@ private:
 
 struct SettingsRowOptions {
     QString title;
-    QString subtitle;
+    QString subtitle{};
     QWidget *extra = nullptr;
-    std::optional<Glyph> glyph;
-    std::optional<QColor> tint;
+    std::optional<Glyph> glyph{};
+    std::optional<QColor> tint{};
     QWidget *trailing = nullptr;
     bool chevron = false;
-    AppleInteractiveSurface::Handler onTap;
+    AppleInteractiveSurface::Handler onTap{};
 };
 
 // One grouped settings row; tappable when it has a handler.

@@ -17,8 +17,8 @@ class BaseSlideAction;
 // What the panes of a row do. Love and dislike are optional (artist rows
 // have neither); every caller gives follow and unfollow.
 struct SlidableHandlers {
-    std::function<void()> like;
-    std::function<void()> dislike;
+    std::function<void()> like{};
+    std::function<void()> dislike{};
     std::function<void()> follow;
     std::function<void()> unfollow;
 };

@@ -24,10 +24,10 @@ using ResourceList = std::vector<std::shared_ptr<const apple::Resource>>;
 class CurrentPlayModel {
 public:
     struct Args {
-        std::optional<int> current;
+        std::optional<int> current{};
         std::optional<std::vector<apple::SongPtr>> songs;
-        std::optional<QString> sourceId;
-        std::optional<ResourceList> resources;
+        std::optional<QString> sourceId{};
+        std::optional<ResourceList> resources{};
         bool preserveDuplicateTracks = false;
     };
 

@@ -56,11 +56,11 @@ struct EditorialNotes {
 // How the player addresses a resource; a library item names its catalogue id.
 struct PlayParameters {
     std::optional<QString> id;
-    std::optional<QString> catalogId;
-    std::optional<QString> kind;
-    std::optional<bool> isLibrary;
-    std::optional<QString> globalId;
-    std::optional<QString> versionHash;
+    std::optional<QString> catalogId{};
+    std::optional<QString> kind{};
+    std::optional<bool> isLibrary{};
+    std::optional<QString> globalId{};
+    std::optional<QString> versionHash{};
 
     [[nodiscard]] static PlayParameters fromMap(const Json &map);
     [[nodiscard]] Json toMap() const;

@@ -16,11 +16,11 @@ struct PlayButtonOptions {
     // Diameter of the face; default 44.
     std::optional<int> size;
     // Default: the brand accent.
-    std::optional<QColor> faceColor;
+    std::optional<QColor> faceColor{};
     // Colour of the brand mark; default white.
-    std::optional<QColor> iconColor;
-    // The view key; "play_button" when none.
-    QString key;
+    std::optional<QColor> iconColor{};
+    // The view key{}; "play_button" when none.
+    QString key{};
 };
 
 // The round play/pause button of the mini player and the now-playing

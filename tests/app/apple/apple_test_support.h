@@ -31,9 +31,9 @@ inline ReadContext appleUsContext() {
 // A playable song of the user's own storefront.
 struct AppleSongDef {
     QString id;
-    std::optional<QString> isrc;
-    std::optional<qint64> rating;
-    std::optional<QString> artistId;
+    std::optional<QString> isrc{};
+    std::optional<qint64> rating{};
+    std::optional<QString> artistId{};
     QString storeFront = QStringLiteral("us");
 };
 

@@ -13,7 +13,7 @@ using apple::SongPtr;
 
 struct ModelSongDef {
     QString id;
-    std::optional<QString> isrc;
+    std::optional<QString> isrc{};
     LoadedState state = LoadedState::loaded;
     bool duration = true;
     bool playParams = true;

@@ -38,8 +38,6 @@ TEST(PlayButtonBlocTest, FollowsTheBlocAndSettlesOnceItsRequestIsHandled) {
 
 TEST(PlayButtonBlocTest, AClosedBlocAnswersAtOnceAndTheButtonShowsItsState) {
     CurrentPlayBlocHarness harness;
-    core::theme::CustomTheme theme;
-    const core::ui::UiContext ui{theme, harness.scheduler};
     harness.play(harnessSongs(1));
     CurrentPlayBlocButtonSource source(*harness.bloc);
     PlayButtonController controller(&source);

@@ -25,13 +25,13 @@ public:
 
     struct Params {
         bool disabled = false;
-        std::optional<QString> artistId;
+        std::optional<QString> artistId{};
         QString name;
-        std::optional<apple::Artwork> artwork;
+        std::optional<apple::Artwork> artwork{};
         core::ui::WidgetMode mode = core::ui::WidgetMode::primary;
         bool shadow = false;
-        std::function<void()> onTap;
-        RatingMark ratingMark;
+        std::function<void()> onTap{};
+        RatingMark ratingMark{};
     };
 
     ArtistName(core::ui::UiContext ui, Params params, QWidget *parent = nullptr);

@@ -40,9 +40,9 @@ struct SongCardDeps {
 
 struct SongCardOptions {
     // The screen builds the queue and starts playback from the tapped song.
-    std::function<void(const apple::SongPtr &)> beforePlayFunction;
+    std::function<void(const apple::SongPtr &)> beforePlayFunction{};
     // A single tap's extra step.
-    std::function<void()> moveFunction;
+    std::function<void()> moveFunction{};
     // How many songs of the list share this song's ISRC.
     int duplicateCount = 1;
     // A row of the current queue.

@@ -64,7 +64,7 @@ public:
         std::optional<catalogue::SongViewModel> viewModel;
         std::optional<qint64> rating;
         std::optional<QString> artworkUrl;
-        std::optional<apple::Artwork> artwork;
+        std::optional<apple::Artwork> artwork{};
         apple::SongPtr song;
         // The shared-element tag.
         std::optional<QString> idHeroCustom;

@@ -36,7 +36,7 @@ struct CallbackCase {
     const char *name;
     QString query;
     // Empty: a credential is expected.
-    QString message;
+    QString message{};
     AppleSignInErrorKind kind = AppleSignInErrorKind::invalidResponse;
 };
 
