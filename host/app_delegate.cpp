@@ -28,11 +28,6 @@ Q_LOGGING_CATEGORY(lcDelegate, "lirva.host.delegate")
 using toolkit::ChannelPrefix;
 namespace suffix = toolkit::channel_suffix;
 
-void answerNotImplemented(const toolkit::MethodCall &,
-                          std::shared_ptr<toolkit::MethodResponder> responder) {
-    responder->notImplemented();
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
