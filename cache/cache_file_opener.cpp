@@ -11,8 +11,15 @@
 #include <array>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace lirva::cache {
 namespace {
+
+constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
 
 constexpr std::array<std::string_view, 9> kNativePragmas{
     "PRAGMA busy_timeout = 30000;",
@@ -110,13 +117,41 @@ QString CacheFileOpener::moveAside(const QString &path) {
     return target;
 }
 
-std::unique_ptr<SqliteConnection> CacheFileOpener::open(const QString &path) {
+void CacheFileOpener::restrictToOwner(const QString &path) {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        throw std::runtime_error("cannot create database folder " +
-                                 info.absolutePath().toStdString());
+    const QString folder = info.absolutePath();
+    // The databases hold account data (tokens, the device id): a folder made
+    // for them and every file of a database are for their owner alone,
+    // whatever the umask and whatever an earlier version left. (An existing
+    // folder is its owner's business: the application restricts its own.)
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder)) {
+            throw std::runtime_error("cannot create database folder " + folder.toStdString());
+        }
+        if (!QFile::setPermissions(folder, kOwnerFolder)) {
+            qCWarning(lcCache) << "cannot restrict the database folder to its owner:" << folder;
+        }
     }
+    if (!info.exists()) {
+        // Made before SQLite opens it, which would use its own default mode;
+        // SQLite gives the -wal and -shm files the mode of the database.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFileInfo::exists(file) && !QFile::setPermissions(file, kOwnerFile)) {
+            qCWarning(lcCache) << "cannot restrict a database file to its owner:" << file;
+        }
+    }
+}
+
+std::unique_ptr<SqliteConnection> CacheFileOpener::open(const QString &path) {
     for (int attempt = 0;; ++attempt) {
+        restrictToOwner(path);
         auto connection = SqliteConnection::open(path);
         applyNativePragmas(*connection);
         try {

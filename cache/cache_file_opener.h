@@ -15,11 +15,19 @@ class CacheFileOpener {
 public:
     static constexpr int kSchemaVersion = 1;
 
-    // Opens `path`, creating its folder and the file when missing. A file that
+    // Opens `path`, creating its folder and the file when missing; the
+    // folder and the database's files are readable by their owner only
+    // (restrictToOwner). A file that
     // is not a database or fails the integrity check is moved aside (renamed
     // with a ".corrupt-<time>" suffix, with its -wal/-shm) and recreated
     // empty, so a damaged cache never stops the app from starting.
     [[nodiscard]] static std::unique_ptr<SqliteConnection> open(const QString &path);
+
+    // Creates the folder of `path` when missing (0700) and makes the
+    // database and its -wal, -shm and -journal files (0600) readable and
+    // writable by their owner only; a missing database file is created empty
+    // with that mode.
+    static void restrictToOwner(const QString &path);
 
     // The native pragmas, in order; the first failure stops the rest.
     static void applyNativePragmas(SqliteConnection &connection);

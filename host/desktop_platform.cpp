@@ -1,9 +1,10 @@
 #include "host/desktop_platform.h"
 
+#include "host/platform/user_settings.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSettings>
 #include <QtCore/QTextStream>
 
 namespace lirva::host {
@@ -121,11 +122,11 @@ DesktopPlatform::~DesktopPlatform() = default;
 
 music::MusicPlatform DesktopPlatform::musicPlatform() {
     // The offer's host and campaign token are settings, not built in.
-    const QSettings settings;
+    const auto settings = platform::openUserSettings();
     music::SubscriptionOfferSettings offer{
-        settings.value(QStringLiteral("music/subscriptionOfferHost")).toString(),
-        settings.value(QStringLiteral("music/subscriptionAffiliateToken")).toString(),
-        settings.value(QStringLiteral("music/webPlayerUrl")).toString(),
+        settings->value(QStringLiteral("music/subscriptionOfferHost")).toString(),
+        settings->value(QStringLiteral("music/subscriptionAffiliateToken")).toString(),
+        settings->value(QStringLiteral("music/webPlayerUrl")).toString(),
     };
     return music::MusicPlatform{
         *m_player,

@@ -2,6 +2,7 @@
 
 #include "host/app_delegate.h"
 #include "host/main_window.h"
+#include "host/quit_requests.h"
 #include "toolkit/view_controller.h"
 
 #include <QtCore/QLoggingCategory>
@@ -15,11 +16,21 @@ Q_LOGGING_CATEGORY(lcHost, "lirva.host")
 }
 
 HostLauncher::HostLauncher()
-    : m_delegate(std::make_unique<AppDelegate>()), m_window(std::make_unique<MainWindow>()) {}
+    : m_quitRequests(std::make_unique<QuitRequests>())
+    , m_delegate(std::make_unique<AppDelegate>())
+    , m_window(std::make_unique<MainWindow>()) {
+    // As early as possible: a signal before this ends the program at once.
+    m_quitRequests->watchSignals();
+    QObject::connect(m_quitRequests.get(), &QuitRequests::quitRequested, m_window.get(),
+                     &MainWindow::quit, Qt::QueuedConnection);
+}
 
 HostLauncher::~HostLauncher() = default;
 
-void HostLauncher::launch(const QString &libraryPath) {
+void HostLauncher::launch(const QString &libraryPath, bool quitWhenInputEnds) {
+    if (quitWhenInputEnds) {
+        m_quitRequests->watchStandardInputEnd();
+    }
     m_window->load();
     m_window->show();
     m_delegate->applicationDidFinishLaunching(*m_window);

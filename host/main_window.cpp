@@ -26,8 +26,16 @@ void MainWindow::setupApplicationMenu() {
                            QStringLiteral("Lirva %1").arg(QCoreApplication::applicationVersion()));
     });
     menu->addSeparator();
-    QAction *quit = menu->addAction(QStringLiteral("Quit Lirva"), this, [this]() { close(); });
-    quit->setShortcut(QKeySequence::Quit);
+    QAction *quitAction = menu->addAction(QStringLiteral("Quit Lirva"), this, &MainWindow::quit);
+    quitAction->setShortcut(QKeySequence::Quit);
+}
+
+void MainWindow::quit() {
+    // Closing the last window would end the loop too, but not while a dialog
+    // of ours is still open.
+    if (close()) {
+        QCoreApplication::quit();
+    }
 }
 
 MainWindow::~MainWindow() = default;

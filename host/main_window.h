@@ -32,6 +32,11 @@ public:
         return m_identityChannel.get();
     }
 
+    // What "Quit Lirva" does, and a request to quit from outside (a signal):
+    // the window closes, and unless it refused, the program leaves its event
+    // loop and tears down in order.
+    void quit();
+
     // Before load(): where the device identity is kept (tests use their own).
     void setIdentityKeychain(std::shared_ptr<identity::IdentityKeychain> keychain) {
         m_identityKeychain = std::move(keychain);

@@ -151,6 +151,10 @@ private:
 
     void copy(qsizetype from, qsizetype to) { out_ += text_.mid(from, to - from); }
 
+    [[nodiscard]] bool startsWithMask(qsizetype from) const {
+        return text_.mid(from).startsWith(kMask);
+    }
+
     // A maximal run of word characters starts at pos_.
     void scanWord() {
         const qsizetype start = pos_;
@@ -217,7 +221,7 @@ private:
         if (pos_ >= size()) {
             return;
         }
-        if (text_.mid(pos_).startsWith(kMask)) {
+        if (startsWithMask(pos_)) {
             copy(pos_, pos_ + kMask.size());
             pos_ += kMask.size();
             return;
@@ -233,7 +237,12 @@ private:
         const QStringView word = text_.mid(pos_, wordEnd - pos_);
         if (wordEnd > pos_ && wordEnd < size() && isHorizontalSpace(at(wordEnd))) {
             const qsizetype credential = skip(wordEnd, isHorizontalSpace);
-            const qsizetype credentialEnd = skip(credential, isBareValueChar);
+            // A credential masked before stays the one mask: the value ends
+            // at "]", and without this the mask's own "]" would be left over
+            // and one more added on every pass.
+            const qsizetype credentialEnd = startsWithMask(credential)
+                                                ? credential + kMask.size()
+                                                : skip(credential, isBareValueChar);
             if (credentialEnd > credential && (authorization || isSchemeWord(word))) {
                 out_ += word;
                 out_ += u' ';
@@ -255,13 +264,21 @@ private:
         }
     }
 
-    // A quoted value ends at its closing quote ("\" escapes one in double
-    // quotes). One that never closes is masked to the end of the text: the
-    // rest may be the secret.
+    // A quoted value ends at its closing quote on the same line ("\"
+    // escapes one in double quotes, never a line break). One that does not
+    // close on its line fails closed: it is masked to the end of the text,
+    // since whatever follows may be the rest of the secret, and a quote on a
+    // later line must not be taken for its end (that would hand the next
+    // line's value out in clear).
     void maskQuoted(QChar quote) {
         qsizetype index = pos_ + 1;
-        while (index < size() && at(index) != quote) {
-            index += (quote == u'"' && at(index) == u'\\') ? 2 : 1;
+        while (index < size() && at(index) != quote && !isLineBreak(at(index))) {
+            const bool escape = quote == u'"' && at(index) == u'\\' && index + 1 < size() &&
+                                !isLineBreak(at(index + 1));
+            index += escape ? 2 : 1;
+        }
+        if (index < size() && at(index) != quote) {
+            index = size();
         }
         out_ += quote;
         out_ += kMask;

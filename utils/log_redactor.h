@@ -12,9 +12,11 @@ struct LogRecord;
 // "code" fields in JSON, query strings and key=value text.
 //
 // One left-to-right pass, linear in the text: no pattern can make it slow or
-// give up half-way. A value never runs past the end of its line unless it is
-// quoted, so an empty value cannot swallow the next line's key. Whatever
-// cannot be redacted is masked whole, never passed on as it is.
+// give up half-way. A value never runs past the end of its line, so an empty
+// value cannot swallow the next line's key; a quote still open at the end of
+// its line fails closed (the rest of the text is masked). Whatever cannot be
+// redacted is masked whole, never passed on as it is. Redacting a redacted
+// text changes nothing.
 class LogRedactor {
 public:
     static constexpr const char *kMask = "[REDACTED]";

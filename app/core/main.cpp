@@ -136,7 +136,31 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
             return;
         }
     }
+    if (options.container == nullptr) {
+        tearDownWhenQuitting(rootSlot, di::ServiceContainer::instance());
+    }
     utils::spawn(runAsync(messenger, rootSlot, std::move(options)));
+}
+
+void Main::tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot, di::ServiceContainer &container) {
+    QCoreApplication *const application = QCoreApplication::instance();
+    if (application == nullptr) {
+        return;
+    }
+    // The loop has ended but the application object, the host's window and
+    // the scheduler still exist: the views go first (they hold blocs over
+    // the services), then the services, newest first.
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                     [&rootSlot, &container]() {
+                         try {
+                             rootSlot.setRootView(nullptr);
+                             container.tearDown();
+                         } catch (...) {
+                             // No exception may leave a Qt signal; the program
+                             // is ending either way.
+                             qWarning() << "Tearing down the services failed";
+                         }
+                     });
 }
 
 QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,

@@ -78,6 +78,13 @@ public:
     // Registers the compiled-in configuration assets (idempotent).
     static void initialiseAssets();
 
+    // When the application's event loop ends (Quit, the last window closed,
+    // a quit signal): removes the root view, then destroys the container's
+    // services newest first, while the scheduler they use still exists.
+    // start() does this for the process-wide container.
+    static void tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot,
+                                     di::ServiceContainer &container);
+
     // Tests only: start-up may run again in the same process.
     static void resetForTests();
 };

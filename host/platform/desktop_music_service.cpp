@@ -1,9 +1,10 @@
 #include "host/platform/desktop_music_service.h"
 
+#include "host/platform/user_settings.h"
+
 #include "utils/asset_loader.h"
 #include "utils/bounded_json.h"
 
-#include <QtCore/QSettings>
 #include <QtNetwork/QNetworkAccessManager>
 
 namespace lirva::host::platform {
@@ -52,8 +53,8 @@ DesktopMusicService::DesktopMusicService(utils::Scheduler &scheduler, QUrl webAp
 DesktopMusicService::~DesktopMusicService() = default;
 
 QUrl DesktopMusicService::configuredWebApiBase() {
-    const QSettings settings;
-    const QUrl configured(settings.value(QStringLiteral("music/webApiBase")).toString(),
+    const auto settings = openUserSettings();
+    const QUrl configured(settings->value(QStringLiteral("music/webApiBase")).toString(),
                           QUrl::StrictMode);
     if (MusicWebApi::isAcceptableBase(configured)) {
         return configured;

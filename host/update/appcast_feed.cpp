@@ -5,6 +5,8 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
+#include <tuple>
+#include <variant>
 
 namespace lirva::host::update {
 
@@ -12,16 +14,8 @@ namespace {
 
 constexpr qsizetype kMaxVersionLength = 64;
 constexpr qsizetype kMaxTitleLength = 256;
-
-bool isVersionText(const QString &text) {
-    if (text.isEmpty() || text.size() > kMaxVersionLength) {
-        return false;
-    }
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-               c == u'.' || c == u'-' || c == u'+' || c == u'_';
-    });
-}
+// What a reason quotes of the feed's own text.
+constexpr qsizetype kMaxQuotedLength = 64;
 
 bool isDisplayText(const QString &text, qsizetype maxLength) {
     if (text.size() > maxLength) {
@@ -42,31 +36,42 @@ std::optional<QUrl> packageUrlOf(const QString &text) {
     return url;
 }
 
-// Reads the attributes of an <enclosure>; none when the item cannot be used.
-std::optional<AppcastItem> itemOf(const QXmlStreamAttributes &attributes, const QString &title) {
+// The feed's text in a log line: printable, and short.
+QString quoted(const QString &text) {
+    QString shown;
+    for (const QChar c : text.left(kMaxQuotedLength)) {
+        shown += c.isPrint() ? c : QChar(u'?');
+    }
+    return QLatin1Char('"') + shown +
+           (text.size() > kMaxQuotedLength ? QStringLiteral("…\"") : QStringLiteral("\""));
+}
+
+// Reads the attributes of an <enclosure>: the item, or why it cannot be used.
+std::variant<AppcastItem, QString> itemOf(const QXmlStreamAttributes &attributes,
+                                          const QString &title) {
     const QString ns = QString::fromLatin1(kAppcastNamespace);
     if (attributes.hasAttribute(ns, QStringLiteral("os")) &&
         attributes.value(ns, QStringLiteral("os")) != QLatin1String(kAppcastPlatform)) {
-        return std::nullopt;
+        return QStringLiteral("for another system");
     }
     AppcastItem item;
     item.title = title.simplified();
     if (!isDisplayText(item.title, kMaxTitleLength)) {
-        return std::nullopt;
+        return QStringLiteral("its title cannot be shown");
     }
     item.version = attributes.value(ns, QStringLiteral("version")).toString();
-    if (!isVersionText(item.version)) {
-        return std::nullopt;
+    if (!isReadableVersion(item.version)) {
+        return QStringLiteral("its version %1 cannot be read").arg(quoted(item.version));
     }
     item.displayVersion = attributes.hasAttribute(ns, QStringLiteral("displayVersion"))
                               ? attributes.value(ns, QStringLiteral("displayVersion")).toString()
                               : item.version;
     if (item.displayVersion.isEmpty() || !isDisplayText(item.displayVersion, kMaxVersionLength)) {
-        return std::nullopt;
+        return QStringLiteral("its display version cannot be shown");
     }
     const auto url = packageUrlOf(attributes.value(QStringLiteral("url")).toString());
     if (!url) {
-        return std::nullopt;
+        return QStringLiteral("its package address is not an absolute http(s) address");
     }
     item.packageUrl = *url;
     const QString length = attributes.value(QStringLiteral("length")).toString();
@@ -74,12 +79,13 @@ std::optional<AppcastItem> itemOf(const QXmlStreamAttributes &attributes, const 
     item.length = length.toLongLong(&lengthOk);
     if (!lengthOk || length.startsWith(u'+') || item.length <= 0 ||
         item.length > kMaxPackageBytes) {
-        return std::nullopt;
+        return QStringLiteral("its package length %1 is not a size from 1 byte to 1 GiB")
+            .arg(quoted(length));
     }
     const auto signature =
         decodeStrictBase64(attributes.value(ns, QStringLiteral("edSignature")).toString());
     if (!signature || signature->size() != 64) {
-        return std::nullopt;
+        return QStringLiteral("its signature is not 64 bytes of canonical base64");
     }
     item.signature = *signature;
     return item;
@@ -154,14 +160,21 @@ private:
                 skip();
             }
         }
-        std::optional<AppcastItem> item;
-        if (usable && enclosure) {
+        std::variant<AppcastItem, QString> item;
+        if (!enclosure) {
+            item = QStringLiteral("it has no package");
+        } else if (!usable) {
+            item = QStringLiteral("it has more than one package");
+        } else {
             item = itemOf(*enclosure, title);
         }
-        if (item) {
-            feed.items.push_back(std::move(*item));
+        ++m_itemNumber;
+        if (auto *const read = std::get_if<AppcastItem>(&item)) {
+            feed.items.push_back(std::move(*read));
         } else {
             ++feed.skippedItems;
+            feed.skipReasons.push_back(
+                QStringLiteral("item %1: %2").arg(m_itemNumber).arg(std::get<QString>(item)));
         }
     }
 
@@ -188,7 +201,23 @@ private:
     [[noreturn]] static void fail(const QString &reason) { throw AppcastFeedError(reason); }
 
     QXmlStreamReader m_reader;
+    // Items met so far, counted from 1 in feed order.
+    int m_itemNumber = 0;
 };
+
+// The order of items that offer equivalent versions ("1.2" and "1.2.0"):
+// every field in turn, so that which one is offered never depends on the
+// order of the feed.
+bool isAfter(const AppcastItem &a, const AppcastItem &b) {
+    if (const int order = compareVersions(a.version, b.version); order != 0) {
+        return order > 0;
+    }
+    const auto key = [](const AppcastItem &item) {
+        return std::make_tuple(item.version, item.packageUrl.toString(QUrl::FullyEncoded),
+                               item.length, item.signature, item.displayVersion, item.title);
+    };
+    return key(a) > key(b);
+}
 
 } // namespace
 
@@ -204,12 +233,16 @@ AppcastFeed parseAppcastFeed(QByteArrayView xml) {
 }
 
 std::optional<AppcastItem> newestUpdate(const AppcastFeed &feed, const QString &currentVersion) {
+    if (!isReadableVersion(currentVersion)) {
+        return std::nullopt;
+    }
     std::optional<AppcastItem> best;
     for (const AppcastItem &item : feed.items) {
-        if (compareVersions(item.version, currentVersion) <= 0) {
+        if (!isReadableVersion(item.version) ||
+            compareVersions(item.version, currentVersion) <= 0) {
             continue;
         }
-        if (!best || compareVersions(item.version, best->version) > 0) {
+        if (!best || isAfter(item, *best)) {
             best = item;
         }
     }

@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include <optional>
@@ -35,9 +36,12 @@ struct AppcastItem {
 
 struct AppcastFeed {
     std::vector<AppcastItem> items;
-    // Items left out because they are incomplete, malformed or for another
-    // system.
+    // Items left out because they are incomplete, malformed (a version that
+    // cannot be read among them) or for another system.
     int skippedItems = 0;
+    // Why, one line per item left out: "item 2: its version \"1..2\" cannot
+    // be read".
+    QStringList skipReasons;
 };
 
 // The feed cannot be read at all: not well-formed XML, no RSS channel, a
@@ -60,7 +64,9 @@ inline constexpr qint64 kMaxPackageBytes = qint64(1024) * 1024 * 1024;
 [[nodiscard]] AppcastFeed parseAppcastFeed(QByteArrayView xml);
 
 // The item to offer for a copy at `currentVersion`: the highest version
-// that is newer than it; none when nothing is newer.
+// that is newer than it (compareVersions); none when nothing is newer or the
+// current version cannot be read. The same item whatever the order of the
+// feed's items.
 [[nodiscard]] std::optional<AppcastItem> newestUpdate(const AppcastFeed &feed,
                                                       const QString &currentVersion);
 

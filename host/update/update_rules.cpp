@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace lirva::host::update {
@@ -15,6 +16,64 @@ bool isBase64Character(QChar c) {
            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
            c == QLatin1Char('/');
+}
+
+// The six bits a base64 character stands for.
+int base64Value(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z') {
+        return u - u'A';
+    }
+    if (u >= u'a' && u <= u'z') {
+        return u - u'a' + 26;
+    }
+    if (u >= u'0' && u <= u'9') {
+        return u - u'0' + 52;
+    }
+    return u == u'+' ? 62 : 63;
+}
+
+constexpr qsizetype kMaxReadableVersionLength = 64;
+
+bool isVersionCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+           u == u'-' || u == u'+' || u == u'_';
+}
+
+bool isNumber(QStringView part) {
+    return std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Two parts of digits by their value, without converting (any length).
+int compareNumbers(QStringView a, QStringView b) {
+    const auto significant = [](QStringView digits) {
+        qsizetype zeros = 0;
+        while (zeros + 1 < digits.size() && digits[zeros] == u'0') {
+            ++zeros;
+        }
+        return digits.mid(zeros);
+    };
+    const QStringView x = significant(a);
+    const QStringView y = significant(b);
+    if (x.size() != y.size()) {
+        return x.size() < y.size() ? -1 : 1;
+    }
+    const int order = x.compare(y);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int comparePart(QStringView a, QStringView b) {
+    const bool aNumber = isNumber(a);
+    const bool bNumber = isNumber(b);
+    if (aNumber && bNumber) {
+        return compareNumbers(a, b);
+    }
+    if (aNumber != bNumber) {
+        return aNumber ? -1 : 1;
+    }
+    const int order = a.compare(b, Qt::CaseSensitive);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 } // namespace
@@ -37,6 +96,16 @@ std::optional<QByteArray> decodeStrictBase64(const QString &text) {
     }
     if (padding > 2) {
         return std::nullopt;
+    }
+    // The last character before the padding carries bits past the end of
+    // the data: 4 of them before "==", 2 before "=". A text with any of them
+    // set is another spelling of the same bytes, and there is only one.
+    if (padding > 0) {
+        const int unusedBits = padding == 2 ? 4 : 2;
+        const int last = base64Value(text.at(text.size() - padding - 1));
+        if ((last & ((1 << unusedBits) - 1)) != 0) {
+            return std::nullopt;
+        }
     }
     const auto decoded = QByteArray::fromBase64Encoding(
         text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
@@ -63,24 +132,40 @@ bool isEligible(const QVariantMap &info, bool hasStoreReceipt, const QString &ex
            feed.toString() == expectedFeedUrl;
 }
 
-int compareVersions(const QString &left, const QString &right) {
-    const QStringList a = left.trimmed().split(QLatin1Char('.'));
-    const QStringList b = right.trimmed().split(QLatin1Char('.'));
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QString x = i < a.size() ? a.at(i) : QStringLiteral("0");
-        const QString y = i < b.size() ? b.at(i) : QStringLiteral("0");
-        bool xNumber = false;
-        bool yNumber = false;
-        const qulonglong xValue = x.toULongLong(&xNumber);
-        const qulonglong yValue = y.toULongLong(&yNumber);
-        if (xNumber && yNumber) {
-            if (xValue != yValue) {
-                return xValue < yValue ? -1 : 1;
+bool isReadableVersion(const QString &text) {
+    if (text.isEmpty() || text.size() > kMaxReadableVersionLength) {
+        return false;
+    }
+    qsizetype partLength = 0;
+    for (const QChar c : text) {
+        if (c == u'.') {
+            if (partLength == 0) {
+                return false;
             }
-            continue;
+            partLength = 0;
+        } else if (isVersionCharacter(c)) {
+            ++partLength;
+        } else {
+            return false;
         }
-        if (const int text = QString::compare(x, y); text != 0) {
-            return text < 0 ? -1 : 1;
+    }
+    return partLength > 0;
+}
+
+int compareVersions(const QString &left, const QString &right) {
+    const bool leftReadable = isReadableVersion(left);
+    const bool rightReadable = isReadableVersion(right);
+    if (!leftReadable || !rightReadable) {
+        return leftReadable == rightReadable ? 0 : (leftReadable ? 1 : -1);
+    }
+    const QList<QStringView> a = QStringView(left).split(u'.');
+    const QList<QStringView> b = QStringView(right).split(u'.');
+    const QStringView zero(u"0");
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QStringView x = i < a.size() ? a.at(i) : zero;
+        const QStringView y = i < b.size() ? b.at(i) : zero;
+        if (const int order = comparePart(x, y); order != 0) {
+            return order;
         }
     }
     return 0;

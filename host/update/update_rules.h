@@ -13,7 +13,9 @@ inline constexpr auto kPublicKeyKey = "SUPublicEDKey";
 inline constexpr auto kFeedUrlKey = "SUFeedURL";
 
 // Standard base64 with padding, nothing else allowed (no white space, no
-// URL alphabet). None when the text is not exactly that.
+// URL alphabet), in its one canonical spelling: the bits a padded last
+// group does not use are zero ("QQ==" is read, "QR==" is not). None when
+// the text is not exactly that.
 [[nodiscard]] std::optional<QByteArray> decodeStrictBase64(const QString &text);
 
 // Whether this copy may update itself: no store receipt, a configuration
@@ -22,8 +24,17 @@ inline constexpr auto kFeedUrlKey = "SUFeedURL";
 [[nodiscard]] bool isEligible(const QVariantMap &info, bool hasStoreReceipt,
                               const QString &expectedFeedUrl);
 
-// Orders two dotted versions ("1.10.2" after "1.9"); missing parts count as
-// zero, a non-numeric part compares as text. Negative, zero or positive.
+// A version the updater can order: at most 64 characters of [0-9A-Za-z+_-]
+// in parts separated by single dots ("1.10.2", "2.0-beta"), none empty.
+[[nodiscard]] bool isReadableVersion(const QString &text);
+
+// Orders two versions part by part, a missing part counting as "0": a part
+// of digits is a number (of any length; "010" is 10), any other part comes
+// after every number, and two such parts compare by their characters. So
+// "1.10.2" is after "1.9", "1.2" equals "1.2.0", "1u" is after "10". A version
+// that cannot be read comes before every readable one. This is a strict weak
+// order, whatever the versions: sorting by it, or picking the greatest, does
+// not depend on the order things came in. Negative, zero or positive.
 [[nodiscard]] int compareVersions(const QString &left, const QString &right);
 
 // Whether `signature` (64 bytes) is the Ed25519 signature of `message`

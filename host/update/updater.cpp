@@ -64,9 +64,14 @@ QCoro::Task<bool> verifyOnWorkerAsync(QString path, QByteArray publicKey, QByteA
     co_return co_await verifying;
 }
 
-void logSkippedItems(int count) {
-    if (count > 0) {
-        qCInfo(lcUpdater) << "update feed:" << count << "item(s) left out";
+void logSkippedItems(const AppcastFeed &feed) {
+    if (feed.skippedItems > 0) {
+        qCInfo(lcUpdater) << "update feed:" << feed.skippedItems << "item(s) left out";
+    }
+    // A feed has a handful of items; a hostile one cannot flood the log.
+    constexpr qsizetype kMaxReasons = 20;
+    for (const QString &reason : feed.skipReasons.mid(0, kMaxReasons)) {
+        qCInfo(lcUpdater).noquote() << "update feed: left out" << reason;
     }
 }
 
@@ -174,7 +179,7 @@ QCoro::Task<UpdateCheckResult> Updater::runCheckAsync() {
             throw UpdateError(UpdateErrorKind::BadFeed, *reason);
         }
         const AppcastFeed &feed = std::get<AppcastFeed>(parsed);
-        logSkippedItems(feed.skippedItems);
+        logSkippedItems(feed);
         const auto newest = newestUpdate(feed, config.currentVersion);
         if (!newest) {
             co_return UpdateCheckResult{};

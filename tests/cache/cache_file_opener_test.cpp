@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace lirva::cache {
 namespace {
 
@@ -122,6 +124,64 @@ TEST_F(CacheFileOpenerTest, HealthyDatabaseIsNeverMovedAside) {
     (void)CacheFileOpener::open(path());
     (void)CacheFileOpener::open(path());
     EXPECT_TRUE(asideFiles().isEmpty());
+}
+
+// The mode bits of a file, as `ls` shows them in octal.
+int cacheFileMode(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return -1;
+    }
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// A umask that lets everyone read, as many desktops have, for the scope.
+class CacheReadableUmask {
+public:
+    CacheReadableUmask() : m_previous(::umask(022)) {}
+    ~CacheReadableUmask() { ::umask(m_previous); }
+    CacheReadableUmask(const CacheReadableUmask &) = delete;
+    CacheReadableUmask &operator=(const CacheReadableUmask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+// The databases hold account data: their folder and files are their
+// owner's alone, whatever the umask.
+TEST_F(CacheFileOpenerTest, ANewDatabaseAndItsSideFilesAreTheOwnersAlone) {
+    const CacheReadableUmask umask;
+    const QString file = m_dir.filePath(QStringLiteral("data/authLirva.sqlite"));
+    auto connection = CacheFileOpener::open(file);
+    expectUsable(*connection);
+    EXPECT_EQ(cacheFileMode(m_dir.filePath(QStringLiteral("data"))), 0700);
+    EXPECT_EQ(cacheFileMode(file), 0600);
+    // In WAL mode both side files exist while the connection is open.
+    EXPECT_EQ(cacheFileMode(file + QStringLiteral("-wal")), 0600);
+    EXPECT_EQ(cacheFileMode(file + QStringLiteral("-shm")), 0600);
+}
+
+TEST_F(CacheFileOpenerTest, ADatabaseOthersCouldReadIsMadeTheOwnersAlone) {
+    const CacheReadableUmask umask;
+    {
+        auto connection = CacheFileOpener::open(path());
+        expectUsable(*connection);
+    }
+    // As an earlier version left them, with a -wal file from a crash.
+    QFile wal(path() + QStringLiteral("-wal"));
+    ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+    wal.close();
+    const auto readable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path(), readable));
+    ASSERT_TRUE(QFile::setPermissions(path() + QStringLiteral("-wal"), readable));
+
+    auto connection = CacheFileOpener::open(path());
+    EXPECT_EQ(connection->queryText("SELECT value FROM cache WHERE key = 'k'"),
+              QStringLiteral("v"));
+    EXPECT_EQ(cacheFileMode(path()), 0600);
+    EXPECT_EQ(cacheFileMode(path() + QStringLiteral("-wal")), 0600);
+    EXPECT_EQ(cacheFileMode(path() + QStringLiteral("-shm")), 0600);
 }
 
 TEST_F(CacheFileOpenerTest, UnusableFolderFailsTheOpen) {

@@ -4,6 +4,9 @@
 
 #include "tests/utils/log_capture.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
 namespace lirva::utils {
@@ -93,8 +96,53 @@ INSTANTIATE_TEST_SUITE_P(
         LogRedactorCase{"AlreadyMaskedKept", "token=[REDACTED]&state=ok",
                         "token=[REDACTED]&state=ok"},
         LogRedactorCase{"JwtPrefixWithoutPartsKept", repeatedJwtPrefix(), repeatedJwtPrefix()},
+        // A quote left open at the end of its line is not closed by a quote
+        // on a later line: that one opens the next line's value.
+        LogRedactorCase{"QuoteOpenAtLineEndFailsClosed", "code='\npassword: 'hunter2'",
+                        "code='[REDACTED]"},
+        LogRedactorCase{"DoubleQuoteOpenAtLineEndFailsClosed",
+                        "{\"token\": \"abc\n\"password\": \"hunter2\"}",
+                        "{\"token\": \"[REDACTED]"},
+        LogRedactorCase{"BackslashDoesNotEscapeALineBreak", "token=\"a\\\nx\" password=\"hunter2\"",
+                        "token=\"[REDACTED]"},
+        LogRedactorCase{"QuoteOpenAtCrLfFailsClosed", "code='\r\nsecret='hunter2'",
+                        "code='[REDACTED]"},
+        LogRedactorCase{"QuoteClosedOnItsLineKeepsTheNextLine", "token='a b'\nid=5",
+                        "token='[REDACTED]'\nid=5"},
+        // Redacting twice changes nothing.
+        LogRedactorCase{"MaskedBearerHeaderKept", "Authorization: Bearer [REDACTED]",
+                        "Authorization: Bearer [REDACTED]"},
+        LogRedactorCase{"MaskedOtherSchemeKept", "authorization=Token [REDACTED]&x=1",
+                        "authorization=Token [REDACTED]&x=1"},
+        LogRedactorCase{"MaskedBearerTokenValueKept", "access_token: Bearer [REDACTED]",
+                        "access_token: Bearer [REDACTED]"},
         LogRedactorCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<LogRedactorCase> &info) { return info.param.name; });
+
+// Redaction is idempotent: what comes out of it goes through unchanged, so
+// a text redacted at more than one stage reads the same as one redacted once.
+TEST_P(LogRedactorTest, RedactingTheRedactedTextChangesNothing) {
+    const QString once = LogRedactor::redact(GetParam().input);
+    EXPECT_EQ(LogRedactor::redact(once), once);
+}
+
+// The same over every input the fuzz target keeps, read as the target reads
+// them (the first byte picks a planted field; the rest is the text).
+TEST(LogRedactorCorpusTest, RedactingTheRedactedTextChangesNothing) {
+    const QDir corpus(qEnvironmentVariable("LIRVA_SOURCE_ROOT") +
+                      QStringLiteral("/tests/fuzz/log_redactor/corpus"));
+    const QStringList names = corpus.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << corpus.path().toStdString();
+    for (const QString &name : names) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        for (const QString &text : {QString::fromUtf8(bytes), QString::fromUtf8(bytes.mid(1))}) {
+            const QString once = LogRedactor::redact(text);
+            EXPECT_EQ(LogRedactor::redact(once), once) << name.toStdString();
+        }
+    }
+}
 
 TEST(LogRedactorBoundTest, TextBeyondTheBoundIsMaskedWhole) {
     const QString atBound(1'048'576, QLatin1Char('a'));

@@ -5,12 +5,19 @@
 #include "utils/qt_scheduler.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 
 namespace lirva::app::core::config {
 
 QString applicationDataFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Account data lives here (tokens, the device id): for its owner alone,
+    // also when an earlier version made it readable to others.
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return folder;
 }
 
 std::shared_ptr<BasePreferences> openBasePreferences(const QString &dataFolder) {

@@ -24,7 +24,9 @@ using BasePreferences = PreferenceStore;
 [[nodiscard]] std::shared_ptr<BasePreferences> openBasePreferences(const QString &dataFolder,
                                                                    utils::Scheduler &scheduler);
 
-// The application's data folder, where the cache databases live.
+// The application's data folder, where the cache databases live
+// (~/.local/share/Lirva for the program); made when missing and readable by
+// its owner only.
 [[nodiscard]] QString applicationDataFolder();
 
 } // namespace lirva::app::core::config

@@ -2,6 +2,8 @@
 
 #include "utils/type_name.h"
 
+#include <algorithm>
+
 namespace lirva::app::core::di {
 
 struct ServiceContainer::Entry {
@@ -15,6 +17,8 @@ struct ServiceContainer::Entry {
     ServiceKey key;
     Kind kind = Kind::ready;
     std::shared_ptr<void> value;
+    // When `value` came into being, on the container's creation clock.
+    std::uint64_t created = 0;
     ErasedFactory factory;
     // Complete for every kind but a pending asynchronous singleton.
     utils::SharedCompletion<bool> readiness;
@@ -56,11 +60,16 @@ ServiceContainer::ServiceContainer() {
     m_scopes.push_back(Scope{QStringLiteral("baseScope"), {}, {}});
 }
 
-ServiceContainer::~ServiceContainer() = default;
+ServiceContainer::~ServiceContainer() {
+    tearDown();
+}
 
 ServiceContainer &ServiceContainer::instance() {
-    static ServiceContainer container;
-    return container;
+    // Never destroyed by the exit handlers: by then the application object
+    // and the scheduler the services' timers run on are gone. The program
+    // tears it down while they still exist (Main, when the loop ends).
+    static ServiceContainer *const container = new ServiceContainer();
+    return *container;
 }
 
 std::shared_ptr<ServiceContainer::Entry> ServiceContainer::makeReady(std::shared_ptr<void> value) {
@@ -86,6 +95,9 @@ void ServiceContainer::add(const ServiceKey &key, std::shared_ptr<Entry> entry) 
         throw ServiceAlreadyRegistered(key);
     }
     entry->key = key;
+    if (entry->value) {
+        entry->created = ++*m_creationClock;
+    }
     scope.entries.emplace(key, entry);
     scope.order.push_back(std::move(entry));
 }
@@ -108,9 +120,10 @@ void ServiceContainer::addAsync(const ServiceKey &key, ErasedAsyncFactory factor
     // Eager: runs up to its first suspension now, the rest on later turns.
     [[maybe_unused]] auto running = createAsync(
         entry, std::move(dependencies), std::move(factory),
-        [weak](std::shared_ptr<void> value) {
+        [weak, clock = m_creationClock](std::shared_ptr<void> value) {
             if (const auto target = weak.lock()) {
                 target->value = std::move(value);
+                target->created = ++*clock;
             }
         },
         entry->readiness);
@@ -146,7 +159,10 @@ std::shared_ptr<void> ServiceContainer::getErased(const ServiceKey &key) const {
         return entry->value;
     case Entry::Kind::lazy:
         if (!entry->value) {
-            entry->value = entry->factory();
+            std::shared_ptr<void> value = entry->factory();
+            // The factory may have created other services first.
+            entry->created = ++*m_creationClock;
+            entry->value = std::move(value);
         }
         return entry->value;
     case Entry::Kind::factory:
@@ -206,9 +222,30 @@ void ServiceContainer::pushNewScope(QString name) {
     m_scopes.push_back(Scope{std::move(name), {}, {}});
 }
 
-void ServiceContainer::reset() {
-    m_scopes.clear();
+void ServiceContainer::tearDown() {
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> created;
+    for (Scope &scope : m_scopes) {
+        for (const std::shared_ptr<Entry> &entry : scope.order) {
+            if (entry->value) {
+                created.emplace_back(entry->created, std::move(entry->value));
+            }
+        }
+    }
+    // The registrations go first (their factories may hold services too),
+    // then the services one by one, newest first.
+    std::vector<Scope> scopes;
+    scopes.swap(m_scopes);
     m_scopes.push_back(Scope{QStringLiteral("baseScope"), {}, {}});
+    scopes.clear();
+    std::stable_sort(created.begin(), created.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    while (!created.empty()) {
+        created.pop_back();
+    }
+}
+
+void ServiceContainer::reset() {
+    tearDown();
 }
 
 } // namespace lirva::app::core::di

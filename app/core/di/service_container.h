@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,8 +74,10 @@ public:
 
 // The process-wide owner of every service. Registrations live in scopes; a
 // pushed scope's registrations take precedence over earlier ones of the same
-// key. Nothing is ever unregistered: services live until the process ends.
-// Single-threaded: the UI loop only.
+// key. Nothing is unregistered while the program runs; when it quits,
+// tearDown() destroys the services while the event loop's objects (the
+// scheduler their timers run on) still exist. Single-threaded: the UI loop
+// only.
 class ServiceContainer {
 public:
     template <typename T>
@@ -151,7 +154,13 @@ public:
     [[nodiscard]] std::size_t scopeCount() const { return m_scopes.size(); }
     [[nodiscard]] QString currentScopeName() const { return m_scopes.back().name; }
 
-    // Tests only: drops every registration and every pushed scope.
+    // Destroys every service, the one created last first, and drops every
+    // registration and every pushed scope: what depends on another service
+    // is gone before it. A service that something outside still holds lives
+    // on with that holder. The container is empty and usable afterwards.
+    void tearDown();
+
+    // Tests only: the same as tearDown().
     void reset();
 
 private:
@@ -190,6 +199,10 @@ private:
     [[nodiscard]] utils::SharedCompletion<bool> readiness(const ServiceKey &key) const;
 
     std::vector<Scope> m_scopes;
+    // Numbers the services in the order they come into being (an
+    // asynchronous singleton's creation may finish after the container is
+    // gone, hence shared).
+    std::shared_ptr<std::uint64_t> m_creationClock = std::make_shared<std::uint64_t>(0);
 };
 
 } // namespace lirva::app::core::di

@@ -1,7 +1,7 @@
-// Any text goes through the redactor, which must return. The first byte picks
-// a secret field that is planted on a line of its own after the text and
-// before a copy of it; whatever the text around it, the planted value must
-// not come out.
+// Any text goes through the redactor, which must return, and redacting what
+// came out must change nothing. The first byte picks a secret field that is
+// planted on a line of its own after the text and before a copy of it;
+// whatever the text around it, the planted value must not come out.
 #include "tests/fuzz/support/fuzz_input.h"
 #include "utils/log_redactor.h"
 #include "utils/logger.h"
@@ -18,7 +18,7 @@ using lirva::utils::LogRedactor;
 const QString kPlanted = QStringLiteral("Zq7PlantedSecret9Xw");
 
 // Each field as it is written before its value; %1 is the value.
-constexpr std::array<const char *, 8> kFields{
+constexpr std::array<const char *, 9> kFields{
     "Music-User-Token: %1",
     "Authorization: Bearer %1",
     "Authorization: %1",
@@ -27,13 +27,21 @@ constexpr std::array<const char *, 8> kFields{
     "hostLeaseId=%1",
     "api_key=%1&state=ok",
     "header bearer %1",
+    "password: '%1'",
 };
+
+void requireIdempotent(const QString &text) {
+    const QString once = LogRedactor::redact(text);
+    if (LogRedactor::redact(once) != once) {
+        std::abort();
+    }
+}
 
 void run(const std::uint8_t *data, std::size_t size) {
     const std::size_t field = size > 0 ? data[0] % kFields.size() : 0;
     const QString text = lirva::fuzz::toText(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
 
-    (void)LogRedactor::redact(text);
+    requireIdempotent(text);
 
     if (text.contains(kPlanted, Qt::CaseInsensitive)) {
         return;
@@ -43,6 +51,7 @@ void run(const std::uint8_t *data, std::size_t size) {
     if (LogRedactor::redact(input).contains(kPlanted)) {
         std::abort();
     }
+    requireIdempotent(input);
 
     LogRecord record;
     record.message = text;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace lirva::host::update {
 namespace {
 
@@ -71,11 +75,19 @@ TEST(AppcastFeed, SkipsUnusableItems) {
                              "lirva:edSignature=\"" +
                                  QByteArray(63, 'a').toBase64() + "\""},
         {"anotherSystem", goodEnclosure() + " lirva:os=\"windows\""},
+        {"emptyVersionPart",
+         "url=\"https://lirva.app/a\" length=\"1\" lirva:version=\"1..2\" " + sig},
+        {"versionEndsInADot",
+         "url=\"https://lirva.app/a\" length=\"1\" lirva:version=\"2.\" " + sig},
+        {"signatureNotCanonical",
+         "url=\"https://lirva.app/a\" length=\"1\" lirva:version=\"2.0\" lirva:edSignature=\"" +
+             kAppcastSignature.chopped(3) + "R==\""},
     };
     for (const Case &c : cases) {
         const AppcastFeed feed =
             parseAppcastFeed(appcastOf(appcastItem(c.attributes) + appcastItem(goodEnclosure())));
         EXPECT_EQ(feed.skippedItems, 1) << c.name;
+        EXPECT_EQ(feed.skipReasons.size(), 1) << c.name;
         ASSERT_EQ(feed.items.size(), 1u) << c.name;
         EXPECT_EQ(feed.items.front().version, QStringLiteral("1.5.0")) << c.name;
     }
@@ -84,6 +96,60 @@ TEST(AppcastFeed, SkipsUnusableItems) {
                                    goodEnclosure("1.6") + "/></item>"));
     EXPECT_TRUE(twoPackages.items.empty());
     EXPECT_EQ(twoPackages.skippedItems, 1);
+}
+
+TEST(AppcastFeed, SaysWhyAnItemWithAnUnreadableVersionIsLeftOut) {
+    const AppcastFeed feed = parseAppcastFeed(
+        appcastOf(appcastItem(goodEnclosure("1.5.0")) + appcastItem(goodEnclosure("1..2"))));
+    ASSERT_EQ(feed.items.size(), 1u);
+    EXPECT_EQ(feed.skipReasons,
+              QStringList{QStringLiteral("item 2: its version \"1..2\" cannot be read")});
+}
+
+// Whatever order the feed lists its items in, the same one is offered: "1u"
+// comes after every number, "1.2" and "1.2.0" are the same version.
+TEST(AppcastFeed, EveryOrderOfTheItemsOffersTheSameOne) {
+    struct Case {
+        const char *name;
+        std::vector<QByteArray> versions;
+        QString current;
+        QString offered;
+    };
+    const Case cases[] = {
+        {"numberAndText", {"10", "9", "1u"}, QStringLiteral("1.0"), QStringLiteral("1u")},
+        {"numbersOnly",
+         {"10", "9", "2.5", "10.0.0"},
+         QStringLiteral("1.0"),
+         QStringLiteral("10.0.0")},
+        {"equivalentSpellings",
+         {"1.2", "1.2.0", "01.2", "1.1"},
+         QStringLiteral("1.0"),
+         QStringLiteral("1.2.0")},
+        {"withUnreadable", {"9", "1..2", "8"}, QStringLiteral("1.0"), QStringLiteral("9")},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::size_t> order(c.versions.size());
+        std::iota(order.begin(), order.end(), 0);
+        int permutations = 0;
+        do {
+            AppcastFeed feed;
+            for (const std::size_t index : order) {
+                const QByteArray version = c.versions[index];
+                AppcastItem item;
+                item.title = QStringLiteral("Lirva");
+                item.version = QString::fromLatin1(version);
+                item.displayVersion = item.version;
+                item.packageUrl = QUrl(QStringLiteral("https://lirva.app/d/") + item.version);
+                item.length = 2048;
+                item.signature = QByteArray(64, '\x11');
+                feed.items.push_back(item);
+            }
+            const auto offered = newestUpdate(feed, c.current);
+            ASSERT_TRUE(offered.has_value()) << c.name;
+            EXPECT_EQ(offered->version, c.offered) << c.name << " permutation " << permutations;
+            ++permutations;
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
 }
 
 TEST(AppcastFeed, RefusesFeedsThatCannotBeRead) {

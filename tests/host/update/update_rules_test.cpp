@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace lirva::host::update {
 namespace {
 
@@ -52,18 +54,128 @@ TEST(UpdateEligibility, Table) {
     }
 }
 
+// Only the one canonical spelling of some bytes is read: the bits a padded
+// last group leaves unused must be zero.
+TEST(UpdateBase64, ReadsOnlyTheCanonicalSpelling) {
+    struct Case {
+        const char *text;
+        std::optional<QByteArray> bytes;
+    };
+    const Case cases[] = {
+        {"QQ==", QByteArray("A")},   {"QR==", std::nullopt},     {"QX==", std::nullopt},
+        {"QUI=", QByteArray("AB")},  {"QUJ=", std::nullopt},     {"QUL=", std::nullopt},
+        {"QUJD", QByteArray("ABC")}, {"QQ=", std::nullopt},      {"QQ===", std::nullopt},
+        {"Q===", std::nullopt},      {"QQ==QQ==", std::nullopt}, {"QQ-_", std::nullopt},
+        {" QQ==", std::nullopt},     {"", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(decodeStrictBase64(QString::fromLatin1(c.text)), c.bytes) << c.text;
+    }
+}
+
+TEST(UpdateEligibility, AKeyInANonCanonicalSpellingIsRefused) {
+    // 32 bytes end in one byte of data and "=": the character before it
+    // carries two unused bits.
+    const QString key = keyOfLength(32);
+    ASSERT_TRUE(key.endsWith(QLatin1Char('=')));
+    EXPECT_TRUE(isEligible(updateInfo(key, kUpdateFeed), false, kUpdateFeed));
+    QString other = key;
+    const qsizetype last = key.size() - 2;
+    other[last] = QChar(key.at(last).unicode() + 1);
+    EXPECT_EQ(QByteArray::fromBase64(other.toLatin1()), QByteArray::fromBase64(key.toLatin1()));
+    EXPECT_FALSE(isEligible(updateInfo(other, kUpdateFeed), false, kUpdateFeed));
+}
+
 TEST(UpdateVersions, CompareDottedVersions) {
     struct Case {
         const char *left;
         const char *right;
         int order;
     };
-    const Case cases[] = {{"1.10.0", "1.9.9", 1}, {"1.2", "1.2.0", 0}, {"2.0", "10.0", -1},
-                          {"1.2.1", "1.2", 1},    {"3", "3", 0},       {"1.0b", "1.0a", 1}};
+    const Case cases[] = {{"1.10.0", "1.9.9", 1},
+                          {"1.2", "1.2.0", 0},
+                          {"2.0", "10.0", -1},
+                          {"1.2.1", "1.2", 1},
+                          {"3", "3", 0},
+                          {"1.0b", "1.0a", 1},
+                          // A part that is not a number comes after every number.
+                          {"1u", "10", 1},
+                          {"1u", "9", 1},
+                          {"10", "9", 1},
+                          {"2.0-beta", "2.0.5", 1},
+                          {"01.2", "1.2", 0},
+                          {"123456789012345678901234567890", "99999999999999999999", 1},
+                          // One that cannot be read comes before every readable one.
+                          {"1..2", "0", -1},
+                          {"", "0", -1},
+                          {"1.", "1..2", 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(compareVersions(QString::fromLatin1(c.left), QString::fromLatin1(c.right)),
                   c.order)
             << c.left << " vs " << c.right;
+    }
+}
+
+TEST(UpdateVersions, ReadableVersions) {
+    struct Case {
+        QString text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1.10.2"), true},       {QStringLiteral("2.0-beta+7_x"), true},
+        {QStringLiteral("1u"), true},           {QString(64, QLatin1Char('9')), true},
+        {QString(65, QLatin1Char('9')), false}, {QString(), false},
+        {QStringLiteral("1..2"), false},        {QStringLiteral(".1"), false},
+        {QStringLiteral("1."), false},          {QStringLiteral("1 2"), false},
+        {QStringLiteral("1/2"), false},         {QStringLiteral("1.\u00e9"), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isReadableVersion(c.text), c.readable) << c.text.toStdString();
+    }
+}
+
+// Sorting and picking the greatest are only sound over a strict weak order:
+// checked over every pair and triple of a mixed set.
+TEST(UpdateVersions, TheOrderIsAStrictWeakOrder) {
+    const QStringList versions{
+        QStringLiteral("10"),
+        QStringLiteral("9"),
+        QStringLiteral("1u"),
+        QStringLiteral("1"),
+        QStringLiteral("1.0"),
+        QStringLiteral("01"),
+        QStringLiteral("1.0a"),
+        QStringLiteral("1.0b"),
+        QStringLiteral("1.0.1"),
+        QStringLiteral("1.A"),
+        QStringLiteral("2.0-beta"),
+        QStringLiteral("2.0.5"),
+        QStringLiteral("1u.0"),
+        QStringLiteral("u"),
+        QStringLiteral("0"),
+        QStringLiteral("1..2"),
+        QString(),
+        QStringLiteral("99999999999999999999"),
+    };
+    const auto less = [](const QString &a, const QString &b) { return compareVersions(a, b) < 0; };
+    for (const QString &a : versions) {
+        EXPECT_FALSE(less(a, a)) << a.toStdString();
+        for (const QString &b : versions) {
+            EXPECT_EQ(compareVersions(a, b), -compareVersions(b, a))
+                << a.toStdString() << " vs " << b.toStdString();
+            for (const QString &c : versions) {
+                if (less(a, b) && less(b, c)) {
+                    EXPECT_TRUE(less(a, c))
+                        << a.toStdString() << " < " << b.toStdString() << " < " << c.toStdString();
+                }
+                const bool abEquivalent = !less(a, b) && !less(b, a);
+                const bool bcEquivalent = !less(b, c) && !less(c, b);
+                if (abEquivalent && bcEquivalent) {
+                    EXPECT_EQ(compareVersions(a, c), 0)
+                        << a.toStdString() << " ~ " << b.toStdString() << " ~ " << c.toStdString();
+                }
+            }
+        }
     }
 }
 

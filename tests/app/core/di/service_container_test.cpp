@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace lirva::app::core::di {
@@ -32,6 +33,90 @@ QCoro::Task<std::shared_ptr<Service>> makeAfter(utils::VirtualScheduler *schedul
 QCoro::Task<std::shared_ptr<Other>> failAfter(utils::VirtualScheduler *scheduler, qint64 delayMs) {
     co_await scheduler->sleepAsync(delayMs);
     throw std::runtime_error("creation failed");
+}
+
+// Writes its name to the log when it is destroyed.
+struct Departing {
+    Departing(QString n, std::shared_ptr<std::vector<QString>> l)
+        : name(std::move(n)), log(std::move(l)) {}
+    ~Departing() { log->push_back(name); }
+    Departing(const Departing &) = delete;
+    Departing &operator=(const Departing &) = delete;
+    QString name;
+    std::shared_ptr<std::vector<QString>> log;
+};
+
+QCoro::Task<std::shared_ptr<Departing>> departingAfter(utils::VirtualScheduler *scheduler,
+                                                       qint64 delayMs, QString name,
+                                                       std::shared_ptr<std::vector<QString>> log) {
+    co_await scheduler->sleepAsync(delayMs);
+    co_return std::make_shared<Departing>(std::move(name), std::move(log));
+}
+
+// Teardown goes by when each service came into being, not by when it was
+// registered: a lazy singleton asked for late and an asynchronous one that
+// finished last go first.
+TEST(ServiceContainer, TearDownDestroysTheNewestServiceFirst) {
+    utils::VirtualScheduler scheduler;
+    auto log = std::make_shared<std::vector<QString>>();
+    ServiceContainer container;
+    container.registerSingleton(std::make_shared<Departing>(QStringLiteral("ready"), log));
+    container.registerLazySingleton<Departing>(
+        [log]() { return std::make_shared<Departing>(QStringLiteral("lazy"), log); },
+        QStringLiteral("lazy"));
+    container.registerSingletonAsync<Departing>(
+        [&scheduler, log]() {
+            return departingAfter(&scheduler, 100, QStringLiteral("async"), log);
+        },
+        {}, QStringLiteral("async"));
+    container.pushNewScope(QStringLiteral("user"));
+    container.registerSingleton(std::make_shared<Departing>(QStringLiteral("user scope"), log),
+                                QStringLiteral("user"));
+    (void)container.get<Departing>(QStringLiteral("lazy"));
+    scheduler.advance(100);
+    ASSERT_TRUE(container.isReady(ServiceKey::of<Departing>(QStringLiteral("async"))));
+    ASSERT_TRUE(log->empty());
+
+    container.tearDown();
+
+    EXPECT_EQ(*log, (std::vector<QString>{QStringLiteral("async"), QStringLiteral("lazy"),
+                                          QStringLiteral("user scope"), QStringLiteral("ready")}));
+    EXPECT_FALSE(container.isRegistered<Departing>());
+    EXPECT_EQ(container.scopeCount(), 1u);
+    container.registerSingleton(std::make_shared<Service>(4));
+    EXPECT_EQ(container.get<Service>()->value, 4);
+}
+
+TEST(ServiceContainer, AServiceHeldOutsideOutlivesTheTeardown) {
+    auto log = std::make_shared<std::vector<QString>>();
+    ServiceContainer container;
+    container.registerSingleton(std::make_shared<Departing>(QStringLiteral("first"), log));
+    container.registerSingleton(std::make_shared<Departing>(QStringLiteral("held"), log),
+                                QStringLiteral("held"));
+    std::shared_ptr<Departing> held = container.get<Departing>(QStringLiteral("held"));
+    container.tearDown();
+    EXPECT_EQ(*log, std::vector<QString>{QStringLiteral("first")});
+    held.reset();
+    EXPECT_EQ(*log, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("held")}));
+}
+
+// Ends the process with status 3 if it is ever destroyed.
+struct ExitWitness {
+    ExitWitness() = default;
+    ExitWitness(const ExitWitness &) = delete;
+    ExitWitness &operator=(const ExitWitness &) = delete;
+    ~ExitWitness() { std::_Exit(3); }
+};
+
+// The process-wide container is never destroyed by the exit handlers, which
+// run after the application object and the scheduler are gone.
+TEST(ServiceContainerDeathTest, TheProcessWideContainerIsNotDestroyedAtExit) {
+    EXPECT_EXIT(
+        {
+            ServiceContainer::instance().registerSingleton(std::make_shared<ExitWitness>());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ServiceContainer, KeepsSingletonsByTypeAndInstanceName) {

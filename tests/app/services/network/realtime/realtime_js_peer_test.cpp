@@ -12,6 +12,44 @@
 namespace lirva::test {
 namespace {
 
+// What the cross-check does when Node.js or the client is missing: a
+// developer without them is told and goes on; in CI, where scripts/bootstrap
+// installs them, their absence is a fault to see, not a test to pass.
+enum class RealtimeJsPeerMissing {
+    run,
+    skip,
+    fail,
+};
+
+// `ci`: the CI variable's value (empty when unset).
+RealtimeJsPeerMissing realtimeJsPeerDecision(bool installed, const QString &ci) {
+    if (installed) {
+        return RealtimeJsPeerMissing::run;
+    }
+    const bool inCi = !ci.isEmpty() &&
+                      ci.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 &&
+                      ci != QLatin1String("0");
+    return inCi ? RealtimeJsPeerMissing::fail : RealtimeJsPeerMissing::skip;
+}
+
+TEST(RealtimeJsPeerDecisionTest, AMissingClientFailsInCiAndIsSkippedElsewhere) {
+    struct Case {
+        bool installed;
+        const char *ci;
+        RealtimeJsPeerMissing expected;
+    };
+    const Case cases[] = {
+        {true, "", RealtimeJsPeerMissing::run},    {true, "true", RealtimeJsPeerMissing::run},
+        {false, "", RealtimeJsPeerMissing::skip},  {false, "true", RealtimeJsPeerMissing::fail},
+        {false, "1", RealtimeJsPeerMissing::fail}, {false, "false", RealtimeJsPeerMissing::skip},
+        {false, "0", RealtimeJsPeerMissing::skip},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(realtimeJsPeerDecision(c.installed, QString::fromLatin1(c.ci)), c.expected)
+            << c.installed << " CI=" << c.ci;
+    }
+}
+
 // The protocol's official JavaScript client against our test server:
 // connect, subscribe, a publication, and a reconnect that recovers what was
 // published while the connection was down. Our C++ client is tested against
@@ -19,10 +57,20 @@ namespace {
 TEST(RealtimeJsPeerTest, TheProtocolsOwnClientConnectsSubscribesAndRecovers) {
     const QString jsDir = qEnvironmentVariable("LIRVA_REALTIME_JS");
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (jsDir.isEmpty() || node.isEmpty() ||
-        !QFileInfo::exists(jsDir + QStringLiteral("/node_modules/centrifuge/package.json"))) {
+    const bool installed =
+        !jsDir.isEmpty() && !node.isEmpty() &&
+        QFileInfo::exists(jsDir + QStringLiteral("/node_modules/centrifuge/package.json"));
+    switch (realtimeJsPeerDecision(installed, qEnvironmentVariable("CI"))) {
+    case RealtimeJsPeerMissing::run:
+        break;
+    case RealtimeJsPeerMissing::skip:
         GTEST_SKIP() << "Node.js or the realtime JavaScript client is not installed "
                         "(scripts/bootstrap installs it into build/realtime-js)";
+    case RealtimeJsPeerMissing::fail:
+        FAIL() << "CI is set, and Node.js or the realtime JavaScript client is missing (looked "
+                  "for node on the path and for "
+               << jsDir.toStdString()
+               << "/node_modules/centrifuge): scripts/bootstrap installs them";
     }
     const QString script =
         qEnvironmentVariable("LIRVA_SOURCE_ROOT") +
