@@ -1,7 +1,9 @@
 #include "app/core/ui/navigation/navigation_menu.h"
 
 #include "app/core/navigation/navigates.h"
+#include "app/core/theme/navigation_accents.h"
 #include "app/l10n/custom_localization.h"
+#include "utils/color_extensions.h"
 
 #include <QtCore/QHash>
 
@@ -11,10 +13,6 @@ namespace {
 
 using components::Glyph;
 namespace nav = core::navigation;
-
-QColor navigationMenuHex(const char *hex) {
-    return QColor(QString::fromLatin1(hex));
-}
 
 // The open action: tap feedback first, then the destination's location.
 std::function<void()> navigationMenuOpen(const MenuEnvironment &environment, QUrl uri) {
@@ -38,66 +36,74 @@ QString navigationMenuInline(bool russian, const char *english, const char *russ
 MenuTable NavigationMenu::menus(const MenuEnvironment &env) {
     const l10n::CustomLocalization texts;
     const auto entry = [&env](QString title, Glyph icon, std::optional<Glyph> selected,
-                              const QString &key, const char *accent, QUrl uri,
+                              const QString &key, std::optional<QColor> accent, QUrl uri,
                               std::optional<QString> route = std::nullopt) {
         return MenuModel{std::move(title),
                          icon,
                          selected,
                          route.value_or(key),
                          key,
-                         accent != nullptr ? std::optional<QColor>(navigationMenuHex(accent))
-                                           : std::nullopt,
+                         std::move(accent),
                          navigationMenuOpen(env, std::move(uri))};
     };
+    constexpr theme::kit::NavigationAccents accents = theme::kit::navigationAccents;
     MenuTable table = {
         entry(texts.navRecommendations(), Glyph::brandMark, std::nullopt,
-              QStringLiteral("/recommendation"), "#FF4D8D", nav::RecommendationNavigate::getUri()),
+              QStringLiteral("/recommendation"), accents.recommendation,
+              nav::RecommendationNavigate::getUri()),
         entry(texts.currentTitle(), Glyph::playCircle, Glyph::playCircleFill,
-              QStringLiteral("/current"), "#FF8A65", nav::CurrentPlayNavigate::getUri()),
+              QStringLiteral("/current"), accents.currentPlay, nav::CurrentPlayNavigate::getUri()),
         entry(texts.shareScreenTitle(), Glyph::cellTower, Glyph::cellTower,
-              QStringLiteral("/shareLinks"), "#5B7CFF", nav::ShareLinksNavigate::getUri()),
+              QStringLiteral("/shareLinks"), accents.shareLinks, nav::ShareLinksNavigate::getUri()),
         entry(texts.feed(), Glyph::newspaper, Glyph::newspaperFill, QStringLiteral("/feed"),
-              "#46B7A7", nav::FeedNavigate::getUri()),
+              accents.feed, nav::FeedNavigate::getUri()),
         entry(texts.notification_page_title(), Glyph::notifications, Glyph::notificationsFill,
-              QStringLiteral("/notifications"), "#FFB84D", nav::NotificationsNavigate::getUri()),
-        entry(texts.navLove(), Glyph::favorite, Glyph::favorite, QStringLiteral("love"), "#FF5C8A",
-              nav::RatingNavigate::getUri(1)),
+              QStringLiteral("/notifications"), accents.notifications,
+              nav::NotificationsNavigate::getUri()),
+        entry(texts.navLove(), Glyph::favorite, Glyph::favorite, QStringLiteral("love"),
+              accents.love, nav::RatingNavigate::getUri(1)),
         entry(texts.library_title(), Glyph::libraryMusic, Glyph::libraryMusicFill,
-              QStringLiteral("/library"), "#FF6B7A", nav::LibraryNavigate::getUri()),
+              QStringLiteral("/library"), accents.library, nav::LibraryNavigate::getUri()),
         // The accent of the import comes as text, like the colours of the
         // service it imports from.
         entry(QStringLiteral("Spotify"), Glyph::playlistImport, std::nullopt,
-              QStringLiteral("/spotify"), "#2ebd59", nav::SpotifyNavigate::getUri()),
+              QStringLiteral("/spotify"),
+              utils::MapStringToColor::toRColor(QString::fromLatin1(accents.spotifyText)),
+              nav::SpotifyNavigate::getUri()),
         entry(texts.appleMusicLinkTitle(), Glyph::musicNotes, Glyph::musicNotes,
-              QStringLiteral("/apple-music"), "#FF375F", nav::AppleMusicLinkNavigate::getUri()),
+              QStringLiteral("/apple-music"), accents.appleMusicLink,
+              nav::AppleMusicLinkNavigate::getUri()),
         entry(texts.navTopPlaylists(), Glyph::barChart, Glyph::barChartFill,
-              QStringLiteral("/top_playlist"), "#FFB648", nav::TopPlaylistNavigate::getUri()),
-        entry(texts.search(), Glyph::search, Glyph::search, QStringLiteral("/search"), "#58A6FF",
-              nav::SearchNavigate::getUri()),
+              QStringLiteral("/top_playlist"), accents.topPlaylists,
+              nav::TopPlaylistNavigate::getUri()),
+        entry(texts.search(), Glyph::search, Glyph::search, QStringLiteral("/search"),
+              accents.search, nav::SearchNavigate::getUri()),
         entry(texts.navAllPlaylists(), Glyph::queueMusic, Glyph::queueMusic,
-              QStringLiteral("/allPlaylist"), "#8B7BFF", nav::AllPlaylistNavigate::getUri()),
+              QStringLiteral("/allPlaylist"), accents.allPlaylists,
+              nav::AllPlaylistNavigate::getUri()),
         entry(texts.navRecent(), Glyph::schedule, Glyph::scheduleFill, QStringLiteral("/recent"),
-              "#2CC5D2", nav::RecentNavigate::getUri(0)),
+              accents.recent, nav::RecentNavigate::getUri(0)),
         entry(texts.navDisLiked(), Glyph::thumbDownFill, Glyph::thumbDownFill,
-              QStringLiteral("disliked"), "#8D96A8", nav::RatingNavigate::getUri(-1)),
+              QStringLiteral("disliked"), accents.disliked, nav::RatingNavigate::getUri(-1)),
         entry(navigationMenuInline(env.russian, "My devices", "Мои устройства"), Glyph::desktop,
-              Glyph::desktopFill, QStringLiteral("/devices"), "#35C8D0",
+              Glyph::desktopFill, QStringLiteral("/devices"), accents.devices,
               nav::OwnerDevicesNavigate::getUri()),
         entry(texts.navSettings(), Glyph::settings, Glyph::settingsFill,
-              QStringLiteral("/settings"), "#7C879F", nav::SettingsNavigate::getUri()),
+              QStringLiteral("/settings"), accents.settings, nav::SettingsNavigate::getUri()),
         entry(navigationMenuInline(env.russian, "Family", "Семья"), Glyph::group, Glyph::groupFill,
-              QStringLiteral("/family"), "#A56BFF", nav::FamilyNavigate::getUri()),
+              QStringLiteral("/family"), accents.family, nav::FamilyNavigate::getUri()),
         entry(navigationMenuInline(env.russian, "Friends", "Друзья"), Glyph::friends,
-              Glyph::friendsFill, QStringLiteral("/friends"), "#C477FF",
+              Glyph::friendsFill, QStringLiteral("/friends"), accents.friends,
               nav::FriendsNavigate::getUri()),
         entry(navigationMenuInline(env.russian, "Invitations", "Приглашения"), Glyph::personAdd,
-              Glyph::personAddFill, QStringLiteral("/relationship-requests"), "#FF73B7",
-              nav::RelationshipRequestsNavigate::getUri()),
+              Glyph::personAddFill, QStringLiteral("/relationship-requests"),
+              accents.relationshipRequests, nav::RelationshipRequestsNavigate::getUri()),
     };
     if (env.dev) {
-        table.push_back(entry(
-            QStringLiteral("hits"), Glyph::star, Glyph::starFill, QStringLiteral("hits"), nullptr,
-            nav::PlaylistDetailNavigate::getUri({}), QStringLiteral("/playlist_detail")));
+        table.push_back(entry(QStringLiteral("hits"), Glyph::star, Glyph::starFill,
+                              QStringLiteral("hits"), std::nullopt,
+                              nav::PlaylistDetailNavigate::getUri({}),
+                              QStringLiteral("/playlist_detail")));
     }
     return table;
 }
