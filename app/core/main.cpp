@@ -215,8 +215,8 @@ Main::initDependencies(di::Environment environment, utils::Logger &logger,
         config::AppPrefDependencies dependencies;
         // One identity for the device id and the account token alike.
         if (!container.isRegistered<auth::lirva::MacosSharedIdentity>()) {
-            container.registerSingleton(
-                std::make_shared<auth::lirva::MacosSharedIdentity>(messenger));
+            container.registerSingleton(std::make_shared<auth::lirva::MacosSharedIdentity>(
+                messenger, utils::QtScheduler::instance()));
         }
         const auto identity = container.get<auth::lirva::MacosSharedIdentity>();
         dependencies.sharedIdentity = [identity]() -> std::shared_ptr<config::SharedIdentity> {

@@ -10,6 +10,13 @@ namespace lirva::host::audio {
 namespace {
 
 using toolkit::Value;
+namespace volume_channel = toolkit::channels::volume;
+using volume_channel::kCanMuteKey;
+using volume_channel::kCanSetVolumeKey;
+using volume_channel::kMutedKey;
+using volume_channel::kOutputIdKey;
+using volume_channel::kOutputNameKey;
+using volume_channel::kVolumeKey;
 
 constexpr auto kOutputChanged = "output_changed";
 constexpr auto kOutputChangedMessage = "The audio output changed";
@@ -125,12 +132,12 @@ Value OutputVolume::stateMap() {
             m_routeId = newRouteId();
         }
         Value map = Value::object();
-        map["outputId"] = utf8(m_routeId);
-        map["outputName"] = utf8(companion->outputName);
-        map["volume"] = companion->volume;
-        map["muted"] = companion->muted;
-        map["canSetVolume"] = companion->canSetVolume;
-        map["canMute"] = companion->canMute;
+        map[kOutputIdKey] = utf8(m_routeId);
+        map[kOutputNameKey] = utf8(companion->outputName);
+        map[kVolumeKey] = companion->volume;
+        map[kMutedKey] = companion->muted;
+        map[kCanSetVolumeKey] = companion->canSetVolume;
+        map[kCanMuteKey] = companion->canMute;
         return map;
     }
     if (m_pexaOutputId) {
@@ -138,12 +145,13 @@ Value OutputVolume::stateMap() {
         m_routeId = newRouteId();
     }
     Value map = Value::object();
-    map["outputId"] = m_device.device() == kNoAudioDevice ? Value(nullptr) : Value(utf8(m_routeId));
-    map["outputName"] = utf8(direct.name);
-    map["volume"] = direct.volume ? Value(*direct.volume) : Value(nullptr);
-    map["muted"] = direct.muted ? Value(*direct.muted) : Value(nullptr);
-    map["canSetVolume"] = direct.canSetVolume;
-    map["canMute"] = direct.canMute;
+    map[kOutputIdKey] =
+        m_device.device() == kNoAudioDevice ? Value(nullptr) : Value(utf8(m_routeId));
+    map[kOutputNameKey] = utf8(direct.name);
+    map[kVolumeKey] = direct.volume ? Value(*direct.volume) : Value(nullptr);
+    map[kMutedKey] = direct.muted ? Value(*direct.muted) : Value(nullptr);
+    map[kCanSetVolumeKey] = direct.canSetVolume;
+    map[kCanMuteKey] = direct.canMute;
     return map;
 }
 
@@ -187,9 +195,9 @@ std::optional<toolkit::MethodError> OutputVolume::onCancel(const Value &) {
 void OutputVolume::handleCall(const toolkit::MethodCall &call, Answer answer) {
     refreshDevice();
     const Value current = stateMap();
-    if (call.method == QLatin1String("get")) {
+    if (call.method == QLatin1String(volume_channel::kGet)) {
         handleGet(current, std::move(answer));
-    } else if (call.method == QLatin1String("set")) {
+    } else if (call.method == QLatin1String(volume_channel::kSet)) {
         handleSet(call.arguments, std::move(answer));
     } else {
         answer(toolkit::NotImplemented{});
@@ -197,7 +205,7 @@ void OutputVolume::handleCall(const toolkit::MethodCall &call, Answer answer) {
 }
 
 void OutputVolume::handleGet(const Value &current, Answer answer) {
-    if (current.value("canSetVolume", false) && !m_pexaOutputId) {
+    if (current.value(kCanSetVolumeKey, false) && !m_pexaOutputId) {
         answer(current);
         return;
     }
@@ -245,24 +253,23 @@ void OutputVolume::handleSet(const Value &arguments, Answer answer) {
         answer(toolkit::NotImplemented{});
         return;
     }
-    const auto outputId = arguments.find("outputId");
-    if (m_device.device() == kNoAudioDevice || arguments.empty() || outputId == arguments.end() ||
-        !outputId->is_string() || toolkit::toQString(outputId->get<std::string>()) != m_routeId) {
+    // A change names the route it was computed for; any other is stale.
+    const auto change = volume_channel::SetArgs::fromMap(arguments);
+    if (m_device.device() == kNoAudioDevice || !change || change->outputId != m_routeId) {
         answer(outputChangedError());
         return;
     }
     if (m_pexaOutputId) {
-        companionSet(arguments, std::move(answer));
+        companionSet(*change, std::move(answer));
     } else {
-        directSet(arguments, answer);
+        directSet(*change, answer);
     }
 }
 
-void OutputVolume::directSet(const Value &arguments, const Answer &answer) {
+void OutputVolume::directSet(const volume_channel::SetArgs &arguments, const Answer &answer) {
     std::optional<VolumeError> error;
-    const auto volume = arguments.find("volume");
-    if (volume != arguments.end() && volume->is_number()) {
-        const auto value = static_cast<float>(volume->get<double>());
+    if (arguments.volume) {
+        const auto value = static_cast<float>(*arguments.volume);
         if (!std::isfinite(value) || value < 0.0F || value > 1.0F) {
             error = VolumeError::invalid;
         } else {
@@ -270,9 +277,8 @@ void OutputVolume::directSet(const Value &arguments, const Answer &answer) {
             error = m_device.setVolume(value == 0.0F ? 0.0F : value);
         }
     }
-    const auto muted = arguments.find("muted");
-    if (!error && muted != arguments.end() && muted->is_boolean()) {
-        error = m_device.setMuted(muted->get<bool>());
+    if (!error && arguments.muted) {
+        error = m_device.setMuted(*arguments.muted);
     }
     if (error) {
         answer(unavailableError(volumeErrorName(*error)));
@@ -284,19 +290,13 @@ void OutputVolume::directSet(const Value &arguments, const Answer &answer) {
     pushMap(map);
 }
 
-void OutputVolume::companionSet(const Value &arguments, Answer answer) {
+void OutputVolume::companionSet(const volume_channel::SetArgs &arguments, Answer answer) {
     PexaVolumeRequest request;
     request.requestId = newPexaVolumeRequestId();
     request.method = QStringLiteral("set");
     request.outputId = m_pexaOutputId;
-    if (const auto volume = arguments.find("volume");
-        volume != arguments.end() && volume->is_number()) {
-        request.volume = volume->get<double>();
-    }
-    if (const auto muted = arguments.find("muted");
-        muted != arguments.end() && muted->is_boolean()) {
-        request.muted = muted->get<bool>();
-    }
+    request.volume = arguments.volume;
+    request.muted = arguments.muted;
     const QString route = m_routeId;
     using Kind = PexaVolumeFailure::Kind;
     const std::optional<PexaVolumeState> &state = m_pexa.state();

@@ -3,6 +3,7 @@
 #include "host/audio/output_device.h"
 #include "host/audio/pexa_volume_client.h"
 #include "host/audio/pexa_volume_outputs.h"
+#include "toolkit/channels/volume_methods.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_call.h"
 
@@ -67,8 +68,8 @@ private:
     [[nodiscard]] bool companionOwnsOutput(const PexaVolumeState &state) const;
     void handleGet(const toolkit::Value &current, Answer answer);
     void handleSet(const toolkit::Value &arguments, Answer answer);
-    void directSet(const toolkit::Value &arguments, const Answer &answer);
-    void companionSet(const toolkit::Value &arguments, Answer answer);
+    void directSet(const toolkit::channels::volume::SetArgs &arguments, const Answer &answer);
+    void companionSet(const toolkit::channels::volume::SetArgs &arguments, Answer answer);
     void finishCompanionSet(const std::optional<PexaVolumeFailure> &failure, const QString &route,
                             const Answer &answer);
     // Keeps `onClose` to run if this object goes before the answer; the

@@ -1,5 +1,7 @@
 #include "host/identity/identity_store.h"
 
+#include "toolkit/channels/identity_methods.h"
+
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QUuid>
 
@@ -10,6 +12,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcIdentityStore, "lirva.host.identity")
 
 using toolkit::Value;
+namespace identity_channel = toolkit::channels::identity;
 
 QString newDeviceId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
@@ -36,14 +39,6 @@ std::optional<QString> salvagedDeviceId(const QByteArray &data) {
 
 QString trimmed(const QString &text) {
     return text.trimmed();
-}
-
-std::optional<QString> textMember(const Value &map, const char *key) {
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_string()) {
-        return std::nullopt;
-    }
-    return toolkit::toQString(it->get<std::string>());
 }
 
 toolkit::MethodError channelError(const IdentityError &error) {
@@ -94,8 +89,8 @@ Identity Identity::fromJson(const QByteArray &data) {
 
 toolkit::Value Identity::channelMap() const {
     Value map = Value::object();
-    map["deviceId"] = toolkit::toStdString(deviceId);
-    map["token"] = token ? Value(toolkit::toStdString(*token)) : Value(nullptr);
+    map[identity_channel::kDeviceIdKey] = toolkit::toStdString(deviceId);
+    map[identity_channel::kTokenKey] = token ? Value(toolkit::toStdString(*token)) : Value(nullptr);
     return map;
 }
 
@@ -180,29 +175,23 @@ void IdentityStore::setToken(const std::optional<QString> &token) {
 
 toolkit::MethodResult IdentityStore::handleCall(const toolkit::MethodCall &call) {
     try {
-        if (call.method == QLatin1String("read")) {
+        if (call.method == QLatin1String(identity_channel::kRead)) {
             const auto identity = read();
             return identity ? identity->channelMap() : Value(nullptr);
         }
-        if (call.method == QLatin1String("initialize")) {
-            if (!call.arguments.is_object()) {
+        if (call.method == QLatin1String(identity_channel::kInitialize)) {
+            const auto legacy = identity_channel::InitializeArgs::fromMap(call.arguments);
+            if (!legacy) {
                 throw IdentityError::invalidRecord();
             }
-            return initialize(textMember(call.arguments, "deviceId"),
-                              textMember(call.arguments, "token"))
-                .channelMap();
+            return initialize(legacy->deviceId, legacy->token).channelMap();
         }
-        if (call.method == QLatin1String("setToken")) {
-            if (!call.arguments.is_object()) {
+        if (call.method == QLatin1String(identity_channel::kSetToken)) {
+            const auto change = identity_channel::SetTokenArgs::fromMap(call.arguments);
+            if (!change) {
                 throw IdentityError::invalidRecord();
             }
-            const auto token = call.arguments.find("token");
-            if (token == call.arguments.end() || !(token->is_string() || token->is_null())) {
-                throw IdentityError::invalidRecord();
-            }
-            setToken(token->is_null()
-                         ? std::nullopt
-                         : std::optional<QString>(toolkit::toQString(token->get<std::string>())));
+            setToken(change->token);
             return Value(nullptr);
         }
         return toolkit::NotImplemented{};

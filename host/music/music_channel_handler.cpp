@@ -3,6 +3,7 @@
 #include "host/music/main_thread.h"
 #include "host/music/player_channel_event_handler.h"
 #include "host/music/player_readings.h"
+#include "toolkit/channels/music_methods.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -11,7 +12,7 @@ namespace lirva::host::music {
 namespace {
 Q_LOGGING_CATEGORY(lcMusic, "lirva.host.music")
 
-namespace args = arguments;
+namespace music = toolkit::channels::music;
 
 toolkit::Value nullValue() {
     return toolkit::Value(nullptr);
@@ -116,14 +117,14 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
         answer(nullValue());
         return;
     case MusicChannelMethod::seekTo:
-        if (const auto seconds = args::number(map, "seconds")) {
-            player.setPlaybackTime(*seconds);
+        if (const auto seek = music::SeekToArgs::fromMap(map)) {
+            player.setPlaybackTime(seek->seconds);
         }
         answer(nullValue());
         return;
     case MusicChannelMethod::setRepeat:
-        if (const auto mode = args::text(map, "mode")) {
-            player.setRepeatMode(repeatModeFromState(*mode));
+        if (const auto repeat = music::SetRepeatArgs::fromMap(map)) {
+            player.setRepeatMode(repeatModeFromState(repeat->mode));
         }
         answer(nullValue());
         return;
@@ -132,8 +133,8 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
         return;
     case MusicChannelMethod::goTo:
         m_bookkeeping.playbackResumeId.reset();
-        if (const auto moveIndex = args::number(map, "moveIndex")) {
-            m_flows->goTo(*moveIndex);
+        if (const auto move = music::GoToArgs::fromMap(map)) {
+            m_flows->goTo(move->moveIndex);
         }
         answer(nullValue());
         return;
@@ -142,58 +143,57 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
         answer(nullValue());
         return;
     case MusicChannelMethod::addPlay: {
-        const auto ids = args::textList(map, "ids");
-        if (!ids) {
-            answer(toolkit::Value{{"acceptedIds", toolkit::Value::array()},
-                                  {"processedIds", toolkit::Value::array()}});
+        auto append = music::AddPlayArgs::fromMap(map);
+        if (!append) {
+            answer(toolkit::Value{{music::kAcceptedIdsKey, toolkit::Value::array()},
+                                  {music::kProcessedIdsKey, toolkit::Value::array()}});
             return;
         }
-        m_flows->addPlay(*ids, args::flag(map, "shouldPlay").value_or(false), std::move(answer));
+        m_flows->addPlay(std::move(append->ids), append->shouldPlay, std::move(answer));
         return;
     }
     case MusicChannelMethod::cancelPlaybackOperation:
-        m_flows->cancelPlaybackOperation(args::text(map, "operationId"), std::move(answer));
+        m_flows->cancelPlaybackOperation(
+            music::CancelPlaybackOperationArgs::fromMap(map).operationId, std::move(answer));
         return;
     case MusicChannelMethod::playStation: {
-        const auto id = args::text(map, "id");
-        const auto storefront = args::text(map, "storefront");
-        if (!id || !storefront) {
+        const auto station = music::PlayStationArgs::fromMap(map);
+        if (!station) {
             answer(toolkit::Value(false));
             return;
         }
-        m_stations->playStation(*id, *storefront, args::flag(map, "play").value_or(true),
-                                std::move(answer));
+        m_stations->playStation(station->id, station->storefront, station->play, std::move(answer));
         return;
     }
     case MusicChannelMethod::fetchUserToken:
     case MusicChannelMethod::fetchUserTokenSilently: {
         const bool interactive = method == MusicChannelMethod::fetchUserToken;
-        answer(optionalText(m_tokens->fetchUserToken(args::text(map, "developer"), interactive)));
+        answer(optionalText(m_tokens->fetchUserToken(
+            music::FetchUserTokenArgs::fromMap(map).developer, interactive)));
         return;
     }
     case MusicChannelMethod::tryGetUserToken:
         answer(optionalText(m_tokens->userToken()));
         return;
     case MusicChannelMethod::checkApp:
-        answer(toolkit::Value(
-            toolkit::toStdString(m_externalApps->checkApp(args::text(map, "appUrl")))));
+        answer(toolkit::Value(toolkit::toStdString(
+            m_externalApps->checkApp(music::AppUrlArgs::fromMap(map).appUrl))));
         return;
     case MusicChannelMethod::openapp:
-        m_externalApps->openApp(args::text(map, "appUrl"), answer);
+        m_externalApps->openApp(music::AppUrlArgs::fromMap(map).appUrl, answer);
         return;
     case MusicChannelMethod::getLoginRes:
         answer(m_tokens->loginResult());
         return;
     case MusicChannelMethod::play: {
-        const auto ids = args::textList(map, "ids");
-        const auto shouldPlay = args::flag(map, "play");
-        if (!ids || !shouldPlay) {
+        auto play = music::PlayArgs::fromMap(map);
+        if (!play) {
             answer(nullValue());
             return;
         }
         // Answered with the ids once the first song started, or with
         // "play_failed" when nothing could be.
-        m_flows->play(*ids, *shouldPlay, args::text(map, "operationId"), std::move(answer));
+        m_flows->play(std::move(play->ids), play->play, play->operationId, std::move(answer));
         return;
     }
     case MusicChannelMethod::nowPlayingInfo:

@@ -1,10 +1,13 @@
 #include "host/music/music_channel_method.h"
 
+#include "toolkit/channels/music_methods.h"
+
 namespace lirva::host::music {
 
 namespace {
 
 using M = MusicChannelMethod;
+namespace music = toolkit::channels::music;
 
 constexpr std::array<MusicChannelMethod, kMusicChannelMethodCount> kAll{
     M::getSongIds,
@@ -42,75 +45,67 @@ constexpr std::array<MusicChannelMethod, kMusicChannelMethodCount> kAll{
 const char *rawName(MusicChannelMethod method) {
     switch (method) {
     case M::getSongIds:
-        return "getSongIds";
+        return music::kGetSongIds;
     case M::getSongs:
-        return "getSongs";
+        return music::kGetSongs;
     case M::init_player:
-        return "init_player";
+        return music::kInitPlayer;
     case M::seekTo:
-        return "seekTo";
+        return music::kSeekTo;
     case M::setRepeat:
-        return "setRepeat";
+        return music::kSetRepeat;
     case M::getRepeatMode:
-        return "getRepeatMode";
+        return music::kGetRepeatMode;
     case M::goTo:
-        return "goTo";
+        return music::kGoTo;
     case M::addSong:
-        return "addSong";
+        return music::kAddSong;
     case M::addPlay:
-        return "addPlay";
+        return music::kAddPlay;
     case M::cancelPlaybackOperation:
-        return "cancelPlaybackOperation";
+        return music::kCancelPlaybackOperation;
     case M::playStation:
-        return "playStation";
+        return music::kPlayStation;
     case M::fetchUserToken:
-        return "fetchUserToken";
+        return music::kFetchUserToken;
     case M::fetchUserTokenSilently:
-        return "fetchUserTokenSilently";
+        return music::kFetchUserTokenSilently;
     case M::tryGetUserToken:
-        return "tryGetUserToken";
+        return music::kTryGetUserToken;
     case M::checkApp:
-        return "checkApp";
+        return music::kCheckApp;
     case M::openapp:
-        return "openapp";
+        return music::kOpenApp;
     case M::getLoginRes:
-        return "getLoginRes";
+        return music::kGetLoginRes;
     case M::play:
-        return "play";
+        return music::kPlay;
     case M::nowPlayingInfo:
-        return "nowPlayingInfo";
+        return music::kNowPlayingInfo;
     case M::currentPlayerState:
-        return "currentPlayerState";
+        return music::kCurrentPlayerState;
     case M::currentPlaybackPosition:
-        return "currentPlaybackPosition";
+        return music::kCurrentPlaybackPosition;
     case M::currentTrackDuration:
-        return "currentTrackDuration";
+        return music::kCurrentTrackDuration;
     case M::currentAudioQuality:
-        return "currentAudioQuality";
+        return music::kCurrentAudioQuality;
     case M::openAppleMusic:
-        return "openAppleMusic";
+        return music::kOpenAppleMusic;
     case M::resume:
-        return "resume";
+        return music::kResume;
     case M::forward:
-        return "forward";
+        return music::kForward;
     case M::previous:
-        return "previous";
+        return music::kPrevious;
     case M::stop:
-        return "stop";
+        return music::kStop;
     case M::pause:
-        return "pause";
+        return music::kPause;
     case M::showAppleMusicSubscription:
-        return "showAppleMusicSubscription";
+        return music::kShowAppleMusicSubscription;
     }
     return "";
-}
-
-const toolkit::Value *member(const toolkit::Value &map, const char *key) {
-    if (!map.is_object()) {
-        return nullptr;
-    }
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
 }
 
 } // namespace
@@ -135,58 +130,5 @@ std::optional<MusicChannelMethod> musicChannelMethodFromName(const QString &name
 bool isUsageGated(MusicChannelMethod method) {
     return method != M::checkApp && method != M::openapp && method != M::openAppleMusic;
 }
-
-namespace arguments {
-
-std::optional<QString> text(const toolkit::Value &map, const char *key) {
-    const auto *value = member(map, key);
-    if (value == nullptr || !value->is_string()) {
-        return std::nullopt;
-    }
-    return toolkit::toQString(value->get<std::string>());
-}
-
-std::optional<QStringList> textList(const toolkit::Value &map, const char *key) {
-    const auto *value = member(map, key);
-    if (value == nullptr || !value->is_array()) {
-        return std::nullopt;
-    }
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(value->size()));
-    for (const auto &element : *value) {
-        if (!element.is_string()) {
-            return std::nullopt;
-        }
-        list << toolkit::toQString(element.get<std::string>());
-    }
-    return list;
-}
-
-std::optional<bool> flag(const toolkit::Value &map, const char *key) {
-    const auto *value = member(map, key);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    if (value->is_boolean()) {
-        return value->get<bool>();
-    }
-    if (value->is_number_float()) {
-        return value->get<double>() != 0.0;
-    }
-    if (value->is_number_integer()) {
-        return value->get<std::int64_t>() != 0;
-    }
-    return std::nullopt;
-}
-
-std::optional<double> number(const toolkit::Value &map, const char *key) {
-    const auto *value = member(map, key);
-    if (value == nullptr || !value->is_number()) {
-        return std::nullopt;
-    }
-    return value->get<double>();
-}
-
-} // namespace arguments
 
 } // namespace lirva::host::music

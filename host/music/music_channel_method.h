@@ -1,9 +1,6 @@
 #pragma once
 
-#include "toolkit/value.h"
-
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 
 #include <array>
 #include <optional>
@@ -11,7 +8,8 @@
 namespace lirva::host::music {
 
 // Every operation of the "/music" channel. The method name of a case is its
-// name written exactly as below (see `methodName`).
+// name written exactly as below (see `methodName`), the name that
+// toolkit/channels/music_methods.h declares for both sides.
 enum class MusicChannelMethod {
     getSongIds,
     getSongs,
@@ -56,15 +54,5 @@ allMusicChannelMethods();
 // Every method but "checkApp", "openapp" and "openAppleMusic" needs the
 // music usage description to be declared before it runs.
 [[nodiscard]] bool isUsageGated(MusicChannelMethod method);
-
-// Readers of the argument map. A value of the wrong kind reads as missing.
-namespace arguments {
-[[nodiscard]] std::optional<QString> text(const toolkit::Value &map, const char *key);
-// A list whose every element is a text.
-[[nodiscard]] std::optional<QStringList> textList(const toolkit::Value &map, const char *key);
-// A boolean, or a number that counts as true when it is not zero.
-[[nodiscard]] std::optional<bool> flag(const toolkit::Value &map, const char *key);
-[[nodiscard]] std::optional<double> number(const toolkit::Value &map, const char *key);
-} // namespace arguments
 
 } // namespace lirva::host::music

@@ -3,6 +3,7 @@
 #include "host/music/main_thread.h"
 #include "host/music/playback_flows.h"
 #include "host/music/playback_flows_steps.h"
+#include "toolkit/channels/music_methods.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QLoggingCategory>
@@ -33,8 +34,8 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
     QStringList accepted;
     QStringList processed;
     const auto answerLists = [&answer, &accepted, &processed]() {
-        answer(toolkit::Value{{"acceptedIds", toValue(accepted)},
-                              {"processedIds", toValue(processed)}});
+        answer(toolkit::Value{{toolkit::channels::music::kAcceptedIdsKey, toValue(accepted)},
+                              {toolkit::channels::music::kProcessedIdsKey, toValue(processed)}});
     };
     const QStringList requested = withoutEmpty(ids);
     if (requested.isEmpty()) {

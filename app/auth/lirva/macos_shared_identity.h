@@ -11,8 +11,15 @@
 
 namespace lirva::toolkit {
 class BinaryMessenger;
-class MethodChannel;
-} // namespace lirva::toolkit
+}
+
+namespace lirva::toolkit::channels {
+class BoundedMethodChannel;
+}
+
+namespace lirva::utils {
+class Scheduler;
+}
 
 namespace lirva::app::auth::lirva {
 
@@ -21,7 +28,8 @@ namespace lirva::app::auth::lirva {
 // host's secret store stays the only place it is kept.
 class MacosSharedIdentity final : public core::config::SharedIdentity {
 public:
-    explicit MacosSharedIdentity(toolkit::BinaryMessenger &messenger);
+    // The calls' time limits run on `scheduler`.
+    MacosSharedIdentity(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler);
     ~MacosSharedIdentity() override;
 
     [[nodiscard]] QCoro::Task<QString>
@@ -31,13 +39,13 @@ public:
     // "read": the host's token or none. Throws SharedIdentityFormatError
     // "Missing shared device identity" without a usable device id and
     // "Invalid shared identity token" for a token that is not text; a
-    // channel error reaches the caller unchanged.
+    // channel error (a time-out among them) reaches the caller unchanged.
     [[nodiscard]] QCoro::Task<std::optional<QString>> readToken();
     // "setToken" with {"token": token}; none asks the host to forget it.
     [[nodiscard]] QCoro::Task<void> writeToken(std::optional<QString> token);
 
 private:
-    std::shared_ptr<toolkit::MethodChannel> m_channel;
+    std::shared_ptr<toolkit::channels::BoundedMethodChannel> m_channel;
     core::config::IdentityChannelSharedIdentity m_initialization;
 };
 

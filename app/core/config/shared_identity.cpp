@@ -1,16 +1,19 @@
 #include "app/core/config/shared_identity.h"
 
 #include "toolkit/channel_names.h"
-#include "toolkit/method_channel.h"
+#include "toolkit/channels/bounded_method_channel.h"
+#include "toolkit/channels/identity_methods.h"
 
 namespace lirva::app::core::config {
+
+namespace identity_channel = toolkit::channels::identity;
 
 namespace {
 
 // "deviceId" must be text that is not blank; it is returned as it came.
 QString deviceIdOf(const toolkit::Value &identity) {
     if (identity.is_object()) {
-        const auto it = identity.find("deviceId");
+        const auto it = identity.find(identity_channel::kDeviceIdKey);
         if (it != identity.end() && it->is_string()) {
             const QString deviceId = toolkit::toQString(it->get<std::string>());
             if (!deviceId.trimmed().isEmpty()) {
@@ -21,17 +24,12 @@ QString deviceIdOf(const toolkit::Value &identity) {
     throw SharedIdentityFormatError("Missing shared device identity");
 }
 
-toolkit::Value optionalValue(const std::optional<QString> &text) {
-    return text ? toolkit::Value(toolkit::toStdString(*text)) : toolkit::Value();
-}
-
 } // namespace
 
 struct IdentityChannelSharedIdentity::State {
-    explicit State(toolkit::BinaryMessenger &messenger)
-        : channel(messenger,
-                  toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity)) {}
-    toolkit::MethodChannel channel;
+    State(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler)
+        : channel(messenger, toolkit::channel_suffix::kIdentity, scheduler) {}
+    toolkit::channels::BoundedMethodChannel channel;
     std::optional<utils::SharedCompletion<QString>> initialization;
     std::optional<QString> heldToken;
 };
@@ -42,17 +40,16 @@ QCoro::Task<void> runInitialization(std::shared_ptr<IdentityChannelSharedIdentit
                                     LegacyIdentityReader reader,
                                     utils::SharedCompletion<QString> result) {
     try {
-        toolkit::Value identity = co_await state->channel.invokeMethodAsync(QStringLiteral("read"));
+        toolkit::Value identity =
+            co_await state->channel.invoke(QString::fromLatin1(identity_channel::kRead));
         if (identity.is_null()) {
             const LegacyIdentity legacy = co_await reader();
-            toolkit::Value arguments = toolkit::Value::object();
-            arguments["deviceId"] = optionalValue(legacy.deviceId);
-            arguments["token"] = optionalValue(legacy.token);
-            identity = co_await state->channel.invokeMethodAsync(QStringLiteral("initialize"),
-                                                                 std::move(arguments));
+            const identity_channel::InitializeArgs arguments{legacy.deviceId, legacy.token};
+            identity = co_await state->channel.invoke(
+                QString::fromLatin1(identity_channel::kInitialize), arguments.toMap());
         }
         const QString deviceId = deviceIdOf(identity);
-        const auto token = identity.find("token");
+        const auto token = identity.find(identity_channel::kTokenKey);
         state->heldToken =
             token != identity.end() && token->is_string()
                 ? std::optional<QString>(toolkit::toQString(token->get<std::string>()))
@@ -67,8 +64,9 @@ QCoro::Task<void> runInitialization(std::shared_ptr<IdentityChannelSharedIdentit
 
 } // namespace
 
-IdentityChannelSharedIdentity::IdentityChannelSharedIdentity(toolkit::BinaryMessenger &messenger)
-    : m_state(std::make_shared<State>(messenger)) {}
+IdentityChannelSharedIdentity::IdentityChannelSharedIdentity(toolkit::BinaryMessenger &messenger,
+                                                             utils::Scheduler &scheduler)
+    : m_state(std::make_shared<State>(messenger, scheduler)) {}
 
 IdentityChannelSharedIdentity::~IdentityChannelSharedIdentity() = default;
 

@@ -13,8 +13,11 @@
 
 namespace lirva::toolkit {
 class BinaryMessenger;
-class MethodChannel;
-} // namespace lirva::toolkit
+}
+
+namespace lirva::utils {
+class Scheduler;
+}
 
 namespace lirva::app::core::config {
 
@@ -45,10 +48,12 @@ public:
 };
 
 // Over the "/identity" channel: "read", then "initialize" with
-// {"deviceId", "token"} when the host answers nothing.
+// {"deviceId", "token"} when the host answers nothing. Each call is bounded
+// by its limit on `scheduler`; a call past it fails the run with
+// toolkit::channels::ChannelTimeoutError.
 class IdentityChannelSharedIdentity final : public SharedIdentity {
 public:
-    explicit IdentityChannelSharedIdentity(toolkit::BinaryMessenger &messenger);
+    IdentityChannelSharedIdentity(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler);
     ~IdentityChannelSharedIdentity() override;
 
     [[nodiscard]] QCoro::Task<QString> initializeAsync(LegacyIdentityReader reader) override;

@@ -5,10 +5,10 @@
 #include "app/services/common/playback_link.h"
 #include "app/services/common/playback_operation.h"
 #include "toolkit/channel_names.h"
-#include "toolkit/method_channel.h"
+#include "toolkit/channels/bounded_method_channel.h"
+#include "toolkit/channels/music_methods.h"
 #include "utils/dynamic_casts.h"
 #include "utils/logger.h"
-#include "utils/shared_completion.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QHash>
@@ -22,12 +22,10 @@ using toolkit::Value;
 
 const QString kAudioTag = QStringLiteral("AudioService");
 
-Value audioTextList(const std::vector<QString> &ids) {
-    Value list = Value::array();
-    for (const QString &id : ids) {
-        list.push_back(toolkit::toStdString(id));
-    }
-    return list;
+namespace music = toolkit::channels::music;
+
+QStringList audioTextList(const std::vector<QString> &ids) {
+    return QStringList(ids.begin(), ids.end());
 }
 
 std::optional<QString> audioCatalogueKey(const apple::Song &song) {
@@ -108,23 +106,10 @@ double audioSeconds(const Value &answer) {
     return utils::DynamicCasts::asDouble(answer).value_or(0.0);
 }
 
-// Hands one call's answer (or failure) to a bounded waiter; owns copies of
-// all it uses, since the waiter may give up first.
-QCoro::Task<void> audioRelayAsync(toolkit::MethodChannel channel, QString method,
-                                  utils::SharedCompletion<Value> answer) {
-    try {
-        Value value = co_await channel.invokeMethodAsync(method, Value::object());
-        answer.complete(std::move(value));
-    } catch (...) {
-        answer.fail(std::current_exception());
-    }
-}
-
-QCoro::Task<Value> audioAddPlayAsync(toolkit::MethodChannel channel, Value arguments,
-                                     PlaybackLink *link) {
-    arguments["shouldPlay"] = link->playerState() == PlayerStateType::play;
-    co_return co_await channel.invokeMethodAsync(valueName(CallType::addPlay),
-                                                 std::move(arguments));
+QCoro::Task<Value> audioAddPlayAsync(toolkit::channels::BoundedMethodChannel channel,
+                                     music::AddPlayArgs arguments, PlaybackLink *link) {
+    arguments.shouldPlay = link->playerState() == PlayerStateType::play;
+    co_return co_await channel.invoke(valueName(CallType::addPlay), arguments.toMap());
 }
 
 } // namespace
@@ -137,8 +122,8 @@ AudioService::AudioService(toolkit::BinaryMessenger &messenger, utils::Scheduler
     , logger_(logger)
     , hooks_(std::move(hooks))
     , options_(options)
-    , music_(std::make_unique<toolkit::MethodChannel>(
-          messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic)))
+    , music_(std::make_unique<toolkit::channels::BoundedMethodChannel>(
+          messenger, toolkit::channel_suffix::kMusic, scheduler))
     , messenger_(messenger)
     , cacheClear_(scheduler)
     , tick_(scheduler) {
@@ -165,7 +150,7 @@ QCoro::Task<Value> AudioService::musicInvoke(CallType method, Value arguments) {
     if (!arguments.is_object()) {
         arguments = Value::object();
     }
-    co_return co_await music_->invokeMethodAsync(valueName(method), std::move(arguments));
+    co_return co_await music_->invoke(valueName(method), std::move(arguments));
 }
 
 QCoro::Task<int> AudioService::playAsync(std::vector<QString> ids,
@@ -197,14 +182,17 @@ QCoro::Task<int> AudioService::playAsync(std::vector<QString> ids,
             armWatchdog(kPlayWatchdogMs);
             const auto watchdog = watchdogs_.back();
             info(QStringLiteral("ids = ") + QString::number(sent.size()));
-            Value arguments = Value::object();
+            music::PlayArgs arguments;
             if (operation) {
-                arguments["operationId"] = toolkit::toStdString(operation->id());
+                arguments.operationId = operation->id();
             }
-            arguments["ids"] = audioTextList(sent);
-            arguments["play"] = play;
+            arguments.ids = audioTextList(sent);
+            arguments.play = play;
             try {
-                co_await musicInvoke(CallType::play, std::move(arguments));
+                co_await musicInvoke(CallType::play, arguments.toMap());
+            } catch (const toolkit::channels::ChannelTimeoutError &) {
+                // Unanswered: the watchdog still tells the user.
+                throw;
             } catch (...) {
                 if (self) {
                     scheduler_.cancel(watchdog);
@@ -269,14 +257,14 @@ QCoro::Task<NativeQueueAppendResult> AudioService::addPlayBatchAsync(std::vector
     QPointer<AudioService> self(this);
     const auto songs = audioSongsInQueueOrder(planned, link_->queueSongs());
     PlaybackLink *link = link_;
-    Value arguments = Value::object();
-    arguments["ids"] = audioTextList(planned);
+    music::AddPlayArgs arguments;
+    arguments.ids = audioTextList(planned);
     if (songs) {
         Value list = Value::array();
         for (const auto &song : *songs) {
             list.push_back(song ? song->toAndroidJson() : Value(nullptr));
         }
-        arguments["songs"] = std::move(list);
+        arguments.songs = std::move(list);
     }
     // The play flag is read when the command runs, not when it was queued.
     PlaybackLink::TransportAction action = [channel = *music_, arguments, link]() {
@@ -316,8 +304,8 @@ QCoro::Task<void> AudioService::cancelPlaybackOperation(QString operationId) {
     if (options_.testEnvironment) {
         co_return;
     }
-    Value arguments{{"operationId", toolkit::toStdString(operationId)}};
-    co_await musicInvoke(CallType::cancelPlaybackOperation, std::move(arguments));
+    const music::CancelPlaybackOperationArgs arguments{operationId};
+    co_await musicInvoke(CallType::cancelPlaybackOperation, arguments.toMap());
 }
 
 QCoro::Task<void> AudioService::pauseAsync() {
@@ -405,8 +393,8 @@ QCoro::Task<void> AudioService::seekToAsync(double seconds) {
         co_return;
     }
     QPointer<AudioService> self(this);
-    Value arguments{{"seconds", seconds}};
-    co_await musicInvoke(CallType::seekTo, std::move(arguments));
+    const music::SeekToArgs arguments{seconds};
+    co_await musicInvoke(CallType::seekTo, arguments.toMap());
     if (self) {
         logEvent(QStringLiteral("audio_seekTo"));
     }
@@ -414,8 +402,8 @@ QCoro::Task<void> AudioService::seekToAsync(double seconds) {
 
 QCoro::Task<void> AudioService::goToAsync(int moveIndex) {
     info(QStringLiteral("goToAsync"));
-    Value arguments{{"moveIndex", moveIndex}};
-    co_await musicInvoke(CallType::goTo, std::move(arguments));
+    const music::GoToArgs arguments{moveIndex};
+    co_await musicInvoke(CallType::goTo, arguments.toMap());
 }
 
 QCoro::Task<void> AudioService::setRepeat(RepeatState repeat) {
@@ -424,8 +412,8 @@ QCoro::Task<void> AudioService::setRepeat(RepeatState repeat) {
         co_return;
     }
     QPointer<AudioService> self(this);
-    Value arguments{{"mode", toolkit::toStdString(common::toString(repeat).toLower())}};
-    co_await musicInvoke(CallType::setRepeat, std::move(arguments));
+    const music::SetRepeatArgs arguments{common::toString(repeat).toLower()};
+    co_await musicInvoke(CallType::setRepeat, arguments.toMap());
     if (self) {
         logEvent(QStringLiteral("audio_setRepeat"));
     }
@@ -518,10 +506,7 @@ QCoro::Task<std::optional<NowPlayingItem>> AudioService::nowPlayingAsync() {
 }
 
 QCoro::Task<PlaybackAudioQuality> AudioService::currentAudioQualityAsync() {
-    // Bounded: the host may be busy rebuilding its queue.
-    utils::SharedCompletion<Value> answer;
-    utils::spawn(audioRelayAsync(*music_, valueName(CallType::currentAudioQuality), answer));
-    const Value value = co_await answer.waitAsync(&scheduler_, 3000);
+    const Value value = co_await musicInvoke(CallType::currentAudioQuality, Value::object());
     co_return audioQualityFromNative(
         value.is_string() ? std::optional<QString>(toolkit::toQString(value.get<std::string>()))
                           : std::nullopt);
@@ -545,13 +530,10 @@ QCoro::Task<bool> AudioService::playStationAsync(QString id, bool play, QString 
     }
     QPointer<AudioService> self(this);
     updatePlay_ = true;
-    Value arguments{{"id", toolkit::toStdString(id)},
-                    {"storefront", toolkit::toStdString(storefront)},
-                    {"url", url ? Value(toolkit::toStdString(*url)) : Value(nullptr)},
-                    {"play", play}};
+    const music::PlayStationArgs arguments{id, storefront, url, play};
     Value answer;
     try {
-        answer = co_await musicInvoke(CallType::playStation, std::move(arguments));
+        answer = co_await musicInvoke(CallType::playStation, arguments.toMap());
     } catch (...) {
         if (self) {
             isNativeStation = false;
@@ -582,15 +564,14 @@ QCoro::Task<bool> AudioService::playStationAsync(QString id, bool play, QString 
 }
 
 QCoro::Task<bool> AudioService::openAppleMusicAsync() {
-    utils::SharedCompletion<Value> answer;
-    utils::spawn(audioRelayAsync(*music_, QStringLiteral("openAppleMusic"), answer));
-    const Value value = co_await answer.waitAsync(&scheduler_, 10'000);
+    const Value value =
+        co_await music_->invoke(QString::fromLatin1(music::kOpenAppleMusic), Value::object());
     co_return value.is_boolean() && value.get<bool>();
 }
 
 QCoro::Task<void> AudioService::setVolumeAsync() {
     OutputVolume &volume =
-        outputVolume_ != nullptr ? *outputVolume_ : OutputVolume::shared(messenger_);
+        outputVolume_ != nullptr ? *outputVolume_ : OutputVolume::shared(messenger_, scheduler_);
     const std::optional<AudioOutputVolume> output = co_await volume.refresh();
     if (!output || !output->outputId || !output->canSetVolume) {
         throw OutputVolumeUnsupportedError("Output volume control is unavailable");
@@ -600,16 +581,16 @@ QCoro::Task<void> AudioService::setVolumeAsync() {
 
 QCoro::Task<void> AudioService::checkApp(QString appUrl) {
     info(QStringLiteral("checkApp"));
-    Value arguments{{"appUrl", toolkit::toStdString(appUrl)}};
-    const Value answer = co_await musicInvoke(CallType::checkApp, std::move(arguments));
+    const music::AppUrlArgs arguments{appUrl};
+    const Value answer = co_await musicInvoke(CallType::checkApp, arguments.toMap());
     info(QStringLiteral("checkApp ") + (answer.is_string()
                                             ? toolkit::toQString(answer.get<std::string>())
                                             : toolkit::toQString(answer.dump())));
 }
 
 QCoro::Task<void> AudioService::openApp(QString appUrl) {
-    Value arguments{{"appUrl", toolkit::toStdString(appUrl)}};
-    co_await musicInvoke(CallType::openapp, std::move(arguments));
+    const music::AppUrlArgs arguments{appUrl};
+    co_await musicInvoke(CallType::openapp, arguments.toMap());
 }
 
 ShuffleState AudioService::getNewShuffle(ShuffleState current) {

@@ -20,8 +20,11 @@
 namespace lirva::toolkit {
 class BinaryMessenger;
 class EventSubscription;
-class MethodChannel;
 } // namespace lirva::toolkit
+
+namespace lirva::toolkit::channels {
+class BoundedMethodChannel;
+}
 
 namespace lirva::utils {
 class Logger;
@@ -165,7 +168,8 @@ private:
     AudioServiceOptions options_;
     PlaybackLink *link_ = nullptr;
     OutputVolume *outputVolume_ = nullptr;
-    std::unique_ptr<toolkit::MethodChannel> music_;
+    // Every call is bounded by its method's limit (toolkit/channels/call_limits).
+    std::unique_ptr<toolkit::channels::BoundedMethodChannel> music_;
     QPointer<toolkit::EventSubscription> playerSubscription_;
     bool listening_ = false;
     toolkit::BinaryMessenger &messenger_;

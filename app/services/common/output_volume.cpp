@@ -2,8 +2,9 @@
 
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
+#include "toolkit/channels/bounded_method_channel.h"
+#include "toolkit/channels/volume_methods.h"
 #include "toolkit/event_channel.h"
-#include "toolkit/method_channel.h"
 #include "utils/logger_di.h"
 
 #include <cmath>
@@ -12,6 +13,8 @@
 namespace lirva::app::services::common {
 
 namespace {
+
+namespace volume_channel = toolkit::channels::volume;
 
 const QString kOutputVolumeTag = QStringLiteral("OutputVolume");
 
@@ -31,27 +34,31 @@ AudioOutputVolume AudioOutputVolume::fromJson(const toolkit::Value &map) {
         const auto found = map.find(key);
         return found == map.end() || found->is_null() ? nullptr : &*found;
     };
-    if (const toolkit::Value *id = field("outputId")) {
+    if (const toolkit::Value *id = field(volume_channel::kOutputIdKey)) {
         if (!id->is_string()) {
-            throw OutputVolumeFormatError(outputVolumeKindError("outputId", *id).toStdString());
+            throw OutputVolumeFormatError(
+                outputVolumeKindError(volume_channel::kOutputIdKey, *id).toStdString());
         }
         output.outputId = toolkit::toQString(id->get<std::string>());
     }
-    if (const toolkit::Value *name = field("outputName")) {
+    if (const toolkit::Value *name = field(volume_channel::kOutputNameKey)) {
         if (!name->is_string()) {
-            throw OutputVolumeFormatError(outputVolumeKindError("outputName", *name).toStdString());
+            throw OutputVolumeFormatError(
+                outputVolumeKindError(volume_channel::kOutputNameKey, *name).toStdString());
         }
         output.outputName = toolkit::toQString(name->get<std::string>());
     }
-    if (const toolkit::Value *volume = field("volume")) {
+    if (const toolkit::Value *volume = field(volume_channel::kVolumeKey)) {
         if (!volume->is_number()) {
-            throw OutputVolumeFormatError(outputVolumeKindError("volume", *volume).toStdString());
+            throw OutputVolumeFormatError(
+                outputVolumeKindError(volume_channel::kVolumeKey, *volume).toStdString());
         }
         output.volume = volume->get<double>();
     }
-    if (const toolkit::Value *muted = field("muted")) {
+    if (const toolkit::Value *muted = field(volume_channel::kMutedKey)) {
         if (!muted->is_boolean()) {
-            throw OutputVolumeFormatError(outputVolumeKindError("muted", *muted).toStdString());
+            throw OutputVolumeFormatError(
+                outputVolumeKindError(volume_channel::kMutedKey, *muted).toStdString());
         }
         output.muted = muted->get<bool>();
     }
@@ -60,19 +67,20 @@ AudioOutputVolume AudioOutputVolume::fromJson(const toolkit::Value &map) {
         const toolkit::Value *value = field(key);
         return value != nullptr && value->is_boolean() && value->get<bool>();
     };
-    output.canSetVolume = exactlyTrue("canSetVolume");
-    output.canMute = exactlyTrue("canMute");
+    output.canSetVolume = exactlyTrue(volume_channel::kCanSetVolumeKey);
+    output.canMute = exactlyTrue(volume_channel::kCanMuteKey);
     return output;
 }
 
 toolkit::Value AudioOutputVolume::toJson() const {
     toolkit::Value map = toolkit::Value::object();
-    map["outputId"] = outputId ? toolkit::Value(toolkit::toStdString(*outputId)) : nullptr;
-    map["outputName"] = toolkit::toStdString(outputName);
-    map["volume"] = volume ? toolkit::Value(*volume) : nullptr;
-    map["muted"] = muted ? toolkit::Value(*muted) : nullptr;
-    map["canSetVolume"] = canSetVolume;
-    map["canMute"] = canMute;
+    map[volume_channel::kOutputIdKey] =
+        outputId ? toolkit::Value(toolkit::toStdString(*outputId)) : nullptr;
+    map[volume_channel::kOutputNameKey] = toolkit::toStdString(outputName);
+    map[volume_channel::kVolumeKey] = volume ? toolkit::Value(*volume) : nullptr;
+    map[volume_channel::kMutedKey] = muted ? toolkit::Value(*muted) : nullptr;
+    map[volume_channel::kCanSetVolumeKey] = canSetVolume;
+    map[volume_channel::kCanMuteKey] = canMute;
     return map;
 }
 
@@ -80,17 +88,19 @@ bool AudioOutputVolume::sameAs(const std::optional<AudioOutputVolume> &other) co
     return other.has_value() && toJson() == other->toJson();
 }
 
-OutputVolume::OutputVolume(toolkit::BinaryMessenger &messenger, QObject *parent)
+OutputVolume::OutputVolume(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler,
+                           QObject *parent)
     : QObject(parent)
     , messenger_(messenger)
-    , channel_(std::make_unique<toolkit::MethodChannel>(
-          messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kVolume))) {}
+    , channel_(std::make_unique<toolkit::channels::BoundedMethodChannel>(
+          messenger, toolkit::channel_suffix::kVolume, scheduler)) {}
 
 OutputVolume::~OutputVolume() = default;
 
-OutputVolume &OutputVolume::shared(toolkit::BinaryMessenger &messenger) {
+OutputVolume &OutputVolume::shared(toolkit::BinaryMessenger &messenger,
+                                   utils::Scheduler &scheduler) {
     // Lives until the process ends, like the host's output it mirrors.
-    static auto *instance = new OutputVolume(messenger);
+    static auto *instance = new OutputVolume(messenger, scheduler);
     return *instance;
 }
 
@@ -125,7 +135,8 @@ QCoro::Task<void> OutputVolume::start() {
 }
 
 QCoro::Task<std::optional<AudioOutputVolume>> OutputVolume::refresh() {
-    const toolkit::Value answer = co_await channel_->invokeMethodAsync(QStringLiteral("get"));
+    const toolkit::Value answer =
+        co_await channel_->invoke(QString::fromLatin1(volume_channel::kGet));
     read(answer);
     // A copy: the holder keeps its value (a member is never moved out).
     std::optional<AudioOutputVolume> result = value_;
@@ -138,17 +149,15 @@ QCoro::Task<AudioOutputVolume> OutputVolume::set(QString outputId, std::optional
         throw OutputVolumeArgumentError(
             QStringLiteral("Invalid argument (volume): %1").arg(*volume).toStdString());
     }
-    toolkit::Value arguments = toolkit::Value::object();
-    arguments["outputId"] = toolkit::toStdString(outputId);
+    volume_channel::SetArgs arguments;
+    arguments.outputId = outputId;
     if (volume) {
         // -0.0 is 0 to the host as well.
-        arguments["volume"] = *volume == 0.0 ? 0.0 : *volume;
+        arguments.volume = *volume == 0.0 ? 0.0 : *volume;
     }
-    if (muted) {
-        arguments["muted"] = *muted;
-    }
+    arguments.muted = muted;
     const toolkit::Value answer =
-        co_await channel_->invokeMethodAsync(QStringLiteral("set"), std::move(arguments));
+        co_await channel_->invoke(QString::fromLatin1(volume_channel::kSet), arguments.toMap());
     read(answer);
     if (!value_) {
         throw OutputVolumeStateError("No native output observation");

@@ -15,8 +15,15 @@
 namespace lirva::toolkit {
 class BinaryMessenger;
 class EventSubscription;
-class MethodChannel;
 } // namespace lirva::toolkit
+
+namespace lirva::toolkit::channels {
+class BoundedMethodChannel;
+}
+
+namespace lirva::utils {
+class Scheduler;
+}
 
 namespace lirva::app::services::common {
 
@@ -70,12 +77,15 @@ struct AudioOutputVolume {
 class OutputVolume : public QObject {
     Q_OBJECT
 public:
-    explicit OutputVolume(toolkit::BinaryMessenger &messenger, QObject *parent = nullptr);
+    // The calls' time limits run on `scheduler`.
+    OutputVolume(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler,
+                 QObject *parent = nullptr);
     ~OutputVolume() override;
 
     // The process-wide holder, made on first use on `messenger`; later calls
     // return the same one whatever they pass.
-    [[nodiscard]] static OutputVolume &shared(toolkit::BinaryMessenger &messenger);
+    [[nodiscard]] static OutputVolume &shared(toolkit::BinaryMessenger &messenger,
+                                              utils::Scheduler &scheduler);
 
     [[nodiscard]] const std::optional<AudioOutputVolume> &value() const { return value_; }
     [[nodiscard]] bool isSubscribed() const { return !eventSubscription_.isNull(); }
@@ -83,10 +93,13 @@ public:
     // Subscribes to the events once and reads the output; a failed first
     // read leaves the value null and is not reported.
     QCoro::Task<void> start();
-    // "get"; errors of the call (and of a malformed answer) reach the caller.
+    // "get"; errors of the call (and of a malformed answer) reach the caller,
+    // and so does toolkit::channels::ChannelTimeoutError when the host does
+    // not answer within the call's limit.
     QCoro::Task<std::optional<AudioOutputVolume>> refresh();
     // "set" on `outputId`: the volume when given (checked first: finite, 0 to
-    // 1), the mute state when given. Host errors reach the caller unchanged.
+    // 1), the mute state when given. Host errors (a time-out among them)
+    // reach the caller unchanged.
     QCoro::Task<AudioOutputVolume> set(QString outputId, std::optional<double> volume,
                                        std::optional<bool> muted = std::nullopt);
 
@@ -98,7 +111,7 @@ private:
     void publish(std::optional<AudioOutputVolume> next);
 
     toolkit::BinaryMessenger &messenger_;
-    std::unique_ptr<toolkit::MethodChannel> channel_;
+    std::unique_ptr<toolkit::channels::BoundedMethodChannel> channel_;
     QPointer<toolkit::EventSubscription> eventSubscription_;
     std::optional<AudioOutputVolume> value_;
 };

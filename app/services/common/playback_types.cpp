@@ -1,5 +1,7 @@
 #include "app/services/common/playback_types.h"
 
+#include "toolkit/channels/music_methods.h"
+
 #include <array>
 
 namespace lirva::app::services::common {
@@ -13,27 +15,29 @@ constexpr std::array<const char *, 3> kMediaTypeNames{"none", "audio", "video"};
 constexpr std::array<const char *, 8> kQualityNames{
     "unknown",    "notPlaying", "lossyStereo", "lossless", "highResolutionLossless",
     "dolbyAtmos", "dolbyAudio", "spatialAudio"};
-constexpr std::array<const char *, 21> kCallNames{"play",
-                                                  "addPlay",
-                                                  "cancelPlaybackOperation",
-                                                  "pause",
-                                                  "stop",
-                                                  "resume",
-                                                  "forward",
-                                                  "previous",
-                                                  "seekTo",
-                                                  "goTo",
-                                                  "setRepeat",
-                                                  "getRepeatMode",
-                                                  "currentPlayerState",
-                                                  "currentPlaybackPosition",
-                                                  "currentTrackDuration",
-                                                  "nowPlayingInfo",
-                                                  "currentAudioQuality",
-                                                  "playStation",
-                                                  "checkApp",
-                                                  "openapp",
-                                                  "init_player"};
+namespace music = toolkit::channels::music;
+// The names the host dispatches, in the order of CallType.
+constexpr std::array<const char *, 21> kCallNames{music::kPlay,
+                                                  music::kAddPlay,
+                                                  music::kCancelPlaybackOperation,
+                                                  music::kPause,
+                                                  music::kStop,
+                                                  music::kResume,
+                                                  music::kForward,
+                                                  music::kPrevious,
+                                                  music::kSeekTo,
+                                                  music::kGoTo,
+                                                  music::kSetRepeat,
+                                                  music::kGetRepeatMode,
+                                                  music::kCurrentPlayerState,
+                                                  music::kCurrentPlaybackPosition,
+                                                  music::kCurrentTrackDuration,
+                                                  music::kNowPlayingInfo,
+                                                  music::kCurrentAudioQuality,
+                                                  music::kPlayStation,
+                                                  music::kCheckApp,
+                                                  music::kOpenApp,
+                                                  music::kInitPlayer};
 
 template <typename E, std::size_t N>
 QString nameOf(E value, const std::array<const char *, N> &names) {

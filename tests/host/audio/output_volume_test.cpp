@@ -5,6 +5,7 @@
 #include "tests/host/audio/manual_read_queue.h"
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
+#include "toolkit/channels/volume_methods.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 #include "utils/virtual_scheduler.h"
@@ -135,6 +136,24 @@ TEST_F(OutputVolumeTest, SetKeepsTheBalanceAnswersTheMapAndSendsItAsAnEvent) {
     EXPECT_FLOAT_EQ(answer.at("volume").get<float>(), 0.5F);
     EXPECT_FLOAT_EQ(hal.device(5).volumes[2].volume, 0.25F);
     ASSERT_TRUE(pumpUntil([this]() { return events.back() == callValue("get"); }));
+}
+
+// The names and the "set" map come from the declarations the app's holder
+// uses too: every declared method is answered, none as not implemented.
+TEST_F(OutputVolumeTest, AnswersEveryDeclaredMethodWithTheAppsArguments) {
+    openWithoutCompanion();
+    const QString route =
+        QString::fromStdString(callValue("get").at("outputId").get<std::string>());
+    for (const char *method : lirva::toolkit::channels::volume::allMethods()) {
+        SCOPED_TRACE(method);
+        const Value arguments =
+            std::string(method) == "set"
+                ? lirva::toolkit::channels::volume::SetArgs{route, 0.5, false}.toMap()
+                : Value(nullptr);
+        const MethodResult result = call(QString::fromLatin1(method), arguments);
+        EXPECT_TRUE(std::holds_alternative<Value>(result));
+    }
+    EXPECT_FLOAT_EQ(hal.device(5).volumes[1].volume, 0.5F);
 }
 
 TEST_F(OutputVolumeTest, ASetForAnOlderRouteChangesNothing) {

@@ -4,6 +4,7 @@
 #include "host/identity/system_keychain.h"
 
 #include "tests/support/run_task.h"
+#include "toolkit/channels/identity_methods.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -165,6 +166,28 @@ TEST(IdentityChannelHandler, AnswersInArrivalOrderOnTheMainThread) {
     EXPECT_EQ(order, (QList<QString>{"initialize", "setToken"}));
     EXPECT_EQ(read, Value::object({{"deviceId", "d"}, {"token", "t"}}));
     EXPECT_TRUE(violations.isEmpty());
+}
+
+// The names and maps come from the declarations the app's callers use too:
+// every declared method is answered, none as not implemented.
+TEST(IdentityStoreNames, AnswersEveryDeclaredMethodWithTheAppsArguments) {
+    namespace declared = toolkit::channels::identity;
+    IdentityStore store(std::make_shared<MemoryKeychain>());
+    for (const char *method : declared::allMethods()) {
+        SCOPED_TRACE(method);
+        Value arguments = nullptr;
+        if (std::string(method) == declared::kInitialize) {
+            arguments =
+                declared::InitializeArgs{QStringLiteral("legacy-device"), std::nullopt}.toMap();
+        } else if (std::string(method) == declared::kSetToken) {
+            arguments = declared::SetTokenArgs{QStringLiteral("t")}.toMap();
+        }
+        const MethodResult result =
+            store.handleCall(MethodCall{QString::fromLatin1(method), arguments});
+        EXPECT_TRUE(std::holds_alternative<Value>(result));
+    }
+    EXPECT_EQ(store.read()->deviceId, QStringLiteral("legacy-device"));
+    EXPECT_EQ(store.read()->token, QStringLiteral("t"));
 }
 
 // A keychain backend that fails with whatever `raise` throws.

@@ -2,6 +2,9 @@
 
 #include "host/music/music_channel_method.h"
 #include "host/platform/player_error.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/channels/call_limits.h"
+#include "toolkit/channels/music_methods.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,25 @@ TEST(MusicChannelMethod, NamesRoundTripAndOnlyThreeAreUngated) {
     EXPECT_FALSE(isUsageGated(MusicChannelMethod::openAppleMusic));
     EXPECT_FALSE(musicChannelMethodFromName(QStringLiteral("PLAY")).has_value());
     EXPECT_FALSE(musicChannelMethodFromName(QStringLiteral("addsong")).has_value());
+}
+
+// The dispatcher decodes every name the toolkit declares, and so every
+// method the app calls with a time limit.
+TEST(MusicChannelMethod, EveryDeclaredNameIsAMethod) {
+    for (const char *name : toolkit::channels::music::allMethods()) {
+        const auto method = musicChannelMethodFromName(QString::fromLatin1(name));
+        ASSERT_TRUE(method.has_value()) << name;
+        EXPECT_EQ(methodName(*method), QString::fromLatin1(name));
+    }
+    int called = 0;
+    for (const auto &limit : toolkit::channels::callLimits()) {
+        if (std::string(limit.channelSuffix) == toolkit::channel_suffix::kMusic) {
+            ++called;
+            EXPECT_TRUE(musicChannelMethodFromName(QString::fromLatin1(limit.method)).has_value())
+                << limit.method;
+        }
+    }
+    EXPECT_EQ(called, 22);
 }
 
 class ClosedUsageGate : public ::testing::TestWithParam<const char *> {};

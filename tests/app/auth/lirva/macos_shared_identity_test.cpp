@@ -5,6 +5,7 @@
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/method_channel.h"
+#include "utils/virtual_scheduler.h"
 
 namespace lirva::app::auth::lirva {
 namespace {
@@ -41,6 +42,8 @@ public:
     toolkit::BinaryMessenger host;
     toolkit::BinaryMessenger app;
     toolkit::MethodChannel channel;
+    // The calls' time limits; it never moves here.
+    utils::VirtualScheduler scheduler;
     Value identity = Value{{"deviceId", "device-1"}, {"token", nullptr}};
     bool keepsTokens = true;
     std::vector<QString> calls;
@@ -60,7 +63,7 @@ class MacosSharedIdentityReadTest : public ::testing::TestWithParam<IdentityRead
 TEST_P(MacosSharedIdentityReadTest, TheHostsAnswerIsCheckedBeforeItsTokenIsUsed) {
     IdentityFakeHost host;
     host.identity = GetParam().identity;
-    MacosSharedIdentity identity(host.app);
+    MacosSharedIdentity identity(host.app, host.scheduler);
     if (std::string(GetParam().failure).empty()) {
         EXPECT_EQ(test::runTask(identity.readToken()), GetParam().token);
         return;
@@ -92,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MacosSharedIdentityTokenTest, WithTheHostEveryReadAsksItAndNothingIsKeptInTheApp) {
     IdentityFakeHost host;
-    auto identity = std::make_shared<MacosSharedIdentity>(host.app);
+    auto identity = std::make_shared<MacosSharedIdentity>(host.app, host.scheduler);
     test_support::AuthRecordingLogger logger;
     auto storage = std::make_shared<MemorySecureStorage>();
     auto repository = std::make_shared<AuthLirvaRepository>(identity, storage, logger);
@@ -115,7 +118,7 @@ TEST(MacosSharedIdentityTokenTest, WithTheHostEveryReadAsksItAndNothingIsKeptInT
 TEST(MacosSharedIdentityTokenTest, AHostWithoutSecretStoreLeavesTheTokenInMemoryForThisRunOnly) {
     IdentityFakeHost host;
     host.keepsTokens = false;
-    auto identity = std::make_shared<MacosSharedIdentity>(host.app);
+    auto identity = std::make_shared<MacosSharedIdentity>(host.app, host.scheduler);
     test_support::AuthRecordingLogger logger;
     auto repository = std::make_shared<AuthLirvaRepository>(
         identity, std::make_shared<MemorySecureStorage>(), logger);
@@ -135,7 +138,7 @@ TEST(MacosSharedIdentityTokenTest, OtherHostFailuresReachTheCallerUnchanged) {
             responder->error(QStringLiteral("identity_unavailable"),
                              QStringLiteral("Shared identity is missing or invalid"));
         });
-    auto identity = std::make_shared<MacosSharedIdentity>(host.app);
+    auto identity = std::make_shared<MacosSharedIdentity>(host.app, host.scheduler);
     test_support::AuthRecordingLogger logger;
     AuthLirvaRepository repository(identity, std::make_shared<MemorySecureStorage>(), logger);
     try {

@@ -77,6 +77,8 @@ public:
     toolkit::BinaryMessenger host;
     toolkit::BinaryMessenger app;
     toolkit::MethodChannel channel;
+    // The calls' time limits; it never moves here.
+    utils::VirtualScheduler scheduler;
     Value identity;
     Value initializeArguments;
     std::vector<QString> calls;
@@ -89,7 +91,7 @@ protected:
         deps.openPreferences = [this]() { return preferences(); };
         if (host != nullptr) {
             deps.sharedIdentity = [host]() {
-                return std::make_shared<IdentityChannelSharedIdentity>(host->app);
+                return std::make_shared<IdentityChannelSharedIdentity>(host->app, host->scheduler);
             };
         }
         deps.openLegacyAccountCache = [this]() {

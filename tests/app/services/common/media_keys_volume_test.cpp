@@ -152,7 +152,7 @@ TEST(MediaKeysVolume, AVolumeKeyReachesTheSoundServer) {
             responder->respond(keys.handleCall(call));
         });
 
-    OutputVolume output(appEnd);
+    OutputVolume output(appEnd, scheduler);
     lirva::test::runTask(output.start());
     MediaKeysLocalVolume volume(output);
     MediaKeysCoordinator coordinator;

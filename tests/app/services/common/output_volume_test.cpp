@@ -82,7 +82,7 @@ protected:
     host::audio::FakeAudioHal hal;
     OutputVolumeTestReadQueue queue;
     std::unique_ptr<host::audio::VolumeChannels> channels;
-    OutputVolume volume{appEnd};
+    OutputVolume volume{appEnd, scheduler};
     int changes = 0;
 };
 
@@ -178,7 +178,9 @@ protected:
     toolkit::MethodChannel host{hostEnd, QStringLiteral("app.lirva/volume")};
     std::deque<Value> answers;
     std::vector<toolkit::MethodCall> calls;
-    OutputVolume volume{appEnd};
+    // The calls' time limits; it never moves here.
+    utils::VirtualScheduler scheduler;
+    OutputVolume volume{appEnd, scheduler};
     int changes = 0;
 };
 
