@@ -9,6 +9,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QPixmapCache>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lirva::app::core::ui {
@@ -107,12 +108,81 @@ std::vector<BoxShadow> Constants::iconShadow(std::optional<QColor> color) {
 
 void paintPathShadows(QPainter &painter, const QPainterPath &path,
                       const std::vector<BoxShadow> &shadows) {
-    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = devicePixelScale(painter);
     for (const BoxShadow &shadow : shadows) {
         QPointF origin;
         const QPixmap pixmap = shadowListsBlurred(path, shadow, dpr, origin);
         painter.drawPixmap(origin + shadow.offset, pixmap);
     }
+}
+
+ShadowBoxHalo::ShadowBoxHalo(QWidget *target, qreal radius, std::vector<BoxShadow> shadows)
+    : QWidget(target->parentWidget())
+    , target_(target)
+    , radius_(radius)
+    , shadows_(std::move(shadows)) {
+    setObjectName(QStringLiteral("shadow_box_halo"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    target->installEventFilter(this);
+    // Gone with the view.
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    follow();
+}
+
+QRectF ShadowBoxHalo::targetRect() const {
+    if (!target_) {
+        return {};
+    }
+    return QRectF(QRect(target_->pos() - pos(), target_->size()));
+}
+
+bool ShadowBoxHalo::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == target_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShadowBoxHalo::follow() {
+    if (!target_) {
+        return;
+    }
+    if (parentWidget() != target_->parentWidget()) {
+        setParent(target_->parentWidget());
+    }
+    if (parentWidget() == nullptr) {
+        hide();
+        return;
+    }
+    qreal reach = 0;
+    for (const BoxShadow &shadow : shadows_) {
+        reach =
+            std::max(reach, shadow.blur + shadow.spread +
+                                std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y())));
+    }
+    const int margin = qCeil(reach);
+    setGeometry(target_->geometry().adjusted(-margin, -margin, margin, margin));
+    setVisible(target_->isVisibleTo(parentWidget()));
+    stackUnder(target_);
+    update();
+}
+
+void ShadowBoxHalo::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    paintBoxShadows(painter, targetRect(), radius_, shadows_);
 }
 
 void paintBoxShadows(QPainter &painter, const QRectF &rect, qreal radius,
