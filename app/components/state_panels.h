@@ -59,7 +59,8 @@ private:
 class ModernStateView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ModernStateView(QWidget *child, QWidget *parent = nullptr);
+    ModernStateView(const core::theme::CustomTheme &theme, QWidget *child,
+                    QWidget *parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
