@@ -119,9 +119,7 @@ QColor AppleInteractiveSurface::currentFill() const {
 }
 
 QColor AppleInteractiveSurface::currentBorder() const {
-    const QColor ring = faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
-                              kit::surface.focusRingOpacity);
-    return surfaceMix(idleBorder_, ring, focus_.value());
+    return surfaceMix(idleBorder_, ui_.theme.theme().focusRing, focus_.value());
 }
 
 QAccessible::Role AppleInteractiveSurface::accessibleRole() const {
@@ -157,7 +155,16 @@ void AppleInteractiveSurface::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor border = currentBorder();
-    const double w = border.alpha() > 0 ? kit::surface.focusRingWidth : 0;
+    // The focus ring grows from the idle border to its full width.
+    const qreal focus = focus_.value();
+    double w = 0;
+    if (focus > 0) {
+        const double from =
+            idleBorder_.alpha() > 0 ? kit::surface.borderWidth : kit::surface.focusRingWidth;
+        w = from + (kit::surface.focusRingWidth - from) * focus;
+    } else if (border.alpha() > 0) {
+        w = kit::surface.borderWidth;
+    }
     const QRectF box = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
     const double r = std::min(radius_, std::min(box.width(), box.height()) / 2);
     QPainterPath path;

@@ -11,7 +11,9 @@ namespace lirva::app::components::gallery {
 GalleryPageView::GalleryPageView(core::ui::UiContext ui, int pageIndex, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("gallery_page_") + galleryPages().at(pageIndex).name);
+    // The app's type on every page, as the theme page sets it in the app.
     setPalette(ui.theme.theme().palette());
+    setFont(ui.theme.theme().font(ui.theme.text().bodyMedium));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(4);

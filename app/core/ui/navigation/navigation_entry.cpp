@@ -201,10 +201,12 @@ void NavigationEntry::paintSurface(QPainter &painter, const QRect &rect) const {
     path.addRoundedRect(QRectF(rect), radius, radius);
     painter.fillPath(path, currentFill());
     if (focused_) {
-        const auto &colors = theme::UiKitColors::of(ui_.theme.brightness());
-        painter.setPen(
-            QPen(faded(colors.brand, kit::surface.focusRingOpacity), kit::surface.focusRingWidth));
-        painter.drawPath(path);
+        const double w = kit::surface.focusRingWidth;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), radius - w / 2,
+                            radius - w / 2);
+        painter.setPen(QPen(ui_.theme.theme().focusRing, w));
+        painter.drawPath(ring);
     }
     if (variant_ == NavigationEntryVariant::compact) {
         return;
