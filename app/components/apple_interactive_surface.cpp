@@ -1,5 +1,6 @@
 #include "app/components/apple_interactive_surface.h"
 
+#include "app/core/theme/contrast.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
@@ -174,10 +175,29 @@ void AppleInteractiveSurface::paintEvent(QPaintEvent *) {
         p.fillPath(path, faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
                                kit::surface.splashOpacity));
     }
-    if (w > 0) {
-        p.setPen(QPen(border, w));
-        p.drawPath(path);
+    if (w <= 0) {
+        return;
     }
+    const auto &t = ui_.theme.theme();
+    const QColor fill = core::theme::blendOver(currentFill(), t.colors.surface);
+    if (focus > 0 && currentFill().alphaF() > 0.5 &&
+        core::theme::contrastRatio(t.focusRing, fill) < core::theme::kGraphicContrast) {
+        // On a fill of its own tone the ring would not show: it is drawn
+        // inside, in the fill's content colour.
+        p.setPen(QPen(idleBorder_, w));
+        p.drawPath(path);
+        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const double in = kit::surface.focusRingWidth * 1.5;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), std::max(0.0, r - in),
+                            std::max(0.0, r - in));
+        p.setPen(QPen(faded(core::theme::contentOn(fill, k.ink, k.white), focus),
+                      kit::surface.focusRingWidth));
+        p.drawPath(ring);
+        return;
+    }
+    p.setPen(QPen(border, w));
+    p.drawPath(path);
 }
 
 void AppleInteractiveSurface::enterEvent(QEnterEvent *event) {

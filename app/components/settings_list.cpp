@@ -187,7 +187,7 @@ void LirvaSwitch::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(track, r, r);
     p.fillPath(path, fill);
-    if (hasFocus()) {
+    if (focused_) {
         // Around the track, clear of it, so the ring reads on either state.
         const double w = kit::surface.focusRingWidth;
         const double out = room - w / 2;
@@ -213,6 +213,18 @@ void LirvaSwitch::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         accessiblePress();
     }
+}
+
+void LirvaSwitch::focusInEvent(QFocusEvent *event) {
+    focused_ = true;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void LirvaSwitch::focusOutEvent(QFocusEvent *event) {
+    focused_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void LirvaSwitch::keyPressEvent(QKeyEvent *event) {

@@ -1,11 +1,13 @@
 #include "app/components/state_panels.h"
 
+#include "app/components/kit_button.h"
 #include "app/components/lirva_icon.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/ui/box_shadow.h"
 #include "app/core/ui/overlay_scroll_bar.h"
+#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -166,6 +168,21 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
     p.fillPath(card,
                blendOver(faded(k.accentViolet, dark ? kit::panel.fillDark : kit::panel.fillLight),
                          t.colors.surfaceContainerLow));
+}
+
+ModernStatePanel *errorStatePanel(core::ui::UiContext ui, const QString &message,
+                                  std::function<void()> onRetry, QWidget *parent) {
+    std::vector<QWidget *> actions;
+    if (onRetry) {
+        auto *retry = new KitButton(ui, l10n::CustomLocalization().error_load_again(),
+                                    KitButton::Kind::filled, std::move(onRetry));
+        retry->setObjectName(QStringLiteral("error_retry_button"));
+        actions.push_back(retry);
+    }
+    auto *panel = new ModernStatePanel(ui, Glyph::error, message, {}, nullptr, std::move(actions),
+                                       true, parent);
+    panel->setObjectName(QStringLiteral("error_state_panel"));
+    return panel;
 }
 
 ModernStateView::ModernStateView(const core::theme::CustomTheme &theme, QWidget *child,

@@ -49,9 +49,9 @@ AppTheme build(Brightness brightness) {
                                   c.surfaceContainerHighest, track, kitColors.groupedBackground},
                                  kGraphicContrast);
     // The off track must stand out from its card (its white knob then
-    // stands out from the track as well).
-    theme.switchTrack =
-        readableOn(c.surfaceContainerHighest, {kitColors.groupedBackground}, kGraphicContrast);
+    // stands out from the track as well): the scheme's outline, a neutral
+    // grey that no one takes for the on state's colour.
+    theme.switchTrack = readableOn(c.outline, {kitColors.groupedBackground}, kGraphicContrast);
     theme.scrollThumb =
         readableOn(withAlpha(c.onSurface, kit::scrollBar.thumbOpacity),
                    {c.surface, c.surfaceContainerLow, c.surfaceContainer}, kGraphicContrast);

@@ -5,6 +5,20 @@
 // colour roles; they hold no numbers of their own.
 namespace lirva::app::core::theme::kit {
 
+// Where a page's content starts and how its parts are spaced: one inset
+// for every page and one gap per context, so that edges line up from page
+// to page. Components that bring an inset of their own keep it.
+struct PageStyle {
+    int inset = 24;      // the start and end edge of a page's content
+    int top = 16;        // above the first section
+    int bottom = 24;     // below the last
+    int sectionGap = 16; // above a section's label
+    int labelGap = 8;    // from a section's label to its content
+    int itemGap = 12;    // between the samples of a row
+    int stackGap = 16;   // between samples stacked in a column
+};
+inline constexpr PageStyle page{};
+
 struct SurfaceStyle {
     int durationMs = 140; // fill and border changes
     // Every control that takes the keyboard focus shows it with a ring of
@@ -74,6 +88,14 @@ struct InputStyle {
     int suffixButton = 32;
 };
 inline constexpr InputStyle input{};
+
+// The kit's text buttons (filled and outlined pills).
+struct ButtonStyle {
+    int height = 44;
+    int padding = 20;
+    double hoverVeil = 0.08; // the label's colour over the fill
+};
+inline constexpr ButtonStyle button{};
 
 struct SearchStyle {
     int height = 48;

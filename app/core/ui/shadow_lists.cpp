@@ -22,12 +22,12 @@ QColor shadowListsAlpha(QColor color, qreal alpha) {
 }
 
 // The blurred shape of `path` (in its own coordinates), as a coloured pixmap
-// whose top-left sits at `origin`.
+// that covers `area` (the shape's bounds and the shadow's reach).
 QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qreal dpr,
-                           QPointF &origin) {
+                           QRectF &area) {
     const qreal margin = shadow.blur + shadow.spread;
     const QRectF bounds = path.boundingRect().adjusted(-margin, -margin, margin, margin);
-    origin = bounds.topLeft();
+    area = bounds;
     size_t shapeHash = 0;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element element = path.elementAt(i);
@@ -61,8 +61,11 @@ QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qr
             shadow.spread > 0 ? path.united(stroker.createStroke(path)) : path;
         p.fillPath(grown, Qt::black);
     }
-    // The kit's one blur: three box passes of a third of the given radius.
-    blurAlpha(alpha, 3 * qMax(0, qRound(shadow.blur * scale / 3.0)));
+    // A shadow's blur radius is a Gaussian of deviation 0.57735 × radius +
+    // 0.5, as the designs are drawn; three box passes of radius r come
+    // within a few per cent of a Gaussian of deviation r.
+    const qreal sigma = shadow.blur > 0 ? 0.57735 * shadow.blur + 0.5 : 0;
+    blurAlpha(alpha, 3 * qMax(0, qRound(sigma * scale)));
     QImage coloured(size, QImage::Format_ARGB32_Premultiplied);
     coloured.fill(Qt::transparent);
     {
@@ -71,8 +74,10 @@ QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qr
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(coloured.rect(), shadow.color);
     }
+    // Its ratio stays 1: it is drawn into `area` explicitly, since a pixmap
+    // of a ratio below 1 (a blur made at a quarter of the size) is placed
+    // and scaled wrongly by the painter.
     pixmap = QPixmap::fromImage(coloured);
-    pixmap.setDevicePixelRatio(scale);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
@@ -109,11 +114,15 @@ std::vector<BoxShadow> Constants::iconShadow(std::optional<QColor> color) {
 void paintPathShadows(QPainter &painter, const QPainterPath &path,
                       const std::vector<BoxShadow> &shadows) {
     const qreal dpr = devicePixelScale(painter);
+    painter.save();
+    // A blur made at a reduced size is stretched smoothly, not in blocks.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const BoxShadow &shadow : shadows) {
-        QPointF origin;
-        const QPixmap pixmap = shadowListsBlurred(path, shadow, dpr, origin);
-        painter.drawPixmap(origin + shadow.offset, pixmap);
+        QRectF area;
+        const QPixmap pixmap = shadowListsBlurred(path, shadow, dpr, area);
+        painter.drawPixmap(area.translated(shadow.offset), pixmap, QRectF(pixmap.rect()));
     }
+    painter.restore();
 }
 
 ShadowBoxHalo::ShadowBoxHalo(QWidget *target, qreal radius, std::vector<BoxShadow> shadows)
