@@ -34,8 +34,11 @@ void ShadowedText::ensureShadowBox() {
     // The soft shadow spreads far past the text: it is painted on the
     // parent, which a view of its own cannot do.
     if (m_shadowBox && m_halo == nullptr && parentWidget() != nullptr) {
-        m_halo = new core::ui::ShadowBoxHalo(this, UiKitRolesB::kCardRadius,
-                                             core::ui::Constants::shadow());
+        auto *halo = new core::ui::ShadowBoxHalo(this, UiKitRolesB::kCardRadius,
+                                                 core::ui::Constants::shadow());
+        // Text over artwork lies on a tile rounded like every artwork.
+        halo->setParentCornerRadius(UiKitRolesB::kCardRadius);
+        m_halo = halo;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/components/cards/song_lines.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery_pages/gallery_artwork.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/images/music_image.h"
 #include "app/core/theme/custom_theme.h"
@@ -53,6 +54,8 @@ QWidget *cardsPageRow(core::ui::UiContext ui, const apple::Song &song, int dupli
         apple::Artwork artwork;
         artwork.bgColor = artworkColour;
         image->setArtwork(artwork);
+        // Square artwork, as the lists show it.
+        image->setUrlTemplate(gallery_pages::galleryArtwork(*artworkColour, height));
     }
     image->setImageWidth(height);
     std::vector<QWidget *> trailing;
@@ -103,6 +106,7 @@ apple::Station cardsPageStation(const QString &id, const QString &name,
     if (colour) {
         station.attributes->artwork.emplace();
         station.attributes->artwork->bgColor = colour;
+        station.attributes->artwork->url = gallery_pages::galleryArtwork(*colour, 96);
     }
     return station;
 }

@@ -54,9 +54,9 @@ void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *row = new QHBoxLayout(errors);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(core::theme::kit::page.itemGap);
-    row->addWidget(
-        errorStatePanel(ui, QStringLiteral("The playlists could not be loaded."), [] {}));
-    row->addWidget(errorStatePanel(ui, QStringLiteral("Unknown error"), {}));
+    row->addWidget(errorStatePanel(ui, QStringLiteral("The playlists could not be loaded."), [] {}),
+                   1);
+    row->addWidget(errorStatePanel(ui, QStringLiteral("Unknown error"), {}), 1);
     column->addWidget(errors);
     addGallerySection(host, ui, QStringLiteral("A view that failed to build"));
     column->addWidget(

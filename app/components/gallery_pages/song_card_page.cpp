@@ -1,4 +1,5 @@
 #include "app/apple/song/song_attributes.h"
+#include "app/components/gallery_pages/gallery_artwork.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
@@ -9,6 +10,7 @@
 #include "app/components/song/song_access.h"
 #include "app/components/song/song_store.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_roles_b.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -112,6 +114,11 @@ apple::SongPtr songCardPageSong(const QWidget *page, const SongCardPageSong &def
     }
     apple::Artwork artwork;
     artwork.bgColor = def.artwork;
+    // Square artwork, as the lists show it.
+    // (The type scale, and so the row's height, is the same in both themes.)
+    artwork.url = galleryArtwork(
+        def.artwork, core::theme::UiKitRolesB::songCardHeight(
+                         core::theme::AppTheme::light(), core::theme::UiKitRolesB::textScale()));
     song->attributes->artwork = artwork;
     return song;
 }

@@ -98,6 +98,10 @@ void ImageLoader::setShared(ImageLoader *loader) {
     imageLoaderOverride() = loader;
 }
 
+void ImageLoader::remember(const QString &url, int pixelEdge, const QImage &image) {
+    m_memory->insert(imageLoaderMemoryKey(url, pixelEdge), image);
+}
+
 QCoro::Task<QImage> ImageLoader::loadAsync(QString url, int pixelEdge) {
     const QString memoryKey = imageLoaderMemoryKey(url, pixelEdge);
     if (std::optional<QImage> cached = m_memory->find(memoryKey)) {

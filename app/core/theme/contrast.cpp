@@ -60,7 +60,8 @@ QColor readableOn(QColor color, std::initializer_list<QColor> backgrounds, doubl
         lightness = std::clamp(lightness + (darken ? -0.0025f : 0.0025f), 0.0f, 1.0f);
         color = QColor::fromHslF(hue, saturation, lightness);
     }
-    return color;
+    // An RGB colour, as every other role is.
+    return color.toRgb();
 }
 
 QColor contentOn(const QColor &background, const QColor &dark, const QColor &light) {

@@ -189,8 +189,20 @@ void ShadowBoxHalo::follow() {
     update();
 }
 
+void ShadowBoxHalo::setParentCornerRadius(qreal radius) {
+    parentRadius_ = radius;
+    update();
+}
+
 void ShadowBoxHalo::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (parentRadius_ > 0 && parentWidget() != nullptr) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(parentWidget()->rect()).translated(-QPointF(pos())),
+                             parentRadius_, parentRadius_);
+        painter.setClipPath(shape);
+    }
     paintBoxShadows(painter, targetRect(), radius_, shadows_);
 }
 

@@ -48,6 +48,9 @@ public:
 
     // The view's rectangle in the halo's coordinates.
     [[nodiscard]] QRectF targetRect() const;
+    // The corner radius of the parent's own shape (artwork is rounded): the
+    // shadow stays inside it.
+    void setParentCornerRadius(qreal radius);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +61,7 @@ private:
 
     QPointer<QWidget> target_;
     qreal radius_;
+    qreal parentRadius_ = 0;
     std::vector<BoxShadow> shadows_;
 };
 
