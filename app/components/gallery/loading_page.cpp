@@ -146,6 +146,7 @@ void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui) {
         auto *area = new QScrollArea;
         auto *rows = new QWidget;
         auto *column = new QVBoxLayout(rows);
+        column->setContentsMargins(0, 0, 0, 0);
         for (int i = 1; i <= 8; ++i) {
             column->addWidget(loadingPageText(ui, QStringLiteral("Row %1").arg(i)));
         }

@@ -23,6 +23,7 @@ int main(int argc, char **argv) {
     const core::ui::UiContext ui{theme, scheduler};
     QWidget window;
     window.setWindowTitle(QStringLiteral("Lirva gallery"));
+    window.setFont(theme.theme().font(theme.text().bodyMedium));
     auto *column = new QVBoxLayout(&window);
     components::LirvaSwitch *dark = nullptr;
     dark = new components::LirvaSwitch(ui, false, [&theme, &dark](bool on) {
