@@ -1,5 +1,6 @@
 #include "app/components/apple_interactive_surface.h"
 
+#include "app/core/theme/contrast.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
@@ -119,9 +120,7 @@ QColor AppleInteractiveSurface::currentFill() const {
 }
 
 QColor AppleInteractiveSurface::currentBorder() const {
-    const QColor ring = faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
-                              kit::surface.focusRingOpacity);
-    return surfaceMix(idleBorder_, ring, focus_.value());
+    return surfaceMix(idleBorder_, ui_.theme.theme().focusRing, focus_.value());
 }
 
 QAccessible::Role AppleInteractiveSurface::accessibleRole() const {
@@ -157,7 +156,16 @@ void AppleInteractiveSurface::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor border = currentBorder();
-    const double w = border.alpha() > 0 ? kit::surface.focusRingWidth : 0;
+    // The focus ring grows from the idle border to its full width.
+    const qreal focus = focus_.value();
+    double w = 0;
+    if (focus > 0) {
+        const double from =
+            idleBorder_.alpha() > 0 ? kit::surface.borderWidth : kit::surface.focusRingWidth;
+        w = from + (kit::surface.focusRingWidth - from) * focus;
+    } else if (border.alpha() > 0) {
+        w = kit::surface.borderWidth;
+    }
     const QRectF box = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
     const double r = std::min(radius_, std::min(box.width(), box.height()) / 2);
     QPainterPath path;
@@ -167,10 +175,29 @@ void AppleInteractiveSurface::paintEvent(QPaintEvent *) {
         p.fillPath(path, faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
                                kit::surface.splashOpacity));
     }
-    if (w > 0) {
-        p.setPen(QPen(border, w));
-        p.drawPath(path);
+    if (w <= 0) {
+        return;
     }
+    const auto &t = ui_.theme.theme();
+    const QColor fill = core::theme::blendOver(currentFill(), t.colors.surface);
+    if (focus > 0 && currentFill().alphaF() > 0.5 &&
+        core::theme::contrastRatio(t.focusRing, fill) < core::theme::kGraphicContrast) {
+        // On a fill of its own tone the ring would not show: it is drawn
+        // inside, in the fill's content colour.
+        p.setPen(QPen(idleBorder_, w));
+        p.drawPath(path);
+        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const double in = kit::surface.focusRingWidth * 1.5;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), std::max(0.0, r - in),
+                            std::max(0.0, r - in));
+        p.setPen(QPen(faded(core::theme::contentOn(fill, k.ink, k.white), focus),
+                      kit::surface.focusRingWidth));
+        p.drawPath(ring);
+        return;
+    }
+    p.setPen(QPen(border, w));
+    p.drawPath(path);
 }
 
 void AppleInteractiveSurface::enterEvent(QEnterEvent *event) {

@@ -25,7 +25,7 @@ QPointer<SnackBarMessenger> &snackBarMessenger() {
     return messenger;
 }
 
-// The floating bar: surface-coloured, rounded, with a soft shadow.
+// The floating bar: a raised container, rounded, with a soft shadow.
 class SnackBarFrame final : public QWidget {
 public:
     SnackBarFrame(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
@@ -47,7 +47,7 @@ protected:
                                   .blur = static_cast<double>(m)});
         QPainterPath path;
         path.addRoundedRect(box, kit::snackBar.radius, kit::snackBar.radius);
-        p.fillPath(path, t.colors.surface);
+        p.fillPath(path, t.snackBar);
         p.setPen(QPen(t.colors.outlineVariant, 1));
         p.drawPath(path);
     }

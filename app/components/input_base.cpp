@@ -84,7 +84,7 @@ void InputBase::applyTheme() {
     QPalette p = field_->palette();
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Text, t.colors.onSurface);
-    p.setColor(QPalette::PlaceholderText, faded(t.colors.onSurface, kit::input.hintOpacity));
+    p.setColor(QPalette::PlaceholderText, t.placeholder);
     p.setColor(QPalette::Highlight, faded(core::theme::UiKitColors::of(t.brightness).brand, 0.32));
     p.setColor(QPalette::HighlightedText, t.colors.onSurface);
     field_->setPalette(p);
@@ -154,6 +154,9 @@ void InputBase::setError(bool error) {
 bool InputBase::eventFilter(QObject *watched, QEvent *event) {
     if (watched == field_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // Kept from the events: an inactive window reports no focus widget,
+        // yet the field that will type is the one the user last entered.
+        focused_ = event->type() == QEvent::FocusIn;
         update();
     }
     return QWidget::eventFilter(watched, event);
@@ -163,8 +166,7 @@ void InputBase::paintEvent(QPaintEvent *) {
     const auto &t = ui_.theme.theme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool focused = field_->hasFocus();
-    const double w = focused ? kit::input.focusedBorder : kit::input.border;
+    const double w = focused_ ? kit::input.focusedBorder : kit::input.border;
     const QRectF box = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
     const double r = std::min(options_.radius.value_or(kit::input.radius), box.height() / 2);
     QPainterPath path;
@@ -173,8 +175,8 @@ void InputBase::paintEvent(QPaintEvent *) {
     QColor border = t.colors.outlineVariant;
     if (error_) {
         border = t.colors.error;
-    } else if (focused) {
-        border = faded(core::theme::UiKitColors::of(t.brightness).brand, kit::input.focusedOpacity);
+    } else if (focused_) {
+        border = t.focusRing;
     }
     p.setPen(QPen(border, w));
     p.drawPath(path);

@@ -58,6 +58,9 @@ public:
     [[nodiscard]] const QString &inputText() const { return inputText_; }
     [[nodiscard]] BaseIconButton *clearButton() const { return clear_; }
     [[nodiscard]] BaseIconButton *trailingButton() const { return trailing_; }
+    // Whether the field shows the focus ring (in the error colour when it
+    // has an error).
+    [[nodiscard]] bool isFocusRingShown() const { return focused_; }
 
     QSize sizeHint() const override;
 
@@ -77,6 +80,7 @@ private:
     BaseIconButton *trailing_ = nullptr;
     QString inputText_;
     bool error_ = false;
+    bool focused_ = false;
 };
 
 } // namespace lirva::app::components

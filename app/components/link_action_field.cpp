@@ -23,7 +23,6 @@ LinkActionField::LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     label_ = new QLabel(options_.label, this);
-    label_->setContentsMargins(kit::linkField.labelInset, 0, 0, 0);
     column->addWidget(label_);
     column->addSpacing(kit::linkField.labelGap);
     auto *row = new QHBoxLayout;
@@ -46,8 +45,8 @@ LinkActionField::LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions 
     row->addWidget(button_);
     column->addLayout(row);
     error_ = new QLabel(this);
-    error_->setContentsMargins(kit::linkField.errorInset, kit::linkField.errorGap, 0, 0);
     error_->setWordWrap(true);
+    applyDirection();
     column->addWidget(error_);
     setErrorText(options_.errorText);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
@@ -66,6 +65,26 @@ void LinkActionField::applyTheme() {
     QPalette e = error_->palette();
     e.setColor(QPalette::WindowText, t.colors.error);
     error_->setPalette(e);
+}
+
+void LinkActionField::applyDirection() {
+    // Label margins do not mirror by themselves: the insets belong at the
+    // start of the line, which is the right edge in a right-to-left layout.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const int label = kit::linkField.labelInset;
+    const int error = kit::linkField.errorInset;
+    label_->setContentsMargins(rtl ? 0 : label, 0, rtl ? label : 0, 0);
+    label_->setAlignment(start | Qt::AlignVCenter);
+    error_->setContentsMargins(rtl ? 0 : error, kit::linkField.errorGap, rtl ? error : 0, 0);
+    error_->setAlignment(start | Qt::AlignTop);
+}
+
+void LinkActionField::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyDirection();
+    }
 }
 
 void LinkActionField::setBusy(bool busy) {
@@ -177,7 +196,9 @@ void LinkActionButton::paintEvent(QPaintEvent *) {
         content += 8 + fm.horizontalAdvance(text);
     }
     const double x = (width() - content) / 2.0;
-    const QRectF glyphBox(x, (height() - glyph) / 2.0, glyph, glyph);
+    // Right to left the glyph leads from the right.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF glyphBox(rtl ? x + content - glyph : x, (height() - glyph) / 2.0, glyph, glyph);
     if (busy_) {
         p.setPen(QPen(fg, kit::linkField.spinnerStroke, Qt::SolidLine, Qt::RoundCap));
         const double s = kit::linkField.spinnerStroke / 2;
@@ -188,9 +209,33 @@ void LinkActionButton::paintEvent(QPaintEvent *) {
     if (!compact_) {
         p.setFont(font);
         p.setPen(fg);
-        p.drawText(QRectF(x + glyph + 8, 0, fm.horizontalAdvance(text) + 1, height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, text);
+        p.drawText(QRectF(rtl ? x : x + glyph + 8, 0, fm.horizontalAdvance(text) + 1, height()),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, text);
     }
+    if (isFocusRingShown()) {
+        // Inside the filled button, in its content colour: a ring of the
+        // brand tone would vanish against the brand fill.
+        const double w = kit::surface.focusRingWidth;
+        const double in = w / 2 + w;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), kit::linkField.radius - in,
+                            kit::linkField.radius - in);
+        p.setPen(QPen(fg, w));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(ring);
+    }
+}
+
+void LinkActionButton::focusInEvent(QFocusEvent *event) {
+    focused_ = true;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void LinkActionButton::focusOutEvent(QFocusEvent *event) {
+    focused_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void LinkActionButton::mouseReleaseEvent(QMouseEvent *event) {

@@ -49,9 +49,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyTheme();
+    void applyDirection();
 
     core::ui::UiContext ui_;
     LinkActionFieldOptions options_;
@@ -77,6 +79,7 @@ public:
     [[nodiscard]] bool isEnabledAction() const { return static_cast<bool>(handler_) && !busy_; }
     [[nodiscard]] bool isCompact() const { return compact_; }
     [[nodiscard]] bool isBusy() const { return busy_; }
+    [[nodiscard]] bool isFocusRingShown() const { return focused_ && isEnabledAction(); }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     void accessibleState(QAccessible::State &state) const override {
@@ -89,9 +92,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     core::ui::UiContext ui_;
+    bool focused_ = false;
     QString label_;
     Glyph glyph_;
     std::function<void()> handler_;

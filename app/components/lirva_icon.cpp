@@ -79,7 +79,7 @@ void paintArtistPreference(QPainter &painter, const QRectF &box, bool follow, co
 
 void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor &color,
                 const std::vector<GlyphShadow> &shadows) {
-    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = core::ui::devicePixelScale(painter);
     const int pixels = std::max(1, static_cast<int>(std::lround(box.width() * dpr)));
     const QString base =
         QStringLiteral("lirva-glyph:%1:%2").arg(static_cast<int>(glyph)).arg(pixels);
@@ -147,8 +147,16 @@ bool LirvaIcon::isArtistPreference(Glyph glyph) {
     return glyph == Glyph::followArtist || glyph == Glyph::unfollowArtist;
 }
 
+bool LirvaIcon::mirrorsRightToLeft(Glyph glyph) {
+    return glyph == Glyph::back || glyph == Glyph::forward;
+}
+
 void LirvaIcon::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    if (layoutDirection() == Qt::RightToLeft && mirrorsRightToLeft(glyph_)) {
+        p.translate(size_, 0);
+        p.scale(-1, 1);
+    }
     // The painted artist glyphs draw no shadows.
     paintGlyph(p, QRectF(0, 0, size_, size_), glyph_, color_,
                isArtistPreference(glyph_) ? std::vector<GlyphShadow>{} : shadows_);

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] const std::vector<GlyphShadow> &shadows() const { return shadows_; }
 
     [[nodiscard]] static bool isArtistPreference(Glyph glyph);
+    // Glyphs that point along the reading direction (back, forward) and so
+    // turn around in a right-to-left layout.
+    [[nodiscard]] static bool mirrorsRightToLeft(Glyph glyph);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

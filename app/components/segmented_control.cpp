@@ -13,6 +13,9 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lirva::app::components {
 
 namespace kit = core::theme::kit;
@@ -68,25 +71,60 @@ void LirvaSegmentButton::setSelected(bool selected, bool animate) {
     update();
 }
 
+void LirvaSegmentButton::setElidesLabel(bool elides) {
+    elides_ = elides;
+    setSizePolicy(elides ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
+int LirvaSegmentButton::contentWidth(const QFont &font, const QString &label) const {
+    const QFontMetricsF metrics(font);
+    int w = segment_.showIcon ? kit::segmented.glyph + kit::segmented.gap : 0;
+    // Rounded up: letter spacing gives the label's advance a fraction.
+    w += static_cast<int>(std::ceil(metrics.horizontalAdvance(label)));
+    if (trailing_) {
+        w += kit::segmented.trailingGap +
+             static_cast<int>(std::ceil(metrics.horizontalAdvance(*trailing_)));
+    }
+    return w;
+}
+
 QSize LirvaSegmentButton::sizeHint() const {
     const auto &t = ui_.theme.theme();
-    int w = kit::segmented.glyph;
+    int w = 0;
     if (segment_.showLabel) {
-        const QFontMetrics fm(segmentedFont(t, true));
-        w += kit::segmented.gap + fm.horizontalAdvance(segment_.label) +
-             2 * kit::segmented.labelPadding;
-        if (trailing_) {
-            w += 4 + fm.horizontalAdvance(*trailing_);
-        }
+        // Wide enough for the label in either weight, so that selecting a
+        // segment never cuts its label.
+        w = std::max(contentWidth(segmentedFont(t, true), segment_.label),
+                     contentWidth(segmentedFont(t, false), segment_.label)) +
+            2 * kit::segmented.labelPadding;
     } else {
-        w += 2 * kit::segmented.iconPadding;
+        w = kit::segmented.glyph + 2 * kit::segmented.iconPadding;
     }
     return {w, kit::segmented.height - 2 * kit::segmented.inset};
 }
 
 QSize LirvaSegmentButton::minimumSizeHint() const {
+    if (!elides_) {
+        return sizeHint();
+    }
     const int pad = segment_.showLabel ? kit::segmented.labelPadding : kit::segmented.iconPadding;
     return {kit::segmented.glyph + 2 * pad, kit::segmented.height - 2 * kit::segmented.inset};
+}
+
+QString LirvaSegmentButton::shownLabel() const {
+    if (!segment_.showLabel) {
+        return {};
+    }
+    const QFont font = segmentedFont(ui_.theme.theme(), selected_);
+    const int room = width() - 2 * kit::segmented.labelPadding;
+    if (!elides_ || contentWidth(font, segment_.label) <= room) {
+        return segment_.label;
+    }
+    const int others = contentWidth(font, QString());
+    return QFontMetricsF(font).elidedText(segment_.label, Qt::ElideRight,
+                                          std::max(0, room - others));
 }
 
 void LirvaSegmentButton::accessibleState(QAccessible::State &state) const {
@@ -138,38 +176,57 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
             p.fillPath(path, faded(accent_, kit::segmented.hoverTint));
         }
     }
-    QColor fg = selected_ ? c.onSurface : faded(c.onSurfaceVariant, kit::segmented.idleForeground);
+    if (focused_ && segment_.enabled) {
+        const double w = kit::surface.focusRingWidth;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), r, r);
+        p.setPen(QPen(t.focusRing, w));
+        p.drawPath(ring);
+    }
+    QColor fg = selected_ ? c.onSurface : t.idleLabel;
     if (!segment_.enabled) {
         fg = t.disabled;
     }
-    const QColor glyphColor = selected_ ? accent_ : fg;
-    const QFont font = segmentedFont(t, selected_);
-    const QFontMetrics fm(font);
+    // The accent marks the selected glyph; where it is too pale for the
+    // selection's fill, a deeper tone of it.
+    const QColor selectionFill = blendOver(
+        faded(accent_, dark ? kit::segmented.selectionFillDark : kit::segmented.selectionFillLight),
+        c.surfaceContainerHighest);
+    const QColor glyphColor =
+        selected_ ? core::theme::AppTheme::accentOn(accent_, selectionFill) : fg;
     const int g = kit::segmented.glyph;
     if (!segment_.showLabel) {
         paintGlyph(p, QRectF((width() - g) / 2.0, (height() - g) / 2.0, g, g), segment_.icon,
                    glyphColor);
         return;
     }
-    const int pad = kit::segmented.labelPadding;
-    const int trailingWidth = trailing_ ? 4 + fm.horizontalAdvance(*trailing_) : 0;
-    const int available = width() - 2 * pad - g - kit::segmented.gap - trailingWidth;
-    const QString label = fm.elidedText(segment_.label, Qt::ElideRight, std::max(0, available));
-    const int content = g + kit::segmented.gap + fm.horizontalAdvance(label) + trailingWidth;
+    const QFont font = segmentedFont(t, selected_);
+    const QFontMetricsF fm(font);
+    const QString label = shownLabel();
+    const int labelWidth = static_cast<int>(std::ceil(fm.horizontalAdvance(label)));
+    const int trailingWidth =
+        trailing_ ? kit::segmented.trailingGap +
+                        static_cast<int>(std::ceil(fm.horizontalAdvance(*trailing_)))
+                  : 0;
+    const int iconWidth = segment_.showIcon ? g + kit::segmented.gap : 0;
+    const int content = iconWidth + labelWidth + trailingWidth;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double left = (width() - content) / 2.0;
-    // Right-to-left mirrors the order: the glyph leads on the right.
-    const double glyphX = rtl ? left + content - g : left;
-    paintGlyph(p, QRectF(glyphX, (height() - g) / 2.0, g, g), segment_.icon, glyphColor);
+    const double left = std::max<double>(kit::segmented.labelPadding, (width() - content) / 2.0);
+    // Right to left mirrors the order: the glyph leads on the right.
+    if (segment_.showIcon) {
+        const double glyphX = rtl ? width() - left - g : left;
+        paintGlyph(p, QRectF(glyphX, (height() - g) / 2.0, g, g), segment_.icon, glyphColor);
+    }
     p.setFont(font);
     p.setPen(fg);
-    const double textX = rtl ? left + trailingWidth : left + g + kit::segmented.gap;
-    const QRectF textRect(textX, 0, fm.horizontalAdvance(label) + 1, height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, label);
+    const double textX = rtl ? width() - left - iconWidth - labelWidth : left + iconWidth;
+    p.drawText(QRectF(textX, 0, labelWidth + 1, height()),
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, label);
     if (trailing_) {
-        const double tx = rtl ? left : textX + fm.horizontalAdvance(label) + 4;
-        p.drawText(QRectF(tx, 0, trailingWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   *trailing_);
+        const double tx =
+            rtl ? textX - trailingWidth : textX + labelWidth + kit::segmented.trailingGap;
+        p.drawText(QRectF(tx, 0, trailingWidth + 1, height()),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, *trailing_);
     }
 }
 
@@ -273,6 +330,7 @@ LirvaSegmentedControl::LirvaSegmentedControl(core::ui::UiContext ui,
                 onChanged_(value);
             }
         });
+        button->setElidesLabel(fillWidth);
         row_->addWidget(button, fillWidth ? 1 : 0);
         buttons_.push_back(button);
     }
@@ -306,12 +364,10 @@ LirvaSegmentedTabBar::LirvaSegmentedTabBar(core::ui::UiContext ui,
     : LirvaSegmentedTrack(ui, parent) {
     const QColor color = segmentedAccent(ui, accent);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
-        LirvaSegment segment{static_cast<int>(i),
-                             tabs[i].text,
-                             tabs[i].icon.value_or(Glyph::musicNote),
-                             {},
-                             true,
-                             true};
+        LirvaSegment segment{.value = static_cast<int>(i),
+                             .label = tabs[i].text,
+                             .icon = tabs[i].icon.value_or(Glyph::musicNote),
+                             .showIcon = tabs[i].icon.has_value()};
         auto *button = new LirvaSegmentButton(ui, segment, color, tabs[i].trailing, this);
         button->setOnTap([&controller, i] { controller.setIndex(static_cast<int>(i)); });
         button->setSelected(static_cast<int>(i) == controller.index(), false);

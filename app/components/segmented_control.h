@@ -27,6 +27,8 @@ struct LirvaSegment {
     QString key;
     bool enabled = true;
     bool showLabel = true;
+    // A tab may have no icon: then the label stands alone, without the gap.
+    bool showIcon = true;
 };
 
 // One painted segment: a box that animates into the selection look.
@@ -40,6 +42,11 @@ public:
                        std::optional<QString> trailing, QWidget *parent = nullptr);
 
     void setSelected(bool selected, bool animate = true);
+    // Whether a label that does not fit is cut with an ellipsis. A control
+    // that is as wide as its segments never cuts one: it asks for the room.
+    void setElidesLabel(bool elides);
+    // The label as painted at the current width.
+    [[nodiscard]] QString shownLabel() const;
     void setOnTap(std::function<void()> handler) { onTap_ = std::move(handler); }
     [[nodiscard]] bool isSelected() const { return selected_; }
     [[nodiscard]] const LirvaSegment &segment() const { return segment_; }
@@ -65,6 +72,8 @@ protected:
 
 private:
     void tap();
+    // The glyph, label and trailing text side by side, without the insets.
+    [[nodiscard]] int contentWidth(const QFont &font, const QString &label) const;
 
     core::ui::UiContext ui_;
     LirvaSegment segment_;
@@ -75,6 +84,7 @@ private:
     bool hovered_ = false;
     bool focused_ = false;
     bool pressed_ = false;
+    bool elides_ = true;
     core::ui::Motion selection_;
 };
 

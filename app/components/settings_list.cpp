@@ -13,6 +13,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 namespace lirva::app::components {
 
 namespace kit = core::theme::kit;
@@ -20,6 +22,12 @@ using core::theme::blendOver;
 using core::theme::faded;
 
 namespace {
+
+// The margin around a switch's track that its focus ring takes: the ring
+// and a pixel of air between it and the track.
+int lirvaSwitchRingRoom() {
+    return static_cast<int>(std::ceil(kit::surface.focusRingWidth)) + 1;
+}
 
 void settingsListColor(QLabel *label, const QColor &color) {
     QPalette p = label->palette();
@@ -98,7 +106,7 @@ void LirvaSectionLabel::applyTheme() {
     style.weight = QFont::ExtraBold;
     style.letterSpacing = kit::settings.labelLetterSpacing;
     setFont(t.font(style));
-    settingsListColor(this, faded(t.colors.onSurfaceVariant, kit::settings.labelOpacity));
+    settingsListColor(this, t.sectionLabel);
 }
 
 void LirvaSectionLabel::applyDirection() {
@@ -133,14 +141,16 @@ LirvaSwitch::LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(
     , knob_(
           ui.scheduler, this, [this] { update(); }, value ? 1 : 0) {
     core::ui::installKitAccessibility();
-    setFixedSize(kit::settings.switchWidth, kit::settings.switchHeight);
+    setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 QSize LirvaSwitch::sizeHint() const {
-    return {kit::settings.switchWidth, kit::settings.switchHeight};
+    // The track and, around it, the room its focus ring takes.
+    const int ring = lirvaSwitchRingRoom();
+    return {kit::settings.switchWidth + 2 * ring, kit::settings.switchHeight + 2 * ring};
 }
 
 void LirvaSwitch::setValue(bool value) {
@@ -166,26 +176,32 @@ void LirvaSwitch::paintEvent(QPaintEvent *) {
     const auto &k = core::theme::UiKitColors::of(t.brightness);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect());
+    const int room = lirvaSwitchRingRoom();
+    const QRectF track = QRectF(rect()).adjusted(room, room, -room, -room);
     const double r = track.height() / 2;
     const qreal on = knob_.value();
-    const QColor off = t.colors.surfaceContainerHighest;
+    const QColor off = t.switchTrack;
     const QColor fill = QColor::fromRgbF(off.redF() + (k.brand.redF() - off.redF()) * on,
                                          off.greenF() + (k.brand.greenF() - off.greenF()) * on,
                                          off.blueF() + (k.brand.blueF() - off.blueF()) * on);
     QPainterPath path;
     path.addRoundedRect(track, r, r);
     p.fillPath(path, fill);
-    if (hasFocus()) {
-        p.setPen(QPen(faded(k.brand, kit::surface.focusRingOpacity), kit::surface.focusRingWidth));
-        p.drawPath(path);
+    if (focused_) {
+        // Around the track, clear of it, so the ring reads on either state.
+        const double w = kit::surface.focusRingWidth;
+        const double out = room - w / 2;
+        QPainterPath ring;
+        ring.addRoundedRect(track.adjusted(-out, -out, out, out), r + out, r + out);
+        p.setPen(QPen(t.focusRing, w));
+        p.drawPath(ring);
     }
     const double inset = kit::settings.switchKnobInset;
     const double d = track.height() - 2 * inset;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double travel = track.width() - d - 2 * inset;
-    const double x = inset + travel * (rtl ? 1 - on : on);
-    const QRectF knob(x, inset, d, d);
+    const double x = track.left() + inset + travel * (rtl ? 1 - on : on);
+    const QRectF knob(x, track.top() + inset, d, d);
     core::ui::paintBoxShadow(p, knob, d / 2,
                              {.color = faded(k.black, 0.18), .offset = {0, 1}, .blur = 3});
     p.setPen(Qt::NoPen);
@@ -197,6 +213,18 @@ void LirvaSwitch::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         accessiblePress();
     }
+}
+
+void LirvaSwitch::focusInEvent(QFocusEvent *event) {
+    focused_ = true;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void LirvaSwitch::focusOutEvent(QFocusEvent *event) {
+    focused_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void LirvaSwitch::keyPressEvent(QKeyEvent *event) {

@@ -41,6 +41,7 @@ public:
     void setValue(bool value);
     [[nodiscard]] bool value() const { return value_; }
     [[nodiscard]] qreal knobPosition() const { return knob_.value(); }
+    [[nodiscard]] bool isFocusRingShown() const { return focused_; }
 
     QSize sizeHint() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
@@ -52,10 +53,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     core::ui::UiContext ui_;
     bool value_;
+    bool focused_ = false;
     std::function<void(bool)> onChanged_;
     core::ui::Motion knob_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
+#include "app/core/theme/contrast.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles_c.h"
@@ -64,14 +65,6 @@ private:
     QColor color_;
 };
 
-double slideActionLuminance(const QColor &color) {
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
 } // namespace
 
 BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString label, QColor color,
@@ -98,10 +91,9 @@ BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString la
 
 QColor BaseSlideAction::foregroundFor(const QColor &background,
                                       const core::theme::CustomTheme &theme) {
-    // The usual estimate of whether a colour reads as light or dark.
-    const double lum = slideActionLuminance(background);
+    // Whichever of ink and white reads better on the pane.
     const auto &fixed = core::theme::UiKitColors::of(theme.brightness());
-    return (lum + 0.05) * (lum + 0.05) > 0.15 ? fixed.black : fixed.white;
+    return core::theme::contentOn(background, fixed.ink, fixed.white);
 }
 
 void BaseSlideAction::runTap() {
@@ -136,13 +128,13 @@ FollowAction::FollowAction(core::ui::UiContext ui, Handler onTap, QWidget *paren
 
 UnFollowAction::UnFollowAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
     : BaseSlideAction(ui, Glyph::unfollowArtist, QStringLiteral("Unfollow"),
-                      ui.theme.colors().onSurface, std::move(onTap), parent) {
+                      ui.theme.theme().destructivePane, std::move(onTap), parent) {
     setObjectName(QStringLiteral("slide_action_unfollow"));
 }
 
 DislikeAction::DislikeAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
     : BaseSlideAction(ui, Glyph::thumbDownFill, QStringLiteral("Dislike"),
-                      ui.theme.colors().onSurface, std::move(onTap), parent) {
+                      ui.theme.theme().destructivePane, std::move(onTap), parent) {
     setObjectName(QStringLiteral("slide_action_dislike"));
 }
 

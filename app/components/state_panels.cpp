@@ -1,10 +1,13 @@
 #include "app/components/state_panels.h"
 
+#include "app/components/kit_button.h"
 #include "app/components/lirva_icon.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/ui/box_shadow.h"
+#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -73,7 +76,9 @@ void ModernIconBadge::paintEvent(QPaintEvent *) {
         p.fillPath(path, g);
         p.setPen(QPen(faded(tone, kit::panel.badgeBorder), 1));
         p.drawPath(path);
-        glyphColor = tone;
+        // The tone itself when it reads on its own tint, else a deeper one.
+        glyphColor = core::theme::AppTheme::accentOn(
+            tone, blendOver(faded(tone, kit::panel.badgeTop), t.colors.surface));
     }
     const double gs = glyphSize_.value_or(qRound(kit::panel.badgeGlyph * size_));
     paintGlyph(p, QRectF((size_ - gs) / 2, (size_ - gs) / 2, gs, gs), glyph_, glyphColor);
@@ -165,7 +170,24 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
                          t.colors.surfaceContainerLow));
 }
 
-ModernStateView::ModernStateView(QWidget *child, QWidget *parent) : QWidget(parent), child_(child) {
+ModernStatePanel *errorStatePanel(core::ui::UiContext ui, const QString &message,
+                                  std::function<void()> onRetry, QWidget *parent) {
+    std::vector<QWidget *> actions;
+    if (onRetry) {
+        auto *retry = new KitButton(ui, l10n::CustomLocalization().error_load_again(),
+                                    KitButton::Kind::filled, std::move(onRetry));
+        retry->setObjectName(QStringLiteral("error_retry_button"));
+        actions.push_back(retry);
+    }
+    auto *panel = new ModernStatePanel(ui, Glyph::error, message, {}, nullptr, std::move(actions),
+                                       true, parent);
+    panel->setObjectName(QStringLiteral("error_state_panel"));
+    return panel;
+}
+
+ModernStateView::ModernStateView(const core::theme::CustomTheme &theme, QWidget *child,
+                                 QWidget *parent)
+    : QWidget(parent), child_(child) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -182,6 +204,7 @@ ModernStateView::ModernStateView(QWidget *child, QWidget *parent) : QWidget(pare
     grid->addStretch();
     scroll->setWidget(inner);
     scroll->viewport()->setAutoFillBackground(false);
+    core::ui::OverlayScrollBar::install(theme, scroll);
     outer->addWidget(scroll);
 }
 
@@ -212,9 +235,14 @@ ModernInlineNotice::ModernInlineNotice(core::ui::UiContext ui, const QString &te
 void ModernInlineNotice::applyTheme() {
     const auto &t = ui_.theme.theme();
     const QColor tone = error_ ? t.colors.error : t.colors.primary;
-    glyph_->setColor(tone);
+    glyph_->setColor(core::theme::AppTheme::accentOn(
+        tone, blendOver(faded(tone, kit::panel.noticeFill), t.colors.surface)));
     text_->setFont(t.font(t.text.bodyMedium));
-    statePanelsColor(text_, error_ ? tone : t.colors.onSurfaceVariant);
+    statePanelsColor(
+        text_,
+        error_ ? core::theme::AppTheme::accentOn(
+                     tone, blendOver(faded(tone, kit::panel.noticeFill), t.colors.surface), true)
+               : t.colors.onSurfaceVariant);
     update();
 }
 

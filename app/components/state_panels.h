@@ -6,6 +6,7 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,11 +56,19 @@ private:
     QLabel *message_ = nullptr;
 };
 
+// The error state of a view: the error glyph and the message, and, when
+// the view can try again, a "Please try again" button that does (key
+// "error_retry_button"). Without a retry action there is no button.
+[[nodiscard]] ModernStatePanel *errorStatePanel(core::ui::UiContext ui, const QString &message,
+                                                std::function<void()> onRetry,
+                                                QWidget *parent = nullptr);
+
 // Centres its child in the viewport, at most 780 wide, scrolling when taller.
 class ModernStateView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ModernStateView(QWidget *child, QWidget *parent = nullptr);
+    ModernStateView(const core::theme::CustomTheme &theme, QWidget *child,
+                    QWidget *parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

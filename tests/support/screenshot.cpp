@@ -1,12 +1,22 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 namespace lirva::test {
 
+bool appTypefaceInstalled() {
+    return QFontDatabase::families().contains(QStringLiteral("Inter"));
+}
+
 QString saveScreenshot(QWidget &widget, const QString &name) {
+    if (!appTypefaceInstalled()) {
+        qWarning("The app's typeface Inter is not installed (scripts/bootstrap installs it): "
+                 "no screenshot is taken in a fallback face.");
+        return {};
+    }
     QString root = qEnvironmentVariable("LIRVA_TEST_OUTPUT");
     if (root.isEmpty()) {
         root = QDir::current().absoluteFilePath(QStringLiteral("test-output"));

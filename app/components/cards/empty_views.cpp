@@ -46,7 +46,7 @@ EmptySearchResults::EmptySearchResults(core::ui::UiContext ui, const std::option
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ModernStateView(panel, this));
+    layout->addWidget(new ModernStateView(ui.theme, panel, this));
 }
 
 ErrorControl::ErrorControl(core::ui::UiContext ui, std::exception_ptr failure,

@@ -10,7 +10,9 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
 
+#include "app/core/ui/overlay_scroll_bar.h"
 #include <QtCore/QLoggingCategory>
+
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
@@ -163,6 +165,7 @@ ResourceGridView::ResourceGridView(ResourceCardServices services,
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
+    core::ui::OverlayScrollBar::install(m_services.ui.theme, this);
 }
 
 ResourceGridView::~ResourceGridView() = default;

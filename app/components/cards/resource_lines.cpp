@@ -27,6 +27,26 @@ ShadowedText::ShadowedText(const QString &text, core::ui::DecoratedTextStyle sty
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    ensureShadowBox();
+}
+
+void ShadowedText::ensureShadowBox() {
+    // The soft shadow spreads far past the text: it is painted on the
+    // parent, which a view of its own cannot do.
+    if (m_shadowBox && m_halo == nullptr && parentWidget() != nullptr) {
+        auto *halo = new core::ui::ShadowBoxHalo(this, UiKitRolesB::kCardRadius,
+                                                 core::ui::Constants::shadow());
+        // Text over artwork lies on a tile rounded like every artwork.
+        halo->setParentCornerRadius(UiKitRolesB::kCardRadius);
+        m_halo = halo;
+    }
+}
+
+bool ShadowedText::event(QEvent *event) {
+    if (event->type() == QEvent::ParentChange) {
+        ensureShadowBox();
+    }
+    return QWidget::event(event);
 }
 
 QFont ShadowedText::textFont() const {
@@ -102,10 +122,6 @@ void ShadowedText::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (m_shadowBox) {
-        core::ui::paintBoxShadows(painter, QRectF(rect()), UiKitRolesB::kCardRadius,
-                                  core::ui::Constants::shadow());
-    }
     const QFont f = textFont();
     painter.setFont(f);
     const qreal lineHeight = QFontMetricsF(f).lineSpacing();

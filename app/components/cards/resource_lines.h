@@ -45,9 +45,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     [[nodiscard]] QFont textFont() const;
+    void ensureShadowBox();
     [[nodiscard]] std::vector<QString> layoutLines(int width) const;
 
     QString m_text;
@@ -56,6 +58,8 @@ private:
     bool m_shadowBox;
     Qt::Alignment m_alignment = Qt::AlignLeading;
     int m_reservedLines = 0;
+    // Paints the shadow box on the parent, around this view.
+    QWidget *m_halo = nullptr;
 };
 
 // A curator's name over artwork: the curator style in white, wrapping, at

@@ -112,7 +112,7 @@ void DuplicateCountBadge::paintEvent(QPaintEvent *) {
                        UiKitRolesB::kDuplicateRadius);
     painter.fillPath(box, UiKitRolesB::duplicateBadgeFill(m_theme.theme()));
     painter.setFont(badgeFont());
-    painter.setPen(m_theme.colors().primary);
+    painter.setPen(m_theme.theme().primaryText);
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

@@ -9,6 +9,8 @@
 #include "app/components/cards/song_lines.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery_pages/gallery_artwork.h"
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/images/music_image.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
@@ -23,6 +25,7 @@ namespace lirva::app::components::gallery {
 namespace {
 
 using core::theme::UiKitRolesB;
+using gallery_pages::gallerySample;
 
 apple::Song cardsPageSong(const QString &name, const QString &artist, const QString &album,
                           std::optional<QString> release, bool explicitSong) {
@@ -51,6 +54,8 @@ QWidget *cardsPageRow(core::ui::UiContext ui, const apple::Song &song, int dupli
         apple::Artwork artwork;
         artwork.bgColor = artworkColour;
         image->setArtwork(artwork);
+        // Square artwork, as the lists show it.
+        image->setUrlTemplate(gallery_pages::galleryArtwork(*artworkColour, height));
     }
     image->setImageWidth(height);
     std::vector<QWidget *> trailing;
@@ -101,6 +106,7 @@ apple::Station cardsPageStation(const QString &id, const QString &name,
     if (colour) {
         station.attributes->artwork.emplace();
         station.attributes->artwork->bgColor = colour;
+        station.attributes->artwork->url = gallery_pages::galleryArtwork(*colour, 96);
     }
     return station;
 }
@@ -114,19 +120,22 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     column->setSpacing(0);
     delete rows->layout();
     rows->setLayout(column);
-    column->addWidget(
-        cardsPageRow(ui,
-                     cardsPageSong(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"),
-                                   QStringLiteral("Skies"), QStringLiteral("2021-03-04"), true),
-                     3, UiKitRolesB::cardTint()));
+    column->addWidget(cardsPageRow(
+        ui,
+        cardsPageSong(gallerySample(host, "Northern Lights", "الأضواء الشمالية"),
+                      gallerySample(host, "Aurora Band", "فرقة الشفق"),
+                      gallerySample(host, "Skies", "سماوات"), QStringLiteral("2021-03-04"), true),
+        3, UiKitRolesB::cardTint()));
     column->addWidget(
         cardsPageRow(ui, *apple::Song::placeholder(QStringLiteral("usabc2400001")), 1, {}));
     column->addWidget(cardsPageRow(
         ui,
         cardsPageSong(
-            QStringLiteral("A song title long enough that no row can ever hold all of it"),
-            QStringLiteral("An artist with a long name as well"),
-            QStringLiteral("An album without a release date"), std::nullopt, false),
+            gallerySample(host, "A song title long enough that no row can ever hold all of it",
+                          "عنوان أغنية طويل إلى حد لا يتسع له أي صف مهما كان عرضه"),
+            gallerySample(host, "An artist with a long name as well", "فنان باسم طويل أيضًا"),
+            gallerySample(host, "An album without a release date", "ألبوم بلا تاريخ إصدار"),
+            std::nullopt, false),
         1, c.primary));
 
     auto *badges = addGallerySection(host, ui, QStringLiteral("Badges and marks"));
@@ -142,11 +151,13 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
 
     auto *marquees = addGallerySection(host, ui, QStringLiteral("Marquee: fits, scrolls"));
     const QFont titleFont = ui.theme.theme().font(ui.theme.text().titleMedium);
-    auto *fits = new cards::MarqueeTestable(QStringLiteral("Short title"), titleFont, c.onSurface);
+    auto *fits = new cards::MarqueeTestable(gallerySample(host, "Short title", "عنوان قصير"),
+                                            titleFont, c.onSurface);
     marquees->layout()->addWidget(fits);
     auto *scrolls = new cards::MarqueeTestable(
-        QStringLiteral("A title that is far too long for its place and so it scrolls"), titleFont,
-        c.onSurface);
+        gallerySample(host, "A title that is far too long for its place and so it scrolls",
+                      "عنوان أطول بكثير من مكانه ولذلك يتحرك"),
+        titleFont, c.onSurface);
     scrolls->setFixedWidth(220);
     marquees->layout()->addWidget(scrolls);
     qobject_cast<QHBoxLayout *>(marquees->layout())->addStretch(1);
@@ -158,14 +169,18 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
         auto *panel = new CardsPageArtworkPanel(*colour);
         panel->setFixedSize(240, 150);
         auto *text = new QVBoxLayout(panel);
-        text->setContentsMargins(16, 16, 16, 16);
+        text->setContentsMargins(core::theme::kit::page.stackGap, core::theme::kit::page.stackGap,
+                                 core::theme::kit::page.stackGap, core::theme::kit::page.stackGap);
         apple::Artwork artwork;
         artwork.bgColor = colour;
-        text->addWidget(
-            cards::CuratorName::make(ui.theme, QStringLiteral("Editors of the Week"), &artwork));
+        text->addWidget(cards::CuratorName::make(
+            ui.theme, gallerySample(host, "Editors of the Week", "اختيارات المحررين"), &artwork,
+            panel));
         text->addWidget(cards::Description::make(
-            ui.theme, QStringLiteral("Fresh songs for long evenings, picked by hand."), &artwork,
-            std::nullopt, true));
+            ui.theme,
+            gallerySample(host, "Fresh songs for long evenings, picked by hand.",
+                          "أغانٍ جديدة لأمسيات طويلة، مختارة بعناية."),
+            &artwork, std::nullopt, true, panel));
         text->addStretch(1);
         overArt->layout()->addWidget(panel);
     }
@@ -176,17 +191,22 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
         host, ui, QStringLiteral("Station tiles: idle, hover, pressed, long name, no id"));
     const qreal edge = 96;
     tiles->layout()->addWidget(new cards::StationCard(
-        ui, cardsPageStation(QStringLiteral("ra.1"), QStringLiteral("Chill Radio"), c.primary),
-        edge, &stations));
-    auto *hovered = new cards::StationCard(
         ui,
-        cardsPageStation(QStringLiteral("ra.2"), QStringLiteral("Focus"), UiKitRolesB::cardTint()),
-        edge, &stations);
+        cardsPageStation(QStringLiteral("ra.1"),
+                         gallerySample(host, "Chill Radio", "راديو الاسترخاء"), c.primary),
+        edge, &stations));
+    auto *hovered = new cards::StationCard(ui,
+                                           cardsPageStation(QStringLiteral("ra.2"),
+                                                            gallerySample(host, "Focus", "تركيز"),
+                                                            UiKitRolesB::cardTint()),
+                                           edge, &stations);
     tiles->layout()->addWidget(hovered);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(hovered, &enter);
     auto *pressed = new cards::StationCard(
-        ui, cardsPageStation(QStringLiteral("ra.3"), QStringLiteral("Morning Jazz"), c.tertiary),
+        ui,
+        cardsPageStation(QStringLiteral("ra.3"), gallerySample(host, "Morning Jazz", "جاز الصباح"),
+                         c.tertiary),
         edge, &stations);
     tiles->layout()->addWidget(pressed);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
@@ -195,11 +215,13 @@ void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     tiles->layout()->addWidget(new cards::StationCard(
         ui,
         cardsPageStation(QStringLiteral("ra.4"),
-                         QStringLiteral("The station of very long names that need two lines"),
+                         gallerySample(host, "The station of very long names that need two lines",
+                                       "محطة بأسماء طويلة جدًا تحتاج إلى سطرين"),
                          c.secondary),
         edge, &stations));
     tiles->layout()->addWidget(new cards::StationCard(
-        ui, cardsPageStation(QString(), QStringLiteral("No id"), std::nullopt), edge, &stations));
+        ui, cardsPageStation(QString(), gallerySample(host, "No id", "بلا معرّف"), std::nullopt),
+        edge, &stations));
     qobject_cast<QHBoxLayout *>(tiles->layout())->addStretch(1);
 }
 

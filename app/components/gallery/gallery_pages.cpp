@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
@@ -11,6 +12,8 @@
 
 namespace lirva::app::components::gallery {
 
+namespace kit = core::theme::kit;
+
 namespace {
 
 // Pages that only need the theme (their animations keep their own clock).
@@ -20,6 +23,10 @@ withTheme(void (*build)(QWidget *, const core::theme::CustomTheme &)) {
     return [build](QWidget *host, core::ui::UiContext ui) {
         auto *page = new QWidget(host);
         build(page, ui.theme);
+        // The page's own layout starts at the gallery page's inset.
+        if (page->layout() != nullptr) {
+            page->layout()->setContentsMargins(0, 0, 0, 0);
+        }
         qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);
     };
 }
@@ -54,12 +61,13 @@ const std::vector<GalleryPage> &galleryPages() {
 QWidget *addGallerySection(QWidget *host, core::ui::UiContext ui, const QString &title) {
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     if (!title.isEmpty()) {
-        column->addWidget(new LirvaSectionLabel(ui, title, QMargins(4, 16, 0, 8), 10, host));
+        column->addWidget(new LirvaSectionLabel(
+            ui, title, gallery_pages::gallerySectionLabelMargins(), kit::settings.labelSize, host));
     }
     auto *section = new QWidget(host);
     auto *row = new QHBoxLayout(section);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(kit::page.itemGap);
     column->addWidget(section);
     return section;
 }

@@ -2,19 +2,25 @@
 
 #include "app/components/gallery/gallery_pages.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_styles.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components::gallery {
 
-GalleryPageView::GalleryPageView(core::ui::UiContext ui, int pageIndex, QWidget *parent)
+GalleryPageView::GalleryPageView(core::ui::UiContext ui, int pageIndex,
+                                 Qt::LayoutDirection direction, QWidget *parent)
     : QWidget(parent), ui_(ui) {
+    setLayoutDirection(direction);
     setObjectName(QStringLiteral("gallery_page_") + galleryPages().at(pageIndex).name);
+    // The app's type on every page, as the theme page sets it in the app.
     setPalette(ui.theme.theme().palette());
+    setFont(ui.theme.theme().font(ui.theme.text().bodyMedium));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(4);
+    const auto &page = core::theme::kit::page;
+    column->setContentsMargins(page.inset, page.top, page.inset, page.bottom);
+    column->setSpacing(0);
     galleryPages().at(pageIndex).build(this, ui);
     column->addStretch();
     connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {

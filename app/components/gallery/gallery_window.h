@@ -10,7 +10,10 @@ namespace lirva::app::components::gallery {
 class GalleryPageView final : public QWidget {
     Q_OBJECT
 public:
-    GalleryPageView(core::ui::UiContext ui, int pageIndex, QWidget *parent = nullptr);
+    // The page is built in `direction`, so its samples are in a script of
+    // that direction.
+    GalleryPageView(core::ui::UiContext ui, int pageIndex,
+                    Qt::LayoutDirection direction = Qt::LeftToRight, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

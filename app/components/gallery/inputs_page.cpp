@@ -1,35 +1,41 @@
 #include "app/components/expandable_search.h"
 #include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/input_search.h"
 #include "app/components/link_action_field.h"
+#include "app/core/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 
 namespace lirva::app::components::gallery {
 
+using gallery_pages::gallerySample;
+
 void addInputsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *search =
         addGallerySection(host, ui, QStringLiteral("Search field: empty, with text, focused"));
     search->layout()->addWidget(
-        new InputSearch(ui, {.hint = QStringLiteral("Search songs"), .showSearchGlyph = true}));
-    search->layout()->addWidget(new InputSearch(ui, {.hint = QStringLiteral("Search"),
-                                                     .initialText = QStringLiteral("Night drive"),
-                                                     .showSearchGlyph = true}));
-    auto *focused = new InputSearch(ui, {.hint = QStringLiteral("Focused")});
+        new InputSearch(ui, {.hint = gallerySample(host, "Search songs", "ابحث عن أغنية"),
+                             .showSearchGlyph = true}));
+    search->layout()->addWidget(
+        new InputSearch(ui, {.hint = gallerySample(host, "Search", "بحث"),
+                             .initialText = gallerySample(host, "Night drive", "قيادة ليلية"),
+                             .showSearchGlyph = true}));
+    auto *focused = new InputSearch(ui, {.hint = gallerySample(host, "Focused", "حقل نشط")});
     search->layout()->addWidget(focused);
     focused->input()->field()->setFocus();
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(focused->input()->field(), &focusIn);
 
     auto *base = addGallerySection(host, ui, QStringLiteral("Text field: code of four, error"));
-    base->layout()->addWidget(new InputBase(ui, {.hint = QStringLiteral("Code"),
+    base->layout()->addWidget(new InputBase(ui, {.hint = gallerySample(host, "Code", "الرمز"),
                                                  .initialText = QStringLiteral("12"),
                                                  .fixedLength = 4,
                                                  .lineLimit = 1}));
-    auto *error = new InputBase(
-        ui,
-        {.hint = QStringLiteral("Year"), .initialText = QStringLiteral("19x9"), .lineLimit = 1});
+    auto *error = new InputBase(ui, {.hint = gallerySample(host, "Year", "السنة"),
+                                     .initialText = QStringLiteral("19x9"),
+                                     .lineLimit = 1});
     error->setError(true);
     base->layout()->addWidget(error);
 
@@ -38,34 +44,40 @@ void addInputsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     expandable->layout()->addWidget(new ExpandableSearch(ui, {}));
     expandable->layout()->addWidget(new ExpandableSearch(ui, {.compact = true}));
     expandable->layout()->addWidget(new ExpandableSearch(
-        ui, {.initialText = QStringLiteral("Jazz"), .hint = QStringLiteral("Search library")}));
+        ui, {.initialText = gallerySample(host, "Jazz", "جاز"),
+             .hint = gallerySample(host, "Search library", "ابحث في المكتبة")}));
 
     auto *links =
         addGallerySection(host, ui, QStringLiteral("Link field: idle, busy, error, disabled"));
     auto *column = new QVBoxLayout;
-    column->setSpacing(16);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(core::theme::kit::page.stackGap);
     delete links->layout();
     links->setLayout(column);
-    column->addWidget(new LinkActionField(ui, {.label = QStringLiteral("Playlist link"),
+    const QString playlistLink = gallerySample(host, "Playlist link", "رابط قائمة التشغيل");
+    const QString import = gallerySample(host, "Import", "استيراد");
+    const QString musicLink = gallerySample(host, "Music link", "رابط الموسيقى");
+    const QString open = gallerySample(host, "Open", "فتح");
+    column->addWidget(new LinkActionField(ui, {.label = playlistLink,
                                                .hint = QStringLiteral("https://…"),
-                                               .actionLabel = QStringLiteral("Import"),
+                                               .actionLabel = import,
                                                .onAction = [] {}}));
     column->addWidget(
-        new LinkActionField(ui, {.label = QStringLiteral("Playlist link"),
+        new LinkActionField(ui, {.label = playlistLink,
                                  .initialText = QStringLiteral("https://example.invalid/list/42"),
-                                 .actionLabel = QStringLiteral("Import"),
+                                 .actionLabel = import,
                                  .onAction = [] {},
                                  .readOnly = true,
                                  .busy = true}));
     column->addWidget(new LinkActionField(
-        ui, {.label = QStringLiteral("Music link"),
-             .initialText = QStringLiteral("not a link"),
-             .actionLabel = QStringLiteral("Open"),
+        ui, {.label = musicLink,
+             .initialText = gallerySample(host, "not a link", "ليس رابطًا"),
+             .actionLabel = open,
              .actionGlyph = Glyph::musicNote,
              .onAction = [] {},
-             .errorText = QStringLiteral("This link does not lead to music.")}));
-    column->addWidget(new LinkActionField(
-        ui, {.label = QStringLiteral("Music link"), .actionLabel = QStringLiteral("Open")}));
+             .errorText = gallerySample(host, "This link does not lead to music.",
+                                        "هذا الرابط لا يؤدي إلى موسيقى.")}));
+    column->addWidget(new LinkActionField(ui, {.label = musicLink, .actionLabel = open}));
 }
 
 } // namespace lirva::app::components::gallery

@@ -4,11 +4,14 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/skeletons/custom_scaffold.h"
 #include "app/components/skeletons/custom_scaffold_bloc.h"
 #include "app/components/skeletons/progress_bloc.h"
 #include "app/components/skeletons/progress_screen.h"
+#include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_styles.h"
 #include "app/core/ui/custom_refresher.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -40,18 +43,30 @@ QLabel *loadingPageText(core::ui::UiContext ui, const QString &text) {
 
 } // namespace
 
+// The centred views stand one below the other, each centred on the page:
+// side by side, each would sit at an edge of its own.
 void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui) {
-    auto *empty = addGallerySection(host, ui, QStringLiteral("Empty list, error view"));
-    empty->layout()->addWidget(
-        new cards::Empty(ui, QStringLiteral("No playlists yet"), Glyph::queueMusic));
-    empty->layout()->addWidget(
+    auto *column = qobject_cast<QVBoxLayout *>(host->layout());
+    addGallerySection(host, ui, QStringLiteral("Empty list"));
+    column->addWidget(new cards::Empty(ui, QStringLiteral("No playlists yet"), Glyph::queueMusic));
+    addGallerySection(host, ui, QStringLiteral("Error state: with a retry, without"));
+    auto *errors = new QWidget(host);
+    auto *row = new QHBoxLayout(errors);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(core::theme::kit::page.itemGap);
+    row->addWidget(errorStatePanel(ui, QStringLiteral("The playlists could not be loaded."), [] {}),
+                   1);
+    row->addWidget(errorStatePanel(ui, QStringLiteral("Unknown error"), {}), 1);
+    column->addWidget(errors);
+    addGallerySection(host, ui, QStringLiteral("A view that failed to build"));
+    column->addWidget(
         new cards::ErrorControl(ui, std::make_exception_ptr(std::runtime_error("gallery")), {}));
-    auto *search = addGallerySection(host, ui, QStringLiteral("Search: idle, no results"));
+    addGallerySection(host, ui, QStringLiteral("Search: idle, no results"));
     for (const std::optional<QString> &query :
          {std::optional<QString>(), std::optional<QString>(QStringLiteral("midnight tango"))}) {
         auto *view = new cards::EmptySearchResults(ui, query);
-        view->setMinimumHeight(260);
-        search->layout()->addWidget(view);
+        view->setMinimumHeight(220);
+        column->addWidget(view);
     }
 }
 
@@ -61,9 +76,13 @@ void addGridGalleryPage(QWidget *host, core::ui::UiContext ui) {
     cards::GridResources resources;
     const QColor colours[] = {ui.theme.colors().primary, ui.theme.colors().tertiary,
                               ui.theme.colors().secondary};
-    const QString names[] = {QStringLiteral("Evening Mix"), QStringLiteral("Loud & Clear"),
-                             QStringLiteral("Radio of rainy days"), QStringLiteral("Dawn"),
-                             QStringLiteral("A playlist with a name long enough to wrap twice")};
+    using gallery_pages::gallerySample;
+    const QString names[] = {gallerySample(host, "Evening Mix", "مزيج المساء"),
+                             gallerySample(host, "Loud & Clear", "بصوت عالٍ وواضح"),
+                             gallerySample(host, "Radio of rainy days", "راديو الأيام الماطرة"),
+                             gallerySample(host, "Dawn", "الفجر"),
+                             gallerySample(host, "A playlist with a name long enough to wrap twice",
+                                           "قائمة تشغيل باسم طويل بما يكفي ليلتف مرتين")};
     for (int i = 0; i < 14; ++i) {
         apple::Artwork artwork;
         artwork.bgColor = colours[i % 3];
@@ -127,6 +146,7 @@ void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui) {
         auto *area = new QScrollArea;
         auto *rows = new QWidget;
         auto *column = new QVBoxLayout(rows);
+        column->setContentsMargins(0, 0, 0, 0);
         for (int i = 1; i <= 8; ++i) {
             column->addWidget(loadingPageText(ui, QStringLiteral("Row %1").arg(i)));
         }

@@ -6,6 +6,7 @@
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtWidgets/QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
     const core::ui::UiContext ui{theme, scheduler};
     QWidget window;
     window.setWindowTitle(QStringLiteral("Lirva gallery"));
+    window.setFont(theme.theme().font(theme.text().bodyMedium));
     auto *column = new QVBoxLayout(&window);
     components::LirvaSwitch *dark = nullptr;
     dark = new components::LirvaSwitch(ui, false, [&theme, &dark](bool on) {
@@ -36,6 +38,8 @@ int main(int argc, char **argv) {
         tabs.push_back({components::gallery::galleryPages()[i].name, std::nullopt, std::nullopt});
         auto *scroll = new QScrollArea(stack);
         scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        core::ui::OverlayScrollBar::install(theme, scroll);
         scroll->setWidget(new components::gallery::GalleryPageView(ui, static_cast<int>(i)));
         stack->addWidget(scroll);
     }

@@ -1,13 +1,16 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery_pages/gallery_sample.h"
+#include "app/components/kit_button.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components::gallery {
+
+using gallery_pages::gallerySample;
 
 void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *badges = addGallerySection(host, ui, QStringLiteral("Icon badges"));
@@ -19,20 +22,44 @@ void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
 
     auto *panels = addGallerySection(host, ui, QStringLiteral("State panels: full, compact"));
     panels->layout()->addWidget(new ModernStatePanel(
-        ui, Glyph::group, QStringLiteral("Listen together"),
-        QStringLiteral("Sign in to share what you play with friends and family."), nullptr, {},
-        false));
-    panels->layout()->addWidget(new ModernStatePanel(ui, Glyph::wifiOff, QStringLiteral("Offline"),
+        ui, Glyph::group, gallerySample(host, "Listen together", "استمعوا معًا"),
+        gallerySample(host, "Sign in to share what you play with friends and family.",
+                      "سجّل الدخول لتشارك ما تشغّله مع الأصدقاء والعائلة."),
+        nullptr, {}, false));
+    panels->layout()->addWidget(new ModernStatePanel(ui, Glyph::wifiOff,
+                                                     gallerySample(host, "Offline", "غير متصل"),
                                                      QStringLiteral("   "), nullptr, {}, true));
+
+    auto *buttons =
+        addGallerySection(host, ui, QStringLiteral("Buttons: filled, outlined, focused"));
+    buttons->layout()->addWidget(
+        new KitButton(ui, gallerySample(host, "Please try again", "حاول مرة أخرى"),
+                      KitButton::Kind::filled, [] {}));
+    buttons->layout()->addWidget(new KitButton(ui, gallerySample(host, "Home", "الرئيسية"),
+                                               KitButton::Kind::outlined, [] {}));
+    auto *focused =
+        new KitButton(ui, gallerySample(host, "Focused", "محدد"), KitButton::Kind::filled, [] {});
+    buttons->layout()->addWidget(focused);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(focused, &focusIn);
+    qobject_cast<QHBoxLayout *>(buttons->layout())->addStretch();
 
     auto *notices = addGallerySection(host, ui, QStringLiteral("Inline notices"));
     auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(core::theme::kit::page.itemGap);
     delete notices->layout();
     notices->setLayout(column);
-    column->addWidget(new ModernInlineNotice(
-        ui, QStringLiteral("Invitations expire after seven days."), Glyph::info));
-    column->addWidget(new ModernInlineNotice(
-        ui, QStringLiteral("The session ended on the other device."), Glyph::error, true));
+    column->addWidget(
+        new ModernInlineNotice(ui,
+                               gallerySample(host, "Invitations expire after seven days.",
+                                             "تنتهي صلاحية الدعوات بعد سبعة أيام."),
+                               Glyph::info));
+    column->addWidget(
+        new ModernInlineNotice(ui,
+                               gallerySample(host, "The session ended on the other device.",
+                                             "انتهت الجلسة على الجهاز الآخر."),
+                               Glyph::error, true));
 
     // Room at the page's foot for the snack bar, which floats over the
     // window's bottom edge.
@@ -42,7 +69,8 @@ void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
 
     // A snack bar over this page, as the messenger shows it.
     auto *messenger = new SnackBarMessenger(ui, host, host);
-    messenger->showMessage(QStringLiteral("Added 12 songs to the queue"));
+    messenger->showMessage(
+        gallerySample(host, "Added 12 songs to the queue", "أُضيفت 12 أغنية إلى قائمة الانتظار"));
 }
 
 } // namespace lirva::app::components::gallery

@@ -1,33 +1,51 @@
 #include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/settings_list.h"
+#include "app/core/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components::gallery {
 
+using gallery_pages::gallerySample;
+
 void addSettingsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+    namespace kit = core::theme::kit;
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
-    auto *first = new SettingsSwitchRow(ui, QStringLiteral("Infinite playback"),
-                                        QStringLiteral("Keep playing similar songs"),
-                                        Glyph::shuffle, std::nullopt, true, {});
-    auto *second = new SettingsSwitchRow(ui, QStringLiteral("Show control panel"), {},
-                                         Glyph::queueMusic, std::nullopt, false, {});
-    auto *third = new SettingsListRow(ui, {.title = QStringLiteral("Language"),
-                                           .subtitle = QStringLiteral("English"),
+    // Each section brings its own label; the page gives the gap above it.
+    const QMargins section(0, kit::page.sectionGap, 0, 0);
+    auto *first = new SettingsSwitchRow(
+        ui, gallerySample(host, "Infinite playback", "تشغيل بلا نهاية"),
+        gallerySample(host, "Keep playing similar songs", "واصل تشغيل أغانٍ مشابهة"), Glyph::shuffle,
+        std::nullopt, true, {});
+    auto *second =
+        new SettingsSwitchRow(ui, gallerySample(host, "Show control panel", "إظهار لوحة التحكم"),
+                              {}, Glyph::queueMusic, std::nullopt, false, {});
+    auto *third = new SettingsListRow(ui, {.title = gallerySample(host, "Language", "اللغة"),
+                                           .subtitle = gallerySample(host, "English", "العربية"),
                                            .glyph = Glyph::language,
                                            .chevron = true,
                                            .onTap = [] {}});
     column->addWidget(new SettingsListSection(ui, {first, second, third},
-                                              QStringLiteral("Playback"), QMargins(0, 8, 0, 8)));
-    auto *plain =
-        new SettingsListRow(ui, {.title = QStringLiteral("Version"),
-                                 .subtitle = QStringLiteral("0.1.0 (a row without a tap)"),
-                                 .glyph = Glyph::info});
+                                              gallerySample(host, "Playback", "التشغيل"), section));
+    auto *plain = new SettingsListRow(
+        ui, {.title = gallerySample(host, "Version", "الإصدار"),
+             .subtitle = gallerySample(host, "0.1.0 (a row without a tap)", "0.1.0 (صف بلا نقرة)"),
+             .glyph = Glyph::info});
     column->addWidget(
-        new SettingsListSection(ui, {plain}, QStringLiteral("About"), QMargins(0, 8, 0, 8)));
+        new SettingsListSection(ui, {plain}, gallerySample(host, "About", "حول"), section));
+    // The switch as the keyboard reaches it.
+    auto *focused = new SettingsSwitchRow(ui, gallerySample(host, "Focused switch", "مفتاح محدد"),
+                                          {}, Glyph::darkMode, std::nullopt, false, {});
+    column->addWidget(
+        new SettingsListSection(ui, {focused}, gallerySample(host, "Focus", "التركيز"), section));
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(focused->switchView(), &focusIn);
     column->addWidget(new LirvaSectionLabel(
-        ui, QStringLiteral("A very long section label that has to be elided at narrow widths"),
-        QMargins(12, 8, 12, 8), 14));
+        ui,
+        gallerySample(host, "A very long section label that has to be elided at narrow widths",
+                      "عنوان قسم طويل جدًا لا بد من اختصاره عندما تضيق المساحة"),
+        QMargins(kit::settings.labelStart, kit::page.sectionGap, kit::settings.labelStart, 0), 14));
 }
 
 } // namespace lirva::app::components::gallery

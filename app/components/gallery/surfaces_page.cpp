@@ -1,5 +1,6 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/gallery/gallery_pages.h"
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_icon_button.h"
@@ -51,19 +52,19 @@ void addSurfacesGalleryPage(QWidget *host, core::ui::UiContext ui) {
         states->layout()->addWidget(surface);
         return surface;
     };
-    sample(QStringLiteral("Idle"), true);
-    auto *hovered = sample(QStringLiteral("Hover"), true);
+    sample(gallery_pages::gallerySample(host, "Idle", "خامل"), true);
+    auto *hovered = sample(gallery_pages::gallerySample(host, "Hover", "تمرير"), true);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(hovered, &enter);
-    auto *focused = sample(QStringLiteral("Focus"), true);
+    auto *focused = sample(gallery_pages::gallerySample(host, "Focus", "تركيز"), true);
     focused->setFocus(Qt::TabFocusReason);
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(focused, &focusIn);
-    auto *pressed = sample(QStringLiteral("Pressed"), true);
+    auto *pressed = sample(gallery_pages::gallerySample(host, "Pressed", "مضغوط"), true);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(pressed, &press);
-    sample(QStringLiteral("Inert"), false);
+    sample(gallery_pages::gallerySample(host, "Inert", "غير تفاعلي"), false);
     qobject_cast<QHBoxLayout *>(states->layout())->addStretch();
 
     // Rows of twelve, so the set fits the narrowest width.

@@ -1,3 +1,4 @@
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/forward_button.h"
@@ -56,9 +57,10 @@ public:
 
 QHBoxLayout *playButtonsPageRow(QWidget *page, core::ui::UiContext ui, const QString &label) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
-    column->addWidget(new LirvaSectionLabel(ui, label, QMargins(4, 16, 0, 8), 10, page));
+    column->addWidget(new LirvaSectionLabel(ui, label, gallerySectionLabelMargins(),
+                                            core::theme::kit::settings.labelSize, page));
     auto *row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(core::theme::kit::page.itemGap);
     column->addLayout(row);
     return row;
 }

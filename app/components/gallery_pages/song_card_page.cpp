@@ -1,6 +1,8 @@
 #include "app/apple/song/song_attributes.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/gallery_pages/gallery_artwork.h"
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
@@ -8,6 +10,7 @@
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_roles_b.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -49,7 +52,7 @@ public:
     void showRatingHint(const apple::SongPtr &, int) override {}
     void setArtistRating(const apple::SongPtr &, int) override {}
     [[nodiscard]] bool canPlaySong(const apple::Song &song) const override {
-        return !(song.attributes && song.attributes->albumName == QStringLiteral("Skipped Live"));
+        return song.id != QStringLiteral("g4");
     }
 
     apple::SongPtr current;
@@ -66,16 +69,42 @@ struct SongCardPageSong {
     apple::LoadedState state = apple::LoadedState::loaded;
 };
 
-apple::SongPtr songCardPageSong(const SongCardPageSong &def, int index) {
+// The sample texts of the page in Arabic, for its right-to-left pictures.
+QString songCardPageText(const QWidget *page, const char *english) {
+    static const QHash<QString, const char *> arabic = {
+        {QStringLiteral("Midnight Avenue"), "جادة منتصف الليل"},
+        {QStringLiteral("Nora Vale"), "نورا فال"},
+        {QStringLiteral("Neon Harbour"), "ميناء النيون"},
+        {QStringLiteral("Paper Lanterns"), "فوانيس ورقية"},
+        {QStringLiteral("The Quiet Hours"), "الساعات الهادئة"},
+        {QStringLiteral("Slow Rivers"), "أنهار بطيئة"},
+        {QStringLiteral("Glass Season"), "موسم الزجاج"},
+        {QStringLiteral("Ilse Marrow"), "إلسه مارو"},
+        {QStringLiteral("Cold Light"), "ضوء بارد"},
+        {QStringLiteral("Second Wind"), "نفَس ثانٍ"},
+        {QStringLiteral("Tomas Reed"), "توماس ريد"},
+        {QStringLiteral("Skipped Live"), "حفل متخطّى"},
+        {QStringLiteral("Lost Frequencies"), "ترددات ضائعة"},
+        {QStringLiteral("Aurel Dane"), "أوريل دين"},
+        {QStringLiteral("Offline"), "غير متصل"},
+        {QStringLiteral("Harbour Lights"), "أضواء الميناء"},
+        {QStringLiteral("Open Water"), "مياه مفتوحة"},
+    };
+    const QString text = QString::fromUtf8(english);
+    const char *rtl = arabic.value(text, english);
+    return gallerySample(page, english, rtl);
+}
+
+apple::SongPtr songCardPageSong(const QWidget *page, const SongCardPageSong &def, int index) {
     auto song = std::make_shared<apple::Song>();
     song->id = QString::fromLatin1(def.id);
     song->currentStoreFront = QStringLiteral("us");
     song->userStoreFront = QStringLiteral("us");
     song->loadedIsrc = def.state;
     song->attributes.emplace();
-    song->attributes->name = QString::fromUtf8(def.name);
-    song->attributes->artistName = QString::fromUtf8(def.artist);
-    song->attributes->albumName = QString::fromUtf8(def.album);
+    song->attributes->name = songCardPageText(page, def.name);
+    song->attributes->artistName = songCardPageText(page, def.artist);
+    song->attributes->albumName = songCardPageText(page, def.album);
     song->attributes->isrc = QStringLiteral("GBGAL%1").arg(index, 7, 10, QChar(u'0'));
     song->attributes->durationInMillis = 201000;
     song->attributes->playParams.emplace();
@@ -86,6 +115,11 @@ apple::SongPtr songCardPageSong(const SongCardPageSong &def, int index) {
     }
     apple::Artwork artwork;
     artwork.bgColor = def.artwork;
+    // Square artwork, as the lists show it.
+    // (The type scale, and so the row's height, is the same in both themes.)
+    artwork.url = galleryArtwork(
+        def.artwork, core::theme::UiKitRolesB::songCardHeight(
+                         core::theme::AppTheme::light(), core::theme::UiKitRolesB::textScale()));
     song->attributes->artwork = artwork;
     return song;
 }
@@ -116,12 +150,13 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
         {"g6", "Harbour Lights", "Nora Vale", "Neon Harbour", 0, false, QColor(0x2B, 0x3A, 0x67)},
     };
     const auto label = [&](const QString &text) {
-        column->addWidget(new LirvaSectionLabel(ui, text, QMargins(4, 16, 0, 8), 10, page));
+        column->addWidget(new LirvaSectionLabel(ui, text, gallerySectionLabelMargins(),
+                                                core::theme::kit::settings.labelSize, page));
     };
     label(QStringLiteral("Playing and loved; disliked and explicit; rating loading; filtered out; "
                          "unavailable; repeated"));
     for (int index = 0; index < static_cast<int>(std::size(songs)); ++index) {
-        const apple::SongPtr song = songCardPageSong(songs[index], index);
+        const apple::SongPtr song = songCardPageSong(page, songs[index], index);
         if (index == 0) {
             cardHost->current = song;
         }
@@ -131,7 +166,8 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
     label(QStringLiteral("Swiped open; loading"));
     auto *open =
         new song::SongCard(ui, deps,
-                           songCardPageSong({"g7", "Open Water", "Ilse Marrow", "Cold Light", 0,
+                           songCardPageSong(page,
+                                            {"g7", "Open Water", "Ilse Marrow", "Cold Light", 0,
                                              false, QColor(0x4F, 0x8A, 0x7E)},
                                             7),
                            {}, page);
@@ -140,11 +176,11 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
     column->addWidget(new song::SongCard(ui, deps, nullptr, {}, page));
     label(QStringLiteral("Artist line: compact, greyed, large, on artwork with shadow"));
     auto *artists = new QHBoxLayout;
-    artists->setSpacing(24);
+    artists->setSpacing(core::theme::kit::page.inset);
     const auto artist = [&](core::ui::WidgetMode mode, bool disabled, bool shadow) {
         song::ArtistName::Params params{.disabled = disabled,
                                         .artistId = QStringLiteral("art-1"),
-                                        .name = QStringLiteral("Nora Vale"),
+                                        .name = songCardPageText(page, "Nora Vale"),
                                         .mode = mode,
                                         .shadow = shadow};
         if (mode == core::ui::WidgetMode::other) {
@@ -152,6 +188,18 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
             artwork.bgColor = QColor(0x2B, 0x3A, 0x67);
             artwork.textColor1 = QColor(0xF4, 0xE9, 0xD8);
             params.artwork = artwork;
+            // Its colours are the artwork's: it is shown over the artwork.
+            auto *backdrop = new QWidget(page);
+            backdrop->setAutoFillBackground(true);
+            QPalette palette = backdrop->palette();
+            palette.setColor(QPalette::Window, *artwork.bgColor);
+            backdrop->setPalette(palette);
+            auto *inside = new QHBoxLayout(backdrop);
+            const int pad = core::theme::kit::page.itemGap;
+            inside->setContentsMargins(pad, pad, pad, pad);
+            inside->addWidget(new song::ArtistName(ui, params, backdrop));
+            artists->addWidget(backdrop);
+            return;
         }
         artists->addWidget(new song::ArtistName(ui, params, page));
     };

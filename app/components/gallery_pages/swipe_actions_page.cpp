@@ -1,4 +1,5 @@
 #include "app/components/apple_interactive_surface.h"
+#include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
@@ -11,6 +12,8 @@ namespace lirva::app::components::gallery_pages {
 
 namespace {
 
+namespace kit = core::theme::kit;
+
 // A plain list row to slide: the title on the page's background.
 QWidget *swipePageRow(core::ui::UiContext ui, const QString &title, const QString &subtitle) {
     auto *row = new AppleInteractiveSurface(ui);
@@ -18,7 +21,8 @@ QWidget *swipePageRow(core::ui::UiContext ui, const QString &title, const QStrin
     row->setOnTap([] {});
     auto *text = new QWidget;
     auto *column = new QVBoxLayout(text);
-    column->setContentsMargins(16, 12, 16, 12);
+    column->setContentsMargins(kit::page.stackGap, kit::page.itemGap, kit::page.stackGap,
+                               kit::page.itemGap);
     column->setSpacing(4);
     const auto line = [&](const QString &value, const core::theme::TextStyle &style,
                           const QColor &color) {
@@ -39,17 +43,21 @@ QWidget *swipePageRow(core::ui::UiContext ui, const QString &title, const QStrin
 void swipePageAdd(QWidget *page, core::ui::UiContext ui, const QString &label, bool ratings,
                   SlidableWrapper::Pane open) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
-    column->addWidget(new LirvaSectionLabel(ui, label, QMargins(4, 16, 0, 8), 10, page));
-    SlidableHandlers handlers{.follow = [] {}, .unfollow = [] {}};
+    column->addWidget(new LirvaSectionLabel(ui, label, gallerySectionLabelMargins(),
+                                            core::theme::kit::settings.labelSize, page));
+    SlidableHandlers handlers{.like = {}, .dislike = {}, .follow = [] {}, .unfollow = [] {}};
     if (ratings) {
         handlers.like = [] {};
         handlers.dislike = [] {};
     }
     auto *row = new SlidableWrapper(
         ui,
-        swipePageRow(ui, ratings ? QStringLiteral("Midnight Avenue") : QStringLiteral("Nora Vale"),
-                     ratings ? QStringLiteral("Nora Vale · Neon Harbour")
-                             : QStringLiteral("Artist")),
+        swipePageRow(
+            ui,
+            ratings ? gallerySample(page, "Midnight Avenue", "جادة منتصف الليل")
+                    : gallerySample(page, "Nora Vale", "نورا فال"),
+            ratings ? gallerySample(page, "Nora Vale · Neon Harbour", "نورا فال · ميناء النيون")
+                    : gallerySample(page, "Artist", "فنان")),
         handlers, page);
     row->open(open);
     column->addWidget(row);

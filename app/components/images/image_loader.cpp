@@ -50,6 +50,30 @@ bool imageLoaderWriteFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
+// Named types for what the loading coroutine keeps across its waits: a type
+// local to this file or to the function would give its frame no linkage.
+namespace image_loader_detail {
+
+struct Decoded {
+    QImage image;
+    bool stored = false;
+};
+
+QImage readCached(const QString &path, int pixelEdge) {
+    return imageLoaderDecodeFile(path, pixelEdge);
+}
+
+Decoded decodeAndStore(const QByteArray &bytes, int pixelEdge, const QString &target) {
+    Decoded result;
+    result.image = decodeImageAtEdge(bytes, pixelEdge);
+    if (!result.image.isNull()) {
+        result.stored = imageLoaderWriteFile(target, bytes);
+    }
+    return result;
+}
+
+} // namespace image_loader_detail
+
 ImageLoader::ImageLoader(services::network::HttpClient &client, ImageCacheManager &disk,
                          utils::ImageCache &memory)
     : m_client(&client), m_disk(&disk), m_memory(&memory) {}
@@ -74,6 +98,10 @@ void ImageLoader::setShared(ImageLoader *loader) {
     imageLoaderOverride() = loader;
 }
 
+void ImageLoader::remember(const QString &url, int pixelEdge, const QImage &image) {
+    m_memory->insert(imageLoaderMemoryKey(url, pixelEdge), image);
+}
+
 QCoro::Task<QImage> ImageLoader::loadAsync(QString url, int pixelEdge) {
     const QString memoryKey = imageLoaderMemoryKey(url, pixelEdge);
     if (std::optional<QImage> cached = m_memory->find(memoryKey)) {
@@ -81,12 +109,10 @@ QCoro::Task<QImage> ImageLoader::loadAsync(QString url, int pixelEdge) {
     }
     if (const std::optional<QString> path = m_disk->freshFile(url)) {
         const QString filePath = *path;
-        // Named first: g++ 12 destroys a temporary with captures in a
+        // Started first: g++ 12 destroys a temporary with captures in a
         // co_await expression twice.
-        const auto readFile = [filePath, pixelEdge]() {
-            return imageLoaderDecodeFile(filePath, pixelEdge);
-        };
-        QFuture<QImage> reading = QtConcurrent::run(readFile);
+        QFuture<QImage> reading =
+            QtConcurrent::run(&image_loader_detail::readCached, filePath, pixelEdge);
         QImage fromDisk = co_await reading;
         if (!fromDisk.isNull()) {
             m_memory->insert(memoryKey, fromDisk);
@@ -110,20 +136,9 @@ QCoro::Task<QImage> ImageLoader::loadAsync(QString url, int pixelEdge) {
         throw ImageLoadError("Artwork download was empty or too large");
     }
     const QString target = m_disk->filePathFor(url);
-    struct Decoded {
-        QImage image;
-        bool stored = false;
-    };
-    const auto decodeAndStore = [bytes, pixelEdge, target]() {
-        Decoded result;
-        result.image = decodeImageAtEdge(bytes, pixelEdge);
-        if (!result.image.isNull()) {
-            result.stored = imageLoaderWriteFile(target, bytes);
-        }
-        return result;
-    };
-    QFuture<Decoded> decoding = QtConcurrent::run(decodeAndStore);
-    Decoded decoded = co_await decoding;
+    QFuture<image_loader_detail::Decoded> decoding =
+        QtConcurrent::run(&image_loader_detail::decodeAndStore, bytes, pixelEdge, target);
+    image_loader_detail::Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) {
         throw ImageLoadError("Artwork is not a picture");
     }

@@ -45,6 +45,10 @@ public:
     // ImageLoadError.
     [[nodiscard]] QCoro::Task<QImage> loadAsync(QString url, int pixelEdge);
 
+    // Keeps `image` as the picture of `url` at `pixelEdge`, as if it had been
+    // loaded: for pictures the app makes itself (the gallery's samples).
+    void remember(const QString &url, int pixelEdge, const QImage &image);
+
     [[nodiscard]] int networkFetches() const { return m_networkFetches; }
 
 private:

@@ -4,6 +4,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
 #include "app/core/ui/animation_clock.h"
+#include "app/core/ui/box_shadow.h"
 #include "app/core/ui/skeleton_base.h"
 #include "app/core/ui/ui_assets.h"
 #include "utils/spawn.h"
@@ -242,10 +243,13 @@ void MusicImage::paintPlaceholder(QPainter &painter, const QRectF &box) {
         paintPlaceHolderImage(painter, box, m_artwork, m_theme);
         return;
     }
-    if (m_localMark.isNull()) {
-        const int pixels = pixelEdge(m_width, effectivePixelRatio());
-        m_localMark =
-            UiAssets::decodeAt(QString::fromLatin1(UiAssets::kLoadingImage), QSize(pixels, pixels));
+    // Decoded for the device painted on, which a rendering into a pixmap of
+    // another ratio than the screen's may change.
+    const int loadingPixels =
+        pixelEdge(m_width, std::max(effectivePixelRatio(), core::ui::devicePixelScale(painter)));
+    if (m_localMark.isNull() || m_localMark.width() != loadingPixels) {
+        m_localMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kLoadingImage),
+                                         QSize(loadingPixels, loadingPixels));
     }
     if (m_localMark.isNull()) {
         paintMusicArtworkFallback(painter, box, m_theme);
@@ -255,10 +259,11 @@ void MusicImage::paintPlaceholder(QPainter &painter, const QRectF &box) {
 }
 
 void MusicImage::paintNoUrl(QPainter &painter, const QRectF &box) {
-    if (m_localMark.isNull()) {
-        const int pixels = pixelEdge(m_width, effectivePixelRatio());
-        m_localMark =
-            UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark), QSize(pixels, pixels));
+    const int markPixels =
+        pixelEdge(m_width, std::max(effectivePixelRatio(), core::ui::devicePixelScale(painter)));
+    if (m_localMark.isNull() || m_localMark.width() != markPixels) {
+        m_localMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark),
+                                         QSize(markPixels, markPixels));
     }
     if (m_localMark.isNull()) {
         paintMusicArtworkFallback(painter, box, m_theme);
@@ -279,7 +284,7 @@ void paintPlaceHolderImage(QPainter &painter, const QRectF &box,
                          artwork->bgColor.value_or(UiKitRolesB::placeholderFill(theme.theme())));
         return;
     }
-    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = core::ui::devicePixelScale(painter);
     const QImage loading =
         UiAssets::decodeAt(QString::fromLatin1(UiAssets::kLoadingImage),
                            QSize(qFloor(box.width() * dpr), qFloor(box.height() * dpr)));

@@ -1,5 +1,9 @@
 #include "app/core/theme/app_theme.h"
 
+#include "app/core/theme/contrast.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
+
 #include <QtGui/QFontDatabase>
 
 namespace lirva::app::core::theme {
@@ -19,7 +23,44 @@ AppTheme build(Brightness brightness) {
     theme.scaffoldBackground = theme.colors.surface;
     theme.divider = theme.colors.outlineVariant;
     theme.hint = theme.colors.onSurfaceVariant;
-    theme.disabled = withAlpha(theme.colors.onSurface, 0.38);
+    const ColorScheme &c = theme.colors;
+    const bool dark = brightness == Brightness::dark;
+    const UiKitColors &kitColors = UiKitColors::of(brightness);
+    // The tones the kit's parts ask for, raised where they would not read:
+    // each list holds the surfaces the tone is drawn on.
+    theme.disabled =
+        readableOn(withAlpha(c.onSurface, 0.38), {c.surface, c.surfaceContainerLow}, kTextContrast);
+    theme.placeholder = readableOn(withAlpha(c.onSurface, kit::input.hintOpacity),
+                                   {c.surfaceContainer}, kTextContrast);
+    theme.sectionLabel =
+        readableOn(withAlpha(c.onSurfaceVariant, kit::settings.labelOpacity),
+                   {c.surface, c.surfaceContainerLow, kitColors.groupedBackground}, kTextContrast);
+    const QColor track = blendOver(
+        withAlpha(c.onSurface, dark ? kit::segmented.trackFillDark : kit::segmented.trackFillLight),
+        c.surfaceContainerHigh);
+    theme.idleLabel = readableOn(withAlpha(c.onSurfaceVariant, kit::segmented.idleForeground),
+                                 {track}, kTextContrast);
+    const QColor tint = withAlpha(c.primary, 0.12);
+    theme.primaryText = readableOn(
+        c.primary, {blendOver(tint, c.surface), blendOver(tint, c.surfaceContainerLow), c.surface},
+        kTextContrast);
+    theme.focusRing = readableOn(kitColors.brand,
+                                 {c.surface, c.surfaceContainerLow, c.surfaceContainer,
+                                  c.surfaceContainerHighest, track, kitColors.groupedBackground},
+                                 kGraphicContrast);
+    // The off track must stand out from its card (its white knob then
+    // stands out from the track as well): the scheme's outline, a neutral
+    // grey that no one takes for the on state's colour.
+    theme.switchTrack = readableOn(c.outline, {kitColors.groupedBackground}, kGraphicContrast);
+    theme.scrollThumb =
+        readableOn(withAlpha(c.onSurface, kit::scrollBar.thumbOpacity),
+                   {c.surface, c.surfaceContainerLow, c.surfaceContainer}, kGraphicContrast);
+    // The bar floats over the page: a raised container, never the page's
+    // own colour. The pane of the undoing swipe actions is dark in both
+    // themes: ink in the light one, the highest container in the dark one
+    // (ink there would be near-white and shout).
+    theme.snackBar = c.surfaceContainerHighest;
+    theme.destructivePane = dark ? c.surfaceContainerHighest : c.onSurface;
     theme.fontFamily = appFontFamily();
     return theme;
 }
@@ -37,6 +78,14 @@ QString appFontFamily() {
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }();
     return family;
+}
+
+bool appFontInstalled() {
+    return QFontDatabase::families().contains(QStringLiteral("Inter"));
+}
+
+QColor AppTheme::accentOn(const QColor &color, const QColor &background, bool text) {
+    return readableOn(color, {background}, text ? kTextContrast : kGraphicContrast);
 }
 
 const AppTheme &AppTheme::light() {

@@ -12,11 +12,12 @@ QColor hex(const char *text) {
 
 // The brand pink leads both schemes; violet and blue are the secondary and
 // tertiary accents. The error roles are the standard tonal ones, which do
-// not follow the brand colour.
+// not follow the brand colour. Text on the pink is ink, not white: white
+// reads at only 3.1:1 on it.
 ColorScheme ColorScheme::light() {
     ColorScheme s;
     s.primary = hex("#FF4D8D");
-    s.onPrimary = hex("#FFFFFF");
+    s.onPrimary = hex("#070912");
     s.primaryContainer = hex("#FFD9E7");
     s.onPrimaryContainer = hex("#3C071C");
     s.secondary = hex("#7852D9");
@@ -52,7 +53,7 @@ ColorScheme ColorScheme::light() {
 ColorScheme ColorScheme::dark() {
     ColorScheme s;
     s.primary = hex("#FF4D8D");
-    s.onPrimary = hex("#FFFFFF");
+    s.onPrimary = hex("#070912");
     s.primaryContainer = hex("#54172F");
     s.onPrimaryContainer = hex("#FFD9E7");
     s.secondary = hex("#A56BFF");

@@ -72,10 +72,6 @@ struct SideNavigationStyle {
     // Section labels.
     int labelSize = 10;
     int labelStart = 24, labelEnd = 16, labelTop = 5, labelBottom = 6;
-    // The list's scroll bar.
-    int scrollBar = 6;
-    double scrollBarInset = 1;
-    double scrollBarOpacity = 0.22;
     // Light theme: accents mixed this far towards the ink of the light theme.
     double lightMix = 0.16;
 };
@@ -96,7 +92,10 @@ struct DrawerStyle {
     int dividerSide = 24, dividerTop = 12, dividerBottom = 8;
     double dividerOpacity = 0.72; // outline variant
     int footerInset = 16;
-    double footerOpacity = 0.2;
+    // On-surface: enough for the wordmark to read (4.5:1) on the drawer's
+    // backdrop in both themes, also where a dark or light page shows
+    // through it.
+    double footerOpacity = 0.64;
     double footerLetterSpacing = 2;
     // The entries.
     int highlightTile = 38, tile = 34;

@@ -5,6 +5,8 @@
 
 #include <QtCore/QScopeGuard>
 
+#include <functional>
+
 namespace lirva::app::core::theme {
 
 ThemeBloc::ThemeBloc(ThemeRepository &repository, services::reporting::AnalyticService &analytics)
@@ -27,7 +29,9 @@ QCoro::Task<void> LoadThemeEvent::applyAsync(ThemeBloc &bloc, bloc::Emitter<Them
     std::optional<utils::SharedCompletion<bool>> handled = handled_;
     // Also when reading fails or the bloc closes meanwhile: start-up must
     // not wait for a state that never comes.
-    const auto done = qScopeGuard([handled]() mutable {
+    // A named function type: a lambda's own type would make the coroutine
+    // frame's type local to this file.
+    const QScopeGuard<std::function<void()>> done([handled]() mutable {
         if (handled) {
             handled->complete(true);
         }

@@ -1,5 +1,8 @@
 #include "app/core/theme/ui_kit_colors.h"
 
+#include "app/core/theme/color_scheme.h"
+#include "app/core/theme/contrast.h"
+
 #include <algorithm>
 
 namespace lirva::app::core::theme {
@@ -7,15 +10,22 @@ namespace lirva::app::core::theme {
 namespace {
 
 UiKitColors uiKitColorsFor(bool dark) {
+    const ColorScheme scheme = dark ? ColorScheme::dark() : ColorScheme::light();
     UiKitColors c;
     c.brand = QColor(0xFF, 0x4D, 0x8D);
     c.accentBlue = QColor(0x5B, 0x7C, 0xFF);
     c.accentViolet = QColor(0xA5, 0x6B, 0xFF);
-    c.groupedBackground = dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
+    // A raised container of the app's own tones: on the navy page of the
+    // dark theme a neutral grey card would look foreign.
+    c.groupedBackground = dark ? scheme.surfaceContainerHigh : scheme.surfaceContainerLowest;
     c.separator = dark ? QColor(0x54, 0x54, 0x58, 0x99) : QColor(0x3C, 0x3C, 0x43, 0x4A);
-    c.tertiaryLabel = dark ? QColor(0xEB, 0xEB, 0xF5, 0x4D) : QColor(0x3C, 0x3C, 0x43, 0x4D);
+    // A chevron says the row opens something: a glyph that must read (3:1).
+    c.tertiaryLabel =
+        readableOn(dark ? QColor(0xEB, 0xEB, 0xF5, 0x4D) : QColor(0x3C, 0x3C, 0x43, 0x4D),
+                   {c.groupedBackground}, kGraphicContrast);
     c.black = QColor(0, 0, 0);
     c.white = QColor(0xFF, 0xFF, 0xFF);
+    c.ink = scheme.onPrimary;
     return c;
 }
 

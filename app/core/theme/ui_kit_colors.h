@@ -24,6 +24,9 @@ struct UiKitColors {
     // Shadow and on-picture tones.
     QColor black;
     QColor white;
+    // Text and glyphs on the bright accent fills: the darkest tone of the
+    // app, which reads on every accent.
+    QColor ink;
 
     [[nodiscard]] static const UiKitColors &of(services::settings::Brightness brightness);
 };

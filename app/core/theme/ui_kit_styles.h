@@ -5,10 +5,26 @@
 // colour roles; they hold no numbers of their own.
 namespace lirva::app::core::theme::kit {
 
+// Where a page's content starts and how its parts are spaced: one inset
+// for every page and one gap per context, so that edges line up from page
+// to page. Components that bring an inset of their own keep it.
+struct PageStyle {
+    int inset = 24;      // the start and end edge of a page's content
+    int top = 16;        // above the first section
+    int bottom = 24;     // below the last
+    int sectionGap = 16; // above a section's label
+    int labelGap = 8;    // from a section's label to its content
+    int itemGap = 12;    // between the samples of a row
+    int stackGap = 16;   // between samples stacked in a column
+};
+inline constexpr PageStyle page{};
+
 struct SurfaceStyle {
     int durationMs = 140; // fill and border changes
-    double focusRingWidth = 1.5;
-    double focusRingOpacity = 0.82;
+    // Every control that takes the keyboard focus shows it with a ring of
+    // this width in the theme's focus colour (3:1 against what is around).
+    double focusRingWidth = 2;
+    double borderWidth = 1.5;    // an idle border
     double hoverOpacity = 0.055; // default hover fill: on-surface
     double pressOpacity = 0.05;  // press highlight: brand
     double splashOpacity = 0.08;
@@ -39,6 +55,7 @@ struct SegmentedStyle {
     double selectionRadius = 11;
     int glyph = 17;
     int gap = 6;
+    int trailingGap = 4; // before a tab's count
     int labelPadding = 12;
     int iconPadding = 8;
     int durationMs = 190;
@@ -62,15 +79,23 @@ struct InputStyle {
     double radius = 18;
     int padding = 16;
     double border = 1;
-    double focusedBorder = 1.5;
-    double focusedOpacity = 0.72; // brand
-    double hintOpacity = 0.42;    // on-surface
+    // A focused field has the kit's focus ring as its border.
+    double focusedBorder = 2;
+    double hintOpacity = 0.42; // on-surface, raised where it would not read
     int suffixGlyph = 16;
     int suffixGap = 4;
     int minSuffixHeight = 44;
     int suffixButton = 32;
 };
 inline constexpr InputStyle input{};
+
+// The kit's text buttons (filled and outlined pills).
+struct ButtonStyle {
+    int height = 44;
+    int padding = 20;
+    double hoverVeil = 0.08; // the label's colour over the fill
+};
+inline constexpr ButtonStyle button{};
 
 struct SearchStyle {
     int height = 48;
@@ -138,6 +163,7 @@ inline constexpr PanelStyle panel{};
 struct SettingsStyle {
     int labelStart = 12, labelBottom = 6;
     int labelSize = 10;
+    // On-surface-variant at this opacity, raised where it would not read.
     double labelLetterSpacing = 1.25, labelOpacity = 0.62;
     double cardRadius = 18;
     double cardTintLight = 0.01, cardTintDark = 0.018;
@@ -166,6 +192,15 @@ struct SnackBarStyle {
     int shadowBlur = 24;
 };
 inline constexpr SnackBarStyle snackBar{};
+
+// The thin overlay scroll bar of every scrolling view.
+struct ScrollBarStyle {
+    int width = 6;
+    double inset = 1;
+    double minimumThumb = 24;
+    double thumbOpacity = 0.22; // on-surface, raised where it would not show
+};
+inline constexpr ScrollBarStyle scrollBar{};
 
 struct ModalStyle {
     int sheetBelow = 600;

@@ -47,9 +47,12 @@ struct SongMarkStyle {
     int explicitInset = 2;
     double radius = 12;
     double ratingBorder = 2;
-    // The rating mark's button at the end of a row.
-    int favoriteGlyph = 20;
-    int favoriteBox = 36;
+    // Every mark at the end of a song row (rating, loading, skipped,
+    // unavailable) is one size and sits centred in one slot, so that marks
+    // of any kind line up: the mark with the loading gap on either side.
+    // The rating mark's button is the whole slot.
+    int slotWidth = 40;
+    int slotHeight = 36;
 };
 inline constexpr SongMarkStyle songMark{};
 

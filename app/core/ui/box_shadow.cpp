@@ -1,6 +1,7 @@
 #include "app/core/ui/box_shadow.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmapCache>
@@ -91,6 +92,22 @@ void blurImage(QImage &image, qreal sigma) {
     blurChannels(image, r, {0, 8, 16, 24});
 }
 
+qreal devicePixelScale(const QPainter &painter) {
+    // The device transform holds both the target's pixel ratio and any
+    // scale the painter was given; the widget a painter was opened on may
+    // be redirected into a device of another ratio.
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    if (scale > 0 && std::isfinite(scale)) {
+        return std::clamp(scale, 0.25, 8.0);
+    }
+    const QPaintEngine *engine = painter.paintEngine();
+    if (engine != nullptr && engine->paintDevice() != nullptr) {
+        return engine->paintDevice()->devicePixelRatioF();
+    }
+    return 1.0;
+}
+
 void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow) {
     if (shadow.color.alpha() == 0) {
         return;
@@ -100,7 +117,7 @@ void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const 
     if (shape.width() <= 0 || shape.height() <= 0) {
         return;
     }
-    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = devicePixelScale(painter);
     const int margin = static_cast<int>(std::ceil(shadow.blur));
     const QSize logical(static_cast<int>(std::ceil(shape.width())) + 2 * margin,
                         static_cast<int>(std::ceil(shape.height())) + 2 * margin);

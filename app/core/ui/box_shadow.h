@@ -22,6 +22,12 @@ struct BoxShadow {
     friend bool operator==(const BoxShadow &, const BoxShadow &) = default;
 };
 
+// How many device pixels one logical pixel of `painter` covers: the pixel
+// ratio of the device actually painted on (a widget rendered into a 2x
+// pixmap reports 1 itself) times the painter's own scale. Cached rasters
+// are made at this ratio so they land one pixel on one pixel.
+[[nodiscard]] qreal devicePixelScale(const QPainter &painter);
+
 // Paints `shadow` under the rounded rectangle `rect`. The blurred shape is
 // cached by size, radius, blur and device pixel ratio, so repaints only
 // draw a pixmap.

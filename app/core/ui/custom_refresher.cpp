@@ -3,6 +3,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
 #include "app/core/ui/motion.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
@@ -73,6 +74,7 @@ CustomRefresher::CustomRefresher(UiContext ui, QAbstractScrollArea *child, Actio
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     child->viewport()->installEventFilter(this);
+    OverlayScrollBar::install(ui.theme, child);
     m_header = new Indicator(ui, this);
     m_header->setObjectName(QStringLiteral("refresh_indicator"));
     if (m_loadMore) {

@@ -9,6 +9,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QPixmapCache>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lirva::app::core::ui {
@@ -21,12 +22,12 @@ QColor shadowListsAlpha(QColor color, qreal alpha) {
 }
 
 // The blurred shape of `path` (in its own coordinates), as a coloured pixmap
-// whose top-left sits at `origin`.
+// that covers `area` (the shape's bounds and the shadow's reach).
 QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qreal dpr,
-                           QPointF &origin) {
+                           QRectF &area) {
     const qreal margin = shadow.blur + shadow.spread;
     const QRectF bounds = path.boundingRect().adjusted(-margin, -margin, margin, margin);
-    origin = bounds.topLeft();
+    area = bounds;
     size_t shapeHash = 0;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element element = path.elementAt(i);
@@ -60,8 +61,11 @@ QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qr
             shadow.spread > 0 ? path.united(stroker.createStroke(path)) : path;
         p.fillPath(grown, Qt::black);
     }
-    // The kit's one blur: three box passes of a third of the given radius.
-    blurAlpha(alpha, 3 * qMax(0, qRound(shadow.blur * scale / 3.0)));
+    // A shadow's blur radius is a Gaussian of deviation 0.57735 × radius +
+    // 0.5, as the designs are drawn; three box passes of radius r come
+    // within a few per cent of a Gaussian of deviation r.
+    const qreal sigma = shadow.blur > 0 ? 0.57735 * shadow.blur + 0.5 : 0;
+    blurAlpha(alpha, 3 * qMax(0, qRound(sigma * scale)));
     QImage coloured(size, QImage::Format_ARGB32_Premultiplied);
     coloured.fill(Qt::transparent);
     {
@@ -70,8 +74,10 @@ QPixmap shadowListsBlurred(const QPainterPath &path, const BoxShadow &shadow, qr
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(coloured.rect(), shadow.color);
     }
+    // Its ratio stays 1: it is drawn into `area` explicitly, since a pixmap
+    // of a ratio below 1 (a blur made at a quarter of the size) is placed
+    // and scaled wrongly by the painter.
     pixmap = QPixmap::fromImage(coloured);
-    pixmap.setDevicePixelRatio(scale);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
@@ -107,12 +113,97 @@ std::vector<BoxShadow> Constants::iconShadow(std::optional<QColor> color) {
 
 void paintPathShadows(QPainter &painter, const QPainterPath &path,
                       const std::vector<BoxShadow> &shadows) {
-    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = devicePixelScale(painter);
+    painter.save();
+    // A blur made at a reduced size is stretched smoothly, not in blocks.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const BoxShadow &shadow : shadows) {
-        QPointF origin;
-        const QPixmap pixmap = shadowListsBlurred(path, shadow, dpr, origin);
-        painter.drawPixmap(origin + shadow.offset, pixmap);
+        QRectF area;
+        const QPixmap pixmap = shadowListsBlurred(path, shadow, dpr, area);
+        painter.drawPixmap(area.translated(shadow.offset), pixmap, QRectF(pixmap.rect()));
     }
+    painter.restore();
+}
+
+ShadowBoxHalo::ShadowBoxHalo(QWidget *target, qreal radius, std::vector<BoxShadow> shadows)
+    : QWidget(target->parentWidget())
+    , target_(target)
+    , radius_(radius)
+    , shadows_(std::move(shadows)) {
+    setObjectName(QStringLiteral("shadow_box_halo"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    target->installEventFilter(this);
+    // Gone with the view.
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    follow();
+}
+
+QRectF ShadowBoxHalo::targetRect() const {
+    if (!target_) {
+        return {};
+    }
+    return QRectF(QRect(target_->pos() - pos(), target_->size()));
+}
+
+bool ShadowBoxHalo::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == target_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShadowBoxHalo::follow() {
+    if (!target_) {
+        return;
+    }
+    if (parentWidget() != target_->parentWidget()) {
+        setParent(target_->parentWidget());
+    }
+    if (parentWidget() == nullptr) {
+        hide();
+        return;
+    }
+    qreal reach = 0;
+    for (const BoxShadow &shadow : shadows_) {
+        reach =
+            std::max(reach, shadow.blur + shadow.spread +
+                                std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y())));
+    }
+    const int margin = qCeil(reach);
+    setGeometry(target_->geometry().adjusted(-margin, -margin, margin, margin));
+    setVisible(target_->isVisibleTo(parentWidget()));
+    stackUnder(target_);
+    update();
+}
+
+void ShadowBoxHalo::setParentCornerRadius(qreal radius) {
+    parentRadius_ = radius;
+    update();
+}
+
+void ShadowBoxHalo::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    if (parentRadius_ > 0 && parentWidget() != nullptr) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(parentWidget()->rect()).translated(-QPointF(pos())),
+                             parentRadius_, parentRadius_);
+        painter.setClipPath(shape);
+    }
+    paintBoxShadows(painter, targetRect(), radius_, shadows_);
 }
 
 void paintBoxShadows(QPainter &painter, const QRectF &rect, qreal radius,

@@ -2,7 +2,9 @@
 
 #include "app/core/ui/box_shadow.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QColor>
+#include <QtWidgets/QWidget>
 
 #include <optional>
 #include <vector>
@@ -34,5 +36,33 @@ void paintBoxShadows(QPainter &painter, const QRectF &rect, qreal radius,
 // path's bounds and the shadow.
 void paintPathShadows(QPainter &painter, const QPainterPath &path,
                       const std::vector<BoxShadow> &shadows);
+
+// The box shadows of a view, painted where a box shadow lies: under the
+// view and around it, on the view's parent (a widget cannot paint outside
+// itself, and a soft shadow cut at the view's own edges is a hard box).
+// It follows the view's geometry, visibility and parent, and sits just
+// below it; it takes no input and is hidden from accessibility.
+class ShadowBoxHalo final : public QWidget {
+public:
+    ShadowBoxHalo(QWidget *target, qreal radius, std::vector<BoxShadow> shadows);
+
+    // The view's rectangle in the halo's coordinates.
+    [[nodiscard]] QRectF targetRect() const;
+    // The corner radius of the parent's own shape (artwork is rounded): the
+    // shadow stays inside it.
+    void setParentCornerRadius(qreal radius);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+
+    QPointer<QWidget> target_;
+    qreal radius_;
+    qreal parentRadius_ = 0;
+    std::vector<BoxShadow> shadows_;
+};
 
 } // namespace lirva::app::core::ui

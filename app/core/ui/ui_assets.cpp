@@ -1,5 +1,7 @@
 #include "app/core/ui/ui_assets.h"
 
+#include "app/core/ui/box_shadow.h"
+
 #include <QtCore/QCache>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
@@ -71,7 +73,7 @@ void paintBrandMark(QPainter &painter, const QRectF &box, const QColor &color) {
     const qreal edge = 0.6 * qMin(box.width(), box.height());
     const QRectF target(box.center().x() - edge / 2, box.center().y() - edge / 2, edge, edge);
     // Drawn as a silhouette in the requested colour.
-    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = devicePixelScale(painter);
     QImage mask(qCeil(edge * dpr), qCeil(edge * dpr), QImage::Format_ARGB32_Premultiplied);
     mask.setDevicePixelRatio(dpr);
     mask.fill(Qt::transparent);

@@ -62,7 +62,8 @@ DecoratedTextStyle XTheme::songArtistTextStyle(const apple::Artwork *artwork, bo
     if (secondary) {
         theme::TextStyle style = theme_.text.titleLarge;
         style.weight = QFont::Medium;
-        return {style, theme_.colors.primary, {}};
+        // The brand colour as text: a deeper tone where it would not read.
+        return {style, theme_.primaryText, {}};
     }
     DecoratedTextStyle s{theme_.text.titleLarge, theme_.colors.onSurface, defaultShadow()};
     if (artwork != nullptr && artwork->textColor1) {

@@ -3,11 +3,14 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/input_search.h"
+#include "app/components/kit_button.h"
+#include "app/components/link_action_field.h"
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>
@@ -340,6 +343,53 @@ TEST_F(ComponentsBehaviourTest, BlankPanelMessageIsNotDrawn) {
     EXPECT_EQ(blank.messageLabel(), nullptr);
     ModernStatePanel full(ui, Glyph::info, QStringLiteral("Title"), QStringLiteral("Text"));
     EXPECT_NE(full.messageLabel(), nullptr);
+}
+
+TEST_F(ComponentsBehaviourTest, ErrorStateOffersARetryOnlyWhenTheViewCanTryAgain) {
+    int retries = 0;
+    const std::unique_ptr<ModernStatePanel> withRetry(
+        errorStatePanel(ui, QStringLiteral("Could not load"), [&retries] { ++retries; }));
+    auto *retry = withRetry->findChild<KitButton *>(QStringLiteral("error_retry_button"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->label(), QStringLiteral("Please try again"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(retries, 1);
+    const std::unique_ptr<ModernStatePanel> without(
+        errorStatePanel(ui, QStringLiteral("Could not load"), {}));
+    EXPECT_EQ(without->findChild<KitButton *>(), nullptr);
+}
+
+// Every control that takes the keyboard shows it, also while its window is
+// not the active one (a field keeps its ring after the window loses focus).
+TEST_F(ComponentsBehaviourTest, EveryFocusableControlShowsAFocusRing) {
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+
+    InputSearch search(ui, {.hint = QStringLiteral("Search")});
+    EXPECT_FALSE(search.input()->isFocusRingShown());
+    QCoreApplication::sendEvent(search.input()->field(), &in);
+    EXPECT_TRUE(search.input()->isFocusRingShown());
+    QCoreApplication::sendEvent(search.input()->field(), &out);
+    EXPECT_FALSE(search.input()->isFocusRingShown());
+
+    LirvaSwitch toggle(ui, false, [](bool) {});
+    QCoreApplication::sendEvent(&toggle, &in);
+    EXPECT_TRUE(toggle.isFocusRingShown());
+
+    KitButton button(ui, QStringLiteral("Go"), KitButton::Kind::filled, [] {});
+    QCoreApplication::sendEvent(&button, &in);
+    scheduler.advance(140);
+    EXPECT_TRUE(button.isFocusRingShown());
+
+    LinkActionButton link(ui, QStringLiteral("Open"), Glyph::link);
+    link.setHandler([] {});
+    QCoreApplication::sendEvent(&link, &in);
+    EXPECT_TRUE(link.isFocusRingShown());
+
+    // The ring is 2 px in the theme's focus colour, which reads at 3:1
+    // against the page.
+    EXPECT_EQ(core::theme::kit::surface.focusRingWidth, 2);
+    EXPECT_EQ(theme.theme().focusRing.rgba(), QColor(0xF9, 0x00, 0x5A).rgba());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
 #include "app/core/theme/custom_theme.h"
+#include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QFontInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
@@ -12,15 +14,41 @@
 namespace lirva::app::components::gallery {
 namespace {
 
-// Renders every page in both themes at the four widths and two device pixel
-// ratios, and saves each as a PNG to look at.
-TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
+QDir galleryShotDir() {
     QString root = qEnvironmentVariable("LIRVA_TEST_OUTPUT");
     if (root.isEmpty()) {
         root = QDir::current().absoluteFilePath(QStringLiteral("test-output"));
     }
     QDir dir(root);
-    ASSERT_TRUE(dir.mkpath(QStringLiteral("screenshots/gallery")));
+    dir.mkpath(QStringLiteral("screenshots/gallery"));
+    return dir;
+}
+
+// The view rendered into a pixmap of `ratio` device pixels per pixel.
+QPixmap galleryShot(QWidget &view, int ratio) {
+    QPixmap pixmap(view.size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    view.render(&pixmap);
+    return pixmap;
+}
+
+QString galleryThemeName(core::theme::Brightness brightness) {
+    return brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+                                                       : QStringLiteral("light");
+}
+
+// Every shot is in the app's typeface: without Inter installed the pages
+// would be pictured in a fallback face, so the test stops instead.
+void expectAppTypeface(const QWidget &view) {
+    ASSERT_TRUE(test::appTypefaceInstalled()) << "Inter is not installed: run scripts/bootstrap";
+    EXPECT_EQ(QFontInfo(view.font()).family(), QStringLiteral("Inter"));
+}
+
+// Renders every page in both themes at the four widths and two device pixel
+// ratios, and saves each as a PNG to look at.
+TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
+    const QDir dir = galleryShotDir();
     int saved = 0;
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         core::theme::CustomTheme theme(brightness);
@@ -29,22 +57,18 @@ TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
         for (std::size_t page = 0; page < galleryPages().size(); ++page) {
             for (const int width : {599, 600, 1023, 1024}) {
                 GalleryPageView view(ui, static_cast<int>(page));
+                expectAppTypeface(view);
                 view.resize(width, std::max(view.sizeHint().height(), 400));
                 view.show();
                 // Entry animations run to their end on the virtual clock.
                 scheduler.advance(1000);
                 for (const int ratio : {1, 2}) {
-                    QPixmap pixmap(view.size() * ratio);
-                    pixmap.setDevicePixelRatio(ratio);
-                    pixmap.fill(Qt::transparent);
-                    view.render(&pixmap);
-                    const QString name = QStringLiteral("screenshots/gallery/%1_%2_%3_x%4.png")
-                                             .arg(galleryPages()[page].name,
-                                                  brightness == core::theme::Brightness::dark
-                                                      ? QStringLiteral("dark")
-                                                      : QStringLiteral("light"))
-                                             .arg(width)
-                                             .arg(ratio);
+                    const QPixmap pixmap = galleryShot(view, ratio);
+                    const QString name =
+                        QStringLiteral("screenshots/gallery/%1_%2_%3_x%4.png")
+                            .arg(galleryPages()[page].name, galleryThemeName(brightness))
+                            .arg(width)
+                            .arg(ratio);
                     ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG"))
                         << name.toStdString();
                     ASSERT_EQ(pixmap.width(), width * ratio);
@@ -56,16 +80,13 @@ TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
     EXPECT_EQ(saved, static_cast<int>(galleryPages().size()) * 2 * 4 * 2);
 }
 
-// The pages whose rows read in a direction, mirrored for right-to-left
-// languages.
+// The pages whose rows read in a direction, built right to left with
+// Arabic samples, as the app shows them to its Arabic readers.
 TEST(GalleryScreenshotTest, RendersTheDirectionalPagesRightToLeft) {
-    QString root = qEnvironmentVariable("LIRVA_TEST_OUTPUT");
-    if (root.isEmpty()) {
-        root = QDir::current().absoluteFilePath(QStringLiteral("test-output"));
-    }
-    QDir dir(root);
-    ASSERT_TRUE(dir.mkpath(QStringLiteral("screenshots/gallery")));
-    const QStringList mirrored = {QStringLiteral("inputs"), QStringLiteral("cards"),
+    const QDir dir = galleryShotDir();
+    const QStringList mirrored = {QStringLiteral("surfaces"), QStringLiteral("inputs"),
+                                  QStringLiteral("tabs"),     QStringLiteral("panels"),
+                                  QStringLiteral("settings"), QStringLiteral("cards"),
                                   QStringLiteral("grid")};
     int saved = 0;
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
@@ -77,23 +98,18 @@ TEST(GalleryScreenshotTest, RendersTheDirectionalPagesRightToLeft) {
                 continue;
             }
             for (const int width : {600, 1024}) {
-                GalleryPageView view(ui, static_cast<int>(page));
-                view.setLayoutDirection(Qt::RightToLeft);
+                GalleryPageView view(ui, static_cast<int>(page), Qt::RightToLeft);
+                expectAppTypeface(view);
                 view.resize(width, std::max(view.sizeHint().height(), 400));
                 view.show();
                 scheduler.advance(1000);
                 for (const int ratio : {1, 2}) {
-                    QPixmap pixmap(view.size() * ratio);
-                    pixmap.setDevicePixelRatio(ratio);
-                    pixmap.fill(Qt::transparent);
-                    view.render(&pixmap);
-                    const QString name = QStringLiteral("screenshots/gallery/%1_rtl_%2_%3_x%4.png")
-                                             .arg(galleryPages()[page].name,
-                                                  brightness == core::theme::Brightness::dark
-                                                      ? QStringLiteral("dark")
-                                                      : QStringLiteral("light"))
-                                             .arg(width)
-                                             .arg(ratio);
+                    const QPixmap pixmap = galleryShot(view, ratio);
+                    const QString name =
+                        QStringLiteral("screenshots/gallery/%1_rtl_%2_%3_x%4.png")
+                            .arg(galleryPages()[page].name, galleryThemeName(brightness))
+                            .arg(width)
+                            .arg(ratio);
                     ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG"))
                         << name.toStdString();
                     ++saved;
@@ -101,7 +117,7 @@ TEST(GalleryScreenshotTest, RendersTheDirectionalPagesRightToLeft) {
             }
         }
     }
-    EXPECT_EQ(saved, 3 * 2 * 2 * 2);
+    EXPECT_EQ(saved, 7 * 2 * 2 * 2);
 }
 
 } // namespace

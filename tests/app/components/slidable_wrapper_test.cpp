@@ -21,7 +21,9 @@ protected:
         auto *row = new AppleInteractiveSurface(ui);
         row->setOnTap([this] { ++taps; });
         row->setOnDoubleTap([this] { ++doubleTaps; });
-        SlidableHandlers handlers{.follow = [this] { calls << QStringLiteral("follow"); },
+        SlidableHandlers handlers{.like = {},
+                                  .dislike = {},
+                                  .follow = [this] { calls << QStringLiteral("follow"); },
                                   .unfollow = [this] { calls << QStringLiteral("unfollow"); }};
         if (ratings) {
             handlers.like = [this] { calls << QStringLiteral("like"); };
@@ -239,9 +241,23 @@ TEST_F(SlidableWrapperTest, ActionColoursAndLabelsFollowTheirKind) {
         EXPECT_EQ(action->color(), c.color) << c.key;
         EXPECT_EQ(action->currentFill(), c.color) << c.key;
     }
-    // Light theme: white on the accent and on the dark on-surface.
-    EXPECT_EQ(find<BaseSlideAction>("slide_action_like")->foreground(), QColor(Qt::white));
+    // Light theme: ink on the accent (white reads at only 3.1:1 there) and
+    // white on the dark on-surface.
+    EXPECT_EQ(find<BaseSlideAction>("slide_action_like")->foreground(), QColor(0x07, 0x09, 0x12));
     EXPECT_EQ(find<BaseSlideAction>("slide_action_dislike")->foreground(), QColor(Qt::white));
+}
+
+TEST_F(SlidableWrapperTest, DarkThemeUndoingPanesAreARaisedContainerNotNearWhite) {
+    theme.setBrightness(core::theme::Brightness::dark);
+    build();
+    for (const char *key : {"slide_action_unfollow", "slide_action_dislike"}) {
+        const auto *action = find<BaseSlideAction>(key);
+        ASSERT_NE(action, nullptr) << key;
+        // The dark scheme's highest surface container, with white content.
+        EXPECT_EQ(action->color(), QColor(0x20, 0x26, 0x3A)) << key;
+        EXPECT_EQ(action->foreground(), QColor(Qt::white)) << key;
+    }
+    EXPECT_EQ(find<BaseSlideAction>("slide_action_like")->foreground(), QColor(0x07, 0x09, 0x12));
 }
 
 TEST_F(SlidableWrapperTest, TouchDragSlidesTheRowLikeTheMouse) {

@@ -32,8 +32,7 @@ TEST(UiKitCScreenshotTest, SongCardSwipeAndPlayButtonsInBothThemesAndDirections)
             }
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {600, 1024}) {
-                    GalleryPageView view(ui, static_cast<int>(page));
-                    view.setLayoutDirection(direction);
+                    GalleryPageView view(ui, static_cast<int>(page), direction);
                     view.resize(width, std::max(view.sizeHint().height(), 400));
                     view.show();
                     // Snaps and morphs run to their end on the virtual clock.

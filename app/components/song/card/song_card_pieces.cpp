@@ -59,18 +59,25 @@ private:
     QColor color_;
 };
 
-// The small beating heart and the gap after it.
-QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *parent) {
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
+// The trailing slot of a song row with `mark` centred in it.
+QWidget *songPiecesSlot(QWidget *mark, QWidget *parent) {
+    auto *slot = new QWidget(parent);
+    slot->setFixedSize(kit::songMark.slotWidth, kit::songMark.slotHeight);
+    auto *row = new QHBoxLayout(slot);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *heart = new skeletons::LoadingHeart(kit::songMark.mark, theme.theme().hint, box);
+    mark->setParent(slot);
+    row->addWidget(mark, 0, Qt::AlignCenter);
+    return slot;
+}
+
+// The small beating heart, in its slot: the slot keeps the loading gap
+// after it.
+QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *parent) {
+    auto *heart = new skeletons::LoadingHeart(kit::songMark.mark, theme.theme().hint);
     heart->setObjectName(QStringLiteral("song_loading_heart"));
     heart->setFixedSize(kit::songMark.mark, kit::songMark.mark);
-    row->addWidget(heart);
-    row->addSpacing(kit::songMark.loadingGap);
-    return box;
+    return songPiecesSlot(heart, parent);
 }
 
 QCoro::Task<void> songPiecesDeleteRating(catalogue::SongAccess *provider,
@@ -260,9 +267,9 @@ FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songPr
     button->setObjectName(liked ? QStringLiteral("song_favorite_like")
                                 : QStringLiteral("song_favorite_dislike"));
     button->setChild(new LirvaIcon(liked ? Glyph::favorite : Glyph::thumbDownFill,
-                                   kit::songMark.favoriteGlyph, color, button));
-    button->setFixedSize(kit::songMark.favoriteBox, kit::songMark.favoriteBox);
-    button->setCornerRadius(kit::songMark.favoriteBox / 2.0);
+                                   kit::songMark.mark, color, button));
+    button->setFixedSize(kit::songMark.slotWidth, kit::songMark.slotHeight);
+    button->setCornerRadius(kit::songMark.slotHeight / 2.0);
     button->setSemanticLabel(liked ? QStringLiteral("Love") : QStringLiteral("Dislike"));
     SongCardHost *hostPtr = &host;
     catalogue::SongAccess *provider = &songProvider;
@@ -305,11 +312,13 @@ void FilterIcon::rebuild() {
             setFixedSize(0, 0);
             return;
         }
-        content_ = new LirvaIcon(Glyph::skipNext, kit::songMark.mark, disabled, this);
-        content_->setObjectName(QStringLiteral("song_filter_skip"));
+        auto *mark = new LirvaIcon(Glyph::skipNext, kit::songMark.mark, disabled);
+        mark->setObjectName(QStringLiteral("song_filter_skip"));
+        content_ = songPiecesSlot(mark, this);
     } else if (song_->loadedIsrc == apple::LoadedState::unavailable) {
-        content_ = new LirvaIcon(Glyph::minusCircle, kit::songMark.mark, disabled, this);
-        content_->setObjectName(QStringLiteral("song_filter_unavailable"));
+        auto *mark = new LirvaIcon(Glyph::minusCircle, kit::songMark.mark, disabled);
+        mark->setObjectName(QStringLiteral("song_filter_unavailable"));
+        content_ = songPiecesSlot(mark, this);
     } else {
         content_ = songPiecesLoadingHeart(ui_.theme, this);
     }

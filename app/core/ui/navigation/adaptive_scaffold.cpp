@@ -8,6 +8,7 @@
 #include "app/core/ui/navigation/adaptive_navigation_body_transition.h"
 #include "app/core/ui/navigation/adaptive_side_navigation.h"
 #include "app/core/ui/navigation/navigation_drawer.h"
+#include "app/core/ui/navigation/navigation_entry.h"
 #include "app/core/ui/navigation/navigation_resize_handle.h"
 #include "app/core/ui/navigation/navigation_tour.h"
 #include "app/l10n/custom_localization.h"
@@ -92,6 +93,16 @@ AdaptiveScaffold::AdaptiveScaffold(UiContext ui, NavigationPreferences &preferen
     setObjectName(QStringLiteral("adaptive_navigation_scaffold"));
     table_ = NavigationMenu::menus(menuEnvironment_);
     items_ = NavigationMenu::ordered(table_);
+    if (!preferences.navigationWidth()) {
+        // Until the user sets a width, the side bar is wide enough for every
+        // title of the menu in the current language (within its limits):
+        // a German title is longer than the default leaves room for.
+        for (const MenuModel &item : items_) {
+            expandedWidth_ = CustomDrawer::clampExpandedNavigationWidth(
+                std::max(expandedWidth_,
+                         NavigationEntry::expandedSideBarWidthFor(ui_.theme.theme(), item.title)));
+        }
+    }
     contentSlot_ = new QWidget(this);
     contentSlot_->setObjectName(QStringLiteral("adaptive_navigation_content_slot"));
     appBar_ = new CustomAppBar(ui_, std::move(appBar));

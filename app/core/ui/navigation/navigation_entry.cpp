@@ -6,9 +6,12 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <cmath>
 
 namespace lirva::app::core::ui::navigation {
 
@@ -201,35 +204,54 @@ void NavigationEntry::paintSurface(QPainter &painter, const QRect &rect) const {
     path.addRoundedRect(QRectF(rect), radius, radius);
     painter.fillPath(path, currentFill());
     if (focused_) {
-        const auto &colors = theme::UiKitColors::of(ui_.theme.brightness());
-        painter.setPen(
-            QPen(faded(colors.brand, kit::surface.focusRingOpacity), kit::surface.focusRingWidth));
-        painter.drawPath(path);
+        const double w = kit::surface.focusRingWidth;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), radius - w / 2,
+                            radius - w / 2);
+        painter.setPen(QPen(ui_.theme.theme().focusRing, w));
+        painter.drawPath(ring);
     }
     if (variant_ == NavigationEntryVariant::compact) {
         return;
     }
+    painter.setFont(titleFont());
+    painter.setPen(titleColor());
+    painter.drawText(titleRect(rect),
+                     Qt::AlignVCenter |
+                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+                     shownTitle());
+}
+
+QRect NavigationEntry::titleRect(const QRect &rect) const {
     const QRect tile = tile_->geometry();
     const int gap = variant_ == NavigationEntryVariant::drawer ? kit::drawer.titleGap
                                                                : kit::sideNavigation.titleGap;
     const int trailing = variant_ == NavigationEntryVariant::drawer ? kit::drawer.inside
                                                                     : kit::sideNavigation.trailing;
-    QRect text;
     if (layoutDirection() == Qt::RightToLeft) {
-        text = QRect(rect.left() + trailing, rect.top(), tile.left() - gap - trailing - rect.left(),
-                     rect.height());
-    } else {
-        text = QRect(tile.right() + 1 + gap, rect.top(),
-                     rect.right() - trailing - tile.right() - gap, rect.height());
+        return {rect.left() + trailing, rect.top(), tile.left() - gap - trailing - rect.left(),
+                rect.height()};
     }
-    painter.setFont(titleFont());
-    painter.setPen(titleColor());
-    const QString shown =
-        painter.fontMetrics().elidedText(item_.title, Qt::ElideRight, text.width());
-    painter.drawText(text,
-                     Qt::AlignVCenter |
-                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
-                     shown);
+    return {tile.right() + 1 + gap, rect.top(), rect.right() - trailing - tile.right() - gap,
+            rect.height()};
+}
+
+double NavigationEntry::expandedSideBarWidthFor(const theme::AppTheme &theme,
+                                                const QString &title) {
+    theme::TextStyle style = theme.text.bodyLarge;
+    style.weight = QFont::Bold;
+    style.letterSpacing = kit::sideNavigation.titleLetterSpacing;
+    const auto &s = kit::sideNavigation;
+    return 2 * s.expandedSide + s.leading + s.tile + s.titleGap +
+           std::ceil(QFontMetricsF(theme.font(style)).horizontalAdvance(title)) + s.trailing;
+}
+
+QString NavigationEntry::shownTitle() const {
+    if (variant_ == NavigationEntryVariant::compact) {
+        return {};
+    }
+    return QFontMetrics(titleFont())
+        .elidedText(item_.title, Qt::ElideRight, titleRect(rect()).width());
 }
 
 void NavigationEntry::paintTile(QPainter &painter, const QRect &rect) const {

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace lirva::app::core::theme {
+struct AppTheme;
+}
+
 namespace lirva::app::core::ui::navigation {
 
 // Where an entry stands: in the side bar (icon and title), in the rail
@@ -42,6 +46,12 @@ public:
     [[nodiscard]] QColor titleColor() const;
     [[nodiscard]] QColor iconColor() const;
     [[nodiscard]] components::Glyph shownIcon() const;
+    // The title as painted at the current width (empty in the rail).
+    [[nodiscard]] QString shownTitle() const;
+    // How wide the side bar must be for `title` to show whole in an
+    // expanded entry, selected (its widest weight).
+    [[nodiscard]] static double expandedSideBarWidthFor(const theme::AppTheme &theme,
+                                                        const QString &title);
     [[nodiscard]] QSize sizeHint() const override;
 
     void setSelected(bool selected);
@@ -71,6 +81,7 @@ private:
     [[nodiscard]] QString keyPrefix() const;
     [[nodiscard]] int tileEdge() const;
     [[nodiscard]] QFont titleFont() const;
+    [[nodiscard]] QRect titleRect(const QRect &rect) const;
     void placeChildren();
 
     UiContext ui_;

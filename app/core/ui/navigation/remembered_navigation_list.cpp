@@ -5,9 +5,8 @@
 #include "app/core/theme/navigation_styles.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/ui/navigation/navigation_menu.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -16,48 +15,6 @@
 #include <cmath>
 
 namespace lirva::app::core::ui::navigation {
-
-namespace {
-
-// A thin rounded thumb over the list's trailing edge, without arrows or
-// groove, in the theme's ink: the list keeps its whole width for the
-// entries and nothing opaque is drawn over the navigation's backdrop.
-class NavigationScrollThumb final : public QWidget {
-public:
-    NavigationScrollThumb(UiContext ui, QScrollBar *bar, QWidget *parent)
-        : QWidget(parent), ui_(ui), bar_(bar) {
-        setObjectName(QStringLiteral("navigation_scroll_thumb"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
-        connect(bar_, &QScrollBar::rangeChanged, this, [this] { update(); });
-        connect(&ui_.theme, &theme::CustomTheme::themeChanged, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (bar_->maximum() <= bar_->minimum()) {
-            return;
-        }
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double span = bar_->maximum() - bar_->minimum();
-        const double total = span + bar_->pageStep();
-        const double length = std::max<double>(height() * bar_->pageStep() / total, width() * 4);
-        const double top = (height() - length) * (bar_->value() - bar_->minimum()) / span;
-        const double inset = theme::kit::sideNavigation.scrollBarInset;
-        const QRectF thumb(inset, top + inset, width() - 2 * inset, length - 2 * inset);
-        QPainterPath path;
-        path.addRoundedRect(thumb, thumb.width() / 2, thumb.width() / 2);
-        painter.fillPath(path, theme::faded(ui_.theme.colors().onSurface,
-                                            theme::kit::sideNavigation.scrollBarOpacity));
-    }
-
-private:
-    UiContext ui_;
-    QScrollBar *bar_;
-};
-
-} // namespace
 
 double &NavigationScrollMemory::sideOffset() {
     static double offset = 0;
@@ -79,7 +36,9 @@ RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    thumb_ = new NavigationScrollThumb(ui, verticalScrollBar(), this);
+    // The kit's thin bar: the list keeps its whole width for the entries
+    // and nothing opaque is drawn over the navigation's backdrop.
+    OverlayScrollBar::install(ui.theme, this);
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(this);
     content->setAutoFillBackground(false);
@@ -95,13 +54,6 @@ RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applyInitialOffset(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { rememberScrollOffset(); });
-}
-
-void RememberedNavigationList::resizeEvent(QResizeEvent *event) {
-    QScrollArea::resizeEvent(event);
-    const int w = theme::kit::sideNavigation.scrollBar;
-    thumb_->setGeometry(layoutDirection() == Qt::RightToLeft ? 0 : width() - w, 0, w, height());
-    thumb_->raise();
 }
 
 RememberedNavigationList::~RememberedNavigationList() {

@@ -40,16 +40,12 @@ public:
     void addEntryRow(QWidget *entry, std::size_t index, int side, int neighbourGap);
     [[nodiscard]] double offset() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void rememberScrollOffset();
     void applyInitialOffset();
 
     UiContext ui_;
     QVBoxLayout *column_ = nullptr;
-    QWidget *thumb_ = nullptr;
     std::function<void(double)> onOffset_;
     double initialOffset_;
     bool initialApplied_ = false;

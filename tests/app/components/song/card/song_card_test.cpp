@@ -255,6 +255,63 @@ TEST_F(SongCardTest, FilterMarkTellsWhyASongWillBeSkipped) {
     EXPECT_EQ(card->findChild<LirvaIcon *>(QStringLiteral("song_filter_skip")), nullptr);
 }
 
+// The marks at a row's end (loved, disliked, loading, skipped, unavailable)
+// are one size and stand in one slot: whichever a row shows, it ends where
+// the others do.
+TEST_F(SongCardTest, TrailingMarksAreOneSizeInOneSlot) {
+    struct MarkCase {
+        const char *name;
+        std::optional<qint64> rating;
+        bool filtered;
+        bool unavailable;
+        const char *mark;
+    } cases[] = {
+        {"loved", 1, false, false, "song_favorite_like"},
+        {"disliked", -1, false, false, "song_favorite_dislike"},
+        {"skipped", 0, true, false, "song_filter_skip"},
+        {"unavailable", 0, false, true, "song_filter_unavailable"},
+    };
+    std::optional<QRect> first;
+    int n = 0;
+    for (const MarkCase &c : cases) {
+        const apple::SongPtr song = resolved(
+            QString::number(60 + n), QStringLiteral("GBCRD00006%1").arg(n, 2, 10, QChar('0')));
+        ++n;
+        song->attributes->rating = c.rating;
+        if (c.unavailable) {
+            song->loadedIsrc = apple::LoadedState::unavailable;
+        }
+        host.filtersAccept = !c.filtered;
+        auto card = makeCard(song);
+        const QWidget *found = card->findChild<QWidget *>(QString::fromLatin1(c.mark));
+        ASSERT_NE(found, nullptr) << c.name;
+        // The painted mark: the glyph itself, or the button's glyph.
+        const QWidget *mark = found;
+        if (const auto *glyph = found->findChild<LirvaIcon *>()) {
+            mark = glyph;
+        }
+        const QRect rect(mark->mapTo(card.get(), QPoint(0, 0)), mark->size());
+        EXPECT_EQ(rect.size(), QSize(16, 16)) << c.name;
+        if (!first) {
+            first = rect;
+        } else {
+            EXPECT_EQ(rect.right(), first->right()) << c.name;
+            EXPECT_EQ(rect.center().y(), first->center().y()) << c.name;
+        }
+    }
+    host.filtersAccept = true;
+    // The loading heart stands in the same slot as the rating button.
+    const apple::SongPtr song = resolved(QStringLiteral("69"), QStringLiteral("GBCRD0000069"));
+    const FavoriteIcon loading(ui, *access, host, song, 100, song->isrcKey());
+    const FavoriteIcon loved(ui, *access, host, song, 1, song->isrcKey());
+    const auto *heart = loading.findChild<QWidget *>(QStringLiteral("song_loading_heart"));
+    const auto *button = loved.findChild<AppleInteractiveSurface *>();
+    ASSERT_NE(heart, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(heart->size(), QSize(16, 16));
+    EXPECT_EQ(heart->parentWidget()->size(), button->size());
+}
+
 TEST_F(SongCardTest, PlayingMarkFollowsTheCurrentSongAndIsAbsentFromHistory) {
     const apple::SongPtr song = resolved(QStringLiteral("40"), QStringLiteral("GBCRD0000010"));
     auto card = makeCard(song);

@@ -1,0 +1,52 @@
+#include "app/components/kit_button.h"
+
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
+
+namespace lirva::app::components {
+
+namespace kit = core::theme::kit;
+
+KitButton::KitButton(core::ui::UiContext ui, const QString &label, Kind kind, Handler onTap,
+                     QWidget *parent)
+    : AppleInteractiveSurface(ui, parent), kind_(kind) {
+    label_ = new QLabel(label, this);
+    label_->setAlignment(Qt::AlignCenter);
+    setChild(label_);
+    setInset(QMargins(kit::button.padding, 0, kit::button.padding, 0));
+    setCornerRadius(kit::button.height / 2.0);
+    setMinimumExtent({kit::button.height, kit::button.height});
+    setFixedHeight(kit::button.height);
+    setSemanticLabel(label);
+    setOnTap(std::move(onTap));
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    applyTheme();
+}
+
+QString KitButton::label() const {
+    return label_->text();
+}
+
+void KitButton::applyTheme() {
+    const auto &t = ui().theme.theme();
+    core::theme::TextStyle style = t.text.labelLarge;
+    style.weight = QFont::Bold;
+    label_->setFont(t.font(style));
+    QPalette palette = label_->palette();
+    if (kind_ == Kind::filled) {
+        palette.setColor(QPalette::WindowText, t.colors.onPrimary);
+        setIdleFill(t.colors.primary);
+        setHoverFill(core::theme::blendOver(
+            core::theme::faded(t.colors.onPrimary, kit::button.hoverVeil), t.colors.primary));
+    } else {
+        palette.setColor(QPalette::WindowText, t.primaryText);
+        setIdleBorder(t.colors.outline);
+    }
+    label_->setPalette(palette);
+}
+
+} // namespace lirva::app::components
