@@ -300,8 +300,8 @@ QCoro::Task<void> CurrentPlayBloc::loadFromCache() {
         }
         auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
         event->song = model.currentSong();
-        event->model = std::move(model);
-        event->origin = FromPlayState::cacheLoad;
+        event->currentPlayModel = std::move(model);
+        event->sourceOfEvent = FromPlayState::cacheLoad;
         add(std::move(event));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

@@ -54,10 +54,10 @@ QString PlaySongsCurrentPlayEvent::toString() const {
     const QString catalogId =
         song ? song->catalogueKey().value_or(QStringLiteral("null")) : QStringLiteral("null");
     return QStringLiteral("PlaySongsCurrentPlayEvent {songs.length: ") +
-           QString::number(model.songs() ? model.songs()->size() : 0) +
-           QStringLiteral(", namePlaylist: ") + model.name().value_or(QStringLiteral("null")) +
-           QStringLiteral(" - set ") + songName + QStringLiteral(" - ") + catalogId +
-           QStringLiteral(" } ");
+           QString::number(currentPlayModel.songs() ? currentPlayModel.songs()->size() : 0) +
+           QStringLiteral(", namePlaylist: ") +
+           currentPlayModel.name().value_or(QStringLiteral("null")) + QStringLiteral(" - set ") +
+           songName + QStringLiteral(" - ") + catalogId + QStringLiteral(" } ");
 }
 
 QString RequestPlaybackCurrentPlayEvent::toString() const {

@@ -254,9 +254,9 @@ public:
     std::shared_ptr<PlaySongsCurrentPlayEvent> playEvent(std::vector<apple::SongPtr> songs,
                                                          int start = 0) {
         auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-        event->model = CurrentPlayModel(QStringLiteral("Queue"),
-                                        CurrentPlayModel::Args{start, std::move(songs)});
-        event->song = event->model.currentSong();
+        event->currentPlayModel = CurrentPlayModel(QStringLiteral("Queue"),
+                                                   CurrentPlayModel::Args{start, std::move(songs)});
+        event->song = event->currentPlayModel.currentSong();
         return event;
     }
     // Plays a queue from `start` and lets the play and its settling end.

@@ -391,9 +391,9 @@ namespace {
 
 TEST(CurrentPlayTransport, EventsLogUnderTheirTextForms) {
     auto play = std::make_shared<PlaySongsCurrentPlayEvent>();
-    play->model =
+    play->currentPlayModel =
         CurrentPlayModel(QStringLiteral("Mix"), CurrentPlayModel::Args{0, harnessSongs(2)});
-    play->song = play->model.currentSong();
+    play->song = play->currentPlayModel.currentSong();
     auto hydrate = std::make_shared<HydrateCurrentSongRatingCurrentPlayEvent>();
     hydrate->rating = utils::RatingType::like;
     hydrate->sharedTrackInstanceId = QStringLiteral("t7");
