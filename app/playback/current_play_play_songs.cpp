@@ -323,6 +323,11 @@ QCoro::Task<void> playSongsBodyAsync(PlaySongsRun *run) {
     }
     run->infinite = infinite.value_or(false);
     run->check();
+    if (auto *audio = run->audio()) {
+        audio->setInfinitePlaybackEnabled(
+            run->infinite && CurrentPlayStationPolicy(deps.manager).canPlayLocalStation());
+        run->check();
+    }
 
     const auto &sourceId = event.currentPlayModel.sourceId();
     if (utils::XNAppleString::isPlaylist(sourceId) && deps.playback.playlistRecent) {

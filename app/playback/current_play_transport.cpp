@@ -259,8 +259,9 @@ QCoro::Task<void> ShuffleCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const ShuffleState now = data.shuffleState.value_or(ShuffleState::none);
+    auto *audio = bloc.deps().audio;
     const ShuffleState next =
-        now == ShuffleState::none ? ShuffleState::shuffle : ShuffleState::none;
+        audio ? audio->getNewShuffle(now) : services::common::nextShuffle(now);
     auto *manager = bloc.deps().manager;
     if (manager) {
         CurrentPlayViewModel::Changes intent;
@@ -293,7 +294,6 @@ QCoro::Task<void> ShuffleCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                 std::rotate(songs.begin(), songs.begin() + *found, songs.end());
             }
         }
-        auto *audio = bloc.deps().audio;
         if (!currentPlayRemoteControl(bloc) && audio) {
             std::vector<QString> ids;
             for (const auto &song : rules ? rules->goodSongs(songs) : songs) {
@@ -323,21 +323,23 @@ QCoro::Task<void> RepeatCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const auto data = *state->data();
+    auto *audio = bloc.deps().audio;
+    const auto following = [audio](RepeatState current) {
+        return audio ? audio->getNewRepeat(current) : services::common::nextRepeat(current);
+    };
     if (currentPlayListeningController(bloc)) {
         CurrentPlayViewModel::Changes intent;
-        intent.repeatState =
-            services::common::nextRepeat(data.repeatState.value_or(RepeatState::none));
+        intent.repeatState = following(data.repeatState.value_or(RepeatState::none));
         (void)co_await bloc.deps().manager->requestListeningControllerIntent(
             data.copyWith(intent, bloc.scheduler()));
         co_return;
     }
     const bool remote = currentPlayRemoteControl(bloc);
-    auto *audio = bloc.deps().audio;
     RepeatState mode = data.repeatState.value_or(RepeatState::none);
     if (!remote && audio) {
         mode = co_await audio->getRepeatMode();
     }
-    const RepeatState next = services::common::nextRepeat(mode);
+    const RepeatState next = following(mode);
     if (!remote && audio) {
         co_await audio->setRepeat(next);
     }
