@@ -12,6 +12,7 @@
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_resource_group.h"
 #include "app/playback/current_play_song_side.h"
+#include "app/playback/current_play_store_hooks.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/settings/settings_service.h"
@@ -59,6 +60,7 @@ std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &containe
     if (bindNativeState && bloc->deps().audio != nullptr) {
         bloc->deps().audio->setPlaybackLink(bloc.get());
     }
+    currentPlayConnectStores(*bloc, currentPlayStores(container));
     return bloc;
 }
 
@@ -89,6 +91,7 @@ CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
         deps.playback.artists = container.get<CurrentPlaySongSideArtists>().get();
     }
     deps.continuity = currentPlayContinuityDeps(container);
+    deps.fillSong = currentPlaySongSideFill(container);
     return deps;
 }
 

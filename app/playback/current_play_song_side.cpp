@@ -75,6 +75,17 @@ CurrentPlayBasicSongRules::Hooks currentPlaySongSideHooks(ServiceContainer &cont
     return hooks;
 }
 
+std::function<void(const apple::SongPtr &, const apple::SongPtr &)>
+currentPlaySongSideFill(ServiceContainer &container) {
+    if (!currentPlayHasSongSide(container)) {
+        return {};
+    }
+    ServiceContainer *c = &container;
+    return [c](const apple::SongPtr &placeholder, const apple::SongPtr &loaded) {
+        c->get<SongProvider>()->fillSong(placeholder, loaded);
+    };
+}
+
 void currentPlayAddSongSide(ServiceContainer &container, CurrentPlayContinuityDeps &deps) {
     if (container.isRegistered<services::settings::SettingsStore>()) {
         std::shared_ptr<services::settings::SettingsStore> settings =

@@ -24,6 +24,11 @@ namespace lirva::app::playback {
 [[nodiscard]] CurrentPlayBasicSongRules::Hooks
 currentPlaySongSideHooks(core::di::ServiceContainer &container);
 
+// Completes a queue placeholder in place from a song resolved by its ISRC
+// (empty without the song side).
+[[nodiscard]] std::function<void(const apple::SongPtr &placeholder, const apple::SongPtr &loaded)>
+currentPlaySongSideFill(core::di::ServiceContainer &container);
+
 // Fills the continuity hooks the song side answers: song refresh, personal
 // ratings, the known songs, the now-playing stream and the "only new" setting.
 void currentPlayAddSongSide(core::di::ServiceContainer &container, CurrentPlayContinuityDeps &deps);

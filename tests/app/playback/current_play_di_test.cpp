@@ -1,3 +1,5 @@
+#include "app/catalogue/artist_store.h"
+#include "app/catalogue/song_store.h"
 #include "app/core/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
@@ -54,6 +56,41 @@ TEST_F(CurrentPlayDiTest, CommandsGoToTheSelectedDevicesBloc) {
 
 TEST_F(CurrentPlayDiTest, ThePlayControlServiceIsRegistered) {
     EXPECT_NE(container.get<services::common::PlayControlService>(), nullptr);
+    lirva::test::runTask(CurrentPlayDi::cacheManager(container)->close());
+}
+
+// The stores' news through the app's bloc factory: every bloc follows song
+// ratings; only the bloc of this computer's player follows artist ratings
+// and resolved songs, until it closes.
+TEST_F(CurrentPlayDiTest, TheBlocsFollowTheStoresTheirRoleNeeds) {
+    auto songStore = std::make_shared<catalogue::SongStore>();
+    auto artistStore = std::make_shared<catalogue::ArtistStore>();
+    container.registerSingleton(songStore);
+    container.registerSingleton(artistStore);
+    const auto primary = container.get<CurrentPlayBloc>();
+    const auto speaker =
+        CurrentPlayDi::deviceRegistry(container)->activate(QStringLiteral("speaker"));
+    EXPECT_EQ(primary->storeSubscriptionCount(), 4);
+    EXPECT_EQ(speaker->storeSubscriptionCount(), 1);
+
+    emit songStore->songRating(catalogue::UpdateRatingSong{QStringLiteral("1"), 1, std::nullopt,
+                                                           std::nullopt, std::nullopt});
+    emit songStore->artistRating(catalogue::UpdateRatingSong{
+        QStringLiteral("1"), 0, std::nullopt, std::nullopt, QStringLiteral("art-1")});
+    artistStore->add(QStringLiteral("art-1"));
+    const QString rating = QStringLiteral("SyncSongRatingCurrentPlayEvent");
+    const QString artist = QStringLiteral("RefreshArtistCurrentPlayEvent");
+    EXPECT_EQ(primary->handledCount(rating), 1);
+    EXPECT_EQ(primary->handledCount(artist), 2);
+    EXPECT_EQ(speaker->handledCount(rating), 1);
+    EXPECT_EQ(speaker->handledCount(artist), 0);
+
+    lirva::test::runTask(primary->closeAsync());
+    EXPECT_EQ(primary->storeSubscriptionCount(), 0);
+    emit songStore->songRating(catalogue::UpdateRatingSong{QStringLiteral("2"), 1, std::nullopt,
+                                                           std::nullopt, std::nullopt});
+    EXPECT_EQ(primary->handledCount(rating), 1);
+    EXPECT_EQ(speaker->handledCount(rating), 2);
     lirva::test::runTask(CurrentPlayDi::cacheManager(container)->close());
 }
 
