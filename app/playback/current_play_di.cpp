@@ -19,7 +19,6 @@
 #include "app/services/settings/settings_store.h"
 #include "cache/feature_databases.h"
 #include "utils/qt_scheduler.h"
-#include "utils/random_source.h"
 
 #include <QtCore/QDir>
 
@@ -84,13 +83,24 @@ CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
     if (container.isRegistered<CurrentPlayAppSettings>()) {
         deps.playback.settings = container.get<CurrentPlayAppSettings>().get();
     }
-    if (container.isRegistered<CurrentPlayBasicSongRules>()) {
-        deps.playback.songs = container.get<CurrentPlayBasicSongRules>().get();
+    std::shared_ptr<CurrentPlayListeningRules> rules;
+    if (container.isRegistered<CurrentPlayListeningRules>()) {
+        rules = container.get<CurrentPlayListeningRules>();
+        deps.playback.songs = rules.get();
     }
     if (container.isRegistered<CurrentPlaySongSideArtists>()) {
         deps.playback.artists = container.get<CurrentPlaySongSideArtists>().get();
     }
     deps.continuity = currentPlayContinuityDeps(container);
+    if (rules) {
+        // The native sync, stations and shared sessions filter as the play
+        // and transport events do.
+        deps.continuity.canPlaySong = [rules](const apple::SongPtr &song, bool allLoved,
+                                              bool currentPlay) {
+            return rules->canPlaySong(song, allLoved, currentPlay);
+        };
+        deps.continuity.allLoved = &CurrentPlayListeningRules::allLoved;
+    }
     deps.fillSong = currentPlaySongSideFill(container);
     return deps;
 }
@@ -125,9 +135,9 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         }
         return std::make_shared<CurrentPlayAppSettings>(std::move(service), std::move(store));
     });
-    container.registerLazySingleton<CurrentPlayBasicSongRules>([c]() {
-        return std::make_shared<CurrentPlayBasicSongRules>(
-            std::make_shared<utils::SystemRandomSource>(), currentPlaySongSideHooks(*c));
+    container.registerLazySingleton<CurrentPlayListeningRules>([c]() {
+        return std::make_shared<CurrentPlayListeningRules>(currentPlayListeningFilters(*c),
+                                                           currentPlaySongSideHooks(*c));
     });
     if (currentPlayHasSongSide(container)) {
         container.registerLazySingleton<CurrentPlaySongSideArtists>(

@@ -30,14 +30,7 @@ QCoro::Task<int> playSongsNativeAsync(PlaySongsRun *run, std::vector<apple::Song
     }
     std::vector<apple::SongPtr> native = songs;
     if (!run->event.preserveQueueOrder) {
-        if (auto *rules = run->rules()) {
-            std::vector<apple::SongPtr> rest(native.begin() + 1, native.end());
-            std::vector<apple::SongPtr> kept{native.front()};
-            for (auto &song : rules->goodSongs(rest)) {
-                kept.push_back(std::move(song));
-            }
-            native = std::move(kept);
-        }
+        native = currentPlayGoodSongs(run->rules(), native);
         const auto storefront =
             run->bloc.deps().storefront ? run->bloc.deps().storefront() : std::nullopt;
         const auto first = std::find_if(native.begin(), native.end(), [&storefront](const auto &s) {

@@ -296,7 +296,7 @@ QCoro::Task<void> ShuffleCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         }
         if (!currentPlayRemoteControl(bloc) && audio) {
             std::vector<QString> ids;
-            for (const auto &song : rules ? rules->goodSongs(songs) : songs) {
+            for (const auto &song : currentPlayGoodSongs(rules, songs)) {
                 if (const auto id = currentPlayCatalogId(song)) {
                     ids.push_back(*id);
                 }

@@ -199,7 +199,7 @@ TEST_F(CurrentPlaySongSideTest, ARefreshHandsBackANewSongAndLeavesTheGivenOneAlo
     context.userStoreFront = QStringLiteral("us");
     const apple::SongPtr queued = apple::Song::fromMap(json, context);
     queued->loadedIsrc = apple::LoadedState::loaded;
-    const auto rules = container.get<CurrentPlayBasicSongRules>();
+    const auto rules = container.get<CurrentPlayListeningRules>();
     const apple::SongPtr resolved =
         lirva::test::runTaskAdvancing(rules->refreshSongByCacheAsync(queued), scheduler);
     ASSERT_NE(resolved, nullptr);
