@@ -15,6 +15,7 @@
 #include "app/playback/current_play_store_hooks.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
+#include "app/services/common/recent_plays.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "cache/feature_databases.h"
@@ -87,6 +88,12 @@ CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
     if (container.isRegistered<CurrentPlayListeningRules>()) {
         rules = container.get<CurrentPlayListeningRules>();
         deps.playback.songs = rules.get();
+    }
+    if (container.isRegistered<services::common::RecentPlays>()) {
+        std::shared_ptr<services::common::RecentPlays> recents =
+            container.get<services::common::RecentPlays>();
+        deps.playback.playlistRecent = [recents](const QString &id) { recents->playlist(id); };
+        deps.playback.albumRecent = [recents](const QString &id) { recents->album(id); };
     }
     if (container.isRegistered<CurrentPlaySongSideArtists>()) {
         deps.playback.artists = container.get<CurrentPlaySongSideArtists>().get();

@@ -6,8 +6,11 @@
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_manager.h"
 #include "app/services/common/play_control_service.h"
+#include "app/services/common/recent_plays.h"
 #include "cache/drift_manager.h"
+#include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/run_task.h"
+#include "utils/virtual_scheduler.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -91,6 +94,44 @@ TEST_F(CurrentPlayDiTest, TheBlocsFollowTheStoresTheirRoleNeeds) {
                                                            std::nullopt, std::nullopt});
     EXPECT_EQ(primary->handledCount(rating), 1);
     EXPECT_EQ(speaker->handledCount(rating), 2);
+    lirva::test::runTask(CurrentPlayDi::cacheManager(container)->close());
+}
+
+class CurrentPlayDiTestRecents final : public services::common::RecentPlays {
+public:
+    void song(const QString &id) override { songs << id; }
+    void album(const QString &id) override { albums << id; }
+    void playlist(const QString &id) override { playlists << id; }
+    QStringList songs;
+    QStringList albums;
+    QStringList playlists;
+};
+
+// A queue started from an album or a playlist records it as recently played
+// through the recents the container holds.
+TEST_F(CurrentPlayDiTest, TheSourceOfAQueueIsRecordedAsRecent) {
+    auto recents = std::make_shared<CurrentPlayDiTestRecents>();
+    container.registerSingleton<services::common::RecentPlays>(recents);
+    utils::VirtualScheduler scheduler;
+    CurrentPlayBlocDeps deps = currentPlayBlocDeps(container);
+    deps.scheduler = &scheduler;
+    deps.cache = nullptr;
+    auto bloc = std::make_unique<CurrentPlayBloc>(std::move(deps), true);
+    for (const QString &source :
+         {QStringLiteral("pl.7"), QStringLiteral("1440"), QStringLiteral("/songRecent")}) {
+        auto play = std::make_shared<PlaySongsCurrentPlayEvent>();
+        play->currentPlayModel = CurrentPlayModel(
+            QStringLiteral("Queue"), CurrentPlayModel::Args{.current = 0,
+                                                            .songs = harness::harnessSongs(2),
+                                                            .sourceId = source});
+        play->song = play->currentPlayModel.currentSong();
+        bloc->add(std::move(play));
+        scheduler.runPending();
+    }
+    EXPECT_EQ(bloc->handledCount(QStringLiteral("PlaySongsCurrentPlayEvent")), 3);
+    EXPECT_EQ(recents->playlists, QStringList{QStringLiteral("pl.7")});
+    EXPECT_EQ(recents->albums, QStringList{QStringLiteral("1440")});
+    lirva::test::runTask(bloc->closeAsync());
     lirva::test::runTask(CurrentPlayDi::cacheManager(container)->close());
 }
 
