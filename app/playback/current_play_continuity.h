@@ -28,27 +28,27 @@ struct CurrentPlayContinuityDeps {
     // Whether the listening filters let the song play (the song is usable
     // when empty). `allLoved`: every queue song is liked; `currentPlay`: the
     // song is the one now playing.
-    std::function<bool(const apple::SongPtr &song, bool allLoved, bool currentPlay)> canPlaySong;
+    std::function<bool(const apple::SongPtr &song, bool allLoved, bool currentPlay)> canPlaySong{};
     // No song of the list is rated other than liked (also true for none;
     // false when the hook is empty).
-    std::function<bool(const std::vector<apple::SongPtr> &songs)> allLoved;
+    std::function<bool(const std::vector<apple::SongPtr> &songs)> allLoved{};
     // Resolves a song through the caches and the catalogue (fails when empty).
-    std::function<QCoro::Task<apple::SongPtr>(apple::SongPtr song)> refreshSong;
+    std::function<QCoro::Task<apple::SongPtr>(apple::SongPtr song)> refreshSong{};
     // The "only new" listening filter (off when empty).
-    std::function<bool()> onlyNew;
+    std::function<bool()> onlyNew{};
     // ISRC keys of the songs the user already knows (none when empty).
-    std::function<QSet<QString>()> knownIsrcKeys;
+    std::function<QSet<QString>()> knownIsrcKeys{};
     // The personal rating of a song's recording (the song's own when empty).
-    std::function<std::optional<qint64>(const apple::SongPtr &song)> personalRating;
+    std::function<std::optional<qint64>(const apple::SongPtr &song)> personalRating{};
     // A song's catalogue station (none when empty).
     std::function<QCoro::Task<std::optional<apple::Station>>(QString songId, QString storefront)>
-        songStation;
+        songStation{};
     // Stores the "infinitePlayback" setting.
-    std::function<void(bool enabled)> setInfinitePlayback;
+    std::function<void(bool enabled)> setInfinitePlayback{};
     // The stored shuffle setting (none when empty).
-    std::function<std::optional<services::common::ShuffleState>()> shuffle;
+    std::function<std::optional<services::common::ShuffleState>()> shuffle{};
     // The catalogue id of the song now played (the song store's stream).
-    std::function<void(const std::optional<QString> &id)> publishNowPlaying;
+    std::function<void(const std::optional<QString> &id)> publishNowPlaying{};
 };
 
 // Why a station may not start on this device.

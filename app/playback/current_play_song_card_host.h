@@ -17,11 +17,11 @@ class CurrentPlayBloc;
 // the listening filters come from their own services through these hooks;
 // a missing hook does nothing (and lets every song play).
 struct SongCardHostHooks {
-    std::function<void(const std::optional<QString> &isrcKey)> logSongTap;
-    std::function<void(const apple::SongPtr &song, int rating)> showRatingHint;
-    std::function<void(const apple::SongPtr &song, int rating)> setArtistRating;
-    std::function<bool(const apple::Song &song)> canPlaySong;
-    std::function<void()> tapFeedback;
+    std::function<void(const std::optional<QString> &isrcKey)> logSongTap{};
+    std::function<void(const apple::SongPtr &song, int rating)> showRatingHint{};
+    std::function<void(const apple::SongPtr &song, int rating)> setArtistRating{};
+    std::function<bool(const apple::Song &song)> canPlaySong{};
+    std::function<void()> tapFeedback{};
 };
 
 class CurrentPlaySongCardHost final : public components::song::SongCardHost {

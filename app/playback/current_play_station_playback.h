@@ -16,11 +16,11 @@ class CurrentPlayStationPlayback final : public components::cards::StationPlayba
 public:
     struct Deps {
         // The bloc of the selected playback device.
-        std::function<std::shared_ptr<CurrentPlayBloc>()> bloc;
+        std::function<std::shared_ptr<CurrentPlayBloc>()> bloc{};
         const CurrentPlayManager *manager = nullptr;
-        std::function<QString()> selectedStorefront;
-        std::function<QString()> musicWebHost;
-        std::function<void()> openNowPlaying;
+        std::function<QString()> selectedStorefront{};
+        std::function<QString()> musicWebHost{};
+        std::function<void()> openNowPlaying{};
     };
 
     explicit CurrentPlayStationPlayback(Deps deps) : deps_(std::move(deps)) {}

@@ -28,6 +28,11 @@ std::optional<int> transportIndexOfKey(const std::vector<apple::SongPtr> &songs,
     return std::nullopt;
 }
 
+// The player service decides (and logs) the next repeat mode when there is one.
+RepeatState transportNextRepeat(services::common::AudioService *audio, RepeatState current) {
+    return audio ? audio->getNewRepeat(current) : services::common::nextRepeat(current);
+}
+
 std::function<QCoro::Task<void>()> transportAction(services::common::AudioService *audio,
                                                    bool forward) {
     return [audio, forward]() -> QCoro::Task<void> {
@@ -324,12 +329,10 @@ QCoro::Task<void> RepeatCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     }
     const auto data = *state->data();
     auto *audio = bloc.deps().audio;
-    const auto following = [audio](RepeatState current) {
-        return audio ? audio->getNewRepeat(current) : services::common::nextRepeat(current);
-    };
     if (currentPlayListeningController(bloc)) {
         CurrentPlayViewModel::Changes intent;
-        intent.repeatState = following(data.repeatState.value_or(RepeatState::none));
+        intent.repeatState =
+            transportNextRepeat(audio, data.repeatState.value_or(RepeatState::none));
         (void)co_await bloc.deps().manager->requestListeningControllerIntent(
             data.copyWith(intent, bloc.scheduler()));
         co_return;
@@ -339,7 +342,7 @@ QCoro::Task<void> RepeatCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     if (!remote && audio) {
         mode = co_await audio->getRepeatMode();
     }
-    const RepeatState next = following(mode);
+    const RepeatState next = transportNextRepeat(audio, mode);
     if (!remote && audio) {
         co_await audio->setRepeat(next);
     }

@@ -12,8 +12,8 @@ namespace lirva::app::playback {
 struct SavedStationPlayback {
     QString id;
     QString storefront;
-    std::optional<QString> title;
-    std::optional<QString> url;
+    std::optional<QString> title{};
+    std::optional<QString> url{};
 
     [[nodiscard]] nlohmann::ordered_json toMap() const;
     // None unless `value` is a map whose id ("ra." or "st." and letters,

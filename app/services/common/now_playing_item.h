@@ -13,23 +13,23 @@ namespace lirva::app::services::common {
 // "nowPlayingInfo" answer. Equality looks only at what identifies one play of
 // an item: id, media type, title and queue entry.
 struct NowPlayingItem {
-    std::optional<QString> id;
-    std::optional<MediaType> mediaType;
-    std::optional<QString> title;
-    std::optional<QString> artist;
-    std::optional<qint64> rating;
-    std::optional<QString> artwork;
-    std::optional<QString> albumTitle;
-    std::optional<bool> isCloudItem;
-    std::optional<QString> releaseDate;
-    std::optional<QString> albumArtistPersistentID;
-    std::optional<QString> artistPersistentID;
-    std::optional<qint64> playCount;
-    std::optional<QString> lyrics;
+    std::optional<QString> id{};
+    std::optional<MediaType> mediaType{};
+    std::optional<QString> title{};
+    std::optional<QString> artist{};
+    std::optional<qint64> rating{};
+    std::optional<QString> artwork{};
+    std::optional<QString> albumTitle{};
+    std::optional<bool> isCloudItem{};
+    std::optional<QString> releaseDate{};
+    std::optional<QString> albumArtistPersistentID{};
+    std::optional<QString> artistPersistentID{};
+    std::optional<qint64> playCount{};
+    std::optional<QString> lyrics{};
     // The ISRC key.
-    std::optional<QString> isrc;
+    std::optional<QString> isrc{};
     // The player's queue entry: tells two plays of one song apart.
-    std::optional<QString> playbackEntryId;
+    std::optional<QString> playbackEntryId{};
 
     // None for a value that is not a map or an empty map. Never throws: the
     // answer comes from outside.
