@@ -144,27 +144,32 @@ CurrentPlayListeningRules::CurrentPlayListeningRules(CurrentPlayListeningFilters
 
 CurrentPlayListeningRules::~CurrentPlayListeningRules() = default;
 
-void CurrentPlayListeningRules::refreshKnownSongs() {
-    // Only "only new" reads the known songs; they are taken afresh for each
-    // ordering, since the user keeps listening meanwhile.
+void CurrentPlayListeningRules::refreshKnownSongs(bool always) {
+    // Only "only new" reads the known songs. The user keeps listening, so
+    // each ordering takes them afresh; a check of one song (asked once per
+    // queue song) takes them only when their number changed, as songs are
+    // only ever added while the app runs.
     const auto &hooks = parts_->filters.hooks();
     if (!parts_->filters.onlyNew() || !hooks.knownIsrcKeys) {
         return;
     }
     const QSet<QString> keys = hooks.knownIsrcKeys();
+    if (!always && keys.size() == parts_->known.count()) {
+        return;
+    }
     std::vector<std::optional<QString>> isrcs(keys.begin(), keys.end());
     (void)parts_->known.setRecents(isrcs);
 }
 
 std::vector<apple::SongPtr> CurrentPlayListeningRules::shuffle(std::vector<apple::SongPtr> songs) {
-    refreshKnownSongs();
+    refreshKnownSongs(true);
     return parts_->rules.shuffle(listeningPresent(std::move(songs)));
 }
 
 QCoro::Task<std::vector<apple::SongPtr>>
 CurrentPlayListeningRules::sortSongsAudioAsync(std::vector<apple::SongPtr> songs,
                                                apple::SongPtr start) {
-    refreshKnownSongs();
+    refreshKnownSongs(true);
     songs = listeningPresent(std::move(songs));
     if (parts_->filters.hooks().refreshFromCache) {
         for (apple::SongPtr &song : songs) {
@@ -180,7 +185,7 @@ CurrentPlayListeningRules::sortSongsAudioAsync(std::vector<apple::SongPtr> songs
 
 std::vector<apple::SongPtr>
 CurrentPlayListeningRules::goodSongs(const std::vector<apple::SongPtr> &songs) {
-    refreshKnownSongs();
+    refreshKnownSongs(true);
     const bool loved = allLoved(songs);
     std::vector<apple::SongPtr> good;
     for (const apple::SongPtr &song : songs) {
@@ -202,7 +207,7 @@ bool CurrentPlayListeningRules::canPlaySong(const apple::SongPtr &song, bool all
         return false;
     }
     if (!currentPlay) {
-        refreshKnownSongs();
+        refreshKnownSongs(false);
     }
     return parts_->rules.canPlaySong(*song, allLoved, currentPlay);
 }

@@ -98,7 +98,7 @@ private:
     class Filters;
     class Refresher;
     struct Parts;
-    void refreshKnownSongs();
+    void refreshKnownSongs(bool always);
 
     std::unique_ptr<Parts> parts_;
     Hooks hooks_;

@@ -181,9 +181,14 @@ TEST(CurrentPlayAppPlayback, TheKnownSongsAreReadAgainForEachOrdering) {
     CurrentPlayListeningRules rules(appPlaybackFilters(&switches));
     const auto songs = harnessSongs(3);
     EXPECT_EQ(appPlaybackIds(rules.goodSongs(songs)), QStringLiteral("s0,s1,s2"));
-    // The user listened to s1 meanwhile.
+    EXPECT_TRUE(rules.canPlaySong(songs[2], false, false));
+    // The user listened to s1 and s2 meanwhile.
     switches.known.insert(QStringLiteral("USS1"));
     EXPECT_EQ(appPlaybackIds(rules.goodSongs(songs)), QStringLiteral("s0,s2"));
+    switches.known.insert(QStringLiteral("USS2"));
+    EXPECT_FALSE(rules.canPlaySong(songs[2], false, false));
+    // The song that plays now is spared.
+    EXPECT_TRUE(rules.canPlaySong(songs[2], false, true));
 }
 
 TEST(CurrentPlayAppPlayback, OrderingRefreshesCopiesAndLeavesTheCallersSongsAlone) {
