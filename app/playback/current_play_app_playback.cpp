@@ -1,9 +1,10 @@
 #include "app/playback/current_play_app_playback.h"
 
-#include "app/playback/current_play_handlers.h"
+#include "app/apple/song/known_songs.h"
+#include "app/apple/song/song_queue_rules.h"
+#include "app/services/lang_song_service.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
-#include "utils/random_source.h"
 
 #include <algorithm>
 
@@ -11,8 +12,10 @@ namespace lirva::app::playback {
 
 namespace {
 
-bool appPlaybackPlays(const apple::SongPtr &song) {
-    return currentPlayUsableSong(song) && song->rating() != -1;
+// The rules read every song; a missing one has nothing to read.
+std::vector<apple::SongPtr> listeningPresent(std::vector<apple::SongPtr> songs) {
+    songs.erase(std::remove(songs.begin(), songs.end(), nullptr), songs.end());
+    return songs;
 }
 
 } // namespace
@@ -71,74 +74,171 @@ void CurrentPlayAppSettings::setIsRotated(bool value) {
     }
 }
 
-CurrentPlayBasicSongRules::CurrentPlayBasicSongRules(std::shared_ptr<utils::RandomSource> random,
-                                                     Hooks hooks)
-    : random_(std::move(random)), hooks_(std::move(hooks)) {}
+// The filters as the queue rules read them.
+class CurrentPlayListeningRules::Filters final : public apple::ListeningFilters {
+public:
+    explicit Filters(CurrentPlayListeningFilters hooks) : hooks_(std::move(hooks)) {}
 
-std::vector<apple::SongPtr> CurrentPlayBasicSongRules::shuffle(std::vector<apple::SongPtr> songs) {
-    // Playable songs in random order first, then the others in random order.
-    const auto middle = std::stable_partition(songs.begin(), songs.end(), appPlaybackPlays);
-    const auto shuffleRange = [this](auto first, auto last) {
-        for (auto count = last - first; count > 1; --count) {
-            const auto pick =
-                static_cast<decltype(count)>(random_->nextUnit() * static_cast<double>(count));
-            std::iter_swap(first + count - 1, first + std::min(pick, count - 1));
+    int artistRating(const QString &artistId) const override {
+        return hooks_.artistRating ? hooks_.artistRating(artistId) : 0;
+    }
+    bool languageAllows(const apple::Song &song) const override {
+        const bool skipExplicit = hooks_.skipExplicit && hooks_.skipExplicit();
+        const bool skipCyrillic = hooks_.skipCyrillic && hooks_.skipCyrillic();
+        if (!skipExplicit && !skipCyrillic) {
+            return true;
         }
-    };
-    shuffleRange(songs.begin(), middle);
-    shuffleRange(middle, songs.end());
-    return songs;
+        services::SongFilterFacts facts;
+        facts.isExplicit = song.isExplicit();
+        facts.hasAttributes = song.attributes.has_value();
+        facts.name = song.attributes ? song.attributes->name : std::nullopt;
+        if (const auto rating = song.rating()) {
+            facts.personalRating = static_cast<int>(*rating);
+        }
+        facts.artistId = song.artistId();
+        const int artist = facts.artistId ? artistRating(*facts.artistId) : 0;
+        return services::LangSongService::allows(facts, skipExplicit, skipCyrillic, artist);
+    }
+    bool genresAllow(const apple::Song &) const override { return true; }
+    bool yearAllows(const apple::Song &) const override { return true; }
+    bool onlyNew() const override { return hooks_.onlyNew && hooks_.onlyNew(); }
+
+    [[nodiscard]] const CurrentPlayListeningFilters &hooks() const { return hooks_; }
+
+private:
+    CurrentPlayListeningFilters hooks_;
+};
+
+class CurrentPlayListeningRules::Refresher final : public apple::SongCacheRefresher {
+public:
+    explicit Refresher(const Filters &filters) : filters_(filters) {}
+
+    QCoro::Task<void> refreshAsync(apple::SongPtr song) override {
+        if (filters_.hooks().refreshFromCache) {
+            co_await filters_.hooks().refreshFromCache(std::move(song));
+        }
+    }
+
+private:
+    const Filters &filters_;
+};
+
+struct CurrentPlayListeningRules::Parts {
+    Parts(CurrentPlayListeningFilters hooks, std::function<std::uint64_t()> seed)
+        : filters(std::move(hooks))
+        , refresher(filters)
+        , rules(filters, known, refresher,
+                seed ? std::move(seed) : &apple::SongQueueRules::unpredictableSeed) {}
+
+    Filters filters;
+    apple::KnownSongs known;
+    Refresher refresher;
+    apple::SongQueueRules rules;
+};
+
+CurrentPlayListeningRules::CurrentPlayListeningRules(CurrentPlayListeningFilters filters,
+                                                     Hooks hooks,
+                                                     std::function<std::uint64_t()> seed)
+    : parts_(std::make_unique<Parts>(std::move(filters), std::move(seed)))
+    , hooks_(std::move(hooks)) {}
+
+CurrentPlayListeningRules::~CurrentPlayListeningRules() = default;
+
+void CurrentPlayListeningRules::refreshKnownSongs(bool always) {
+    // Only "only new" reads the known songs. The user keeps listening, so
+    // each ordering takes them afresh; a check of one song (asked once per
+    // queue song) takes them only when their number changed, as songs are
+    // only ever added while the app runs.
+    const auto &hooks = parts_->filters.hooks();
+    if (!parts_->filters.onlyNew() || !hooks.knownIsrcKeys) {
+        return;
+    }
+    const QSet<QString> keys = hooks.knownIsrcKeys();
+    if (!always && keys.size() == parts_->known.count()) {
+        return;
+    }
+    std::vector<std::optional<QString>> isrcs(keys.begin(), keys.end());
+    (void)parts_->known.setRecents(isrcs);
+}
+
+std::vector<apple::SongPtr> CurrentPlayListeningRules::shuffle(std::vector<apple::SongPtr> songs) {
+    refreshKnownSongs(true);
+    return parts_->rules.shuffle(listeningPresent(std::move(songs)));
 }
 
 QCoro::Task<std::vector<apple::SongPtr>>
-CurrentPlayBasicSongRules::sortSongsAudioAsync(std::vector<apple::SongPtr> songs,
+CurrentPlayListeningRules::sortSongsAudioAsync(std::vector<apple::SongPtr> songs,
                                                apple::SongPtr start) {
-    const auto found = std::find(songs.begin(), songs.end(), start);
-    if (found != songs.end()) {
-        std::rotate(songs.begin(), found, songs.end());
+    refreshKnownSongs(true);
+    songs = listeningPresent(std::move(songs));
+    if (parts_->filters.hooks().refreshFromCache) {
+        for (apple::SongPtr &song : songs) {
+            const bool isStart = song == start;
+            song = std::make_shared<apple::Song>(*song);
+            if (isStart) {
+                start = song;
+            }
+        }
     }
-    // The start song stays first; the songs that cannot play go last.
-    if (songs.size() > 1) {
-        std::stable_partition(songs.begin() + 1, songs.end(), appPlaybackPlays);
-    }
-    co_return songs;
+    co_return co_await parts_->rules.sortSongsAudioAsync(std::move(songs), std::move(start));
 }
 
 std::vector<apple::SongPtr>
-CurrentPlayBasicSongRules::goodSongs(const std::vector<apple::SongPtr> &songs) {
+CurrentPlayListeningRules::goodSongs(const std::vector<apple::SongPtr> &songs) {
+    refreshKnownSongs(true);
+    const bool loved = allLoved(songs);
     std::vector<apple::SongPtr> good;
-    std::copy_if(songs.begin(), songs.end(), std::back_inserter(good), appPlaybackPlays);
+    for (const apple::SongPtr &song : songs) {
+        if (song && parts_->rules.canPlaySong(*song, loved)) {
+            good.push_back(song);
+        }
+    }
     return good;
 }
 
-bool CurrentPlayBasicSongRules::canPlayCurrentSong(const apple::SongPtr &song,
-                                                   const std::vector<apple::SongPtr> & /*queue*/) {
-    return appPlaybackPlays(song);
+bool CurrentPlayListeningRules::canPlayCurrentSong(const apple::SongPtr &song,
+                                                   const std::vector<apple::SongPtr> &queue) {
+    return canPlaySong(song, allLoved(queue), true);
+}
+
+bool CurrentPlayListeningRules::canPlaySong(const apple::SongPtr &song, bool allLoved,
+                                            bool currentPlay) {
+    if (!song) {
+        return false;
+    }
+    if (!currentPlay) {
+        refreshKnownSongs(false);
+    }
+    return parts_->rules.canPlaySong(*song, allLoved, currentPlay);
+}
+
+bool CurrentPlayListeningRules::allLoved(const std::vector<apple::SongPtr> &songs) {
+    return apple::SongQueueRules::allLoved(listeningPresent(songs));
 }
 
 QCoro::Task<std::vector<apple::SongPtr>>
-CurrentPlayBasicSongRules::cachedSongsByIsrcAsync(QStringList keys) {
+CurrentPlayListeningRules::cachedSongsByIsrcAsync(QStringList keys) {
     if (!hooks_.cachedByIsrc) {
         co_return std::vector<apple::SongPtr>{};
     }
     co_return co_await hooks_.cachedByIsrc(std::move(keys));
 }
 
-void CurrentPlayBasicSongRules::warmSongsByIsrc(QStringList keys) {
+void CurrentPlayListeningRules::warmSongsByIsrc(QStringList keys) {
     if (hooks_.warm) {
         hooks_.warm(std::move(keys));
     }
 }
 
 QCoro::Task<apple::SongPtr>
-CurrentPlayBasicSongRules::refreshSongByCacheAsync(apple::SongPtr song) {
+CurrentPlayListeningRules::refreshSongByCacheAsync(apple::SongPtr song) {
     if (!hooks_.refresh) {
         co_return song;
     }
     co_return co_await hooks_.refresh(std::move(song));
 }
 
-QCoro::Task<void> CurrentPlayBasicSongRules::setDisLikeAsync(QString id, QString isrcKey) {
+QCoro::Task<void> CurrentPlayListeningRules::setDisLikeAsync(QString id, QString isrcKey) {
     if (hooks_.dislike) {
         co_await hooks_.dislike(std::move(id), std::move(isrcKey));
     }

@@ -2,13 +2,12 @@
 
 #include "app/playback/current_play_playback_deps.h"
 
+#include <QtCore/QSet>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace lirva::utils {
-class RandomSource;
-}
 
 namespace lirva::app::services::settings {
 class SettingsService;
@@ -38,11 +37,30 @@ private:
     std::shared_ptr<services::settings::SettingsStore> store_;
 };
 
-// The listening rules current play applies by itself: a song plays when it
-// is usable in the user's storefront and not disliked. Lookups in the song
-// cache and the saving of a dislike go to the song side through the hooks;
-// an empty hook finds nothing and saves nothing.
-class CurrentPlayBasicSongRules final : public CurrentPlaySongRules {
+// What the listening filters read, each at the moment of a check. An empty
+// member reads as off (or as no rating, no known song). Genres and release
+// years are not filtered yet.
+struct CurrentPlayListeningFilters {
+    // 1, -1 or 0 for an artist id.
+    std::function<int(const QString &artistId)> artistRating;
+    std::function<bool()> skipExplicit;
+    // Songs titled in Cyrillic, unless the song or its artist is liked.
+    std::function<bool()> skipCyrillic;
+    std::function<bool()> onlyNew;
+    // ISRC keys of the songs the user already listened to.
+    std::function<QSet<QString>()> knownIsrcKeys;
+    // Refreshes a song in place from the song caches (a cached catalogue
+    // song for its ISRC, the personal rating) before the queue is ordered.
+    std::function<QCoro::Task<void>(apple::SongPtr song)> refreshFromCache;
+};
+
+// The listening rules of current play: the app's listening filters (song
+// and artist ratings, explicit content, Cyrillic titles, the user's
+// storefront, only new) decide what plays, the order of a shuffle and of a
+// queue played from a chosen song. Lookups in the song cache and the saving
+// of a dislike go to the song side through the hooks; an empty hook finds
+// nothing and saves nothing.
+class CurrentPlayListeningRules final : public CurrentPlaySongRules {
 public:
     struct Hooks {
         std::function<QCoro::Task<std::vector<apple::SongPtr>>(QStringList keys)> cachedByIsrc;
@@ -51,10 +69,16 @@ public:
         std::function<QCoro::Task<void>(QString id, QString isrcKey)> dislike;
     };
 
-    explicit CurrentPlayBasicSongRules(std::shared_ptr<utils::RandomSource> random,
-                                       Hooks hooks = {});
+    // `seed` gives the seed of each shuffle.
+    explicit CurrentPlayListeningRules(CurrentPlayListeningFilters filters, Hooks hooks = {},
+                                       std::function<std::uint64_t()> seed = {});
+    ~CurrentPlayListeningRules() override;
+    CurrentPlayListeningRules(const CurrentPlayListeningRules &) = delete;
+    CurrentPlayListeningRules &operator=(const CurrentPlayListeningRules &) = delete;
 
     std::vector<apple::SongPtr> shuffle(std::vector<apple::SongPtr> songs) override;
+    // Orders copies of the songs: the cache refresh fills each in place, and
+    // the caller's songs must stay as they are.
     QCoro::Task<std::vector<apple::SongPtr>> sortSongsAudioAsync(std::vector<apple::SongPtr> songs,
                                                                  apple::SongPtr start) override;
     std::vector<apple::SongPtr> goodSongs(const std::vector<apple::SongPtr> &songs) override;
@@ -65,8 +89,18 @@ public:
     QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override;
     QCoro::Task<void> setDisLikeAsync(QString id, QString isrcKey) override;
 
+    // The filters with both flags given (`allLoved`: no song of the list is
+    // rated other than liked; `currentPlay`: the song is the one playing).
+    [[nodiscard]] bool canPlaySong(const apple::SongPtr &song, bool allLoved, bool currentPlay);
+    [[nodiscard]] static bool allLoved(const std::vector<apple::SongPtr> &songs);
+
 private:
-    std::shared_ptr<utils::RandomSource> random_;
+    class Filters;
+    class Refresher;
+    struct Parts;
+    void refreshKnownSongs(bool always);
+
+    std::unique_ptr<Parts> parts_;
     Hooks hooks_;
 };
 

@@ -146,7 +146,8 @@ void CurrentPlayBloc::updateArtistRating() {
 
 void CurrentPlayBloc::updatePersonalArtistRating(const QString &artistId) {
     if (bindNativeState_) {
-        add(std::make_shared<RefreshArtistCurrentPlayEvent>(artistId));
+        add(std::make_shared<RefreshArtistCurrentPlayEvent>(
+            artistId.isEmpty() ? std::nullopt : std::optional<QString>(artistId)));
     }
 }
 
@@ -233,6 +234,9 @@ QCoro::Task<void> CurrentPlayBloc::closeAsync() {
     closing_ = true;
     loadedSongsTimer_.stop();
     pendingLoadedSongs_.clear();
+    for (const auto &subscription : std::exchange(storeSubscriptions_, {})) {
+        QObject::disconnect(subscription);
+    }
     // A queue change still inside its debounce is not written.
     saveTimer_.stop();
     pendingSave_.reset();

@@ -126,14 +126,25 @@ public:
     }
 
     // Store hooks: each adds an event and emits nothing itself.
+    // (current_play_store_hooks.h subscribes them to the app's stores.)
     void onLoaded(const std::optional<IsrcSong> &loaded);
     void updateRating(const UpdateRatingSong &update);
     void updateArtistRating();
+    // An empty id stands for "some artist".
     void updatePersonalArtistRating(const QString &artistId);
     // `enabled` is the genre model's flag; none is a null model.
     void updateGenre(std::optional<bool> enabled);
     [[nodiscard]] int pendingLoadedSongsCount() const {
         return static_cast<int>(pendingLoadedSongs_.size());
+    }
+    // The context of the store subscriptions (gone with the bloc), and the
+    // subscriptions themselves, cancelled together when the bloc closes.
+    [[nodiscard]] QObject *storeContext() { return &timerContext_; }
+    void keepStoreSubscription(const QMetaObject::Connection &connection) {
+        storeSubscriptions_.push_back(connection);
+    }
+    [[nodiscard]] int storeSubscriptionCount() const {
+        return static_cast<int>(storeSubscriptions_.size());
     }
 
     // Native sync, station and replenishment bookkeeping.
@@ -251,6 +262,7 @@ private:
     bool isPlaybackCommandRunning_ = false;
     int nativeQueueProjectionGeneration_ = 0;
 
+    std::vector<QMetaObject::Connection> storeSubscriptions_;
     QHash<QString, IsrcSong> pendingLoadedSongs_;
     utils::Timer loadedSongsTimer_;
 

@@ -12,7 +12,28 @@
 
 namespace lirva::app::playback {
 
+// Named rather than file-local: coroutine frames hold them.
+namespace bloc_cache_detail {
+
+// What the restore read, in one transaction on the database worker.
+struct CurrentPlaySavedDocument {
+    std::optional<nlohmann::ordered_json> state;
+    std::optional<nlohmann::ordered_json> songs;
+    std::optional<nlohmann::ordered_json> resources;
+    std::optional<QString> account;
+};
+
+struct CurrentPlayRestoreInput {
+    nlohmann::ordered_json map;
+    std::optional<QString> storefront;
+};
+
+} // namespace bloc_cache_detail
+
 namespace {
+
+using bloc_cache_detail::CurrentPlayRestoreInput;
+using bloc_cache_detail::CurrentPlaySavedDocument;
 
 using Json = nlohmann::ordered_json;
 using cache::CacheTransaction;
@@ -37,19 +58,6 @@ std::optional<Json> currentPlayReadJson(CacheTransaction &transaction, const QSt
     }
     return std::move(decoded.value);
 }
-
-// What the restore read, in one transaction on the database worker.
-struct CurrentPlaySavedDocument {
-    std::optional<Json> state;
-    std::optional<Json> songs;
-    std::optional<Json> resources;
-    std::optional<QString> account;
-};
-
-struct CurrentPlayRestoreInput {
-    Json map;
-    std::optional<QString> storefront;
-};
 
 void currentPlayForget(CacheTransaction &transaction) {
     transaction.remove(kStateKey);
@@ -300,8 +308,8 @@ QCoro::Task<void> CurrentPlayBloc::loadFromCache() {
         }
         auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
         event->song = model.currentSong();
-        event->model = std::move(model);
-        event->origin = FromPlayState::cacheLoad;
+        event->currentPlayModel = std::move(model);
+        event->sourceOfEvent = FromPlayState::cacheLoad;
         add(std::move(event));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

@@ -29,12 +29,13 @@ struct CurrentPlayContinuityDeps {
     // when empty). `allLoved`: every queue song is liked; `currentPlay`: the
     // song is the one now playing.
     std::function<bool(const apple::SongPtr &song, bool allLoved, bool currentPlay)> canPlaySong{};
-    // Every song of the list is liked (false when empty).
+    // No song of the list is rated other than liked (also true for none;
+    // false when the hook is empty).
     std::function<bool(const std::vector<apple::SongPtr> &songs)> allLoved{};
     // Resolves a song through the caches and the catalogue (fails when empty).
     std::function<QCoro::Task<apple::SongPtr>(apple::SongPtr song)> refreshSong{};
     // The "only new" listening filter (off when empty).
-    std::function<bool()> onlyNew;
+    std::function<bool()> onlyNew{};
     // ISRC keys of the songs the user already knows (none when empty).
     std::function<QSet<QString>()> knownIsrcKeys{};
     // The personal rating of a song's recording (the song's own when empty).

@@ -12,13 +12,14 @@
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_resource_group.h"
 #include "app/playback/current_play_song_side.h"
+#include "app/playback/current_play_store_hooks.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
+#include "app/services/common/recent_plays.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "cache/feature_databases.h"
 #include "utils/qt_scheduler.h"
-#include "utils/random_source.h"
 
 #include <QtCore/QDir>
 
@@ -59,6 +60,7 @@ std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &containe
     if (bindNativeState && bloc->deps().audio != nullptr) {
         bloc->deps().audio->setPlaybackLink(bloc.get());
     }
+    currentPlayConnectStores(*bloc, currentPlayStores(container));
     return bloc;
 }
 
@@ -82,13 +84,31 @@ CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
     if (container.isRegistered<CurrentPlayAppSettings>()) {
         deps.playback.settings = container.get<CurrentPlayAppSettings>().get();
     }
-    if (container.isRegistered<CurrentPlayBasicSongRules>()) {
-        deps.playback.songs = container.get<CurrentPlayBasicSongRules>().get();
+    std::shared_ptr<CurrentPlayListeningRules> rules;
+    if (container.isRegistered<CurrentPlayListeningRules>()) {
+        rules = container.get<CurrentPlayListeningRules>();
+        deps.playback.songs = rules.get();
+    }
+    if (container.isRegistered<services::common::RecentPlays>()) {
+        std::shared_ptr<services::common::RecentPlays> recents =
+            container.get<services::common::RecentPlays>();
+        deps.playback.playlistRecent = [recents](const QString &id) { recents->playlist(id); };
+        deps.playback.albumRecent = [recents](const QString &id) { recents->album(id); };
     }
     if (container.isRegistered<CurrentPlaySongSideArtists>()) {
         deps.playback.artists = container.get<CurrentPlaySongSideArtists>().get();
     }
     deps.continuity = currentPlayContinuityDeps(container);
+    if (rules) {
+        // The native sync, stations and shared sessions filter as the play
+        // and transport events do.
+        deps.continuity.canPlaySong = [rules](const apple::SongPtr &song, bool allLoved,
+                                              bool currentPlay) {
+            return rules->canPlaySong(song, allLoved, currentPlay);
+        };
+        deps.continuity.allLoved = &CurrentPlayListeningRules::allLoved;
+    }
+    deps.fillSong = currentPlaySongSideFill(container);
     return deps;
 }
 
@@ -122,9 +142,9 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         }
         return std::make_shared<CurrentPlayAppSettings>(std::move(service), std::move(store));
     });
-    container.registerLazySingleton<CurrentPlayBasicSongRules>([c]() {
-        return std::make_shared<CurrentPlayBasicSongRules>(
-            std::make_shared<utils::SystemRandomSource>(), currentPlaySongSideHooks(*c));
+    container.registerLazySingleton<CurrentPlayListeningRules>([c]() {
+        return std::make_shared<CurrentPlayListeningRules>(currentPlayListeningFilters(*c),
+                                                           currentPlaySongSideHooks(*c));
     });
     if (currentPlayHasSongSide(container)) {
         container.registerLazySingleton<CurrentPlaySongSideArtists>(

@@ -6,7 +6,8 @@
 
 namespace lirva::app::playback {
 
-namespace {
+// Named rather than file-local: a coroutine frame holds it.
+namespace events_detail {
 
 // Ends the bloc's handler bookkeeping however the handler ends.
 class CurrentPlayHandlerScope {
@@ -29,11 +30,11 @@ private:
     std::shared_ptr<const bool> alive_;
 };
 
-} // namespace
+} // namespace events_detail
 
 QCoro::Task<void> CurrentPlayEvent::applyAsync(CurrentPlayBloc &bloc,
                                                bloc::Emitter<CurrentPlayState> emitter) {
-    const CurrentPlayHandlerScope scope(bloc, *this, bloc.aliveToken());
+    const events_detail::CurrentPlayHandlerScope scope(bloc, *this, bloc.aliveToken());
     try {
         co_await handleAsync(bloc, emitter);
     } catch (const services::common::PlaybackOperationCancelled &) {
@@ -54,10 +55,10 @@ QString PlaySongsCurrentPlayEvent::toString() const {
     const QString catalogId =
         song ? song->catalogueKey().value_or(QStringLiteral("null")) : QStringLiteral("null");
     return QStringLiteral("PlaySongsCurrentPlayEvent {songs.length: ") +
-           QString::number(model.songs() ? model.songs()->size() : 0) +
-           QStringLiteral(", namePlaylist: ") + model.name().value_or(QStringLiteral("null")) +
-           QStringLiteral(" - set ") + songName + QStringLiteral(" - ") + catalogId +
-           QStringLiteral(" } ");
+           QString::number(currentPlayModel.songs() ? currentPlayModel.songs()->size() : 0) +
+           QStringLiteral(", namePlaylist: ") +
+           currentPlayModel.name().value_or(QStringLiteral("null")) + QStringLiteral(" - set ") +
+           songName + QStringLiteral(" - ") + catalogId + QStringLiteral(" } ");
 }
 
 QString RequestPlaybackCurrentPlayEvent::toString() const {

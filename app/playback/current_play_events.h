@@ -44,11 +44,14 @@ struct UpdateRatingSong {
     utils::RatingType rating = utils::RatingType::unrated;
 };
 
-// Where a play-songs request came from, when it matters to its handler.
+// Where a play-songs request came from, when it matters to its handler:
+// the restore of the saved queue at start, a state taken from a shared
+// session, or a tap in the current-play queue (also the replay after a
+// failed start).
 enum class FromPlayState {
     cacheLoad,
-    sharedSession,
-    retry
+    ws,
+    current
 };
 
 // The base of every current-play event. `applyAsync` keeps the bloc's
@@ -76,18 +79,26 @@ protected:
 
 class PlaySongsCurrentPlayEvent final : public CurrentPlayEvent {
 public:
+    // The song to start from.
     apple::SongPtr song;
-    CurrentPlayModel model{std::nullopt};
-    std::optional<FromPlayState> origin;
-    std::optional<services::common::PlayerStateType> initialPlayerState;
-    std::optional<double> position;
-    std::optional<qint64> timestamp;
-    std::optional<qint64> wsEpoch;
-    std::optional<QString> sharedTrackInstanceId;
+    // The queue to play; the handler never changes it.
+    CurrentPlayModel currentPlayModel{std::nullopt};
+    // None for any screen that plays a list.
+    std::optional<FromPlayState> sourceOfEvent;
+    // What a shared session or a replay hands over.
+    std::optional<services::common::PlayerStateType> initialPlayerStateType;
+    std::optional<double> initialPlaybackPosition;
+    std::optional<qint64> initialTimestamp;
+    std::optional<qint64> initialWsEpoch;
+    std::optional<QString> initialSharedTrackInstanceId;
+    // Used instead of the "shuffle" setting when given.
     std::optional<services::common::ShuffleState> initialShuffleState;
-    bool keepQueueOrder = false;
+    // Keep the queue's own order: no shuffle, rotation by the model's
+    // current index, no filtering before the native call.
+    bool preserveQueueOrder = false;
     std::shared_ptr<services::common::PlaybackOperation> operation;
-    std::optional<PlaybackCompletion> completer;
+    // Completed when the handler ends; with the error when it fails.
+    std::optional<PlaybackCompletion> completed;
 
     [[nodiscard]] QString toString() const override;
 

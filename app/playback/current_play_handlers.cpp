@@ -28,6 +28,20 @@ bool currentPlayListeningController(const CurrentPlayBloc &bloc) {
     return bloc.deps().manager && bloc.deps().manager->isListeningController();
 }
 
+std::vector<apple::SongPtr> currentPlayGoodSongs(CurrentPlaySongRules *rules,
+                                                 const std::vector<apple::SongPtr> &songs) {
+    if (rules == nullptr || songs.size() <= 1) {
+        return songs;
+    }
+    std::vector<apple::SongPtr> good{songs.front()};
+    for (apple::SongPtr &song : rules->goodSongs(songs)) {
+        if (song != songs.front()) {
+            good.push_back(std::move(song));
+        }
+    }
+    return good;
+}
+
 std::vector<apple::SongPtr> currentPlaySongs(const CurrentPlayViewModel &data) {
     return data.currentPlayModel ? data.currentPlayModel->copySongs()
                                  : std::vector<apple::SongPtr>{};

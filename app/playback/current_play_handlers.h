@@ -43,6 +43,11 @@ private:
 [[nodiscard]] bool currentPlayRemoteControl(const CurrentPlayBloc &bloc);
 [[nodiscard]] bool currentPlayListeningController(const CurrentPlayBloc &bloc);
 
+// The first song (the chosen one) whatever the filters say, then the later
+// songs the listening filters let through; the songs unchanged without rules.
+[[nodiscard]] std::vector<apple::SongPtr>
+currentPlayGoodSongs(CurrentPlaySongRules *rules, const std::vector<apple::SongPtr> &songs);
+
 // The model's songs, empty when it has none.
 [[nodiscard]] std::vector<apple::SongPtr> currentPlaySongs(const CurrentPlayViewModel &data);
 

@@ -23,9 +23,10 @@ using ResourceList = std::vector<std::shared_ptr<const apple::Resource>>;
 // is stored as given (callers find a song's position through the lookups).
 class CurrentPlayModel {
 public:
+    // Every member has its default, so callers name only what they set.
     struct Args {
         std::optional<int> current{};
-        std::optional<std::vector<apple::SongPtr>> songs;
+        std::optional<std::vector<apple::SongPtr>> songs{};
         std::optional<QString> sourceId{};
         std::optional<ResourceList> resources{};
         bool preserveDuplicateTracks = false;

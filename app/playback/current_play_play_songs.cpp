@@ -72,7 +72,7 @@ playSongsSameQueueAsync(PlaySongsRun *run, CurrentPlayViewModel previous,
         co_return std::nullopt;
     }
     const auto &before = *previous.currentPlayModel;
-    const auto eventSongs = run->event.model.copySongs();
+    const auto eventSongs = run->event.currentPlayModel.copySongs();
     if (!before.songs() || eventSongs.size() != before.songs()->size()) {
         co_return std::nullopt;
     }
@@ -90,7 +90,8 @@ playSongsSameQueueAsync(PlaySongsRun *run, CurrentPlayViewModel previous,
         firstKey ? before.indexByIsrc().constFind(*firstKey) : before.indexByIsrc().constEnd();
     if (found != before.indexByIsrc().constEnd()) {
         const int move = *found - before.current().value_or(0);
-        if (std::abs(move) <= kPlaySongsGoToReach && run->event.origin != FromPlayState::retry &&
+        if (std::abs(move) <= kPlaySongsGoToReach &&
+            run->event.sourceOfEvent != FromPlayState::current &&
             previous.shuffleState == ShuffleState::shuffle && !run->remote) {
             if (auto *audio = run->audio()) {
                 co_await audio->goToAsync(move);
@@ -110,16 +111,16 @@ playSongsSameQueueAsync(PlaySongsRun *run, CurrentPlayViewModel previous,
 // D to F: every source but the restore.
 QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
     const auto &event = run->event;
-    const bool fromSession = event.origin == FromPlayState::sharedSession;
-    auto songs = event.model.copySongs();
-    if (!event.keepQueueOrder && run->shuffle == ShuffleState::shuffle && run->rules()) {
+    const bool fromSession = event.sourceOfEvent == FromPlayState::ws;
+    auto songs = event.currentPlayModel.copySongs();
+    if (!event.preserveQueueOrder && run->shuffle == ShuffleState::shuffle && run->rules()) {
         songs = run->rules()->shuffle(std::move(songs));
     }
     if (event.song) {
-        if (event.keepQueueOrder) {
+        if (event.preserveQueueOrder) {
             int index = -1;
-            if (event.model.current()) {
-                index = *event.model.current();
+            if (event.currentPlayModel.current()) {
+                index = *event.currentPlayModel.current();
             } else {
                 const auto found = std::find(songs.begin(), songs.end(), event.song);
                 index = found == songs.end() ? -1 : static_cast<int>(found - songs.begin());
@@ -137,8 +138,8 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
     if (!fromSession && run->bloc.deps().manager) {
         CurrentPlayViewModel::Changes proposal;
         proposal.currentPlayModel = run->ordered(songs);
-        proposal.playerStateType = event.initialPlayerState.value_or(PlayerStateType::play);
-        proposal.playbackPosition = event.position.value_or(0.0);
+        proposal.playerStateType = event.initialPlayerStateType.value_or(PlayerStateType::play);
+        proposal.playbackPosition = event.initialPlaybackPosition.value_or(0.0);
         proposal.shuffleState = run->shuffle;
         proposal.clearStationPlayback = true;
         const auto base = before.data().value_or(CurrentPlayViewModel{});
@@ -158,14 +159,15 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
     playSongsBeginProjection(run);
 
     CurrentPlayViewModel::Changes loading;
-    loading.playerStateType = fromSession ? event.initialPlayerState.value_or(PlayerStateType::play)
-                                          : PlayerStateType::pause;
+    loading.playerStateType = fromSession
+                                  ? event.initialPlayerStateType.value_or(PlayerStateType::play)
+                                  : PlayerStateType::pause;
     loading.shuffleState = run->shuffle;
     loading.repeatState = run->repeat;
-    loading.playbackPosition = event.position;
-    loading.timestamp = event.timestamp;
-    loading.wsEpoch = event.wsEpoch;
-    loading.sharedTrackInstanceId = event.sharedTrackInstanceId;
+    loading.playbackPosition = event.initialPlaybackPosition;
+    loading.timestamp = event.initialTimestamp;
+    loading.wsEpoch = event.initialWsEpoch;
+    loading.sharedTrackInstanceId = event.initialSharedTrackInstanceId;
     loading.currentPlayModel = run->ordered(songs);
     if (run->remote) {
         loading.clearLoadingSongCatalogId = true;
@@ -204,7 +206,7 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
             }
         }
     }
-    if (event.keepQueueOrder && !run->remote && !songs.empty() &&
+    if (event.preserveQueueOrder && !run->remote && !songs.empty() &&
         !currentPlayUsableSong(songs.front())) {
         if (auto *rules = run->rules()) {
             auto refreshed = co_await rules->refreshSongByCacheAsync(songs.front());
@@ -223,7 +225,7 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
                             playSongsIsrcKeys(songs, kPlaySongsWarmLookup));
 
     if (fromSession) {
-        const bool wantPlay = event.initialPlayerState != PlayerStateType::pause;
+        const bool wantPlay = event.initialPlayerStateType != PlayerStateType::pause;
         int loaded = 0;
         if (run->remote) {
             run->log().i(QStringLiteral("Apply WS state without native playback: Remote Control "
@@ -249,14 +251,15 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
         } else {
             changes.loadingSongCatalogId = loadingId();
         }
-        if (!run->remote && event.position && *event.position > kPlaySongsMinPendingSeek) {
-            changes.pendingSeekPosition = event.position;
+        if (!run->remote && event.initialPlaybackPosition &&
+            *event.initialPlaybackPosition > kPlaySongsMinPendingSeek) {
+            changes.pendingSeekPosition = event.initialPlaybackPosition;
         } else {
             changes.clearPendingSeekPosition = true;
         }
-        changes.playbackPosition = event.position;
-        changes.timestamp = event.timestamp;
-        changes.wsEpoch = event.wsEpoch;
+        changes.playbackPosition = event.initialPlaybackPosition;
+        changes.timestamp = event.initialTimestamp;
+        changes.wsEpoch = event.initialWsEpoch;
         run->publish(
             state.copyWithoutError(state.data()->copyWith(changes, run->bloc.scheduler()), false));
         co_return;
@@ -320,8 +323,13 @@ QCoro::Task<void> playSongsBodyAsync(PlaySongsRun *run) {
     }
     run->infinite = infinite.value_or(false);
     run->check();
+    if (auto *audio = run->audio()) {
+        audio->setInfinitePlaybackEnabled(
+            run->infinite && CurrentPlayStationPolicy(deps.manager).canPlayLocalStation());
+        run->check();
+    }
 
-    const auto &sourceId = event.model.sourceId();
+    const auto &sourceId = event.currentPlayModel.sourceId();
     if (utils::XNAppleString::isPlaylist(sourceId) && deps.playback.playlistRecent) {
         deps.playback.playlistRecent(*sourceId);
     } else if (utils::XNAppleString::isAlbum(sourceId) && deps.playback.albumRecent) {
@@ -345,7 +353,7 @@ QCoro::Task<void> playSongsBodyAsync(PlaySongsRun *run) {
             deps.playback.settings->setShuffle(index);
         }
     }
-    if (event.origin == FromPlayState::cacheLoad) {
+    if (event.sourceOfEvent == FromPlayState::cacheLoad) {
         co_await playSongsRestoreAsync(run);
     } else {
         co_await playSongsStartAsync(run);
@@ -356,7 +364,7 @@ QCoro::Task<void> playSongsBodyAsync(PlaySongsRun *run) {
 
 QCoro::Task<void> PlaySongsCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                          bloc::Emitter<CurrentPlayState> emitter) {
-    const CurrentPlayCompletionGuard guard(completer);
+    const CurrentPlayCompletionGuard guard(completed);
     playSongsCheck(operation);
     PlaySongsRun run{emitter, bloc, *this};
     try {
@@ -364,8 +372,8 @@ QCoro::Task<void> PlaySongsCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     } catch (const PlaybackOperationCancelled &) {
         throw;
     } catch (...) {
-        if (completer) {
-            completer->fail(std::current_exception());
+        if (completed) {
+            completed->fail(std::current_exception());
         }
         throw;
     }

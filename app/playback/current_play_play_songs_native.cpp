@@ -29,15 +29,8 @@ QCoro::Task<int> playSongsNativeAsync(PlaySongsRun *run, std::vector<apple::Song
         co_return 0;
     }
     std::vector<apple::SongPtr> native = songs;
-    if (!run->event.keepQueueOrder) {
-        if (auto *rules = run->rules()) {
-            std::vector<apple::SongPtr> rest(native.begin() + 1, native.end());
-            std::vector<apple::SongPtr> kept{native.front()};
-            for (auto &song : rules->goodSongs(rest)) {
-                kept.push_back(std::move(song));
-            }
-            native = std::move(kept);
-        }
+    if (!run->event.preserveQueueOrder) {
+        native = currentPlayGoodSongs(run->rules(), native);
         const auto storefront =
             run->bloc.deps().storefront ? run->bloc.deps().storefront() : std::nullopt;
         const auto first = std::find_if(native.begin(), native.end(), [&storefront](const auto &s) {
@@ -93,8 +86,8 @@ void playSongsBeginProjection(PlaySongsRun *run) {
 // The restore of the saved queue at start.
 QCoro::Task<void> playSongsRestoreAsync(PlaySongsRun *run) {
     const auto &event = run->event;
-    auto songs = event.model.copySongs();
-    if (!event.keepQueueOrder && run->shuffle == ShuffleState::shuffle && run->rules()) {
+    auto songs = event.currentPlayModel.copySongs();
+    if (!event.preserveQueueOrder && run->shuffle == ShuffleState::shuffle && run->rules()) {
         songs = run->rules()->shuffle(std::move(songs));
     }
     auto *audio = run->audio();
@@ -105,9 +98,9 @@ QCoro::Task<void> playSongsRestoreAsync(PlaySongsRun *run) {
     }
     // The saved song stays current unless the player holds another song of
     // the queue: a restart resumes where the user was, not at the top.
-    int resumeIndex = event.model.current().value_or(0);
+    int resumeIndex = event.currentPlayModel.current().value_or(0);
     if (resumeIndex < 0 || resumeIndex >= static_cast<int>(songs.size()) ||
-        (!event.keepQueueOrder && run->shuffle == ShuffleState::shuffle)) {
+        (!event.preserveQueueOrder && run->shuffle == ShuffleState::shuffle)) {
         resumeIndex = 0;
     }
     if (item && item->id) {
@@ -139,14 +132,14 @@ QCoro::Task<void> playSongsRestoreAsync(PlaySongsRun *run) {
         run->check();
     }
     const bool needsStart = playerState != PlayerStateType::play;
-    const bool wantPlay = autoPlay && event.initialPlayerState != PlayerStateType::pause;
+    const bool wantPlay = autoPlay && event.initialPlayerStateType != PlayerStateType::pause;
     std::optional<int> loaded;
     if (needsStart) {
         playSongsBeginProjection(run);
         loaded = co_await playSongsNativeAsync(run, playSongsRotate(songs, resumeIndex), wantPlay);
     }
-    if (!run->remote && event.position && audio) {
-        co_await audio->seekToAsync(*event.position);
+    if (!run->remote && event.initialPlaybackPosition && audio) {
+        co_await audio->seekToAsync(*event.initialPlaybackPosition);
         run->check();
     }
     const auto state = run->current();
@@ -158,8 +151,8 @@ QCoro::Task<void> playSongsRestoreAsync(PlaySongsRun *run) {
     changes.playerStateType = wantPlay ? PlayerStateType::play : playerState;
     changes.shuffleState = run->shuffle;
     changes.repeatState = run->repeat;
-    changes.currentPlayModel =
-        event.model.copyWith(CurrentPlayModel::Changes{resumeIndex, songs, std::nullopt});
+    changes.currentPlayModel = event.currentPlayModel.copyWith(
+        CurrentPlayModel::Changes{resumeIndex, songs, std::nullopt});
     changes.loadedSongsCount = loaded;
     changes.infinitePlayback = run->infinite;
     changes.clearStationPlayback = true;

@@ -60,7 +60,7 @@ struct PlaySongsRun {
         return *state;
     }
     [[nodiscard]] CurrentPlayModel ordered(const std::vector<apple::SongPtr> &songs) const {
-        return event.model.copyWith(CurrentPlayModel::Changes{0, songs, std::nullopt});
+        return event.currentPlayModel.copyWith(CurrentPlayModel::Changes{0, songs, std::nullopt});
     }
 };
 

@@ -185,20 +185,20 @@ RetryNativePlaybackCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     }
     auto replay = std::make_shared<PlaySongsCurrentPlayEvent>();
     replay->song = data->currentPlayModel->currentSong();
-    replay->model = *data->currentPlayModel;
-    replay->keepQueueOrder = true;
+    replay->currentPlayModel = *data->currentPlayModel;
+    replay->preserveQueueOrder = true;
     if (bloc.hasSharedSession()) {
-        replay->origin = FromPlayState::sharedSession;
-        replay->initialPlayerState = data->playerStateType;
-        replay->position =
+        replay->sourceOfEvent = FromPlayState::ws;
+        replay->initialPlayerStateType = data->playerStateType;
+        replay->initialPlaybackPosition =
             data->pendingSeekPosition ? data->pendingSeekPosition : data->playbackPosition;
-        replay->timestamp = data->timestamp;
+        replay->initialTimestamp = data->timestamp;
     } else {
-        replay->origin = FromPlayState::retry;
-        replay->initialPlayerState = PlayerStateType::play;
+        replay->sourceOfEvent = FromPlayState::current;
+        replay->initialPlayerStateType = PlayerStateType::play;
     }
-    replay->wsEpoch = data->wsEpoch;
-    replay->sharedTrackInstanceId = data->sharedTrackInstanceId;
+    replay->initialWsEpoch = data->wsEpoch;
+    replay->initialSharedTrackInstanceId = data->sharedTrackInstanceId;
     replay->initialShuffleState = data->shuffleState;
     co_await replay->runInside(bloc, emitter);
 }

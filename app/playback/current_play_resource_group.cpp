@@ -40,9 +40,9 @@ void CurrentPlayResourceGroupPlayback::playSongs(const QString &name,
         queue.push_back(std::make_shared<apple::Song>(std::move(song)));
     }
     auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-    event->model = CurrentPlayModel(
+    event->currentPlayModel = CurrentPlayModel(
         name, CurrentPlayModel::Args{0, std::move(queue), std::nullopt, resources});
-    event->song = event->model.currentSong();
+    event->song = event->currentPlayModel.currentSong();
     bloc->add(std::move(event));
     if (playControl_) {
         playControl_->open();

@@ -104,15 +104,15 @@ std::shared_ptr<PlaySongsCurrentPlayEvent> sharedSessionReload(const CurrentPlay
                                                                const CurrentPlayViewModel &target) {
     auto play = std::make_shared<PlaySongsCurrentPlayEvent>();
     play->song = sharedSessionCurrentSong(target);
-    play->model = *target.currentPlayModel;
-    play->origin = FromPlayState::sharedSession;
-    play->initialPlayerState = target.playerStateType;
-    play->position = target.playbackPosition;
-    play->timestamp = target.timestamp;
-    play->wsEpoch = target.wsEpoch;
-    play->sharedTrackInstanceId = target.sharedTrackInstanceId;
+    play->currentPlayModel = *target.currentPlayModel;
+    play->sourceOfEvent = FromPlayState::ws;
+    play->initialPlayerStateType = target.playerStateType;
+    play->initialPlaybackPosition = target.playbackPosition;
+    play->initialTimestamp = target.timestamp;
+    play->initialWsEpoch = target.wsEpoch;
+    play->initialSharedTrackInstanceId = target.sharedTrackInstanceId;
     play->initialShuffleState = target.shuffleState;
-    play->keepQueueOrder = sharedSessionHasLink(bloc);
+    play->preserveQueueOrder = sharedSessionHasLink(bloc);
     return play;
 }
 

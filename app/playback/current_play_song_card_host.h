@@ -20,7 +20,7 @@ struct SongCardHostHooks {
     std::function<void(const std::optional<QString> &isrcKey)> logSongTap{};
     std::function<void(const apple::SongPtr &song, int rating)> showRatingHint{};
     std::function<void(const apple::SongPtr &song, int rating)> setArtistRating{};
-    std::function<bool(const apple::Song &song)> canPlaySong;
+    std::function<bool(const apple::Song &song)> canPlaySong{};
     std::function<void()> tapFeedback{};
 };
 

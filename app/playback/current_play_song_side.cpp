@@ -1,5 +1,6 @@
 #include "app/playback/current_play_song_side.h"
 
+#include "app/catalogue/artist_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/di/service_container.h"
@@ -58,8 +59,8 @@ bool currentPlayHasSongSide(ServiceContainer &container) {
     return container.isRegistered<SongProvider>() && container.isRegistered<SongStore>();
 }
 
-CurrentPlayBasicSongRules::Hooks currentPlaySongSideHooks(ServiceContainer &container) {
-    CurrentPlayBasicSongRules::Hooks hooks;
+CurrentPlayListeningRules::Hooks currentPlaySongSideHooks(ServiceContainer &container) {
+    CurrentPlayListeningRules::Hooks hooks;
     if (!currentPlayHasSongSide(container)) {
         return hooks;
     }
@@ -73,6 +74,46 @@ CurrentPlayBasicSongRules::Hooks currentPlaySongSideHooks(ServiceContainer &cont
         return songSideDislikeAsync(c, std::move(id), std::move(isrcKey));
     };
     return hooks;
+}
+
+CurrentPlayListeningFilters currentPlayListeningFilters(ServiceContainer &container) {
+    CurrentPlayListeningFilters filters;
+    ServiceContainer *c = &container;
+    if (container.isRegistered<services::settings::SettingsStore>()) {
+        std::shared_ptr<services::settings::SettingsStore> settings =
+            container.get<services::settings::SettingsStore>();
+        filters.skipExplicit = [settings]() { return settings->skipExplicit(); };
+        filters.skipCyrillic = [settings]() { return settings->skipRu(); };
+        filters.onlyNew = [settings]() { return settings->onlyNew(); };
+    }
+    filters.artistRating = [c](const QString &artistId) {
+        if (!c->isRegistered<catalogue::ArtistProvider>()) {
+            return 0;
+        }
+        return c->get<catalogue::ArtistProvider>()->getRating(artistId);
+    };
+    filters.knownIsrcKeys = [c]() {
+        return c->isRegistered<SongStore>() ? c->get<SongStore>()->recents : QSet<QString>();
+    };
+    filters.refreshFromCache = [c](apple::SongPtr song) -> QCoro::Task<void> {
+        if (!currentPlayHasSongSide(*c)) {
+            co_return;
+        }
+        const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
+        (void)co_await provider->getSongByCacheAsync(std::move(song));
+    };
+    return filters;
+}
+
+std::function<void(const apple::SongPtr &, const apple::SongPtr &)>
+currentPlaySongSideFill(ServiceContainer &container) {
+    if (!currentPlayHasSongSide(container)) {
+        return {};
+    }
+    ServiceContainer *c = &container;
+    return [c](const apple::SongPtr &placeholder, const apple::SongPtr &loaded) {
+        c->get<SongProvider>()->fillSong(placeholder, loaded);
+    };
 }
 
 void currentPlayAddSongSide(ServiceContainer &container, CurrentPlayContinuityDeps &deps) {

@@ -21,8 +21,20 @@ namespace lirva::app::playback {
 // The song cache, warming, refresh and dislike of the play handlers, over the
 // registered song provider. The provider is looked up on each call: it is made
 // on first use, once the sign-in state and the rating queue have registered.
-[[nodiscard]] CurrentPlayBasicSongRules::Hooks
+[[nodiscard]] CurrentPlayListeningRules::Hooks
 currentPlaySongSideHooks(core::di::ServiceContainer &container);
+
+// The listening filters over what the container holds: the settings store's
+// switches, the artist provider's ratings, the song store's known songs and
+// the song provider's cache. Looked up on each check, so a service that
+// registers later is used from then on.
+[[nodiscard]] CurrentPlayListeningFilters
+currentPlayListeningFilters(core::di::ServiceContainer &container);
+
+// Completes a queue placeholder in place from a song resolved by its ISRC
+// (empty without the song side).
+[[nodiscard]] std::function<void(const apple::SongPtr &placeholder, const apple::SongPtr &loaded)>
+currentPlaySongSideFill(core::di::ServiceContainer &container);
 
 // Fills the continuity hooks the song side answers: song refresh, personal
 // ratings, the known songs, the now-playing stream and the "only new" setting.

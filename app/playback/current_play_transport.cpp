@@ -28,6 +28,11 @@ std::optional<int> transportIndexOfKey(const std::vector<apple::SongPtr> &songs,
     return std::nullopt;
 }
 
+// The player service decides (and logs) the next repeat mode when there is one.
+RepeatState transportNextRepeat(services::common::AudioService *audio, RepeatState current) {
+    return audio ? audio->getNewRepeat(current) : services::common::nextRepeat(current);
+}
+
 std::function<QCoro::Task<void>()> transportAction(services::common::AudioService *audio,
                                                    bool forward) {
     return [audio, forward]() -> QCoro::Task<void> {
@@ -259,8 +264,9 @@ QCoro::Task<void> ShuffleCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const ShuffleState now = data.shuffleState.value_or(ShuffleState::none);
+    auto *audio = bloc.deps().audio;
     const ShuffleState next =
-        now == ShuffleState::none ? ShuffleState::shuffle : ShuffleState::none;
+        audio ? audio->getNewShuffle(now) : services::common::nextShuffle(now);
     auto *manager = bloc.deps().manager;
     if (manager) {
         CurrentPlayViewModel::Changes intent;
@@ -293,10 +299,9 @@ QCoro::Task<void> ShuffleCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                 std::rotate(songs.begin(), songs.begin() + *found, songs.end());
             }
         }
-        auto *audio = bloc.deps().audio;
         if (!currentPlayRemoteControl(bloc) && audio) {
             std::vector<QString> ids;
-            for (const auto &song : rules ? rules->goodSongs(songs) : songs) {
+            for (const auto &song : currentPlayGoodSongs(rules, songs)) {
                 if (const auto id = currentPlayCatalogId(song)) {
                     ids.push_back(*id);
                 }
@@ -323,21 +328,21 @@ QCoro::Task<void> RepeatCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const auto data = *state->data();
+    auto *audio = bloc.deps().audio;
     if (currentPlayListeningController(bloc)) {
         CurrentPlayViewModel::Changes intent;
         intent.repeatState =
-            services::common::nextRepeat(data.repeatState.value_or(RepeatState::none));
+            transportNextRepeat(audio, data.repeatState.value_or(RepeatState::none));
         (void)co_await bloc.deps().manager->requestListeningControllerIntent(
             data.copyWith(intent, bloc.scheduler()));
         co_return;
     }
     const bool remote = currentPlayRemoteControl(bloc);
-    auto *audio = bloc.deps().audio;
     RepeatState mode = data.repeatState.value_or(RepeatState::none);
     if (!remote && audio) {
         mode = co_await audio->getRepeatMode();
     }
-    const RepeatState next = services::common::nextRepeat(mode);
+    const RepeatState next = transportNextRepeat(audio, mode);
     if (!remote && audio) {
         co_await audio->setRepeat(next);
     }

@@ -31,13 +31,20 @@ bool LangSongService::containsCyrillic(const QString &text) {
 }
 
 bool LangSongService::canPlay(const SongFilterFacts &song) const {
-    if (skipExplicit_ && song.isExplicit) {
+    const int artistRating =
+        skipCyrillic_ ? artists_.ratingOf(song.artistId.value_or(QString())) : 0;
+    return allows(song, skipExplicit_, skipCyrillic_, artistRating);
+}
+
+bool LangSongService::allows(const SongFilterFacts &song, bool skipExplicit, bool skipCyrillic,
+                             int artistRating) {
+    if (skipExplicit && song.isExplicit) {
         return false;
     }
-    if (!skipCyrillic_) {
+    if (!skipCyrillic) {
         return true;
     }
-    if (song.personalRating == 1 || artists_.ratingOf(song.artistId.value_or(QString())) == 1) {
+    if (song.personalRating == 1 || artistRating == 1) {
         return true;
     }
     if (!song.hasAttributes || !song.name) {

@@ -35,6 +35,11 @@ public:
                     settings::SettingsStore &settings);
 
     [[nodiscard]] bool canPlay(const SongFilterFacts &song) const;
+    // The same rule for a caller that reads the two switches itself (they
+    // live in the settings store too); `artistRating` is the rating of the
+    // song's artist.
+    [[nodiscard]] static bool allows(const SongFilterFacts &song, bool skipExplicit,
+                                     bool skipCyrillic, int artistRating);
     void skipCyrillic(bool value);
     void skipExplicit(bool value);
 

@@ -99,7 +99,8 @@ void BM_SkipThrough500Songs(benchmark::State &state) {
         state.PauseTiming();
         SkipBenchRig rig;
         auto play = std::make_shared<PlaySongsCurrentPlayEvent>();
-        play->model = CurrentPlayModel(QStringLiteral("Bench"), CurrentPlayModel::Args{0, songs});
+        play->currentPlayModel =
+            CurrentPlayModel(QStringLiteral("Bench"), CurrentPlayModel::Args{0, songs});
         rig.bloc->add(play);
         rig.pump();
         rig.scheduler.advance(1'500);

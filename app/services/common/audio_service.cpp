@@ -171,41 +171,31 @@ QCoro::Task<int> AudioService::playAsync(std::vector<QString> ids,
     QPointer<AudioService> self(this);
     scheduler_.schedule(0, this, [this]() { utils::spawn(settleAfterPlayAsync()); });
     if (!ids.empty()) {
+        recent(ids.front());
         if (setToPlayer && !options_.testEnvironment) {
             std::vector<QString> sent(
                 ids.begin(), ids.begin() + std::min<std::size_t>(ids.size(), kPlayIdLimit));
-            // The second check comes before anything that outlives a
-            // cancelled play: no recent song, no watchdog.
+            // The watchdog and the recent song outlive a play that fails or
+            // is cancelled here: the host never answered, so the offer stays
+            // due, and the song was the one asked for.
+            armWatchdog(kPlayWatchdogMs);
+            info(QStringLiteral("ids = ") + QString::number(sent.size()));
             if (operation) {
                 operation->checkActive();
             }
-            armWatchdog(kPlayWatchdogMs);
-            const auto watchdog = watchdogs_.back();
-            info(QStringLiteral("ids = ") + QString::number(sent.size()));
             music::PlayArgs arguments;
             if (operation) {
                 arguments.operationId = operation->id();
             }
             arguments.ids = audioTextList(sent);
             arguments.play = play;
-            try {
-                co_await musicInvoke(CallType::play, arguments.toMap());
-            } catch (const toolkit::channels::ChannelTimeoutError &) {
-                // Unanswered: the watchdog still tells the user.
-                throw;
-            } catch (...) {
-                if (self) {
-                    scheduler_.cancel(watchdog);
-                }
-                throw;
-            }
+            co_await musicInvoke(CallType::play, arguments.toMap());
             if (!self) {
                 co_return 0;
             }
             queueWindow_.reset(sent);
             nativeAppResponded_ = true;
         }
-        recent(ids.front());
         isPlaying_ = true;
         logEvent(QStringLiteral("audio_play"));
     }
@@ -591,6 +581,42 @@ QCoro::Task<void> AudioService::checkApp(QString appUrl) {
 QCoro::Task<void> AudioService::openApp(QString appUrl) {
     const music::AppUrlArgs arguments{appUrl};
     co_await musicInvoke(CallType::openapp, arguments.toMap());
+}
+
+// The members below have no counterpart on this platform: the host keeps
+// no library of its own and needs no player set-up, so each only logs.
+void AudioService::setInfinitePlaybackEnabled(bool enabled) {
+    Q_UNUSED(enabled);
+}
+
+QCoro::Task<void> AudioService::initPlayerAsync() {
+    info(QStringLiteral("initPlayerAsync"));
+    co_return;
+}
+
+void AudioService::addSongToLibrary(const QString &id) {
+    info(QStringLiteral("addSongToLibrary"));
+    info(QStringLiteral("addSongToLibrary ") + id);
+}
+
+QCoro::Task<std::optional<std::vector<QString>>> AudioService::getSongNativeIdsAsync() {
+    info(QStringLiteral("getSongNativeIdsAsync"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::vector<apple::SongPtr>>> AudioService::getSongsNativeAsync() {
+    info(QStringLiteral("getSongsNativeAsync"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::vector<apple::SongPtr>>> AudioService::getSongsAsync() {
+    info(QStringLiteral("getSongsAsync"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::vector<apple::SongPtr>>> AudioService::getRecentsSongsAsync() {
+    info(QStringLiteral("getRecentsSongsAsync"));
+    co_return std::nullopt;
 }
 
 ShuffleState AudioService::getNewShuffle(ShuffleState current) {

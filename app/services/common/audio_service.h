@@ -118,6 +118,17 @@ public:
     QCoro::Task<void> setVolumeAsync();
     QCoro::Task<void> openApp(QString appUrl);
 
+    // Nothing to do on this platform (the host has no endless mode, no
+    // player set-up and no library of its own); all return at once, and all
+    // but the first log their name.
+    void setInfinitePlaybackEnabled(bool enabled);
+    QCoro::Task<void> initPlayerAsync();
+    void addSongToLibrary(const QString &id);
+    QCoro::Task<std::optional<std::vector<QString>>> getSongNativeIdsAsync();
+    QCoro::Task<std::optional<std::vector<apple::SongPtr>>> getSongsNativeAsync();
+    QCoro::Task<std::optional<std::vector<apple::SongPtr>>> getSongsAsync();
+    QCoro::Task<std::optional<std::vector<apple::SongPtr>>> getRecentsSongsAsync();
+
     [[nodiscard]] ShuffleState getNewShuffle(ShuffleState current);
     [[nodiscard]] RepeatState getNewRepeat(RepeatState current);
     // True unless the app itself sent a stop within the last 3 s; one stop

@@ -99,9 +99,9 @@ public:
     // Plays a queue (the state gets data) and lets it be handled.
     void play(std::vector<apple::SongPtr> songs, int current = 0) {
         auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-        event->model = CurrentPlayModel(QStringLiteral("Queue"),
-                                        CurrentPlayModel::Args{current, std::move(songs)});
-        event->song = event->model.currentSong();
+        event->currentPlayModel = CurrentPlayModel(
+            QStringLiteral("Queue"), CurrentPlayModel::Args{current, std::move(songs)});
+        event->song = event->currentPlayModel.currentSong();
         bloc->add(std::move(event));
         run(0);
     }

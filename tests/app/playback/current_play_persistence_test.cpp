@@ -59,7 +59,7 @@ protected:
         if (current == now()) {
             // The same queue played again from its current song.
             auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-            event->model = *bloc().state().data()->currentPlayModel;
+            event->currentPlayModel = *bloc().state().data()->currentPlayModel;
             bloc().add(std::move(event));
             harness->run(0);
             return;

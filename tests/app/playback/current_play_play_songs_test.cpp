@@ -66,8 +66,8 @@ TEST(CurrentPlayPlaySongs, TheSourceIsRecordedAsARecentForPlaylistsAndAlbums) {
     CurrentPlayPlaybackFixture f;
     for (const QString &source : {QStringLiteral("pl.u-123"), QStringLiteral("1440857781")}) {
         auto event = f.playEvent(harnessSongs(2));
-        event->model = CurrentPlayModel(QStringLiteral("Queue"),
-                                        CurrentPlayModel::Args{0, harnessSongs(2), source});
+        event->currentPlayModel = CurrentPlayModel(
+            QStringLiteral("Queue"), CurrentPlayModel::Args{0, harnessSongs(2), source});
         f.add(event);
         f.run(1'500);
     }
@@ -99,7 +99,7 @@ TEST_P(CurrentPlayPlaySongsSameQueue, OnlyANearTapInAnUnchangedShuffledQueueMove
     }
     auto event = f.playEvent(songs, c.tap);
     event->song = tapped;
-    event->origin = c.origin;
+    event->sourceOfEvent = c.origin;
     f.add(event);
     f.run(1'500);
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameQueueCase{"ShuffledThreeAhead", true, 3, std::nullopt, false, 3},
         SameQueueCase{"ShuffledFourAhead", true, 4, std::nullopt, false, std::nullopt},
         SameQueueCase{"InOrderTwoAhead", false, 2, std::nullopt, false, std::nullopt},
-        SameQueueCase{"FromTheQueueRow", true, 2, FromPlayState::retry, false, std::nullopt},
+        SameQueueCase{"FromTheQueueRow", true, 2, FromPlayState::current, false, std::nullopt},
         SameQueueCase{"OneSongMore", true, 2, std::nullopt, true, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -202,7 +202,7 @@ TEST_P(CurrentPlayPlaySongsRestore, TheSavedQueueResumesOnItsSongAndAPlayingPlay
     f.peer.playing = c.playerPlaying;
     f.settings.autoPlay = c.autoPlay;
     auto event = f.playEvent(harnessSongs(5), 3);
-    event->origin = FromPlayState::cacheLoad;
+    event->sourceOfEvent = FromPlayState::cacheLoad;
     f.add(event);
     f.run(1'500);
 
@@ -257,10 +257,10 @@ TEST(CurrentPlayPlaySongs, AListeningControllerSendsTheQueueToTheSessionAndEmits
     f.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose,
                                   playSongsLink(), SessionRole::Controller);
     auto event = f.playEvent(harnessSongs(3), 1);
-    event->model =
+    event->currentPlayModel =
         CurrentPlayModel(QStringLiteral("Queue"),
                          CurrentPlayModel::Args{1, harnessSongs(3), QStringLiteral("pl.9")});
-    event->song = event->model.currentSong();
+    event->song = event->currentPlayModel.currentSong();
     f.add(event);
     f.run(1'500);
     EXPECT_TRUE(f.transitions.empty());
@@ -286,10 +286,10 @@ TEST(CurrentPlayPlaySongs, ASessionStateSetsAPendingSeekOnlyAboveHalfASecond) {
                "currentPlaybackPosition"}}) {
         CurrentPlayPlaybackFixture f;
         auto event = f.playEvent(harnessSongs(3));
-        event->origin = FromPlayState::sharedSession;
-        event->position = c.position;
-        event->timestamp = 1'000;
-        event->initialPlayerState = PlayerStateType::pause;
+        event->sourceOfEvent = FromPlayState::ws;
+        event->initialPlaybackPosition = c.position;
+        event->initialTimestamp = 1'000;
+        event->initialPlayerStateType = PlayerStateType::pause;
         f.add(event);
         f.run(1'500);
         const auto played = f.lastDataOf(QStringLiteral("PlaySongsCurrentPlayEvent"));
@@ -345,10 +345,10 @@ TEST(CurrentPlayPlaySongs, AnUnusableSessionTargetIsRefreshedOrFailsWithItsId) {
                                      harnessSong(QStringLiteral("s0"), QStringLiteral("USs0")));
         }
         auto event = f.playEvent(songs);
-        event->keepQueueOrder = true;
-        event->origin = FromPlayState::sharedSession;
+        event->preserveQueueOrder = true;
+        event->sourceOfEvent = FromPlayState::ws;
         PlaybackCompletion done;
-        event->completer = done;
+        event->completed = done;
         f.add(event);
         f.run(1'500);
         ASSERT_TRUE(done.isCompleted());
@@ -373,7 +373,7 @@ TEST(CurrentPlayPlaySongs, ACancelledOperationEndsQuietlyAfterTheLoadingState) {
     auto event = f.playEvent(harnessSongs(3));
     event->operation = operation;
     PlaybackCompletion done;
-    event->completer = done;
+    event->completed = done;
     f.add(event);
     f.run(50);
     wanted = false;

@@ -11,6 +11,7 @@
 #include "app/services/common/audio_service.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/music_channel_peer.h"
+#include "tests/support/recording_logger.h"
 #include "toolkit/binary_messenger.h"
 #include "utils/logger_di.h"
 #include "utils/shared_completion.h"
@@ -177,8 +178,7 @@ public:
     explicit CurrentPlayPlaybackFixture(bool withSongRules = true) {
         toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
         audio = std::make_unique<services::common::AudioService>(
-            appEnd, scheduler, utils::LoggerDi::logger(QStringLiteral("playbackFixture")),
-            services::common::AudioServiceHooks{});
+            appEnd, scheduler, audioLog, services::common::AudioServiceHooks{});
         CurrentPlayBlocDeps deps;
         deps.scheduler = &scheduler;
         deps.audio = audio.get();
@@ -254,9 +254,9 @@ public:
     std::shared_ptr<PlaySongsCurrentPlayEvent> playEvent(std::vector<apple::SongPtr> songs,
                                                          int start = 0) {
         auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-        event->model = CurrentPlayModel(QStringLiteral("Queue"),
-                                        CurrentPlayModel::Args{start, std::move(songs)});
-        event->song = event->model.currentSong();
+        event->currentPlayModel = CurrentPlayModel(QStringLiteral("Queue"),
+                                                   CurrentPlayModel::Args{start, std::move(songs)});
+        event->song = event->currentPlayModel.currentSong();
         return event;
     }
     // Plays a queue from `start` and lets the play and its settling end.
@@ -339,6 +339,8 @@ public:
     }
 
     utils::VirtualScheduler scheduler;
+    // The player service's log lines.
+    lirva::test::RecordingLogger audioLog{QStringLiteral("serviceCommon")};
     toolkit::BinaryMessenger hostEnd;
     toolkit::BinaryMessenger appEnd;
     lirva::test::MusicChannelPeer peer{hostEnd, scheduler};

@@ -219,7 +219,7 @@ TEST(CurrentPlayRatings, AnUpdateChangesEveryEntryOfASongAndIgnoresLoadingRating
     auto songs = harnessSongs(3);
     songs.push_back(songs[1]);
     auto event = f.playEvent({});
-    event->model =
+    event->currentPlayModel =
         CurrentPlayModel(QStringLiteral("Queue"),
                          CurrentPlayModel::Args{0, songs, std::nullopt, std::nullopt, true});
     event->song = songs[0];
@@ -242,8 +242,8 @@ TEST(CurrentPlayRatings, AnUpdateChangesEveryEntryOfASongAndIgnoresLoadingRating
 TEST(CurrentPlayRatings, SetAndHydrateRateOnlyTheCurrentSong) {
     CurrentPlayPlaybackFixture f;
     auto event = f.playEvent(harnessSongs(2));
-    event->origin = FromPlayState::sharedSession;
-    event->sharedTrackInstanceId = QStringLiteral("t1");
+    event->sourceOfEvent = FromPlayState::ws;
+    event->initialSharedTrackInstanceId = QStringLiteral("t1");
     f.add(event);
     f.run(1'500);
 

@@ -196,9 +196,9 @@ TEST(CurrentPlayRequests, ARetryInASessionKeepsItsPlayerStateAndSeeksLater) {
                                   SessionRole::Owner);
     f.peer.answerError(QStringLiteral("play"), QStringLiteral("queue_failed"));
     auto event = f.playEvent(harnessSongs(3));
-    event->origin = FromPlayState::sharedSession;
-    event->initialPlayerState = PlayerStateType::pause;
-    event->position = 12.0;
+    event->sourceOfEvent = FromPlayState::ws;
+    event->initialPlayerStateType = PlayerStateType::pause;
+    event->initialPlaybackPosition = 12.0;
     f.add(event);
     f.run(1'500);
     ASSERT_TRUE(hasNativeQueueFailure(f.state()));

@@ -350,14 +350,14 @@ TEST_F(SharedSessionFixture, WithASessionLinkTheNextSongIsAFullReloadInSessionOr
     const auto play = reload();
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(*play->song->id, QStringLiteral("s2"));
-    EXPECT_EQ(play->model.current(), 2);
-    EXPECT_EQ(play->origin, FromPlayState::sharedSession);
-    EXPECT_TRUE(play->keepQueueOrder);
-    EXPECT_EQ(play->initialPlayerState, PlayerStateType::pause);
-    EXPECT_EQ(play->position, 7.5);
-    EXPECT_EQ(play->timestamp, kSharedWallStart + scheduler.monotonicMs() - 100);
-    EXPECT_EQ(play->wsEpoch, epoch);
-    EXPECT_EQ(play->sharedTrackInstanceId, QStringLiteral("t-9"));
+    EXPECT_EQ(play->currentPlayModel.current(), 2);
+    EXPECT_EQ(play->sourceOfEvent, FromPlayState::ws);
+    EXPECT_TRUE(play->preserveQueueOrder);
+    EXPECT_EQ(play->initialPlayerStateType, PlayerStateType::pause);
+    EXPECT_EQ(play->initialPlaybackPosition, 7.5);
+    EXPECT_EQ(play->initialTimestamp, kSharedWallStart + scheduler.monotonicMs() - 100);
+    EXPECT_EQ(play->initialWsEpoch, epoch);
+    EXPECT_EQ(play->initialSharedTrackInstanceId, QStringLiteral("t-9"));
     EXPECT_EQ(play->initialShuffleState, ShuffleState::none);
 }
 
@@ -367,7 +367,7 @@ TEST_F(SharedSessionFixture, AFailedFastMoveFallsBackToAReload) {
     peer->answerError(QStringLiteral("forward"), QStringLiteral("busy"));
     apply(wsMap(songs, 2, QStringLiteral("play"), 0.0));
     ASSERT_NE(reload(), nullptr);
-    EXPECT_FALSE(reload()->keepQueueOrder);
+    EXPECT_FALSE(reload()->preserveQueueOrder);
     EXPECT_TRUE(prints.join('\n').contains(QStringLiteral("[SyncWs] Fast switch failed: ")));
     EXPECT_EQ(transport(), QStringList{"forward"});
 }
@@ -377,7 +377,7 @@ TEST_F(SharedSessionFixture, ANewTrackInstanceOfTheSameSongIsASongChange) {
     seed(songs, 1, 1, QStringLiteral("play"), 10.0, QStringLiteral("t-1"));
     apply(wsMap(songs, 1, QStringLiteral("play"), 0.0, std::nullopt, QStringLiteral("t-2")));
     ASSERT_NE(reload(), nullptr);
-    EXPECT_EQ(reload()->sharedTrackInstanceId, QStringLiteral("t-2"));
+    EXPECT_EQ(reload()->initialSharedTrackInstanceId, QStringLiteral("t-2"));
     EXPECT_TRUE(seeks().empty());
 }
 

@@ -1,9 +1,17 @@
 // Current play over the app's real song side: the song registrations and the
 // current-play registrations in one container, the music API on a loopback
 // server and the host's "/music" and "/player" channels on a scripted peer.
+#include "app/catalogue/song_access.h"
 #include "app/catalogue/song_di.h"
+#include "app/catalogue/song_store.h"
+#include "app/components/song/card/song_card.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/ui/ui_context.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_di.h"
+#include "app/playback/current_play_song_card_host.h"
+#include "app/playback/current_play_store_hooks.h"
+#include "app/services/common/play_control_service.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/app/playback/current_play_continuity_rig.h"
 
@@ -48,6 +56,8 @@ protected:
         deps.cache = nullptr;
         deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
         bloc = std::make_unique<CurrentPlayBloc>(std::move(deps), true);
+        // The stores the app's bloc factory subscribes.
+        currentPlayConnectStores(*bloc, currentPlayStores(container));
         audio.setPlaybackLink(bloc.get());
         audio.listen();
         settle();
@@ -189,7 +199,7 @@ TEST_F(CurrentPlaySongSideTest, ARefreshHandsBackANewSongAndLeavesTheGivenOneAlo
     context.userStoreFront = QStringLiteral("us");
     const apple::SongPtr queued = apple::Song::fromMap(json, context);
     queued->loadedIsrc = apple::LoadedState::loaded;
-    const auto rules = container.get<CurrentPlayBasicSongRules>();
+    const auto rules = container.get<CurrentPlayListeningRules>();
     const apple::SongPtr resolved =
         lirva::test::runTaskAdvancing(rules->refreshSongByCacheAsync(queued), scheduler);
     ASSERT_NE(resolved, nullptr);
@@ -224,6 +234,80 @@ TEST_F(CurrentPlaySongSideTest, ADislikeIsSavedByTheSongSide) {
     EXPECT_EQ(SongDi::provider(container)->personalRating(QStringLiteral("USAB17900001"),
                                                           QStringLiteral("79")),
               -1);
+}
+
+TEST_F(CurrentPlaySongSideTest, ALikeOnASongCardReachesTheQueueThatHoldsTheSong) {
+    addSong(QStringLiteral("80"), QStringLiteral("USAB18000001"));
+    addSong(QStringLiteral("81"), QStringLiteral("USAB18100001"));
+    const auto provider = SongDi::provider(container);
+    const std::vector<apple::SongPtr> found = lirva::test::runTaskAdvancing(
+        provider->getSongsByIsrcAsync(
+            {QStringLiteral("USAB18000001"), QStringLiteral("USAB18100001")}),
+        scheduler);
+    ASSERT_EQ(found.size(), 2U);
+    // The queue holds its own copies; the first song plays.
+    CurrentPlayViewModel model;
+    model.currentPlayModel =
+        CurrentPlayModel(QStringLiteral("Queue"),
+                         CurrentPlayModel::Args{.current = 0,
+                                                .songs = std::vector<apple::SongPtr>{
+                                                    std::make_shared<apple::Song>(*found[0]),
+                                                    std::make_shared<apple::Song>(*found[1])}});
+    model.playerStateType = PlayerStateType::play;
+    bloc->add(std::make_shared<rig::RigSeedEvent>(model));
+    settle();
+
+    // Another list shows the second song, and the user likes it there.
+    const core::theme::CustomTheme theme;
+    const core::ui::UiContext ui{theme, scheduler};
+    services::common::PlayControlService playControl(scheduler, {});
+    CurrentPlaySongCardHost host(*bloc, playControl, {});
+    catalogue::SongProviderAccess access(*provider);
+    const auto store = container.get<catalogue::SongStore>();
+    components::song::SongCardDeps cardDeps{access, host, [&access, &store](apple::SongPtr song) {
+                                                return std::make_unique<catalogue::SongBloc>(
+                                                    catalogue::SongBloc::initialStateFor(song),
+                                                    access, *store, song);
+                                            }};
+    const auto listed = std::make_shared<apple::Song>(*found[1]);
+    components::song::SongCard card(ui, cardDeps, listed);
+    card.loveTap();
+
+    const auto queued = [this]() { return bloc->state().data()->currentPlayModel->copySongs(); };
+    ASSERT_TRUE(until([&]() { return queued()[1]->rating() == 1; }));
+    EXPECT_TRUE(until([&]() { return writes.contains(QStringLiteral("81=1")); }));
+    EXPECT_NE(queued()[1], listed);
+    EXPECT_EQ(queued()[0]->rating().value_or(0), 0);
+    EXPECT_EQ(bloc->state().error(), nullptr);
+}
+
+TEST_F(CurrentPlaySongSideTest, ASongResolvedAnywhereFillsItsPlaceholderInTheQueue) {
+    addSong(QStringLiteral("82"), QStringLiteral("USAB18200001"));
+    // The host reported a song the queue lacked; it stands in the queue as a
+    // placeholder until the song is resolved.
+    auto placeholder = std::make_shared<apple::Song>();
+    placeholder->id = QStringLiteral("82");
+    placeholder->attributes.emplace();
+    placeholder->attributes->name = QStringLiteral("Reported title");
+    placeholder->attributes->isrc = QStringLiteral("USAB18200001");
+    placeholder->loadedIsrc = apple::LoadedState::unload;
+    CurrentPlayViewModel model;
+    model.currentPlayModel = CurrentPlayModel(
+        QStringLiteral("Queue"),
+        CurrentPlayModel::Args{
+            .current = 0, .songs = std::vector<apple::SongPtr>{rig::rigSongs(1)[0], placeholder}});
+    model.playerStateType = PlayerStateType::play;
+    bloc->add(std::make_shared<rig::RigSeedEvent>(model));
+    settle();
+
+    // Any lookup by ISRC (here a list's) resolves it.
+    (void)lirva::test::runTaskAdvancing(
+        SongDi::provider(container)->getSongsByIsrcAsync({QStringLiteral("USAB18200001")}),
+        scheduler);
+    ASSERT_TRUE(until([&]() { return placeholder->loaded(); }));
+    EXPECT_EQ(bloc->handledCount(QStringLiteral("SyncQueueCurrentPlayEvent")), 1);
+    EXPECT_EQ(placeholder->attributes->name, QStringLiteral("Song 82"));
+    EXPECT_EQ(bloc->state().data()->currentPlayModel->songs()->back(), placeholder);
 }
 
 } // namespace

@@ -218,6 +218,7 @@ TEST(CurrentPlayTransport, AListeningControllerSendsRemoteForwardsAndIntentsOnly
     // Previous at the first song sends nothing; repeat becomes an intent.
     ASSERT_EQ(intents.size(), 1U);
     EXPECT_EQ(intents.front().repeatState, services::common::RepeatState::all);
+    EXPECT_EQ(f.audioLog.count(QStringLiteral("getNewRepeat RepeatState.all")), 1);
     EXPECT_TRUE(f.transitions.empty());
     EXPECT_EQ(f.traceText(), QString());
 }
@@ -237,6 +238,10 @@ TEST(CurrentPlayTransport, RepeatCyclesThroughAllOneAndNoneOnThePlayer) {
                                                              RepeatState::none}));
     EXPECT_EQ(f.peer.repeatMode, QStringLiteral("MPMusicRepeatModeNone"));
     EXPECT_EQ(f.peer.count(QStringLiteral("setRepeat")), 3);
+    // The player service decides each next mode.
+    EXPECT_EQ(f.audioLog.count(QStringLiteral("getNewRepeat RepeatState.all")), 1);
+    EXPECT_EQ(f.audioLog.count(QStringLiteral("getNewRepeat RepeatState.one")), 1);
+    EXPECT_EQ(f.audioLog.count(QStringLiteral("getNewRepeat RepeatState.none")), 1);
 }
 
 TEST(CurrentPlayTransport, ShuffleOnPutsTheCurrentSongFirstAndReloadsOnTheNextSkip) {
@@ -252,6 +257,8 @@ TEST(CurrentPlayTransport, ShuffleOnPutsTheCurrentSongFirstAndReloadsOnTheNextSk
     EXPECT_EQ(f.model().current(), 0);
     EXPECT_EQ(f.data().shuffleState, ShuffleState::shuffle);
     EXPECT_EQ(f.settings.shuffleWrites, QList<int>{1});
+    // The player service decides the next shuffle state.
+    EXPECT_EQ(f.audioLog.count(QStringLiteral("getNewShuffle")), 1);
     EXPECT_TRUE(f.audio->reloadIdsPending);
     EXPECT_EQ(f.traceText(), QString());
 
@@ -263,6 +270,7 @@ TEST(CurrentPlayTransport, ShuffleOnPutsTheCurrentSongFirstAndReloadsOnTheNextSk
     f.add(std::make_shared<ShuffleCurrentPlayEvent>());
     f.run(100);
     EXPECT_EQ(f.data().shuffleState, ShuffleState::none);
+    EXPECT_EQ(f.audioLog.count(QStringLiteral("getNewShuffle")), 2);
     EXPECT_EQ(f.queueIds().first(), QStringLiteral("s2"));
     EXPECT_EQ(f.traceText(), QString());
 }
@@ -391,9 +399,9 @@ namespace {
 
 TEST(CurrentPlayTransport, EventsLogUnderTheirTextForms) {
     auto play = std::make_shared<PlaySongsCurrentPlayEvent>();
-    play->model =
+    play->currentPlayModel =
         CurrentPlayModel(QStringLiteral("Mix"), CurrentPlayModel::Args{0, harnessSongs(2)});
-    play->song = play->model.currentSong();
+    play->song = play->currentPlayModel.currentSong();
     auto hydrate = std::make_shared<HydrateCurrentSongRatingCurrentPlayEvent>();
     hydrate->rating = utils::RatingType::like;
     hydrate->sharedTrackInstanceId = QStringLiteral("t7");

@@ -5,6 +5,7 @@
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
 #include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
@@ -15,6 +16,7 @@
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/di/legacy_http_context.h"
+#include "app/services/common/lirva/lirva_recent_plays.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
 #include "app/services/http_service_base/http_service.h"
@@ -22,6 +24,8 @@
 #include "app/services/settings/settings_service.h"
 #include "cache/feature_databases.h"
 #include "toolkit/binary_messenger.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/method_channel.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -139,32 +143,65 @@ std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
     return std::shared_ptr<lirva::LirvaService>(parts, parts->service.get());
 }
 
+QCoro::Task<std::vector<apple::SongPtr>> commonDiSongsById(ServiceContainer *c, QString id) {
+    if (!c->isRegistered<catalogue::SongProvider>()) {
+        co_return std::vector<apple::SongPtr>{};
+    }
+    const std::shared_ptr<catalogue::SongProvider> provider = c->get<catalogue::SongProvider>();
+    QStringList ids{std::move(id)};
+    std::vector<apple::SongPtr> songs = co_await provider->getSongsByIdAsync(std::move(ids));
+    co_return songs;
+}
+
+std::optional<QString> commonDiStorefront(const ServiceContainer *c) {
+    if (!c->isRegistered<auth::AuthStoreReader>()) {
+        return std::nullopt;
+    }
+    return c->get<auth::AuthStoreReader>()->storeFront();
+}
+
+// The subscription offer is the music-service sign-in's call, made here
+// for the player's watchdog; nobody waits for it.
+QCoro::Task<void> commonDiOfferSubscription(toolkit::MethodChannel channel) {
+    (void)co_await channel.invokeMethodAsync(QStringLiteral("showAppleMusicSubscription"),
+                                             toolkit::Value::object());
+}
+
+// The recents and the facade they write through, which lives as long.
+struct CommonDiRecents {
+    std::shared_ptr<lirva::LirvaService> facade;
+    std::unique_ptr<lirva::LirvaRecentPlays> recents;
+};
+
+std::shared_ptr<RecentPlays> commonDiBuildRecents(ServiceContainer *c) {
+    auto parts = std::make_shared<CommonDiRecents>();
+    parts->facade = c->get<lirva::LirvaService>();
+    lirva::LirvaRecentPlays::Deps deps;
+    deps.service = parts->facade.get();
+    deps.songsById = [c](QString id) { return commonDiSongsById(c, std::move(id)); };
+    deps.markKnown = [c](const QString &isrcKey) {
+        if (c->isRegistered<catalogue::SongStore>()) {
+            c->get<catalogue::SongStore>()->recents.insert(isrcKey);
+        }
+    };
+    deps.storefront = [c]() { return commonDiStorefront(c); };
+    deps.logger = &utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
+    parts->recents = std::make_unique<lirva::LirvaRecentPlays>(std::move(deps));
+    return std::shared_ptr<RecentPlays>(parts, parts->recents.get());
+}
+
 std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
                                                  toolkit::BinaryMessenger &messenger,
                                                  core::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
-    const std::shared_ptr<lirva::LirvaService> facade = c->get<lirva::LirvaService>();
-    AudioServiceHooks hooks;
-    hooks.postStatistic = [facade](apple::SongPtr song, QString storefront,
-                                   std::optional<QString> playlistId) {
-        utils::spawn(facade->addStatisticSongs(std::move(song), std::move(storefront),
-                                               std::move(playlistId)));
-    };
-    hooks.storefront = [c]() -> std::optional<QString> {
-        if (!c->isRegistered<auth::AuthStoreReader>()) {
-            return std::nullopt;
-        }
-        return c->get<auth::AuthStoreReader>()->storeFront();
-    };
-    hooks.analytics = [c](const QString &name) {
-        if (c->isRegistered<reporting::AnalyticService>()) {
-            utils::spawn(c->get<reporting::AnalyticService>()->logEventAsync(name));
-        }
-    };
     AudioServiceOptions options;
     options.testEnvironment = core::di::usesLocalDeviceId(environment);
+    // setRepeat alone reads the configuration file's environment; without a
+    // configuration that is the empty one's (dev).
+    const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
+    options.configTestEnvironment = config && core::di::usesLocalDeviceId(config->environment);
     return std::make_shared<AudioService>(messenger, utils::QtScheduler::instance(), logger,
-                                          std::move(hooks), options);
+                                          CommonDi::audioHooks(*c, messenger), options);
 }
 
 } // namespace
@@ -214,13 +251,48 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
     if (messenger == nullptr && container.isRegistered<toolkit::BinaryMessenger>()) {
         messenger = container.get<toolkit::BinaryMessenger>().get();
     }
+    container.registerSingletonAsync<RecentPlays>(
+        [c]() -> QCoro::Task<std::shared_ptr<RecentPlays>> { co_return commonDiBuildRecents(c); },
+        {ServiceKey::of<lirva::LirvaService>()});
     if (messenger != nullptr) {
         container.registerSingletonAsync<AudioService>(
             [c, messenger, environment]() -> QCoro::Task<std::shared_ptr<AudioService>> {
                 co_return commonDiBuildAudio(c, *messenger, environment);
             },
-            {ServiceKey::of<lirva::LirvaService>()});
+            {ServiceKey::of<lirva::LirvaService>(), ServiceKey::of<RecentPlays>()});
     }
+}
+
+AudioServiceHooks CommonDi::audioHooks(ServiceContainer &container,
+                                       toolkit::BinaryMessenger &messenger) {
+    ServiceContainer *c = &container;
+    AudioServiceHooks hooks;
+    if (container.isRegistered<lirva::LirvaService>()) {
+        const std::shared_ptr<lirva::LirvaService> facade = container.get<lirva::LirvaService>();
+        hooks.postStatistic = [facade](apple::SongPtr song, QString storefront,
+                                       std::optional<QString> playlistId) {
+            utils::spawn(facade->addStatisticSongs(std::move(song), std::move(storefront),
+                                                   std::move(playlistId)));
+        };
+    }
+    hooks.songsById = [c](QString id) { return commonDiSongsById(c, std::move(id)); };
+    hooks.recentSong = [c](const QString &id) {
+        if (c->isRegistered<RecentPlays>()) {
+            c->get<RecentPlays>()->song(id);
+        }
+    };
+    hooks.offerSubscription =
+        [channel = toolkit::MethodChannel(
+             messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic))]() {
+            utils::spawn(commonDiOfferSubscription(channel));
+        };
+    hooks.storefront = [c]() { return commonDiStorefront(c); };
+    hooks.analytics = [c](const QString &name) {
+        if (c->isRegistered<reporting::AnalyticService>()) {
+            utils::spawn(c->get<reporting::AnalyticService>()->logEventAsync(name));
+        }
+    };
+    return hooks;
 }
 
 std::shared_ptr<AudioService> CommonDi::audioService(const ServiceContainer &container) {

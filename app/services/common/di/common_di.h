@@ -24,6 +24,7 @@ class TaskSaver;
 
 namespace lirva::app::services::common {
 class AudioService;
+struct AudioServiceHooks;
 namespace lirva {
 class LirvaService;
 }
@@ -36,9 +37,10 @@ namespace lirva::app::services::common::di {
 // database (entries kept 7 days), `TaskSaver`, the rating task queue
 // ("sync_rating_songs"), `LirvaService` over the legacy road (after the task
 // saver and the settings database, which keeps its share memo), the
-// song-rating backend over it, and `AudioService` (after `LirvaService`;
-// only where the host's channels are reachable: a messenger given here or
-// registered in the container).
+// song-rating backend over it, the recents written through it
+// (`RecentPlays`), and `AudioService` (after both; only where the host's
+// channels are reachable: a messenger given here or registered in the
+// container).
 class CommonDi final : public core::di::ServiceBaseDIDelegate {
 public:
     static constexpr const char *kTaskManagerName = "sync_rating_songs";
@@ -54,6 +56,12 @@ public:
 
     [[nodiscard]] static std::shared_ptr<AudioService>
     audioService(const core::di::ServiceContainer &container);
+    // What the player service tells the rest of the app: analytics, the
+    // recents (when registered), the song of a listening statistic and its
+    // post, and the subscription offer of the host-never-answered watchdog,
+    // sent over the host's "/music" channel on `messenger`.
+    [[nodiscard]] static AudioServiceHooks audioHooks(core::di::ServiceContainer &container,
+                                                      toolkit::BinaryMessenger &messenger);
     [[nodiscard]] static std::shared_ptr<cache_base::TaskSaver>
     taskSaver(const core::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>

@@ -3,8 +3,8 @@
 #include "app/services/common/audio_service.h"
 #include "app/services/common/playback_link.h"
 #include "tests/support/music_channel_peer.h"
+#include "tests/support/recording_logger.h"
 #include "toolkit/binary_messenger.h"
-#include "utils/logger_di.h"
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 
@@ -71,7 +71,12 @@ struct AudioServiceHarness {
         toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
         AudioServiceHooks hooks;
         hooks.analytics = [this](const QString &name) { analytics << name; };
-        hooks.recentSong = [this](const QString &id) { recents << id; };
+        hooks.recentSong = [this](const QString &id) {
+            recents << id;
+            if (onRecent) {
+                onRecent();
+            }
+        };
         hooks.offerSubscription = [this]() { ++offers; };
         hooks.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
         hooks.songsById = [](QString id) -> QCoro::Task<std::vector<apple::SongPtr>> {
@@ -83,9 +88,8 @@ struct AudioServiceHarness {
             statistics << song->id.value_or(QString());
         };
         hooks.sliderTick = [this]() { ++sliderTicks; };
-        service = std::make_unique<AudioService>(appEnd, scheduler,
-                                                 utils::LoggerDi::logger(QStringLiteral("test")),
-                                                 std::move(hooks), options);
+        service =
+            std::make_unique<AudioService>(appEnd, scheduler, logger, std::move(hooks), options);
         service->setPlaybackLink(&link);
     }
 
@@ -146,6 +150,7 @@ struct AudioServiceHarness {
     }
 
     utils::VirtualScheduler scheduler;
+    lirva::test::RecordingLogger logger{QStringLiteral("serviceCommon")};
     toolkit::BinaryMessenger hostEnd;
     toolkit::BinaryMessenger appEnd;
     lirva::test::MusicChannelPeer peer{hostEnd, scheduler};
@@ -153,6 +158,7 @@ struct AudioServiceHarness {
     std::unique_ptr<AudioService> service;
     QStringList analytics;
     QStringList recents;
+    std::function<void()> onRecent;
     QStringList statistics;
     int offers = 0;
     int sliderTicks = 0;

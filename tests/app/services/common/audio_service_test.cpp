@@ -112,17 +112,49 @@ TEST(AudioServiceWatchdog, NeverFiresOnceTheHostAnswered) {
     EXPECT_EQ(h.offers, 0);
 }
 
-TEST(AudioServicePlay, AFailedSendLeavesNoRecentAndNoWatchdog) {
+TEST(AudioServicePlay, AFailedSendKeepsWhatWasSetBeforeTheCall) {
     AudioServiceHarness h;
     h.peer.answerError(QStringLiteral("play"), QStringLiteral("play_failed"));
     const auto count = h.start(h.service->playAsync(audioIds(2)));
-    h.run(20'000);
+    h.run(10);
     EXPECT_FALSE(count->has_value());
     EXPECT_EQ(h.errors->size(), 1);
-    EXPECT_TRUE(h.recents.isEmpty());
-    EXPECT_EQ(h.offers, 0);
+    // Raised and armed before "play" went out.
+    EXPECT_EQ(h.recents, QStringList{QStringLiteral("s0")});
+    // Only what follows an answer is missing.
     EXPECT_FALSE(h.service->isPlaying());
     EXPECT_FALSE(h.service->nativeAppResponded());
+    EXPECT_EQ(h.service->queueWindow().size(), 0);
+    EXPECT_TRUE(h.analytics.isEmpty());
+    // The host never answered: the subscription offer comes 19 s after.
+    h.run(18'980);
+    EXPECT_EQ(h.offers, 0);
+    h.run(10);
+    EXPECT_EQ(h.offers, 1);
+}
+
+TEST(AudioServicePlay, ACancelJustBeforeTheSendLeavesTheRecentAndTheWatchdog) {
+    AudioServiceHarness h;
+    bool wanted = true;
+    auto operation =
+        std::make_shared<PlaybackOperation>(QStringLiteral("op-2"), [&wanted]() { return wanted; });
+    h.service->reloadIdsPending = true;
+    h.service->isNativeStation = true;
+    // The work stops being wanted while the recent song is raised, between
+    // the first check and the one before "play".
+    h.onRecent = [&wanted]() { wanted = false; };
+    const auto count = h.start(h.service->playAsync(audioIds(3), {}, operation));
+    h.run(10);
+    EXPECT_FALSE(count->has_value());
+    EXPECT_EQ(h.peer.count(QStringLiteral("play")), 0);
+    EXPECT_EQ(h.recents, QStringList{QStringLiteral("s0")});
+    EXPECT_FALSE(h.service->reloadIdsPending);
+    EXPECT_FALSE(h.service->isNativeStation);
+    EXPECT_EQ(h.service->queueWindow().size(), 0);
+    EXPECT_EQ(h.logger.count(QStringLiteral("openNativeApp")), 1);
+    EXPECT_TRUE(h.service->isUpdatingPlay());
+    h.run(19'000);
+    EXPECT_EQ(h.offers, 1);
 }
 
 TEST(AudioServicePlay, ACancelledOperationStopsBeforeAnyOutsideEffect) {
@@ -250,6 +282,74 @@ TEST(AudioServiceAppend, ConfirmsOnlyWhatTheHostAccepted) {
     EXPECT_EQ(h.peer.calls().back().arguments["ids"].size(), 5U);
     EXPECT_EQ(h.peer.calls().back().arguments["shouldPlay"], false);
 }
+
+// The members without a counterpart on this platform: no channel call, an
+// answer at once, and their own name in the log (all but the endless-mode
+// switch, which logs nothing).
+struct AudioNoOpCase {
+    const char *name;
+    std::function<bool(AudioServiceHarness &)> call;
+    QStringList lines;
+};
+
+class AudioServiceNoOp : public ::testing::TestWithParam<AudioNoOpCase> {};
+
+TEST_P(AudioServiceNoOp, AnswersAtOnceWithoutAChannelCall) {
+    const AudioNoOpCase &c = GetParam();
+    AudioServiceHarness h;
+    EXPECT_TRUE(c.call(h));
+    EXPECT_TRUE(h.peer.calls().empty());
+    QStringList logged;
+    for (const auto &record : h.logger.records) {
+        logged << record.message;
+    }
+    EXPECT_EQ(logged, c.lines);
+}
+
+template <typename T>
+bool audioAnswersNone(AudioServiceHarness &h, QCoro::Task<std::optional<T>> task) {
+    const auto answer = h.start(std::move(task));
+    return answer->has_value() && !answer->value().has_value();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, AudioServiceNoOp,
+    ::testing::Values(
+        AudioNoOpCase{"setInfinitePlaybackEnabled",
+                      [](AudioServiceHarness &h) {
+                          h.service->setInfinitePlaybackEnabled(true);
+                          return true;
+                      },
+                      {}},
+        AudioNoOpCase{"initPlayerAsync",
+                      [](AudioServiceHarness &h) { return *h.start(h.service->initPlayerAsync()); },
+                      {QStringLiteral("initPlayerAsync")}},
+        AudioNoOpCase{"addSongToLibrary",
+                      [](AudioServiceHarness &h) {
+                          h.service->addSongToLibrary(QStringLiteral("123"));
+                          return true;
+                      },
+                      {QStringLiteral("addSongToLibrary"), QStringLiteral("addSongToLibrary 123")}},
+        AudioNoOpCase{"getSongNativeIdsAsync",
+                      [](AudioServiceHarness &h) {
+                          return audioAnswersNone(h, h.service->getSongNativeIdsAsync());
+                      },
+                      {QStringLiteral("getSongNativeIdsAsync")}},
+        AudioNoOpCase{"getSongsNativeAsync",
+                      [](AudioServiceHarness &h) {
+                          return audioAnswersNone(h, h.service->getSongsNativeAsync());
+                      },
+                      {QStringLiteral("getSongsNativeAsync")}},
+        AudioNoOpCase{
+            "getSongsAsync",
+            [](AudioServiceHarness &h) { return audioAnswersNone(h, h.service->getSongsAsync()); },
+            {QStringLiteral("getSongsAsync")}},
+        AudioNoOpCase{"getRecentsSongsAsync",
+                      [](AudioServiceHarness &h) {
+                          return audioAnswersNone(h, h.service->getRecentsSongsAsync());
+                      },
+                      {QStringLiteral("getRecentsSongsAsync")}}),
+    [](const ::testing::TestParamInfo<AudioNoOpCase> &info) { return info.param.name; });
 
 } // namespace
 } // namespace lirva::app::services::common::test

@@ -1,14 +1,18 @@
+#include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
 #include "app/services/cache_base/task_manager.h"
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/common/lirva/lirva_service.h"
+#include "app/services/common/recent_plays.h"
 #include "cache/feature_databases.h"
+#include "tests/support/music_channel_peer.h"
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
 #include "utils/qt_scheduler.h"
 #include "utils/shared_completion.h"
+#include "utils/virtual_scheduler.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -23,15 +27,15 @@ using core::di::ServiceContainer;
 // needs from another module.
 class CommonDiTest : public ::testing::Test {
 protected:
-    void registerAll(toolkit::BinaryMessenger *messenger) {
+    void registerAll(toolkit::BinaryMessenger *messenger,
+                     core::di::Environment environment = core::di::Environment::test) {
         const QString path = folder.path();
         container.registerSingletonAsync<cache::SettingsDriftManager>(
             [path]() -> QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> {
                 co_return std::make_shared<cache::SettingsDriftManager>(
                     path, utils::QtScheduler::instance());
             });
-        CommonDi(messenger, folder.path())
-            .registerServiceBaseScope(container, core::di::Environment::test);
+        CommonDi(messenger, folder.path()).registerServiceBaseScope(container, environment);
         test::runTask(container.allReady());
     }
 
@@ -52,6 +56,7 @@ TEST_F(CommonDiTest, RegistersTheTaskQueueTheFacadeAndThePlayer) {
     EXPECT_NE(CommonDi::taskSaver(container), nullptr);
     EXPECT_NE(CommonDi::lirvaService(container), nullptr);
     EXPECT_NE(CommonDi::audioService(container), nullptr);
+    EXPECT_NE(container.get<RecentPlays>(), nullptr);
     EXPECT_EQ(
         container.get<cache_base::TaskManager>(QStringLiteral("sync_rating_songs"))->taskName(),
         QStringLiteral("sync_rating_songs"));
@@ -107,6 +112,78 @@ TEST_F(CommonDiTest, ASharedPlaylistNeedsASignedInOwner) {
     } catch (const lirva::PlaylistShareError &error) {
         EXPECT_EQ(error.text(),
                   QStringLiteral("Could not identify the playlist owner. Please try again."));
+    }
+}
+
+// Records what reaches it.
+class CommonDiTestRecents final : public RecentPlays {
+public:
+    void song(const QString &id) override { songs << id; }
+    void album(const QString &id) override { albums << id; }
+    void playlist(const QString &id) override { playlists << id; }
+    QStringList songs;
+    QStringList albums;
+    QStringList playlists;
+};
+
+TEST(CommonDiHooksTest, TheRecentSongAndTheSubscriptionOfferReachTheirServices) {
+    ServiceContainer container;
+    auto recents = std::make_shared<CommonDiTestRecents>();
+    container.registerSingleton<RecentPlays>(recents);
+    utils::VirtualScheduler scheduler;
+    toolkit::BinaryMessenger hostEnd;
+    toolkit::BinaryMessenger appEnd;
+    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
+    test::MusicChannelPeer peer(hostEnd, scheduler);
+    const AudioServiceHooks hooks = CommonDi::audioHooks(container, appEnd);
+
+    ASSERT_TRUE(hooks.recentSong);
+    hooks.recentSong(QStringLiteral("1440"));
+    EXPECT_EQ(recents->songs, QStringList{QStringLiteral("1440")});
+
+    ASSERT_TRUE(hooks.offerSubscription);
+    hooks.offerSubscription();
+    ASSERT_TRUE(test::pumpUntil([&peer]() { return !peer.calls().empty(); }));
+    EXPECT_EQ(peer.methods(), QStringList{QStringLiteral("showAppleMusicSubscription")});
+    EXPECT_TRUE(peer.calls().front().arguments.is_object());
+    EXPECT_TRUE(peer.calls().front().arguments.empty());
+    peer.releasePending();
+}
+
+// setRepeat alone follows the configuration file's environment.
+TEST(CommonDiConfigTest, RepeatIsNotSentWhenTheConfigurationIsATestOne) {
+    struct Case {
+        std::optional<core::di::Environment> configured;
+        int sent;
+    };
+    for (const Case c : {Case{core::di::Environment::test, 0}, Case{core::di::Environment::dev, 1},
+                         Case{std::nullopt, 1}}) {
+        ServiceContainer own;
+        if (c.configured) {
+            core::config::AppConfig config;
+            config.environment = *c.configured;
+            own.registerSingleton(std::make_shared<core::config::AppSettings>(config));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.path();
+        own.registerSingletonAsync<cache::SettingsDriftManager>(
+            [path]() -> QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> {
+                co_return std::make_shared<cache::SettingsDriftManager>(
+                    path, utils::QtScheduler::instance());
+            });
+        utils::VirtualScheduler scheduler;
+        toolkit::BinaryMessenger hostEnd;
+        toolkit::BinaryMessenger appEnd;
+        toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
+        test::MusicChannelPeer peer(hostEnd, scheduler);
+        // The start-up environment lets every other call through.
+        CommonDi(&appEnd, path).registerServiceBaseScope(own, core::di::Environment::dev);
+        test::runTask(own.allReady());
+        test::runTask(CommonDi::audioService(own)->setRepeat(RepeatState::one));
+        EXPECT_EQ(peer.count(QStringLiteral("setRepeat")), c.sent);
+        CommonDi::audioService(own)->dispose();
+        test::runTask(own.get<cache::SettingsDriftManager>()->close());
+        test::runTask(CommonDi::taskCacheManager(own)->close());
     }
 }
 
