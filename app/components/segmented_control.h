@@ -20,11 +20,11 @@ namespace lirva::app::components {
 
 // One segment: compared with the selected value by equality.
 struct LirvaSegment {
-    QVariant value;
-    QString label;
+    QVariant value{};
+    QString label{};
     Glyph icon = Glyph::musicNote;
     // The segment's view key (objectName of its animated box).
-    QString key;
+    QString key{};
     bool enabled = true;
     bool showLabel = true;
     // A tab may have no icon: then the label stands alone, without the gap.
@@ -140,10 +140,10 @@ private:
 };
 
 struct LirvaSegmentTab {
-    QString text;
-    std::optional<Glyph> icon;
+    QString text{};
+    std::optional<Glyph> icon{};
     // A count or similar after the text.
-    std::optional<QString> trailing;
+    std::optional<QString> trailing{};
 };
 
 // The segmented look bound to a tab controller.
