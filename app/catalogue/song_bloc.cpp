@@ -86,9 +86,11 @@ QCoro::Task<void> SongBloc::loadAsync(apple::SongPtr song, int version) {
         if (!*alive) {
             co_return;
         }
-        if (isOpen() && version == version_ && song == song_ && result) {
-            songProvider_.fillSong(song, result);
-            add(std::make_shared<UpdateVersionSongEvent>(song));
+        // The version says whether this is still the song shown; a rating
+        // that came meanwhile replaced the object, not the song.
+        if (isOpen() && version == version_ && song_ && result) {
+            songProvider_.fillSong(song_, result);
+            add(std::make_shared<UpdateVersionSongEvent>(song_));
         }
     } catch (...) {
         if (!*alive) {

@@ -40,7 +40,12 @@ public:
     [[nodiscard]] SongAccess &songProvider() const { return songProvider_; }
 
 private:
+    friend class SyncSongEvent;
+
     [[nodiscard]] bool isOpen() const { return !isClosing_ && !isClosed(); }
+    // The same song re-rated: a new object takes the old one's place under
+    // the same version, so a load running for it still lands.
+    void replaceWithRated(apple::SongPtr rated) { song_ = std::move(rated); }
     QCoro::Task<void> loadAsync(apple::SongPtr song, int version);
     void updateSongRating(const UpdateRatingSong &update);
     void updateArtistRating(const UpdateRatingSong &update);

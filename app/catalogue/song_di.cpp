@@ -76,6 +76,20 @@ void SongDi::registerServiceBaseScope(ServiceContainer &container,
             *c->get<cache::SongIsrcDriftManager>(), utils::QtScheduler::instance());
     });
     container.registerLazySingleton<SongProvider>([c]() { return songDiBuildProvider(*c); });
+    // Each role of the provider under its own type, for callers that need
+    // only that one; all of them are the one provider's parts.
+    container.registerLazySingleton<SongLookup>([c]() {
+        const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
+        return std::shared_ptr<SongLookup>(provider, &provider->lookup());
+    });
+    container.registerLazySingleton<SongRatings>([c]() {
+        const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
+        return std::shared_ptr<SongRatings>(provider, &provider->ratings());
+    });
+    container.registerLazySingleton<SongLibrary>([c]() {
+        const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
+        return std::shared_ptr<SongLibrary>(provider, &provider->library());
+    });
     // The rating queue finds its sender under the interface.
     container.registerLazySingleton<services::cache_base::RatingSender>(
         [c]() { return c->get<SongProvider>(); });

@@ -20,7 +20,9 @@ class SongRepository;
 
 // Registers songs app-wide: the song store, the three song caches ("song",
 // "songId", "songIsrc", entries kept seven days), the repository over them
-// and the song provider, which is also the rating queue's sender. The
+// and the song provider, which is also the rating queue's sender; its three
+// parts (lookups, personal ratings, library) are registered under their own
+// types too. The
 // repository and the provider are made on first use, when the sign-in
 // state, the backend and the rating queue have registered; the artist
 // ratings and the love-to-library setting are used when registered.

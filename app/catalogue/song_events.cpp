@@ -15,10 +15,13 @@ bool songEventsShows(const SongBloc &bloc, const apple::SongPtr &song) {
 } // namespace
 
 QCoro::Task<void> SyncSongEvent::applyAsync(SongBloc &bloc, bloc::Emitter<SongState> emitter) {
-    const apple::SongPtr &song = bloc.song();
+    const apple::SongPtr song = bloc.song();
     if (song && songRatingMatchesSong(update, *song) && song->attributes) {
-        song->setRating(update.rating);
-        emitter(bloc.state().copyWithoutError(SongViewModel{song}));
+        // The shown song is someone's published song: it stays as it is, and
+        // the bloc shows a rated copy from now on.
+        apple::SongPtr rated = song->withRating(update.rating);
+        bloc.replaceWithRated(rated);
+        emitter(bloc.state().copyWithoutError(SongViewModel{std::move(rated)}));
     }
     co_return;
 }

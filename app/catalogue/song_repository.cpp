@@ -61,6 +61,22 @@ void SongRepository::saveIsrcCacheAsync(IsrcSong result, bool force) {
     }
 }
 
+std::optional<IsrcSong> SongRepository::fromMemory(const QString &key) const {
+    const auto known = m_isrcMemory.constFind(key);
+    if (known == m_isrcMemory.constEnd() || !known->song) {
+        return std::nullopt;
+    }
+    return *known;
+}
+
+void SongRepository::replaceInMemory(const IsrcSong &result) {
+    const QString key = result.storeFront.value_or(QString()) + u'-' + result.isrc;
+    const auto known = m_isrcMemory.find(key);
+    if (known != m_isrcMemory.end()) {
+        *known = result;
+    }
+}
+
 QCoro::Task<void> SongRepository::runSaveAsync(IsrcSong result) {
     ++m_pendingWrites;
     try {
@@ -100,7 +116,11 @@ QCoro::Task<void> SongRepository::saveIdsCacheAsync(IsrcSong result) {
     }
 }
 
-QCoro::Task<std::optional<IsrcSong>> SongRepository::getFromCacheAsync(QString key) {
+QCoro::Task<std::optional<IsrcSong>>
+SongRepository::getFromCacheAsync(QString key, SongLookupProgress progress, QString progressText) {
+    if (progress) {
+        progress(std::move(progressText));
+    }
     const auto known = m_isrcMemory.constFind(key);
     if (known != m_isrcMemory.constEnd() && known->song) {
         co_return *known;

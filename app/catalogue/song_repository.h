@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/catalogue/isrc_song.h"
+#include "app/catalogue/song_lookup_progress.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -40,11 +41,20 @@ public:
     // waiting. A result already remembered with a loaded song is kept unless
     // `force`.
     void saveIsrcCacheAsync(IsrcSong result, bool force = false);
+    // The result remembered under `key` (storefront "-" ISRC key), without
+    // reading the database.
+    [[nodiscard]] std::optional<IsrcSong> fromMemory(const QString &key) const;
+    // Puts a result in place of the one remembered under its key, without
+    // writing: a re-rated song replaces the object lookups hand out.
+    // Nothing when no result is remembered there.
+    void replaceInMemory(const IsrcSong &result);
     // Writes the three databases for a loaded result, each write awaited.
     QCoro::Task<void> saveIdsCacheAsync(IsrcSong result);
 
-    // Memory, then the song cache.
-    QCoro::Task<std::optional<IsrcSong>> getFromCacheAsync(QString key);
+    // Memory, then the song cache. With `progress`, `progressText` is
+    // reported first.
+    QCoro::Task<std::optional<IsrcSong>>
+    getFromCacheAsync(QString key, SongLookupProgress progress = {}, QString progressText = {});
     // The song cache alone; a damaged row reads as none.
     QCoro::Task<std::optional<IsrcSong>> getIsrcCacheAsync(QString key);
     // The ISRC key stored for a catalogue id; never reads the id "0".

@@ -16,9 +16,7 @@ using utils::RatingType;
 using utils::RatingTypes;
 
 apple::SongPtr ratingsRatedCopy(const apple::SongPtr &song, qint64 rating) {
-    auto copy = std::make_shared<apple::Song>(*song);
-    copy->setRating(rating);
-    return copy;
+    return song->withRating(rating);
 }
 
 struct RatingsChange {

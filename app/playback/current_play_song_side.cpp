@@ -141,7 +141,7 @@ void currentPlayAddSongSide(ServiceContainer &container, CurrentPlayContinuityDe
         return song->rating();
     };
     std::shared_ptr<SongStore> store = container.get<SongStore>();
-    deps.knownIsrcKeys = [store]() { return store->recents; };
+    deps.knownIsrcKeys = [store]() { return store->recents(); };
     deps.publishNowPlaying = [store](const std::optional<QString> &id) { emit store->play(id); };
 }
 

@@ -229,13 +229,14 @@ void Song::fillFrom(const Song &resolved) {
     notifyChanged();
 }
 
-void Song::setRating(qint64 newRating) {
-    if (!attributes) {
-        attributes.emplace();
-        attributes->isrc = isrcKey();
+std::shared_ptr<Song> Song::withRating(qint64 newRating) const {
+    auto rated = std::make_shared<Song>(*this);
+    if (!rated->attributes) {
+        rated->attributes.emplace();
+        rated->attributes->isrc = isrcKey();
     }
-    attributes = attributes->copyWith(std::nullopt, newRating);
-    notifyChanged();
+    rated->attributes = rated->attributes->copyWith(std::nullopt, newRating);
+    return rated;
 }
 
 void Song::setLoadedIsrc(LoadedState state) {

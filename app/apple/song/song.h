@@ -17,9 +17,10 @@ class SongRelationships;
 
 // One song of the music service, the unit of everything that plays, rates,
 // lists and caches music. Songs are shared (`std::shared_ptr<Song>`): a
-// placeholder is filled in place once its ISRC is resolved, and a rating is
-// applied in place, so every list holding the song sees the change. Those two
-// changes go through `fillFrom` and `setRating`, which tell the listeners.
+// placeholder is filled in place once its ISRC is resolved (`fillFrom`, which
+// tells the listeners), so every list holding it sees the change. A rating
+// never changes a song: `withRating` makes a new one, which the song
+// provider publishes, so that a song once handed out stays as it was.
 class Song final : public Resource {
 public:
     using Listener = std::function<void()>;
@@ -86,8 +87,9 @@ public:
 
     // Replaces every field with the resolved song's, then tells the listeners.
     void fillFrom(const Song &resolved);
-    // Applies a personal rating (attributes are made when missing).
-    void setRating(qint64 rating);
+    // A new song with this personal rating (attributes are made when
+    // missing); this one is left as it is.
+    [[nodiscard]] std::shared_ptr<Song> withRating(qint64 rating) const;
     // The load state as resolved, told to the listeners.
     void setLoadedIsrc(LoadedState state);
 

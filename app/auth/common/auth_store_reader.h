@@ -16,6 +16,9 @@ public:
     [[nodiscard]] virtual std::optional<QString> getUserToken() const = 0;
     // The account's storefront, else the language code of the app's locale.
     [[nodiscard]] virtual QString storeFront() const = 0;
+    // The storefront the user browses; the account's own when none is
+    // selected.
+    [[nodiscard]] virtual QString selectedStoreFrontId() const { return storeFront(); }
 };
 
 } // namespace lirva::app::auth

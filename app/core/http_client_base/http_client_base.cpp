@@ -1,6 +1,7 @@
 #include "app/core/http_client_base/http_client_base.h"
 
-#include "app/services/network/https/log_interceptors.h"
+#include "app/core/http_client_base/legacy_request_log.h"
+
 #include "utils/logger.h"
 
 namespace lirva::app::core::http_client_base {
@@ -29,8 +30,7 @@ HttpClient &HttpClientBase::standard() {
         settings.sslConfiguration = m_settings.sslConfiguration;
         m_standard = std::make_unique<HttpClient>(*m_scheduler, settings, m_settings.network);
         if (m_settings.requestLog) {
-            m_standard->addInterceptor(
-                std::make_unique<services::network::RequestLogInterceptor>(*m_logger));
+            m_standard->addInterceptor(std::make_unique<LegacyRequestLog>(*m_logger));
         }
     }
     return *m_standard;

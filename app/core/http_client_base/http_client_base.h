@@ -30,7 +30,8 @@ public:
         // The TLS settings (tests trust their own certificate); the system's
         // when absent.
         std::optional<QSslConfiguration> sslConfiguration;
-        // Prints each request (credentials masked), reply and error.
+        // Attaches the request log to the standard client (development
+        // builds): each request (credentials masked), reply body and error.
         bool requestLog = false;
         QNetworkAccessManager *network = nullptr;
     };

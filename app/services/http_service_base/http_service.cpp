@@ -3,7 +3,9 @@
 #include "app/services/network/https/credential_mask.h"
 #include "app/services/network/https/https_exception.h"
 #include "app/services/network/https/transport_error.h"
+#include "utils/l10n_resolver.h"
 #include "utils/logger.h"
+
 #include "utils/scheduler.h"
 #include "utils/stack_trace.h"
 
@@ -58,11 +60,19 @@ QString httpServiceOwnStorefront(QString address, const MusicCredentials &creden
                            segment(credentials.storeFront));
 }
 
+// "errorHttp" has no text before the catalogue is loaded; the failure then
+// says what the catalogue's own not-loaded failure says.
+utils::L10NMessage httpServiceFailureMessage() {
+    if (!utils::L10NResolver::current()) {
+        return utils::LocalizationNotInitialized().message();
+    }
+    return network::catalogueMessage(QStringLiteral("errorHttp"));
+}
+
 } // namespace
 
 LegacyHttpException::LegacyHttpException(std::exception_ptr cause, QString stackTrace)
-    : utils::BaseException(network::catalogueMessage(QStringLiteral("errorHttp")), std::move(cause),
-                           std::move(stackTrace)) {}
+    : utils::BaseException(httpServiceFailureMessage(), std::move(cause), std::move(stackTrace)) {}
 
 HttpService::HttpService(core::http_client_base::HttpClientBase &client,
                          HttpServiceContext &context, core::http_client_base::RetryRunner &runner,
@@ -178,12 +188,8 @@ HttpService::getAppleHttpAsync(QString path, bool isThrow, int maxAttempts,
     QString address = m_config.musicApiBase + path;
     const MusicCredentials stored = m_context->musicCredentials();
     const MusicCredentials given = model.value_or(stored);
-    const QString developerToken =
-        given.developerToken.isEmpty() ? stored.developerToken : given.developerToken;
     const QString userToken = given.userToken.isEmpty() ? stored.userToken : given.userToken;
-    const HttpHeaders headers{
-        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + developerToken},
-        {QStringLiteral("Music-User-Token"), userToken}};
+    HttpHeaders headers;
 
     const std::function<QCoro::Task<std::optional<HttpResponse>>()> attempt =
         [this, &address, &headers]() -> QCoro::Task<std::optional<HttpResponse>> {
@@ -217,6 +223,22 @@ HttpService::getAppleHttpAsync(QString path, bool isThrow, int maxAttempts,
     };
     std::exception_ptr failure;
     try {
+        QString developerToken =
+            given.developerToken.isEmpty() ? stored.developerToken : given.developerToken;
+        if (developerToken.isEmpty()) {
+            developerToken = (co_await m_context->developerTokenAsync()).value_or(QString());
+        }
+        if (developerToken.trimmed().isEmpty()) {
+            // A bearer without a token is refused by the service anyway, and
+            // says nothing about why: fail here, before anything is sent.
+            m_logger->e(QStringLiteral("getAppleHttpAsync: no developer token, nothing sent to ") +
+                            httpServiceMasked(address),
+                        {}, kHttpServiceTag);
+            throw network::UnexpectedBearerFormatException();
+        }
+        headers = HttpHeaders{
+            {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + developerToken},
+            {QStringLiteral("Music-User-Token"), userToken}};
         std::optional<HttpResponse> response = co_await m_runner->run<std::optional<HttpResponse>>(
             attempt, std::max(maxAttempts, 1), predicate);
         if (!response) {

@@ -17,7 +17,9 @@ namespace lirva::app::services::http_service_base {
 using network::ResponseBody;
 
 // What a caller of the legacy road sees when it asks to be told of a failure:
-// the catalogue text "errorHttp" ("Network error.").
+// the catalogue text "errorHttp" ("Network error."); before the catalogue is
+// loaded, the text of the catalogue's not-loaded failure ("Unknown error"),
+// never a message without text.
 class LegacyHttpException : public utils::BaseException {
 public:
     explicit LegacyHttpException(std::exception_ptr cause = {}, QString stackTrace = {});
@@ -51,7 +53,9 @@ public:
     postHttpAsync(QString path, utils::Json body, bool throwEx = false);
     // A music-service read below the version-1 base: 400, 403 and 429 are not
     // retried; a 404 is asked again in the user's own storefront (with
-    // `skip404`: absent at once).
+    // `skip404`: absent at once). It carries the model's developer token,
+    // else the app's; with none at all nothing is sent and the read fails
+    // (UnexpectedBearerFormatException), never with an empty bearer.
     [[nodiscard]] QCoro::Task<std::optional<utils::Json>>
     getAppleHttpAsync(QString path, bool isThrow = false, int maxAttempts = 3,
                       std::optional<MusicCredentials> model = std::nullopt, bool skip404 = false);

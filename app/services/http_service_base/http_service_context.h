@@ -12,7 +12,8 @@
 
 namespace lirva::app::services::http_service_base {
 
-// The music-service credentials and storefronts the sign-in keeps.
+// The music-service credentials and storefronts the sign-in keeps. An empty
+// developer token means "the app's own" (see HttpServiceContext).
 struct MusicCredentials {
     QString developerToken;
     QString userToken;
@@ -30,6 +31,9 @@ public:
     // The product backend's account token.
     [[nodiscard]] virtual QCoro::Task<QString> accountToken() = 0;
     [[nodiscard]] virtual MusicCredentials musicCredentials() const = 0;
+    // The music service's developer token, fetched and cached by its auth
+    // provider; none (or empty) when there is none to be had.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> developerTokenAsync() = 0;
 
     // Music-service failures: may re-authorise, and then (or with `isThrow`)
     // fails; otherwise returns.

@@ -218,7 +218,7 @@ TEST(Song, GroupsByIsrcKeyInFirstAppearanceOrder) {
     EXPECT_EQ(index.find(QStringLiteral("usabc1")), nullptr);
 }
 
-TEST(Song, SharedSongsTellTheirListenersWhenFilledOrRated) {
+TEST(Song, SharedSongsTellTheirListenersWhenFilledNeverWhenRated) {
     const SongPtr placeholder = Song::placeholder(QStringLiteral("usabc1900001"));
     const std::vector<SongPtr> listA{placeholder};
     const std::vector<SongPtr> listB{placeholder};
@@ -232,18 +232,19 @@ TEST(Song, SharedSongsTellTheirListenersWhenFilledOrRated) {
     EXPECT_EQ(listB[0]->id, QStringLiteral("1001"));
     EXPECT_EQ(*listA[0], *response->data->at(0));
 
-    placeholder->setRating(1);
-    EXPECT_EQ(told, 2);
-    EXPECT_EQ(listB[0]->rating(), 1);
-    EXPECT_EQ(listB[0]->attributes->name, QStringLiteral("Rain on Glass"));
+    // A rating makes a new song without the listeners; the shared one stays.
+    const SongPtr rated = placeholder->withRating(1);
+    EXPECT_NE(rated, placeholder);
+    EXPECT_EQ(rated->rating(), 1);
+    EXPECT_EQ(rated->attributes->name, QStringLiteral("Rain on Glass"));
+    EXPECT_EQ(listB[0]->rating(), std::nullopt);
+    EXPECT_EQ(told, 1);
+    const SongPtr bare = Song().withRating(-1);
+    EXPECT_EQ(bare->rating(), -1);
 
-    // A copy is a new song without the listeners.
-    Song copy = *placeholder;
-    copy.setRating(-1);
-    EXPECT_EQ(told, 2);
     placeholder->unsubscribe(subscription);
     placeholder->setLoadedIsrc(LoadedState::loaded);
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(told, 1);
 }
 
 TEST(Song, CopyWithReplacesOnlyWhatIsGiven) {

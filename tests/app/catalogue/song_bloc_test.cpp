@@ -80,11 +80,11 @@ TEST_F(SongBlocTest, ResolvedSongLoadsNothingUnlessItsRatingIsBeingLoaded) {
     auto quiet = makeBloc(song);
     finish(*quiet);
     EXPECT_EQ(quiet->state().version(), 0);
-    song->setRating(100);
-    auto reloading = makeBloc(song);
+    const apple::SongPtr loading = song->withRating(100);
+    auto reloading = makeBloc(loading);
     finish(*reloading);
     EXPECT_EQ(reloading->state().version(), 1);
-    EXPECT_EQ(reloading->state().data()->song, song);
+    EXPECT_EQ(reloading->state().data()->song, loading);
 }
 
 TEST_F(SongBlocTest, WithoutASongNothingLoadsUntilOneIsSet) {
@@ -175,8 +175,13 @@ TEST_F(SongBlocTest, RatingUpdatesApplyOnlyToTheirSongOrArtist) {
             Q_EMIT store.songRating(c.update);
         }
         EXPECT_EQ(states[bloc.get()].size(), c.statesAfter) << c.name;
-        EXPECT_EQ(song->rating().value_or(0), c.ratingAfter) << c.name;
+        EXPECT_EQ(bloc->song()->rating().value_or(0), c.ratingAfter) << c.name;
+        EXPECT_EQ(states[bloc.get()].empty() ? song : states[bloc.get()].back().data()->song,
+                  bloc->song())
+            << c.name;
     }
+    // The song the bloc was given, someone's published song, never changed.
+    EXPECT_EQ(song->rating().value_or(0), 0);
 }
 
 TEST_F(SongBlocTest, NotAvailableMarksOnlyTheShownSongOfThatKey) {

@@ -70,6 +70,13 @@ TEST_F(SongDiTest, OneProviderServesTheAppAndTheRatingQueue) {
     EXPECT_EQ(SongDi::songCacheManager(container)->defaultExpiry()->count(), 604800);
 }
 
+TEST_F(SongDiTest, EachRoleIsRegisteredAsThatPartOfTheOneProvider) {
+    const std::shared_ptr<SongProvider> provider = SongDi::provider(container);
+    EXPECT_EQ(container.get<SongLookup>().get(), &provider->lookup());
+    EXPECT_EQ(container.get<SongRatings>().get(), &provider->ratings());
+    EXPECT_EQ(container.get<SongLibrary>().get(), &provider->library());
+}
+
 TEST_F(SongDiTest, TheProviderRatesSongsArtistsThroughTheRegisteredArtistFeature) {
     const std::shared_ptr<SongProvider> provider = SongDi::provider(container);
     apple::ReadContext context;

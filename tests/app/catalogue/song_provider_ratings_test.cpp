@@ -131,12 +131,18 @@ TEST_F(SongRatingsTest, RatingWithoutResolvableIsrcFails) {
     EXPECT_TRUE(writes.isEmpty());
 }
 
+// 100 marks a rating still loading: read back, it is no like and no dislike,
+// and the recording's ids are set to "none".
 TEST_F(SongRatingsTest, LoadingMarkIsNoRating) {
-    (void)provider->personalRating(std::nullopt, std::nullopt);
-    apple::RatingData loading;
-    loading.attributes = apple::RatingAttributes{100};
-    store.ratings.insert(QStringLiteral("950"), loading);
-    EXPECT_FALSE(provider->personalRating(std::nullopt, QStringLiteral("950")).has_value());
+    addSong(QStringLiteral("950"), QStringLiteral("USLOAD0000001"));
+    personal[QStringLiteral("950")] = 100;
+    const auto songs = byIsrc(QStringLiteral("USLOAD0000001"));
+    ASSERT_EQ(songs.size(), 1U);
+    EXPECT_EQ(songs[0]->rating(), 0);
+    EXPECT_EQ(provider->personalRating(QStringLiteral("USLOAD0000001"), std::nullopt), 0);
+    settle();
+    EXPECT_EQ(writes, QStringList{QStringLiteral("950=0")});
+    EXPECT_EQ(provider->personalRating(std::nullopt, QStringLiteral("950")), 0);
 }
 
 TEST_F(SongRatingsTest, AnotherUserSeesNoneOfTheRatings) {
@@ -147,21 +153,26 @@ TEST_F(SongRatingsTest, AnotherUserSeesNoneOfTheRatings) {
                      .has_value());
 }
 
+TEST_F(SongRatingsTest, RatingMemoryHoldsTwentyThousandEntriesByDefault) {
+    const SongProvider::RatingDeps deps{*ratingService, *taskSaver, backend};
+    EXPECT_EQ(deps.memoryLimit, 20000);
+}
+
 TEST_F(SongRatingsTest, RatingMemoryIsBounded) {
-    (void)provider->personalRating(std::nullopt, std::nullopt);
-    for (int i = 0; i < 20000; ++i) {
-        apple::RatingData entry;
-        entry.attributes = apple::RatingAttributes{1};
-        store.ratings.insert(QStringLiteral("m") + QString::number(i), entry);
-        store.isrcRatings.insert(QStringLiteral("MEM") + QString::number(i), 1);
+    ratingMemoryLimit = 3;
+    restart();
+    for (int i = 0; i < 7; ++i) {
+        const QString id = QStringLiteral("98") + QString::number(i);
+        const QString isrc = QStringLiteral("USBOUND00000") + QString::number(i);
+        addSong(id, isrc);
+        personal[id] = 1;
+        const auto songs = byIsrc(isrc);
+        ASSERT_EQ(songs.size(), 1U);
+        // Whatever the memory dropped, the song looked up has its rating.
+        EXPECT_EQ(songs[0]->rating(), 1) << i;
+        EXPECT_LE(store.ratings().size(), 3) << i;
+        EXPECT_LE(store.isrcRatings().size(), 3) << i;
     }
-    addSong(QStringLiteral("980"), QStringLiteral("USBOUND000001"));
-    personal[QStringLiteral("980")] = 1;
-    const auto songs = byIsrc(QStringLiteral("USBOUND000001"));
-    ASSERT_EQ(songs.size(), 1U);
-    EXPECT_EQ(songs[0]->rating(), 1);
-    EXPECT_LE(store.ratings.size(), 10);
-    EXPECT_LE(store.isrcRatings.size(), 10);
 }
 
 // ---- Sending to the backend -------------------------------------------------

@@ -21,9 +21,14 @@ class SongProviderTestAuth final : public auth::AuthStoreReader {
 public:
     [[nodiscard]] std::optional<QString> getUserToken() const override { return token; }
     [[nodiscard]] QString storeFront() const override { return storefront; }
+    [[nodiscard]] QString selectedStoreFrontId() const override {
+        return selectedStorefront.value_or(storefront);
+    }
 
     std::optional<QString> token = QStringLiteral("user-token-1");
     QString storefront = QStringLiteral("us");
+    // The storefront chosen for browsing; the user's own when none.
+    std::optional<QString> selectedStorefront;
 };
 
 // The product backend's rating rows as received; refuses them while
@@ -90,9 +95,11 @@ protected:
         isrcDb = std::make_unique<cache::SongIsrcDriftManager>(folder.path(), scheduler);
         repository =
             std::make_unique<SongRepository>(auth, logger, *songDb, *idDb, *isrcDb, scheduler);
-        provider = std::make_unique<SongProvider>(
-            store, *repository, auth, *catalog,
-            SongProvider::RatingDeps{*ratingService, *taskSaver, backend}, logger);
+        SongProvider::RatingDeps deps{*ratingService, *taskSaver, backend};
+        if (ratingMemoryLimit) {
+            deps.memoryLimit = *ratingMemoryLimit;
+        }
+        provider = std::make_unique<SongProvider>(store, *repository, auth, *catalog, deps, logger);
     }
 
     // Lets the cache writes started by lookups land, then reopens everything
@@ -219,6 +226,8 @@ protected:
     std::unique_ptr<cache::DriftManager> isrcDb;
     std::unique_ptr<SongRepository> repository;
     std::unique_ptr<SongProvider> provider;
+    // The rating memory's bound, when a test wants a small one.
+    std::optional<int> ratingMemoryLimit;
     std::map<QString, std::vector<nlohmann::ordered_json>> byIsrc;
     std::map<QString, nlohmann::ordered_json> byId;
     std::vector<int> isrcBatches;

@@ -21,7 +21,7 @@ QString appPlaybackIds(const std::vector<apple::SongPtr> &songs) {
 
 std::vector<apple::SongPtr> appPlaybackQueue() {
     auto songs = harnessSongs(5);
-    songs[1]->setRating(-1);                            // disliked
+    songs[1] = songs[1]->withRating(-1);                // disliked
     songs[3]->currentStoreFront = QStringLiteral("de"); // another storefront
     return songs;
 }

@@ -230,7 +230,7 @@ TEST_F(CurrentPlaySongSideTest, ADislikeIsSavedByTheSongSide) {
         bloc->state().data()->currentPlayModel->songs()->front()));
     const auto store = container.get<catalogue::SongStore>();
     ASSERT_TRUE(until([&]() { return writes.contains(QStringLiteral("79=-1")); }));
-    EXPECT_EQ(store->isrcRatings.value(QStringLiteral("USAB17900001")), -1);
+    EXPECT_EQ(store->isrcRatings().value(QStringLiteral("USAB17900001")), -1);
     EXPECT_EQ(SongDi::provider(container)->personalRating(QStringLiteral("USAB17900001"),
                                                           QStringLiteral("79")),
               -1);

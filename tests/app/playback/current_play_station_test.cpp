@@ -165,7 +165,8 @@ TEST(CurrentPlayStation, OnlyNewSkipsLikedAndKnownSongs) {
         stationTestPrepare(rig, {QStringLiteral("t0"), QStringLiteral("t1")});
         rig.onlyNew = c.onlyNew;
         if (c.liked) {
-            rig.catalogue.value(QStringLiteral("t0"))->setRating(1);
+            rig.catalogue.insert(QStringLiteral("t0"),
+                                 rig.catalogue.value(QStringLiteral("t0"))->withRating(1));
         }
         if (c.known) {
             rig.known.insert(QStringLiteral("UST0"));

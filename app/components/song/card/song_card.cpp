@@ -184,8 +184,8 @@ void SongCard::loveTap() {
     if (isCurrent(*song)) {
         deps_.host.setCurrentSongRating(wasLiked ? 0 : 1);
     }
-    song->setRating(wasLiked ? 0 : 1);
-    render();
+    // The provider publishes the rated song at once; the row redraws from
+    // its bloc, which follows the song store.
     if (wasLiked) {
         utils::spawn(deps_.songProvider.deleteRatingAsync(*song->id, song->isrcKey()));
     } else {
@@ -207,8 +207,6 @@ void SongCard::dislikeTap() {
     } else if (current) {
         deps_.host.dislikeCurrentSong(song);
     }
-    song->setRating(wasDisliked ? 0 : -1);
-    render();
     if (wasDisliked) {
         utils::spawn(deps_.songProvider.deleteRatingAsync(*song->id, song->isrcKey()));
     } else {

@@ -9,17 +9,14 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
 #include "app/services/cache_base/rating_sender.h"
 #include "app/services/cache_base/task_manager.h"
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/common/audio_service.h"
-#include "app/services/common/di/legacy_http_context.h"
+#include "app/services/common/di/legacy_http_road.h"
 #include "app/services/common/lirva/lirva_recent_plays.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
-#include "app/services/http_service_base/http_service.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_service.h"
 #include "cache/feature_databases.h"
@@ -55,21 +52,12 @@ std::optional<core::config::AppConfig> commonDiConfig(const ServiceContainer &co
 // Everything the facade holds by reference lives as long as it does.
 struct CommonDiLegacyParts {
     CommonDiLegacyParts(ServiceContainer &container, utils::Logger &logger,
-                        core::http_client_base::HttpClientBase::Settings clientSettings,
-                        http_service_base::HttpService::Config config,
-                        cache::DriftManager *settingsStorage,
+                        LegacyHttpRoad::Options road, cache::DriftManager *settingsStorage,
                         lirva::PlaylistShareCache::OwnerKeyProvider ownerKey)
-        : context(container, logger)
-        , client(utils::QtScheduler::instance(), logger, std::move(clientSettings))
-        , runner(utils::QtScheduler::instance(), random)
-        , http(client, context, runner, utils::QtScheduler::instance(), logger, std::move(config))
+        : road(container, logger, std::move(road))
         , shareCache(settingsStorage, std::move(ownerKey)) {}
 
-    LegacyHttpContext context;
-    core::http_client_base::HttpClientBase client;
-    utils::SystemRandomSource random;
-    core::http_client_base::RetryRunner runner;
-    http_service_base::HttpService http;
+    LegacyHttpRoad road;
     lirva::PlaylistShareCache shareCache;
     std::unique_ptr<lirva::LirvaService> service;
 };
@@ -89,26 +77,24 @@ std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
                                                         core::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
     const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
-    core::http_client_base::HttpClientBase::Settings clientSettings;
-    http_service_base::HttpService::Config httpConfig;
-    httpConfig.environmentText = core::di::environmentText(environment);
+    LegacyHttpRoad::Options road;
+    road.environment = environment;
     QString siteOrigin = kCommonDiDefaultSiteOrigin;
     if (config) {
-        clientSettings.musicApiBase = config->appleApi.url();
-        httpConfig.musicApiBase = clientSettings.musicApiBase;
-        httpConfig.lirvaBaseUrl = config->lirvaApi.url();
+        road.musicApiBase = config->appleApi.url();
+        road.lirvaBaseUrl = config->lirvaApi.url();
         if (const QStringList hosts = config->webHosts(); !hosts.isEmpty()) {
             siteOrigin = QStringLiteral("https://") + hosts.front();
         }
     }
     auto parts = std::make_shared<CommonDiLegacyParts>(
-        *c, logger, std::move(clientSettings), std::move(httpConfig),
+        *c, logger, std::move(road),
         c->isRegistered<cache::SettingsDriftManager>() ? c->get<cache::SettingsDriftManager>().get()
                                                        : nullptr,
         [c]() { return commonDiOwnerKey(c); });
 
     lirva::LirvaServiceDeps deps;
-    deps.http = &parts->http;
+    deps.http = &parts->road.http();
     deps.logger = &logger;
     deps.shareCache = &parts->shareCache;
     if (c->isRegistered<auth::lirva::AuthLirvaHttpsService>(

@@ -3,6 +3,8 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
 #include "app/core/di/service_container.h"
+#include "app/services/network/https/apis/auth_provider_base.h"
+
 #include "app/services/network/https/https_exception.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_service.h"
@@ -48,9 +50,30 @@ http_service_base::MusicCredentials LegacyHttpContext::musicCredentials() const 
         const auto store = m_container->get<auth::AuthStoreReader>();
         credentials.userToken = store->getUserToken().value_or(QString());
         credentials.storeFront = store->storeFront();
-        credentials.selectedStoreFront = credentials.storeFront;
+        credentials.selectedStoreFront = store->selectedStoreFrontId();
     }
     return credentials;
+}
+
+QCoro::Task<std::optional<QString>> LegacyHttpContext::developerTokenAsync() {
+    const QString name = QString::fromLatin1(network::AuthProviderBase::kAuthAppleProvider);
+    // The provider reads the sign-in state when it is made.
+    if (!m_container->isRegistered<network::AuthProviderBase>(name) ||
+        !m_container->isRegistered<auth::AuthStoreReader>()) {
+        m_logger->w(QStringLiteral("no music-service auth provider yet: no developer token"),
+                    kLegacyHttpContextTag);
+        co_return std::nullopt;
+    }
+    const std::shared_ptr<network::AuthProviderBase> provider =
+        m_container->get<network::AuthProviderBase>(name);
+    const std::optional<network::HttpHeaders> headers = co_await provider->anonymousBearer();
+    const QString prefix = QStringLiteral("Bearer ");
+    const std::optional<QString> bearer =
+        headers ? headers->value(QStringLiteral("Authorization")) : std::nullopt;
+    if (!bearer || !bearer->startsWith(prefix)) {
+        co_return std::nullopt;
+    }
+    co_return bearer->mid(prefix.size()).trimmed();
 }
 
 QCoro::Task<void>

@@ -2,6 +2,7 @@
 #include "app/services/network/https/transport_error.h"
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/run_task.h"
+#include "utils/l10n_resolver.h"
 #include "utils/logger.h"
 #include "utils/virtual_scheduler.h"
 
@@ -46,6 +47,10 @@ public:
         co_return QStringLiteral("acct-token");
     }
     [[nodiscard]] MusicCredentials musicCredentials() const override { return credentials; }
+    QCoro::Task<std::optional<QString>> developerTokenAsync() override {
+        ++developerTokenCalls;
+        co_return appDeveloperToken;
+    }
     QCoro::Task<void> httpErrorHandlerAsync(std::optional<network::HttpResponse> reply,
                                             std::exception_ptr, QString, bool isThrow) override {
         handlerStatuses.push_back(reply ? reply->statusCode : 0);
@@ -67,6 +72,9 @@ public:
     }
 
     int tokenCalls = 0;
+    int developerTokenCalls = 0;
+    // The app's own developer token, asked for when no model carries one.
+    std::optional<QString> appDeveloperToken = QStringLiteral("app-dev-token");
     MusicCredentials credentials{QStringLiteral("dev-token"), QStringLiteral("user-token"),
                                  QStringLiteral("de"), QStringLiteral("us")};
     std::vector<int> handlerStatuses;
@@ -255,6 +263,126 @@ TEST_F(HttpServiceTest, TheNullPathSendsNothing) {
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(context.handlerStatuses.empty());
 }
+
+// ---- The developer token of music-service reads ----------------------------------
+
+struct HttpServiceTokenCase {
+    const char *name;
+    // The caller's model's developer token (none: no model).
+    std::optional<QString> model;
+    // What the sign-in state holds, and what the app's auth provider gives.
+    QString stored;
+    std::optional<QString> app;
+    // The bearer sent; none: nothing may be sent.
+    std::optional<QByteArray> bearer;
+};
+
+class HttpServiceTokenTest
+    : public HttpServiceTest
+    , public ::testing::WithParamInterface<HttpServiceTokenCase> {};
+
+// Every read carries a developer token: the model's, the sign-in state's or
+// the app's own; without any, nothing is sent and no bearer goes out empty.
+TEST_P(HttpServiceTokenTest, AReadCarriesADeveloperTokenOrIsNotSent) {
+    const HttpServiceTokenCase &c = GetParam();
+    server.route(QStringLiteral("/v1/catalog/us/songs/1"),
+                 [](const ScriptedRequest &) { return ScriptedReply::json(200, R"({"id":"1"})"); });
+    context.credentials.developerToken = c.stored;
+    context.appDeveloperToken = c.app;
+    std::optional<MusicCredentials> model;
+    if (c.model) {
+        model = MusicCredentials{*c.model, QStringLiteral("model-user"), QStringLiteral("us"),
+                                 QStringLiteral("us")};
+    }
+    const std::optional<utils::Json> found = test::runTask(
+        service.getAppleHttpAsync(QStringLiteral("catalog/us/songs/1"), false, 3, model));
+    if (!c.bearer) {
+        EXPECT_FALSE(found.has_value());
+        EXPECT_TRUE(server.requests().empty());
+        EXPECT_EQ(logger.count(QStringLiteral("getAppleHttpAsync: no developer token")), 1);
+        // Handed to the error service like any other failure.
+        EXPECT_EQ(context.handlerStatuses, std::vector<int>{0});
+        return;
+    }
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(server.requests().size(), 1U);
+    EXPECT_EQ(server.requests()[0].header("authorization"), *c.bearer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, HttpServiceTokenTest,
+    ::testing::Values(
+        HttpServiceTokenCase{"theAppsOwn", std::nullopt, QString(), QStringLiteral("app-dev"),
+                             QByteArray("Bearer app-dev")},
+        HttpServiceTokenCase{"theSignInStates", std::nullopt, QStringLiteral("stored-dev"),
+                             QStringLiteral("app-dev"), QByteArray("Bearer stored-dev")},
+        HttpServiceTokenCase{"theModels", QStringLiteral("model-dev"), QStringLiteral("stored-dev"),
+                             QStringLiteral("app-dev"), QByteArray("Bearer model-dev")},
+        HttpServiceTokenCase{"aModelWithoutOne", QString(), QString(), QStringLiteral("app-dev"),
+                             QByteArray("Bearer app-dev")},
+        HttpServiceTokenCase{"none", std::nullopt, QString(), std::nullopt, std::nullopt},
+        HttpServiceTokenCase{"blank", std::nullopt, QString(), QStringLiteral("  "), std::nullopt}),
+    [](const ::testing::TestParamInfo<HttpServiceTokenCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// ---- What a caller sees of a failure ------------------------------------------------
+
+class HttpServiceTestCatalogue final : public utils::L10NResolver {
+public:
+    [[nodiscard]] QString message(const QString &key, const QVariantList &,
+                                  const QString &) const override {
+        return key == QStringLiteral("errorHttp") ? QStringLiteral("Network error.") : key;
+    }
+};
+
+struct HttpServiceFailureCase {
+    const char *name;
+    bool catalogue;
+    bool post;
+    const char *text;
+};
+
+class HttpServiceFailureTextTest
+    : public HttpServiceTest
+    , public ::testing::WithParamInterface<HttpServiceFailureCase> {
+protected:
+    void TearDown() override { utils::L10NResolver::install(nullptr); }
+};
+
+// The network error's text, or before the catalogue is loaded the text of
+// the catalogue's not-loaded failure; never a failure without words.
+TEST_P(HttpServiceFailureTextTest, AThrownFailureAlwaysHasAText) {
+    const HttpServiceFailureCase &c = GetParam();
+    if (c.catalogue) {
+        utils::L10NResolver::install(std::make_shared<const HttpServiceTestCatalogue>());
+    }
+    server.route(QStringLiteral("/api/recents"),
+                 [](const ScriptedRequest &) { return ScriptedReply::json(503, "{}"); });
+    try {
+        if (c.post) {
+            // A 503 may have reached the server: no second attempt.
+            (void)test::runTask(
+                service.postHttpAsync(QStringLiteral("recents"), utils::Json{{"a", 1}}, true));
+        } else {
+            (void)drive(service.getHttpAsync(QStringLiteral("recents"), false, true),
+                        QStringLiteral("getHttpAsync, uri: "), 2);
+        }
+        ADD_FAILURE() << "no failure";
+    } catch (const LegacyHttpException &error) {
+        EXPECT_EQ(error.message().value(), QString::fromUtf8(c.text));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HttpServiceFailureTextTest,
+    ::testing::Values(HttpServiceFailureCase{"readLoaded", true, false, "Network error."},
+                      HttpServiceFailureCase{"readNotLoaded", false, false, "Unknown error"},
+                      HttpServiceFailureCase{"writeLoaded", true, true, "Network error."},
+                      HttpServiceFailureCase{"writeNotLoaded", false, true, "Unknown error"}),
+    [](const ::testing::TestParamInfo<HttpServiceFailureCase> &info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
 } // namespace lirva::app::services::http_service_base

@@ -156,7 +156,10 @@ TEST_F(SongCardTest, DislikingTheCurrentSongGoesThroughCurrentPlayOnly) {
     auto card = makeCard(song);
     card->dislikeTap();
     settle();
-    EXPECT_EQ(song->rating(), -1);
+    // The row changes no song: current play saves the dislike through the
+    // provider, which publishes the disliked song.
+    EXPECT_EQ(card->bloc()->state().data()->song, song);
+    EXPECT_NE(song->rating(), -1);
     EXPECT_EQ(host.calls,
               (QStringList{QStringLiteral("dislikeCurrent"), QStringLiteral("hint=-1")}));
     EXPECT_TRUE(writes.isEmpty());
@@ -197,7 +200,11 @@ TEST_F(SongCardTest, SwipeLoveRatesTheSongAndColoursItsArtworkBorder) {
     ASSERT_NE(love, nullptr);
     QTest::mouseClick(love, Qt::LeftButton, {}, QPoint(10, 10));
     settle();
-    EXPECT_EQ(song->rating(), 1);
+    // The row shows the provider's rated song; the one it was given stays.
+    const apple::SongPtr shown = card->bloc()->state().data()->song;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->rating(), 1);
+    EXPECT_NE(song->rating(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto *image = card->findChild<ImageSong *>(QStringLiteral("song_image"));
     ASSERT_NE(image, nullptr);

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] http_service_base::MusicCredentials musicCredentials() const override {
         return {};
     }
+    QCoro::Task<std::optional<QString>> developerTokenAsync() override {
+        co_return QStringLiteral("dev-secret-token");
+    }
     QCoro::Task<void> httpErrorHandlerAsync(std::optional<network::HttpResponse>,
                                             std::exception_ptr, QString, bool) override {
         co_return;

@@ -1,11 +1,17 @@
-// The personal-rating operations of SongProvider.
+#include "app/catalogue/song_ratings.h"
+
+#include "app/apple/album/album_relationships.h"
 #include "app/apple/common/isrc_key.h"
+#include "app/apple/playlist/playlist.h"
+#include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/rating/rating_models.h"
 #include "app/apple/rating/rating_song.h"
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/song_provider.h"
+#include "app/catalogue/artist_provider.h"
+#include "app/catalogue/song_library.h"
 #include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"
+
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/network/https/apis/rating_apple_https_service.h"
 #include "utils/logger.h"
@@ -33,6 +39,12 @@ apple::RatingData songRatingsRecord(const QString &id, const QString &key, int v
     return record;
 }
 
+// One id's rating written; the answer is not needed.
+QCoro::Task<void> songRatingsAdd(services::network::RatingAppleHttpsService *service, QString id,
+                                 utils::RatingType type) {
+    (void)co_await service->addPersonalSongRating(std::move(id), type);
+}
+
 void songRatingsAddUnique(std::vector<QString> &ids, const QString &id) {
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
         ids.push_back(id);
@@ -41,27 +53,40 @@ void songRatingsAddUnique(std::vector<QString> &ids, const QString &id) {
 
 } // namespace
 
-struct SongProvider::SaveLink {
+struct SongRatings::SaveLink {
     utils::SharedCompletion<bool> done;
 };
 
-struct SongProvider::RatingRead {
+struct SongRatings::RatingRead {
     utils::SharedCompletion<std::vector<apple::RatingData>> done;
 };
 
+SongRatings::SongRatings(SongStore &store, SongRepository &repository,
+                         const auth::AuthStoreReader &authStore, SongLookup &lookup,
+                         SongLibrary &library, Deps deps, utils::Logger &logger)
+    : m_store(store)
+    , m_repository(repository)
+    , m_authStore(authStore)
+    , m_lookup(lookup)
+    , m_library(library)
+    , m_deps(std::move(deps))
+    , m_logger(logger) {}
+
+SongRatings::~SongRatings() = default;
+
 // ---- Identity and known ratings ---------------------------------------------
 
-void SongProvider::ensurePersonalRatingIdentity() {
+void SongRatings::ensurePersonalRatingIdentity() {
     const std::optional<QString> token = m_authStore.getUserToken();
     if (m_hasRatingUserToken && token == m_ratingUserToken) {
         return;
     }
     // Another user's ratings are never shown or written for this one.
     if (m_hasRatingUserToken) {
-        m_store.ratings.clear();
-        m_store.sentRatings.clear();
+        m_store.m_ratings.clear();
+        m_store.m_sentRatings.clear();
     }
-    m_store.isrcRatings.clear();
+    m_store.m_isrcRatings.clear();
     m_savesInFlight.clear();
     m_ratingsBeforeSave.clear();
     m_ratingReadsInFlight.clear();
@@ -70,35 +95,35 @@ void SongProvider::ensurePersonalRatingIdentity() {
     m_hasRatingUserToken = true;
 }
 
-void SongProvider::boundRatingMemory() {
+void SongRatings::boundRatingMemory() {
     // Only a read cache: what is dropped is read again when a song shows.
-    if (m_store.ratings.size() >= kRatingMemoryLimit) {
-        m_store.ratings.clear();
+    if (m_store.m_ratings.size() >= m_deps.memoryLimit) {
+        m_store.m_ratings.clear();
     }
-    if (m_store.isrcRatings.size() >= kRatingMemoryLimit) {
+    if (m_store.m_isrcRatings.size() >= m_deps.memoryLimit) {
         // Recordings with a save running keep their value.
         QHash<QString, int> kept;
         for (auto it = m_savesInFlight.cbegin(); it != m_savesInFlight.cend(); ++it) {
-            if (m_store.isrcRatings.contains(it.key())) {
-                kept.insert(it.key(), m_store.isrcRatings.value(it.key()));
+            if (m_store.m_isrcRatings.contains(it.key())) {
+                kept.insert(it.key(), m_store.m_isrcRatings.value(it.key()));
             }
         }
-        m_store.isrcRatings = kept;
+        m_store.m_isrcRatings = kept;
     }
 }
 
-std::optional<int> SongProvider::personalRating(const std::optional<QString> &isrc,
-                                                const std::optional<QString> &id) {
+std::optional<int> SongRatings::personalRating(const std::optional<QString> &isrc,
+                                               const std::optional<QString> &id) {
     ensurePersonalRatingIdentity();
     const std::optional<QString> key = apple::isrcKey(isrc);
-    if (key && m_store.isrcRatings.contains(*key)) {
-        return m_store.isrcRatings.value(*key);
+    if (key && m_store.m_isrcRatings.contains(*key)) {
+        return m_store.m_isrcRatings.value(*key);
     }
     if (!id) {
         return std::nullopt;
     }
-    const auto entry = m_store.ratings.constFind(*id);
-    if (entry == m_store.ratings.constEnd() || !entry->attributes || !entry->attributes->value) {
+    const auto entry = m_store.m_ratings.constFind(*id);
+    if (entry == m_store.m_ratings.constEnd() || !entry->attributes || !entry->attributes->value) {
         return std::nullopt;
     }
     const qint64 value = *entry->attributes->value;
@@ -110,45 +135,63 @@ std::optional<int> SongProvider::personalRating(const std::optional<QString> &is
     return static_cast<int>(value);
 }
 
-void SongProvider::rememberPersonalRating(const std::optional<QString> &isrc, int value) {
+void SongRatings::rememberPersonalRating(const std::optional<QString> &isrc, int value) {
     ensurePersonalRatingIdentity();
     if (const std::optional<QString> key = apple::isrcKey(isrc)) {
-        m_store.isrcRatings.insert(*key, value);
+        m_store.m_isrcRatings.insert(*key, value);
     }
 }
 
-void SongProvider::applyPersonalRating(apple::Song &song) {
-    const std::optional<QString> id = song.catalogueKey();
-    const std::optional<int> rating = personalRating(song.isrcKey(), id);
-    if (!rating && (!song.attributes || song.attributes->rating != 100)) {
-        return;
+std::optional<qint64> SongRatings::ratingToApply(const apple::Song &song) {
+    const std::optional<int> rating = personalRating(song.isrcKey(), song.catalogueKey());
+    if (!song.attributes || (!rating && song.attributes->rating != 100)) {
+        return std::nullopt;
     }
-    if (song.attributes) {
-        // An unknown rating turns a loading mark into "none".
-        song.attributes->rating = rating.value_or(0);
+    // An unknown rating turns a loading mark into "none".
+    return rating.value_or(0);
+}
+
+void SongRatings::applyPersonalRating(apple::Song &song) {
+    if (const std::optional<qint64> rating = ratingToApply(song)) {
+        song.attributes->rating = *rating;
     }
+}
+
+IsrcSong SongRatings::withPersonalRating(IsrcSong entry) {
+    if (!entry.song) {
+        return entry;
+    }
+    const std::optional<qint64> rating = ratingToApply(*entry.song);
+    if (!rating || entry.song->rating() == rating) {
+        return entry;
+    }
+    entry.song = entry.song->withRating(*rating);
+    // Later lookups hand out the rated song rather than rate a copy again.
+    m_repository.replaceInMemory(entry);
+    return entry;
 }
 
 // ---- Fill -----------------------------------------------------------------
 
-QCoro::Task<void> SongProvider::processSongsAsync(std::vector<IsrcSong> results) {
+QCoro::Task<std::vector<IsrcSong>> SongRatings::processSongsAsync(std::vector<IsrcSong> results) {
     auto updates = std::make_shared<RatingUpdates>();
-    co_await fillSongRatingAsync(std::move(results), updates.get());
+    std::vector<IsrcSong> rated = co_await fillSongRatingAsync(std::move(results), updates.get());
     if (!updates->empty()) {
-        ++m_detachedRatingWork;
-        auto reconcile = [](SongProvider *self,
-                            std::shared_ptr<RatingUpdates> pending) -> QCoro::Task<void> {
-            co_await self->updateFromIsrcRatingAsync(*pending);
-            --self->m_detachedRatingWork;
-        };
-        utils::spawn(reconcile(this, updates));
+        ++m_detachedWork;
+        utils::spawn(reconcileDetachedAsync(std::move(*updates)));
     }
+    co_return rated;
 }
 
-QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> results,
-                                                    RatingUpdates *out) {
+QCoro::Task<void> SongRatings::reconcileDetachedAsync(RatingUpdates updates) {
+    co_await updateFromIsrcRatingAsync(std::move(updates));
+    --m_detachedWork;
+}
+
+QCoro::Task<std::vector<IsrcSong>> SongRatings::fillSongRatingAsync(std::vector<IsrcSong> results,
+                                                                    RatingUpdates *out) {
     if (results.empty()) {
-        co_return;
+        co_return results;
     }
     ensurePersonalRatingIdentity();
     boundRatingMemory();
@@ -161,16 +204,14 @@ QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> result
                                : std::nullopt);
     }
     std::vector<QString> toRead;
-    for (const IsrcSong &result : results) {
-        if (m_store.isrcRatings.contains(result.isrc)) {
-            if (result.song) {
-                applyPersonalRating(*result.song);
-            }
+    for (IsrcSong &result : results) {
+        if (m_store.m_isrcRatings.contains(result.isrc)) {
+            result = withPersonalRating(std::move(result));
             continue;
         }
         for (const QString &id : result.songsIds) {
-            const auto entry = m_store.ratings.constFind(id);
-            if (entry == m_store.ratings.constEnd() || !entry->attributes ||
+            const auto entry = m_store.m_ratings.constFind(id);
+            if (entry == m_store.m_ratings.constEnd() || !entry->attributes ||
                 !entry->attributes->value || *entry->attributes->value == 100) {
                 songRatingsAddUnique(toRead, id);
             }
@@ -183,15 +224,13 @@ QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> result
         // The songs were found; only their ratings are unknown for now. The
         // lookup goes on and the songs show what is known.
         m_logger.e(QStringLiteral("Unable to read song ratings"), error, kSongRatingsTag);
-        for (const IsrcSong &result : results) {
-            if (result.song) {
-                applyPersonalRating(*result.song);
-            }
+        for (IsrcSong &result : results) {
+            result = withPersonalRating(std::move(result));
         }
-        co_return;
+        co_return results;
     }
     if (m_authStore.getUserToken() != token) {
-        co_return;
+        co_return results;
     }
     QHash<QString, apple::RatingData> readById;
     for (const apple::RatingData &entry : read) {
@@ -200,17 +239,17 @@ QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> result
         }
     }
     const QSet<QString> asked(toRead.begin(), toRead.end());
-    for (const IsrcSong &result : results) {
+    for (IsrcSong &result : results) {
         if (!result.song || !result.song->attributes) {
             continue;
         }
-        const QString &key = result.isrc;
+        const QString key = result.isrc;
         const std::optional<int> now = m_saveGenerations.contains(key)
                                            ? std::optional<int>(m_saveGenerations.value(key))
                                            : std::nullopt;
         // A save of this recording started meanwhile: it has the last word.
-        if (generations.value(key) != now || m_store.isrcRatings.contains(key)) {
-            applyPersonalRating(*result.song);
+        if (generations.value(key) != now || m_store.m_isrcRatings.contains(key)) {
+            result = withPersonalRating(std::move(result));
             continue;
         }
         std::vector<UpdateRatingSong> list;
@@ -222,13 +261,13 @@ QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> result
                 if (readById.contains(id)) {
                     entry = readById.value(id);
                 }
-            } else if (m_store.ratings.contains(id)) {
-                entry = m_store.ratings.value(id);
+            } else if (m_store.m_ratings.contains(id)) {
+                entry = m_store.m_ratings.value(id);
             }
             const int value = entry && entry->attributes && entry->attributes->value
                                   ? static_cast<int>(*entry->attributes->value)
                                   : 0;
-            m_store.ratings.insert(id, songRatingsRecord(id, key, value));
+            m_store.m_ratings.insert(id, songRatingsRecord(id, key, value));
             list.push_back(
                 UpdateRatingSong{id, value, key, m_authStore.storeFront(), std::nullopt});
             liked = liked || value == 1;
@@ -237,16 +276,19 @@ QCoro::Task<void> SongProvider::fillSongRatingAsync(std::vector<IsrcSong> result
         const int resolved = liked == disliked ? 0 : (liked ? 1 : -1);
         ensurePersonalRatingIdentity();
         if (const std::optional<QString> normalised = apple::isrcKey(key)) {
-            m_store.isrcRatings.insert(*normalised, resolved);
+            m_store.m_isrcRatings.insert(*normalised, resolved);
         }
-        result.song->attributes->rating = resolved;
+        if (result.song->rating() != resolved) {
+            result.song = result.song->withRating(resolved);
+        }
         out->emplace_back(key, std::move(list));
         m_repository.saveIsrcCacheAsync(result, true);
     }
+    co_return results;
 }
 
 QCoro::Task<std::vector<apple::RatingData>>
-SongProvider::ratingsByIdsAsync(std::vector<QString> ids) {
+SongRatings::ratingsByIdsAsync(std::vector<QString> ids) {
     std::vector<apple::RatingData> all;
     for (std::size_t start = 0; start < ids.size(); start += kRatingReadBatchSize) {
         const std::size_t end = std::min(ids.size(), start + std::size_t{kRatingReadBatchSize});
@@ -260,7 +302,7 @@ SongProvider::ratingsByIdsAsync(std::vector<QString> ids) {
     co_return all;
 }
 
-QCoro::Task<std::vector<apple::RatingData>> SongProvider::ratingBatchAsync(QString joinedIds) {
+QCoro::Task<std::vector<apple::RatingData>> SongRatings::ratingBatchAsync(QString joinedIds) {
     QStringList sorted = joinedIds.split(u',');
     sorted.sort();
     const QString batchKey = sorted.join(u',');
@@ -273,7 +315,7 @@ QCoro::Task<std::vector<apple::RatingData>> SongProvider::ratingBatchAsync(QStri
     std::exception_ptr failure;
     std::vector<apple::RatingData> result;
     try {
-        result = co_await m_ratings.ratingService.getMultipleSongRating(batchKey);
+        result = co_await m_deps.ratingService.getMultipleSongRating(batchKey);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -288,15 +330,15 @@ QCoro::Task<std::vector<apple::RatingData>> SongProvider::ratingBatchAsync(QStri
     co_return result;
 }
 
-QCoro::Task<void> SongProvider::updateFromIsrcRatingAsync(RatingUpdates updates) {
+QCoro::Task<void> SongRatings::updateFromIsrcRatingAsync(RatingUpdates updates) {
     std::vector<QCoro::Task<void>> started;
     std::vector<std::pair<utils::RatingType, QStringList>> groups;
     for (const auto &[key, list] : updates) {
         ensurePersonalRatingIdentity();
-        if (!m_store.isrcRatings.contains(key) || list.empty()) {
+        if (!m_store.m_isrcRatings.contains(key) || list.empty()) {
             continue;
         }
-        const int resolved = m_store.isrcRatings.value(key);
+        const int resolved = m_store.m_isrcRatings.value(key);
         const utils::RatingType type = utils::RatingTypes::fromNumber(resolved);
         const bool disagree = std::any_of(
             list.begin(), list.end(), [resolved](const auto &u) { return u.rating != resolved; });
@@ -317,7 +359,7 @@ QCoro::Task<void> SongProvider::updateFromIsrcRatingAsync(RatingUpdates updates)
         group->second.push_back(key);
     }
     for (const auto &[type, keys] : groups) {
-        started.push_back(m_ratings.taskSaver.addRatingSongs(type, keys));
+        started.push_back(m_deps.taskSaver.addRatingSongs(type, keys));
     }
     for (QCoro::Task<void> &task : started) {
         try {
@@ -331,26 +373,26 @@ QCoro::Task<void> SongProvider::updateFromIsrcRatingAsync(RatingUpdates updates)
 
 // ---- Writing ------------------------------------------------------------------
 
-QCoro::Task<void> SongProvider::setLikeAsync(QString id, std::optional<QString> isrc) {
+QCoro::Task<void> SongRatings::setLikeAsync(QString id, std::optional<QString> isrc) {
     co_await rateAsync(std::move(id), std::move(isrc), utils::RatingType::like);
 }
 
-QCoro::Task<void> SongProvider::setDisLikeAsync(QString id, std::optional<QString> isrc) {
+QCoro::Task<void> SongRatings::setDisLikeAsync(QString id, std::optional<QString> isrc) {
     co_await rateAsync(std::move(id), std::move(isrc), utils::RatingType::dislike);
 }
 
-QCoro::Task<void> SongProvider::deleteRatingAsync(QString id, std::optional<QString> isrc) {
+QCoro::Task<void> SongRatings::deleteRatingAsync(QString id, std::optional<QString> isrc) {
     co_await rateAsync(std::move(id), std::move(isrc), utils::RatingType::unrated);
 }
 
-QCoro::Task<void> SongProvider::rateAsync(QString id, std::optional<QString> isrc,
-                                          utils::RatingType type) {
+QCoro::Task<void> SongRatings::rateAsync(QString id, std::optional<QString> isrc,
+                                         utils::RatingType type) {
     std::optional<QString> key = apple::isrcKey(isrc);
     if (!key) {
         auto placeholder = std::make_shared<apple::Song>();
         placeholder->id = id;
         placeholder->loadedIsrc = apple::LoadedState::unload;
-        apple::SongPtr resolved = co_await refreshSongByCacheAsync(placeholder);
+        apple::SongPtr resolved = co_await m_lookup.refreshSongByCacheAsync(placeholder);
         key = resolved ? resolved->isrcKey() : std::nullopt;
     }
     if (!key) {
@@ -358,15 +400,14 @@ QCoro::Task<void> SongProvider::rateAsync(QString id, std::optional<QString> isr
                                 QStringLiteral(" before its ISRC is resolved"))
                                    .toStdString());
     }
-    if (type == utils::RatingType::like &&
-        (!m_ratings.loveToLibrary || m_ratings.loveToLibrary())) {
+    if (type == utils::RatingType::like && (!m_deps.loveToLibrary || m_deps.loveToLibrary())) {
         utils::spawn(addSongToLibraryDetached(id));
     }
     co_await savePersonalRatingAsync(id, *key, type);
 }
 
-QCoro::Task<void> SongProvider::savePersonalRatingAsync(QString id, QString key,
-                                                        utils::RatingType type) {
+QCoro::Task<void> SongRatings::savePersonalRatingAsync(QString id, QString key,
+                                                       utils::RatingType type) {
     ensurePersonalRatingIdentity();
     const std::optional<QString> token = m_authStore.getUserToken();
     const int before = personalRating(key, id).value_or(0);
@@ -392,9 +433,9 @@ QCoro::Task<void> SongProvider::savePersonalRatingAsync(QString id, QString key,
     }
 }
 
-QCoro::Task<void> SongProvider::saveBodyAsync(QString id, QString key, utils::RatingType type,
-                                              std::optional<QString> token, int generation,
-                                              int before) {
+QCoro::Task<void> SongRatings::saveBodyAsync(QString id, QString key, utils::RatingType type,
+                                             std::optional<QString> token, int generation,
+                                             int before) {
     if (m_authStore.getUserToken() != token) {
         co_return;
     }
@@ -403,7 +444,7 @@ QCoro::Task<void> SongProvider::saveBodyAsync(QString id, QString key, utils::Ra
     std::optional<IsrcSong> found;
     try {
         const QStringList keys{key};
-        std::vector<IsrcSong> results = co_await getIsrcResultsAsync(keys, false, false);
+        std::vector<IsrcSong> results = co_await m_lookup.getIsrcResultsAsync(keys, false, false);
         if (!results.empty()) {
             found = results.front();
             for (const QString &other : found->songsIds) {
@@ -411,21 +452,14 @@ QCoro::Task<void> SongProvider::saveBodyAsync(QString id, QString key, utils::Ra
             }
         }
         if (m_authStore.getUserToken() == token) {
-            if (found && found->song) {
-                applyPersonalRating(*found->song);
-            }
             // Every id is written, each awaited, and the first failure is
             // passed on once all have ended.
             std::vector<QCoro::Task<void>> writes;
             for (const QString &target : ids) {
                 if (type == utils::RatingType::unrated) {
-                    writes.push_back(m_ratings.ratingService.deletePersonalSongRating(target));
+                    writes.push_back(m_deps.ratingService.deletePersonalSongRating(target));
                 } else {
-                    auto add = [](services::network::RatingAppleHttpsService &service, QString t,
-                                  utils::RatingType kind) -> QCoro::Task<void> {
-                        (void)co_await service.addPersonalSongRating(t, kind);
-                    };
-                    writes.push_back(add(m_ratings.ratingService, target, type));
+                    writes.push_back(songRatingsAdd(&m_deps.ratingService, target, type));
                 }
             }
             std::exception_ptr failure;
@@ -445,9 +479,9 @@ QCoro::Task<void> SongProvider::saveBodyAsync(QString id, QString key, utils::Ra
                 m_ratingsBeforeSave.insert(key, value);
                 if (m_saveGenerations.value(key) == generation) {
                     publishPersonalRating(id, key, value, ids);
-                    m_store.sentRatings.remove(key);
+                    m_store.m_sentRatings.remove(key);
                     const QStringList queued{key};
-                    co_await m_ratings.taskSaver.addRatingSongs(type, queued);
+                    co_await m_deps.taskSaver.addRatingSongs(type, queued);
                 }
             }
         }
@@ -458,33 +492,39 @@ QCoro::Task<void> SongProvider::saveBodyAsync(QString id, QString key, utils::Ra
         }
     }
     if (m_authStore.getUserToken() == token && found && found->song) {
-        applyPersonalRating(*found->song);
-        m_repository.saveIsrcCacheAsync(*found, true);
+        m_repository.saveIsrcCacheAsync(withPersonalRating(*found), true);
     }
 }
 
-void SongProvider::publishPersonalRating(const QString &id, const QString &key, int value,
-                                         const std::vector<QString> &furtherIds) {
+void SongRatings::publishPersonalRating(const QString &id, const QString &key, int value,
+                                        const std::vector<QString> &furtherIds) {
     rememberPersonalRating(key, value);
     std::vector<QString> targets{id};
     for (const QString &other : furtherIds) {
         songRatingsAddUnique(targets, other);
     }
-    for (auto it = m_store.ratings.cbegin(); it != m_store.ratings.cend(); ++it) {
+    for (auto it = m_store.m_ratings.cbegin(); it != m_store.m_ratings.cend(); ++it) {
         if (apple::isrcKey(it->isrc) == key) {
             songRatingsAddUnique(targets, it.key());
         }
     }
     for (const QString &target : targets) {
-        m_store.ratings.insert(target, songRatingsRecord(target, key, value));
+        m_store.m_ratings.insert(target, songRatingsRecord(target, key, value));
     }
-    emit m_store.songRating(
-        UpdateRatingSong{id, value, key, m_authStore.storeFront(), std::nullopt});
+    // The recording's song as lookups hand it out, re-rated as a new object.
+    const QString storefront = m_authStore.storeFront();
+    std::shared_ptr<const apple::Song> song;
+    if (std::optional<IsrcSong> known = m_repository.fromMemory(storefront + u'-' + key)) {
+        if (known->song && known->song->attributes) {
+            song = withPersonalRating(std::move(*known)).song;
+        }
+    }
+    emit m_store.songRating(UpdateRatingSong{id, value, key, storefront, std::nullopt, song});
 }
 
 // ---- Reading back and sending ------------------------------------------------
 
-QCoro::Task<void> SongProvider::refreshSongRatingsAsync(std::vector<apple::SongPtr> songs) {
+QCoro::Task<void> SongRatings::refreshSongRatingsAsync(std::vector<apple::SongPtr> songs) {
     const std::optional<QString> token = m_authStore.getUserToken();
     QStringList isrcs;
     for (const apple::SongPtr &song : songs) {
@@ -494,13 +534,13 @@ QCoro::Task<void> SongProvider::refreshSongRatingsAsync(std::vector<apple::SongP
             }
         }
     }
-    std::vector<IsrcSong> results = co_await getIsrcResultsAsync(isrcs, true, true);
+    std::vector<IsrcSong> results = co_await m_lookup.getIsrcResultsAsync(isrcs, true, true);
     QHash<QString, IsrcSong> byKey;
     for (const IsrcSong &result : results) {
         byKey.insert(result.isrc, result);
     }
     for (const apple::SongPtr &song : songs) {
-        fillCachedSong(song, byKey);
+        m_lookup.fillCachedSong(song, byKey);
     }
     if (m_authStore.getUserToken() != token) {
         co_return;
@@ -511,12 +551,15 @@ QCoro::Task<void> SongProvider::refreshSongRatingsAsync(std::vector<apple::SongP
         }
         const int rating =
             song->attributes ? static_cast<int>(song->attributes->rating.value_or(0)) : 0;
-        emit m_store.songRating(UpdateRatingSong{song->catalogueKey(), rating, song->isrcKey(),
-                                                 m_authStore.storeFront(), std::nullopt});
+        const std::optional<QString> key = song->isrcKey();
+        const auto found = key ? byKey.constFind(*key) : byKey.constEnd();
+        emit m_store.songRating(
+            UpdateRatingSong{song->catalogueKey(), rating, key, m_authStore.storeFront(),
+                             std::nullopt, found != byKey.constEnd() ? found->song : nullptr});
     }
 }
 
-QCoro::Task<bool> SongProvider::sendRatingForLirva(QStringList isrcs, int value) {
+QCoro::Task<bool> SongRatings::sendRatingForLirva(QStringList isrcs, int value) {
     std::vector<QString> keys;
     for (const QString &isrc : isrcs) {
         if (const std::optional<QString> key = apple::isrcKey(isrc)) {
@@ -526,7 +569,7 @@ QCoro::Task<bool> SongProvider::sendRatingForLirva(QStringList isrcs, int value)
     apple::RatingResponseDto body;
     std::vector<QString> sent;
     for (const QString &key : keys) {
-        if (!m_store.sentRatings.contains(key) || m_store.sentRatings.value(key) != value) {
+        if (!m_store.m_sentRatings.contains(key) || m_store.m_sentRatings.value(key) != value) {
             body.data.push_back(apple::RatingSong{key, m_authStore.storeFront(), value});
             sent.push_back(key);
         }
@@ -535,20 +578,88 @@ QCoro::Task<bool> SongProvider::sendRatingForLirva(QStringList isrcs, int value)
         co_return true;
     }
     try {
-        const bool accepted = co_await m_ratings.backend.addRatingSongs(body);
+        const bool accepted = co_await m_deps.backend.addRatingSongs(body);
         // A refused send is not recorded: the queue keeps the rows and the
         // same values go out again.
         if (!accepted) {
             co_return false;
         }
         for (const QString &key : sent) {
-            m_store.sentRatings.insert(key, value);
+            m_store.m_sentRatings.insert(key, value);
         }
         co_return true;
     } catch (const std::exception &error) {
         m_logger.e(QString::fromUtf8(error.what()), error, kSongRatingsTag);
         co_return false;
     }
+}
+
+// ---- The artist of a song ------------------------------------------------------
+
+int SongRatings::artistRating(const apple::SongPtr &song) const {
+    if (!song || m_deps.artists == nullptr) {
+        return 0;
+    }
+    return m_deps.artists->getRating(song->artistId());
+}
+
+QCoro::Task<void> SongRatings::setArtistRating(apple::SongPtr song, int value) {
+    if (!song || m_deps.artists == nullptr) {
+        co_return;
+    }
+    const std::optional<QString> artistId = song->artistId();
+    const int current = m_deps.artists->getRating(artistId);
+    co_await m_deps.artists->setRatingAsync(artistId, current == value ? 0 : value);
+    updateArtist(song);
+}
+
+void SongRatings::updateArtist(const apple::SongPtr &song) {
+    if (!song) {
+        return;
+    }
+    emit m_store.artistRating(
+        UpdateRatingSong{song->id, static_cast<int>(song->rating().value_or(0)), song->isrcKey(),
+                         m_authStore.storeFront(), song->artistId()});
+}
+
+// ---- Lists with their ratings ----------------------------------------------------
+
+QCoro::Task<std::vector<apple::SongPtr>>
+SongRatings::getSongsWithRatingAsync(std::vector<apple::SongPtr> songs, bool onlyCache,
+                                     SongLookupProgress progress) {
+    co_return co_await m_lookup.fillSourceSongsAsync(std::move(songs), onlyCache,
+                                                     std::move(progress));
+}
+
+QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
+SongRatings::getSongsWithRatingAlbumAsync(apple::Album album) {
+    if (!album.relationships || !album.relationships->tracks ||
+        !album.relationships->tracks->data) {
+        co_return std::nullopt;
+    }
+    std::vector<apple::SongPtr> tracks = *album.relationships->tracks->data;
+    co_return co_await m_lookup.fillSourceSongsAsync(std::move(tracks), false);
+}
+
+QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
+SongRatings::getSongsWithRatingPlAsync(apple::Playlist playlist) {
+    // A playlist read without its tracks (a list entry) has nothing to fill.
+    if (!playlist.relationships || !playlist.relationships->tracks ||
+        !playlist.relationships->tracks->data) {
+        co_return std::nullopt;
+    }
+    std::vector<apple::SongPtr> tracks = *playlist.relationships->tracks->data;
+    co_return co_await m_lookup.fillSourceSongsAsync(std::move(tracks), false);
+}
+
+QCoro::Task<void> SongRatings::addSongToLibraryDetached(QString id) {
+    ++m_detachedWork;
+    try {
+        co_await m_library.addSongToLibrary(std::move(id));
+    } catch (const std::exception &error) {
+        m_logger.e(QString::fromUtf8(error.what()), error, kSongRatingsTag);
+    }
+    --m_detachedWork;
 }
 
 } // namespace lirva::app::catalogue
