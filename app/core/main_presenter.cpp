@@ -97,10 +97,11 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         const ui::UiContext context{theme, utils::QtScheduler::instance()};
-        auto *scaffold = new nav::AdaptiveScaffold(context, *preferences_, std::move(menu),
-                                                   std::move(bar), new router::RouterView(home),
-                                                   nav::AdaptiveScaffold::Options{}, this);
-        new nav::RouterScaffoldBinding(*scaffold, home);
+        auto *pages = new router::RouterView(home);
+        auto *scaffold =
+            new nav::AdaptiveScaffold(context, *preferences_, std::move(menu), std::move(bar),
+                                      pages, nav::AdaptiveScaffold::Options{}, this);
+        new nav::RouterScaffoldBinding(*scaffold, home, pages);
         layout->addWidget(scaffold);
         // Confirmations and errors of the frame's actions (a copied link)
         // float over the window's bottom edge.

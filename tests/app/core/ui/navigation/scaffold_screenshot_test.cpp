@@ -3,6 +3,7 @@
 #include "app/core/navigation/page_registry.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/backdrop_blur.h"
+#include "app/core/ui/navigation/adaptive_navigation_body_transition.h"
 #include "app/core/ui/navigation/adaptive_scaffold.h"
 #include "app/core/ui/navigation/remembered_navigation_list.h"
 #include "app/core/ui/navigation/router_scaffold_binding.h"
@@ -35,10 +36,10 @@ struct ScaffoldScreenshotBed {
         AppBarEnvironment bar;
         bar.openSettings = [this] { core::navigation::SettingsNavigate::open(*home); };
         bar.openNotifications = [this] { core::navigation::NotificationsNavigate::open(*home); };
-        scaffold = new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu, bar,
-                                        new router::RouterView(*home), AdaptiveScaffold::Options{},
-                                        &window);
-        new RouterScaffoldBinding(*scaffold, *home);
+        view = new router::RouterView(*home);
+        scaffold = new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu, bar, view,
+                                        AdaptiveScaffold::Options{}, &window);
+        new RouterScaffoldBinding(*scaffold, *home, view);
         window.resize(width, 720);
         scaffold->setGeometry(0, 0, width, 720);
         window.show();
@@ -49,6 +50,7 @@ struct ScaffoldScreenshotBed {
     MemoryNavigationPreferences preferences;
     std::shared_ptr<core::navigation::NavlvRouterDelegate> home;
     QWidget window;
+    router::RouterView *view = nullptr;
     AdaptiveScaffold *scaffold = nullptr;
 };
 
@@ -102,23 +104,78 @@ TEST(ScaffoldScreenshotTest, RightToLeftAndTheOpenDrawer) {
     }
 }
 
-TEST(RouterScaffoldBindingTest, APushedPageSlidesInAndAPopRevealsThePageBelowAtOnce) {
+TEST(RouterScaffoldBindingTest, APushedPageSlidesInAndAPoppedOneSlidesOutOverThePageBelow) {
     ScaffoldScreenshotBed bed(theme::Brightness::light, 1200, Qt::LeftToRight);
     core::navigation::FeedNavigate::open(*bed.home);
-    EXPECT_TRUE(bed.scaffold->bodyTransition()->isRunning());
+    AdaptiveNavigationBodyTransition *body = bed.scaffold->bodyTransition();
+    EXPECT_TRUE(body->isRunning());
     EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/feed"));
     bed.scheduler.advance(300);
-    EXPECT_FALSE(bed.scaffold->bodyTransition()->isRunning());
+    EXPECT_FALSE(body->isRunning());
     core::navigation::RatingNavigate::open(*bed.home, -1);
-    EXPECT_TRUE(bed.scaffold->bodyTransition()->isRunning());
+    EXPECT_TRUE(body->isRunning());
     // The disliked songs title the bar; the navigation marks the liked ones.
     EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("disliked"));
     EXPECT_EQ(bed.scaffold->items()[static_cast<std::size_t>(bed.scaffold->selectedIndex())].route,
               QStringLiteral("love"));
     bed.scheduler.advance(300);
+    EXPECT_FALSE(body->isLeaving());
+
     bed.home->pop();
-    EXPECT_FALSE(bed.scaffold->bodyTransition()->isRunning());
+    // The page below is there in full at once; the popped one leaves over it.
     EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/feed"));
+    EXPECT_FALSE(body->isRunning());
+    EXPECT_EQ(body->opacity(), 1);
+    EXPECT_EQ(body->content()->x(), 0);
+    EXPECT_TRUE(body->isLeaving());
+    EXPECT_TRUE(body->leavingLayer()->isVisible());
+    EXPECT_EQ(body->leavingOpacity(), 1);
+    EXPECT_EQ(body->leavingOffset(), 0);
+    // 180 ms on the ease-in cubic curve run backwards: the route's value t
+    // falls linearly from 1 and the page shows at t³.
+    bed.scheduler.advance(48); // t = 132 / 180
+    EXPECT_NEAR(body->leavingOpacity(), 0.3944, 0.001);
+    EXPECT_NEAR(body->leavingOffset(), (1 - 0.3944) * 0.018 * body->width(), 0.05);
+    bed.scheduler.advance(48); // t = 84 / 180
+    EXPECT_NEAR(body->leavingOpacity(), 0.1016, 0.001);
+    EXPECT_TRUE(body->isLeaving());
+    bed.scheduler.advance(83);
+    EXPECT_TRUE(body->isLeaving());
+    bed.scheduler.advance(1);
+    EXPECT_FALSE(body->isLeaving());
+    EXPECT_EQ(body->leavingOpacity(), 0);
+    EXPECT_FALSE(body->leavingLayer()->isVisible());
+    // A replace brings a page in: forward, not back.
+    bed.home->replace(QUrl(QStringLiteral("search")));
+    EXPECT_TRUE(body->isRunning());
+    EXPECT_FALSE(body->isLeaving());
+}
+
+TEST(RouterScaffoldBindingTest, TheLeavingPageIsThePictureOfThePageThatWasOnTop) {
+    ScaffoldScreenshotBed bed(theme::Brightness::light, 1200, Qt::LeftToRight);
+    core::navigation::FeedNavigate::open(*bed.home);
+    bed.scheduler.advance(300);
+    core::navigation::SearchNavigate::open(*bed.home);
+    bed.scheduler.advance(300);
+    QWidget *search = bed.view->topPage();
+    const QImage before = search->grab().toImage();
+    bed.home->pop();
+    AdaptiveNavigationBodyTransition *body = bed.scaffold->bodyTransition();
+    ASSERT_TRUE(body->isLeaving());
+    // At its start the layer shows the popped page exactly where it stood.
+    const QImage shown = body->leavingLayer()->grab().toImage();
+    ASSERT_EQ(shown.size(), before.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); y += 7) {
+        for (int x = 0; x < shown.width(); x += 7) {
+            differing += shown.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << shown.format() << " " << before.format();
+    // A new page cuts the leaving one short.
+    core::navigation::NotificationsNavigate::open(*bed.home);
+    EXPECT_FALSE(body->isLeaving());
+    EXPECT_FALSE(body->leavingLayer()->isVisible());
 }
 
 TEST(ScaffoldScreenshotTest, TheFirstRunTourOverThePagePill) {
