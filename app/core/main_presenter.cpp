@@ -16,6 +16,7 @@
 #include "app/core/ui/navigation/router_scaffold_binding.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
+#include "app/screens/unknown/unknown_page.h"
 #include "app/services/di/settings_di.h"
 #include "app/services/settings/settings_store.h"
 #include "router/router_view.h"
@@ -97,6 +98,21 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         const ui::UiContext context{theme, utils::QtScheduler::instance()};
+        // Routes whose screens are not built yet, and links no route
+        // matches, show the not-found page, whose way home replaces it.
+        if (container.isRegistered<navigation::PageRegistry>()) {
+            navigation::NavigationDi::pages(container)->setFallback(
+                [context, router](const router::RouteState &state) {
+                    return std::make_unique<screens::unknown::UnknownPage>(
+                        context,
+                        [router] {
+                            if (router) {
+                                router->replace(QUrl(QStringLiteral("home")));
+                            }
+                        },
+                        state.location());
+                });
+        }
         auto *pages = new router::RouterView(home);
         auto *scaffold =
             new nav::AdaptiveScaffold(context, *preferences_, std::move(menu), std::move(bar),

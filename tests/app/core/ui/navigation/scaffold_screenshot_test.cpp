@@ -1,30 +1,51 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/navigation/route_id.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/backdrop_blur.h"
 #include "app/core/ui/navigation/adaptive_navigation_body_transition.h"
 #include "app/core/ui/navigation/adaptive_scaffold.h"
 #include "app/core/ui/navigation/remembered_navigation_list.h"
 #include "app/core/ui/navigation/router_scaffold_binding.h"
+#include "app/screens/unknown/unknown_page.h"
 #include "router/router_view.h"
+#include "tests/app/core/ui/navigation/frame_stubs.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
+#include "app/components/icon_buttons.h"
+#include "app/components/lirva_icon.h"
+
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
 namespace lirva::app::core::ui::navigation {
 namespace {
 
-// The app's frame as the app shows it: the real router (no screens yet, so
-// its pages are the not-found page) in the scaffold.
+// The app's frame as the app shows it: the real router in the scaffold, its
+// routes' pages a stub page of a screen (none is built yet) and the
+// not-found page for the rest, and a stub mini player under the content.
 struct ScaffoldScreenshotBed {
     ScaffoldScreenshotBed(theme::Brightness brightness, int width, Qt::LayoutDirection direction)
         : theme(brightness)
-        , home(core::navigation::NavlvRouterDelegate::home(
-              std::make_shared<core::navigation::PageRegistry>())) {
+        , registry(std::make_shared<core::navigation::PageRegistry>())
+        , home(core::navigation::NavlvRouterDelegate::home(registry)) {
+        for (const core::navigation::RouteInfo &route : core::navigation::allRoutes()) {
+            if (route.id == core::navigation::RouteId::unknown) {
+                continue;
+            }
+            registry->set(route.id, [this](const router::RouteState &) {
+                return std::make_unique<test::FrameStubPage>(this->theme);
+            });
+        }
+        registry->setFallback([this](const router::RouteState &state) {
+            return std::make_unique<screens::unknown::UnknownPage>(
+                UiContext{this->theme, scheduler},
+                [this] { home->replace(QUrl(QStringLiteral("home"))); }, state.location());
+        });
         // Each picture starts at the top of its lists.
         NavigationScrollMemory::sideOffset() = 0;
         NavigationScrollMemory::drawerOffset() = 0;
@@ -40,6 +61,7 @@ struct ScaffoldScreenshotBed {
         scaffold = new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu, bar, view,
                                         AdaptiveScaffold::Options{}, &window);
         new RouterScaffoldBinding(*scaffold, *home, view);
+        scaffold->playControlSlot()->setPlayControl(new test::FrameStubPlayControl(theme));
         window.resize(width, 720);
         scaffold->setGeometry(0, 0, width, 720);
         window.show();
@@ -48,6 +70,7 @@ struct ScaffoldScreenshotBed {
     theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences preferences;
+    std::shared_ptr<core::navigation::PageRegistry> registry;
     std::shared_ptr<core::navigation::NavlvRouterDelegate> home;
     QWidget window;
     router::RouterView *view = nullptr;
@@ -66,13 +89,16 @@ TEST(ScaffoldScreenshotTest, TheFrameAtTheFourWidthsInBothThemesWithTheRouterIns
     for (const auto brightness : {theme::Brightness::light, theme::Brightness::dark}) {
         for (const int width : {599, 600, 1023, 1024}) {
             ScaffoldScreenshotBed bed(brightness, width, Qt::LeftToRight);
-            // A destination of the menu whose screen is not built yet: the
-            // not-found page inside, the entry marked in the navigation.
+            // A destination of the menu: its page inside, the entry marked
+            // in the navigation, the mini player under it all.
             core::navigation::RecentNavigate::open(*bed.home, 0);
             bed.scheduler.advance(1000);
             QApplication::processEvents();
             EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/recent"));
-            EXPECT_NE(bed.scaffold->findChild<QWidget *>(QStringLiteral("unknownPage")), nullptr);
+            EXPECT_NE(bed.scaffold->findChild<QWidget *>(QStringLiteral("frame_stub_page")),
+                      nullptr);
+            EXPECT_TRUE(bed.scaffold->playControlSlot()->isVisible());
+            EXPECT_EQ(bed.scaffold->playControlSlot()->height(), 64);
             EXPECT_FALSE(lirva::test::saveScreenshot(bed.window,
                                                      scaffoldScreenshotName(brightness, width, ""))
                              .isEmpty());
@@ -101,6 +127,51 @@ TEST(ScaffoldScreenshotTest, RightToLeftAndTheOpenDrawer) {
                          .isEmpty());
         // The blur was made once for the open drawer, not per frame.
         EXPECT_EQ(bed.scaffold->drawer()->backdrop()->grabCount(), 1);
+    }
+}
+
+// The not-found page in the frame: its own bar (the back arrow, mirrored in
+// right-to-left, and the title), the note and the way home, no mini player.
+TEST(ScaffoldScreenshotTest, TheNotFoundPageInTheFrame) {
+    for (const auto brightness : {theme::Brightness::light, theme::Brightness::dark}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const int width : {599, 1024}) {
+                ScaffoldScreenshotBed bed(brightness, width, direction);
+                bed.home->push(QUrl(QStringLiteral("recent/nowhere?tabIndex=0")));
+                bed.home->push(QUrl(QStringLiteral("zq-missing/route")));
+                bed.scheduler.advance(1000);
+                QApplication::processEvents();
+                ASSERT_NE(bed.scaffold->customAppBar(), nullptr);
+                EXPECT_FALSE(bed.scaffold->appBar()->isVisible());
+                EXPECT_FALSE(bed.scaffold->playControlSlot()->isVisible());
+                auto *back = bed.scaffold->customAppBar()->findChild<components::BackIconButton *>(
+                    QStringLiteral("unknown_page_back"));
+                ASSERT_NE(back, nullptr);
+                EXPECT_EQ(back->glyphView()->glyph(), direction == Qt::RightToLeft
+                                                          ? components::Glyph::forward
+                                                          : components::Glyph::back);
+                // The arrow stands at the leading edge.
+                const int x = back->mapTo(&bed.window, QPoint(0, 0)).x();
+                if (direction == Qt::RightToLeft) {
+                    EXPECT_GT(x, width / 2);
+                } else {
+                    EXPECT_LT(x, width / 2);
+                }
+                // Nothing on screen reads like a route.
+                for (const QLabel *label : bed.window.findChildren<QLabel *>()) {
+                    EXPECT_FALSE(label->text().contains(QStringLiteral("zq-missing")))
+                        << label->text().toStdString();
+                    EXPECT_FALSE(label->text().contains(QStringLiteral("404")))
+                        << label->text().toStdString();
+                }
+                EXPECT_FALSE(lirva::test::saveScreenshot(
+                                 bed.window, scaffoldScreenshotName(brightness, width,
+                                                                    direction == Qt::RightToLeft
+                                                                        ? "_not_found_rtl"
+                                                                        : "_not_found"))
+                                 .isEmpty());
+            }
+        }
     }
 }
 
