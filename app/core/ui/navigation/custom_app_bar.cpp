@@ -344,8 +344,15 @@ std::vector<QWidget *> CustomAppBar::actionsAppBar(UiContext ui, const AppBarEnv
                                                    QWidget *parent) {
     std::vector<QWidget *> actions = std::move(screenActions);
     const QString key = destination ? destination->key : QString();
+    const l10n::CustomLocalization texts;
     if (key == QStringLiteral("love")) {
-        actions.push_back(new components::CopyResourceButton(ui, env.copyLiked, false, parent));
+        auto *copy = new components::CopyResourceButton(ui, env.copyLiked, false, parent);
+        if (!env.copyLiked) {
+            // The library's copy flow is not there: the button says so
+            // instead of doing nothing.
+            copy->setUnavailable(texts.appBarCopyUnavailable());
+        }
+        actions.push_back(copy);
     }
     if (key == QStringLiteral("love") || key == QStringLiteral("disliked")) {
         const bool liked = key == QStringLiteral("love");
@@ -363,8 +370,13 @@ std::vector<QWidget *> CustomAppBar::actionsAppBar(UiContext ui, const AppBarEnv
                 report(liked ? 1 : 0, storefront ? storefront() : QString());
             }
         };
-        actions.push_back(new components::ShareIconButton(ui, std::move(request), std::move(action),
-                                                          false, parent));
+        auto *share = new components::ShareIconButton(ui, std::move(request), std::move(action),
+                                                      false, parent);
+        if (env.shareSource == nullptr) {
+            // Without the source of share ids a tap could only fail.
+            share->setUnavailable(texts.appBarShareUnavailable());
+        }
+        actions.push_back(share);
     }
     if (key != QStringLiteral("/notifications")) {
         actions.push_back(

@@ -22,7 +22,8 @@ namespace lirva::app::core::ui::navigation {
 struct AppBarEnvironment {
     std::function<void()> openSettings;
     std::function<void()> openNotifications;
-    // The share ids of the rated lists; sharing fails with an error without it.
+    // The share ids of the rated lists; without it the share button is
+    // shown disabled, with the reason as its tooltip.
     components::ShareLinkSource *shareSource = nullptr;
     // The product's web origin ("https://…") and its site name.
     QString siteOrigin;
@@ -30,7 +31,8 @@ struct AppBarEnvironment {
     std::function<QString()> storefront;
     // Reports a share of a rated list (1 liked, 0 disliked) with the storefront.
     std::function<void(int rating, const QString &storefront)> sharedOpenRating;
-    // The library's copy flow for the liked songs.
+    // The library's copy flow for the liked songs; without it the copy
+    // button is shown disabled, with the reason as its tooltip.
     std::function<void()> copyLiked;
 };
 
