@@ -215,6 +215,9 @@ void AdaptiveScaffold::setRoute(std::optional<QString> routeKey,
     if (side_ != nullptr) {
         side_->setSelectedIndex(selectedIndex_);
     }
+    if (drawer_ != nullptr && !drawerAvailable()) {
+        drawer_->close();
+    }
     refreshAppBar();
 }
 

@@ -14,7 +14,8 @@ TEST(ImageAllRecommendationRules, AnAmberSquareOfWholePixelsWithRoundedCorners) 
     QImage shot(240, 240, QImage::Format_ARGB32_Premultiplied);
     shot.setDevicePixelRatio(2);
     shot.fill(Qt::transparent);
-    square.render(&shot);
+    // Only what the square paints, not a window background behind it.
+    square.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(shot.pixelColor(120, 120), QColor(0xFF, 0xC1, 0x07));
     // Clipped at a radius of 12: the very corner stays clear.
     EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0);
