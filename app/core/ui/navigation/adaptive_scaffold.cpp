@@ -60,10 +60,7 @@ void PlayControlWrapper::setPlayControl(QWidget *playControl) {
     }
     utils::LoggerDi::logger(QStringLiteral("PlayControlWrapper"))
         .i(QStringLiteral("_PlayControlWrapper"), QStringLiteral("PlayPanel"));
-    if (parentWidget() != nullptr) {
-        QResizeEvent event(parentWidget()->size(), parentWidget()->size());
-        QCoreApplication::sendEvent(parentWidget(), &event);
-    }
+    emit playControlChanged();
 }
 
 int PlayControlWrapper::barHeight() const {
@@ -100,6 +97,7 @@ AdaptiveScaffold::AdaptiveScaffold(UiContext ui, NavigationPreferences &preferen
     appBar_->setOnOpenDrawer([this] { openDrawer(); });
     setupContentArea(content);
     playBar_ = new PlayControlWrapper(this);
+    connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
     connect(&ui_.theme, &theme::CustomTheme::themeChanged, this, [this] { update(); });
     setPageFrame(PageFrame(frame_));
@@ -330,15 +328,27 @@ void AdaptiveScaffold::relayout() {
         rtl ? 0 : (inset ? kit::scaffold.expandedInset : 0), 0,
         rtl ? (inset ? kit::scaffold.expandedInset : 0) : 0, 0);
 
+    // In the drawer mode the mini player belongs to the page, under its
+    // content, so that the drawer covers (and blurs) both; otherwise it spans
+    // the rail or side bar and the content.
+    const bool drawerMode = mode_ == AdaptiveNavigationMode::drawer;
+    QWidget *barHost = drawerMode ? contentSlot_ : static_cast<QWidget *>(this);
+    if (playBar_->parentWidget() != barHost) {
+        playBar_->setParent(barHost);
+    }
     playBar_->setVisible(frame_.showPlayControl);
     const int playHeight = frame_.showPlayControl ? playBar_->barHeight() : 0;
-    const int rowHeight = std::max(0, h - playHeight);
+    const int rowHeight = drawerMode ? h : std::max(0, h - playHeight);
     const int navWidth = std::min(navigationWidth(), w);
     if (side_ != nullptr) {
         side_->setGeometry(rtl ? w - navWidth : 0, 0, navWidth, rowHeight);
     }
+    QMargins slotMargins = contentSlot_->layout()->contentsMargins();
+    slotMargins.setBottom(drawerMode ? playHeight : 0);
+    contentSlot_->layout()->setContentsMargins(slotMargins);
     contentSlot_->setGeometry(rtl ? 0 : navWidth, 0, w - navWidth, rowHeight);
-    playBar_->setGeometry(0, rowHeight, w, playHeight);
+    playBar_->setGeometry(0, drawerMode ? h - playHeight : rowHeight, w, playHeight);
+    playBar_->raise();
     handle_->setVisible(expanded);
     if (expanded) {
         const int strip = kit::resizeHandle.strip;

@@ -32,6 +32,10 @@ public:
     [[nodiscard]] QWidget *playControl() const { return playControl_; }
     [[nodiscard]] int barHeight() const;
 
+signals:
+    // A bar came or went: the frame lays itself out again.
+    void playControlChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

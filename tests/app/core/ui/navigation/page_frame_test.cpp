@@ -4,6 +4,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/navigation/adaptive_scaffold.h"
 #include "app/core/ui/navigation/custom_app_bar.h"
+#include "app/core/ui/navigation/navigation_drawer.h"
 #include "app/core/ui/navigation/router_scaffold_binding.h"
 #include "app/core/ui/page_frame.h"
 #include "router/router_view.h"
@@ -280,6 +281,32 @@ TEST(PageFrameTest, TheScaffoldKeyNamesThePagesScaffoldAndTheMarkedRouteCanBeAno
     bed.home->pop();
     EXPECT_EQ(bed.scaffold->pageScaffold()->objectName(),
               QStringLiteral("adaptive_navigation_page"));
+}
+
+} // namespace
+} // namespace lirva::app::core::ui::navigation
+
+namespace lirva::app::core::ui::navigation {
+namespace {
+
+// Narrow, the mini player belongs to the page: the drawer covers it with the
+// content. Wider, it spans the rail or side bar and the content.
+TEST(PageFrameTest, TheMiniPlayerIsPartOfThePageUnderTheDrawerAndSpansTheFrameBeside) {
+    PageFrameBed bed(599);
+    core::navigation::FeedNavigate::open(*bed.home);
+    PlayControlWrapper *bar = bed.scaffold->playControlSlot();
+    EXPECT_EQ(bar->parentWidget(), bed.scaffold->contentSlot());
+    const QRect shown(bar->mapTo(bed.scaffold, QPoint(0, 0)), bar->size());
+    EXPECT_EQ(shown, QRect(0, 700 - 64, 599, 64));
+    // The page's content ends where the mini player begins.
+    const QWidget *area = bed.scaffold->contentArea();
+    EXPECT_EQ(area->mapTo(bed.scaffold, QPoint(0, area->height())).y(), 700 - 64);
+    bed.scaffold->openDrawer();
+    ASSERT_NE(bed.scaffold->drawer(), nullptr);
+    EXPECT_TRUE(bed.scaffold->drawer()->geometry().contains(shown));
+    bed.resize(800);
+    EXPECT_EQ(bar->parentWidget(), bed.scaffold);
+    EXPECT_EQ(bar->geometry(), QRect(0, 700 - 64, 800, 64));
 }
 
 } // namespace
