@@ -48,6 +48,11 @@ void RouterView::sync() {
     // What is left in the old list has left the stack.
     for (const Shown &gone : m_shown) {
         if (!gone.widget.isNull()) {
+            emit pageLeaving(gone.widget);
+        }
+    }
+    for (const Shown &gone : m_shown) {
+        if (!gone.widget.isNull()) {
             removeWidget(gone.widget);
             gone.widget->deleteLater();
         }

@@ -20,6 +20,12 @@ public:
     [[nodiscard]] QStringList pageKeys() const;
     [[nodiscard]] QWidget *topPage() const { return currentWidget(); }
 
+signals:
+    // A page is about to leave the stack (a pop, a replace), while it is
+    // still whole and, when it was the top page, still shown: the last
+    // moment to take its picture for a transition.
+    void pageLeaving(QWidget *page);
+
 private:
     void sync();
 

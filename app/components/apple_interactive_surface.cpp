@@ -128,7 +128,7 @@ QAccessible::Role AppleInteractiveSurface::accessibleRole() const {
 }
 
 void AppleInteractiveSurface::accessibleState(QAccessible::State &state) const {
-    state.disabled = !isTappable();
+    state.disabled = !isTappable() || !isEnabled();
     state.focusable = isTappable();
     state.focused = hasFocus();
 }

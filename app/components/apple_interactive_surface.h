@@ -54,7 +54,7 @@ public:
 
     QAccessible::Role accessibleRole() const override;
     void accessibleState(QAccessible::State &state) const override;
-    bool accessiblePressable() const override { return isTappable(); }
+    bool accessiblePressable() const override { return isTappable() && isEnabled(); }
     void accessiblePress() override { tap(); }
 
 protected:

@@ -56,11 +56,22 @@ void BaseIconButton::setDoubleTapAction(Handler action) {
     });
 }
 
+void BaseIconButton::setUnavailable(const QString &reason) {
+    unavailableReason_ = reason;
+    setEnabled(false);
+    setToolTip(reason);
+    setAccessibleDescription(reason);
+    setCursor(Qt::ArrowCursor);
+    applyTheme();
+}
+
 void BaseIconButton::applyTheme() {
     const auto &theme = ui().theme;
     setHoverFill(core::ui::LirvaIconButtonStyle::hover(theme.colors()));
-    glyph_->setColor(options_.color.value_or(
-        core::theme::faded(theme.colors().onSurface, kit::iconButton.glyphOpacity)));
+    glyph_->setColor(isUnavailable()
+                         ? theme.theme().disabled
+                         : options_.color.value_or(core::theme::faded(
+                               theme.colors().onSurface, kit::iconButton.glyphOpacity)));
     if (options_.showShadow) {
         const auto &colors = core::theme::UiKitColors::of(theme.brightness());
         const bool light = theme.theme().isDark() || options_.onDark;
@@ -80,6 +91,9 @@ void BaseIconButton::applyTheme() {
 }
 
 void BaseIconButton::runTapSequence() {
+    if (isUnavailable()) {
+        return;
+    }
     if (IconButtonHooks::shared().tapFeedback) {
         IconButtonHooks::shared().tapFeedback();
     }

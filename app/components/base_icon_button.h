@@ -54,6 +54,12 @@ public:
     [[nodiscard]] const IconButtonOptions &options() const { return options_; }
     [[nodiscard]] LirvaIcon *glyphView() const { return glyph_; }
     void setGlyphColor(const QColor &color);
+    // The service behind the button is missing: the button is disabled, its
+    // glyph in the theme's disabled colour, and `reason` (a sentence in the
+    // user's language) is its tooltip and accessible description. A tap
+    // does nothing then.
+    void setUnavailable(const QString &reason);
+    [[nodiscard]] bool isUnavailable() const { return !unavailableReason_.isEmpty(); }
 
 protected:
     // Subclasses install their own behaviour here.
@@ -69,6 +75,7 @@ private:
     LirvaIcon *glyph_ = nullptr;
     Handler extraTap_;
     Handler doubleTap_;
+    QString unavailableReason_;
 };
 
 } // namespace lirva::app::components

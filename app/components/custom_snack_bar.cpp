@@ -7,6 +7,9 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/ui/box_shadow.h"
+#include "app/l10n/custom_localization.h"
+#include "utils/base_exception.h"
+#include "utils/logger_di.h"
 #include "utils/spawn.h"
 
 #include <QtGui/QPainter>
@@ -151,8 +154,29 @@ void SnackBarMessenger::showMessage(const QString &text, std::optional<int> seco
     show(new QLabel(text), secondsDuration.value_or(kit::snackBar.durationSeconds));
 }
 
+QString SnackBarMessenger::userText(const std::exception_ptr &error) {
+    const QString fallback = l10n::CustomLocalization().unknown_error();
+    if (!error) {
+        return fallback;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const utils::UnknownException &) {
+        return fallback;
+    } catch (const utils::BaseException &known) {
+        const QString text = known.message().value().trimmed();
+        return text.isEmpty() ? fallback : text;
+    } catch (...) {
+        return fallback;
+    }
+}
+
 void SnackBarMessenger::showError(std::exception_ptr error) {
-    const QString text = errorText_ ? errorText_(error) : utils::describeException(error);
+    // The user reads a sentence in their language; what happened, with its
+    // cause, is for the log.
+    utils::LoggerDi::logger(QStringLiteral("CustomSnackBar"))
+        .e(utils::describeException(error), error, QStringLiteral("CustomSnackBar"));
+    const QString text = errorText_ ? errorText_(error) : userText(error);
     auto *label = new SnackBarErrorText(
         text,
         [this, error] {

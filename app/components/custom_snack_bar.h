@@ -21,13 +21,19 @@ class SnackBarMessenger final : public QObject {
 public:
     SnackBarMessenger(core::ui::UiContext ui, QWidget *window, QObject *parent = nullptr);
 
-    // Turns an error into its message; a tap on it opens the error page.
+    // Turns an error into its text (by default `userText`); a tap on it
+    // opens the error page.
     using ErrorText = std::function<QString(std::exception_ptr)>;
     using OpenError = std::function<void(std::exception_ptr)>;
     void setErrorHandling(ErrorText text, OpenError open);
 
     void showMessage(const QString &text, std::optional<int> secondsDuration = std::nullopt);
+    // Shows the error's message in the user's language (the localised
+    // "something went wrong" for an error without one); the error itself,
+    // cause and all, goes to the log.
     void showError(std::exception_ptr error);
+    // The text an error is shown as, unless the error handling says other.
+    [[nodiscard]] static QString userText(const std::exception_ptr &error);
     void hideCurrent();
 
     [[nodiscard]] QWidget *current() const { return current_; }

@@ -1,5 +1,7 @@
 #include "app/components/icon_buttons.h"
 
+#include <QtCore/QEvent>
+
 #include "app/l10n/custom_localization.h"
 
 namespace lirva::app::components {
@@ -15,7 +17,21 @@ BackIconButton::BackIconButton(core::ui::UiContext ui, Handler action, bool onDa
     : BaseIconButton(
           ui, Glyph::back, QStringLiteral("Back"),
           {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
-          parent) {}
+          parent) {
+    applyDirection();
+}
+
+void BackIconButton::changeEvent(QEvent *event) {
+    BaseIconButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyDirection();
+    }
+}
+
+void BackIconButton::applyDirection() {
+    // The forward arrow of the icon set is the back arrow's mirror image.
+    glyphView()->setGlyph(layoutDirection() == Qt::RightToLeft ? Glyph::forward : Glyph::back);
+}
 
 HomeIconButton::HomeIconButton(core::ui::UiContext ui, QWidget *parent)
     : BaseIconButton(ui, Glyph::home, QStringLiteral("Home"),

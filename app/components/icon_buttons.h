@@ -12,11 +12,19 @@ public:
                     QString key = {}, QWidget *parent = nullptr);
 };
 
+// The arrow back to where the user came from: it points to the leading
+// edge, so it is mirrored in right-to-left layouts.
 class BackIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
     BackIconButton(core::ui::UiContext ui, Handler action = {}, bool onDark = false,
                    bool popAfterAction = true, QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyDirection();
 };
 
 class HomeIconButton final : public BaseIconButton {

@@ -4,6 +4,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/catalogue/song_di.h"
+#include "app/core/app_deep_link_handlers.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/core_delegates.h"
@@ -17,6 +18,7 @@
 #include "app/services/di/reporting_di.h"
 #include "app/services/di/settings_di.h"
 #include "app/services/network/https/apis/apis_service_di.h"
+#include "utils/logger_di.h"
 
 namespace lirva::app::core {
 
@@ -25,7 +27,13 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<LoggerDelegate>();
     registry->add<ComputerDelegate>();
     registry->add<config::AppSettingsDi>();
-    registry->add<deep_link::DeepLinkDi>();
+    registry->add(QStringLiteral("DeepLinkDi"), [] {
+        return std::make_shared<deep_link::DeepLinkDi>([](di::ServiceContainer &container,
+                                                          utils::Scheduler &scheduler) {
+            return std::make_shared<AppDeepLinkHandlers>(
+                container, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")));
+        });
+    });
     registry->add<navigation::NavigationDi>();
     registry->add<auth::lirva::AuthLirvaDi>();
     registry->add<auth::spotify::AuthSpotifyDi>();

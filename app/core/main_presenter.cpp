@@ -1,5 +1,6 @@
 #include "app/core/main_presenter.h"
 
+#include "app/auth/common/auth_store_reader.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/config/app_config.h"
@@ -16,7 +17,9 @@
 #include "app/core/ui/navigation/router_scaffold_binding.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
+#include "app/screens/unknown/unknown_page.h"
 #include "app/services/di/settings_di.h"
+#include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
 #include "router/router_view.h"
 #include "toolkit/root_view_slot.h"
@@ -90,17 +93,47 @@ public:
                 bar.siteOrigin = QStringLiteral("https://") + hosts.front();
             }
         }
-        if (container.isRegistered<components::ShareLinkSource>()) {
+        // A rated list is shared by the backend's share id for the signed-in
+        // account, in the account's storefront: without the account's state
+        // the share button shows why it cannot share instead of failing.
+        if (container.isRegistered<components::ShareLinkSource>() &&
+            container.isRegistered<auth::AuthStoreReader>()) {
             shareSource_ = container.get<components::ShareLinkSource>();
             bar.shareSource = shareSource_.get();
+            bar.storefront = [reader = container.get<auth::AuthStoreReader>()]() {
+                return reader->storeFront();
+            };
+        }
+        if (container.isRegistered<services::reporting::AnalyticService>()) {
+            bar.sharedOpenRating = [analytics =
+                                        container.get<services::reporting::AnalyticService>()](
+                                       int rating, const QString &storefront) {
+                analytics->sharedOpenRating(rating, storefront);
+            };
         }
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         const ui::UiContext context{theme, utils::QtScheduler::instance()};
-        auto *scaffold = new nav::AdaptiveScaffold(context, *preferences_, std::move(menu),
-                                                   std::move(bar), new router::RouterView(home),
-                                                   nav::AdaptiveScaffold::Options{}, this);
-        new nav::RouterScaffoldBinding(*scaffold, home);
+        // Routes whose screens are not built yet, and links no route
+        // matches, show the not-found page, whose way home replaces it.
+        if (container.isRegistered<navigation::PageRegistry>()) {
+            navigation::NavigationDi::pages(container)->setFallback(
+                [context, router](const router::RouteState &state) {
+                    return std::make_unique<screens::unknown::UnknownPage>(
+                        context,
+                        [router] {
+                            if (router) {
+                                router->replace(QUrl(QStringLiteral("home")));
+                            }
+                        },
+                        state.location());
+                });
+        }
+        auto *pages = new router::RouterView(home);
+        auto *scaffold =
+            new nav::AdaptiveScaffold(context, *preferences_, std::move(menu), std::move(bar),
+                                      pages, nav::AdaptiveScaffold::Options{}, this);
+        new nav::RouterScaffoldBinding(*scaffold, home, pages);
         layout->addWidget(scaffold);
         // Confirmations and errors of the frame's actions (a copied link)
         // float over the window's bottom edge.

@@ -4,6 +4,7 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/apple/song/song.h"
 #include "app/apple/station/station.h"
+#include "app/components/cards/resource_grid_cells.h"
 #include "app/components/cards/resource_lines.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/images/music_image.h"
@@ -14,20 +15,17 @@
 #include <QtCore/QLoggingCategory>
 
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QtCore/QEvent>
+
 #include <algorithm>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lirvaResourceGrid, "lirva.ui.grid")
 
 namespace lirva::app::components::cards {
 
 using core::theme::UiKitRolesB;
-using images::ResourceGridLayout;
-
-namespace {
 
 QString resourceGridClassName(const apple::Resource &resource) {
     if (dynamic_cast<const apple::Album *>(&resource) != nullptr) {
@@ -44,6 +42,8 @@ QString resourceGridClassName(const apple::Resource &resource) {
     }
     return QStringLiteral("Resource");
 }
+
+namespace {
 
 template <typename T>
 const T *resourceGridCast(const apple::Resource *resource, const char *expected) {
@@ -157,32 +157,44 @@ ResourceGridView::ResourceGridView(ResourceCardServices services,
                                    std::optional<GridResources> resources, int fallbackCount,
                                    const QString &key, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_services(services)
-    , m_resources(std::move(resources))
-    , m_fallbackCount(fallbackCount) {
+    , m_cells(std::make_unique<ResourceGridCells>(services, std::move(resources), fallbackCount)) {
     setObjectName(key);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
-    core::ui::OverlayScrollBar::install(m_services.ui.theme, this);
+    core::ui::OverlayScrollBar::install(services.ui.theme, this);
 }
 
 ResourceGridView::~ResourceGridView() = default;
 
 void ResourceGridView::setResources(std::optional<GridResources> resources) {
-    m_resources = std::move(resources);
-    dropAllCells();
+    m_cells->setResources(std::move(resources));
     relayout();
 }
 
+const images::ResourceGridLayout &ResourceGridView::gridLayout() const {
+    return m_cells->layout();
+}
+
 int ResourceGridView::cellCount() const {
-    return m_resources ? static_cast<int>(m_resources->size()) : m_fallbackCount;
+    return m_cells->cellCount();
+}
+
+int ResourceGridView::liveCellCount() const {
+    return m_cells->liveCount();
 }
 
 QWidget *ResourceGridView::cellAt(int index) const {
-    const auto found = m_cells.find(index);
-    return found == m_cells.end() ? nullptr : found->second;
+    return m_cells->cellAt(index);
+}
+
+QSizeF ResourceGridView::cellSize() const {
+    return m_cells->cellSize();
+}
+
+int ResourceGridView::contentHeight() const {
+    return m_cells->contentHeight();
 }
 
 QString ResourceGridView::scopeName() const {
@@ -192,105 +204,51 @@ QString ResourceGridView::scopeName() const {
     return QStringLiteral("grid_") + QString::number(reinterpret_cast<quintptr>(this), 16).right(8);
 }
 
-QSizeF ResourceGridView::cellSize() const {
-    const qreal width = viewport()->width();
-    const int n = m_layout.columns;
-    const qreal cellWidth = (width - (n + 1) * ResourceGridLayout::kSpacing) / n;
-    return {cellWidth, m_layout.cellAspectRatio > 0 ? cellWidth / m_layout.cellAspectRatio : 0};
-}
-
-int ResourceGridView::contentHeight() const {
-    const int rows = (cellCount() + m_layout.columns - 1) / m_layout.columns;
-    const qreal cellHeight = cellSize().height();
-    return qCeil(ResourceGridLayout::kSpacing + rows * (cellHeight + ResourceGridLayout::kSpacing));
-}
-
-QRect ResourceGridView::cellRect(int index) const {
-    const QSizeF cell = cellSize();
-    const int row = index / m_layout.columns;
-    const int column = index % m_layout.columns;
-    const qreal spacing = ResourceGridLayout::kSpacing;
-    const QRectF box(spacing + column * (cell.width() + spacing),
-                     spacing + row * (cell.height() + spacing) - verticalScrollBar()->value(),
-                     cell.width(), cell.height());
-    return QStyle::visualRect(layoutDirection(), viewport()->rect(), box.toAlignedRect());
-}
-
 void ResourceGridView::relayout() {
-    const qreal width = viewport()->width();
-    const qreal titleSmall = m_services.ui.theme.text().titleSmall.size;
-    m_layout = ResourceGridLayout::compute(width, ResourceGridLayout::isCompactWidth(width),
-                                           titleSmall, UiKitRolesB::textScale());
+    // The scroll bar floats over the content, so the viewport is the whole
+    // width the grid is given, scrolling or not.
+    m_cells->relayout(viewport()->width(), resourceGridIsCompact(*this));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewport()->height()));
-    // A new width means new card sizes: the tiles are made again.
-    dropAllCells();
     refreshCells();
 }
 
-void ResourceGridView::dropAllCells() {
-    for (auto &[index, cell] : m_cells) {
-        delete cell;
-    }
-    m_cells.clear();
-}
-
-QWidget *ResourceGridView::makeCell(int index) {
-    const apple::Resource *resource = nullptr;
-    std::optional<QString> keySuffix;
-    if (m_resources && index < static_cast<int>(m_resources->size())) {
-        resource = (*m_resources)[static_cast<std::size_t>(index)].get();
-        if (resource != nullptr && resource->id) {
-            keySuffix = resourceGridClassName(*resource) + u'_' + *resource->id + u'_' +
-                        scopeName() + u'_' + QString::number(index);
-        }
-    }
-    QWidget *cell =
-        getResourceCard(m_services, resource, m_layout.cardWidth, keySuffix, viewport());
-    cell->show();
-    return cell;
-}
-
 void ResourceGridView::refreshCells() {
-    const int count = cellCount();
-    const QSizeF cell = cellSize();
-    if (count == 0 || cell.height() <= 0) {
-        dropAllCells();
+    const int top = verticalScrollBar()->value();
+    m_cells->refresh(viewport(), -top, top, top + viewport()->height(), scopeName());
+}
+
+void ResourceGridView::watchContext() {
+    QWidget *context = resourceGridContextWidget(*this);
+    if (context == m_context || context == this) {
         return;
     }
-    const qreal rowHeight = cell.height() + ResourceGridLayout::kSpacing;
-    const int top = verticalScrollBar()->value();
-    const int columns = m_layout.columns;
-    // One row beyond each edge, so a short scroll finds its tiles ready.
-    const int firstRow = std::max(0, static_cast<int>(std::floor(top / rowHeight)) - 1);
-    const int lastRow = static_cast<int>(std::floor((top + viewport()->height()) / rowHeight)) + 1;
-    const int first = firstRow * columns;
-    const int last = std::min(count - 1, (lastRow + 1) * columns - 1);
-    for (auto it = m_cells.begin(); it != m_cells.end();) {
-        if (it->first < first || it->first > last) {
-            delete it->second;
-            it = m_cells.erase(it);
-        } else {
-            ++it;
-        }
+    if (m_context != nullptr) {
+        m_context->removeEventFilter(this);
     }
-    for (int index = first; index <= last; ++index) {
-        QWidget *&slot = m_cells[index];
-        if (slot == nullptr) {
-            slot = makeCell(index);
-        }
-        const QRect box = cellRect(index);
-        const QSize hint = slot->sizeHint();
-        const int w = std::min(box.width(), std::max(hint.width(), 0));
-        // The tile sits at the top of its cell, centred across it, at its own
-        // height: tiles of different kinds line up along the row's top.
-        const int h = hint.height() > 0 ? std::min(box.height(), hint.height()) : box.height();
-        slot->setGeometry(box.x() + (box.width() - w) / 2, box.y(), w, h);
+    m_context = context;
+    if (m_context != nullptr) {
+        m_context->installEventFilter(this);
     }
+}
+
+bool ResourceGridView::eventFilter(QObject *watched, QEvent *event) {
+    // The content area around the grid decides the compact rule: a grid of
+    // a fixed width still changes its columns when the area crosses it.
+    if (watched == m_context && event->type() == QEvent::Resize) {
+        relayout();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void ResourceGridView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void ResourceGridView::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    watchContext();
     relayout();
 }
 
@@ -302,6 +260,8 @@ void ResourceGridView::changeEvent(QEvent *event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
         refreshCells();
+    } else if (event->type() == QEvent::ParentChange) {
+        watchContext();
     }
 }
 

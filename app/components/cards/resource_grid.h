@@ -3,9 +3,9 @@
 #include "app/components/images/resource_grid_layout.h"
 #include "app/core/ui/ui_context.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractScrollArea>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +25,7 @@ class ImageLoader;
 
 namespace lirva::app::components::cards {
 
+class ResourceGridCells;
 class StationPlayback;
 
 // The album and playlist tiles, which their features draw. A missing
@@ -89,11 +90,13 @@ using GridResources = std::vector<std::shared_ptr<const apple::Resource>>;
                                        const apple::Resource *resource, qreal cardWidth,
                                        const std::optional<QString> &keySuffix, QWidget *parent);
 
-// A scrolling grid of resource tiles whose column count follows its width.
-// Only the rows in view (and one beyond each edge) have tiles; the rest are
-// made as they scroll in and dropped as they leave. While the resources are
-// none it shows `fallbackCount` skeleton tiles. Mirrors in right-to-left
-// layouts.
+// A scrolling grid of resource tiles whose column count follows its width
+// (compact when the content area around it is a phone's). Only the rows in
+// view (and one beyond each edge) have tiles; the rest are made as they
+// scroll in and dropped as they leave. While the resources are none it shows
+// `fallbackCount` skeleton tiles laid out like the data. Its scroll bar
+// floats over the trailing edge, so scrolling never changes the columns.
+// Mirrors in right-to-left layouts.
 class ResourceGridView final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -103,10 +106,10 @@ public:
     ~ResourceGridView() override;
 
     void setResources(std::optional<GridResources> resources);
-    [[nodiscard]] const images::ResourceGridLayout &gridLayout() const { return m_layout; }
+    [[nodiscard]] const images::ResourceGridLayout &gridLayout() const;
     [[nodiscard]] int cellCount() const;
     // Tiles made now (those in view and one row either side).
-    [[nodiscard]] int liveCellCount() const { return static_cast<int>(m_cells.size()); }
+    [[nodiscard]] int liveCellCount() const;
     [[nodiscard]] QWidget *cellAt(int index) const;
     [[nodiscard]] QSizeF cellSize() const;
     [[nodiscard]] int contentHeight() const;
@@ -117,19 +120,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
     void refreshCells();
-    void dropAllCells();
-    [[nodiscard]] QWidget *makeCell(int index);
-    [[nodiscard]] QRect cellRect(int index) const;
+    void watchContext();
 
-    ResourceCardServices m_services;
-    std::optional<GridResources> m_resources;
-    int m_fallbackCount;
-    images::ResourceGridLayout m_layout;
-    std::map<int, QWidget *> m_cells;
+    std::unique_ptr<ResourceGridCells> m_cells;
+    QPointer<QWidget> m_context;
 };
 
 } // namespace lirva::app::components::cards

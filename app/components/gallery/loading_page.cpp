@@ -2,7 +2,9 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/apple/station/station.h"
 #include "app/components/cards/empty_views.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 #include "app/components/cards/resource_grid.h"
+#include "app/components/cards/resource_sliver_grid.h"
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/skeletons/custom_scaffold.h"
@@ -119,10 +121,41 @@ void addGridGalleryPage(QWidget *host, core::ui::UiContext ui) {
         new cards::ResourceGridView(services, resources, 11, QStringLiteral("gallery_grid"));
     grid->setMinimumHeight(420);
     host->layout()->addWidget(grid);
+    // The same height as the grid above: the skeletons stand in the columns
+    // the data will take, scrolling or not.
     addGallerySection(host, ui, QStringLiteral("Resource grid while loading"));
     auto *loading = new cards::ResourceGridView(services, std::nullopt, 11);
     loading->setMinimumHeight(240);
     host->layout()->addWidget(loading);
+
+    // A grid as one part of a scrolling page: a header, then the sliver,
+    // first while loading (11 skeleton playlists), then with its data.
+    addGallerySection(host, ui, QStringLiteral("Sliver grid in a page: loading, then loaded"));
+    auto *row = new QWidget;
+    auto *pages = new QHBoxLayout(row);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(16);
+    for (const bool loaded : {false, true}) {
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->viewport()->setAutoFillBackground(false);
+        core::ui::OverlayScrollBar::install(ui.theme, area);
+        auto *page = new QWidget;
+        page->setAutoFillBackground(false);
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(loadingPageText(ui, QStringLiteral("Playlists of the week")));
+        column->addWidget(new cards::ResourceSliverGrid(
+            services, loaded ? std::optional<cards::GridResources>(resources) : std::nullopt, 11,
+            QStringLiteral("gallery")));
+        column->addStretch(1);
+        area->setWidget(page);
+        area->setFixedHeight(320);
+        pages->addWidget(area, 1);
+    }
+    host->layout()->addWidget(row);
 }
 
 void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui) {

@@ -2,6 +2,7 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/kit_button.h"
+#include "app/components/modern_action_button.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/ui_kit_styles.h"
 
@@ -43,6 +44,16 @@ void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(focused, &focusIn);
     qobject_cast<QHBoxLayout *>(buttons->layout())->addStretch();
+    // The kit's labelled button, the one action a panel offers.
+    auto *withAction =
+        addGallerySection(host, ui, QStringLiteral("State panel with an action button"));
+    withAction->layout()->addWidget(new ModernStatePanel(
+        ui, Glyph::searchOff, QStringLiteral("There’s nothing here"),
+        QStringLiteral("This page may have moved, or it isn’t part of this version yet."), nullptr,
+        {new ModernActionButton(ui, QStringLiteral("Home"), Glyph::home, [] {}),
+         new ModernActionButton(ui, QStringLiteral("Try again"), std::nullopt, [] {})},
+        false));
+    qobject_cast<QHBoxLayout *>(withAction->layout())->addStretch();
 
     auto *notices = addGallerySection(host, ui, QStringLiteral("Inline notices"));
     auto *column = new QVBoxLayout;

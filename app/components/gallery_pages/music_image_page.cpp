@@ -1,4 +1,5 @@
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
+#include "app/components/images/image_all_recommendation.h"
 #include "app/components/images/music_image.h"
 #include "app/core/theme/custom_theme.h"
 
@@ -25,6 +26,9 @@ void addMusicImageGalleryPage(QWidget *host, const core::theme::CustomTheme &the
     tinted->setCornerRadius(12);
     tinted->setArtwork(artwork);
     row->addWidget(tinted);
+    // The artwork of the "all recommendations" tile, at a fractional edge
+    // that is drawn at whole pixels.
+    row->addWidget(new images::ImageAllRecommendation(120.7, host), 0, Qt::AlignTop);
     row->addStretch(1);
 }
 

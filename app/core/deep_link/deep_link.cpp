@@ -48,6 +48,25 @@ bool DeepLink::isSignInCallback(const QUrl &uri) {
            uri.path() == QStringLiteral("/apple/callback");
 }
 
+QUrl DeepLink::routeLinkOf(const QUrl &uri) {
+    if (uri.scheme() != QStringLiteral("lirvaapp")) {
+        return uri;
+    }
+    const QString host = uri.host(QUrl::FullyEncoded);
+    if (host == QStringLiteral("open") || (host.isEmpty() && uri.path().isEmpty())) {
+        return uri;
+    }
+    QUrl route = uri;
+    const QString path = uri.path(QUrl::FullyEncoded);
+    QString joined = host.isEmpty() ? path : QLatin1Char('/') + host + path;
+    if (!joined.startsWith(QLatin1Char('/'))) {
+        joined.prepend(QLatin1Char('/'));
+    }
+    route.setHost(QStringLiteral("open"));
+    route.setPath(joined, QUrl::StrictMode);
+    return route.isValid() ? route : uri;
+}
+
 void DeepLink::initUniLinks(IncomingLinks &links) {
     if (m_subscription) {
         return;
@@ -95,6 +114,9 @@ QCoro::Task<bool> DeepLink::processLink(std::optional<QUrl> uri) {
     if (isSignInCallback(*uri)) {
         co_return true;
     }
+    // From here on every form of a route link is the same link (and counts
+    // as the same one against repeats).
+    const QUrl route = routeLinkOf(*uri);
     QPointer<DeepLink> self(this);
     if (m_container->isRegistered<navigation::PageReadiness>()) {
         const auto readiness = m_container->get<navigation::PageReadiness>();
@@ -116,7 +138,7 @@ QCoro::Task<bool> DeepLink::processLink(std::optional<QUrl> uri) {
             co_return false;
         }
     }
-    co_return co_await processReady(*uri);
+    co_return co_await processReady(route);
 }
 
 QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
@@ -133,7 +155,7 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
             co_await handlers->openShareLinkAsync(segments[1]);
         } else {
             m_logger->w(QStringLiteral("Share link ") + segments[1] +
-                            QStringLiteral(" needs the shared-listening feature."),
+                            QStringLiteral(" not opened: no link actions are registered."),
                         kTagText);
         }
         co_return true;
@@ -169,7 +191,8 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
         if (handlers) {
             co_await handlers->playSongByIsrcAsync(id, storefront);
         } else {
-            m_logger->w(QStringLiteral("Song link needs the playback feature."), kTagText);
+            m_logger->w(QStringLiteral("Song link not played: no link actions are registered."),
+                        kTagText);
         }
     } else if (kind == QStringLiteral("api")) {
         const bool taken = co_await spotifyCallback(uri);

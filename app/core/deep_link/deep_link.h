@@ -55,6 +55,13 @@ public:
     // "lirvaapp://auth/apple/callback": the sign-in flow's own link.
     [[nodiscard]] static bool isSignInCallback(const QUrl &uri);
 
+    // The link as the routes read it. A link of the application's scheme
+    // names its route in the host and path together: "lirvaapp://settings",
+    // "lirvaapp:///settings" and "lirvaapp://open/settings" (the host "open"
+    // names nothing) all become "lirvaapp://open/settings", query and
+    // fragment kept. Web links are returned unchanged.
+    [[nodiscard]] static QUrl routeLinkOf(const QUrl &uri);
+
     [[nodiscard]] const LinkDeduplicator &deduplicator() const { return m_recent; }
 
 private:

@@ -3,6 +3,7 @@
 #include "app/core/deep_link/deep_link.h"
 
 #include "app/core/config/app_config.h"
+#include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/services/push/deep_link_opener.h"
 #include "utils/logger_di.h"
@@ -31,6 +32,11 @@ private:
 DeepLinkDi::DeepLinkDi()
     : m_links(&IncomingLinks::instance()), m_scheduler(&utils::QtScheduler::instance()) {}
 
+DeepLinkDi::DeepLinkDi(HandlersFactory handlers)
+    : m_links(&IncomingLinks::instance())
+    , m_scheduler(&utils::QtScheduler::instance())
+    , m_handlers(std::move(handlers)) {}
+
 void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
                                           di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
@@ -47,6 +53,12 @@ void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
     container.registerSingleton(std::make_shared<ShareLink>());
     container.registerSingleton<services::push::DeepLinkOpener>(
         std::make_shared<PushDeepLinkOpener>(link));
+    if (m_handlers && !container.isRegistered<DeepLinkHandlers>()) {
+        di::ServiceContainer *c = &container;
+        utils::Scheduler *scheduler = m_scheduler;
+        container.registerLazySingleton<DeepLinkHandlers>(
+            [c, scheduler, factory = m_handlers]() { return factory(*c, *scheduler); });
+    }
     if (environment != di::Environment::test) {
         link->initUniLinks(*m_links);
     }

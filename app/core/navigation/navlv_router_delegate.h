@@ -3,8 +3,6 @@
 #include "app/core/navigation/page_registry.h"
 #include "router/base_router_delegate.h"
 
-#include <QtCore/QPointer>
-
 #include <memory>
 
 namespace lirva::app::core::navigation {
@@ -31,12 +29,7 @@ protected:
 };
 
 // The route of the table entry `id`, its page taken from `pages` (the
-// not-found page when the route has none). `router` is filled in once the
-// delegate exists: the not-found page reads its current route.
-struct RouterRef {
-    QPointer<router::BaseRouterDelegate> delegate;
-};
-[[nodiscard]] router::RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages,
-                                            std::shared_ptr<RouterRef> router);
+// registry's not-found page when the route has none).
+[[nodiscard]] router::RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages);
 
 } // namespace lirva::app::core::navigation

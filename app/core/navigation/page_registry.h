@@ -29,8 +29,15 @@ public:
         return m_builders.value(static_cast<int>(route));
     }
 
+    // The not-found page: the page of every route without one of its own
+    // (the unknown route's too, unless it has one). Empty until the app
+    // installs it; routes then show an empty page.
+    void setFallback(Builder builder) { m_fallback = std::move(builder); }
+    [[nodiscard]] Builder fallback() const { return m_fallback; }
+
 private:
     QHash<int, Builder> m_builders;
+    Builder m_fallback;
 };
 
 } // namespace lirva::app::core::navigation

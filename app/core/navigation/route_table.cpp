@@ -1,8 +1,8 @@
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/route_id.h"
-#include "app/screens/unknown/unknown_page.h"
 
 #include <QtCore/QUuid>
+#include <QtWidgets/QWidget>
 
 namespace lirva::app::core::navigation {
 
@@ -101,8 +101,7 @@ const std::array<RouteInfo, kRouteCount> &allRoutes() {
     return kRoutes;
 }
 
-RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages,
-                      std::shared_ptr<RouterRef> router) {
+RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages) {
     RouteConfig route;
     route.stateBuilder = stateBuilderOf(id);
     route.matcher = matcherOf(id);
@@ -112,7 +111,7 @@ RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages,
         }
         return QUrlQuery(*state.uri);
     };
-    route.pageBuilder = [id, pages, router](const RouteState &state) {
+    route.pageBuilder = [id, pages](const RouteState &state) {
         const RouteInfo &info = routeInfo(id);
         RoutePage page{newKey(info), QString::fromLatin1(info.pageName), info.plain, state, {}};
         PageRegistry::Builder builder = pages ? pages->builderFor(id) : PageRegistry::Builder();
@@ -120,15 +119,15 @@ RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages,
             page.build = [builder, state]() { return builder(state); };
             return page;
         }
-        page.build = [router]() -> std::unique_ptr<QWidget> {
-            QPointer<router::BaseRouterDelegate> delegate = router ? router->delegate : nullptr;
-            const QString current =
-                delegate ? delegate->currentConfiguration().location() : QString();
-            return std::make_unique<screens::unknown::UnknownPage>(current, [delegate]() {
-                if (delegate) {
-                    delegate->replace(QUrl(QStringLiteral("home")));
-                }
-            });
+        // Looked up when the page is shown: the app installs its not-found
+        // page once its frame exists, which may be after the route was made.
+        page.build = [pages, state]() -> std::unique_ptr<QWidget> {
+            const PageRegistry::Builder fallback =
+                pages ? pages->fallback() : PageRegistry::Builder();
+            if (fallback) {
+                return fallback(state);
+            }
+            return std::make_unique<QWidget>();
         };
         return page;
     };
@@ -153,7 +152,6 @@ NavlvRouterDelegate::NavlvRouterDelegate(std::vector<router::RouteConfig> routes
 
 std::shared_ptr<NavlvRouterDelegate>
 NavlvRouterDelegate::home(std::shared_ptr<const PageRegistry> pages) {
-    auto ref = std::make_shared<RouterRef>();
     const auto wrap = [](const RouteConfig &route) {
         const auto builder = route.stateBuilder;
         return route.copyWith(
@@ -162,13 +160,10 @@ NavlvRouterDelegate::home(std::shared_ptr<const PageRegistry> pages) {
     std::vector<RouteConfig> routes;
     routes.reserve(kRouteCount);
     for (const RouteInfo &info : kRoutes) {
-        routes.push_back(wrap(makeRoute(info.id, pages, ref)));
+        routes.push_back(wrap(makeRoute(info.id, pages)));
     }
-    auto delegate =
-        std::make_shared<NavlvRouterDelegate>(routes, wrap(makeRoute(RouteId::intro, pages, ref)),
-                                              wrap(makeRoute(RouteId::unknown, pages, ref)));
-    ref->delegate = delegate.get();
-    return delegate;
+    return std::make_shared<NavlvRouterDelegate>(routes, wrap(makeRoute(RouteId::intro, pages)),
+                                                 wrap(makeRoute(RouteId::unknown, pages)));
 }
 
 } // namespace lirva::app::core::navigation

@@ -1,30 +1,37 @@
 #pragma once
 
+#include "app/core/ui/ui_context.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
 
-class QLabel;
-
 namespace lirva::app::screens::unknown {
 
-// The not-found page: shown for the "unknown" route, for every URI no route
-// matches, and for routes whose screens are not built yet.
+// The not-found page: shown for the "unknown" route, for every link no route
+// matches and for routes whose screens are not built yet. It tells the user
+// in their language that the page is not here and offers the way home; the
+// route itself goes to the log, never on screen. In the frame it has a bar
+// of its own (the back arrow, which leads home too, and the title), no mini
+// player and no inset beside the side bar.
 class UnknownPage final : public QWidget {
     Q_OBJECT
 public:
-    // `currentUri` is the router's current route as text; `onBack` leaves
-    // the page (to home).
-    UnknownPage(QString currentUri, std::function<void()> onBack, QWidget *parent = nullptr);
+    // `onHome` replaces the page with the home page; `route` is the route
+    // that was asked for.
+    UnknownPage(core::ui::UiContext ui, std::function<void()> onHome, const QString &route = {},
+                QWidget *parent = nullptr);
 
+    // The bar's title.
     [[nodiscard]] QString title() const;
 
 private:
-    void setupAppBar(const QString &currentUri);
+    void setupFrame();
     void setupContent();
+    void goHome();
 
-    QLabel *m_title = nullptr;
-    std::function<void()> m_onBack;
+    core::ui::UiContext m_ui;
+    std::function<void()> m_onHome;
 };
 
 } // namespace lirva::app::screens::unknown

@@ -3,6 +3,8 @@
 #include "app/components/share_resource_link.h"
 #include "app/core/theme/custom_theme.h"
 #include "tests/support/run_task.h"
+#include "tests/utils/log_capture.h"
+#include "utils/base_exception.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QClipboard>
@@ -86,13 +88,65 @@ TEST(ShareResourceLinkTest, AListWithoutAShareIdIsAnErrorAndNothingIsCopied) {
             return ratedListShareUrlAsync(&source, QStringLiteral("https://lirva.example"),
                                           QStringLiteral("us"), false);
         };
+        lirva::test::LogCapture logs;
         lirva::test::runTask(shareResourceLinkAsync(QPointer<QWidget>(&bed.window), request));
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         EXPECT_NE(bed.messenger.current(), nullptr);
-        EXPECT_NE(bed.shownText(), QStringLiteral("Copied to clipboard"));
-        EXPECT_FALSE(bed.shownText().isEmpty());
+        // The user reads the message only; what went wrong is in the log.
+        EXPECT_EQ(bed.shownText(), QStringLiteral("Failed to create share link"));
+        const auto logged = logs.entriesOf(QStringLiteral("CustomSnackBar"));
+        ASSERT_EQ(logged.size(), 1U);
+        EXPECT_TRUE(logged[0].record.message.contains(QStringLiteral("The list has no share id")))
+            << logged[0].record.message.toStdString();
     }
 }
+
+struct SnackBarTextCase {
+    const char *name;
+    std::function<std::exception_ptr()> error;
+    const char *shown;
+};
+
+class SnackBarErrorTexts : public ::testing::TestWithParam<SnackBarTextCase> {};
+
+TEST_P(SnackBarErrorTexts, AreTheMessageInTheUsersLanguageNeverADebugForm) {
+    ShareLinkTestBed bed;
+    bed.messenger.showError(GetParam().error());
+    const QString shown = bed.shownText();
+    EXPECT_EQ(shown, QString::fromUtf8(GetParam().shown));
+    for (const char *debug : {"L10NMessage(", "useDefault", "null", "Exception"}) {
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(debug))) << debug;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SnackBarErrorTexts,
+    ::testing::Values(
+        SnackBarTextCase{"share_without_id",
+                         [] {
+                             return std::make_exception_ptr(
+                                 ShareLinkException(QStringLiteral("The list has no share id")));
+                         },
+                         "Failed to create share link"},
+        SnackBarTextCase{"message_of_its_own",
+                         [] {
+                             return std::make_exception_ptr(utils::BaseException(
+                                 utils::L10NMessage::defaultOnly(QStringLiteral("timeout")),
+                                 std::exception_ptr()));
+                         },
+                         "timeout"},
+        SnackBarTextCase{"unknown",
+                         [] {
+                             return std::make_exception_ptr(
+                                 utils::UnknownException(QStringLiteral("x"), {}));
+                         },
+                         "Oops! Something went wrong."},
+        SnackBarTextCase{"foreign",
+                         [] { return std::make_exception_ptr(std::runtime_error("socket gone")); },
+                         "Oops! Something went wrong."},
+        SnackBarTextCase{"none", [] { return std::exception_ptr(); },
+                         "Oops! Something went wrong."}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ShareResourceLinkTest, LinksThatLeadNowhereAreErrors) {
     const char *const bad[] = {

@@ -187,6 +187,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(routed == Routed{});
         return 0;
     }
+    // Every form of a route of the application's scheme routes alike.
+    const QUrl canonical = deep_link::DeepLink::routeLinkOf(url);
+    if (canonical != url && !deep_link::DeepLink::isSignInCallback(url) &&
+        policy().allows(canonical)) {
+        require(route(canonical) == routed);
+    }
     if (url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0) {
         QUrl other = url;
         other.setHost(url.host().compare(QStringLiteral("lirva.app"), Qt::CaseInsensitive) == 0

@@ -61,15 +61,14 @@ void PlayControlWrapper::setPlayControl(QWidget *playControl) {
     }
     utils::LoggerDi::logger(QStringLiteral("PlayControlWrapper"))
         .i(QStringLiteral("_PlayControlWrapper"), QStringLiteral("PlayPanel"));
-    if (parentWidget() != nullptr) {
-        QResizeEvent event(parentWidget()->size(), parentWidget()->size());
-        QCoreApplication::sendEvent(parentWidget(), &event);
-    }
+    emit playControlChanged();
 }
 
 int PlayControlWrapper::barHeight() const {
-    return playControl_ != nullptr && !playControl_->isHidden() ? playControl_->sizeHint().height()
-                                                                : 0;
+    if (playControl_ == nullptr || playControl_->isHidden()) {
+        return 0;
+    }
+    return playControl_->sizeHint().expandedTo(playControl_->minimumSize()).height();
 }
 
 void PlayControlWrapper::resizeEvent(QResizeEvent *event) {
@@ -88,7 +87,7 @@ AdaptiveScaffold::AdaptiveScaffold(UiContext ui, NavigationPreferences &preferen
     , ui_(ui)
     , preferences_(preferences)
     , menuEnvironment_(std::move(menu))
-    , options_(options)
+    , frame_(std::move(options))
     , expandedWidth_(CustomDrawer::initialExpandedWidth(preferences.navigationWidth())) {
     setObjectName(QStringLiteral("adaptive_navigation_scaffold"));
     table_ = NavigationMenu::menus(menuEnvironment_);
@@ -109,10 +108,10 @@ AdaptiveScaffold::AdaptiveScaffold(UiContext ui, NavigationPreferences &preferen
     appBar_->setOnOpenDrawer([this] { openDrawer(); });
     setupContentArea(content);
     playBar_ = new PlayControlWrapper(this);
+    connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
     connect(&ui_.theme, &theme::CustomTheme::themeChanged, this, [this] { update(); });
-    refreshAppBar();
-    relayout();
+    setPageFrame(PageFrame(frame_));
 }
 
 AdaptiveScaffold::~AdaptiveScaffold() = default;
@@ -126,18 +125,57 @@ void AdaptiveScaffold::setupContentArea(QWidget *content) {
     auto *areaColumn = new QVBoxLayout(contentArea_);
     areaColumn->setContentsMargins(0, 0, 0, 0);
     // The page inside measures this box, not the window.
-    auto *page = new QWidget(contentArea_);
-    page->setObjectName(QStringLiteral("adaptive_navigation_page"));
-    LayoutContextProvider::mark(page);
-    areaColumn->addWidget(page);
-    auto *pageColumn = new QVBoxLayout(page);
+    page_ = new QWidget(contentArea_);
+    page_->setObjectName(QStringLiteral("adaptive_navigation_page"));
+    LayoutContextProvider::mark(page_);
+    areaColumn->addWidget(page_);
+    auto *pageColumn = new QVBoxLayout(page_);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(0);
-    appBar_->setParent(page);
+    appBar_->setParent(page_);
     pageColumn->addWidget(appBar_);
-    appBar_->setVisible(options_.showAppBar);
-    body_ = new AdaptiveNavigationBodyTransition(ui_, content, page);
+    body_ = new AdaptiveNavigationBodyTransition(ui_, content, page_);
     pageColumn->addWidget(body_, 1);
+}
+
+void AdaptiveScaffold::setPageFrame(PageFrame frame) {
+    frame_ = std::move(frame);
+    page_->setObjectName(frame_.scaffoldKey.isEmpty() ? QStringLiteral("adaptive_navigation_page")
+                                                      : frame_.scaffoldKey);
+    appBar_->setScreenActions(frame_.appBarActions ? frame_.appBarActions(appBar_)
+                                                   : std::vector<QWidget *>{});
+    appBar_->setTitleTrailing(frame_.titleTrailing ? frame_.titleTrailing(appBar_) : nullptr);
+    rebuildCustomAppBar();
+    if (drawer_ != nullptr && !drawerAvailable()) {
+        drawer_->close();
+    }
+    refreshAppBar();
+    relayout();
+}
+
+void AdaptiveScaffold::rebuildCustomAppBar() {
+    if (customBar_ != nullptr) {
+        // Later, not now: a tap inside it may be what changed the page.
+        customBar_->hide();
+        customBar_->deleteLater();
+        customBar_ = nullptr;
+    }
+    if (frame_.showAppBar && frame_.customAppBarBuilder) {
+        customBar_ = frame_.customAppBarBuilder(
+            mode_ == AdaptiveNavigationMode::drawer, [this] { openDrawer(); }, page_);
+        if (customBar_ != nullptr) {
+            customBar_->setParent(page_);
+            static_cast<QVBoxLayout *>(page_->layout())->insertWidget(0, customBar_);
+            customBar_->show();
+        }
+    }
+    appBar_->setVisible(frame_.showAppBar && customBar_ == nullptr);
+}
+
+bool AdaptiveScaffold::drawerAvailable() const {
+    // A custom bar without a marked destination has no way into the drawer.
+    return mode_ == AdaptiveNavigationMode::drawer && frame_.showAppBar &&
+           (navigationRoute_.has_value() || customBar_ == nullptr);
 }
 
 void AdaptiveScaffold::setupHandle() {
@@ -186,6 +224,9 @@ void AdaptiveScaffold::setRoute(std::optional<QString> routeKey,
     if (side_ != nullptr) {
         side_->setSelectedIndex(selectedIndex_);
     }
+    if (drawer_ != nullptr && !drawerAvailable()) {
+        drawer_->close();
+    }
     refreshAppBar();
 }
 
@@ -204,6 +245,13 @@ void AdaptiveScaffold::refreshAppBar() {
     }
     appBar_->setShowDrawer(mode_ == AdaptiveNavigationMode::drawer);
     appBar_->setDestination(std::move(shown));
+}
+
+void AdaptiveScaffold::playLeaveTransition(const QPixmap &leaving) {
+    body_->playReverse(leaving);
+    if (drawer_ != nullptr) {
+        drawer_->backdrop()->invalidate();
+    }
 }
 
 void AdaptiveScaffold::playContentTransition() {
@@ -229,7 +277,7 @@ void AdaptiveScaffold::commitWidth() {
 }
 
 void AdaptiveScaffold::openDrawer() {
-    if (mode_ != AdaptiveNavigationMode::drawer || !options_.showAppBar) {
+    if (!drawerAvailable()) {
         return;
     }
     if (drawer_ != nullptr && !drawer_->isClosing()) {
@@ -244,7 +292,7 @@ bool AdaptiveScaffold::startNavigationTour() {
         return true;
     }
     QWidget *pill = appBar_->pillSurface();
-    if (preferences_.homeSc().has_value() || pill == nullptr || !options_.showAppBar) {
+    if (preferences_.homeSc().has_value() || pill == nullptr || !appBar_->isVisibleTo(this)) {
         return false;
     }
     tour_ = new NavigationTour(ui_, pill, this, [this] { preferences_.setHomeSc(true); });
@@ -275,27 +323,43 @@ void AdaptiveScaffold::relayout() {
             drawer_->close();
         }
         refreshAppBar();
+        if (frame_.customAppBarBuilder) {
+            // The custom bar is told whether it is the way into the drawer.
+            rebuildCustomAppBar();
+        }
     }
     const QWidget *win = window();
     appBar_->setWide(CustomDrawer::isWideWindow(win != nullptr ? win->width() : w));
     const bool expanded = mode_ == AdaptiveNavigationMode::expanded;
-    const bool inset = expanded && options_.insetExpandedContent;
-    appBar_->setTitleInset(expanded && !options_.insetExpandedContent ? kit::scaffold.expandedInset
-                                                                      : 0);
+    const bool inset = expanded && frame_.insetExpandedContent;
+    appBar_->setTitleInset(expanded && !frame_.insetExpandedContent ? kit::scaffold.expandedInset
+                                                                    : 0);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     contentArea_->parentWidget()->layout()->setContentsMargins(
         rtl ? 0 : (inset ? kit::scaffold.expandedInset : 0), 0,
         rtl ? (inset ? kit::scaffold.expandedInset : 0) : 0, 0);
 
-    playBar_->setVisible(options_.showPlayControl);
-    const int playHeight = options_.showPlayControl ? playBar_->barHeight() : 0;
-    const int rowHeight = std::max(0, h - playHeight);
+    // In the drawer mode the mini player belongs to the page, under its
+    // content, so that the drawer covers (and blurs) both; otherwise it spans
+    // the rail or side bar and the content.
+    const bool drawerMode = mode_ == AdaptiveNavigationMode::drawer;
+    QWidget *barHost = drawerMode ? contentSlot_ : static_cast<QWidget *>(this);
+    if (playBar_->parentWidget() != barHost) {
+        playBar_->setParent(barHost);
+    }
+    playBar_->setVisible(frame_.showPlayControl);
+    const int playHeight = frame_.showPlayControl ? playBar_->barHeight() : 0;
+    const int rowHeight = drawerMode ? h : std::max(0, h - playHeight);
     const int navWidth = std::min(navigationWidth(), w);
     if (side_ != nullptr) {
         side_->setGeometry(rtl ? w - navWidth : 0, 0, navWidth, rowHeight);
     }
+    QMargins slotMargins = contentSlot_->layout()->contentsMargins();
+    slotMargins.setBottom(drawerMode ? playHeight : 0);
+    contentSlot_->layout()->setContentsMargins(slotMargins);
     contentSlot_->setGeometry(rtl ? 0 : navWidth, 0, w - navWidth, rowHeight);
-    playBar_->setGeometry(0, rowHeight, w, playHeight);
+    playBar_->setGeometry(0, drawerMode ? h - playHeight : rowHeight, w, playHeight);
+    playBar_->raise();
     handle_->setVisible(expanded);
     if (expanded) {
         const int strip = kit::resizeHandle.strip;

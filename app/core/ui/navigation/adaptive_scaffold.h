@@ -4,9 +4,11 @@
 #include "app/core/ui/navigation/custom_drawer.h"
 #include "app/core/ui/navigation/navigation_drawer.h"
 #include "app/core/ui/navigation/navigation_menu.h"
+#include "app/core/ui/page_frame.h"
 #include "app/core/ui/ui_context.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -30,6 +32,10 @@ public:
     [[nodiscard]] QWidget *playControl() const { return playControl_; }
     [[nodiscard]] int barHeight() const;
 
+signals:
+    // A bar came or went: the frame lays itself out again.
+    void playControlChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -45,12 +51,9 @@ class AdaptiveScaffold final : public QWidget {
     Q_OBJECT
 
 public:
-    struct Options {
-        // In the side-bar mode, the page keeps 16 pixels from the side bar.
-        bool insetExpandedContent = true;
-        bool showAppBar = true;
-        bool showPlayControl = true;
-    };
+    // The frame of the page shown at first (and of the content when no
+    // router binding changes it).
+    using Options = PageFrame;
 
     AdaptiveScaffold(UiContext ui, NavigationPreferences &preferences, MenuEnvironment menu,
                      AppBarEnvironment appBar, QWidget *content, Options options,
@@ -61,8 +64,16 @@ public:
     // an entry) and the route the navigation marks (its key by default).
     void setRoute(std::optional<QString> routeKey,
                   std::optional<QString> navigationRouteName = std::nullopt);
+    // What the page now shown asks of the frame: its own app-bar actions
+    // and title trailing (built now), a custom app bar or none, the mini
+    // player, the inset beside the side bar, the key of its scaffold.
+    void setPageFrame(PageFrame frame);
+    [[nodiscard]] const PageFrame &pageFrame() const { return frame_; }
     // A new page came in: the content area plays its transition.
     void playContentTransition();
+    // A page left (a pop, a back step): `leaving`, its picture, fades and
+    // slides out over the page below.
+    void playLeaveTransition(const QPixmap &leaving);
 
     [[nodiscard]] AdaptiveNavigationMode mode() const { return mode_; }
     [[nodiscard]] double expandedWidth() const { return expandedWidth_; }
@@ -78,6 +89,13 @@ public:
     [[nodiscard]] QWidget *contentSlot() const { return contentSlot_; }
     [[nodiscard]] AdaptiveNavigationBodyTransition *bodyTransition() const { return body_; }
     [[nodiscard]] PlayControlWrapper *playControlSlot() const { return playBar_; }
+    // The box of the app bar and the page (its key is the page's scaffold
+    // key); the page's custom app bar when it has one.
+    [[nodiscard]] QWidget *pageScaffold() const { return page_; }
+    [[nodiscard]] QWidget *customAppBar() const { return customBar_; }
+    // Whether the drawer can open now: a narrow window, an app bar, and a
+    // way into it (a marked destination, or the standard bar's pill).
+    [[nodiscard]] bool drawerAvailable() const;
 
     // The side bar's width moves by `delta` pixels of pointer travel (away
     // from the side bar widens it, in either direction of text).
@@ -103,11 +121,12 @@ private:
     void relayout();
     void rebuildSideNavigation();
     void refreshAppBar();
+    void rebuildCustomAppBar();
 
     UiContext ui_;
     NavigationPreferences &preferences_;
     MenuEnvironment menuEnvironment_;
-    Options options_;
+    PageFrame frame_;
     MenuTable table_;
     std::vector<MenuModel> items_;
     std::optional<QString> routeKey_;
@@ -120,7 +139,9 @@ private:
     AdaptiveSideNavigation *side_ = nullptr;
     QWidget *contentSlot_ = nullptr;
     QWidget *contentArea_ = nullptr;
+    QWidget *page_ = nullptr;
     CustomAppBar *appBar_ = nullptr;
+    QPointer<QWidget> customBar_;
     AdaptiveNavigationBodyTransition *body_ = nullptr;
     NavigationResizeHandle *handle_ = nullptr;
     PlayControlWrapper *playBar_ = nullptr;

@@ -32,6 +32,15 @@ QWidget *appBarGap(int width, QWidget *parent) {
     return gap;
 }
 
+// Hidden at once and deleted once the event that dropped it is over.
+void appBarDrop(QWidget *view) {
+    if (view != nullptr) {
+        view->hide();
+        view->setParent(nullptr);
+        view->deleteLater();
+    }
+}
+
 // The page title in large type; elided to the room it gets.
 class AppBarPageTitle final : public QLabel {
 public:
@@ -45,6 +54,8 @@ public:
     QSize sizeHint() const override {
         return {fontMetrics().horizontalAdvance(full_) + 2, fontMetrics().height()};
     }
+    // Any width down to nothing: the title is elided to the room it gets.
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
@@ -251,13 +262,26 @@ CustomAppBar::CustomAppBar(UiContext ui, AppBarEnvironment environment, QWidget 
     rebuild();
 }
 
-void CustomAppBar::setDestination(std::optional<MenuModel> destination,
-                                  std::vector<QWidget *> screenActions) {
+void CustomAppBar::setDestination(std::optional<MenuModel> destination) {
     destination_ = std::move(destination);
+    rebuild();
+}
+
+void CustomAppBar::setScreenActions(std::vector<QWidget *> screenActions) {
+    // Later, not now: a tap on one of them may be what changed the page.
     for (QWidget *old : screenActions_) {
-        delete old;
+        appBarDrop(old);
     }
     screenActions_ = std::move(screenActions);
+    rebuild();
+}
+
+void CustomAppBar::setTitleTrailing(QWidget *trailing) {
+    appBarDrop(trailing_);
+    trailing_ = trailing;
+    if (trailing_ != nullptr) {
+        trailing_->setParent(this);
+    }
     rebuild();
 }
 
@@ -320,8 +344,15 @@ std::vector<QWidget *> CustomAppBar::actionsAppBar(UiContext ui, const AppBarEnv
                                                    QWidget *parent) {
     std::vector<QWidget *> actions = std::move(screenActions);
     const QString key = destination ? destination->key : QString();
+    const l10n::CustomLocalization texts;
     if (key == QStringLiteral("love")) {
-        actions.push_back(new components::CopyResourceButton(ui, env.copyLiked, false, parent));
+        auto *copy = new components::CopyResourceButton(ui, env.copyLiked, false, parent);
+        if (!env.copyLiked) {
+            // The library's copy flow is not there: the button says so
+            // instead of doing nothing.
+            copy->setUnavailable(texts.appBarCopyUnavailable());
+        }
+        actions.push_back(copy);
     }
     if (key == QStringLiteral("love") || key == QStringLiteral("disliked")) {
         const bool liked = key == QStringLiteral("love");
@@ -339,8 +370,13 @@ std::vector<QWidget *> CustomAppBar::actionsAppBar(UiContext ui, const AppBarEnv
                 report(liked ? 1 : 0, storefront ? storefront() : QString());
             }
         };
-        actions.push_back(new components::ShareIconButton(ui, std::move(request), std::move(action),
-                                                          false, parent));
+        auto *share = new components::ShareIconButton(ui, std::move(request), std::move(action),
+                                                      false, parent);
+        if (env.shareSource == nullptr) {
+            // Without the source of share ids a tap could only fail.
+            share->setUnavailable(texts.appBarShareUnavailable());
+        }
+        actions.push_back(share);
     }
     if (key != QStringLiteral("/notifications")) {
         actions.push_back(
@@ -371,6 +407,22 @@ void CustomAppBar::rebuild() {
     }
     delete actionBox_;
     applyMargins();
+    const auto addTrailing = [this] {
+        if (trailing_ == nullptr) {
+            row_->addStretch(1);
+            return;
+        }
+        row_->addWidget(
+            appBarGap(wide_ ? kit::appBar.trailingGap : kit::appBar.compactTrailingGap, this));
+        trailing_->setMaximumWidth(wide_ ? kit::appBar.trailingMaxWidth : QWIDGETSIZE_MAX);
+        trailing_->setSizePolicy(QSizePolicy::Expanding, trailing_->sizePolicy().verticalPolicy());
+        row_->addWidget(trailing_, 1, Qt::AlignVCenter | Qt::AlignLeading);
+        trailing_->show();
+        if (wide_) {
+            // Past its 560 pixels the rest of the row stays empty.
+            row_->addStretch(0);
+        }
+    };
 
     if (destination_) {
         if (showDrawer_) {
@@ -386,14 +438,22 @@ void CustomAppBar::rebuild() {
             pillSurface_ = surface;
             title_ = surface;
             row_->addWidget(surface, 0, Qt::AlignVCenter);
-            row_->addStretch(1);
+            addTrailing();
         } else {
             title_ = new AppBarPageTitle(ui_, destination_->title, this);
             title_->setObjectName(QStringLiteral("text_menu_") + destination_->key);
-            row_->addWidget(title_, 1, Qt::AlignVCenter);
+            if (trailing_ != nullptr) {
+                // The title takes its own width (elided when the row is
+                // short); the trailing view the rest.
+                title_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+                row_->addWidget(title_, 0, Qt::AlignVCenter);
+                addTrailing();
+            } else {
+                row_->addWidget(title_, 1, Qt::AlignVCenter);
+            }
         }
     } else {
-        row_->addStretch(1);
+        addTrailing();
     }
     actionBox_ = new QWidget(this);
     auto *actionRow = new QHBoxLayout(actionBox_);

@@ -22,7 +22,8 @@ namespace lirva::app::core::ui::navigation {
 struct AppBarEnvironment {
     std::function<void()> openSettings;
     std::function<void()> openNotifications;
-    // The share ids of the rated lists; sharing fails with an error without it.
+    // The share ids of the rated lists; without it the share button is
+    // shown disabled, with the reason as its tooltip.
     components::ShareLinkSource *shareSource = nullptr;
     // The product's web origin ("https://…") and its site name.
     QString siteOrigin;
@@ -30,7 +31,8 @@ struct AppBarEnvironment {
     std::function<QString()> storefront;
     // Reports a share of a rated list (1 liked, 0 disliked) with the storefront.
     std::function<void(int rating, const QString &storefront)> sharedOpenRating;
-    // The library's copy flow for the liked songs.
+    // The library's copy flow for the liked songs; without it the copy
+    // button is shown disabled, with the reason as its tooltip.
     std::function<void()> copyLiked;
 };
 
@@ -74,9 +76,16 @@ class CustomAppBar final : public QWidget {
 public:
     CustomAppBar(UiContext ui, AppBarEnvironment environment, QWidget *parent = nullptr);
 
-    // Rebuilds the title and actions for a destination (none: no title).
-    void setDestination(std::optional<MenuModel> destination,
-                        std::vector<QWidget *> screenActions = {});
+    // Rebuilds the title and actions for a destination (none: no title);
+    // the screen's actions and the title's trailing view stay.
+    void setDestination(std::optional<MenuModel> destination);
+    // The screen's own actions, first in the row (owned from now on); the
+    // earlier ones go.
+    void setScreenActions(std::vector<QWidget *> screenActions);
+    // A view right after the title (owned from now on; null for none): 24
+    // pixels after it in wide windows, 8 otherwise, at most 560 wide in
+    // wide windows, taking the rest of the row.
+    void setTitleTrailing(QWidget *trailing);
     void setShowDrawer(bool showDrawer);
     void setWide(bool wide);
     void setTitleInset(int inset);
@@ -88,6 +97,7 @@ public:
     [[nodiscard]] components::AppleInteractiveSurface *pillSurface() const { return pillSurface_; }
     // The action views in order (the trailing gap not counted).
     [[nodiscard]] const std::vector<QWidget *> &actions() const { return actions_; }
+    [[nodiscard]] QWidget *titleTrailing() const { return trailing_; }
 
     // The page actions of a destination after the screen's own.
     [[nodiscard]] static std::vector<QWidget *>
@@ -108,6 +118,7 @@ private:
     AppBarEnvironment environment_;
     std::optional<MenuModel> destination_;
     std::vector<QWidget *> screenActions_;
+    QWidget *trailing_ = nullptr;
     std::vector<QWidget *> actions_;
     bool showDrawer_ = false;
     bool wide_ = true;

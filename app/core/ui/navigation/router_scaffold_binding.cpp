@@ -4,17 +4,29 @@
 #include "app/core/ui/navigation/adaptive_scaffold.h"
 #include "app/core/ui/navigation/navigation_menu.h"
 #include "router/base_router_delegate.h"
+#include "router/router_view.h"
 
 namespace lirva::app::core::ui::navigation {
 
 RouterScaffoldBinding::RouterScaffoldBinding(AdaptiveScaffold &scaffold,
-                                             router::BaseRouterDelegate &router)
-    : QObject(&scaffold), scaffold_(&scaffold), router_(&router) {
+                                             router::BaseRouterDelegate &router,
+                                             router::RouterView *view)
+    : QObject(&scaffold), scaffold_(&scaffold), router_(&router), view_(view) {
+    if (view != nullptr) {
+        connect(view, &router::RouterView::pageLeaving, this, [this](QWidget *page) {
+            // Only the page on screen is seen leaving; pages under it were
+            // never visible.
+            if (view_ != nullptr && page == view_->topPage() && page->isVisible()) {
+                leaving_ = page->grab();
+            }
+        });
+    }
     connect(&router, &router::BaseRouterDelegate::changed, this, [this] { sync(); });
     sync();
 }
 
 void RouterScaffoldBinding::sync() {
+    const QPixmap leaving = std::exchange(leaving_, QPixmap());
     if (scaffold_.isNull() || router_.isNull()) {
         return;
     }
@@ -23,17 +35,35 @@ void RouterScaffoldBinding::sync() {
         return;
     }
     const router::RoutePage &top = pages.back();
+    const bool first = topKey_.isEmpty();
+    const bool changed = top.key != topKey_;
+    // A page that was already in the stack is one uncovered by a pop; any
+    // other (a push, a replace) comes in.
+    const bool cameIn = changed && !keys_.contains(top.key);
+    const PageFrame *frame = view_ != nullptr ? PageFrame::of(view_->topPage()) : nullptr;
+    if (changed && view_ != nullptr) {
+        scaffold_->setPageFrame(frame != nullptr ? *frame : PageFrame{});
+    }
     const int rating = top.name == QStringLiteral("RatingPage")
                            ? core::navigation::RatingNavigate::settings(top.state)
                            : 1;
     const std::optional<QString> key = menuKeyForPage(top.name, rating);
-    scaffold_->setRoute(key, navigationRouteForKey(key));
-    const bool first = topKey_.isEmpty();
-    const bool cameIn = top.key != topKey_ && pages.size() >= depth_;
+    const std::optional<QString> marked = frame != nullptr && frame->navigationRouteName
+                                              ? frame->navigationRouteName
+                                              : navigationRouteForKey(key);
+    scaffold_->setRoute(key, marked);
     topKey_ = top.key;
-    depth_ = pages.size();
-    if (!first && cameIn) {
+    keys_.clear();
+    for (const router::RoutePage &page : pages) {
+        keys_ << page.key;
+    }
+    if (first || !changed) {
+        return;
+    }
+    if (cameIn) {
         scaffold_->playContentTransition();
+    } else {
+        scaffold_->playLeaveTransition(leaving);
     }
 }
 

@@ -119,7 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, Links,
     ::testing::Values(
         LinkCase{"bare_scheme", "lirvaapp://", true, {}, {}},
-        LinkCase{"host_only", "lirvaapp://settings", true, {}, {}},
+        LinkCase{"app_scheme_host_is_the_route", "lirvaapp://settings", true, {"SettingsPage"}, {}},
+        LinkCase{"app_scheme_open_host", "lirvaapp://open", true, {}, {}},
+        LinkCase{"app_scheme_host_share", "lirvaapp://share/AbC", true, {}, {"share AbC"}},
+        LinkCase{"app_scheme_host_song",
+                 "lirvaapp://song/us/USRC17607839",
+                 true,
+                 {},
+                 {"song USRC17607839 us", "opened song USRC17607839 us"}},
         LinkCase{"short_share", "https://lirva.app/s/AbC", true, {}, {"share AbC"}},
         LinkCase{"long_share", "lirvaapp://open/share/AbC", true, {}, {"share AbC"}},
         LinkCase{"invite", "https://lirva.app/invite/tok", true, {"RelationshipInvitePage"}, {}},
@@ -181,6 +188,39 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"other_port", "https://lirva.app:8443/settings", false, {}, {}},
         LinkCase{"plain_http", "http://lirva.app/settings", false, {}, {}}),
     [](const ::testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
+
+// Every way of writing a route with the application's scheme reads as the
+// same route: the host is the route's first part unless it is "open".
+TEST(DeepLinkRouteForms, TheHostIsPartOfTheRouteUnlessItIsOpen) {
+    const struct {
+        const char *link;
+        const char *route;
+    } cases[] = {
+        {"lirvaapp://settings", "lirvaapp://open/settings"},
+        {"lirvaapp://open/settings", "lirvaapp://open/settings"},
+        {"lirvaapp:///settings", "lirvaapp://open/settings"},
+        {"lirvaapp:/settings", "lirvaapp://open/settings"},
+        {"lirvaapp:settings", "lirvaapp://open/settings"},
+        {"lirvaapp://recent?tabIndex=1", "lirvaapp://open/recent?tabIndex=1"},
+        {"lirvaapp://playlist/us/pl.1", "lirvaapp://open/playlist/us/pl.1"},
+        {"lirvaapp://Settings/", "lirvaapp://open/settings/"},
+        {"lirvaapp://open", "lirvaapp://open"},
+        {"lirvaapp://", "lirvaapp://"},
+        {"https://lirva.app/settings", "https://lirva.app/settings"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DeepLink::routeLinkOf(QUrl(QString::fromLatin1(c.link))).toString(),
+                  QString::fromLatin1(c.route))
+            << c.link;
+    }
+}
+
+TEST_F(DeepLinkTest, TheFormsOfOneRouteCountAsOneLinkAgainstRepeats) {
+    EXPECT_TRUE(process("lirvaapp://settings"));
+    EXPECT_TRUE(process("lirvaapp://open/settings"));
+    EXPECT_TRUE(process("lirvaapp:///settings"));
+    EXPECT_EQ(pageNames(), QStringList{QStringLiteral("SettingsPage")});
+}
 
 TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
     auto waiting = std::make_shared<navigation::PageReadiness>();

@@ -1,6 +1,5 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navlv_router_delegate.h"
-#include "app/screens/unknown/unknown_page.h"
 #include "router/router_view.h"
 
 #include <QtWidgets/QLabel>
@@ -136,21 +135,49 @@ TEST_F(DelegateTest, ViewShowsRegisteredPagesAndTheNotFoundPageForTheRest) {
         label->setObjectName(QStringLiteral("homeLabel"));
         return label;
     });
+    // The not-found page is told the route it stands in for.
+    registry->setFallback([](const RouteState &state) {
+        auto label = std::make_unique<QLabel>(state.location());
+        label->setObjectName(QStringLiteral("notFound"));
+        return label;
+    });
     router::RouterView view(*home);
     EXPECT_EQ(view.pageKeys().size(), 1); // the intro page, which has no screen yet
-    EXPECT_NE(qobject_cast<screens::unknown::UnknownPage *>(view.topPage()), nullptr);
+    EXPECT_EQ(view.topPage()->objectName(), QStringLiteral("notFound"));
 
     home->replace(QUrl(QStringLiteral("home")));
     EXPECT_EQ(view.topPage()->objectName(), QStringLiteral("homeLabel"));
     home->push(QUrl(QStringLiteral("nothing")));
-    auto *unknown = qobject_cast<screens::unknown::UnknownPage *>(view.topPage());
+    auto *unknown = qobject_cast<QLabel *>(view.topPage());
     ASSERT_NE(unknown, nullptr);
-    EXPECT_EQ(unknown->title(), QStringLiteral("404: /nothing"));
+    EXPECT_EQ(unknown->objectName(), QStringLiteral("notFound"));
+    EXPECT_EQ(unknown->text(), QStringLiteral("/nothing"));
     EXPECT_EQ(view.count(), 2);
 
     home->pop();
     EXPECT_EQ(view.topPage()->objectName(), QStringLiteral("homeLabel"));
     EXPECT_EQ(view.pageKeys().size(), 1);
+}
+
+TEST_F(DelegateTest, TheNotFoundPageIsLookedUpWhenThePageIsShown) {
+    // A route made before the app installed its not-found page still shows
+    // it once the view builds the page.
+    home->push(QUrl(QStringLiteral("feed")));
+    registry->setFallback([](const RouteState &) {
+        auto label = std::make_unique<QLabel>();
+        label->setObjectName(QStringLiteral("notFound"));
+        return label;
+    });
+    router::RouterView view(*home);
+    EXPECT_EQ(view.topPage()->objectName(), QStringLiteral("notFound"));
+}
+
+TEST_F(DelegateTest, WithoutANotFoundPageARouteWithoutAScreenShowsAnEmptyPage) {
+    router::RouterView view(*home);
+    home->push(QUrl(QStringLiteral("feed")));
+    ASSERT_NE(view.topPage(), nullptr);
+    EXPECT_EQ(view.topPage()->property("pageName").toString(), QStringLiteral("FeedPage"));
+    EXPECT_TRUE(view.topPage()->children().isEmpty());
 }
 
 } // namespace

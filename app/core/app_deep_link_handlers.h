@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/core/deep_link/deep_link_handlers.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lirva::utils {
+class Logger;
+class Scheduler;
+} // namespace lirva::utils
+namespace lirva::app::apple {
+class Song;
+}
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::core {
+
+// The link actions of the features the app has: a song link plays the songs
+// found for its ISRC through current play and opens the now-playing page; a
+// callback of the second streaming service finishes its sign-in; an opened
+// catalogue link is counted. Share links wait for the shared-listening
+// screens: the first one says so in the log, the rest are dropped quietly. A
+// feature that is not there is named in the log (once), never thrown at the
+// link's sender.
+class AppDeepLinkHandlers final : public deep_link::DeepLinkHandlers {
+public:
+    // The songs of an ISRC; by default the app's song provider.
+    using SongLookup = std::function<QCoro::Task<std::vector<std::shared_ptr<apple::Song>>>(
+        QString isrc, QString storefront)>;
+
+    AppDeepLinkHandlers(di::ServiceContainer &container, utils::Scheduler &scheduler,
+                        utils::Logger &logger, SongLookup lookup = {});
+    ~AppDeepLinkHandlers() override;
+
+    QCoro::Task<void> openShareLinkAsync(QString shortId) override;
+    QCoro::Task<void> playSongByIsrcAsync(QString isrc, QString storefront) override;
+    QCoro::Task<void> exchangeSpotifyCodeAsync(QString code, QString redirectUri,
+                                               std::optional<QString> state) override;
+    void sharedOpen(const QString &kind, const QString &id, const QString &storefront) override;
+
+private:
+    // Logs `message` as a warning the first time `topic` comes up.
+    void warnOnce(const QString &topic, const QString &message);
+    [[nodiscard]] SongLookup songLookup();
+
+    di::ServiceContainer &container_;
+    utils::Scheduler &scheduler_;
+    utils::Logger &logger_;
+    SongLookup lookup_;
+    QStringList warned_;
+    // Context of the scheduled opening of the now-playing page.
+    QObject context_;
+};
+
+} // namespace lirva::app::core
