@@ -38,6 +38,9 @@ public:
     [[nodiscard]] const QHash<QString, int> &isrcRatings() const { return m_isrcRatings; }
     // ISRC keys of songs the user already listened to.
     [[nodiscard]] const QSet<QString> &recents() const { return m_recents; }
+    // A song the user started playing becomes known (the "only new" filter
+    // leaves it out from then on).
+    void addRecent(const QString &isrcKey) { m_recents.insert(isrcKey); }
     // Library songs by id; none until the library was first loaded.
     [[nodiscard]] const std::optional<QHash<QString, NativeSong>> &librarySongs() const {
         return m_librarySongs;

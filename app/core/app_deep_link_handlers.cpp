@@ -86,10 +86,11 @@ QCoro::Task<void> AppDeepLinkHandlers::playSongByIsrcAsync(QString isrc, QString
         logger_.w(QStringLiteral("Song link: no song for the ISRC ") + isrc, kAppDeepLinkTag);
         co_return;
     }
-    namespace cp = screens::current_play;
+    namespace cp = playback;
     auto event = std::make_shared<cp::PlaySongsCurrentPlayEvent>();
-    event->model = cp::CurrentPlayModel(std::nullopt, cp::CurrentPlayModel::Args{0, songs});
-    event->song = event->model.currentSong();
+    event->currentPlayModel =
+        cp::CurrentPlayModel(std::nullopt, cp::CurrentPlayModel::Args{0, songs});
+    event->song = event->currentPlayModel.currentSong();
     cp::CurrentPlayDi::bloc(container_)->add(std::move(event));
     if (container_.isRegistered<services::common::PlayControlService>()) {
         // On the next turn, once the bloc has taken the queue.

@@ -93,7 +93,7 @@ CurrentPlayListeningFilters currentPlayListeningFilters(ServiceContainer &contai
         return c->get<catalogue::ArtistProvider>()->getRating(artistId);
     };
     filters.knownIsrcKeys = [c]() {
-        return c->isRegistered<SongStore>() ? c->get<SongStore>()->recents : QSet<QString>();
+        return c->isRegistered<SongStore>() ? c->get<SongStore>()->recents() : QSet<QString>();
     };
     filters.refreshFromCache = [c](apple::SongPtr song) -> QCoro::Task<void> {
         if (!currentPlayHasSongSide(*c)) {

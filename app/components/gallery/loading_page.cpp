@@ -2,7 +2,6 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/apple/station/station.h"
 #include "app/components/cards/empty_views.h"
-#include "app/core/ui/overlay_scroll_bar.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/cards/resource_sliver_grid.h"
 #include "app/components/gallery/gallery_pages.h"
@@ -15,6 +14,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/ui/custom_refresher.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

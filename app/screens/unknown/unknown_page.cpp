@@ -142,7 +142,7 @@ void UnknownPage::setupContent() {
     panel->setObjectName(QStringLiteral("unknown_page_panel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new components::ModernStateView(panel, this));
+    column->addWidget(new components::ModernStateView(m_ui.theme, panel, this));
 }
 
 } // namespace lirva::app::screens::unknown

@@ -108,71 +108,77 @@ void appPlaybackName(apple::Song &song, const char *name) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, CurrentPlayAppPlaybackFilters,
-    ::testing::Values(
-        AppPlaybackFilterCase{"NoFilter", [](AppPlaybackSwitches &, apple::Song &) {}, true, true},
-        AppPlaybackFilterCase{"DislikedArtist",
-                              [](AppPlaybackSwitches &s, apple::Song &) {
-                                  s.artists.insert(QStringLiteral("art-1"), -1);
-                              },
-                              false, false},
-        AppPlaybackFilterCase{"DislikedSong",
-                              [](AppPlaybackSwitches &, apple::Song &song) { song.setRating(-1); },
-                              false, false},
-        AppPlaybackFilterCase{"ExplicitSkipped",
-                              [](AppPlaybackSwitches &s, apple::Song &song) {
-                                  s.skipExplicit = true;
-                                  song.attributes->contentRating = QStringLiteral("explicit");
-                              },
-                              false, false},
-        AppPlaybackFilterCase{"ExplicitAllowed",
-                              [](AppPlaybackSwitches &, apple::Song &song) {
-                                  song.attributes->contentRating = QStringLiteral("explicit");
-                              },
-                              true, true},
-        AppPlaybackFilterCase{"CyrillicSkipped",
-                              [](AppPlaybackSwitches &s, apple::Song &song) {
-                                  s.skipCyrillic = true;
-                                  appPlaybackName(song, "Песня");
-                              },
-                              false, false},
-        AppPlaybackFilterCase{"CyrillicOfALikedSong",
-                              [](AppPlaybackSwitches &s, apple::Song &song) {
-                                  s.skipCyrillic = true;
-                                  appPlaybackName(song, "Песня");
-                                  song.setRating(1);
-                              },
-                              true, true},
-        AppPlaybackFilterCase{"CyrillicOfALikedArtist",
-                              [](AppPlaybackSwitches &s, apple::Song &song) {
-                                  s.skipCyrillic = true;
-                                  s.artists.insert(QStringLiteral("art-1"), 1);
-                                  appPlaybackName(song, "Песня");
-                              },
-                              true, true},
-        AppPlaybackFilterCase{"LatinWhileCyrillicSkipped",
-                              [](AppPlaybackSwitches &s, apple::Song &) { s.skipCyrillic = true; },
-                              true, true},
-        AppPlaybackFilterCase{"OnlyNewKnownSong",
-                              [](AppPlaybackSwitches &s, apple::Song &) {
-                                  s.onlyNew = true;
-                                  s.known.insert(QStringLiteral("USX1"));
-                              },
-                              false, true},
-        AppPlaybackFilterCase{"OnlyNewUnknownSong",
-                              [](AppPlaybackSwitches &s, apple::Song &) {
-                                  s.onlyNew = true;
-                                  s.known.insert(QStringLiteral("USX9"));
-                              },
-                              true, true},
-        AppPlaybackFilterCase{
-            "KnownSongWithoutOnlyNew",
-            [](AppPlaybackSwitches &s, apple::Song &) { s.known.insert(QStringLiteral("USX1")); },
-            true, true},
-        AppPlaybackFilterCase{
-            "AnotherStorefront",
-            [](AppPlaybackSwitches &,
-               apple::Song &song) { song.currentStoreFront = QStringLiteral("de"); },
-            false, false}),
+    ::testing::Values(AppPlaybackFilterCase{"NoFilter", [](AppPlaybackSwitches &, apple::Song &) {},
+                                            true, true},
+                      AppPlaybackFilterCase{"DislikedArtist",
+                                            [](AppPlaybackSwitches &s, apple::Song &) {
+                                                s.artists.insert(QStringLiteral("art-1"), -1);
+                                            },
+                                            false, false},
+                      AppPlaybackFilterCase{"DislikedSong",
+                                            [](AppPlaybackSwitches &, apple::Song &song) {
+                                                song = *song.withRating(-1);
+                                            },
+                                            false, false},
+                      AppPlaybackFilterCase{"ExplicitSkipped",
+                                            [](AppPlaybackSwitches &s, apple::Song &song) {
+                                                s.skipExplicit = true;
+                                                song.attributes->contentRating =
+                                                    QStringLiteral("explicit");
+                                            },
+                                            false, false},
+                      AppPlaybackFilterCase{"ExplicitAllowed",
+                                            [](AppPlaybackSwitches &, apple::Song &song) {
+                                                song.attributes->contentRating =
+                                                    QStringLiteral("explicit");
+                                            },
+                                            true, true},
+                      AppPlaybackFilterCase{"CyrillicSkipped",
+                                            [](AppPlaybackSwitches &s, apple::Song &song) {
+                                                s.skipCyrillic = true;
+                                                appPlaybackName(song, "Песня");
+                                            },
+                                            false, false},
+                      AppPlaybackFilterCase{"CyrillicOfALikedSong",
+                                            [](AppPlaybackSwitches &s, apple::Song &song) {
+                                                s.skipCyrillic = true;
+                                                appPlaybackName(song, "Песня");
+                                                song = *song.withRating(1);
+                                            },
+                                            true, true},
+                      AppPlaybackFilterCase{"CyrillicOfALikedArtist",
+                                            [](AppPlaybackSwitches &s, apple::Song &song) {
+                                                s.skipCyrillic = true;
+                                                s.artists.insert(QStringLiteral("art-1"), 1);
+                                                appPlaybackName(song, "Песня");
+                                            },
+                                            true, true},
+                      AppPlaybackFilterCase{
+                          "LatinWhileCyrillicSkipped",
+                          [](AppPlaybackSwitches &s, apple::Song &) { s.skipCyrillic = true; },
+                          true, true},
+                      AppPlaybackFilterCase{"OnlyNewKnownSong",
+                                            [](AppPlaybackSwitches &s, apple::Song &) {
+                                                s.onlyNew = true;
+                                                s.known.insert(QStringLiteral("USX1"));
+                                            },
+                                            false, true},
+                      AppPlaybackFilterCase{"OnlyNewUnknownSong",
+                                            [](AppPlaybackSwitches &s, apple::Song &) {
+                                                s.onlyNew = true;
+                                                s.known.insert(QStringLiteral("USX9"));
+                                            },
+                                            true, true},
+                      AppPlaybackFilterCase{"KnownSongWithoutOnlyNew",
+                                            [](AppPlaybackSwitches &s, apple::Song &) {
+                                                s.known.insert(QStringLiteral("USX1"));
+                                            },
+                                            true, true},
+                      AppPlaybackFilterCase{"AnotherStorefront",
+                                            [](AppPlaybackSwitches &, apple::Song &song) {
+                                                song.currentStoreFront = QStringLiteral("de");
+                                            },
+                                            false, false}),
     [](const ::testing::TestParamInfo<AppPlaybackFilterCase> &info) { return info.param.name; });
 
 TEST(CurrentPlayAppPlayback, TheKnownSongsAreReadAgainForEachOrdering) {
@@ -199,7 +205,7 @@ TEST(CurrentPlayAppPlayback, OrderingRefreshesCopiesAndLeavesTheCallersSongsAlon
     filters.refreshFromCache = [&refreshed](apple::SongPtr song) -> QCoro::Task<void> {
         refreshed << song->id.value_or(QString());
         if (song->id == QStringLiteral("s1")) {
-            song->setRating(-1);
+            *song = *song->withRating(-1);
         }
         co_return;
     };

@@ -167,7 +167,7 @@ std::shared_ptr<RecentPlays> commonDiBuildRecents(ServiceContainer *c) {
     deps.songsById = [c](QString id) { return commonDiSongsById(c, std::move(id)); };
     deps.markKnown = [c](const QString &isrcKey) {
         if (c->isRegistered<catalogue::SongStore>()) {
-            c->get<catalogue::SongStore>()->recents.insert(isrcKey);
+            c->get<catalogue::SongStore>()->addRecent(isrcKey);
         }
     };
     deps.storefront = [c]() { return commonDiStorefront(c); };

@@ -14,6 +14,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/core/ui/overlay_scroll_bar.h"
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::components::cards {
@@ -214,18 +216,24 @@ TEST(ResourceGridViewRules, SkeletonsTakeTheColumnsOfTheDataWhetherOrNotTheGridS
             EXPECT_NEAR(grid->gridLayout().cardWidth, c.cardWidth, 0.01) << c.width;
         }
         EXPECT_GT(loaded.verticalScrollBar()->maximum(), 0);
-        EXPECT_TRUE(loaded.verticalScrollBar()->isVisible());
         for (const int index : {0, 3, 10}) {
             ASSERT_NE(loading.cellAt(index), nullptr);
             ASSERT_NE(loaded.cellAt(index), nullptr);
             EXPECT_EQ(loading.cellAt(index)->x(), loaded.cellAt(index)->x()) << index;
             EXPECT_EQ(loading.cellAt(index)->width(), loaded.cellAt(index)->width()) << index;
         }
-        // The floating bar covers only the grid's outer 8 pixels.
-        const QRect bar(loaded.verticalScrollBar()->mapTo(&loaded, QPoint(0, 0)),
-                        loaded.verticalScrollBar()->size());
-        EXPECT_EQ(bar.width(), 8);
-        EXPECT_EQ(bar.right(), c.width - 1);
+        // The kit's bar floats over the trailing edge instead of taking
+        // width from the tiles, and shows a thumb since the grid scrolls.
+        const core::ui::OverlayScrollBar *bar = nullptr;
+        for (QWidget *child : loaded.findChildren<QWidget *>()) {
+            if (const auto *overlay = dynamic_cast<const core::ui::OverlayScrollBar *>(child)) {
+                bar = overlay;
+            }
+        }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->thumbRect().isEmpty()) << c.width;
+        EXPECT_EQ(QRect(bar->mapTo(&loaded, QPoint(0, 0)), bar->size()).right(), c.width - 1)
+            << c.width;
     }
 }
 
