@@ -96,36 +96,52 @@ apple::SongPtr songListPageSong(int index) {
                                          "Signal", "Morning",  "Letters"};
     static const char *const artists[] = {"Nora Vale",  "The Quiet Hours", "Ilse Marrow",
                                           "Tomas Reed", "Aurel Dane",      "Mira Solenne"};
-    static const char *const albums[] = {"Neon Harbour", "Slow Rivers",   "Cold Light",
-                                         "Skipped Live", "Offline Tapes", "Long Way Home"};
+    static const char *const albums[] = {"Neon Harbour",  "Slow Rivers",   "Cold Light",
+                                         "Offline Tapes", "Long Way Home", "Skipped Live"};
     auto song = std::make_shared<apple::Song>();
     song->id = QStringLiteral("gl%1").arg(index);
     song->currentStoreFront = QStringLiteral("us");
     song->userStoreFront = QStringLiteral("us");
-    song->loadedIsrc =
-        index % 97 == 41 ? apple::LoadedState::unavailable : apple::LoadedState::loaded;
+    song->loadedIsrc = apple::LoadedState::loaded;
     auto &attributes = song->attributes.emplace();
     attributes.name = QStringLiteral("%1 %2").arg(QString::fromLatin1(first[index % 10]),
                                                   QString::fromLatin1(second[(index / 10) % 11]));
     attributes.artistName = QString::fromLatin1(artists[index % 6]);
-    attributes.albumName = QString::fromLatin1(albums[(index / 3) % 6]);
+    // The filtered-out album only where that state is shown.
+    attributes.albumName = QString::fromLatin1(albums[(index / 3) % 5]);
     attributes.isrc = QStringLiteral("GBGLS%1").arg(index, 7, 10, QChar(u'0'));
     attributes.durationInMillis = 180000 + index % 60 * 1000;
     attributes.playParams.emplace();
     attributes.releaseDate =
         QStringLiteral("20%1-0%2-1%3").arg(10 + index % 14).arg(1 + index % 9).arg(index % 10);
-    if (index % 4 == 1) {
+    // The rows first in view show every state once; further down they recur.
+    switch (index % 17) {
+    case 1:
         attributes.rating = 1;
-    } else if (index % 23 == 6) {
-        attributes.rating = -1;
-    }
-    if (index % 9 == 1) {
         attributes.contentRating = QStringLiteral("explicit");
+        break;
+    case 3:
+        attributes.albumName = QString::fromLatin1(albums[5]);
+        break;
+    case 4:
+        song->loadedIsrc = apple::LoadedState::unavailable;
+        break;
+    case 6:
+        attributes.rating = -1;
+        break;
+    case 7:
+        attributes.rating = 100;
+        break;
+    default:
+        if (index % 4 == 1) {
+            attributes.rating = 1;
+        }
+        break;
     }
     apple::Artwork artwork;
     artwork.bgColor = songListPageColour(index);
-    // Every fifth song has no artwork address: the splash mark in its colour.
-    if (index % 5 != 4) {
+    // Some songs have no artwork address: the splash mark in their colour.
+    if (index % 17 != 5) {
         artwork.url = QStringLiteral("gallery://artwork/%1/{w}x{h}.png").arg(index % 7);
     }
     attributes.artwork = artwork;
@@ -172,8 +188,8 @@ void addSongListGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *listHost = new SongListPageHost(page);
     column->addWidget(new LirvaSectionLabel(
         ui,
-        QStringLiteral("10,000 songs: playing, loved, disliked, explicit, repeated, skipped, "
-                       "unavailable; one swiped open"),
+        QStringLiteral("10,000 songs: playing; loved and explicit; swiped open; filtered out; "
+                       "unavailable; repeated; disliked; rating loading"),
         QMargins(4, 16, 0, 8), 10, page));
     auto *view = new QListView(page);
     view->setObjectName(QStringLiteral("song_list_view"));
@@ -181,7 +197,7 @@ void addSongListGalleryPage(QWidget *host, core::ui::UiContext ui) {
     std::vector<song::SongListEntry> entries;
     entries.reserve(kSongListPageSongs);
     for (int index = 0; index < kSongListPageSongs; ++index) {
-        entries.push_back({songListPageSong(index), index % 13 == 5 ? 2 + index % 3 : 1});
+        entries.push_back({songListPageSong(index), index % 17 == 5 ? 3 : 1});
     }
     listHost->current = entries.front().song;
     model->setSongs(std::move(entries));

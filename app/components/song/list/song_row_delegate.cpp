@@ -170,7 +170,7 @@ void SongRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         } else if (index == fadeIndex_) {
             look.hover = fade_.value();
         }
-        if (view_ && index == view_->currentIndex() && focusShown_) {
+        if (view_ && index == view_->currentIndex()) {
             look.focus = focus_.value();
         }
         look.pressed = index == pressIndex_ && pressedPart_ == Part::row &&
@@ -290,7 +290,10 @@ bool SongRowDelegate::eventFilter(QObject *watched, QEvent *event) {
             }
             return false;
         case QEvent::FocusOut:
-            setFocusShown(false);
+            // Also sent while the view is being destroyed: touch nothing of it;
+            // the ring fades on the next frames.
+            focusShown_ = false;
+            focus_.animateTo(0, kit::surface.durationMs, QEasingCurve::OutQuad);
             return false;
         default:
             return false;

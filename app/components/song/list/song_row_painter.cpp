@@ -19,6 +19,8 @@
 
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -172,7 +174,7 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
     g.dividerY = top + bodyHeight_ + dividerGap_ / 2.0;
 
     // The trailing marks: the filter's, then the rating's.
-    QSize filter;
+    QSize filter(0, 0);
     switch (content.filter) {
     case SongFilterMark::none:
         break;
@@ -184,7 +186,7 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
         filter = QSize(kit::songMark.mark + kit::songMark.loadingGap, kit::songMark.mark);
         break;
     }
-    QSize favorite;
+    QSize favorite(0, 0);
     if (content.canUseSongId && content.rating == 100) {
         favorite = QSize(kit::songMark.mark + kit::songMark.loadingGap, kit::songMark.mark);
     } else if (content.canUseSongId && (content.rating == 1 || content.rating == -1)) {
@@ -218,7 +220,7 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
     const int smallHeight = smallMetrics_->height();
     int titleRowHeight = titleHeight;
     int nameRoom = descWidth;
-    QSize badge;
+    QSize badge(0, 0);
     if (content.duplicateCount > 1) {
         badge = badgeSize(content.duplicateCount);
         titleRowHeight = std::max(titleHeight, badge.height());
@@ -296,7 +298,11 @@ bool SongRowPainter::paintImage(QPainter &painter, const SongRowGeometry &geomet
                                 const SongRowContent &content, const SongRowLook &look,
                                 SongRowArtwork &artwork) const {
     const QRectF box(geometry.image);
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    // The pixels of what is painted on: a widget's painter may be redirected
+    // to an image of another ratio.
+    const QPaintDevice *target =
+        painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : painter.device();
+    const qreal ratio = target != nullptr ? target->devicePixelRatioF() : 1.0;
     const qreal radius = kit::songMark.radius;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -400,6 +406,8 @@ void SongRowPainter::paintTexts(QPainter &painter, const SongRowGeometry &geomet
         painter.fillPath(box, UiKitRolesB::duplicateBadgeFill(appTheme));
         painter.setFont(badgeFont_);
         painter.setPen(colors.primary);
+        // The count reads in the app's direction, as the card's badge does.
+        painter.setLayoutDirection(QGuiApplication::layoutDirection());
         painter.drawText(geometry.badge, Qt::AlignCenter,
                          QStringLiteral("\u00D7") + QLocale().toString(content.duplicateCount));
     }
