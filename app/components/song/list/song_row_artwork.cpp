@@ -54,18 +54,18 @@ SongRowArtwork::~SongRowArtwork() {
 
 SongRowArtwork::Lookup SongRowArtwork::artwork(const QString &urlTemplate, int edge, qreal ratio,
                                                qreal radius) {
-    const QString url = images::MusicImage::requestUrl(urlTemplate, edge, ratio);
-    if (const QImage *image = ready_.object(url)) {
+    Key key{urlTemplate, images::MusicImage::pixelEdge(edge, ratio)};
+    if (const QImage *image = ready_.object(key)) {
         return {State::ready, *image};
     }
-    if (failed_.contains(url)) {
+    if (failed_.contains(key)) {
         return {State::failed, {}};
     }
-    if (wanted_.contains(url)) {
+    if (wanted_.contains(key)) {
         // Asked again: to the front of the queue when it is still waiting.
         for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-            if (it->url == url) {
-                Request request = *it;
+            if (it->key == key) {
+                Request request = std::move(*it);
                 queue_.erase(it);
                 queue_.push_front(std::move(request));
                 break;
@@ -73,10 +73,11 @@ SongRowArtwork::Lookup SongRowArtwork::artwork(const QString &urlTemplate, int e
         }
         return {State::loading, {}};
     }
-    wanted_.insert(url);
-    queue_.push_front({url, images::MusicImage::pixelEdge(edge, ratio), radius * ratio});
+    wanted_.insert(key);
+    const QString url = images::MusicImage::requestUrl(urlTemplate, edge, ratio);
+    queue_.push_front({std::move(key), url, radius * ratio});
     if (static_cast<int>(queue_.size()) > kMaxQueued) {
-        wanted_.remove(queue_.back().url);
+        wanted_.remove(queue_.back().key);
         queue_.pop_back();
     }
     pump();
@@ -96,7 +97,7 @@ QCoro::Task<void> SongRowArtwork::loadAsync(Request request) {
     const std::shared_ptr<bool> alive = alive_;
     QImage image;
     try {
-        image = co_await load_(request.url, request.pixels);
+        image = co_await load_(request.url, request.key.pixels);
     } catch (const std::exception &) {
         image = {};
     }
@@ -109,30 +110,34 @@ QCoro::Task<void> SongRowArtwork::loadAsync(Request request) {
         co_return;
     }
     --running_;
-    wanted_.remove(request.url);
+    wanted_.remove(request.key);
     if (image.isNull()) {
-        failed_.insert(request.url);
+        failed_.insert(request.key);
     } else {
         const int cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-        ready_.insert(request.url, new QImage(std::move(image)), cost);
+        ready_.insert(request.key, new QImage(std::move(image)), cost);
     }
     Q_EMIT changed();
     pump();
 }
 
-QImage SongRowArtwork::picture(const QString &asset, std::optional<QColor> tint, int edge,
-                               qreal ratio, qreal radius) {
+QImage SongRowArtwork::picture(Picture asset, std::optional<QColor> tint, int edge, qreal ratio,
+                               qreal radius) {
     const int pixels = images::MusicImage::pixelEdge(edge, ratio);
-    const QString key = QStringLiteral("%1#%2#%3#%4")
-                            .arg(asset, tint ? tint->name(QColor::HexArgb) : QString())
-                            .arg(pixels)
-                            .arg(radius * ratio);
+    const auto roundPixels = static_cast<quint64>(qRound(radius * ratio)) & 0xFF;
+    // Asset, tint (its alpha bit set when there is one), size, rounding.
+    const quint64 key = (static_cast<quint64>(asset) << 62) |
+                        (static_cast<quint64>(tint ? tint->rgba() | 0x1'0000'0000ULL : 0) << 24) |
+                        (static_cast<quint64>(pixels & 0xFFFF) << 8) | roundPixels;
     const auto found = pictures_.constFind(key);
     if (found != pictures_.cend()) {
         return *found;
     }
     core::ui::UiAssets::ensureLoaded();
-    QImage image = core::ui::UiAssets::decodeAt(asset, QSize(pixels, pixels));
+    const QString path =
+        QString::fromLatin1(asset == Picture::splash ? core::ui::UiAssets::kSplashMark
+                                                     : core::ui::UiAssets::kLoadingImage);
+    QImage image = core::ui::UiAssets::decodeAt(path, QSize(pixels, pixels));
     if (!image.isNull() && tint) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);

@@ -52,10 +52,15 @@ public:
     // `ratio`, its corners rounded by `radius`; asks for it when it is not at
     // hand.
     [[nodiscard]] Lookup artwork(const QString &urlTemplate, int edge, qreal ratio, qreal radius);
+    // The app's own pictures a row shows.
+    enum class Picture : quint8 {
+        splash,
+        loading
+    };
     // One of the app's pictures, decoded to cover the square, tinted when
     // asked and rounded; kept per size.
-    [[nodiscard]] QImage picture(const QString &asset, std::optional<QColor> tint, int edge,
-                                 qreal ratio, qreal radius);
+    [[nodiscard]] QImage picture(Picture asset, std::optional<QColor> tint, int edge, qreal ratio,
+                                 qreal radius);
     // Artwork that failed is asked for again the next time it is painted.
     void forgetFailures();
 
@@ -67,9 +72,19 @@ signals:
     void changed();
 
 private:
-    struct Request {
-        QString url;
+    // Artwork is kept by its URL template and pixel edge: the address
+    // itself is made only to load it.
+    struct Key {
+        QString urlTemplate;
         int pixels = 0;
+        bool operator==(const Key &other) const = default;
+    };
+    friend size_t qHash(const Key &key, size_t seed) {
+        return qHashMulti(seed, key.urlTemplate, key.pixels);
+    }
+    struct Request {
+        Key key;
+        QString url;
         qreal radius = 0;
     };
 
@@ -77,12 +92,12 @@ private:
     QCoro::Task<void> loadAsync(Request request);
 
     SongArtworkLoad load_;
-    QCache<QString, QImage> ready_;
-    QSet<QString> failed_;
-    QSet<QString> wanted_;
+    QCache<Key, QImage> ready_;
+    QSet<Key> failed_;
+    QSet<Key> wanted_;
     std::deque<Request> queue_;
     int running_ = 0;
-    QHash<QString, QImage> pictures_;
+    QHash<quint64, QImage> pictures_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -99,13 +99,14 @@ apple::SongPtr SongRowDelegate::songOf(const QModelIndex &index) const {
 
 SongRowContent SongRowDelegate::contentOf(const QModelIndex &index) const {
     const apple::SongPtr song = songOf(index);
-    if (!song) {
-        return {};
-    }
+    return song ? contentOf(index, *song) : SongRowContent{};
+}
+
+SongRowContent SongRowDelegate::contentOf(const QModelIndex &index, const apple::Song &song) const {
     return songRowContent(
-        *song, index.data(SongListModel::DuplicateCountRole).toInt(),
+        song, index.data(SongListModel::DuplicateCountRole).toInt(),
         static_cast<SongFilterMark>(index.data(SongListModel::FilterMarkRole).toInt()),
-        static_cast<SongPlayMark>(index.data(SongListModel::PlayMarkRole).toInt()));
+        static_cast<SongPlayMark>(index.data(SongListModel::PlayMarkRole).toInt()), &painter_);
 }
 
 SongRowGeometry SongRowDelegate::geometryOf(const QModelIndex &index) const {
@@ -150,7 +151,7 @@ void SongRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter_.paintDivider(*painter, painter_.layout(option.rect, {}, option.direction));
         moving = true;
     } else {
-        const SongRowContent content = contentOf(index);
+        const SongRowContent content = contentOf(index, *song);
         SongRowGeometry geometry = painter_.layout(option.rect, content, option.direction);
         painter_.paintDivider(*painter, geometry);
         if (index == openIndex_ && revealed_ != 0) {

@@ -100,6 +100,7 @@ private:
     };
 
     [[nodiscard]] SongRowContent contentOf(const QModelIndex &index) const;
+    [[nodiscard]] SongRowContent contentOf(const QModelIndex &index, const apple::Song &song) const;
     [[nodiscard]] apple::SongPtr songOf(const QModelIndex &index) const;
     [[nodiscard]] Part partAt(const QModelIndex &index, const QPoint &pos) const;
     [[nodiscard]] int actionAt(const QPoint &pos) const;

@@ -15,7 +15,6 @@
 #include "app/core/theme/ui_kit_styles_c.h"
 #include "app/core/ui/shadow_lists.h"
 #include "app/core/ui/skeleton_base.h"
-#include "app/core/ui/ui_assets.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetricsF>
@@ -92,15 +91,10 @@ QRect songRowMirror(const QRect &rect, const QRect &frame) {
             rect.height()};
 }
 
-int songRowTextWidth(const QFontMetrics &metrics, const QString &text) {
-    // A pixel of slack, as the card's text lines keep.
-    return metrics.horizontalAdvance(text) + 1;
-}
-
 } // namespace
 
 SongRowContent songRowContent(const apple::Song &song, int duplicateCount, SongFilterMark filter,
-                              SongPlayMark play) {
+                              SongPlayMark play, const SongRowPainter *painter) {
     SongRowContent content;
     const auto &attributes = song.attributes;
     content.title =
@@ -108,7 +102,11 @@ SongRowContent songRowContent(const apple::Song &song, int duplicateCount, SongF
     if (attributes) {
         content.artist = attributes->artistName.value_or(QString());
         content.album = attributes->albumName.value_or(QString());
-        content.release = attributes->releaseLocal().value_or(QString());
+        if (painter != nullptr && attributes->releaseDate) {
+            content.release = painter->releaseText(*attributes->releaseDate);
+        } else {
+            content.release = attributes->releaseLocal().value_or(QString());
+        }
         content.rating = attributes->rating;
         if (attributes->artwork) {
             content.hasArtwork = true;
@@ -154,6 +152,106 @@ void SongRowPainter::refresh() {
     badgeFont_.setWeight(QFont::Bold);
     titleMetrics_.emplace(titleFont_);
     smallMetrics_.emplace(smallFont_);
+    forget();
+    releases_.clear();
+    explicitMark_ = {};
+}
+
+void SongRowPainter::forget() const {
+    titleWidths_.clear();
+    smallWidths_.clear();
+    lines_.clear();
+}
+
+QString SongRowPainter::releaseText(const QString &date) const {
+    const auto found = releases_.constFind(date);
+    if (found != releases_.cend()) {
+        return *found;
+    }
+    if (releases_.size() >= kTextMemory) {
+        releases_.clear();
+    }
+    apple::SongAttributes attributes;
+    attributes.releaseDate = date;
+    const QString text = attributes.releaseLocal().value_or(QString());
+    releases_.insert(date, text);
+    return text;
+}
+
+QImage SongRowPainter::explicitMark(qreal ratio) const {
+    if (explicitMark_.isNull() || explicitMark_.devicePixelRatio() != ratio) {
+        // The card's mark with its halo, drawn once per pixel ratio: its
+        // soft shadows are too costly to blur again for every row.
+        const int edge = UiKitRolesB::kExplicitGlyph;
+        explicitMark_ = QImage(QSize(edge, edge) * ratio, QImage::Format_ARGB32_Premultiplied);
+        explicitMark_.setDevicePixelRatio(ratio);
+        explicitMark_.fill(Qt::transparent);
+        std::vector<GlyphShadow> halo;
+        for (const core::ui::BoxShadow &shadow : core::ui::Constants::iconShadow(
+                 cards::ExplicitContent::haloBase(theme_.theme().isDark(), true))) {
+            halo.push_back({shadow.color, shadow.offset, shadow.blur, shadow.spread});
+        }
+        QPainter painter(&explicitMark_);
+        paintGlyph(painter, QRectF(0, 0, edge, edge), Glyph::explicitMark,
+                   UiKitRolesB::explicitGlyph(theme_.theme()), halo);
+    }
+    return explicitMark_;
+}
+
+const QFont &SongRowPainter::font(Face face) const {
+    switch (face) {
+    case Face::title:
+        return titleFont_;
+    case Face::small:
+        return smallFont_;
+    case Face::badge:
+        break;
+    }
+    return badgeFont_;
+}
+
+int SongRowPainter::textWidth(Face face, const QString &text) const {
+    QHash<QString, int> &widths = face == Face::title ? titleWidths_ : smallWidths_;
+    const auto found = widths.constFind(text);
+    if (found != widths.cend()) {
+        return *found;
+    }
+    if (widths.size() >= kTextMemory) {
+        widths.clear();
+    }
+    const QFontMetrics &metrics = face == Face::title ? *titleMetrics_ : *smallMetrics_;
+    // A pixel of slack, as the card's text lines keep.
+    const int width = metrics.horizontalAdvance(text) + 1;
+    widths.insert(text, width);
+    return width;
+}
+
+const QTextLayout &SongRowPainter::line(Face face, const QString &text, int width) const {
+    LineKey key{text, width, face};
+    const auto found = lines_.constFind(key);
+    if (found != lines_.cend()) {
+        return **found;
+    }
+    if (lines_.size() >= kTextMemory) {
+        lines_.clear();
+    }
+    // As the card's text lines: cut at the end and laid out in the text's
+    // own direction, once; painting only draws the shaped glyphs.
+    const QFontMetrics metrics(font(face));
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    auto layout = std::make_shared<QTextLayout>(shown, font(face));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine row = layout->createLine();
+    if (row.isValid()) {
+        row.setLineWidth(width);
+    }
+    layout->endLayout();
+    return **lines_.insert(std::move(key), std::move(layout));
 }
 
 QSize SongRowPainter::badgeSize(int count) const {
@@ -227,7 +325,7 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
         nameRoom -= UiKitRolesB::kGapSmall + badge.width();
     }
     const int nameWidth =
-        std::clamp(songRowTextWidth(*titleMetrics_, content.title), 0, std::max(0, nameRoom));
+        std::clamp(textWidth(Face::title, content.title), 0, std::max(0, nameRoom));
     g.title = QRect(descLeft, top, nameWidth, titleHeight);
     if (!badge.isEmpty()) {
         g.badge = QRect(QPoint(descLeft + nameWidth + UiKitRolesB::kGapSmall, top), badge);
@@ -235,13 +333,12 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
     g.artist = QRect(descLeft, top + titleRowHeight, descWidth, smallHeight);
     const int albumTop = top + titleRowHeight + smallHeight + UiKitRolesB::kGapSmall;
     if (content.release.isEmpty()) {
-        const int albumWidth = std::min(songRowTextWidth(*smallMetrics_, content.album), descWidth);
+        const int albumWidth = std::min(textWidth(Face::small, content.album), descWidth);
         g.album = QRect(descLeft, albumTop, albumWidth, smallHeight);
     } else {
-        const std::vector<int> widths =
-            songRowShrinkEqually({songRowTextWidth(*smallMetrics_, content.release),
-                                  songRowTextWidth(*smallMetrics_, content.album)},
-                                 descWidth - UiKitRolesB::kGapSmall);
+        const std::vector<int> widths = songRowShrinkEqually(
+            {textWidth(Face::small, content.release), textWidth(Face::small, content.album)},
+            descWidth - UiKitRolesB::kGapSmall);
         g.release = QRect(descLeft, albumTop, widths[0], smallHeight);
         g.album =
             QRect(descLeft + widths[0] + UiKitRolesB::kGapSmall, albumTop, widths[1], smallHeight);
@@ -315,9 +412,8 @@ bool SongRowPainter::paintImage(QPainter &painter, const SongRowGeometry &geomet
                 clip, content.artworkColor.value_or(UiKitRolesB::placeholderFill(theme_.theme())));
             return;
         }
-        painter.drawImage(box,
-                          artwork.picture(QString::fromLatin1(core::ui::UiAssets::kLoadingImage),
-                                          std::nullopt, imageEdge_, ratio, radius));
+        painter.drawImage(box, artwork.picture(SongRowArtwork::Picture::loading, std::nullopt,
+                                               imageEdge_, ratio, radius));
     };
     if (content.artworkUrl) {
         const SongRowArtwork::Lookup found =
@@ -340,8 +436,8 @@ bool SongRowPainter::paintImage(QPainter &painter, const SongRowGeometry &geomet
         if (content.hasArtwork) {
             tint = content.artworkColor;
         }
-        painter.drawImage(box, artwork.picture(QString::fromLatin1(core::ui::UiAssets::kSplashMark),
-                                               tint, imageEdge_, ratio, radius));
+        painter.drawImage(
+            box, artwork.picture(SongRowArtwork::Picture::splash, tint, imageEdge_, ratio, radius));
     }
     if (look.showPlayMark && content.play != SongPlayMark::none) {
         QPainterPath clip;
@@ -349,20 +445,13 @@ bool SongRowPainter::paintImage(QPainter &painter, const SongRowGeometry &geomet
         QColor veil = core::theme::UiKitColors::of(theme_.brightness()).black;
         veil.setAlpha(kit::songMark.playingVeilAlpha);
         painter.fillPath(clip, veil);
-        const char *asset = content.play == SongPlayMark::playing
-                                ? core::ui::UiAssets::kSplashMark
-                                : core::ui::UiAssets::kLoadingImage;
-        painter.drawImage(box, artwork.picture(QString::fromLatin1(asset), std::nullopt, imageEdge_,
-                                               ratio, radius));
+        const SongRowArtwork::Picture asset = content.play == SongPlayMark::playing
+                                                  ? SongRowArtwork::Picture::splash
+                                                  : SongRowArtwork::Picture::loading;
+        painter.drawImage(box, artwork.picture(asset, std::nullopt, imageEdge_, ratio, radius));
     }
     if (content.isExplicit) {
-        std::vector<GlyphShadow> halo;
-        for (const core::ui::BoxShadow &shadow : core::ui::Constants::iconShadow(
-                 cards::ExplicitContent::haloBase(theme_.theme().isDark(), true))) {
-            halo.push_back({shadow.color, shadow.offset, shadow.blur, shadow.spread});
-        }
-        paintGlyph(painter, QRectF(geometry.explicitMark), Glyph::explicitMark,
-                   UiKitRolesB::explicitGlyph(theme_.theme()), halo);
+        painter.drawImage(QRectF(geometry.explicitMark), explicitMark(ratio));
     }
     const QColor border = songRatingColor(content.rating, theme_);
     if (border.alpha() != 0) {
@@ -375,28 +464,30 @@ bool SongRowPainter::paintImage(QPainter &painter, const SongRowGeometry &geomet
     return moving;
 }
 
-void SongRowPainter::paintLine(QPainter &painter, const QRect &box, const QString &text,
-                               const QFont &font, const QFontMetrics &metrics, const QColor &color,
-                               Qt::LayoutDirection direction) const {
+void SongRowPainter::paintLine(QPainter &painter, const QRect &box, const QString &text, Face face,
+                               const QColor &color, Qt::LayoutDirection direction) const {
     if (box.width() <= 0 || text.isEmpty()) {
         return;
     }
-    // As the card's text lines: cut at the end, aligned to the leading edge,
-    // laid out in the text's own direction.
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
-    const int start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    const int flags = start | Qt::AlignAbsolute | Qt::AlignVCenter |
-                      (shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-    painter.setFont(font);
+    const QTextLayout &shown = line(face, text, box.width());
+    if (shown.lineCount() == 0) {
+        return;
+    }
+    // Where a text line of the card draws it: at the leading edge of its
+    // box, centred in its height by the font's own (unrounded) line height.
+    const QTextLine row = shown.lineAt(0);
+    const qreal width = row.naturalTextWidth();
+    const qreal x = direction == Qt::RightToLeft ? box.width() - width : 0;
+    const qreal y = (box.height() - row.ascent() - row.descent()) / 2;
     painter.setPen(color);
-    painter.drawText(box, flags, shown);
+    shown.draw(&painter, QPointF(box.left() + x, box.top() + y));
 }
 
 void SongRowPainter::paintTexts(QPainter &painter, const SongRowGeometry &geometry,
                                 const SongRowContent &content) const {
     const auto &colors = theme_.colors();
     const auto &appTheme = theme_.theme();
-    paintLine(painter, geometry.title, content.title, titleFont_, *titleMetrics_,
+    paintLine(painter, geometry.title, content.title, Face::title,
               content.greyed ? appTheme.disabled : colors.onSurface, geometry.direction);
     if (!geometry.badge.isNull()) {
         QPainterPath box;
@@ -411,11 +502,11 @@ void SongRowPainter::paintTexts(QPainter &painter, const SongRowGeometry &geomet
         painter.drawText(geometry.badge, Qt::AlignCenter,
                          QStringLiteral("\u00D7") + QLocale().toString(content.duplicateCount));
     }
-    paintLine(painter, geometry.artist, content.artist, smallFont_, *smallMetrics_,
-              colors.onSurfaceVariant, geometry.direction);
-    paintLine(painter, geometry.release, content.release, smallFont_, *smallMetrics_, appTheme.hint,
+    paintLine(painter, geometry.artist, content.artist, Face::small, colors.onSurfaceVariant,
               geometry.direction);
-    paintLine(painter, geometry.album, content.album, smallFont_, *smallMetrics_, colors.onSurface,
+    paintLine(painter, geometry.release, content.release, Face::small, appTheme.hint,
+              geometry.direction);
+    paintLine(painter, geometry.album, content.album, Face::small, colors.onSurface,
               geometry.direction);
 }
 

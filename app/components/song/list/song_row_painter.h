@@ -2,11 +2,15 @@
 
 #include "app/components/song/list/song_list_model.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QTextLayout>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -40,8 +44,12 @@ struct SongRowContent {
     std::optional<QColor> artworkColor;
 };
 
+class SongRowPainter;
+
+// With a painter, texts it formatted before are taken from its memory.
 [[nodiscard]] SongRowContent songRowContent(const apple::Song &song, int duplicateCount,
-                                            SongFilterMark filter, SongPlayMark play);
+                                            SongFilterMark filter, SongPlayMark play,
+                                            const SongRowPainter *painter = nullptr);
 
 // Where the pieces of a row sit, in the view's coordinates; empty rectangles
 // for pieces the row does not show. The same places as the song card's.
@@ -106,7 +114,32 @@ public:
     void paintSkeletonRow(QPainter &painter, const QRect &row, Qt::LayoutDirection direction,
                           qint64 nowMs) const;
 
+    // The release date as a row shows it, remembered per date.
+    [[nodiscard]] QString releaseText(const QString &date) const;
+
 private:
+    enum class Face : quint8 {
+        title,
+        small,
+        badge
+    };
+    struct LineKey {
+        QString text;
+        int width = 0;
+        Face face = Face::title;
+        bool operator==(const LineKey &other) const = default;
+    };
+    friend size_t qHash(const LineKey &key, size_t seed) {
+        return qHashMulti(seed, key.text, key.width, static_cast<quint8>(key.face));
+    }
+
+    // Texts are shaped once and remembered: a row's lines are measured,
+    // elided and laid out again only when their text or width changes.
+    [[nodiscard]] int textWidth(Face face, const QString &text) const;
+    [[nodiscard]] const QTextLayout &line(Face face, const QString &text, int width) const;
+    [[nodiscard]] const QFont &font(Face face) const;
+    [[nodiscard]] QImage explicitMark(qreal ratio) const;
+    void forget() const;
     [[nodiscard]] QSize badgeSize(int count) const;
     void paintSurface(QPainter &painter, const QRect &body, const SongRowLook &look) const;
     bool paintImage(QPainter &painter, const SongRowGeometry &geometry,
@@ -116,9 +149,8 @@ private:
                     const SongRowContent &content) const;
     bool paintMarks(QPainter &painter, const SongRowGeometry &geometry,
                     const SongRowContent &content, const SongRowLook &look) const;
-    void paintLine(QPainter &painter, const QRect &box, const QString &text, const QFont &font,
-                   const QFontMetrics &metrics, const QColor &color,
-                   Qt::LayoutDirection direction) const;
+    void paintLine(QPainter &painter, const QRect &box, const QString &text, Face face,
+                   const QColor &color, Qt::LayoutDirection direction) const;
 
     const core::theme::CustomTheme &theme_;
     QFont titleFont_;
@@ -130,6 +162,13 @@ private:
     int descriptionHeight_ = 0;
     int bodyHeight_ = 0;
     int dividerGap_ = 0;
+    // Bounded: each starts over once it holds this many texts.
+    static constexpr int kTextMemory = 2048;
+    mutable QHash<QString, int> titleWidths_;
+    mutable QHash<QString, int> smallWidths_;
+    mutable QHash<LineKey, std::shared_ptr<QTextLayout>> lines_;
+    mutable QHash<QString, QString> releases_;
+    mutable QImage explicitMark_;
 };
 
 } // namespace lirva::app::components::song

@@ -458,10 +458,15 @@ TEST_F(SongRowCardParityTest, RowsPaintLikeTheCard) {
                 }
             }
             const int total = fromCard.width() * fromCard.height();
-            // Edges may differ by a shade: the card scales its playing mark and
-            // glyphs from the screen's ratio, the rows paint at the target's.
-            EXPECT_LT(differing, total / 200) << (direction == Qt::RightToLeft ? "rtl x" : "ltr x")
-                                              << ratio << ": " << differing << " of " << total;
+            // Left to right at ratio 1 the two are the same to the pixel. Edges
+            // may differ by a shade elsewhere: the card scales its playing mark
+            // and glyphs from the screen's ratio where the rows paint at the
+            // target's, and right-aligned text may sit a fraction of a pixel
+            // apart.
+            const bool exact = direction == Qt::LeftToRight && ratio == 1;
+            EXPECT_LE(differing, exact ? 0 : total / 60)
+                << (direction == Qt::RightToLeft ? "rtl x" : "ltr x") << ratio << ": " << differing
+                << " of " << total;
         }
     }
 }
