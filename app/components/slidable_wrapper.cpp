@@ -1,6 +1,7 @@
 #include "app/components/slidable_wrapper.h"
 
 #include "app/components/slide_actions.h"
+#include "app/components/slide_pane.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles_c.h"
 
@@ -39,7 +40,7 @@ SlidableWrapper::Pane SlidableWrapper::openPane() const {
 }
 
 double SlidableWrapper::paneExtent() const {
-    return std::floor(width() * kit::swipe.paneExtent);
+    return slidePaneExtent(width());
 }
 
 void SlidableWrapper::open(Pane pane) {
@@ -116,10 +117,7 @@ double SlidableWrapper::direction() const {
 }
 
 double SlidableWrapper::clampRevealed(double value) const {
-    const double extent = paneExtent();
-    const double most = startActions_.empty() ? 0 : extent;
-    const double least = endActions_.empty() ? 0 : -extent;
-    return std::clamp(value, least, most);
+    return slideClampRevealed(value, paneExtent(), !startActions_.empty(), !endActions_.empty());
 }
 
 void SlidableWrapper::setRevealed(double value) {
@@ -147,27 +145,20 @@ void SlidableWrapper::relayout() {
     child_->setGeometry(static_cast<int>(std::lround(revealed_ * dir)), 0, w, h);
     // Both panes sit under the row; the revealed one shares the uncovered
     // strip among its actions, which follow the row in as it slides.
-    const auto place = [&](const std::vector<BaseSlideAction *> &actions, double span,
-                           bool leading) {
-        const int count = static_cast<int>(actions.size());
-        const double each = count > 0 ? span / count : 0;
-        for (int index = 0; index < count; ++index) {
-            BaseSlideAction *action = actions[static_cast<std::size_t>(index)];
-            if (span < 1) {
-                action->hide();
-                continue;
+    const auto place = [&](const std::vector<BaseSlideAction *> &actions, bool startPane) {
+        const std::vector<QRect> rects = slidePaneActionRects(
+            QSize(w, h), revealed_, static_cast<int>(actions.size()), startPane, layoutDirection());
+        for (std::size_t index = 0; index < actions.size(); ++index) {
+            if (index < rects.size()) {
+                actions[index]->setGeometry(rects[index]);
+                actions[index]->show();
+            } else {
+                actions[index]->hide();
             }
-            // Logical position from the leading edge, then mirrored.
-            const double from = leading ? index * each : w - span + index * each;
-            const int left = static_cast<int>(std::lround(from));
-            const int right = static_cast<int>(std::lround(from + each));
-            const int x = dir > 0 ? left : w - right;
-            action->setGeometry(x, 0, right - left, h);
-            action->show();
         }
     };
-    place(startActions_, std::max(0.0, revealed_), true);
-    place(endActions_, std::max(0.0, -revealed_), false);
+    place(startActions_, true);
+    place(endActions_, false);
 }
 
 void SlidableWrapper::resizeEvent(QResizeEvent *event) {
@@ -272,10 +263,11 @@ bool SlidableWrapper::onPress(QWidget *target, const QPointF &global, bool fromD
 bool SlidableWrapper::onMove(QWidget *, const QPointF &global) {
     const QPointF delta = global - pressGlobal_;
     if (gesture_ == Gesture::pending) {
-        if (std::max(std::abs(delta.x()), std::abs(delta.y())) < kit::swipe.slop) {
+        const SlideDrag drag = slideDragDirection(delta);
+        if (drag == SlideDrag::undecided) {
             return pressSwallowed_;
         }
-        if (std::abs(delta.y()) >= std::abs(delta.x())) {
+        if (drag == SlideDrag::vertical) {
             // Up or down first: the list's gesture, for good.
             gesture_ = Gesture::vertical;
             return pressSwallowed_;
@@ -305,15 +297,8 @@ bool SlidableWrapper::onRelease() {
     pressedTarget_ = nullptr;
     if (gesture == Gesture::swiping) {
         breakDoubleClick_ = true;
-        const double extent = paneExtent();
-        const double travelled = std::abs(revealed_);
-        const bool wasOpen = pressRevealed_ != 0;
-        // From closed a pane opens past the threshold; from open it closes
-        // once dragged back past the same share measured from its open edge.
-        const double needed =
-            wasOpen ? extent * (1.0 - kit::swipe.openThreshold) : extent * kit::swipe.openThreshold;
-        const bool stayOpen = wasOpen ? travelled > needed : travelled >= needed;
-        snapTo(stayOpen ? clampRevealed(revealed_ > 0 ? extent : -extent) : 0);
+        snapTo(slideReleaseTarget(revealed_, pressRevealed_, paneExtent(), !startActions_.empty(),
+                                  !endActions_.empty()));
         return true;
     }
     if (pressSwallowed_) {

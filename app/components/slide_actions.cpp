@@ -22,6 +22,32 @@ namespace kit = core::theme::kit;
 
 // The glyph above the label, both centred and allowed to shrink when the
 // action is narrow.
+void paintSlideActionFace(QPainter &p, const QRect &box, const core::theme::CustomTheme &theme,
+                          Glyph glyph, const QString &label, const QColor &color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont font = theme.theme().font(theme.text().labelMedium);
+    const QFontMetrics metrics(font);
+    const int textHeight = metrics.height();
+    const int glyphEdge = std::max(0, std::min({kit::swipe.glyph, box.width(),
+                                                box.height() - textHeight - kit::swipe.labelGap}));
+    const int total = glyphEdge + kit::swipe.labelGap + textHeight;
+    const int top = box.top() + std::max(0, (box.height() - total) / 2);
+    const QRectF glyphBox(box.left() + (box.width() - glyphEdge) / 2.0, top, glyphEdge, glyphEdge);
+    if (LirvaIcon::isArtistPreference(glyph)) {
+        paintArtistPreference(p, glyphBox, glyph == Glyph::followArtist, color);
+    } else {
+        paintGlyph(p, glyphBox, glyph, color);
+    }
+    p.setFont(font);
+    p.setPen(color);
+    const QString text = metrics.elidedText(label, Qt::ElideRight, box.width());
+    p.drawText(QRect(box.left(), top + glyphEdge + kit::swipe.labelGap, box.width(), textHeight),
+               Qt::AlignHCenter | Qt::AlignTop, text);
+    p.restore();
+}
+
+// The face of a widget action, painted by the shared face painter.
 class SlideActionFace final : public QWidget {
 public:
     SlideActionFace(const core::theme::CustomTheme &theme, Glyph glyph, QString label, QColor color,
@@ -37,25 +63,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QFont font = theme_.theme().font(theme_.text().labelMedium);
-        const QFontMetrics metrics(font);
-        const int textHeight = metrics.height();
-        const int glyphEdge = std::max(
-            0, std::min({kit::swipe.glyph, width(), height() - textHeight - kit::swipe.labelGap}));
-        const int total = glyphEdge + kit::swipe.labelGap + textHeight;
-        const int top = std::max(0, (height() - total) / 2);
-        const QRectF glyphBox((width() - glyphEdge) / 2.0, top, glyphEdge, glyphEdge);
-        if (LirvaIcon::isArtistPreference(glyph_)) {
-            paintArtistPreference(p, glyphBox, glyph_ == Glyph::followArtist, color_);
-        } else {
-            paintGlyph(p, glyphBox, glyph_, color_);
-        }
-        p.setFont(font);
-        p.setPen(color_);
-        const QString text = metrics.elidedText(label_, Qt::ElideRight, width());
-        p.drawText(QRect(0, top + glyphEdge + kit::swipe.labelGap, width(), textHeight),
-                   Qt::AlignHCenter | Qt::AlignTop, text);
+        paintSlideActionFace(p, rect(), theme_, glyph_, label_, color_);
     }
 
 private:
@@ -66,6 +74,63 @@ private:
 };
 
 } // namespace
+
+SlideActionDef slideActionDef(SlideActionKind kind, const core::theme::CustomTheme &theme) {
+    const QColor brand = core::theme::UiKitColors::of(theme.brightness()).brand;
+    // The destructive panes stand on the scheme's container colour, which
+    // stays dark in the dark theme.
+    const QColor destructive = theme.theme().destructivePane;
+    SlideActionDef def;
+    switch (kind) {
+    case SlideActionKind::like:
+        def = {Glyph::favorite,
+               QStringLiteral("Love"),
+               brand,
+               {},
+               QStringLiteral("slide_action_like")};
+        break;
+    case SlideActionKind::follow:
+        def = {Glyph::followArtist,
+               QStringLiteral("Follow"),
+               brand,
+               {},
+               QStringLiteral("slide_action_follow")};
+        break;
+    case SlideActionKind::unfollow:
+        def = {Glyph::unfollowArtist,
+               QStringLiteral("Unfollow"),
+               destructive,
+               {},
+               QStringLiteral("slide_action_unfollow")};
+        break;
+    case SlideActionKind::dislike:
+        def = {Glyph::thumbDownFill,
+               QStringLiteral("Dislike"),
+               destructive,
+               {},
+               QStringLiteral("slide_action_dislike")};
+        break;
+    }
+    def.foreground = BaseSlideAction::foregroundFor(def.color, theme);
+    return def;
+}
+
+void paintSlideAction(QPainter &painter, const QRect &box, const SlideActionDef &def,
+                      const core::theme::CustomTheme &theme, bool hovered) {
+    painter.fillRect(
+        box, hovered ? core::theme::blendOver(
+                           core::theme::faded(def.foreground, kit::swipe.hoverVeil), def.color)
+                     : def.color);
+    const int inset = kit::swipe.actionInset;
+    paintSlideActionFace(painter, box.adjusted(inset, inset, -inset, -inset), theme, def.glyph,
+                         def.label, def.foreground);
+}
+
+BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, const SlideActionDef &def, Handler onTap,
+                                 QWidget *parent)
+    : BaseSlideAction(ui, def.glyph, def.label, def.color, std::move(onTap), parent) {
+    setObjectName(def.objectName);
+}
 
 BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString label, QColor color,
                                  Handler onTap, QWidget *parent)
@@ -113,29 +178,19 @@ void BaseSlideAction::runTap() {
 }
 
 LikeAction::LikeAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
-    : BaseSlideAction(ui, Glyph::favorite, QStringLiteral("Love"),
-                      core::theme::UiKitColors::of(ui.theme.brightness()).brand, std::move(onTap),
-                      parent) {
-    setObjectName(QStringLiteral("slide_action_like"));
-}
+    : BaseSlideAction(ui, slideActionDef(SlideActionKind::like, ui.theme), std::move(onTap),
+                      parent) {}
 
 FollowAction::FollowAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
-    : BaseSlideAction(ui, Glyph::followArtist, QStringLiteral("Follow"),
-                      core::theme::UiKitColors::of(ui.theme.brightness()).brand, std::move(onTap),
-                      parent) {
-    setObjectName(QStringLiteral("slide_action_follow"));
-}
+    : BaseSlideAction(ui, slideActionDef(SlideActionKind::follow, ui.theme), std::move(onTap),
+                      parent) {}
 
 UnFollowAction::UnFollowAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
-    : BaseSlideAction(ui, Glyph::unfollowArtist, QStringLiteral("Unfollow"),
-                      ui.theme.theme().destructivePane, std::move(onTap), parent) {
-    setObjectName(QStringLiteral("slide_action_unfollow"));
-}
+    : BaseSlideAction(ui, slideActionDef(SlideActionKind::unfollow, ui.theme), std::move(onTap),
+                      parent) {}
 
 DislikeAction::DislikeAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
-    : BaseSlideAction(ui, Glyph::thumbDownFill, QStringLiteral("Dislike"),
-                      ui.theme.theme().destructivePane, std::move(onTap), parent) {
-    setObjectName(QStringLiteral("slide_action_dislike"));
-}
+    : BaseSlideAction(ui, slideActionDef(SlideActionKind::dislike, ui.theme), std::move(onTap),
+                      parent) {}
 
 } // namespace lirva::app::components

@@ -5,7 +5,36 @@
 
 #include <QtGui/QColor>
 
+class QPainter;
+
 namespace lirva::app::components {
+
+// The four actions a swipe pane can hold.
+enum class SlideActionKind {
+    like,
+    follow,
+    unfollow,
+    dislike
+};
+
+// What one action shows: its glyph and label on its colour, keyed by
+// `objectName`. Widget rows and painted list rows take it from here.
+struct SlideActionDef {
+    Glyph glyph;
+    QString label;
+    QColor color;
+    // Black or white, whichever reads on `color`.
+    QColor foreground;
+    QString objectName;
+};
+
+[[nodiscard]] SlideActionDef slideActionDef(SlideActionKind kind,
+                                            const core::theme::CustomTheme &theme);
+
+// Paints an action as it rests (or hovered) in `box`: its colour, square
+// corners, and the glyph over the label centred inside the inset.
+void paintSlideAction(QPainter &painter, const QRect &box, const SlideActionDef &def,
+                      const core::theme::CustomTheme &theme, bool hovered);
 
 // One action of a swipe pane: a square-cornered block of its colour with the
 // glyph over the label. A press gives tap feedback, runs the handler and then
@@ -15,6 +44,8 @@ class BaseSlideAction : public AppleInteractiveSurface {
 
 public:
     BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString label, QColor color, Handler onTap,
+                    QWidget *parent = nullptr);
+    BaseSlideAction(core::ui::UiContext ui, const SlideActionDef &def, Handler onTap,
                     QWidget *parent = nullptr);
 
     [[nodiscard]] Glyph glyph() const { return glyph_; }

@@ -42,6 +42,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("settings"), addSettingsGalleryPage},
         {QStringLiteral("cards"), addCardsGalleryPage},
         {QStringLiteral("song_card"), gallery_pages::addSongCardGalleryPage},
+        {QStringLiteral("song_list"), gallery_pages::addSongListGalleryPage},
         {QStringLiteral("swipe_actions"), gallery_pages::addSwipeActionsGalleryPage},
         {QStringLiteral("play_buttons"), gallery_pages::addPlayButtonsGalleryPage},
         {QStringLiteral("empty"), addEmptyStatesGalleryPage},

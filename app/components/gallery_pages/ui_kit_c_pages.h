@@ -10,5 +10,7 @@ namespace lirva::app::components::gallery_pages {
 void addSwipeActionsGalleryPage(QWidget *host, core::ui::UiContext ui);
 void addPlayButtonsGalleryPage(QWidget *host, core::ui::UiContext ui);
 void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui);
+// The one song list: 10,000 painted rows of the list model.
+void addSongListGalleryPage(QWidget *host, core::ui::UiContext ui);
 
 } // namespace lirva::app::components::gallery_pages

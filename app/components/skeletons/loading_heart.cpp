@@ -46,6 +46,18 @@ qreal heartScale(qint64 nowMs) {
     return 1 + 0.16 * loadingHeartBump(phase, 0.12, 0.1) + 0.1 * loadingHeartBump(phase, 0.32, 0.1);
 }
 
+void paintLoadingHeart(QPainter &painter, const QRect &rect, int size, const QColor &color,
+                       qint64 nowMs) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The beat never grows past the heart's box: at rest it fills 80 % of it.
+    const qreal edge = size * 0.8 * heartScale(nowMs) / 1.16;
+    const QRectF box(rect.center().x() + 0.5 - edge / 2, rect.center().y() + 0.5 - edge / 2, edge,
+                     edge);
+    painter.fillPath(loadingHeartShape(box), color);
+    painter.restore();
+}
+
 LoadingHeart::LoadingHeart(int size, std::optional<QColor> color, QWidget *parent,
                            core::ui::AnimationClock *clock)
     : QWidget(parent)
@@ -59,12 +71,7 @@ LoadingHeart::LoadingHeart(int size, std::optional<QColor> color, QWidget *paren
 
 void LoadingHeart::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The beat never grows past the heart's box: at rest it fills 80 % of it.
-    const qreal edge = m_size * 0.8 * heartScale(m_ticket->clock().nowMs()) / 1.16;
-    const QRectF box(rect().center().x() + 0.5 - edge / 2, rect().center().y() + 0.5 - edge / 2,
-                     edge, edge);
-    painter.fillPath(loadingHeartShape(box), m_color);
+    paintLoadingHeart(painter, rect(), m_size, m_color, m_ticket->clock().nowMs());
 }
 
 void LoadingHeart::showEvent(QShowEvent *event) {

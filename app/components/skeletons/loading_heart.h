@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace lirva::app::core::theme {
 class CustomTheme;
 }
@@ -21,6 +23,12 @@ inline constexpr qint64 kHeartCycleMs = 2400;
 // The heart's scale at `nowMs`: two quick beats (a strong and a softer one)
 // and a rest in each cycle; 1 at rest.
 [[nodiscard]] qreal heartScale(qint64 nowMs);
+
+// Paints the heart of a `size` box centred in `rect` at `nowMs`: at rest it
+// fills 80 % of the box and the beat never grows past it. Shared by the
+// widget and the painted song rows.
+void paintLoadingHeart(QPainter &painter, const QRect &rect, int size, const QColor &color,
+                       qint64 nowMs);
 
 // The pumping-heart spinner, centred in the space it gets.
 class LoadingHeart : public QWidget {

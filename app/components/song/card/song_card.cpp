@@ -7,11 +7,11 @@
 #include "app/components/slidable_wrapper.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
+#include "app/components/song/card/song_row_actions.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles_c.h"
 #include "utils/spawn.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>
 #include <QtWidgets/QVBoxLayout>
@@ -145,76 +145,20 @@ void SongCard::buildFrame() {
 }
 
 void SongCard::play(bool doubleTap, bool move) {
-    const apple::SongPtr song = shownSong();
-    if (!song || !songCardCanPlay(*song)) {
-        return;
-    }
-    deps_.host.tapFeedback();
-    if (options_.beforePlayFunction) {
-        options_.beforePlayFunction(song);
-    }
-    if (move && options_.moveFunction) {
-        options_.moveFunction();
-    }
-    if (doubleTap) {
-        // After the screen's own work, and only while the card is still there.
-        const QPointer<SongCard> self(this);
-        ui_.scheduler.schedule(0, this, [self] {
-            if (self) {
-                self->deps_.host.openNowPlaying();
-            }
-        });
-    }
-    deps_.host.logSongTap(song->isrcKey());
-}
-
-bool SongCard::isCurrent(const apple::Song &song) const {
-    const apple::SongPtr current = deps_.host.currentSong();
-    const std::optional<QString> key = song.isrcKey();
-    return current && key && current->isrcKey() == key;
+    playSongRow(deps_.host, ui_.scheduler, this, shownSong(),
+                {options_.beforePlayFunction, options_.moveFunction}, doubleTap, move);
 }
 
 void SongCard::loveTap() {
     const apple::SongPtr song = shownSong();
-    if (!song || !song->id || !song->isrcKey()) {
-        return;
-    }
-    deps_.host.tapFeedback();
-    const bool wasLiked = song->rating() == 1;
-    if (isCurrent(*song)) {
-        deps_.host.setCurrentSongRating(wasLiked ? 0 : 1);
-    }
     // The provider publishes the rated song at once; the row redraws from
     // its bloc, which follows the song store.
-    if (wasLiked) {
-        utils::spawn(deps_.songProvider.deleteRatingAsync(*song->id, song->isrcKey()));
-    } else {
-        deps_.host.showRatingHint(song, 1);
-        utils::spawn(deps_.songProvider.setLikeAsync(*song->id, song->isrcKey()));
-    }
+    loveSongRow(deps_.songProvider, deps_.host, song);
 }
 
 void SongCard::dislikeTap() {
     const apple::SongPtr song = shownSong();
-    if (!song || !song->id || !song->isrcKey()) {
-        return;
-    }
-    deps_.host.tapFeedback();
-    const bool wasDisliked = song->rating() == -1;
-    const bool current = isCurrent(*song);
-    if (current && wasDisliked) {
-        deps_.host.setCurrentSongRating(0);
-    } else if (current) {
-        deps_.host.dislikeCurrentSong(song);
-    }
-    if (wasDisliked) {
-        utils::spawn(deps_.songProvider.deleteRatingAsync(*song->id, song->isrcKey()));
-    } else {
-        deps_.host.showRatingHint(song, -1);
-        if (!current) {
-            utils::spawn(deps_.songProvider.setDisLikeAsync(*song->id, song->isrcKey()));
-        }
-    }
+    dislikeSongRow(deps_.songProvider, deps_.host, song);
 }
 
 } // namespace lirva::app::components::song

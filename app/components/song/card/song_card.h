@@ -81,7 +81,6 @@ private:
     void buildFrame();
     void play(bool doubleTap, bool move);
     [[nodiscard]] apple::SongPtr shownSong() const;
-    [[nodiscard]] bool isCurrent(const apple::Song &song) const;
 
     core::ui::UiContext ui_;
     SongCardDeps deps_;

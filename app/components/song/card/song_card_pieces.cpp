@@ -9,14 +9,13 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_host.h"
+#include "app/components/song/card/song_row_actions.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_roles_b.h"
 #include "app/core/theme/ui_kit_styles_c.h"
 #include "app/core/ui/ui_assets.h"
-#include "utils/spawn.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -78,15 +77,6 @@ QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *
     heart->setObjectName(QStringLiteral("song_loading_heart"));
     heart->setFixedSize(kit::songMark.mark, kit::songMark.mark);
     return songPiecesSlot(heart, parent);
-}
-
-QCoro::Task<void> songPiecesDeleteRating(catalogue::SongAccess *provider,
-                                         QPointer<SongCardHost> host, apple::SongPtr song,
-                                         QString id, QString isrc) {
-    co_await provider->deleteRatingAsync(id, isrc);
-    if (host) {
-        host->showRatingHint(song, 0);
-    }
 }
 
 } // namespace
@@ -275,14 +265,11 @@ FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songPr
     catalogue::SongAccess *provider = &songProvider;
     if (isrc && song->id) {
         button->setOnTap([provider, hostPtr, song, isrc] {
-            hostPtr->tapFeedback();
-            utils::spawn(songPiecesDeleteRating(provider, QPointer<SongCardHost>(hostPtr), song,
-                                                *song->id, *isrc));
+            removeSongRowRating(*provider, *hostPtr, song, *isrc);
         });
     }
     button->setOnDoubleTap([hostPtr, song, rating] {
-        hostPtr->tapFeedback();
-        hostPtr->setArtistRating(song, static_cast<int>(rating.value_or(0)));
+        rateSongRowArtist(*hostPtr, song, static_cast<int>(rating.value_or(0)));
     });
     row->addWidget(button);
 }

@@ -1,0 +1,457 @@
+#include "app/components/song/list/song_list_model.h"
+
+#include "app/apple/common/isrc_key.h"
+#include "app/catalogue/isrc_song.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_bloc.h"
+#include "app/catalogue/song_store.h"
+#include "app/components/cards/song_lines.h"
+#include "app/components/song/card/song_card_host.h"
+#include "app/components/song/card/song_card_pieces.h"
+#include "utils/spawn.h"
+
+#include <QtCore/QPointer>
+
+#include <algorithm>
+
+namespace lirva::app::components::song {
+
+namespace {
+
+using services::common::PlayerStateType;
+
+std::optional<QString> songListTrimmedId(const apple::Song &song) {
+    if (!song.id) {
+        return std::nullopt;
+    }
+    const QString trimmed = song.id->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+void songListAddRows(std::vector<int> &rows, const QMultiHash<QString, int> &index,
+                     const std::optional<QString> &key) {
+    if (!key) {
+        return;
+    }
+    for (auto it = index.constFind(*key); it != index.cend() && it.key() == *key; ++it) {
+        rows.push_back(it.value());
+    }
+}
+
+void songListSortUnique(std::vector<int> &rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+}
+
+} // namespace
+
+SongListModel::SongListModel(SongListDeps deps, QObject *parent)
+    : QAbstractListModel(parent), deps_(deps) {
+    catalogue::SongStore *store = &deps_.songStore;
+    connect(store, &catalogue::SongStore::songRating, this,
+            [this](const catalogue::UpdateRatingSong &update) { onSongRating(update); });
+    connect(store, &catalogue::SongStore::artistRating, this,
+            [this](const catalogue::UpdateRatingSong &update) { onArtistRating(update); });
+    connect(store, &catalogue::SongStore::notAvailable, this,
+            [this](const QString &isrc) { onNotAvailable(isrc); });
+    connect(store, &catalogue::SongStore::loaded, this,
+            [this](const catalogue::IsrcSong &result) { onLoaded(result); });
+    connect(store, &catalogue::SongStore::play, this,
+            [this](const std::optional<QString> &) { onCurrentPlay(); });
+    connect(&deps_.host, &SongCardHost::currentPlayChanged, this, [this] { onCurrentPlay(); });
+    connect(&deps_.host, &SongCardHost::filtersChanged, this, [this] { onFilters(); });
+}
+
+SongListModel::~SongListModel() = default;
+
+void SongListModel::startOver() {
+    ++generation_;
+    rows_.clear();
+    byId_.clear();
+    byIsrc_.clear();
+    byArtist_.clear();
+    shownCurrent_.clear();
+    lastError_ = nullptr;
+    if (fetching_) {
+        fetching_ = false;
+        Q_EMIT fetchingChanged(false);
+    }
+}
+
+void SongListModel::setSource(SongPageSource source) {
+    beginResetModel();
+    startOver();
+    source_ = std::move(source);
+    exhausted_ = !source_;
+    endResetModel();
+}
+
+void SongListModel::setSongs(std::vector<SongListEntry> entries) {
+    beginResetModel();
+    startOver();
+    source_ = nullptr;
+    exhausted_ = true;
+    rows_ = std::move(entries);
+    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+        indexRow(row);
+    }
+    shownCurrent_ = currentRows();
+    endResetModel();
+}
+
+void SongListModel::appendSongs(std::vector<SongListEntry> entries) {
+    if (entries.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(rows_.size());
+    const int last = first + static_cast<int>(entries.size()) - 1;
+    beginInsertRows({}, first, last);
+    rows_.reserve(rows_.size() + entries.size());
+    for (SongListEntry &entry : entries) {
+        rows_.push_back(std::move(entry));
+    }
+    for (int row = first; row <= last; ++row) {
+        indexRow(row);
+    }
+    shownCurrent_ = currentRows();
+    endInsertRows();
+}
+
+int SongListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+bool SongListModel::canFetchMore(const QModelIndex &parent) const {
+    return !parent.isValid() && source_ && !exhausted_ && !fetching_ && !lastError_;
+}
+
+void SongListModel::fetchMore(const QModelIndex &parent) {
+    if (!canFetchMore(parent)) {
+        return;
+    }
+    fetching_ = true;
+    Q_EMIT fetchingChanged(true);
+    utils::spawn(fetchPageAsync(source_, rowCount(), generation_));
+}
+
+void SongListModel::retryFetch() {
+    lastError_ = nullptr;
+}
+
+QCoro::Task<void> SongListModel::fetchPageAsync(SongPageSource source, int loaded,
+                                                quint64 generation) {
+    const QPointer<SongListModel> self(this);
+    SongListPage page;
+    std::exception_ptr error;
+    try {
+        page = co_await source(loaded);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || generation != generation_) {
+        co_return;
+    }
+    fetching_ = false;
+    if (error) {
+        lastError_ = error;
+        Q_EMIT fetchingChanged(false);
+        Q_EMIT fetchFailed();
+        co_return;
+    }
+    exhausted_ = page.last;
+    appendSongs(std::move(page.entries));
+    Q_EMIT fetchingChanged(false);
+}
+
+void SongListModel::indexRow(int row) {
+    const apple::SongPtr &song = rows_[std::size_t(row)].song;
+    if (!song) {
+        return;
+    }
+    if (const std::optional<QString> id = songListTrimmedId(*song)) {
+        byId_.insert(*id, row);
+    }
+    if (const std::optional<QString> key = song->isrcKey()) {
+        byIsrc_.insert(*key, row);
+    }
+    if (const std::optional<QString> artist = song->artistId()) {
+        byArtist_.insert(*artist, row);
+    }
+}
+
+void SongListModel::unindexRow(int row) {
+    const apple::SongPtr &song = rows_[std::size_t(row)].song;
+    if (!song) {
+        return;
+    }
+    if (const std::optional<QString> id = songListTrimmedId(*song)) {
+        byId_.remove(*id, row);
+    }
+    if (const std::optional<QString> key = song->isrcKey()) {
+        byIsrc_.remove(*key, row);
+    }
+    if (const std::optional<QString> artist = song->artistId()) {
+        byArtist_.remove(*artist, row);
+    }
+}
+
+std::vector<int> SongListModel::candidateRows(const std::optional<QString> &id,
+                                              const std::optional<QString> &isrcKey) const {
+    std::vector<int> rows;
+    songListAddRows(rows, byId_, id);
+    songListAddRows(rows, byIsrc_, isrcKey);
+    songListSortUnique(rows);
+    return rows;
+}
+
+void SongListModel::announce(std::vector<int> rows, const QList<int> &roles) {
+    if (rows.empty()) {
+        return;
+    }
+    const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+    Q_EMIT dataChanged(index(*low), index(*high), roles);
+}
+
+void SongListModel::onSongRating(const catalogue::UpdateRatingSong &update) {
+    std::optional<QString> id;
+    if (update.songId && !update.songId->trimmed().isEmpty()) {
+        id = update.songId->trimmed();
+    }
+    std::vector<int> touched;
+    for (const int row : candidateRows(id, apple::isrcKey(update.isrc))) {
+        const apple::SongPtr &song = rows_[std::size_t(row)].song;
+        // As the song state does: the published value lands on the song
+        // itself, which every list holding it shares.
+        if (song && song->attributes && catalogue::songRatingMatchesSong(update, *song)) {
+            if (song->rating() != update.rating) {
+                song->setRating(update.rating);
+            }
+            touched.push_back(row);
+        }
+    }
+    announce(std::move(touched), {RatingRole, FilterMarkRole, SongRole});
+}
+
+void SongListModel::onArtistRating(const catalogue::UpdateRatingSong &update) {
+    if (!update.artistId) {
+        return;
+    }
+    std::vector<int> touched;
+    songListAddRows(touched, byArtist_, update.artistId);
+    // The artist's rating only changes what the filters make of the song.
+    announce(std::move(touched), {FilterMarkRole});
+}
+
+void SongListModel::onNotAvailable(const QString &isrc) {
+    const std::optional<QString> key = apple::isrcKey(isrc);
+    std::vector<int> touched;
+    for (const int row : candidateRows(std::nullopt, key)) {
+        const apple::SongPtr &song = rows_[std::size_t(row)].song;
+        if (song && song->isrcKey() == key) {
+            if (song->loadedIsrc != apple::LoadedState::unavailable) {
+                song->setLoadedIsrc(apple::LoadedState::unavailable);
+            }
+            touched.push_back(row);
+        }
+    }
+    announce(std::move(touched), {CanPlayRole, GreyedRole, FilterMarkRole, SongRole});
+}
+
+void SongListModel::onLoaded(const catalogue::IsrcSong &result) {
+    const std::optional<QString> key = apple::isrcKey(result.isrc);
+    if (!key) {
+        return;
+    }
+    const std::vector<int> sameKey = candidateRows(std::nullopt, key);
+    std::vector<int> touched;
+    for (const int row : sameKey) {
+        const apple::SongPtr song = rows_[std::size_t(row)].song;
+        if (!song || song->isrcKey() != key ||
+            (song->loadedIsrc != apple::LoadedState::unload && song->loaded())) {
+            continue; // another recording, or resolved already
+        }
+        // A placeholder gets its id and artist: its rows are indexed anew.
+        std::vector<int> holders;
+        for (const int other : sameKey) {
+            if (rows_[std::size_t(other)].song == song) {
+                holders.push_back(other);
+                unindexRow(other);
+            }
+        }
+        QHash<QString, catalogue::IsrcSong> results;
+        results.insert(*key, result);
+        deps_.songProvider.fillCachedSong(song, results);
+        for (const int holder : holders) {
+            indexRow(holder);
+        }
+        touched.insert(touched.end(), holders.begin(), holders.end());
+    }
+    announce(std::move(touched), {});
+}
+
+std::vector<int> SongListModel::currentRows() const {
+    if (!deps_.host.hasCurrentPlay()) {
+        return {};
+    }
+    const apple::SongPtr current = deps_.host.currentSong();
+    if (!current) {
+        return {};
+    }
+    std::vector<int> rows;
+    for (const int row :
+         candidateRows(current->id ? std::optional(current->id->trimmed()) : std::nullopt,
+                       current->isrcKey())) {
+        const apple::SongPtr &song = rows_[std::size_t(row)].song;
+        if (song && StateOfSongWidget::isCurrent(*song, *current)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+void SongListModel::onCurrentPlay() {
+    std::vector<int> now = currentRows();
+    std::vector<int> touched = shownCurrent_;
+    touched.insert(touched.end(), now.begin(), now.end());
+    shownCurrent_ = std::move(now);
+    announce(std::move(touched), {PlayMarkRole});
+}
+
+void SongListModel::onFilters() {
+    if (!rows_.empty()) {
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {FilterMarkRole});
+    }
+}
+
+SongPlayMark SongListModel::playMark(int row) const {
+    const apple::SongPtr &song = rows_[std::size_t(row)].song;
+    if (!song || !deps_.host.hasCurrentPlay()) {
+        return SongPlayMark::none;
+    }
+    const apple::SongPtr current = deps_.host.currentSong();
+    if (!current || !StateOfSongWidget::isCurrent(*song, *current)) {
+        return SongPlayMark::none;
+    }
+    switch (deps_.host.playerState()) {
+    case PlayerStateType::play:
+        return SongPlayMark::playing;
+    case PlayerStateType::pause:
+        return SongPlayMark::paused;
+    case PlayerStateType::none:
+    case PlayerStateType::stop:
+        break;
+    }
+    return SongPlayMark::none;
+}
+
+SongFilterMark SongListModel::filterMark(int row) const {
+    const apple::SongPtr &song = rows_[std::size_t(row)].song;
+    if (!song) {
+        return SongFilterMark::none;
+    }
+    if (song->canUseSongId() && song->loadedIsrc != apple::LoadedState::unavailable) {
+        return deps_.host.canPlaySong(*song) ? SongFilterMark::none : SongFilterMark::skipped;
+    }
+    if (song->loadedIsrc == apple::LoadedState::unavailable) {
+        return SongFilterMark::unavailable;
+    }
+    return SongFilterMark::resolving;
+}
+
+QVariant SongListModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return {};
+    }
+    const int row = index.row();
+    const SongListEntry &entry = rows_[std::size_t(row)];
+    if (role == SongRole) {
+        return QVariant::fromValue(entry.song);
+    }
+    if (role == DuplicateCountRole) {
+        return entry.duplicateCount;
+    }
+    if (!entry.song) {
+        return {};
+    }
+    const apple::Song &song = *entry.song;
+    const auto &attributes = song.attributes;
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        if (attributes && attributes->name) {
+            return *attributes->name;
+        }
+        return song.isrcKey().value_or(QString());
+    case Qt::AccessibleTextRole: {
+        QString text =
+            attributes && attributes->name ? *attributes->name : song.isrcKey().value_or(QString());
+        if (attributes && attributes->artistName && !attributes->artistName->isEmpty()) {
+            text += QStringLiteral(", ") + *attributes->artistName;
+        }
+        return text;
+    }
+    case SongIdRole:
+        return song.id.value_or(QString());
+    case IsrcKeyRole:
+        return song.isrcKey().value_or(QString());
+    case ArtistRole:
+        return attributes ? attributes->artistName.value_or(QString()) : QString();
+    case AlbumRole:
+        return attributes ? attributes->albumName.value_or(QString()) : QString();
+    case ReleaseRole:
+        return attributes ? attributes->releaseLocal().value_or(QString()) : QString();
+    case ArtworkUrlRole:
+        if (attributes && attributes->artwork && attributes->artwork->url) {
+            return *attributes->artwork->url;
+        }
+        return {};
+    case ArtworkColorRole:
+        if (attributes && attributes->artwork && attributes->artwork->bgColor) {
+            return *attributes->artwork->bgColor;
+        }
+        return {};
+    case RatingRole:
+        if (attributes && attributes->rating) {
+            return *attributes->rating;
+        }
+        return {};
+    case ExplicitRole:
+        return song.isExplicit();
+    case CanPlayRole:
+        return songCardCanPlay(song);
+    case GreyedRole:
+        return cards::SongName::isGreyed(song);
+    case FilterMarkRole:
+        return static_cast<int>(filterMark(row));
+    case PlayMarkRole:
+        return static_cast<int>(playMark(row));
+    case CanUseSongIdRole:
+        return song.canUseSongId();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SongListModel::roleNames() const {
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(SongRole, "song");
+    names.insert(SongIdRole, "songId");
+    names.insert(IsrcKeyRole, "isrcKey");
+    names.insert(TitleRole, "title");
+    names.insert(ArtistRole, "artist");
+    names.insert(AlbumRole, "album");
+    names.insert(ReleaseRole, "release");
+    names.insert(ArtworkUrlRole, "artworkUrl");
+    names.insert(ArtworkColorRole, "artworkColor");
+    names.insert(RatingRole, "rating");
+    names.insert(ExplicitRole, "explicit");
+    names.insert(CanPlayRole, "canPlay");
+    names.insert(GreyedRole, "greyed");
+    names.insert(FilterMarkRole, "filterMark");
+    names.insert(PlayMarkRole, "playMark");
+    names.insert(DuplicateCountRole, "duplicateCount");
+    names.insert(CanUseSongIdRole, "canUseSongId");
+    return names;
+}
+
+} // namespace lirva::app::components::song

@@ -1,0 +1,578 @@
+#include "app/components/song/list/song_row_delegate.h"
+
+#include "app/components/base_icon_button.h"
+#include "app/components/slide_pane.h"
+#include "app/components/song/card/song_card_host.h"
+#include "app/components/song/list/song_list_model.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_styles.h"
+#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/core/ui/animation_clock.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QStyleHints>
+#include <QtWidgets/QListView>
+
+#include <cmath>
+
+namespace lirva::app::components::song {
+
+namespace kit = core::theme::kit;
+
+namespace {
+
+// The panes of a song row: love and follow at the start, unfollow and
+// dislike at the end, as the card's swipe row has them.
+constexpr SlideActionKind kSongRowStartPane[] = {SlideActionKind::like, SlideActionKind::follow};
+constexpr SlideActionKind kSongRowEndPane[] = {SlideActionKind::unfollow, SlideActionKind::dislike};
+
+} // namespace
+
+SongRowDelegate::SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &songProvider,
+                                 SongCardHost &host, SongRowOptions options, QListView *view,
+                                 SongArtworkLoad load)
+    : QStyledItemDelegate(view)
+    , ui_(ui)
+    , songProvider_(songProvider)
+    , host_(host)
+    , options_(std::move(options))
+    , view_(view)
+    , painter_(ui.theme)
+    , artwork_(new SongRowArtwork(std::move(load), this))
+    , clock_(core::ui::AnimationClock::forScheduler(ui.scheduler))
+    , hover_(ui.scheduler, this, [this] { refreshRow(hoverIndex_); })
+    , fade_(ui.scheduler, this, [this] { refreshRow(fadeIndex_); })
+    , focus_(ui.scheduler, this,
+             [this] {
+                 if (view_) {
+                     refreshRow(view_->currentIndex());
+                 }
+             })
+    , singleTap_(ui.scheduler)
+    , slide_(ui.scheduler, this, [this] { setRevealed(slide_.value()); }) {
+    view->setItemDelegate(this);
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setFrameShape(QFrame::NoFrame);
+    // Keyboard focus only, as the card's surface takes it.
+    view->setFocusPolicy(Qt::TabFocus);
+    view->setMouseTracking(true);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->viewport()->setAutoFillBackground(false);
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
+    connect(artwork_, &SongRowArtwork::changed, this, [this] {
+        if (view_) {
+            view_->viewport()->update();
+        }
+    });
+    connect(clock_.get(), &core::ui::AnimationClock::tick, this, [this] { onTick(); });
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+        const int before = painter_.rowHeight();
+        painter_.refresh();
+        if (view_ && view_->model() != nullptr && painter_.rowHeight() != before) {
+            Q_EMIT sizeHintChanged(view_->model()->index(0, 0));
+        }
+        if (view_) {
+            view_->viewport()->update();
+        }
+    });
+}
+
+SongRowDelegate::~SongRowDelegate() {
+    if (ticking_) {
+        clock_->release();
+    }
+}
+
+QSize SongRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
+    return {option.rect.width(), painter_.rowHeight()};
+}
+
+apple::SongPtr SongRowDelegate::songOf(const QModelIndex &index) const {
+    return index.data(SongListModel::SongRole).value<apple::SongPtr>();
+}
+
+SongRowContent SongRowDelegate::contentOf(const QModelIndex &index) const {
+    const apple::SongPtr song = songOf(index);
+    return song ? contentOf(index, *song) : SongRowContent{};
+}
+
+SongRowContent SongRowDelegate::contentOf(const QModelIndex &index, const apple::Song &song) const {
+    return songRowContent(
+        song, index.data(SongListModel::DuplicateCountRole).toInt(),
+        static_cast<SongFilterMark>(index.data(SongListModel::FilterMarkRole).toInt()),
+        static_cast<SongPlayMark>(index.data(SongListModel::PlayMarkRole).toInt()), &painter_);
+}
+
+SongRowGeometry SongRowDelegate::geometryOf(const QModelIndex &index) const {
+    if (!view_ || !index.isValid()) {
+        return {};
+    }
+    SongRowGeometry geometry =
+        painter_.layout(view_->visualRect(index), contentOf(index), view_->layoutDirection());
+    if (index == openIndex_ && revealed_ != 0) {
+        const double direction = view_->layoutDirection() == Qt::RightToLeft ? -1.0 : 1.0;
+        geometry.slide(static_cast<int>(std::lround(revealed_ * direction)));
+    }
+    return geometry;
+}
+
+std::vector<SongRowActionPlace> SongRowDelegate::actionPlaces() const {
+    std::vector<SongRowActionPlace> places;
+    if (!view_ || !openIndex_.isValid() || revealed_ == 0) {
+        return places;
+    }
+    const QRect row = view_->visualRect(openIndex_);
+    const QSize body(row.width(), painter_.bodyHeight());
+    const bool start = revealed_ > 0;
+    const auto &kinds = start ? kSongRowStartPane : kSongRowEndPane;
+    const std::vector<QRect> rects = slidePaneActionRects(
+        body, revealed_, static_cast<int>(std::size(kinds)), start, view_->layoutDirection());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        places.push_back({kinds[i], rects[i].translated(row.topLeft())});
+    }
+    return places;
+}
+
+void SongRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const {
+    painter->save();
+    painter->setClipRect(option.rect);
+    const qint64 now = clock_->nowMs();
+    const apple::SongPtr song = songOf(index);
+    bool moving = false;
+    if (!song) {
+        painter_.paintSkeletonRow(*painter, option.rect, option.direction, now);
+        painter_.paintDivider(*painter, painter_.layout(option.rect, {}, option.direction));
+        moving = true;
+    } else {
+        const SongRowContent content = contentOf(index, *song);
+        SongRowGeometry geometry = painter_.layout(option.rect, content, option.direction);
+        painter_.paintDivider(*painter, geometry);
+        if (index == openIndex_ && revealed_ != 0) {
+            const std::vector<SongRowActionPlace> places = actionPlaces();
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                const bool hovered = index == hoverIndex_ && hoverAction_ == static_cast<int>(i);
+                paintSlideAction(*painter, places[i].rect,
+                                 slideActionDef(places[i].kind, ui_.theme), ui_.theme, hovered);
+            }
+            const double direction = option.direction == Qt::RightToLeft ? -1.0 : 1.0;
+            geometry.slide(static_cast<int>(std::lround(revealed_ * direction)));
+        }
+        SongRowLook look;
+        if (index == hoverIndex_) {
+            look.hover = hover_.value();
+            look.favoriteHovered = hoverPart_ == Part::favorite;
+        } else if (index == fadeIndex_) {
+            look.hover = fade_.value();
+        }
+        if (view_ && index == view_->currentIndex()) {
+            look.focus = focus_.value();
+        }
+        look.pressed = index == pressIndex_ && pressedPart_ == Part::row &&
+                       gesture_ == Gesture::pending && !pressSwallowed_;
+        look.showPlayMark = !options_.isHistory;
+        look.nowMs = now;
+        moving = painter_.paint(*painter, geometry, content, look, *artwork_);
+    }
+    painter->restore();
+    if (moving) {
+        paintedMoving_ = true;
+        if (!ticking_) {
+            ticking_ = true;
+            clock_->acquire();
+        }
+    }
+}
+
+void SongRowDelegate::onTick() {
+    if (!ticking_) {
+        return;
+    }
+    if (!paintedMoving_ || !view_ || !view_->isVisible()) {
+        ticking_ = false;
+        clock_->release();
+        return;
+    }
+    paintedMoving_ = false;
+    view_->viewport()->update();
+}
+
+void SongRowDelegate::refreshRow(const QModelIndex &index) const {
+    if (view_ && index.isValid()) {
+        view_->viewport()->update(view_->visualRect(index));
+    }
+}
+
+double SongRowDelegate::extent() const {
+    return view_ ? slidePaneExtent(view_->viewport()->width()) : 0;
+}
+
+SongRowDelegate::Part SongRowDelegate::partAt(const QModelIndex &index, const QPoint &pos) const {
+    if (!index.isValid()) {
+        return Part::none;
+    }
+    const SongRowGeometry geometry = geometryOf(index);
+    // Only a like or a dislike is a button; the loading heart is the row's.
+    const apple::SongPtr song = songOf(index);
+    const std::optional<qint64> rating = song ? song->rating() : std::nullopt;
+    if ((rating == 1 || rating == -1) && geometry.favorite.contains(pos)) {
+        return Part::favorite;
+    }
+    return geometry.body.contains(pos) ? Part::row : Part::none;
+}
+
+int SongRowDelegate::actionAt(const QPoint &pos) const {
+    const std::vector<SongRowActionPlace> places = actionPlaces();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i].rect.contains(pos)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void SongRowDelegate::open(const QModelIndex &index, bool start) {
+    if (!index.isValid()) {
+        close();
+        return;
+    }
+    if (openIndex_.isValid() && openIndex_ != index) {
+        slide_.jumpTo(0);
+        setRevealed(0);
+    }
+    openIndex_ = index;
+    snapTo(start ? extent() : -extent());
+    // Before the view has a width, the pane opens once it gets one.
+    settledOpen_ = true;
+    settledStart_ = start;
+}
+
+void SongRowDelegate::close() {
+    snapTo(0);
+}
+
+void SongRowDelegate::setRevealed(double value) {
+    if (value == revealed_) {
+        return;
+    }
+    revealed_ = value;
+    refreshRow(openIndex_);
+    if (revealed_ == 0 && !slide_.isRunning() && gesture_ != Gesture::swiping && !settledOpen_) {
+        openIndex_ = QPersistentModelIndex();
+    }
+}
+
+void SongRowDelegate::snapTo(double target) {
+    settledOpen_ = target != 0;
+    if (target != 0) {
+        settledStart_ = target > 0;
+    }
+    slide_.jumpTo(revealed_);
+    slide_.animateTo(target, kit::swipe.snapMs, QEasingCurve::OutCubic);
+}
+
+bool SongRowDelegate::eventFilter(QObject *watched, QEvent *event) {
+    if (!view_) {
+        return false;
+    }
+    if (watched == view_.data()) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return onKey(static_cast<QKeyEvent *>(event)->key());
+        case QEvent::FocusIn:
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+                setFocusShown(true);
+            }
+            return false;
+        case QEvent::FocusOut:
+            // Also sent while the view is being destroyed: touch nothing of it;
+            // the ring fades on the next frames.
+            focusShown_ = false;
+            focus_.animateTo(0, kit::surface.durationMs, QEasingCurve::OutQuad);
+            return false;
+        default:
+            return false;
+        }
+    }
+    if (watched != view_->viewport()) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton) {
+            return false;
+        }
+        return onPress(mouse->position().toPoint(), event->type() == QEvent::MouseButtonDblClick);
+    }
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() & Qt::LeftButton) {
+            return onMove(mouse->position().toPoint());
+        }
+        onHover(mouse->position().toPoint());
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton) {
+            return false;
+        }
+        return onRelease(mouse->position().toPoint());
+    }
+    case QEvent::Leave:
+        setHover({}, Part::none, -1);
+        return false;
+    case QEvent::Show:
+        artwork_->forgetFailures();
+        return false;
+    case QEvent::Resize:
+        if (openIndex_.isValid() && settledOpen_ && gesture_ != Gesture::swiping) {
+            // An open pane keeps its share of the new width.
+            const double target = settledStart_ ? extent() : -extent();
+            if (slide_.isRunning()) {
+                slide_.animateTo(target, kit::swipe.snapMs, QEasingCurve::OutCubic);
+            } else {
+                slide_.jumpTo(target);
+                setRevealed(target);
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void SongRowDelegate::onHover(const QPoint &pos) {
+    const QModelIndex index = view_->indexAt(pos);
+    const int action = index.isValid() && index == openIndex_ ? actionAt(pos) : -1;
+    setHover(index, action >= 0 ? Part::none : partAt(index, pos), action);
+}
+
+void SongRowDelegate::setHover(const QModelIndex &index, Part part, int action) {
+    const bool sameRow = index == hoverIndex_;
+    if (sameRow && part == hoverPart_ && action == hoverAction_) {
+        return;
+    }
+    hoverPart_ = part;
+    hoverAction_ = action;
+    view_->viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (sameRow) {
+        refreshRow(index);
+        return;
+    }
+    // The row left fades out from wherever its hover stood.
+    if (hoverIndex_.isValid()) {
+        fadeIndex_ = hoverIndex_;
+        fade_.jumpTo(hover_.value());
+        fade_.animateTo(0, kit::surface.durationMs, QEasingCurve::OutQuad);
+        refreshRow(fadeIndex_);
+    }
+    hoverIndex_ = index;
+    hover_.jumpTo(0);
+    if (index.isValid()) {
+        hover_.animateTo(1, kit::surface.durationMs, QEasingCurve::OutQuad);
+    }
+}
+
+void SongRowDelegate::setFocusShown(bool shown) {
+    if (shown == focusShown_) {
+        return;
+    }
+    focusShown_ = shown;
+    if (shown && view_->model() != nullptr && !view_->currentIndex().isValid() &&
+        view_->model()->rowCount() > 0) {
+        view_->setCurrentIndex(view_->model()->index(0, 0));
+    }
+    focus_.animateTo(shown ? 1 : 0, kit::surface.durationMs, QEasingCurve::OutQuad);
+    refreshRow(view_->currentIndex());
+}
+
+bool SongRowDelegate::onKey(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        setFocusShown(true);
+        const QModelIndex current = view_->currentIndex();
+        if (current.isValid()) {
+            // A key has no second click to wait for.
+            play(current, false, true);
+        }
+        return true;
+    }
+    // Moving with the keyboard shows where the focus is.
+    setFocusShown(true);
+    return false;
+}
+
+bool SongRowDelegate::onPress(const QPoint &pos, bool fromDoubleClick) {
+    const QModelIndex index = view_->indexAt(pos);
+    setFocusShown(false);
+    gesture_ = Gesture::pending;
+    pressPos_ = pos;
+    pressIndex_ = index;
+    pressedPart_ = Part::none;
+    pressedAction_ = -1;
+    doubleTapPress_ = false;
+    const bool pairsWithSlide = fromDoubleClick && breakDoubleClick_;
+    breakDoubleClick_ = false;
+    if (openIndex_.isValid() && revealed_ != 0) {
+        if (index == openIndex_) {
+            // A press on an open row only moves it, closes it or presses an
+            // action.
+            slide_.jumpTo(revealed_);
+            pressRevealed_ = revealed_;
+            pressedAction_ = actionAt(pos);
+            pressSwallowed_ = true;
+            return true;
+        }
+        close();
+    }
+    pressSwallowed_ = false;
+    pressRevealed_ = 0;
+    if (!index.isValid()) {
+        return true;
+    }
+    const Part part = partAt(index, pos);
+    if (fromDoubleClick && !pairsWithSlide) {
+        doubleTapPress_ = true;
+        if (part == Part::favorite) {
+            const apple::SongPtr song = songOf(index);
+            if (song) {
+                rateSongRowArtist(host_, song, static_cast<int>(song->rating().value_or(0)));
+            }
+        } else if (part == Part::row) {
+            singleTap_.stop();
+            play(index, true, false);
+        }
+        return true;
+    }
+    pressedPart_ = part;
+    refreshRow(index);
+    return true;
+}
+
+bool SongRowDelegate::onMove(const QPoint &pos) {
+    const QPoint delta = pos - pressPos_;
+    if (gesture_ == Gesture::pending) {
+        const SlideDrag drag = slideDragDirection(delta);
+        if (drag == SlideDrag::undecided) {
+            return true;
+        }
+        if (drag == SlideDrag::vertical) {
+            // Up or down first: the list's gesture, for good; no click.
+            gesture_ = Gesture::vertical;
+            pressedPart_ = Part::none;
+            pressedAction_ = -1;
+            refreshRow(pressIndex_);
+            return false;
+        }
+        if (!pressIndex_.isValid()) {
+            gesture_ = Gesture::vertical;
+            return false;
+        }
+        gesture_ = Gesture::swiping;
+        pressedPart_ = Part::none;
+        pressedAction_ = -1;
+        if (openIndex_ != pressIndex_) {
+            slide_.jumpTo(0);
+            setRevealed(0);
+            openIndex_ = pressIndex_;
+        }
+        refreshRow(pressIndex_);
+    }
+    if (gesture_ != Gesture::swiping) {
+        return gesture_ != Gesture::vertical;
+    }
+    const double direction = view_->layoutDirection() == Qt::RightToLeft ? -1.0 : 1.0;
+    setRevealed(slideClampRevealed(pressRevealed_ + delta.x() * direction, extent(), true, true));
+    return true;
+}
+
+bool SongRowDelegate::onRelease(const QPoint &pos) {
+    const Gesture gesture = gesture_;
+    gesture_ = Gesture::idle;
+    const QModelIndex index = pressIndex_;
+    const Part part = pressedPart_;
+    const int pressedAction = pressedAction_;
+    pressedPart_ = Part::none;
+    pressedAction_ = -1;
+    refreshRow(index);
+    if (gesture == Gesture::swiping) {
+        breakDoubleClick_ = true;
+        snapTo(slideReleaseTarget(revealed_, pressRevealed_, extent(), true, true));
+        return true;
+    }
+    if (pressSwallowed_) {
+        pressSwallowed_ = false;
+        breakDoubleClick_ = true;
+        if (gesture != Gesture::pending) {
+            return true;
+        }
+        const std::vector<SongRowActionPlace> places = actionPlaces();
+        if (pressedAction >= 0 && actionAt(pos) == pressedAction) {
+            // The action runs, then the row closes.
+            runAction(places[std::size_t(pressedAction)].kind, songOf(index));
+        }
+        close();
+        return true;
+    }
+    if (doubleTapPress_) {
+        doubleTapPress_ = false;
+        return true;
+    }
+    if (gesture != Gesture::pending || !index.isValid() || partAt(index, pos) != part) {
+        return true;
+    }
+    view_->setCurrentIndex(index);
+    if (part == Part::favorite) {
+        const apple::SongPtr song = songOf(index);
+        if (song && song->isrcKey()) {
+            removeSongRowRating(songProvider_, host_, song, *song->isrcKey());
+        }
+    } else if (part == Part::row) {
+        // Wait for a possible second click: a double click is no single tap.
+        tapIndex_ = index;
+        singleTap_.startSingleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this,
+                                   [this] {
+                                       if (tapIndex_.isValid()) {
+                                           play(tapIndex_, false, true);
+                                       }
+                                   });
+    }
+    return true;
+}
+
+void SongRowDelegate::runAction(SlideActionKind kind, const apple::SongPtr &song) {
+    if (IconButtonHooks::shared().tapFeedback) {
+        IconButtonHooks::shared().tapFeedback();
+    }
+    if (!song) {
+        return;
+    }
+    switch (kind) {
+    case SlideActionKind::like:
+        loveSongRow(songProvider_, host_, song);
+        break;
+    case SlideActionKind::dislike:
+        dislikeSongRow(songProvider_, host_, song);
+        break;
+    case SlideActionKind::follow:
+        host_.setArtistRating(song, 1);
+        break;
+    case SlideActionKind::unfollow:
+        host_.setArtistRating(song, -1);
+        break;
+    }
+}
+
+void SongRowDelegate::play(const QModelIndex &index, bool doubleTap, bool move) {
+    playSongRow(host_, ui_.scheduler, this, songOf(index), options_.hooks, doubleTap, move);
+}
+
+} // namespace lirva::app::components::song

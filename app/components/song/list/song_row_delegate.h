@@ -1,0 +1,169 @@
+#pragma once
+
+#include "app/components/slide_actions.h"
+#include "app/components/song/card/song_row_actions.h"
+#include "app/components/song/list/song_row_artwork.h"
+#include "app/components/song/list/song_row_painter.h"
+#include "app/core/ui/motion.h"
+#include "app/core/ui/ui_context.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QPersistentModelIndex>
+#include <QtCore/QPointer>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <memory>
+#include <vector>
+
+class QListView;
+
+namespace lirva::app::core::ui {
+class AnimationClock;
+}
+namespace lirva::app::catalogue {
+class SongAccess;
+}
+
+namespace lirva::app::components::song {
+
+class SongCardHost;
+
+// What the rows of one list do beyond showing their song.
+struct SongRowOptions {
+    // The list's hooks for a tapped row (the screen starts playback).
+    SongRowPlayHooks hooks;
+    // Rows of already played songs show no playing mark.
+    bool isHistory = false;
+};
+
+// One swipe action of the open row and where it is, in the view.
+struct SongRowActionPlace {
+    SlideActionKind kind;
+    QRect rect;
+};
+
+// The painted song row of a list of the one song model: the song card's row
+// drawn without widgets, with the card's hover, keyboard focus ring and
+// press, and its swipe actions revealed by dragging a row sideways (one row
+// open at a time; a drag that goes up or down first is no swipe and no
+// click). A click plays after the double-click interval, a double click
+// plays and opens now playing, both through the road the card takes; the
+// rating mark removes the rating on a click and rates the artist on a double
+// click; Enter or Space plays the current row. Ratings go to the song
+// provider, never to the song: the model shows them once the song store
+// publishes them.
+class SongRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // Takes over `view`'s painting and pointer handling of rows. Without
+    // `load`, artwork comes through the app's shared image loader.
+    SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
+                    SongRowOptions options, QListView *view, SongArtworkLoad load = {});
+    ~SongRowDelegate() override;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const override;
+
+    // The row slid open and how far (positive: the start pane).
+    [[nodiscard]] QModelIndex openRow() const { return openIndex_; }
+    [[nodiscard]] double revealed() const { return revealed_; }
+    // Slides `index` open on its start side (`start`) or end side, closing
+    // any other, as the card's row opens.
+    void open(const QModelIndex &index, bool start);
+    void close();
+    // The open row's actions as they are painted now.
+    [[nodiscard]] std::vector<SongRowActionPlace> actionPlaces() const;
+    // Where the pieces of `index`'s row are painted now.
+    [[nodiscard]] SongRowGeometry geometryOf(const QModelIndex &index) const;
+    [[nodiscard]] bool isFocusRingShown() const { return focusShown_; }
+
+    [[nodiscard]] const SongRowPainter &rowPainter() const { return painter_; }
+    [[nodiscard]] SongRowArtwork &artwork() const { return *artwork_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Gesture {
+        idle,
+        pending,
+        vertical,
+        swiping
+    };
+    enum class Part {
+        none,
+        row,
+        favorite
+    };
+
+    [[nodiscard]] SongRowContent contentOf(const QModelIndex &index) const;
+    [[nodiscard]] SongRowContent contentOf(const QModelIndex &index, const apple::Song &song) const;
+    [[nodiscard]] apple::SongPtr songOf(const QModelIndex &index) const;
+    [[nodiscard]] Part partAt(const QModelIndex &index, const QPoint &pos) const;
+    [[nodiscard]] int actionAt(const QPoint &pos) const;
+    [[nodiscard]] double extent() const;
+    void refreshRow(const QModelIndex &index) const;
+
+    bool onPress(const QPoint &pos, bool fromDoubleClick);
+    bool onMove(const QPoint &pos);
+    bool onRelease(const QPoint &pos);
+    bool onKey(int key);
+    void onHover(const QPoint &pos);
+    void setHover(const QModelIndex &index, Part part, int action);
+    void setFocusShown(bool shown);
+    void setRevealed(double value);
+    void snapTo(double target);
+    void runAction(SlideActionKind kind, const apple::SongPtr &song);
+    void play(const QModelIndex &index, bool doubleTap, bool move);
+    void onTick();
+
+    core::ui::UiContext ui_;
+    catalogue::SongAccess &songProvider_;
+    SongCardHost &host_;
+    SongRowOptions options_;
+    QPointer<QListView> view_;
+    SongRowPainter painter_;
+    SongRowArtwork *artwork_;
+    std::shared_ptr<core::ui::AnimationClock> clock_;
+
+    // Hover: the row under the pointer fades in, the one it left fades out.
+    QPersistentModelIndex hoverIndex_;
+    QPersistentModelIndex fadeIndex_;
+    Part hoverPart_ = Part::none;
+    int hoverAction_ = -1;
+    core::ui::Motion hover_;
+    core::ui::Motion fade_;
+    bool focusShown_ = false;
+    core::ui::Motion focus_;
+
+    // The press and the gesture it starts.
+    Gesture gesture_ = Gesture::idle;
+    QPoint pressPos_;
+    QPersistentModelIndex pressIndex_;
+    Part pressedPart_ = Part::none;
+    int pressedAction_ = -1;
+    bool pressSwallowed_ = false;
+    bool doubleTapPress_ = false;
+    // After a slide the next click must not pair with it into a double click.
+    bool breakDoubleClick_ = false;
+    utils::Timer singleTap_;
+    QPersistentModelIndex tapIndex_;
+
+    // The one open row.
+    QPersistentModelIndex openIndex_;
+    double revealed_ = 0;
+    double pressRevealed_ = 0;
+    // Where the row comes to rest (kept across resizes).
+    bool settledOpen_ = false;
+    bool settledStart_ = true;
+    core::ui::Motion slide_;
+
+    // Skeletons and loading hearts move while they are painted.
+    mutable bool paintedMoving_ = false;
+    mutable bool ticking_ = false;
+};
+
+} // namespace lirva::app::components::song
