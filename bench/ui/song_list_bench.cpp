@@ -96,7 +96,7 @@ std::vector<components::song::SongListEntry> songListBenchEntries() {
             map, apple::ReadContext{QStringLiteral("us"), QStringLiteral("us")});
         song->loadedIsrc = apple::LoadedState::loaded;
         if (i % 4 == 1) {
-            song->setRating(1);
+            song = song->withRating(1);
         }
         entries.push_back({std::move(song), i % 13 == 5 ? 3 : 1});
     }

@@ -219,12 +219,11 @@ void SongListModel::onSongRating(const catalogue::UpdateRatingSong &update) {
     }
     std::vector<int> touched;
     for (const int row : candidateRows(id, apple::isrcKey(update.isrc))) {
-        const apple::SongPtr &song = rows_[std::size_t(row)].song;
-        // As the song state does: the published value lands on the song
-        // itself, which every list holding it shares.
+        apple::SongPtr &song = rows_[std::size_t(row)].song;
+        // Published songs never change: the row takes a rated copy.
         if (song && song->attributes && catalogue::songRatingMatchesSong(update, *song)) {
             if (song->rating() != update.rating) {
-                song->setRating(update.rating);
+                song = song->withRating(update.rating);
             }
             touched.push_back(row);
         }

@@ -51,7 +51,7 @@ void SongRowPainter::paintSurface(QPainter &painter, const QRect &body,
     }
     // As the kit's tappable surface paints itself.
     const QColor brand = core::theme::UiKitColors::of(theme_.brightness()).brand;
-    const QColor border = faded(faded(brand, kit::surface.focusRingOpacity), look.focus);
+    const QColor border = faded(theme_.theme().focusRing, look.focus);
     const double w = border.alpha() > 0 ? kit::surface.focusRingWidth : 0;
     const QRectF box = QRectF(body).adjusted(w / 2, w / 2, -w / 2, -w / 2);
     const double r = std::min(kit::songMark.radius, std::min(box.width(), box.height()) / 2);
@@ -174,7 +174,7 @@ void SongRowPainter::paintTexts(QPainter &painter, const SongRowGeometry &geomet
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(box, UiKitRolesB::duplicateBadgeFill(appTheme));
         painter.setFont(badgeFont_);
-        painter.setPen(colors.primary);
+        painter.setPen(appTheme.primaryText);
         // The count reads in the app's direction, as the card's badge does.
         painter.setLayoutDirection(QGuiApplication::layoutDirection());
         painter.drawText(geometry.badge, Qt::AlignCenter,
@@ -192,21 +192,25 @@ bool SongRowPainter::paintMarks(QPainter &painter, const SongRowGeometry &geomet
                                 const SongRowContent &content, const SongRowLook &look) const {
     bool moving = false;
     const int mark = kit::songMark.mark;
-    // The loading heart sits at the leading side of its box, the gap after it.
+    // Every trailing mark is drawn at the mark's size, centred in its slot.
+    const auto centred = [mark](const QRect &box) {
+        return QRect(box.left() + (box.width() - mark) / 2, box.top() + (box.height() - mark) / 2,
+                     mark, mark);
+    };
     const auto heart = [&](const QRect &box) {
-        const int x = geometry.direction == Qt::RightToLeft ? box.right() + 1 - mark : box.left();
-        skeletons::paintLoadingHeart(painter, QRect(x, box.top(), mark, mark), mark,
-                                     theme_.theme().hint, look.nowMs);
+        skeletons::paintLoadingHeart(painter, centred(box), mark, theme_.theme().hint, look.nowMs);
         moving = true;
     };
     switch (content.filter) {
     case SongFilterMark::none:
         break;
     case SongFilterMark::skipped:
-        paintGlyph(painter, QRectF(geometry.filter), Glyph::skipNext, theme_.theme().disabled);
+        paintGlyph(painter, QRectF(centred(geometry.filter)), Glyph::skipNext,
+                   theme_.theme().disabled);
         break;
     case SongFilterMark::unavailable:
-        paintGlyph(painter, QRectF(geometry.filter), Glyph::minusCircle, theme_.theme().disabled);
+        paintGlyph(painter, QRectF(centred(geometry.filter)), Glyph::minusCircle,
+                   theme_.theme().disabled);
         break;
     case SongFilterMark::resolving:
         heart(geometry.filter);
@@ -226,7 +230,7 @@ bool SongRowPainter::paintMarks(QPainter &painter, const SongRowGeometry &geomet
         painter.setBrush(faded(theme_.colors().onSurface, kit::surface.hoverOpacity));
         painter.drawEllipse(QRectF(geometry.favorite));
     }
-    const int glyph = kit::songMark.favoriteGlyph;
+    const int glyph = kit::songMark.mark;
     const QRect glyphBox(geometry.favorite.left() + (geometry.favorite.width() - glyph) / 2,
                          geometry.favorite.top() + (geometry.favorite.height() - glyph) / 2, glyph,
                          glyph);

@@ -144,7 +144,7 @@ void SongRowPainter::refresh() {
     const qreal edge = UiKitRolesB::songCardHeight(appTheme, UiKitRolesB::textScale());
     imageEdge_ = static_cast<int>(edge);
     descriptionHeight_ = qCeil(edge);
-    bodyHeight_ = std::max({imageEdge_, descriptionHeight_, kit::songMark.favoriteBox});
+    bodyHeight_ = std::max({imageEdge_, descriptionHeight_, kit::songMark.slotHeight});
     dividerGap_ = UiKitRolesB::kDividerHeight;
     titleFont_ = appTheme.font(theme_.text().bodyMedium);
     titleFont_.setWeight(QFont::Bold);
@@ -279,17 +279,15 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
         break;
     case SongFilterMark::skipped:
     case SongFilterMark::unavailable:
-        filter = QSize(kit::songMark.mark, kit::songMark.mark);
-        break;
     case SongFilterMark::resolving:
-        filter = QSize(kit::songMark.mark + kit::songMark.loadingGap, kit::songMark.mark);
+        filter = QSize(kit::songMark.slotWidth, kit::songMark.slotHeight);
         break;
     }
     QSize favorite(0, 0);
-    if (content.canUseSongId && content.rating == 100) {
-        favorite = QSize(kit::songMark.mark + kit::songMark.loadingGap, kit::songMark.mark);
-    } else if (content.canUseSongId && (content.rating == 1 || content.rating == -1)) {
-        favorite = QSize(kit::songMark.favoriteBox, kit::songMark.favoriteBox);
+    // Every trailing mark sits centred in the kit's one slot.
+    if (content.canUseSongId &&
+        (content.rating == 100 || content.rating == 1 || content.rating == -1)) {
+        favorite = QSize(kit::songMark.slotWidth, kit::songMark.slotHeight);
     }
 
     // Logical positions from the leading edge; mirrored at the end.

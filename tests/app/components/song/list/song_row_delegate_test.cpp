@@ -186,7 +186,7 @@ TEST_F(SongRowDelegateTest, EnterPlaysTheCurrentRowAtOnce) {
 
 TEST_F(SongRowDelegateTest, TheRatingMarkRemovesTheRatingAndRatesTheArtistOnADoubleClick) {
     std::vector<SongListEntry> rows = songRowDelegateRows();
-    rows[1].song->setRating(1);
+    rows[1].song = rows[1].song->withRating(1);
     build(rows, recordingHooks());
     const QPoint mark = delegate->geometryOf(model.index(1)).favorite.center();
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, mark);
