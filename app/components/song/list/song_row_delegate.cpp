@@ -8,6 +8,7 @@
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/theme/ui_kit_styles_c.h"
 #include "app/core/ui/animation_clock.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -58,6 +59,8 @@ SongRowDelegate::SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setFrameShape(QFrame::NoFrame);
+    // The kit's thin bar floats over the trailing edge, as in every list.
+    core::ui::OverlayScrollBar::install(ui.theme, view);
     // Keyboard focus only, as the card's surface takes it.
     view->setFocusPolicy(Qt::TabFocus);
     view->setMouseTracking(true);
