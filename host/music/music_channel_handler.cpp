@@ -168,7 +168,10 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
     case MusicChannelMethod::fetchUserToken:
     case MusicChannelMethod::fetchUserTokenSilently: {
         const bool interactive = method == MusicChannelMethod::fetchUserToken;
-        answer(optionalText(m_tokens->fetchUserToken(args::text(map, "developer"), interactive)));
+        // "forceRefresh": the app's token was refused; the user is asked again.
+        const bool renewal = interactive && args::flag(map, "forceRefresh").value_or(false);
+        answer(optionalText(
+            m_tokens->fetchUserToken(args::text(map, "developer"), interactive, renewal)));
         return;
     }
     case MusicChannelMethod::tryGetUserToken:

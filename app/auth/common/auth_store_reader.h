@@ -16,6 +16,9 @@ public:
     [[nodiscard]] virtual std::optional<QString> getUserToken() const = 0;
     // The account's storefront, else the language code of the app's locale.
     [[nodiscard]] virtual QString storeFront() const = 0;
+    // An opaque id of the signed-in account (what per-account data such as
+    // the saved play queue is filed under); none while signed out.
+    [[nodiscard]] virtual std::optional<QString> accountId() const { return std::nullopt; }
 };
 
 } // namespace lirva::app::auth
