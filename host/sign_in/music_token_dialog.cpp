@@ -5,6 +5,9 @@
 
 #include <QtCore/QCollator>
 #include <QtCore/QLocale>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -14,6 +17,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+
+// The resources of a static library are registered by hand, once.
+static void hostSignInInitResources() {
+    Q_INIT_RESOURCE(host_sign_in);
+}
 
 namespace lirva::host::sign_in {
 
@@ -25,6 +33,42 @@ using Outcome = platform::MusicCredentialPrompt::Outcome;
 // A token may be up to 8 KiB long; the field takes one character more, so
 // that a longer paste is refused with its reason rather than cut short.
 constexpr int kTokenFieldMaxLength = 8 * 1024 + 1;
+
+// The storefront list with the app's chevron at its trailing edge, in the
+// dialog's text colour.
+class TokenDialogCombo final : public QComboBox {
+public:
+    TokenDialogCombo(QColor arrow, QWidget *parent) : QComboBox(parent), arrow_(std::move(arrow)) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QComboBox::paintEvent(event);
+        static const bool registered = [] {
+            hostSignInInitResources();
+            return true;
+        }();
+        Q_UNUSED(registered);
+        const qreal ratio = devicePixelRatioF();
+        const int edge = Metrics::kChevron;
+        QImage glyph(QSize(edge, edge) * ratio, QImage::Format_ARGB32_Premultiplied);
+        glyph.setDevicePixelRatio(ratio);
+        glyph.fill(Qt::transparent);
+        {
+            QPainter tint(&glyph);
+            QSvgRenderer(QStringLiteral(":/lirva/host/chevron_down.svg"))
+                .render(&tint, QRectF(0, 0, edge, edge));
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(QRectF(0, 0, edge, edge), arrow_);
+        }
+        QPainter p(this);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int x = rtl ? Metrics::kChevronInset : width() - Metrics::kChevronInset - edge;
+        p.drawImage(QPointF(x, (height() - edge) / 2.0), glyph);
+    }
+
+private:
+    QColor arrow_;
+};
 
 QString tokenDialogCss(const QColor &color) {
     return color.name(QColor::HexArgb);
@@ -161,7 +205,7 @@ void MusicTokenDialog::setupStorefront(QLayout *column) {
     auto *label =
         tokenDialogLabel(texts.storefrontLabel, QStringLiteral("token_dialog_storefront_label"),
                          Metrics::kLabelSize, QFont::DemiBold, this);
-    m_storefront = new QComboBox(this);
+    m_storefront = new TokenDialogCombo(TokenDialogPalette::of(m_options.dark).secondaryText, this);
     m_storefront->setObjectName(QStringLiteral("token_dialog_storefront"));
     m_storefront->setAccessibleName(texts.storefrontLabel);
     m_storefront->setFont(tokenDialogFont(Metrics::kBodySize));
@@ -225,9 +269,13 @@ void MusicTokenDialog::applyTheme() {
             " selection-color: %11; }"
             "QLineEdit:focus, QComboBox:focus { border: 2px solid %12; }"
             "QComboBox::drop-down { border: none; width: 32px; }"
+            "QComboBox::down-arrow { image: none; }"
             "QComboBox QAbstractItemView { background: %8; color: %2;"
             " selection-background-color: %10; selection-color: %11; }"
             "QCheckBox { color: %3; }"
+            "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px;"
+            " border: 1px solid %9; background: %8; }"
+            "QCheckBox::indicator:checked { border: 4px solid %10; background: %11; }"
             "QPushButton { border: none; border-radius: %7px; padding: 0 20px; }"
             "QPushButton:focus { border: 2px solid %12; }"
             "QPushButton#token_dialog_connect { background: %10; color: %11; }"

@@ -42,6 +42,8 @@ struct TokenDialogMetrics {
     static constexpr int kTitleSize = 22;
     static constexpr int kBodySize = 14;
     static constexpr int kLabelSize = 13;
+    static constexpr int kChevron = 20;
+    static constexpr int kChevronInset = 12;
 };
 
 // Inter at `pixelSize` and `weight`, with the app's fallbacks behind it.

@@ -1,6 +1,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -16,6 +17,10 @@ QString saveScreenshot(QWidget &widget, const QString &name) {
         return {};
     }
     const QString path = dir.absoluteFilePath(QStringLiteral("screenshots/%1.png").arg(name));
+    // A name may hold folders ("login/idle_light"): they are made first.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return {};
+    }
     const QPixmap image = widget.grab();
     return image.save(path, "PNG") ? path : QString();
 }
