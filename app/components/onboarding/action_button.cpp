@@ -125,6 +125,12 @@ void ActionButton::setIconOnly(bool iconOnly) {
     update();
 }
 
+void ActionButton::setFlush(bool flush) {
+    flush_ = flush;
+    updateGeometry();
+    update();
+}
+
 void ActionButton::press() {
     if (isEnabledAction()) {
         tap();
@@ -172,7 +178,7 @@ int ActionButton::padding() const {
 QSize ActionButton::sizeHint() const {
     const QFontMetricsF metrics(labelFont());
     const bool hasGlyph = glyph_.has_value() || busy_;
-    int width = 2 * padding();
+    int width = flush_ ? padding() : 2 * padding();
     if (iconOnly_) {
         width = std::max(height(), glyphSize() + 2 * padding());
     } else {
@@ -208,13 +214,17 @@ void ActionButton::paintEvent(QPaintEvent *event) {
     const QFontMetrics metrics(font);
     const bool hasGlyph = glyph_.has_value() || busy_;
     const int glyph = glyphSize();
-    const int room = width() - 2 * padding() - (hasGlyph ? glyph + kit::actionButton.gap : 0);
+    const int sides = flush_ ? padding() : 2 * padding();
+    const int room = width() - sides - (hasGlyph ? glyph + kit::actionButton.gap : 0);
     const QString text = iconOnly_ ? QString() : metrics.elidedText(label_, Qt::ElideRight, room);
     const int textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
     const int content = textWidth + (hasGlyph ? glyph : 0) +
                         (hasGlyph && textWidth > 0 ? kit::actionButton.gap : 0);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     double x = (width() - content) / 2.0;
+    if (flush_) {
+        x = rtl ? width() - content : 0;
+    }
     QRectF glyphBox;
     QRectF textBox;
     if (hasGlyph) {

@@ -43,6 +43,9 @@ public:
     void setBusy(bool busy);
     // Only the glyph (or spinner) is shown; the label becomes the tooltip.
     void setIconOnly(bool iconOnly);
+    // The content starts at the leading edge, in line with the text above
+    // it (a plain button that reads as a link in a column of text).
+    void setFlush(bool flush);
 
     [[nodiscard]] const QString &label() const { return label_; }
     [[nodiscard]] std::optional<Glyph> glyph() const { return glyph_; }
@@ -73,6 +76,7 @@ private:
     Handler handler_;
     bool busy_ = false;
     bool iconOnly_ = false;
+    bool flush_ = false;
     int spin_ = 0;
     std::shared_ptr<core::ui::AnimationClock> clock_;
     QMetaObject::Connection frames_;

@@ -32,6 +32,9 @@ IntroFeaturePage::IntroFeaturePage(core::ui::UiContext ui, IntroFeatureDef def,
                                    std::function<void()> onTrial, QWidget *parent)
     : QWidget(parent), ui_(ui), def_(std::move(def)) {
     setObjectName(def_.key);
+    // The page lays itself out for the size it gets (beside or above, large
+    // or small artwork): its own minimum must not hold the window wide.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     column_ = new QVBoxLayout(this);
     column_->addStretch(1);
     setLogoHeight(IntroStyle::kLogoDefault);
@@ -112,11 +115,18 @@ void IntroFeaturePage::setupCopy(std::function<void()> onTrial) {
         recoveryText_->setWordWrap(true);
         copyLayout_->addWidget(recoveryText_);
         trial_ = new ActionButton(ui_, *def_.recoveryButton, ActionButton::Variant::tonal,
-                                  ActionButton::Size::medium, copy_);
+                                  ActionButton::Size::small, copy_);
         trial_->setObjectName(QStringLiteral("intro_apple_music_trial_button"));
         trial_->setGlyph(components::Glyph::gift);
         trial_->setHandler(std::move(onTrial));
         copyLayout_->addWidget(trial_);
+    }
+}
+
+void IntroFeaturePage::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyMetrics();
     }
 }
 
@@ -141,7 +151,8 @@ void IntroFeaturePage::applyMetrics() {
     cardRow_->setDirection(wide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     // Beside the artwork the copy starts at the reading edge; under it, it
     // is centred.
-    const Qt::Alignment alignment = wide_ ? Qt::AlignLeading : Qt::AlignHCenter;
+    const Qt::Alignment alignment =
+        wide_ ? IntroStyle::leading(layoutDirection()) : Qt::Alignment(Qt::AlignHCenter);
     cardRow_->setAlignment(copy_, wide_ ? Qt::AlignVCenter : Qt::AlignHCenter);
     copyLayout_->setAlignment(bar_, alignment);
     title_->setCentred(!wide_);

@@ -4,7 +4,7 @@
 #include "app/screens/intro/intro_style.h"
 
 #include <QtCore/QEvent>
-#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
 namespace lirva::app::screens::intro {
@@ -13,10 +13,13 @@ IntroTitle::IntroTitle(core::ui::UiContext ui, const QString &title, QWidget *pa
     : QWidget(parent), ui_(ui), title_(title) {
     core::ui::installKitAccessibility();
     setAccessibleName(title);
-    row_ = new QHBoxLayout(this);
+    const QStringList parts = title.split(QStringLiteral(" → "));
+    // A plain title wraps, which only a column passes on to the page's
+    // height; a split one is a row of its two halves and the arrow.
+    row_ =
+        new QBoxLayout(parts.size() == 2 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(IntroStyle::kIconGap);
-    const QStringList parts = title.split(QStringLiteral(" → "));
     first_ = new QLabel(parts.size() == 2 ? parts.front() : title, this);
     first_->setWordWrap(parts.size() != 2);
     row_->addWidget(first_);
@@ -40,9 +43,15 @@ void IntroTitle::changeEvent(QEvent *event) {
 }
 
 void IntroTitle::setCentred(bool centred) {
-    const Qt::Alignment alignment = centred ? Qt::AlignHCenter : Qt::AlignLeading;
-    row_->setAlignment(alignment | Qt::AlignVCenter);
-    first_->setAlignment(alignment);
+    if (second_ != nullptr) {
+        // The row of the two halves sits at its natural width.
+        row_->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter);
+        return;
+    }
+    // A plain title fills the width and aligns its own lines, so that it
+    // wraps instead of being cut.
+    first_->setAlignment(centred ? Qt::Alignment(Qt::AlignHCenter)
+                                 : IntroStyle::leading(layoutDirection()));
 }
 
 void IntroTitle::setTitleFont(const QFont &font, const QColor &color) {

@@ -5,7 +5,7 @@
 
 #include <QtWidgets/QWidget>
 
-class QHBoxLayout;
+class QBoxLayout;
 class QLabel;
 
 namespace lirva::app::components {
@@ -37,7 +37,7 @@ protected:
 private:
     core::ui::UiContext ui_;
     QString title_;
-    QHBoxLayout *row_ = nullptr;
+    QBoxLayout *row_ = nullptr;
     QLabel *first_ = nullptr;
     components::LirvaIcon *arrow_ = nullptr;
     QLabel *second_ = nullptr;

@@ -47,6 +47,7 @@ void LoginHelpSection::setupToggle() {
     toggle_ = new ActionButton(ui_, texts.loginHelp(), ActionButton::Variant::plain,
                                ActionButton::Size::small, this);
     toggle_->setObjectName(QStringLiteral("login_help_toggle"));
+    toggle_->setFlush(true);
     toggle_->setHandler([this]() { setExpanded(!expanded_); });
     static_cast<QVBoxLayout *>(layout())->addLayout(loginHelpRow(toggle_));
 }
@@ -69,6 +70,7 @@ void LoginHelpSection::setupBody(LoginHelpActions actions) {
         auto *button = new ActionButton(ui_, label, ActionButton::Variant::plain,
                                         ActionButton::Size::small, body_);
         button->setObjectName(key);
+        button->setFlush(true);
         button->setGlyph(glyph);
         button->setHandler(std::move(handler));
         column->addLayout(loginHelpRow(button));
@@ -94,6 +96,7 @@ void LoginHelpSection::setupDetails() {
     detailsToggle_ = new ActionButton(ui_, texts.loginDetails(), ActionButton::Variant::plain,
                                       ActionButton::Size::small, details_);
     detailsToggle_->setObjectName(QStringLiteral("login_error_details_toggle"));
+    detailsToggle_->setFlush(true);
     detailsToggle_->setHandler([this]() { setDetailsExpanded(!detailsExpanded_); });
     detailsText_ = new QLabel(details_);
     detailsText_->setObjectName(QStringLiteral("login_error_details_text"));
@@ -129,8 +132,18 @@ void LoginHelpSection::refresh() {
     detailsText_->setVisible(detailsExpanded_);
 }
 
+void LoginHelpSection::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyTheme();
+    }
+}
+
 void LoginHelpSection::applyTheme() {
     const auto &theme = ui_.theme.theme();
+    for (QLabel *label : {steps_, returnNote_, detailsText_}) {
+        label->setAlignment(LoginStyle::leading(layoutDirection()));
+    }
     for (QLabel *label : {steps_, returnNote_}) {
         label->setFont(LoginStyle::noteFont(theme));
         QPalette palette = label->palette();

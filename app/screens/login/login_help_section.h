@@ -37,6 +37,9 @@ public:
     void setDetailsExpanded(bool expanded);
     void applyTheme();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void setupToggle();
     void setupBody(LoginHelpActions actions);

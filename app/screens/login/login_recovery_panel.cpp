@@ -38,6 +38,7 @@ LoginRecoveryPanel::LoginRecoveryPanel(core::ui::UiContext ui, std::function<voi
     action_ = new ActionButton(ui_, QString(), ActionButton::Variant::plain,
                                ActionButton::Size::small, card_);
     action_->setObjectName(QStringLiteral("login_recovery_action"));
+    action_->setFlush(true);
     auto *actionRow = new QHBoxLayout;
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->addWidget(action_);
@@ -94,8 +95,17 @@ void LoginRecoveryPanel::setIssue(AppleMusicConnectionIssue issue) {
     }
 }
 
+void LoginRecoveryPanel::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyTheme();
+    }
+}
+
 void LoginRecoveryPanel::applyTheme() {
     const auto &theme = ui_.theme.theme();
+    title_->setAlignment(LoginStyle::leading(layoutDirection()));
+    text_->setAlignment(LoginStyle::leading(layoutDirection()));
     title_->setFont(LoginStyle::labelFont(theme));
     text_->setFont(LoginStyle::noteFont(theme));
     QPalette titlePalette = title_->palette();

@@ -31,6 +31,9 @@ public:
     [[nodiscard]] auth::sign_in::AppleMusicConnectionIssue issue() const { return issue_; }
     void applyTheme();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     core::ui::UiContext ui_;
     std::function<void()> openMusic_;

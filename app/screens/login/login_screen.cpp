@@ -220,6 +220,13 @@ void LoginScreen::render(const auth::sign_in::LoginState &state) {
     help_->setErrorDetails(failed ? std::optional<QString>(errorMessage(error)) : std::nullopt);
 }
 
+void LoginScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyTheme();
+    }
+}
+
 void LoginScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     applyMetrics();
@@ -249,6 +256,11 @@ void LoginScreen::applyTheme() {
     setPalette(palette);
     scroll_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
+    // Paragraphs start at the reading edge of the layout.
+    const Qt::Alignment leading = LoginStyle::leading(layoutDirection());
+    for (QLabel *label : {static_cast<QLabel *>(title_), body_, subscriptionNote_}) {
+        label->setAlignment(leading);
+    }
     title_->setFont(LoginStyle::titleFont(theme));
     loginSetColor(title_, theme.colors.onSurface);
     providerName_->setFont(LoginStyle::labelFont(theme));
