@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 
@@ -300,6 +301,18 @@ bool FakeServices::writeUserTokenFile(const QString &configFolder) {
     const Json settings{{"userToken", kUserToken}, {"storefront", "us"}};
     const QByteArray text = QByteArray::fromStdString(settings.dump(2)) + '\n';
     return file.write(text) == text.size();
+}
+
+bool FakeServices::writeHostMusicSettings(const QString &configFolder) const {
+    const QString folder = QDir(configFolder).filePath(QStringLiteral("Lirva"));
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    QSettings settings(QDir(folder).filePath(QStringLiteral("Lirva.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("music/webApiBase"),
+                      QStringLiteral("http://") + musicAuthority() + QStringLiteral("/"));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 void FakeServices::finishImport(const QString &playlistId) {

@@ -62,6 +62,10 @@ public:
     // readable by its owner only. False when it could not be written.
     static constexpr auto kUserToken = "fake-user-token";
     static bool writeUserTokenFile(const QString &configFolder);
+    // Points the host's music-service web API ("music/webApiBase" of
+    // "<config folder>/Lirva/Lirva.conf") at these fakes, so that the host's
+    // catalogue and player answer from them too; other settings stay.
+    [[nodiscard]] bool writeHostMusicSettings(const QString &configFolder) const;
     // The music service refuses this user token from now on (403), as it
     // does a revoked one.
     void refuseUserToken(const QString &token) { m_refusedTokens.insert(token); }

@@ -24,7 +24,8 @@ int main(int argc, char *argv[]) {
         QStringLiteral("user-token-config"),
         QStringLiteral("Also writes a ready music-service user token into this config folder "
                        "(the host reads <folder>/lirva/music-service.json), so the app signs in "
-                       "without asking."),
+                       "without asking, and points the host's music web API "
+                       "(<folder>/Lirva/Lirva.conf) at the fakes."),
         QStringLiteral("folder"));
     parser.addOption(config);
     parser.addOption(firstPort);
@@ -45,7 +46,8 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     if (parser.isSet(userToken) &&
-        !lirva::test::FakeServices::writeUserTokenFile(parser.value(userToken))) {
+        (!lirva::test::FakeServices::writeUserTokenFile(parser.value(userToken)) ||
+         !services.writeHostMusicSettings(parser.value(userToken)))) {
         err << "lirva-fake-services: cannot write the user token into " << parser.value(userToken)
             << '\n';
         return 1;

@@ -3,8 +3,10 @@
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/run_task.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
@@ -208,6 +210,24 @@ TEST(FakeServicesUserToken, TheReadyTokenFileIsTheOwnersAlone) {
               0);
     // Written again over an older one.
     EXPECT_TRUE(FakeServices::writeUserTokenFile(config.path()));
+}
+
+TEST(FakeServicesUserToken, TheHostsMusicApiPointsAtTheFakesAndOtherSettingsStay) {
+    QTemporaryDir config;
+    const QString path = config.filePath(QStringLiteral("Lirva/Lirva.conf"));
+    {
+        ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("Lirva"))));
+        QSettings before(path, QSettings::IniFormat);
+        before.setValue(QStringLiteral("music/webPlayerUrl"), QStringLiteral("https://example"));
+    }
+    FakeServices services;
+    ASSERT_TRUE(services.start(0));
+    ASSERT_TRUE(services.writeHostMusicSettings(config.path()));
+    const QSettings after(path, QSettings::IniFormat);
+    EXPECT_EQ(after.value(QStringLiteral("music/webApiBase")).toString(),
+              QStringLiteral("http://") + services.musicAuthority() + QStringLiteral("/"));
+    EXPECT_EQ(after.value(QStringLiteral("music/webPlayerUrl")).toString(),
+              QStringLiteral("https://example"));
 }
 
 } // namespace
