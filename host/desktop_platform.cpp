@@ -1,11 +1,14 @@
 #include "host/desktop_platform.h"
 
 #include "host/platform/user_settings.h"
+#include "host/sign_in/dialog_credential_prompt.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 
 namespace lirva::host {
 
@@ -116,7 +119,29 @@ DesktopPlatform::DesktopPlatform(utils::Scheduler &scheduler)
     : m_scheduler(scheduler)
     , m_player(std::make_unique<platform::SimulatedMusicPlayer>(scheduler))
     , m_musicService(scheduler)
-    , m_bundleInfo(platform::BundleInfo::desktopDefaults()) {}
+    , m_bundleInfo(platform::BundleInfo::desktopDefaults()) {
+    // No system prompt on the desktop: the host asks for the credentials
+    // itself, over the app's window.
+    sign_in::DialogCredentialPrompt::Options prompt;
+    prompt.settingsPath = platform::MusicUserSettingsFile::defaultPath();
+    prompt.scheduler = &scheduler;
+    prompt.parent = []() -> QWidget * {
+        if (QWidget *active = QApplication::activeWindow()) {
+            return active;
+        }
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && qobject_cast<QMainWindow *>(top) != nullptr) {
+                return top;
+            }
+        }
+        return nullptr;
+    };
+    prompt.dark = &sign_in::desktopPrefersDark;
+    prompt.language = &sign_in::desktopLanguage;
+    prompt.storefront = &sign_in::desktopStorefront;
+    m_musicService.setCredentialPrompt(
+        std::make_shared<sign_in::DialogCredentialPrompt>(std::move(prompt)));
+}
 
 DesktopPlatform::~DesktopPlatform() = default;
 

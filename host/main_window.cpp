@@ -53,10 +53,15 @@ void MainWindow::load() {
     m_viewController = controller;
 
     registerPlugins(*controller);
+    if (!m_secretItems) {
+        m_secretItems = m_identityKeychain ? std::make_shared<secure_storage::MemorySecretItems>()
+                                           : defaultSecretItems();
+    }
     if (!m_identityKeychain) {
         m_identityKeychain = defaultIdentityKeychain();
     }
-    m_identityChannel = makeIdentityChannel(controller->messenger(), m_identityKeychain, this);
+    m_identityChannel =
+        makeIdentityChannel(controller->messenger(), m_identityKeychain, this, m_secretItems);
 }
 
 } // namespace lirva::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/identity/identity_keychain.h"
+#include "host/secure_storage/secret_items.h"
 #include "toolkit/method_channel.h"
 
 #include <QtWidgets/QMainWindow>
@@ -41,6 +42,11 @@ public:
     void setIdentityKeychain(std::shared_ptr<identity::IdentityKeychain> keychain) {
         m_identityKeychain = std::move(keychain);
     }
+    // Before load(): where the app's other credentials are kept. A window
+    // given its own identity keychain keeps them in memory unless told.
+    void setSecretItems(std::shared_ptr<secure_storage::SecretItems> items) {
+        m_secretItems = std::move(items);
+    }
 
 private:
     void setupApplicationMenu();
@@ -48,6 +54,7 @@ private:
     toolkit::ViewController *m_viewController = nullptr;
     std::unique_ptr<toolkit::MethodChannel> m_identityChannel;
     std::shared_ptr<identity::IdentityKeychain> m_identityKeychain;
+    std::shared_ptr<secure_storage::SecretItems> m_secretItems;
 };
 
 } // namespace lirva::host

@@ -88,6 +88,11 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::wand, "wand"},
     {Glyph::check, "check"},
     {Glyph::minusCircle, "minusCircle"},
+    {Glyph::gift, "gift"},
+    {Glyph::openInNew, "openInNew"},
+    {Glyph::chevronUp, "chevronUp"},
+    {Glyph::arrowForward, "arrowForward"},
+    {Glyph::arrowBack, "arrowBack"},
     {Glyph::followArtist, "followArtist"},
     {Glyph::unfollowArtist, "unfollowArtist"},
 };

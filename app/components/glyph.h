@@ -82,6 +82,12 @@ enum class Glyph {
     wand,
     check,
     minusCircle,
+    // The first-run and sign-in screens.
+    gift,
+    openInNew,
+    chevronUp,
+    arrowForward,
+    arrowBack,
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
     unfollowArtist,

@@ -10,6 +10,7 @@
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/services/common/di/common_di.h"
@@ -52,6 +53,8 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<backend_adapters::BackendAdaptersDi>();
     registry->add<catalogue::SongDi>();
     registry->add<playback::CurrentPlayDi>();
+    registry->add<sign_in::AuthDi>();
+    registry->add<sign_in::LoginDi>();
     return registry;
 }
 

@@ -28,6 +28,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::core {
@@ -51,8 +52,9 @@ public:
     }
 };
 
-// The application's root until the app page exists: the router's pages in
-// the adaptive navigation frame.
+// The application's root until the app page exists: the router's pages,
+// the plain ones (intro, login) standing alone and every other one in the
+// adaptive navigation frame.
 class AppShell final : public QWidget {
 public:
     AppShell(router::BaseRouterDelegate &home, di::ServiceContainer &container,
@@ -66,6 +68,7 @@ public:
             preferences_ = std::make_unique<nav::MemoryNavigationPreferences>();
         }
         QPointer<router::BaseRouterDelegate> router(&home);
+        router_ = router;
         nav::MenuEnvironment menu;
         menu.push = [router](const QUrl &uri) {
             if (router) {
@@ -129,24 +132,62 @@ public:
                         state.location());
                 });
         }
-        auto *pages = new router::RouterView(home);
-        auto *scaffold =
+        // One view of the router's pages, moved between the plain host and
+        // the frame's body as the top page asks.
+        views_ = new QStackedWidget(this);
+        plainHost_ = new QWidget(views_);
+        plainHost_->setObjectName(QStringLiteral("plainPageHost"));
+        (new QVBoxLayout(plainHost_))->setContentsMargins(0, 0, 0, 0);
+        frameBody_ = new QWidget;
+        (new QVBoxLayout(frameBody_))->setContentsMargins(0, 0, 0, 0);
+        routerView_ = new router::RouterView(home, frameBody_);
+        frameBody_->layout()->addWidget(routerView_);
+        scaffold_ =
             new nav::AdaptiveScaffold(context, *preferences_, std::move(menu), std::move(bar),
-                                      pages, nav::AdaptiveScaffold::Options{}, this);
-        new nav::RouterScaffoldBinding(*scaffold, home, pages);
-        layout->addWidget(scaffold);
+                                      frameBody_, nav::AdaptiveScaffold::Options{}, views_);
+        new nav::RouterScaffoldBinding(*scaffold_, home, routerView_);
+        views_->addWidget(plainHost_);
+        views_->addWidget(scaffold_);
+        layout->addWidget(views_);
+        connect(&home, &router::BaseRouterDelegate::changed, this, [this] { placePages(); });
+        placePages();
         // Confirmations and errors of the frame's actions (a copied link)
         // float over the window's bottom edge.
         messenger_ = new components::SnackBarMessenger(context, this, this);
         components::CustomSnackBar::install(messenger_);
-        // No home screen exists yet to start the first-run tour of the page
-        // pill; the shell stands in for it once it is laid out.
-        QTimer::singleShot(0, scaffold, [scaffold] { scaffold->startNavigationTour(); });
     }
 
     ~AppShell() override { components::CustomSnackBar::install(nullptr); }
 
 private:
+    void placePages() {
+        if (router_.isNull()) {
+            return;
+        }
+        const std::vector<router::RoutePage> pages = router_->buildPage();
+        const bool plain = !pages.empty() && pages.back().plain;
+        QWidget *target = plain ? plainHost_ : frameBody_;
+        if (routerView_->parentWidget() != target) {
+            target->layout()->addWidget(routerView_);
+        }
+        views_->setCurrentWidget(plain ? static_cast<QWidget *>(plainHost_) : scaffold_);
+        if (!plain && !tourStarted_) {
+            // No home screen exists yet to start the first-run tour of the
+            // page pill; the shell stands in for it once the frame is shown
+            // and laid out.
+            tourStarted_ = true;
+            QTimer::singleShot(0, scaffold_,
+                               [scaffold = scaffold_] { scaffold->startNavigationTour(); });
+        }
+    }
+
+    QPointer<router::BaseRouterDelegate> router_;
+    QStackedWidget *views_ = nullptr;
+    QWidget *plainHost_ = nullptr;
+    QWidget *frameBody_ = nullptr;
+    router::RouterView *routerView_ = nullptr;
+    ui::navigation::AdaptiveScaffold *scaffold_ = nullptr;
+    bool tourStarted_ = false;
     std::shared_ptr<components::ShareLinkSource> shareSource_;
     std::unique_ptr<ui::navigation::NavigationPreferences> preferences_;
     components::SnackBarMessenger *messenger_ = nullptr;

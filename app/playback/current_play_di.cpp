@@ -1,5 +1,6 @@
 #include "app/playback/current_play_di.h"
 
+#include "app/auth/common/auth_store_reader.h"
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/navigates.h"
@@ -83,6 +84,15 @@ CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
     }
     if (container.isRegistered<CurrentPlayAppSettings>()) {
         deps.playback.settings = container.get<CurrentPlayAppSettings>().get();
+    }
+    // The saved queue belongs to the signed-in account: filed under its id,
+    // read in its storefront.
+    if (container.isRegistered<auth::AuthStoreReader>()) {
+        ServiceContainer *c = &container;
+        deps.storefront = [c]() -> std::optional<QString> {
+            return c->get<auth::AuthStoreReader>()->storeFront();
+        };
+        deps.accountId = [c]() { return c->get<auth::AuthStoreReader>()->accountId(); };
     }
     std::shared_ptr<CurrentPlayListeningRules> rules;
     if (container.isRegistered<CurrentPlayListeningRules>()) {

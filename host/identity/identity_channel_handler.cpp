@@ -44,6 +44,10 @@ void IdentityChannelHandler::install(toolkit::MethodChannel &channel) {
         });
 }
 
+void IdentityChannelHandler::runOnWorker(std::function<void()> work) {
+    QMetaObject::invokeMethod(m_workerContext, std::move(work), Qt::QueuedConnection);
+}
+
 namespace {
 
 QString identityFilePath(const QString &dataFolder) {

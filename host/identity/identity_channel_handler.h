@@ -6,6 +6,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QThread>
 
+#include <functional>
 #include <memory>
 
 namespace lirva::host::identity {
@@ -22,6 +23,11 @@ public:
     ~IdentityChannelHandler() override;
 
     void install(toolkit::MethodChannel &channel);
+
+    // Runs `work` on the identity's worker, after the calls queued before
+    // it. The desktop's secret store may only be driven from one thread:
+    // whatever else keeps a secret there runs its jobs here too.
+    void runOnWorker(std::function<void()> work);
 
 private:
     std::shared_ptr<IdentityStore> m_store;

@@ -3,6 +3,7 @@
 #include "host/music/main_thread.h"
 #include "host/music/player_channel_event_handler.h"
 #include "host/music/player_readings.h"
+#include "toolkit/channels/argument_readers.h"
 #include "toolkit/channels/music_methods.h"
 
 #include <QtCore/QLoggingCategory>
@@ -168,8 +169,10 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
     case MusicChannelMethod::fetchUserToken:
     case MusicChannelMethod::fetchUserTokenSilently: {
         const bool interactive = method == MusicChannelMethod::fetchUserToken;
-        answer(optionalText(m_tokens->fetchUserToken(
-            music::FetchUserTokenArgs::fromMap(map).developer, interactive)));
+        // "forceRefresh": the app's token was refused; the user is asked again.
+        const music::FetchUserTokenArgs tokenArgs = music::FetchUserTokenArgs::fromMap(map);
+        const bool renewal = interactive && toolkit::channels::args::flag(map, "forceRefresh").value_or(false);
+        answer(optionalText(m_tokens->fetchUserToken(tokenArgs.developer, interactive, renewal)));
         return;
     }
     case MusicChannelMethod::tryGetUserToken:

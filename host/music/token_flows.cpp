@@ -86,7 +86,7 @@ bool TokenFlows::hasUsageDescription() const {
 }
 
 std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> developerToken,
-                                                  bool interactive) {
+                                                  bool interactive, bool renewal) {
     m_userToken.reset();
     m_loginRes = toolkit::Value::object();
     const quint64 generation = ++m_generation;
@@ -104,12 +104,12 @@ std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> develop
     if (interactive) {
         // Already authorised: straight to the capability request; else the
         // authorisation is asked for first.
-        if (status == AuthorizationStatus::Authorized) {
+        if (status == AuthorizationStatus::Authorized && !renewal) {
             utils::spawn(capabilitiesAndTokenAsync(generation, m_cloudController,
                                                    std::move(developerToken)));
         } else {
             utils::spawn(authorizeThenRequestAsync(generation, m_cloudController,
-                                                   std::move(developerToken)));
+                                                   std::move(developerToken), renewal));
         }
         if (m_startPlayerObservation) {
             m_startPlayerObservation();
@@ -128,7 +128,8 @@ std::optional<QString> TokenFlows::fetchUserToken(std::optional<QString> develop
 }
 
 QCoro::Task<void> TokenFlows::authorizeThenRequestAsync(quint64 generation, Controller controller,
-                                                        std::optional<QString> developerToken) {
+                                                        std::optional<QString> developerToken,
+                                                        bool renewal) {
     QPointer<TokenFlows> self(this);
     if (!hasUsageDescription()) {
         recordFailureName(generation, missingUsageDescription());
@@ -136,7 +137,12 @@ QCoro::Task<void> TokenFlows::authorizeThenRequestAsync(quint64 generation, Cont
         co_return;
     }
     auto &authorization = m_authorization;
-    const auto status = co_await authorization.requestAsync();
+    AuthorizationStatus status = AuthorizationStatus::NotDetermined;
+    if (renewal) {
+        status = co_await authorization.requestRenewalAsync();
+    } else {
+        status = co_await authorization.requestAsync();
+    }
     MainThreadHop hop;
     co_await hop;
     if (!self || !isCurrent(generation)) {

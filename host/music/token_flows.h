@@ -39,8 +39,10 @@ public:
                QObject *parent = nullptr);
 
     // Clears the last results, starts the flow, and returns the token as it
-    // is right after the start (normally none: the flow runs on).
-    std::optional<QString> fetchUserToken(std::optional<QString> developerToken, bool interactive);
+    // is right after the start (normally none: the flow runs on). A renewal
+    // (the app's token was refused) asks the user again even when authorised.
+    std::optional<QString> fetchUserToken(std::optional<QString> developerToken, bool interactive,
+                                          bool renewal = false);
 
     [[nodiscard]] const std::optional<QString> &userToken() const { return m_userToken; }
     [[nodiscard]] const toolkit::Value &loginResult() const { return m_loginRes; }
@@ -58,7 +60,8 @@ private:
     using Controller = std::shared_ptr<platform::CloudServiceController>;
 
     QCoro::Task<void> authorizeThenRequestAsync(quint64 generation, Controller controller,
-                                                std::optional<QString> developerToken);
+                                                std::optional<QString> developerToken,
+                                                bool renewal);
     QCoro::Task<void> capabilitiesAndTokenAsync(quint64 generation, Controller controller,
                                                 std::optional<QString> developerToken);
     void postLoginResult(quint64 generation);

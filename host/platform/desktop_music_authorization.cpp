@@ -133,6 +133,38 @@ AuthorizationStatus DesktopMusicAuthorization::status() const {
 
 QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestAsync() {
     const Reading reading = co_await readOnWorkerAsync(m_settings);
+    const AuthorizationStatus status = statusOf(reading);
+    if (status != AuthorizationStatus::NotDetermined || !m_prompt) {
+        co_return status;
+    }
+    co_return co_await askAsync(false);
+}
+
+QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestRenewalAsync() {
+    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    const AuthorizationStatus status = statusOf(reading);
+    if (status == AuthorizationStatus::Restricted || !m_prompt) {
+        co_return status;
+    }
+    co_return co_await askAsync(true);
+}
+
+QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::askAsync(bool renewal) {
+    // The prompt outlives this call even if the authorisation goes first.
+    const std::shared_ptr<MusicCredentialPrompt> prompt = m_prompt;
+    const MusicUserSettingsFile settings = m_settings;
+    MusicCredentialPrompt::Request request;
+    request.renewal = renewal;
+    const MusicCredentialPrompt::Outcome outcome = co_await prompt->askAsync(request);
+    switch (outcome) {
+    case MusicCredentialPrompt::Outcome::denied:
+        co_return AuthorizationStatus::Denied;
+    case MusicCredentialPrompt::Outcome::cancelled:
+        co_return AuthorizationStatus::NotDetermined;
+    case MusicCredentialPrompt::Outcome::granted:
+        break;
+    }
+    const Reading reading = co_await readOnWorkerAsync(settings);
     co_return statusOf(reading);
 }
 

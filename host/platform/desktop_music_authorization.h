@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/music_credential_prompt.h"
 #include "host/platform/music_service.h"
 #include "host/platform/music_user_settings.h"
 #include "host/platform/music_web_api.h"
@@ -11,10 +12,12 @@ namespace lirva::host::platform {
 // The desktop has no system prompt for the music service: the user's
 // music-service user token and storefront come from the user's settings
 // file (MusicUserSettingsFile). Without a token the user counts as not yet
-// asked; a settings file that others may read counts as restricted and is
-// not used. Every token the controller issues is recorded, with the
-// developer token it was issued for, in the credential store that the web
-// API client signs its requests with.
+// asked, and asking for authorisation shows the host's own prompt (when one
+// is set), which writes that file; a settings file that others may read
+// counts as restricted, is not used and asks nothing. Every token the
+// controller issues is recorded, with the developer token it was issued
+// for, in the credential store that the web API client signs its requests
+// with.
 class DesktopMusicAuthorization final : public MusicAuthorization {
 public:
     // Codes of error_domain::kMusicService.
@@ -28,8 +31,12 @@ public:
 
     [[nodiscard]] AuthorizationStatus status() const override;
     // Reads the settings again (the user may just have connected the
-    // account); nothing is shown.
+    // account); without a token, asks through the prompt: granted reads the
+    // file again, denied is Denied, cancelled NotDetermined.
     [[nodiscard]] QCoro::Task<AuthorizationStatus> requestAsync() override;
+    // Asks through the prompt even when a token is kept (the service
+    // refused it); without a prompt, as requestAsync.
+    [[nodiscard]] QCoro::Task<AuthorizationStatus> requestRenewalAsync() override;
     [[nodiscard]] QCoro::Task<bool> canPlayCatalogContentAsync() override;
     [[nodiscard]] QCoro::Task<QString> userTokenAsync(QString developerToken) override;
     // Its completions run on a worker thread, after the settings file was
@@ -39,9 +46,15 @@ public:
     [[nodiscard]] static AuthorizationStatus
     statusOf(const MusicUserSettingsFile::Reading &reading);
 
+    // The host's own prompt; none asks nothing (the settings file alone).
+    void setPrompt(std::shared_ptr<MusicCredentialPrompt> prompt) { m_prompt = std::move(prompt); }
+
 private:
+    [[nodiscard]] QCoro::Task<AuthorizationStatus> askAsync(bool renewal);
+
     MusicUserSettingsFile m_settings;
     std::shared_ptr<MusicApiCredentialStore> m_credentials;
+    std::shared_ptr<MusicCredentialPrompt> m_prompt;
 };
 
 } // namespace lirva::host::platform

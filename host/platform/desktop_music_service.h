@@ -34,6 +34,10 @@ public:
     [[nodiscard]] static QUrl configuredWebApiBase();
 
     [[nodiscard]] MusicAuthorization &authorization() { return m_authorization; }
+    // The host's own credential prompt, shown when the user has none yet.
+    void setCredentialPrompt(std::shared_ptr<MusicCredentialPrompt> prompt) {
+        m_authorization.setPrompt(std::move(prompt));
+    }
     [[nodiscard]] MusicCatalog &catalog() { return m_catalog; }
     [[nodiscard]] const MusicApiCredentialStore &credentials() const { return *m_credentials; }
 

@@ -85,6 +85,11 @@ public:
     [[nodiscard]] virtual AuthorizationStatus status() const = 0;
     // May ask the user; answers the resulting status.
     [[nodiscard]] virtual QCoro::Task<AuthorizationStatus> requestAsync() = 0;
+    // The service refused the token it issued: asks the user again even when
+    // authorised (where the platform can), then answers the status.
+    [[nodiscard]] virtual QCoro::Task<AuthorizationStatus> requestRenewalAsync() {
+        return requestAsync();
+    }
     // Whether the subscription lets the user play catalogue content.
     [[nodiscard]] virtual QCoro::Task<bool> canPlayCatalogContentAsync() = 0;
     // Fails with PlayerError when the service issues no token.

@@ -186,6 +186,11 @@ void MusicChannelPeer::handle(const toolkit::MethodCall &call,
 }
 
 Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
+    if (scripted) {
+        if (std::optional<Value> answer = scripted(call)) {
+            return *answer;
+        }
+    }
     const QString &method = call.method;
     const Value &args = call.arguments;
     if (method == QLatin1String("play")) {

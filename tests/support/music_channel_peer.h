@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +88,10 @@ public:
     [[nodiscard]] int currentIndex() const { return current_; }
     [[nodiscard]] std::optional<Entry> currentEntry() const;
     [[nodiscard]] QStringList queueIds() const;
+
+    // Answers a call in place of the peer's own behaviour when it gives a
+    // value (the token methods of a sign-in, say); none falls through.
+    std::function<std::optional<toolkit::Value>(const toolkit::MethodCall &call)> scripted;
 
     // "addPlay" accepts at most this many of the ids it gets (all when unset)
     // and reports at most `processedLimit` as processed.

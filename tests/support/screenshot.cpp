@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QFontDatabase>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -26,6 +27,10 @@ QString saveScreenshot(QWidget &widget, const QString &name) {
         return {};
     }
     const QString path = dir.absoluteFilePath(QStringLiteral("screenshots/%1.png").arg(name));
+    // A name may hold folders ("login/idle_light"): they are made first.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return {};
+    }
     const QPixmap image = widget.grab();
     return image.save(path, "PNG") ? path : QString();
 }

@@ -2,6 +2,7 @@
 
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
+#include "app/components/gallery_pages/onboarding_pages.h"
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
@@ -55,6 +56,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("side_navigation"), gallery_pages::addSideNavigationGalleryPage},
         {QStringLiteral("drawer"), gallery_pages::addDrawerGalleryPage},
         {QStringLiteral("app_bar"), gallery_pages::addAppBarGalleryPage},
+        {QStringLiteral("onboarding"), gallery_pages::addOnboardingGalleryPage},
     };
     return pages;
 }

@@ -128,6 +128,23 @@ public:
     QCoro::Task<std::optional<std::vector<apple::SongPtr>>> getSongsNativeAsync();
     QCoro::Task<std::optional<std::vector<apple::SongPtr>>> getSongsAsync();
     QCoro::Task<std::optional<std::vector<apple::SongPtr>>> getRecentsSongsAsync();
+    // The music-service user token, for the sign-in ("/music" token
+    // methods). Each call is bounded by kTokenCallTimeoutMs and then fails
+    // with utils::TimeoutError. Tokens are never logged.
+    static constexpr qint64 kTokenCallTimeoutMs = 10'000;
+    // "fetchUserToken" {"developer"} (with "forceRefresh": true when asked):
+    // the token the host has at once, or none while it asks.
+    QCoro::Task<std::optional<QString>> fetchUserTokenAsync(std::optional<QString> developerToken,
+                                                            bool forceRefresh = false);
+    // "fetchUserTokenSilently" {"developer"}: as above, without any prompt.
+    QCoro::Task<std::optional<QString>>
+    fetchUserTokenSilentlyAsync(std::optional<QString> developerToken);
+    // "tryGetUserToken": the token obtained so far, or none.
+    QCoro::Task<std::optional<QString>> tryGetUserTokenAsync();
+    // "getLoginRes": null or the host's report of the last attempt.
+    QCoro::Task<toolkit::Value> getLoginResAsync();
+    // "showAppleMusicSubscription": the music service's subscription offer.
+    QCoro::Task<void> showAppleMusicSubscriptionAsync();
 
     [[nodiscard]] ShuffleState getNewShuffle(ShuffleState current);
     [[nodiscard]] RepeatState getNewRepeat(RepeatState current);

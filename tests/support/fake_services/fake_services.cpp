@@ -4,8 +4,10 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 
@@ -282,6 +284,37 @@ FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
         QByteArray::fromStdString(Json{{"name", queued->value("name", std::string())}}.dump()));
 }
 
+bool FakeServices::writeUserTokenFile(const QString &configFolder) {
+    const QString folder = QDir(configFolder).filePath(QStringLiteral("lirva"));
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("music-service.json"));
+    QFile::remove(path);
+    QFile file(path);
+    // Created readable by its owner only: the host does not use a file that
+    // others may read.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return false;
+    }
+    const Json settings{{"userToken", kUserToken}, {"storefront", "us"}};
+    const QByteArray text = QByteArray::fromStdString(settings.dump(2)) + '\n';
+    return file.write(text) == text.size();
+}
+
+bool FakeServices::writeHostMusicSettings(const QString &configFolder) const {
+    const QString folder = QDir(configFolder).filePath(QStringLiteral("Lirva"));
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    QSettings settings(QDir(folder).filePath(QStringLiteral("Lirva.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("music/webApiBase"),
+                      QStringLiteral("http://") + musicAuthority() + QStringLiteral("/"));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 void FakeServices::finishImport(const QString &playlistId) {
     const Json *queued = fakeFind(m_backendData["queuedPlaylists"], playlistId);
     if (queued == nullptr || m_importsDone.contains(playlistId)) {
@@ -320,8 +353,34 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         return FakeHttpReply::notFound();
     }
     if (parts.mid(1) == QStringList{QStringLiteral("me"), QStringLiteral("storefront")}) {
-        return FakeHttpReply::json(
-            R"({"data": [{"id": "us", "type": "storefronts", "attributes": {"name": "United States", "defaultLanguageTag": "en-US", "supportedLanguageTags": ["en-US"]}}]})");
+        // The account's own storefront needs the user's token; a refused
+        // (revoked) one is a 403, as the service answers it.
+        const auto token = request.headers.find("music-user-token");
+        if (token == request.headers.end() || token->second.trimmed().isEmpty()) {
+            return FakeHttpReply::json(
+                R"({"errors": [{"status": "401", "title": "Unauthorized"}]})", 401);
+        }
+        if (m_refusedTokens.contains(QString::fromUtf8(token->second.trimmed()))) {
+            return FakeHttpReply::json(R"({"errors": [{"status": "403", "title": "Forbidden"}]})",
+                                       403);
+        }
+        const QString own =
+            QString::fromStdString(m_catalog.value("storefront", std::string("us")));
+        const Json *found = fakeFind(m_catalog["storefronts"], own);
+        return reply(Json{{"data", found != nullptr ? Json::array({*found}) : Json::array()}});
+    }
+    if (parts.size() >= 2 && parts[1] == QStringLiteral("storefronts")) {
+        // Every storefront, or one; the language ("l") only names the
+        // language of the names, which the fixtures have in English.
+        if (parts.size() == 2) {
+            return reply(Json{{"data", m_catalog["storefronts"]}});
+        }
+        const Json *found =
+            parts.size() == 3 ? fakeFind(m_catalog["storefronts"], parts[2]) : nullptr;
+        if (found == nullptr) {
+            return FakeHttpReply::notFound();
+        }
+        return reply(Json{{"data", Json::array({*found})}});
     }
     if (parts.size() < 4 || parts[1] != QStringLiteral("catalog")) {
         return FakeHttpReply::notFound();

@@ -57,6 +57,19 @@ public:
     // Every request answered so far, one line each.
     [[nodiscard]] const QStringList &requestLog() const { return m_log; }
 
+    // The music service's user token that a ready sign-in uses, and the file
+    // the host reads it from: "<config folder>/lirva/music-service.json",
+    // readable by its owner only. False when it could not be written.
+    static constexpr auto kUserToken = "fake-user-token";
+    static bool writeUserTokenFile(const QString &configFolder);
+    // Points the host's music-service web API ("music/webApiBase" of
+    // "<config folder>/Lirva/Lirva.conf") at these fakes, so that the host's
+    // catalogue and player answer from them too; other settings stay.
+    [[nodiscard]] bool writeHostMusicSettings(const QString &configFolder) const;
+    // The music service refuses this user token from now on (403), as it
+    // does a revoked one.
+    void refuseUserToken(const QString &token) { m_refusedTokens.insert(token); }
+
 signals:
     void requestLogged(const QString &line);
 
@@ -88,6 +101,7 @@ private:
     int m_importDelayMs = 1'500;
     QStringList m_log;
     QString m_error;
+    QSet<QString> m_refusedTokens;
 };
 
 } // namespace lirva::test

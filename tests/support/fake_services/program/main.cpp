@@ -20,8 +20,16 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption firstPort(
         QStringLiteral("first-port"), QStringLiteral("First of the six ports (0: any free ones)."),
         QStringLiteral("port"), QString::number(lirva::test::FakeServices::kFirstPort));
+    const QCommandLineOption userToken(
+        QStringLiteral("user-token-config"),
+        QStringLiteral("Also writes a ready music-service user token into this config folder "
+                       "(the host reads <folder>/lirva/music-service.json), so the app signs in "
+                       "without asking, and points the host's music web API "
+                       "(<folder>/Lirva/Lirva.conf) at the fakes."),
+        QStringLiteral("folder"));
     parser.addOption(config);
     parser.addOption(firstPort);
+    parser.addOption(userToken);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -35,6 +43,13 @@ int main(int argc, char *argv[]) {
     lirva::test::FakeServices services;
     if (!services.start(static_cast<quint16>(port))) {
         err << "lirva-fake-services: " << services.errorString() << '\n';
+        return 1;
+    }
+    if (parser.isSet(userToken) &&
+        (!lirva::test::FakeServices::writeUserTokenFile(parser.value(userToken)) ||
+         !services.writeHostMusicSettings(parser.value(userToken)))) {
+        err << "lirva-fake-services: cannot write the user token into " << parser.value(userToken)
+            << '\n';
         return 1;
     }
     const QString path = QFileInfo(parser.value(config)).absoluteFilePath();

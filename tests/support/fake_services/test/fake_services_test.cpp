@@ -3,6 +3,10 @@
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/run_task.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
@@ -146,6 +150,84 @@ TEST_F(FakeServicesTest, UnknownResourcesAreNotFound) {
     const QUrl status = Api(QStringLiteral("spotify/playlists"), config.lirvaApi)
                             .getUrl(EndPoint::withoutParams(QStringLiteral("nothing/status")));
     EXPECT_EQ(fetchJson(status)["status"], "NotFound");
+}
+
+} // namespace
+} // namespace lirva::test
+
+namespace lirva::test {
+namespace {
+
+class FakeServicesSignInTest : public FakeServicesTest {
+protected:
+    FakeServicesAnswer fetchWithToken(const QString &path, const QByteArray &token) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://") + services.musicAuthority() + path));
+        if (!token.isEmpty()) {
+            request.setRawHeader("Music-User-Token", token);
+        }
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        EXPECT_TRUE(pumpUntil([&reply]() { return reply->isFinished(); }));
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->readAll()};
+    }
+};
+
+TEST_F(FakeServicesSignInTest, TheUsersStorefrontNeedsAnAcceptedUserToken) {
+    EXPECT_EQ(fetchWithToken(QStringLiteral("/v1/me/storefront"), {}).status, 401);
+    const FakeServicesAnswer accepted =
+        fetchWithToken(QStringLiteral("/v1/me/storefront"), FakeServices::kUserToken);
+    ASSERT_EQ(accepted.status, 200);
+    const Json answer = Json::parse(accepted.body.toStdString());
+    EXPECT_EQ(answer["data"][0]["id"], "us");
+    EXPECT_EQ(answer["data"][0]["attributes"]["name"], "United States");
+    services.refuseUserToken(QString::fromLatin1(FakeServices::kUserToken));
+    EXPECT_EQ(fetchWithToken(QStringLiteral("/v1/me/storefront"), FakeServices::kUserToken).status,
+              403);
+}
+
+TEST_F(FakeServicesSignInTest, ListsEveryStorefrontOrOne) {
+    const FakeServicesAnswer all =
+        fetchWithToken(QStringLiteral("/v1/storefronts?l=en-US"), FakeServices::kUserToken);
+    ASSERT_EQ(all.status, 200);
+    EXPECT_EQ(Json::parse(all.body.toStdString())["data"].size(), 6U);
+    const FakeServicesAnswer one = fetchWithToken(QStringLiteral("/v1/storefronts/ru"), {});
+    ASSERT_EQ(one.status, 200);
+    EXPECT_EQ(Json::parse(one.body.toStdString())["data"][0]["attributes"]["name"], "Russia");
+    EXPECT_EQ(fetchWithToken(QStringLiteral("/v1/storefronts/zz"), {}).status, 404);
+}
+
+TEST(FakeServicesUserToken, TheReadyTokenFileIsTheOwnersAlone) {
+    QTemporaryDir config;
+    ASSERT_TRUE(FakeServices::writeUserTokenFile(config.path()));
+    const QString path = config.filePath(QStringLiteral("lirva/music-service.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json settings = Json::parse(file.readAll().toStdString());
+    EXPECT_EQ(settings["userToken"], FakeServices::kUserToken);
+    EXPECT_EQ(settings["storefront"], "us");
+    EXPECT_EQ(QFileInfo(path).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              0);
+    // Written again over an older one.
+    EXPECT_TRUE(FakeServices::writeUserTokenFile(config.path()));
+}
+
+TEST(FakeServicesUserToken, TheHostsMusicApiPointsAtTheFakesAndOtherSettingsStay) {
+    QTemporaryDir config;
+    const QString path = config.filePath(QStringLiteral("Lirva/Lirva.conf"));
+    {
+        ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("Lirva"))));
+        QSettings before(path, QSettings::IniFormat);
+        before.setValue(QStringLiteral("music/webPlayerUrl"), QStringLiteral("https://example"));
+    }
+    FakeServices services;
+    ASSERT_TRUE(services.start(0));
+    ASSERT_TRUE(services.writeHostMusicSettings(config.path()));
+    const QSettings after(path, QSettings::IniFormat);
+    EXPECT_EQ(after.value(QStringLiteral("music/webApiBase")).toString(),
+              QStringLiteral("http://") + services.musicAuthority() + QStringLiteral("/"));
+    EXPECT_EQ(after.value(QStringLiteral("music/webPlayerUrl")).toString(),
+              QStringLiteral("https://example"));
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+
+#include <QtCore/QMetaObject>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace lirva::app::core::ui {
+class AnimationClock;
+}
+
+namespace lirva::app::components::onboarding {
+
+// A small turning arc in the brand colour: something is on its way. It
+// turns while visible, on the kit's one animation clock; its accessible
+// name says what it waits for.
+class BusyIndicator final : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyIndicator(core::ui::UiContext ui, QWidget *parent = nullptr);
+    ~BusyIndicator() override;
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setTurning(bool turning);
+
+    core::ui::UiContext ui_;
+    std::shared_ptr<core::ui::AnimationClock> clock_;
+    QMetaObject::Connection frames_;
+    bool turning_ = false;
+    int spin_ = 0;
+};
+
+} // namespace lirva::app::components::onboarding

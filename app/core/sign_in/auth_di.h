@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <memory>
+
+namespace lirva::app::auth::sign_in {
+class AuthBloc;
+class AuthNavigate;
+class AuthProvider;
+class AuthStore;
+class LoginBloc;
+} // namespace lirva::app::auth::sign_in
+
+namespace lirva::app::core::sign_in {
+
+// The music-service sign-in, put together: in the service-base scope the
+// auth cache database, `AuthStorage`, `AuthStore` (also the app's
+// `AuthStoreReader`) and `AuthProvider`; in the screen-base scope the page
+// of the route "intro"; in the screen-user scope `AuthBloc`
+// (which starts the silent check outside the test environments),
+// `AuthNavigate` (the start routing, also the app's initial-route resolver)
+// and the re-authoriser's `MusicSignIn`. Signing out forgets the saved play
+// queue; entering home restores it.
+class AuthDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    // A featured playlist of the music service's web player, opened by the
+    // login screen's "Open Apple Music".
+    static constexpr auto kMusicUrl = "https://music.apple.com/browse?app=music&ct=lirva";
+    static constexpr auto kSupportAddress = "support@lirva.app";
+
+    // `dataFolder`: where the auth cache database lives (the application's
+    // data folder when empty).
+    explicit AuthDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthDi"); }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthStore>
+    store(const di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthProvider>
+    provider(const di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthBloc>
+    bloc(const di::ServiceContainer &container);
+    // The start routing (`AuthDi.navigate`).
+    [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthNavigate>
+    navigate(const di::ServiceContainer &container);
+
+private:
+    QString dataFolder_;
+};
+
+// The login route's page (screen-base scope) and the login screen's bloc, a
+// lazy singleton that keeps its state between visits (screen-user scope).
+class LoginDi final
+    : public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("LoginDi"); }
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<auth::sign_in::LoginBloc>
+    bloc(const di::ServiceContainer &container);
+};
+
+} // namespace lirva::app::core::sign_in

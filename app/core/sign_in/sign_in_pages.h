@@ -1,0 +1,14 @@
+#pragma once
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::core::sign_in {
+
+// Add the pages of the routes "intro" and "login" to the page registry;
+// each page takes what it needs from the container when it is built.
+void registerIntroPage(di::ServiceContainer &container);
+void registerLoginPage(di::ServiceContainer &container);
+
+} // namespace lirva::app::core::sign_in

@@ -1,0 +1,251 @@
+#include "app/screens/intro/intro_screen.h"
+
+#include "app/components/onboarding/action_button.h"
+#include "app/components/onboarding/page_dots.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_roles_d.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/intro/intro_feature_page.h"
+#include "app/screens/intro/intro_style.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::screens::intro {
+
+using components::Glyph;
+using components::onboarding::ActionButton;
+using components::onboarding::FeatureArtwork;
+using Roles = core::theme::UiKitRolesD;
+
+std::vector<IntroFeatureDef> IntroScreen::pageDefs() {
+    const l10n::CustomLocalization texts;
+    std::vector<IntroFeatureDef> defs;
+    defs.push_back({QStringLiteral("intro_love_page"),
+                    QStringLiteral("intro_love_artwork"),
+                    texts.introLoveTitle(),
+                    texts.introLove(),
+                    Roles::accentPink(),
+                    {FeatureArtwork::Tile{Glyph::favorite, Roles::accentPink()}},
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt});
+    defs.push_back({QStringLiteral("intro_dislike_page"),
+                    QStringLiteral("intro_dislike_artwork"),
+                    texts.dislikeTitle(),
+                    texts.introDislike(),
+                    Roles::accentPurple(),
+                    {FeatureArtwork::Tile{Glyph::thumbDown, Roles::accentPurple()}},
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt});
+    defs.push_back({QStringLiteral("intro_devices_page"),
+                    QStringLiteral("intro_devices_artwork"),
+                    texts.introDevicesTitle(),
+                    texts.introDevicesDescription(),
+                    Roles::accentPurple(),
+                    {FeatureArtwork::Tile{Glyph::devices, Roles::accentPurple()}},
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt});
+    defs.push_back({QStringLiteral("intro_together_page"),
+                    QStringLiteral("intro_together_artwork"),
+                    texts.introTogetherTitle(),
+                    texts.introTogetherDescription(),
+                    Roles::accentPink(),
+                    {FeatureArtwork::Tile{Glyph::group, Roles::accentPink()}},
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt,
+                    std::nullopt});
+    defs.push_back({QStringLiteral("intro_spotify_page"),
+                    QStringLiteral("intro_spotify_artwork"),
+                    texts.introSpotifyTitle(),
+                    texts.introSpotifyDescription(),
+                    Roles::accentGreen(),
+                    {FeatureArtwork::Tile{Glyph::musicNotes, Roles::accentGreen()},
+                     FeatureArtwork::Tile{Glyph::musicNote, Roles::accentPink()}},
+                    Glyph::arrowForward,
+                    texts.introSpotifyTagline(),
+                    std::nullopt,
+                    std::nullopt});
+    defs.push_back({QStringLiteral("intro_apple_music_page"),
+                    QStringLiteral("intro_apple_music_artwork"),
+                    texts.introApple(),
+                    texts.loginUse(),
+                    Roles::accentPink(),
+                    {FeatureArtwork::Tile{Glyph::brandMark, Roles::accentPurple()},
+                     FeatureArtwork::Tile{Glyph::musicNote, Roles::accentPink()}},
+                    Glyph::link,
+                    std::nullopt,
+                    texts.errorAuthCode7(),
+                    texts.errorAuthCode7trial()});
+    return defs;
+}
+
+IntroScreen::IntroScreen(core::ui::UiContext ui, IntroScreenActions actions, QWidget *parent)
+    : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("intro_screen"));
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setupPages();
+    setupControls();
+    applyTheme();
+    render(state_);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+}
+
+IntroScreen::~IntroScreen() = default;
+
+void IntroScreen::setupPages() {
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("intro_pager"));
+    for (IntroFeatureDef &def : pageDefs()) {
+        auto *page = new IntroFeaturePage(ui_, std::move(def), [this]() {
+            if (actions_.trial) {
+                actions_.trial();
+            }
+        });
+        pages_->addWidget(page);
+        pageWidgets_.push_back(page);
+    }
+    static_cast<QVBoxLayout *>(layout())->addWidget(pages_, 1);
+}
+
+void IntroScreen::setupControls() {
+    const l10n::CustomLocalization texts;
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("intro_controls"));
+    // Three equal columns: the dots stay centred whatever the buttons say.
+    auto *row = new QGridLayout(bar);
+    row->setContentsMargins(IntroStyle::kMargin, 0, IntroStyle::kMargin, IntroStyle::kMargin);
+    row->setHorizontalSpacing(IntroStyle::kControlsGap);
+    for (int column = 0; column < 3; ++column) {
+        row->setColumnStretch(column, 1);
+    }
+    skip_ = new ActionButton(ui_, texts.skip(), ActionButton::Variant::plain,
+                             ActionButton::Size::medium, bar);
+    skip_->setObjectName(QStringLiteral("intro_skip_button"));
+    skip_->setHandler([this]() {
+        if (actions_.skip) {
+            actions_.skip();
+        }
+    });
+    dots_ = new components::onboarding::PageDots(ui_, auth::sign_in::IntroFlow::kFeaturePages, bar);
+    next_ = new ActionButton(ui_, texts.next(), ActionButton::Variant::tonal,
+                             ActionButton::Size::medium, bar);
+    next_->setObjectName(QStringLiteral("intro_next_button"));
+    next_->setHandler([this]() { goTo(pageIndex() + 1); });
+    done_ = new ActionButton(ui_, texts.done(), ActionButton::Variant::filled,
+                             ActionButton::Size::medium, bar);
+    done_->setObjectName(QStringLiteral("intro_done_button"));
+    row->addWidget(skip_, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    row->addWidget(dots_, 0, 1, Qt::AlignCenter);
+    auto *trailing = new QHBoxLayout;
+    trailing->setSpacing(0);
+    trailing->addStretch(1);
+    trailing->addWidget(next_);
+    trailing->addWidget(done_);
+    row->addLayout(trailing, 0, 2);
+    static_cast<QVBoxLayout *>(layout())->addWidget(bar);
+}
+
+int IntroScreen::pageIndex() const {
+    return pages_->currentIndex();
+}
+
+int IntroScreen::pageCount() const {
+    return state_.showConnectPage ? auth::sign_in::IntroFlow::kFeaturePages + 1
+                                  : auth::sign_in::IntroFlow::kFeaturePages;
+}
+
+IntroFeaturePage *IntroScreen::page(int index) const {
+    return index >= 0 && index < static_cast<int>(pageWidgets_.size()) ? pageWidgets_[index]
+                                                                       : nullptr;
+}
+
+void IntroScreen::goTo(int index) {
+    const int clamped = std::clamp(index, 0, pageCount() - 1);
+    if (clamped != pages_->currentIndex()) {
+        pages_->setCurrentIndex(clamped);
+        dots_->setCurrent(clamped);
+        renderButtons();
+    }
+    if (actions_.pageChanged) {
+        actions_.pageChanged(clamped);
+    }
+}
+
+void IntroScreen::render(const auth::sign_in::IntroFlowState &state) {
+    state_ = state;
+    dots_->setCount(pageCount());
+    if (pages_->currentIndex() != state.pageIndex && state.pageIndex < pageCount()) {
+        pages_->setCurrentIndex(state.pageIndex);
+    }
+    if (pages_->currentIndex() >= pageCount()) {
+        pages_->setCurrentIndex(pageCount() - 1);
+    }
+    dots_->setCurrent(pages_->currentIndex());
+    renderButtons();
+}
+
+void IntroScreen::renderButtons() {
+    const l10n::CustomLocalization texts;
+    const bool last = pages_->currentIndex() >= pageCount() - 1;
+    next_->setVisible(!last);
+    done_->setVisible(last);
+    done_->setObjectName(state_.showConnectPage ? QStringLiteral("intro_connect_apple_music_button")
+                                                : QStringLiteral("intro_done_button"));
+    done_->setBusy(state_.isConnecting);
+    if (state_.isConnecting) {
+        // On a narrow screen the spinner stands alone, its text read out.
+        done_->setLabel(texts.connectingAppleMusic());
+        done_->setGlyph(std::nullopt);
+        done_->setIconOnly(narrow_);
+    } else if (state_.showConnectPage) {
+        done_->setLabel(texts.loginStart());
+        done_->setGlyph(narrow_ ? std::nullopt : std::optional<Glyph>(Glyph::musicNote));
+        done_->setIconOnly(false);
+    } else {
+        done_->setLabel(texts.done());
+        done_->setGlyph(std::nullopt);
+        done_->setIconOnly(false);
+    }
+    done_->setHandler(state_.isConnecting ? nullptr : actions_.done);
+}
+
+void IntroScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < IntroStyle::kNarrowBelow;
+    if (narrow != narrow_) {
+        narrow_ = narrow;
+        renderButtons();
+    }
+}
+
+void IntroScreen::keyPressEvent(QKeyEvent *event) {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {
+        const bool forward = (event->key() == Qt::Key_Right) != rtl;
+        goTo(pageIndex() + (forward ? 1 : -1));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void IntroScreen::applyTheme() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ui_.theme.theme().scaffoldBackground);
+    setPalette(palette);
+}
+
+} // namespace lirva::app::screens::intro

@@ -1,0 +1,95 @@
+// The "/music" token methods the sign-in asks the host through.
+#include "app/services/common/audio_service.h"
+
+#include "toolkit/method_channel.h"
+#include "utils/shared_completion.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::services::common {
+
+namespace {
+
+using toolkit::Value;
+
+// Hands one token call's answer (or failure) to a bounded waiter; owns
+// copies of all it uses, since the waiter may give up first.
+QCoro::Task<void> audioTokenRelayAsync(toolkit::MethodChannel channel, QString method,
+                                       Value arguments, utils::SharedCompletion<Value> answer) {
+    try {
+        Value value = co_await channel.invokeMethodAsync(std::move(method), std::move(arguments));
+        answer.complete(std::move(value));
+    } catch (...) {
+        answer.fail(std::current_exception());
+    }
+}
+
+QCoro::Task<Value> audioTokenCallAsync(toolkit::MethodChannel channel, utils::Scheduler *scheduler,
+                                       QString method, Value arguments) {
+    utils::SharedCompletion<Value> answer;
+    utils::spawn(
+        audioTokenRelayAsync(std::move(channel), std::move(method), std::move(arguments), answer));
+    Value value = co_await answer.waitAsync(scheduler, AudioService::kTokenCallTimeoutMs);
+    co_return value;
+}
+
+std::optional<QString> audioTokenText(const Value &value) {
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QString text = toolkit::toQString(value.get<std::string>());
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+Value audioTokenDeveloper(const std::optional<QString> &developerToken) {
+    Value arguments = Value::object();
+    arguments["developer"] =
+        developerToken ? Value(toolkit::toStdString(*developerToken)) : Value(nullptr);
+    return arguments;
+}
+
+QCoro::Task<std::optional<QString>> audioTokenAnswer(toolkit::MethodChannel channel,
+                                                     utils::Scheduler *scheduler, QString method,
+                                                     Value arguments) {
+    const Value value = co_await audioTokenCallAsync(std::move(channel), scheduler,
+                                                     std::move(method), std::move(arguments));
+    co_return audioTokenText(value);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>>
+AudioService::fetchUserTokenAsync(std::optional<QString> developerToken, bool forceRefresh) {
+    info(QStringLiteral("fetchUserToken"));
+    Value arguments = audioTokenDeveloper(developerToken);
+    if (forceRefresh) {
+        arguments["forceRefresh"] = true;
+    }
+    return audioTokenAnswer(*music_, &scheduler_, QStringLiteral("fetchUserToken"),
+                            std::move(arguments));
+}
+
+QCoro::Task<std::optional<QString>>
+AudioService::fetchUserTokenSilentlyAsync(std::optional<QString> developerToken) {
+    info(QStringLiteral("fetchUserTokenSilently"));
+    return audioTokenAnswer(*music_, &scheduler_, QStringLiteral("fetchUserTokenSilently"),
+                            audioTokenDeveloper(developerToken));
+}
+
+QCoro::Task<std::optional<QString>> AudioService::tryGetUserTokenAsync() {
+    return audioTokenAnswer(*music_, &scheduler_, QStringLiteral("tryGetUserToken"),
+                            Value::object());
+}
+
+QCoro::Task<Value> AudioService::getLoginResAsync() {
+    return audioTokenCallAsync(*music_, &scheduler_, QStringLiteral("getLoginRes"),
+                               Value::object());
+}
+
+QCoro::Task<void> AudioService::showAppleMusicSubscriptionAsync() {
+    info(QStringLiteral("showAppleMusicSubscription"));
+    const Value ignored = co_await audioTokenCallAsync(
+        *music_, &scheduler_, QStringLiteral("showAppleMusicSubscription"), Value::object());
+    Q_UNUSED(ignored);
+}
+
+} // namespace lirva::app::services::common

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "host/platform/music_credential_prompt.h"
+#include "host/platform/music_user_settings.h"
+#include "host/sign_in/token_dialog_texts.h"
+
+#include <QtWidgets/QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lirva::host::sign_in {
+
+// What the dialog is shown with.
+struct MusicTokenDialogOptions {
+    TokenDialogTexts texts;
+    bool dark = false;
+    // The service refused the token kept: the dialog says so.
+    bool renewal = false;
+    // The storefront chosen at first (a two-letter code; the desktop's
+    // country by default).
+    QString storefront;
+};
+
+// The host's own sign-in with the music service: the user pastes the user
+// token the service issued them and picks the storefront of their account.
+// Connect writes both to the user's settings file (readable by its owner
+// only) and ends granted; "Don't Allow" ends denied; closing it any other
+// way ends cancelled. The token is never shown in the clear unless the user
+// asks, and never logged.
+class MusicTokenDialog final : public QDialog {
+    Q_OBJECT
+public:
+    MusicTokenDialog(MusicTokenDialogOptions options, platform::MusicUserSettingsFile settings,
+                     QWidget *parent = nullptr);
+    ~MusicTokenDialog() override;
+
+    [[nodiscard]] platform::MusicCredentialPrompt::Outcome outcome() const { return m_outcome; }
+
+    // Connect, as the button does: the token is checked and the settings
+    // written; false (with the reason shown) when that failed.
+    bool connectAccount();
+    void deny();
+    void reject() override;
+
+    // The storefront codes offered, in the order shown.
+    [[nodiscard]] QStringList storefrontCodes() const;
+
+private:
+    void setupHeader(QLayout *column);
+    void setupToken(QLayout *column);
+    void setupStorefront(QLayout *column);
+    void setupButtons(QLayout *column);
+    void applyTheme();
+    void showError(const QString &text);
+    void updateConnectEnabled();
+
+    MusicTokenDialogOptions m_options;
+    platform::MusicUserSettingsFile m_settings;
+    platform::MusicCredentialPrompt::Outcome m_outcome =
+        platform::MusicCredentialPrompt::Outcome::cancelled;
+    QLineEdit *m_token = nullptr;
+    QCheckBox *m_showToken = nullptr;
+    QComboBox *m_storefront = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_connect = nullptr;
+};
+
+// The two-letter storefront codes of the countries the desktop knows, each
+// with its name, sorted by name.
+struct StorefrontChoice {
+    QString code;
+    QString name;
+};
+[[nodiscard]] std::vector<StorefrontChoice> storefrontChoices();
+
+} // namespace lirva::host::sign_in

@@ -1,0 +1,188 @@
+#include "app/components/onboarding/action_button.h"
+#include "app/components/onboarding/feature_artwork.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/intro/intro_feature_page.h"
+#include "app/screens/intro/intro_screen.h"
+#include "tests/support/screenshot.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::intro {
+namespace {
+
+using auth::sign_in::IntroFlowState;
+using components::onboarding::ActionButton;
+
+// Layout requests travel one level of the tree a turn.
+void introScreenSettle() {
+    for (int turn = 0; turn < 6; ++turn) {
+        QCoreApplication::processEvents();
+    }
+}
+
+class IntroScreenTest : public ::testing::Test {
+protected:
+    IntroScreenTest() : ui{theme, scheduler} {
+        l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+    }
+    ~IntroScreenTest() override {
+        l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+    }
+
+    [[nodiscard]] static IntroScreenActions actions() {
+        IntroScreenActions made;
+        made.done = []() {};
+        made.skip = []() {};
+        made.trial = []() {};
+        return made;
+    }
+
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    core::ui::UiContext ui;
+};
+
+// Every page (the connect page too), both looks, both widths, both
+// directions, two languages; saved under screenshots/intro/.
+TEST_F(IntroScreenTest, ScreenshotsOfEveryPage) {
+    int saved = 0;
+    for (const char *language : {"en", "ru"}) {
+        l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
+        for (const auto brightness :
+             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+            theme.setBrightness(brightness);
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                for (const int width : {599, 1024}) {
+                    IntroScreen screen(ui, actions());
+                    screen.setLayoutDirection(direction);
+                    screen.resize(width, 760);
+                    screen.show();
+                    for (int page = 0; page < 6; ++page) {
+                        IntroFlowState state;
+                        state.showConnectPage = page == 5;
+                        state.pageIndex = page;
+                        screen.render(state);
+                        scheduler.advance(400);
+                        const QString name =
+                            QStringLiteral("intro/page%1_%2_%3_%4_%5")
+                                .arg(page + 1)
+                                .arg(brightness == core::theme::Brightness::dark
+                                         ? QStringLiteral("dark")
+                                         : QStringLiteral("light"),
+                                     QString::fromLatin1(language),
+                                     direction == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                                  : QStringLiteral("ltr"))
+                                .arg(width);
+                        EXPECT_FALSE(test::saveScreenshot(screen, name).isEmpty());
+                        ++saved;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(saved, 2 * 2 * 2 * 2 * 6);
+}
+
+TEST_F(IntroScreenTest, ScreenshotsWhileConnectingWideNarrowAndShort) {
+    for (const QSize size : {QSize(1024, 760), QSize(400, 760), QSize(1024, 480)}) {
+        IntroScreen screen(ui, actions());
+        screen.resize(size);
+        screen.show();
+        IntroFlowState state;
+        state.pageIndex = 4;
+        state.isConnecting = true;
+        screen.render(state);
+        scheduler.advance(400);
+        EXPECT_FALSE(test::saveScreenshot(screen, QStringLiteral("intro/connecting_light_en_%1x%2")
+                                                      .arg(size.width())
+                                                      .arg(size.height()))
+                         .isEmpty());
+    }
+}
+
+TEST_F(IntroScreenTest, TheLastButtonIsDoneConnectOrASpinner) {
+    IntroScreen screen(ui, actions());
+    screen.resize(1024, 760);
+    screen.show();
+    const l10n::CustomLocalization texts;
+    IntroFlowState state;
+    state.pageIndex = 0;
+    screen.render(state);
+    auto *next = screen.findChild<ActionButton *>(QStringLiteral("intro_next_button"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isVisibleTo(&screen));
+    state.pageIndex = 4;
+    screen.render(state);
+    EXPECT_FALSE(next->isVisibleTo(&screen));
+    auto *done = screen.findChild<ActionButton *>(QStringLiteral("intro_done_button"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->label(), texts.done());
+    EXPECT_TRUE(done->isEnabledAction());
+    // The connect page makes it the connect button, with its icon.
+    state.showConnectPage = true;
+    state.pageIndex = 5;
+    screen.render(state);
+    EXPECT_EQ(done->objectName(), QStringLiteral("intro_connect_apple_music_button"));
+    EXPECT_EQ(done->label(), texts.loginStart());
+    EXPECT_EQ(done->glyph(), components::Glyph::musicNote);
+    // Connecting: disabled, busy, saying so.
+    state.isConnecting = true;
+    screen.render(state);
+    EXPECT_TRUE(done->isBusy());
+    EXPECT_FALSE(done->isEnabledAction());
+    EXPECT_EQ(done->label(), texts.connectingAppleMusic());
+}
+
+TEST_F(IntroScreenTest, ANarrowScreenDropsTheIconsAndTheSpinnersText) {
+    IntroScreen screen(ui, actions());
+    screen.resize(400, 760);
+    screen.show();
+    IntroFlowState state;
+    state.showConnectPage = true;
+    state.pageIndex = 5;
+    screen.render(state);
+    auto *done =
+        screen.findChild<ActionButton *>(QStringLiteral("intro_connect_apple_music_button"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->glyph().has_value());
+    state.isConnecting = true;
+    screen.render(state);
+    // The spinner alone, its text read out.
+    EXPECT_EQ(done->toolTip(), l10n::CustomLocalization().connectingAppleMusic());
+    EXPECT_EQ(done->accessibleName(), l10n::CustomLocalization().connectingAppleMusic());
+}
+
+TEST_F(IntroScreenTest, ThePagesKeepTheirKeysArtworkAndTitles) {
+    const std::vector<IntroFeatureDef> defs = IntroScreen::pageDefs();
+    ASSERT_EQ(defs.size(), 6U);
+    EXPECT_EQ(defs[0].key, QStringLiteral("intro_love_page"));
+    EXPECT_EQ(defs[4].key, QStringLiteral("intro_spotify_page"));
+    EXPECT_EQ(defs[5].key, QStringLiteral("intro_apple_music_page"));
+    IntroScreen screen(ui, actions());
+    screen.resize(1024, 760);
+    screen.show();
+    screen.goTo(4);
+    QCoreApplication::processEvents();
+    IntroFeaturePage *spotify = screen.page(4);
+    ASSERT_NE(spotify, nullptr);
+    EXPECT_EQ(spotify->artwork()->objectName(), QStringLiteral("intro_spotify_artwork"));
+    EXPECT_EQ(spotify->artwork()->accessibleName(), defs[4].title);
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("intro_title_") + defs[4].title), nullptr);
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("intro_apple_music_trial_button")),
+              nullptr);
+    // Wide: the artwork beside the copy at its largest size.
+    EXPECT_EQ(spotify->artwork()->edge(), 330);
+    screen.resize(599, 760);
+    introScreenSettle();
+    EXPECT_EQ(spotify->artwork()->edge(), 244);
+    screen.resize(1024, 500);
+    introScreenSettle();
+    EXPECT_EQ(spotify->artwork()->edge(), 176);
+}
+
+} // namespace
+} // namespace lirva::app::screens::intro

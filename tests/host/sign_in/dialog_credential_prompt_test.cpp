@@ -1,0 +1,251 @@
+#include "host/platform/desktop_music_authorization.h"
+#include "host/sign_in/dialog_credential_prompt.h"
+#include "tests/support/run_task.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace lirva::host::sign_in {
+namespace {
+
+using Outcome = platform::MusicCredentialPrompt::Outcome;
+
+class DialogCredentialPromptTest : public ::testing::Test {
+protected:
+    DialogCredentialPromptTest() {
+        DialogCredentialPrompt::Options options;
+        options.settingsPath = path();
+        options.scheduler = &scheduler;
+        options.language = []() { return QStringLiteral("en"); };
+        options.storefront = []() { return QStringLiteral("de"); };
+        prompt = std::make_unique<DialogCredentialPrompt>(std::move(options));
+    }
+
+    [[nodiscard]] QString path() const {
+        return folder.filePath(QStringLiteral("lirva/music-service.json"));
+    }
+
+    // Starts an ask; its outcome lands in `into`.
+    void ask(std::optional<Outcome> *into, bool renewal = false) {
+        platform::MusicCredentialPrompt::Request request;
+        request.renewal = renewal;
+        const auto keep = [](QCoro::Task<Outcome> task,
+                             std::optional<Outcome> *target) -> QCoro::Task<void> {
+            *target = co_await std::move(task);
+        };
+        tasks.push_back(keep(prompt->askAsync(request), into));
+    }
+
+    void settle() {
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+            scheduler.runPending();
+        }
+    }
+
+    QTemporaryDir folder;
+    utils::VirtualScheduler scheduler;
+    std::unique_ptr<DialogCredentialPrompt> prompt;
+    std::vector<QCoro::Task<void>> tasks;
+};
+
+TEST_F(DialogCredentialPromptTest, EveryCycleOfOneSignInWaitsForTheOneDialog) {
+    std::optional<Outcome> first;
+    std::optional<Outcome> second;
+    std::optional<Outcome> third;
+    ask(&first);
+    ask(&second);
+    ask(&third);
+    settle();
+    EXPECT_EQ(prompt->shownCount(), 1);
+    MusicTokenDialog *dialog = prompt->openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
+        ->setText(QStringLiteral("  pasted-token  "));
+    EXPECT_TRUE(dialog->connectAccount());
+    settle();
+    EXPECT_EQ(first, Outcome::granted);
+    EXPECT_EQ(second, Outcome::granted);
+    EXPECT_EQ(third, Outcome::granted);
+    // Written for its owner only, with the storefront chosen at first.
+    const platform::MusicUserSettingsFile file(path());
+    const auto reading = file.read();
+    ASSERT_EQ(reading.outcome, platform::MusicUserSettingsFile::Outcome::Read);
+    EXPECT_EQ(reading.settings.userToken, QStringLiteral("pasted-token"));
+    EXPECT_EQ(reading.settings.storefront, QStringLiteral("de"));
+    EXPECT_EQ(QFileInfo(path()).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              0);
+}
+
+TEST_F(DialogCredentialPromptTest, TheCycleRightAfterACancellationGetsItWithoutASecondDialog) {
+    std::optional<Outcome> first;
+    ask(&first);
+    settle();
+    prompt->openDialog()->reject();
+    settle();
+    EXPECT_EQ(first, Outcome::cancelled);
+    scheduler.advance(4'999);
+    std::optional<Outcome> next;
+    ask(&next);
+    settle();
+    EXPECT_EQ(next, Outcome::cancelled);
+    EXPECT_EQ(prompt->shownCount(), 1);
+    // Only once: the user's next try asks again.
+    std::optional<Outcome> retry;
+    ask(&retry);
+    settle();
+    EXPECT_EQ(prompt->shownCount(), 2);
+    EXPECT_FALSE(retry.has_value());
+    prompt->openDialog()->deny();
+    settle();
+    EXPECT_EQ(retry, Outcome::denied);
+}
+
+TEST_F(DialogCredentialPromptTest, ALaterSignInAfterACancellationAsksAgain) {
+    std::optional<Outcome> first;
+    ask(&first);
+    settle();
+    prompt->openDialog()->reject();
+    settle();
+    scheduler.advance(5'001);
+    std::optional<Outcome> later;
+    ask(&later);
+    settle();
+    EXPECT_EQ(prompt->shownCount(), 2);
+    EXPECT_FALSE(later.has_value());
+    prompt->openDialog()->reject();
+    settle();
+}
+
+TEST_F(DialogCredentialPromptTest, ADialogNobodyAnswersClosesAfterTenMinutes) {
+    std::optional<Outcome> outcome;
+    ask(&outcome);
+    settle();
+    scheduler.advance(599'999);
+    settle();
+    EXPECT_FALSE(outcome.has_value());
+    scheduler.advance(1);
+    settle();
+    EXPECT_EQ(outcome, Outcome::cancelled);
+    EXPECT_EQ(prompt->openDialog(), nullptr);
+}
+
+TEST_F(DialogCredentialPromptTest, ATokenThatCannotGoIntoAHeaderIsRefusedWithItsReason) {
+    std::optional<Outcome> outcome;
+    ask(&outcome);
+    settle();
+    MusicTokenDialog *dialog = prompt->openDialog();
+    dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
+        ->setText(QStringLiteral("two words"));
+    EXPECT_FALSE(dialog->connectAccount());
+    settle();
+    EXPECT_FALSE(outcome.has_value());
+    auto *error = dialog->findChild<QLabel *>(QStringLiteral("token_dialog_error"));
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    dialog->reject();
+    settle();
+}
+
+TEST_F(DialogCredentialPromptTest, TheTokenIsHiddenUntilTheUserAsks) {
+    std::optional<Outcome> outcome;
+    ask(&outcome, true);
+    settle();
+    MusicTokenDialog *dialog = prompt->openDialog();
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"));
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    dialog->findChild<QCheckBox *>(QStringLiteral("token_dialog_show"))->setChecked(true);
+    EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+    // The renewal says why it asks.
+    EXPECT_NE(dialog->findChild<QLabel *>(QStringLiteral("token_dialog_renewal")), nullptr);
+    EXPECT_TRUE(dialog->storefrontCodes().contains(QStringLiteral("us")));
+    EXPECT_TRUE(dialog->storefrontCodes().contains(QStringLiteral("ru")));
+    dialog->reject();
+    settle();
+}
+
+// The desktop's authorisation asks through the prompt only where it helps.
+class DesktopAuthorizationPromptTest : public ::testing::Test {
+protected:
+    class CountingPrompt final : public platform::MusicCredentialPrompt {
+    public:
+        QCoro::Task<Outcome> askAsync(Request request) override {
+            requests.push_back(request);
+            if (answer == Outcome::granted && file) {
+                platform::MusicUserSettings settings;
+                settings.userToken = QStringLiteral("from-prompt");
+                settings.storefront = QStringLiteral("us");
+                (void)file->write(settings);
+            }
+            co_return answer;
+        }
+        std::vector<Request> requests;
+        Outcome answer = Outcome::granted;
+        std::optional<platform::MusicUserSettingsFile> file;
+    };
+
+    DesktopAuthorizationPromptTest()
+        : file(folder.filePath(QStringLiteral("music-service.json")))
+        , authorization(file, std::make_shared<platform::MusicApiCredentialStore>()) {
+        prompt->file = file;
+        authorization.setPrompt(prompt);
+    }
+
+    QTemporaryDir folder;
+    platform::MusicUserSettingsFile file;
+    std::shared_ptr<CountingPrompt> prompt = std::make_shared<CountingPrompt>();
+    platform::DesktopMusicAuthorization authorization;
+};
+
+TEST_F(DesktopAuthorizationPromptTest, WithoutATokenThePromptDecides) {
+    EXPECT_EQ(test::runTask(authorization.requestAsync()),
+              platform::AuthorizationStatus::Authorized);
+    ASSERT_EQ(prompt->requests.size(), 1U);
+    EXPECT_FALSE(prompt->requests.front().renewal);
+    // Now authorised: nothing more is asked.
+    EXPECT_EQ(test::runTask(authorization.requestAsync()),
+              platform::AuthorizationStatus::Authorized);
+    EXPECT_EQ(prompt->requests.size(), 1U);
+}
+
+TEST_F(DesktopAuthorizationPromptTest, DeniedAndCancelledAreTheStatusesTheFlowsKnow) {
+    prompt->answer = Outcome::denied;
+    EXPECT_EQ(test::runTask(authorization.requestAsync()), platform::AuthorizationStatus::Denied);
+    prompt->answer = Outcome::cancelled;
+    EXPECT_EQ(test::runTask(authorization.requestAsync()),
+              platform::AuthorizationStatus::NotDetermined);
+}
+
+TEST_F(DesktopAuthorizationPromptTest, ARenewalAsksEvenWhenAuthorised) {
+    ASSERT_TRUE(
+        file.write(platform::MusicUserSettings{QStringLiteral("old"), QStringLiteral("us")}));
+    EXPECT_EQ(test::runTask(authorization.requestRenewalAsync()),
+              platform::AuthorizationStatus::Authorized);
+    ASSERT_EQ(prompt->requests.size(), 1U);
+    EXPECT_TRUE(prompt->requests.front().renewal);
+    EXPECT_EQ(file.read().settings.userToken, QStringLiteral("from-prompt"));
+}
+
+TEST_F(DesktopAuthorizationPromptTest, AFileOthersMayReadIsRestrictedAndAsksNothing) {
+    ASSERT_TRUE(
+        file.write(platform::MusicUserSettings{QStringLiteral("old"), QStringLiteral("us")}));
+    QFile(file.path())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_EQ(test::runTask(authorization.requestAsync()),
+              platform::AuthorizationStatus::Restricted);
+    EXPECT_EQ(test::runTask(authorization.requestRenewalAsync()),
+              platform::AuthorizationStatus::Restricted);
+    EXPECT_TRUE(prompt->requests.empty());
+}
+
+} // namespace
+} // namespace lirva::host::sign_in
