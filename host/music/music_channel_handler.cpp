@@ -171,7 +171,8 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
         const bool interactive = method == MusicChannelMethod::fetchUserToken;
         // "forceRefresh": the app's token was refused; the user is asked again.
         const music::FetchUserTokenArgs tokenArgs = music::FetchUserTokenArgs::fromMap(map);
-        const bool renewal = interactive && toolkit::channels::args::flag(map, "forceRefresh").value_or(false);
+        const bool renewal =
+            interactive && toolkit::channels::args::flag(map, "forceRefresh").value_or(false);
         answer(optionalText(m_tokens->fetchUserToken(tokenArgs.developer, interactive, renewal)));
         return;
     }

@@ -1,8 +1,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QFontDatabase>
 #include <QtCore/QFileInfo>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 

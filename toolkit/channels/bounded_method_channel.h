@@ -39,6 +39,8 @@ public:
                          utils::Scheduler &scheduler);
 
     [[nodiscard]] const QString &name() const { return m_channel.name(); }
+    // The unbounded channel, for calls that bound themselves.
+    [[nodiscard]] const MethodChannel &channel() const { return m_channel; }
 
     // The answer, or what MethodChannel::invokeMethodAsync throws;
     // ChannelTimeoutError once the limit has passed without an answer (a

@@ -1,6 +1,7 @@
 // The "/music" token methods the sign-in asks the host through.
 #include "app/services/common/audio_service.h"
 
+#include "toolkit/channels/bounded_method_channel.h"
 #include "toolkit/method_channel.h"
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
@@ -64,31 +65,33 @@ AudioService::fetchUserTokenAsync(std::optional<QString> developerToken, bool fo
     if (forceRefresh) {
         arguments["forceRefresh"] = true;
     }
-    return audioTokenAnswer(*music_, &scheduler_, QStringLiteral("fetchUserToken"),
+    return audioTokenAnswer(music_->channel(), &scheduler_, QStringLiteral("fetchUserToken"),
                             std::move(arguments));
 }
 
 QCoro::Task<std::optional<QString>>
 AudioService::fetchUserTokenSilentlyAsync(std::optional<QString> developerToken) {
     info(QStringLiteral("fetchUserTokenSilently"));
-    return audioTokenAnswer(*music_, &scheduler_, QStringLiteral("fetchUserTokenSilently"),
+    return audioTokenAnswer(music_->channel(), &scheduler_,
+                            QStringLiteral("fetchUserTokenSilently"),
                             audioTokenDeveloper(developerToken));
 }
 
 QCoro::Task<std::optional<QString>> AudioService::tryGetUserTokenAsync() {
-    return audioTokenAnswer(*music_, &scheduler_, QStringLiteral("tryGetUserToken"),
+    return audioTokenAnswer(music_->channel(), &scheduler_, QStringLiteral("tryGetUserToken"),
                             Value::object());
 }
 
 QCoro::Task<Value> AudioService::getLoginResAsync() {
-    return audioTokenCallAsync(*music_, &scheduler_, QStringLiteral("getLoginRes"),
+    return audioTokenCallAsync(music_->channel(), &scheduler_, QStringLiteral("getLoginRes"),
                                Value::object());
 }
 
 QCoro::Task<void> AudioService::showAppleMusicSubscriptionAsync() {
     info(QStringLiteral("showAppleMusicSubscription"));
-    const Value ignored = co_await audioTokenCallAsync(
-        *music_, &scheduler_, QStringLiteral("showAppleMusicSubscription"), Value::object());
+    const Value ignored =
+        co_await audioTokenCallAsync(music_->channel(), &scheduler_,
+                                     QStringLiteral("showAppleMusicSubscription"), Value::object());
     Q_UNUSED(ignored);
 }
 

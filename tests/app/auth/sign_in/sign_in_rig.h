@@ -184,6 +184,11 @@ public:
     [[nodiscard]] services::http_service_base::MusicCredentials musicCredentials() const override {
         return stored;
     }
+    QCoro::Task<std::optional<QString>> developerTokenAsync() override {
+        // The sign-in's own developer token, as the app's context gives it.
+        co_return stored.developerToken.isEmpty() ? QStringLiteral("dev-token")
+                                                  : stored.developerToken;
+    }
     QCoro::Task<void> httpErrorHandlerAsync(std::optional<services::network::HttpResponse>,
                                             std::exception_ptr error, QString,
                                             bool isThrow) override {
