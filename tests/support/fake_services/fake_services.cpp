@@ -5,6 +5,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
@@ -95,6 +96,32 @@ FakeServices::~FakeServices() = default;
 
 void FakeServices::loadFixtures() {
     m_catalog = fakeFixture("music_catalog.json");
+    // Each page's own additions to the catalogue live in a file of their
+    // own under catalog/, so that one page's fixture never edits another's:
+    // arrays are appended, other keys are added when the base lacks them.
+    QDirIterator extras(QStringLiteral(":/fake_services/catalog"), {QStringLiteral("*.json")},
+                        QDir::Files);
+    QStringList names;
+    while (extras.hasNext()) {
+        names.push_back(extras.next());
+    }
+    names.sort();
+    for (const QString &name : names) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const Json extra = Json::parse(file.readAll().toStdString());
+        for (const auto &[key, value] : extra.items()) {
+            if (value.is_array() && m_catalog.contains(key) && m_catalog[key].is_array()) {
+                for (const Json &item : value) {
+                    m_catalog[key].push_back(item);
+                }
+            } else if (!m_catalog.contains(key)) {
+                m_catalog[key] = value;
+            }
+        }
+    }
     m_streamingData = fakeFixture("streaming.json");
     m_backendData = fakeFixture("backend.json");
 }
