@@ -8,6 +8,7 @@
 #include "host/remote/remote_media_keys.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
+#include "toolkit/channels/remote_control_methods.h"
 #include "toolkit/view_controller.h"
 #include "utils/qt_scheduler.h"
 
@@ -106,12 +107,13 @@ void AppDelegate::setupRemoteMediaKeys() {
     deps.send = [self, channel](const toolkit::Value &command) {
         QTimer::singleShot(0, self.data(), [self, channel, command]() {
             if (self) {
-                channel->invokeMethod(QStringLiteral("command"), command);
+                channel->invokeMethod(
+                    QString::fromLatin1(toolkit::channels::remote_controls::kCommand), command);
             }
         });
     };
     deps.onStatus = [channel](const QString &status) {
-        channel->invokeMethod(QStringLiteral("status"),
+        channel->invokeMethod(QString::fromLatin1(toolkit::channels::remote_controls::kStatus),
                               toolkit::Value(toolkit::toStdString(status)));
     };
     deps.monitor = std::move(monitor);

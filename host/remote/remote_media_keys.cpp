@@ -1,9 +1,13 @@
 #include "host/remote/remote_media_keys.h"
 
+#include "toolkit/channels/remote_control_methods.h"
+
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 
 namespace lirva::host::remote {
+
+namespace rc = toolkit::channels::remote_controls;
 
 namespace {
 
@@ -23,7 +27,7 @@ RemoteMediaKeys::~RemoteMediaKeys() {
 }
 
 toolkit::MethodResult RemoteMediaKeys::handleCall(const toolkit::MethodCall &call) {
-    if (call.method == QLatin1String("update")) {
+    if (call.method == QLatin1String(rc::kUpdate)) {
         if (!call.arguments.is_object()) {
             return toolkit::MethodError{QStringLiteral("invalidArguments"),
                                         QStringLiteral("Expected remote control state"), nullptr};
@@ -36,18 +40,18 @@ toolkit::MethodResult RemoteMediaKeys::handleCall(const toolkit::MethodCall &cal
         }
         return Value(toolkit::toStdString(m_captureStatus));
     }
-    if (call.method == QLatin1String("accessibilityPermission")) {
+    if (call.method == QLatin1String(rc::kAccessibilityPermission)) {
         return Value(m_deps.hasAccess());
     }
-    if (call.method == QLatin1String("openAccessibilitySettings")) {
+    if (call.method == QLatin1String(rc::kOpenAccessibilitySettings)) {
         return Value(openAccessibilitySettings());
     }
     return toolkit::NotImplemented{};
 }
 
 std::optional<QString> RemoteMediaKeys::wantedBinding() const {
-    const auto enabled = m_state.find("enabled");
-    const auto binding = m_state.find("binding");
+    const auto enabled = m_state.find(rc::kEnabledKey);
+    const auto binding = m_state.find(rc::kBindingKey);
     if (enabled == m_state.end() || !enabled->is_boolean() || !enabled->get<bool>() ||
         binding == m_state.end() || !binding->is_string()) {
         return std::nullopt;
@@ -123,9 +127,9 @@ std::optional<MediaKeyEvent> RemoteMediaKeys::handleEvent(const MediaKeyEvent &e
                       (event.modifierFlags & MediaKeyEvent::kOptionFlag) != 0;
     ++m_commandCount;
     Value command = Value::object();
-    command["binding"] = toolkit::toStdString(*binding);
-    command["action"] = toolkit::toStdString(*action);
-    command["fine"] = fine;
+    command[rc::kBindingKey] = toolkit::toStdString(*binding);
+    command[rc::kActionKey] = toolkit::toStdString(*action);
+    command[rc::kFineKey] = fine;
     m_deps.send(command);
     return std::nullopt;
 }
@@ -133,19 +137,19 @@ std::optional<MediaKeyEvent> RemoteMediaKeys::handleEvent(const MediaKeyEvent &e
 std::optional<QString> RemoteMediaKeys::actionForKey(int keyCode) {
     switch (keyCode) {
     case media_key::kSoundUp:
-        return QStringLiteral("volumeUp");
+        return QString::fromLatin1(rc::kVolumeUp);
     case media_key::kSoundDown:
-        return QStringLiteral("volumeDown");
+        return QString::fromLatin1(rc::kVolumeDown);
     case media_key::kMute:
-        return QStringLiteral("mute");
+        return QString::fromLatin1(rc::kMute);
     case media_key::kPlay:
-        return QStringLiteral("togglePlayPause");
+        return QString::fromLatin1(rc::kTogglePlayPause);
     case media_key::kNext:
     case media_key::kFast:
-        return QStringLiteral("next");
+        return QString::fromLatin1(rc::kNext);
     case media_key::kPrevious:
     case media_key::kRewind:
-        return QStringLiteral("previous");
+        return QString::fromLatin1(rc::kPrevious);
     default:
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
+#include "toolkit/channels/remote_control_methods.h"
 #include "toolkit/method_channel.h"
 #include "utils/spawn.h"
 #include "utils/stack_trace.h"
@@ -11,6 +12,8 @@
 #include <stdexcept>
 
 namespace lirva::app::services::common {
+
+namespace rc = toolkit::channels::remote_controls;
 
 namespace {
 
@@ -97,9 +100,9 @@ QCoro::Task<void> MacosRemoteControls::dispose() {
     disconnect(volumeSubscription_);
     disconnect(viewStateSubscription_);
     toolkit::Value off = toolkit::Value::object();
-    off["enabled"] = false;
+    off[rc::kEnabledKey] = false;
     try {
-        co_await channel_->invokeMethodAsync(QStringLiteral("update"), std::move(off));
+        co_await channel_->invokeMethodAsync(QString::fromLatin1(rc::kUpdate), std::move(off));
     } catch (...) {
         report(std::current_exception());
     }
@@ -109,7 +112,7 @@ QCoro::Task<std::optional<bool>>
 MacosRemoteControls::accessibilityPermissionAsync(toolkit::BinaryMessenger &messenger) {
     const toolkit::MethodChannel channel(messenger, remoteControlsChannelName());
     const toolkit::Value answer =
-        co_await channel.invokeMethodAsync(QStringLiteral("accessibilityPermission"));
+        co_await channel.invokeMethodAsync(QString::fromLatin1(rc::kAccessibilityPermission));
     if (!answer.is_boolean()) {
         co_return std::nullopt;
     }
@@ -120,7 +123,7 @@ QCoro::Task<bool>
 MacosRemoteControls::openAccessibilitySettingsAsync(toolkit::BinaryMessenger &messenger) {
     const toolkit::MethodChannel channel(messenger, remoteControlsChannelName());
     const toolkit::Value answer =
-        co_await channel.invokeMethodAsync(QStringLiteral("openAccessibilitySettings"));
+        co_await channel.invokeMethodAsync(QString::fromLatin1(rc::kOpenAccessibilitySettings));
     co_return answer.is_boolean() && answer.get<bool>();
 }
 
@@ -165,8 +168,8 @@ toolkit::Value MacosRemoteControls::stateMap() const {
         title = *current->name;
     }
     toolkit::Value map = toolkit::Value::object();
-    map["enabled"] = enabled();
-    map["binding"] =
+    map[rc::kEnabledKey] = enabled();
+    map[rc::kBindingKey] =
         currentBinding ? toolkit::Value(toolkit::toStdString(*currentBinding)) : nullptr;
     map["title"] = toolkit::toStdString(title);
     map["artist"] = toolkit::toStdString(
@@ -193,7 +196,7 @@ QCoro::Task<void> MacosRemoteControls::sendAsync(toolkit::Value map) {
     const std::shared_ptr<bool> alive = alive_;
     try {
         const toolkit::Value answer =
-            co_await channel_->invokeMethodAsync(QStringLiteral("update"), std::move(map));
+            co_await channel_->invokeMethodAsync(QString::fromLatin1(rc::kUpdate), std::move(map));
         if (!*alive) {
             co_return;
         }
@@ -225,13 +228,13 @@ void MacosRemoteControls::nativeStatus(const std::optional<QString> &status) {
 }
 
 QCoro::Task<toolkit::Value> MacosRemoteControls::onCallAsync(toolkit::MethodCall call) {
-    if (call.method == QLatin1String("status")) {
+    if (call.method == QLatin1String(rc::kStatus)) {
         nativeStatus(call.arguments.is_string() ? std::optional<QString>(toolkit::toQString(
                                                       call.arguments.get<std::string>()))
                                                 : std::nullopt);
         co_return toolkit::Value(true);
     }
-    if (call.method == QLatin1String("command")) {
+    if (call.method == QLatin1String(rc::kCommand)) {
         const bool acted = co_await commandAsync(std::move(call.arguments));
         co_return toolkit::Value(acted);
     }
@@ -242,16 +245,16 @@ QCoro::Task<bool> MacosRemoteControls::commandAsync(toolkit::Value arguments) {
     // The binding check: a press made for another session, connection or
     // generation (or for none) is not ours to act on.
     if (!enabled() || !arguments.is_object() ||
-        remoteControlsText(arguments, "binding") != binding()) {
+        remoteControlsText(arguments, rc::kBindingKey) != binding()) {
         co_return false;
     }
-    const QString action = remoteControlsText(arguments, "action").value_or(QString());
-    const auto fine = arguments.find("fine");
+    const QString action = remoteControlsText(arguments, rc::kActionKey).value_or(QString());
+    const auto fine = arguments.find(rc::kFineKey);
     const bool isFine = fine != arguments.end() && fine->is_boolean() && fine->get<bool>();
-    if (action == QLatin1String("volumeUp") || action == QLatin1String("volumeDown")) {
+    if (action == QLatin1String(rc::kVolumeUp) || action == QLatin1String(rc::kVolumeDown)) {
         co_return volumeKey(action, isFine);
     }
-    if (action == QLatin1String("mute")) {
+    if (action == QLatin1String(rc::kMute)) {
         co_return muteKey();
     }
     if (commandInFlight_ || coordinator_->hasPendingCommand()) {
@@ -263,9 +266,9 @@ QCoro::Task<bool> MacosRemoteControls::commandAsync(toolkit::Value arguments) {
     }
     SharedPlaybackCommandType command = SharedPlaybackCommandType::forward;
     std::optional<QString> target;
-    if (action == QLatin1String("next")) {
+    if (action == QLatin1String(rc::kNext)) {
         command = SharedPlaybackCommandType::forward;
-    } else if (action == QLatin1String("previous")) {
+    } else if (action == QLatin1String(rc::kPrevious)) {
         if (!snapshot->queue) {
             co_return false;
         }
@@ -279,7 +282,7 @@ QCoro::Task<bool> MacosRemoteControls::commandAsync(toolkit::Value arguments) {
         }
         command = SharedPlaybackCommandType::selectTrack;
         target = std::prev(current)->trackInstanceId;
-    } else if (action == QLatin1String("togglePlayPause")) {
+    } else if (action == QLatin1String(rc::kTogglePlayPause)) {
         command = snapshot->playerState == QLatin1String("play") ? SharedPlaybackCommandType::pause
                                                                  : SharedPlaybackCommandType::play;
     } else {

@@ -3,6 +3,7 @@
 // a map the host cannot use reads as it always did.
 #include "toolkit/channels/identity_methods.h"
 #include "toolkit/channels/music_methods.h"
+#include "toolkit/channels/remote_control_methods.h"
 #include "toolkit/channels/volume_methods.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,19 @@ TEST(MethodNames, AreTheWireNames) {
     EXPECT_EQ(
         std::vector<std::string>(identity::allMethods().begin(), identity::allMethods().end()),
         (std::vector<std::string>{"read", "initialize", "setToken"}));
+    EXPECT_EQ(std::vector<std::string>(remote_controls::hostMethods().begin(),
+                                       remote_controls::hostMethods().end()),
+              (std::vector<std::string>{"update", "accessibilityPermission",
+                                        "openAccessibilitySettings"}));
+    EXPECT_EQ(std::vector<std::string>(remote_controls::appMethods().begin(),
+                                       remote_controls::appMethods().end()),
+              (std::vector<std::string>{"status", "command"}));
+    // The actions the host forwards and the app acts on, as both ends spell them.
+    EXPECT_EQ((std::vector<std::string>{remote_controls::kVolumeUp, remote_controls::kVolumeDown,
+                                        remote_controls::kMute, remote_controls::kTogglePlayPause,
+                                        remote_controls::kNext, remote_controls::kPrevious}),
+              (std::vector<std::string>{"volumeUp", "volumeDown", "mute", "togglePlayPause", "next",
+                                        "previous"}));
 }
 
 } // namespace
