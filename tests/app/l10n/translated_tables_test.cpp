@@ -8,9 +8,12 @@
 #include "app/l10n/message_key_def.h"
 #include "app/l10n/plural_rules.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -86,6 +89,29 @@ TEST_P(TranslatedTableShapeTest, TextsAreStoredAsWritten) {
         const bool trailingBlank = name == u"nl" && key == u"shareNoSessionSubtitle";
         EXPECT_EQ(text.endsWith(u' '), trailingBlank) << key.toStdString();
         EXPECT_FALSE(text.startsWith(u' ')) << key.toStdString();
+    }
+}
+
+// The origin file beside each table: every message with arguments was given
+// to us; the keys of our own that no one gave (the app bar and the unknown
+// page) were written here.
+TEST_P(TranslatedTableShapeTest, OriginsTellGivenFromWritten) {
+    const QString root = qEnvironmentVariable("LIRVA_SOURCE_ROOT");
+    ASSERT_FALSE(root.isEmpty()) << "LIRVA_SOURCE_ROOT is not set (run through ctest)";
+    QFile file(QDir(root).filePath(QStringLiteral("app/l10n/origins/%1.json").arg(GetParam())));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray json = file.readAll();
+    const auto origins = nlohmann::ordered_json::parse(json.cbegin(), json.cend(), nullptr, false);
+    ASSERT_TRUE(origins.is_object() && origins.contains("origins"));
+    const auto &byKey = origins.at("origins");
+    for (const MessageKeyDef &def : messageKeys()) {
+        if (def.inAllLocales && def.argumentCount > 0) {
+            EXPECT_EQ(byKey.value(std::string(def.key), ""), "given") << def.key;
+        }
+    }
+    for (const char *key : {"appBarCopyUnavailable", "appBarShareUnavailable",
+                            "unknownPageHeadline", "unknownPageText", "unknownPageTitle"}) {
+        EXPECT_EQ(byKey.value(key, ""), "written") << key;
     }
 }
 
