@@ -14,6 +14,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+
 namespace lirva::app::screens::intro {
 
 using components::onboarding::ActionButton;
@@ -165,6 +167,21 @@ void IntroFeaturePage::applyMetrics() {
         copyLayout_->setAlignment(trial_, alignment);
     }
     applyTheme();
+    if (!wide_) {
+        fitColumnToCard(margin);
+    }
+}
+
+void IntroFeaturePage::fitColumnToCard(int margin) {
+    // Stacked, the card stands centred at the width it asks for, but the
+    // column works out the height of wrapped text for the whole width it
+    // has: with room to spare, long copy (a language with long words) would
+    // be given fewer lines than it takes and its last line cut. Side margins
+    // that leave the column just the card's width make the two agree.
+    const int room = width() - 2 * margin;
+    const int cardWidth = std::min(card_->sizeHint().width(), room);
+    const int side = margin + std::max(0, room - cardWidth) / 2;
+    column_->setContentsMargins(side, margin, width() - side - cardWidth, margin);
 }
 
 void IntroFeaturePage::applyTheme() {

@@ -64,6 +64,7 @@ private:
     void setupCard(std::function<void()> onTrial);
     void setupCopy(std::function<void()> onTrial);
     void applyMetrics();
+    void fitColumnToCard(int margin);
     void applyTheme();
     void setLogoHeight(int height);
 
