@@ -293,6 +293,15 @@ TEST_P(NineTablesLanguageTest, SharesExistingLinksTextAndFallsBackToEnglish) {
               QStringLiteral("Return to the Polska store"));
 }
 
+// Each language is offered: the delegate supports it, with or without a
+// country.
+TEST_P(NineTablesLanguageTest, IsSupported) {
+    const QString language = QString::fromLatin1(GetParam());
+    EXPECT_TRUE(AppLocalizationDelegate::isSupported(LocaleId(language)));
+    EXPECT_TRUE(AppLocalizationDelegate::isSupported(
+        LocaleId(language, std::nullopt, QStringLiteral("XK"))));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NineTablesLanguageTest,
                          ::testing::Values("sk", "sr", "tr", "ro", "pl", "lt", "hu", "hr", "cs"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
