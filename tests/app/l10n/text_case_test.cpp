@@ -1,7 +1,8 @@
-// Typed search text against titles, folded by the interface language: the
-// Turkish dotted and dotless I pair up as Turkish readers expect ("I" with
-// "ı", "İ" with "i"), which a locale-blind lower-casing does not.
-#include "app/l10n/search_fold.h"
+// Case rules of the interface language: typed search text against titles,
+// folded so that the Turkish dotted and dotless I pair up as Turkish readers
+// expect ("I" with "ı", "İ" with "i"), and labels drawn in capitals, where a
+// Turkish "i" stays dotted. A locale-blind lower- or upper-casing does neither.
+#include "app/l10n/text_case.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,42 @@ TEST(SearchFoldTest, FoldsTurkishCapitalsToTheirOwnLowerCase) {
     EXPECT_EQ(foldForSearch(u"IİıiŞ", u"en"), QStringLiteral("ii\u0307ıiş"));
     EXPECT_EQ(foldForSearch(u"", u"tr"), QString());
 }
+
+struct UpperCase {
+    const char *name;
+    const char *locale;
+    QString text;
+    QString expected;
+};
+
+void PrintTo(const UpperCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpperForLocaleTest : public ::testing::TestWithParam<UpperCase> {};
+
+TEST_P(UpperForLocaleTest, CapitalisesByTheLanguagesRules) {
+    EXPECT_EQ(upperForLocale(GetParam().text, QString::fromLatin1(GetParam().locale)),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpperForLocaleTest,
+    ::testing::Values(
+        UpperCase{"tr_dotted_i_stays_dotted", "tr", QStringLiteral("Senin için"),
+                  QStringLiteral("SENİN İÇİN")},
+        UpperCase{"tr_dotless_i_stays_dotless", "tr", QStringLiteral("ılık"),
+                  QStringLiteral("ILIK")},
+        UpperCase{"tr_with_country", "tr_TR", QStringLiteral("müziğin"), QStringLiteral("MÜZİĞİN")},
+        UpperCase{"en_i_is_plain_capital", "en", QStringLiteral("Senin için"),
+                  QStringLiteral("SENIN IÇIN")},
+        UpperCase{"de_sharp_s", "de", QStringLiteral("Straße"), QStringLiteral("STRASSE")},
+        UpperCase{"pl_accents_kept", "pl", QStringLiteral("Dla ciebie źródła"),
+                  QStringLiteral("DLA CIEBIE ŹRÓDŁA")},
+        UpperCase{"malformed_locale_uses_default", "tr_!!", QStringLiteral("için"),
+                  QStringLiteral("IÇIN")},
+        UpperCase{"empty", "tr", QString(), QString()}),
+    [](const ::testing::TestParamInfo<UpperCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lirva::app::l10n

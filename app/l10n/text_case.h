@@ -18,4 +18,11 @@ namespace lirva::app::l10n {
 // query matches everything.
 [[nodiscard]] bool searchMatches(QStringView text, QStringView query, QStringView localeName);
 
+// `text` in capitals by the rules of `localeName`'s language, for labels
+// drawn in capitals: Turkish and Azerbaijani "i" becomes "İ" (a locale-blind
+// upper-casing gives "I", another letter), Lithuanian drops the dot kept
+// above "i" with an accent, "ß" becomes "SS". A name that is not a
+// well-formed locale id upper-cases by the default rules.
+[[nodiscard]] QString upperForLocale(QStringView text, QStringView localeName);
+
 } // namespace lirva::app::l10n
