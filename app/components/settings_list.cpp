@@ -6,6 +6,8 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/ui/box_shadow.h"
+#include "app/l10n/message_catalogue.h"
+#include "app/l10n/text_case.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -90,7 +92,12 @@ private:
 
 LirvaSectionLabel::LirvaSectionLabel(core::ui::UiContext ui, const QString &text, QMargins inset,
                                      int fontSize, QWidget *parent)
-    : QLabel(parent), ui_(ui), text_(text.toUpper()), fontSize_(fontSize) {
+    // In capitals by the interface language's rules: Turkish "için" is
+    // "İÇİN", not "IÇIN".
+    : QLabel(parent)
+    , ui_(ui)
+    , text_(l10n::upperForLocale(text, l10n::MessageCatalogue::shared().currentLocaleName()))
+    , fontSize_(fontSize) {
     inset_ = inset;
     applyDirection();
     setText(text_);

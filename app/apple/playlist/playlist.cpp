@@ -49,8 +49,8 @@ Json PlaylistAttributes::toMap() const {
 
 QString PlaylistAttributes::searchText() const {
     const QString note = description ? description->shortNote.value_or(QString()) : QString();
-    return name.value_or(QString()).toLower() + QLatin1Char(' ') +
-           curatorName.value_or(QString()).toLower() + QLatin1Char(' ') + note.toLower();
+    return name.value_or(QString()) + QLatin1Char(' ') + curatorName.value_or(QString()) +
+           QLatin1Char(' ') + note;
 }
 
 std::optional<QDateTime> PlaylistAttributes::lastModifiedDateTime() const {

@@ -26,8 +26,10 @@ struct PlaylistAttributes {
     // The derived search text and date are not written.
     [[nodiscard]] Json toMap() const;
 
-    // "name curator short-note", each lower-cased, missing parts empty; the
-    // playlist lists filter by whether it contains the typed query.
+    // "name curator short-note" as written, missing parts empty. The playlist
+    // lists filter by whether it contains the typed query with both folded for
+    // the interface language (l10n::searchMatches): lower-casing here would
+    // lose the Turkish dotless I before that folding could see it.
     [[nodiscard]] QString searchText() const;
     [[nodiscard]] std::optional<QDateTime> lastModifiedDateTime() const;
     // The date in the locale's numeric form, else the text as sent.

@@ -14,6 +14,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace lirva::app::screens::intro {
 
 using components::Glyph;
@@ -127,6 +129,7 @@ void IntroScreen::setupControls() {
     bar->setObjectName(QStringLiteral("intro_controls"));
     // Three equal columns: the dots stay centred whatever the buttons say.
     auto *row = new QGridLayout(bar);
+    controlsRow_ = row;
     row->setContentsMargins(IntroStyle::kMargin, 0, IntroStyle::kMargin, IntroStyle::kMargin);
     row->setHorizontalSpacing(IntroStyle::kControlsGap);
     for (int column = 0; column < 3; ++column) {
@@ -213,23 +216,39 @@ void IntroScreen::renderButtons() {
         done_->setIconOnly(narrow_);
     } else if (state_.showConnectPage) {
         done_->setLabel(texts.loginStart());
-        done_->setGlyph(narrow_ ? std::nullopt : std::optional<Glyph>(Glyph::musicNote));
+        done_->setGlyph(std::optional<Glyph>(Glyph::musicNote));
         done_->setIconOnly(false);
+        // A label that leaves no room for the note ("Połącz z Apple Music")
+        // drops it before it would be cut short.
+        if (narrow_ || done_->sizeHint().width() > controlsSideRoom()) {
+            done_->setGlyph(std::nullopt);
+        }
     } else {
         done_->setLabel(texts.done());
         done_->setGlyph(std::nullopt);
         done_->setIconOnly(false);
     }
     done_->setHandler(state_.isConnecting ? nullptr : actions_.done);
+    // The side columns stay equal, so the dots stay centred, and as wide as
+    // the widest button while the window has room: a third of the row is too
+    // little for a long label.
+    const int widest =
+        std::max({skip_->sizeHint().width(), next_->sizeHint().width(), done_->sizeHint().width()});
+    const int side = std::min(widest, controlsSideRoom());
+    controlsRow_->setColumnMinimumWidth(0, side);
+    controlsRow_->setColumnMinimumWidth(2, side);
+}
+
+int IntroScreen::controlsSideRoom() const {
+    const int row = width() - 2 * IntroStyle::kMargin - 2 * IntroStyle::kControlsGap -
+                    dots_->sizeHint().width();
+    return std::max(0, row / 2);
 }
 
 void IntroScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool narrow = width() < IntroStyle::kNarrowBelow;
-    if (narrow != narrow_) {
-        narrow_ = narrow;
-        renderButtons();
-    }
+    narrow_ = width() < IntroStyle::kNarrowBelow;
+    renderButtons();
 }
 
 void IntroScreen::keyPressEvent(QKeyEvent *event) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QGridLayout;
 class QStackedWidget;
 
 namespace lirva::app::components::onboarding {
@@ -56,6 +57,8 @@ private:
     void setupPages();
     void setupControls();
     void renderButtons();
+    // Half of what the controls row leaves beside the dots.
+    [[nodiscard]] int controlsSideRoom() const;
     void applyTheme();
 
     core::ui::UiContext ui_;
@@ -68,6 +71,7 @@ private:
     components::onboarding::PageDots *dots_ = nullptr;
     components::onboarding::ActionButton *next_ = nullptr;
     components::onboarding::ActionButton *done_ = nullptr;
+    QGridLayout *controlsRow_ = nullptr;
 };
 
 } // namespace lirva::app::screens::intro

@@ -25,7 +25,7 @@ TEST(PlaylistModel, FixtureReadsCuratorTracksAndDerivedTexts) {
     ASSERT_TRUE(response && response->data);
     ASSERT_EQ(response->data->size(), 2U);
     const Playlist &chill = response->data->at(0);
-    EXPECT_EQ(chill.attributes->searchText(), QStringLiteral("chill mix night owl easy songs"));
+    EXPECT_EQ(chill.attributes->searchText(), QStringLiteral("Chill Mix Night Owl Easy Songs"));
     EXPECT_EQ(chill.globalId(), QStringLiteral("pl.g.1"));
     EXPECT_EQ(chill.attributes->lastModifiedDateLocal(), QStringLiteral("3/1/2024"));
     ASSERT_EQ(chill.relationships->curator->data->size(), 1U); // the text is skipped
@@ -78,7 +78,7 @@ TEST(PlaylistModel, ShapesAndStubs) {
               QStringLiteral("null"));
     PlaylistAttributes nameOnly;
     nameOnly.name = QStringLiteral("Road Trip");
-    EXPECT_EQ(nameOnly.searchText(), QStringLiteral("road trip  "));
+    EXPECT_EQ(nameOnly.searchText(), QStringLiteral("Road Trip  "));
     // Malformed attributes only lose the attributes.
     EXPECT_FALSE(Playlist::fromMap(Json{{"attributes", 5}}, appleUsContext()).attributes);
     EXPECT_THROW((void)Playlist::fromMap(Json{{"relationships", 5}}, appleUsContext()),

@@ -11,6 +11,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
+#include "app/l10n/custom_localization.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>
@@ -321,6 +322,17 @@ TEST_F(ComponentsBehaviourTest, SectionDividersSitOnlyBetweenRows) {
                                    new SettingsListRow(ui, {.title = QStringLiteral("B")}),
                                    new SettingsListRow(ui, {.title = QStringLiteral("C")})});
     EXPECT_EQ(three.dividerCount(), 2);
+}
+
+// Section titles are drawn in capitals by the interface language's rules:
+// a Turkish "i" keeps its dot.
+TEST_F(ComponentsBehaviourTest, SectionLabelCapitalisesByTheInterfaceLanguage) {
+    l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("tr")));
+    const LirvaSectionLabel turkish(ui, QStringLiteral("Senin için"), {}, 12);
+    l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+    const LirvaSectionLabel english(ui, QStringLiteral("Senin için"), {}, 12);
+    EXPECT_EQ(turkish.text(), QStringLiteral("SENİN İÇİN"));
+    EXPECT_EQ(english.text(), QStringLiteral("SENIN IÇIN"));
 }
 
 TEST_F(ComponentsBehaviourTest, SwitchRowTurnsTheValueAroundFromTheRowAndTheSwitch) {

@@ -87,6 +87,41 @@ TEST_F(IntroScreenTest, ScreenshotsOfEveryPage) {
     EXPECT_EQ(saved, 2 * 2 * 2 * 2 * 6);
 }
 
+// Every page in Polish and Hungarian, whose titles and descriptions run
+// long, both looks, both widths; saved under screenshots/intro/.
+TEST_F(IntroScreenTest, ScreenshotsInPolishAndHungarian) {
+    int saved = 0;
+    for (const char *language : {"pl", "hu"}) {
+        l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
+        for (const auto brightness :
+             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+            theme.setBrightness(brightness);
+            for (const int width : {599, 1024}) {
+                IntroScreen screen(ui, actions());
+                screen.resize(width, 760);
+                screen.show();
+                for (int page = 0; page < 6; ++page) {
+                    IntroFlowState state;
+                    state.showConnectPage = page == 5;
+                    state.pageIndex = page;
+                    screen.render(state);
+                    scheduler.advance(400);
+                    const QString name = QStringLiteral("intro/page%1_%2_%3_ltr_%4")
+                                             .arg(page + 1)
+                                             .arg(brightness == core::theme::Brightness::dark
+                                                      ? QStringLiteral("dark")
+                                                      : QStringLiteral("light"),
+                                                  QString::fromLatin1(language))
+                                             .arg(width);
+                    EXPECT_FALSE(test::saveScreenshot(screen, name).isEmpty());
+                    ++saved;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(saved, 2 * 2 * 2 * 6);
+}
+
 TEST_F(IntroScreenTest, ScreenshotsWhileConnectingWideNarrowAndShort) {
     for (const QSize size : {QSize(1024, 760), QSize(400, 760), QSize(1024, 480)}) {
         IntroScreen screen(ui, actions());

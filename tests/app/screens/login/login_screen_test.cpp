@@ -131,6 +131,44 @@ TEST_F(LoginScreenTest, ScreenshotsOfEveryState) {
     EXPECT_FALSE(shown(screen, "login_provider"));
 }
 
+// Polish and Hungarian run longest among the interface languages (Polish
+// joins "Apple Music" with a no-break space on the connect button): every
+// state, both looks, both widths, saved under screenshots/login/ to look at.
+TEST_F(LoginScreenTest, ScreenshotsInPolishAndHungarian) {
+    int saved = 0;
+    for (const char *language : {"pl", "hu"}) {
+        l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
+        for (const auto brightness :
+             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+            theme.setBrightness(brightness);
+            for (const int width : {599, 1024}) {
+                for (const LoginShotState &shot : loginShotStates()) {
+                    LoginScreen screen(ui, loginShotActions());
+                    screen.resize(width, 860);
+                    screen.render(shot.state());
+                    screen.show();
+                    if (shot.helpOpen) {
+                        auto *help = screen.findChild<LoginHelpSection *>();
+                        help->setExpanded(true);
+                        help->setDetailsExpanded(true);
+                    }
+                    scheduler.advance(400);
+                    const QString name = QStringLiteral("login/%1_%2_%3_ltr_%4")
+                                             .arg(QString::fromLatin1(shot.name),
+                                                  brightness == core::theme::Brightness::dark
+                                                      ? QStringLiteral("dark")
+                                                      : QStringLiteral("light"),
+                                                  QString::fromLatin1(language))
+                                             .arg(width);
+                    EXPECT_FALSE(test::saveScreenshot(screen, name).isEmpty());
+                    ++saved;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(saved, 2 * 2 * 2 * 7);
+}
+
 // What each state shows.
 struct LoginShowCase {
     const char *name;
