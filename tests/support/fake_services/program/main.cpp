@@ -68,6 +68,7 @@ int main(int argc, char *argv[]) {
             err << "lirva-fake-services: no usable secret store in this session (" << error.what()
                 << "): the app will ask for the user token; paste "
                 << lirva::test::FakeServices::kUserToken << '\n';
+            err.flush();
         }
     }
     const QString path = QFileInfo(parser.value(config)).absoluteFilePath();
