@@ -32,6 +32,30 @@ struct VaultOutcome {
     QWaitCondition finished;
     bool done = false;
     std::exception_ptr error;
+
+    void finish(std::exception_ptr failure) {
+        const QMutexLocker lock(&mutex);
+        if (done) {
+            return;
+        }
+        error = std::move(failure);
+        done = true;
+        finished.wakeAll();
+    }
+};
+
+// Travels with a job: a job that is dropped unrun (its worker is gone)
+// ends the wait at once instead of at its limit.
+struct VaultTicket {
+    explicit VaultTicket(std::shared_ptr<VaultOutcome> waitedFor) : outcome(std::move(waitedFor)) {}
+    VaultTicket(const VaultTicket &) = delete;
+    VaultTicket &operator=(const VaultTicket &) = delete;
+    ~VaultTicket() {
+        outcome->finish(std::make_exception_ptr(
+            SecretItemsError(SecretItemsError::Kind::failed, "the secret store's worker is gone")));
+    }
+
+    std::shared_ptr<VaultOutcome> outcome;
 };
 
 } // namespace
@@ -71,17 +95,15 @@ void vaultRun(const std::shared_ptr<VaultState> &state,
         return;
     }
     const auto outcome = std::make_shared<VaultOutcome>();
-    dispatch([state, items, job, outcome]() {
+    // Only the job holds its ticket.
+    dispatch([state, items, job, ticket = std::make_shared<VaultTicket>(outcome)]() {
         std::exception_ptr error;
         try {
             job(*state, *items);
         } catch (...) {
             error = std::current_exception();
         }
-        const QMutexLocker lock(&outcome->mutex);
-        outcome->error = error;
-        outcome->done = true;
-        outcome->finished.wakeAll();
+        ticket->outcome->finish(error);
     });
     const QDeadlineTimer deadline(MusicTokenVault::kWaitMs);
     const QMutexLocker lock(&outcome->mutex);

@@ -203,6 +203,20 @@ INSTANTIATE_TEST_SUITE_P(MusicTokenVault, MusicTokenVaultSignOut,
                                         : std::string("withoutAStore");
                          });
 
+// The secret store's worker is gone (the window closed first): a call
+// fails at once, as a store that did not answer, instead of waiting 20 s.
+TEST(MusicTokenVault, AWorkerThatDropsTheJobEndsTheCallAtOnce) {
+    QTemporaryDir folder;
+    MusicTokenVault vault(MusicUserSettingsFile(folder.filePath(QStringLiteral("a.json"))));
+    vault.attach(std::make_shared<MemorySecretItems>(), [](std::function<void()> work) {
+        // Dropped unrun.
+        work = nullptr;
+    });
+    EXPECT_EQ(vault.read(), std::nullopt);
+    EXPECT_THROW((void)vault.write(QStringLiteral("dialog-token")), SecretItemsError);
+    EXPECT_FALSE(vault.remembers());
+}
+
 TEST(MusicTokenVault, AStoredValueThatCannotGoIntoAHeaderIsNotUsed) {
     QTemporaryDir folder;
     auto store = std::make_shared<MemorySecretItems>();
