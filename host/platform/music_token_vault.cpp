@@ -239,8 +239,4 @@ bool MusicTokenVault::remembers() {
     return *remembers;
 }
 
-const MusicUserSettingsFile &MusicTokenVault::settings() const {
-    return m_state->settings;
-}
-
 } // namespace lirva::host::platform

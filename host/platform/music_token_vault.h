@@ -66,8 +66,6 @@ public:
     // Whether a token written now outlives the program.
     [[nodiscard]] bool remembers();
 
-    [[nodiscard]] const MusicUserSettingsFile &settings() const;
-
     struct State;
 
 private:
