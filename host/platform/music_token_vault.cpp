@@ -180,16 +180,6 @@ std::optional<QString> MusicTokenVault::read() {
                 *token = state.legacyToken;
                 return;
             }
-            if (!state.attached) {
-                // Before the store is known, an older settings file's token
-                // is read where it is, and left there.
-                const MusicUserSettingsFile::Reading reading = state.settings.read();
-                if (reading.outcome == MusicUserSettingsFile::Outcome::Read &&
-                    reading.settings.userToken) {
-                    *token = reading.settings.userToken;
-                    return;
-                }
-            }
             if (const auto value = items.read(QString::fromLatin1(kKey))) {
                 *token = QString::fromUtf8(*value);
             }

@@ -46,7 +46,7 @@ public:
     };
 
     // Until attach(), the token is kept in memory only, on the calling
-    // thread.
+    // thread, and an older settings file is left alone.
     explicit MusicTokenVault(MusicUserSettingsFile settings);
     ~MusicTokenVault();
     MusicTokenVault(const MusicTokenVault &) = delete;
