@@ -63,6 +63,11 @@ void AppDelegate::applicationDidFinishLaunching(MainWindow &window) {
         return;
     }
     m_launched = true;
+    // The music-service token is kept with the app's other secrets, by
+    // the thread that drives the secret store.
+    if (m_desktop && window.secretItems() && window.secretsWorker()) {
+        m_desktop->tokenVault().attach(window.secretItems(), window.secretsWorker());
+    }
     if (window.viewController() != nullptr) {
         setupChannels(window.viewController()->messenger());
     } else {

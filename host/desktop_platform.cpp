@@ -124,6 +124,7 @@ DesktopPlatform::DesktopPlatform(utils::Scheduler &scheduler)
     // itself, over the app's window.
     sign_in::DialogCredentialPrompt::Options prompt;
     prompt.settingsPath = platform::MusicUserSettingsFile::defaultPath();
+    prompt.vault = m_musicService.tokenVault();
     prompt.scheduler = &scheduler;
     prompt.parent = []() -> QWidget * {
         if (QWidget *active = QApplication::activeWindow()) {

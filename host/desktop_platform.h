@@ -52,6 +52,7 @@ public:
     [[nodiscard]] platform::SimulatedMusicPlayer &player() { return *m_player; }
     [[nodiscard]] platform::InMemoryMusicCatalog &catalog() { return m_catalog; }
     [[nodiscard]] platform::BundleInfo &bundleInfo() { return m_bundleInfo; }
+    [[nodiscard]] platform::MusicTokenVault &tokenVault() { return *m_musicService.tokenVault(); }
 
 private:
     utils::Scheduler &m_scheduler;

@@ -12,7 +12,8 @@ namespace lirva::host {
 std::unique_ptr<toolkit::MethodChannel>
 makeIdentityChannel(toolkit::BinaryMessenger &messenger,
                     std::shared_ptr<identity::IdentityKeychain> keychain, QObject *owner,
-                    std::shared_ptr<secure_storage::SecretItems> secrets) {
+                    std::shared_ptr<secure_storage::SecretItems> secrets,
+                    std::function<void(std::function<void()>)> *secretsWorker) {
     auto channel = std::make_unique<toolkit::MethodChannel>(
         messenger, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
     auto *handler = new identity::IdentityChannelHandler(
@@ -20,15 +21,17 @@ makeIdentityChannel(toolkit::BinaryMessenger &messenger,
     handler->install(*channel);
     if (secrets) {
         const QPointer<identity::IdentityChannelHandler> worker(handler);
+        const auto dispatch = [worker](std::function<void()> work) {
+            if (worker) {
+                worker->runOnWorker(std::move(work));
+            }
+        };
         // Lives as long as the identity's worker it sends its jobs to.
-        new secure_storage::SecureStorageChannelHandler(
-            std::move(secrets),
-            [worker](std::function<void()> work) {
-                if (worker) {
-                    worker->runOnWorker(std::move(work));
-                }
-            },
-            messenger, handler);
+        new secure_storage::SecureStorageChannelHandler(std::move(secrets), dispatch, messenger,
+                                                        handler);
+        if (secretsWorker != nullptr) {
+            *secretsWorker = dispatch;
+        }
     }
     return channel;
 }

@@ -6,6 +6,7 @@
 
 #include <QtCore/QObject>
 
+#include <functional>
 #include <memory>
 
 namespace lirva::host {
@@ -15,10 +16,13 @@ namespace lirva::host {
 // the "secure_storage" channel (the app's other credentials) opens too; its
 // jobs share the identity's worker, the one thread that drives the secret
 // store.
+// `secretsWorker`, when given, receives the way to run work on that worker,
+// for the host's own secrets.
 [[nodiscard]] std::unique_ptr<toolkit::MethodChannel>
 makeIdentityChannel(toolkit::BinaryMessenger &messenger,
                     std::shared_ptr<identity::IdentityKeychain> keychain, QObject *owner,
-                    std::shared_ptr<secure_storage::SecretItems> secrets = nullptr);
+                    std::shared_ptr<secure_storage::SecretItems> secrets = nullptr,
+                    std::function<void(std::function<void()>)> *secretsWorker = nullptr);
 
 // The app's other credentials on this desktop: its secret store, where one
 // is allowed (LIRVA_IDENTITY_KEYCHAIN=file keeps none).

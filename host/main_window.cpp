@@ -1,6 +1,7 @@
 #include "host/main_window.h"
 
 #include "host/identity_channel.h"
+#include "host/platform/music_token_vault.h"
 #include "host/platform_plugins.h"
 #include "toolkit/view_controller.h"
 
@@ -57,11 +58,15 @@ void MainWindow::load() {
         m_secretItems = m_identityKeychain ? std::make_shared<secure_storage::MemorySecretItems>()
                                            : defaultSecretItems();
     }
+    // The music-service token the host keeps lives for the run where there
+    // is no secret store; the app's own secrets keep their own rules.
+    m_secretItems = std::make_shared<secure_storage::RunMemorySecretItems>(
+        m_secretItems, std::vector<QString>{QString::fromLatin1(platform::MusicTokenVault::kKey)});
     if (!m_identityKeychain) {
         m_identityKeychain = defaultIdentityKeychain();
     }
-    m_identityChannel =
-        makeIdentityChannel(controller->messenger(), m_identityKeychain, this, m_secretItems);
+    m_identityChannel = makeIdentityChannel(controller->messenger(), m_identityKeychain, this,
+                                            m_secretItems, &m_secretsWorker);
 }
 
 } // namespace lirva::host

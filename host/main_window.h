@@ -6,6 +6,7 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace lirva::toolkit {
@@ -48,6 +49,16 @@ public:
         m_secretItems = std::move(items);
     }
 
+    // After load(): the app's secrets, with the host's own ones kept in
+    // memory for the run where the desktop has no secret store, and the
+    // way to run work on the one thread that drives the store.
+    [[nodiscard]] const std::shared_ptr<secure_storage::SecretItems> &secretItems() const {
+        return m_secretItems;
+    }
+    [[nodiscard]] const std::function<void(std::function<void()>)> &secretsWorker() const {
+        return m_secretsWorker;
+    }
+
 private:
     void setupApplicationMenu();
 
@@ -55,6 +66,7 @@ private:
     std::unique_ptr<toolkit::MethodChannel> m_identityChannel;
     std::shared_ptr<identity::IdentityKeychain> m_identityKeychain;
     std::shared_ptr<secure_storage::SecretItems> m_secretItems;
+    std::function<void(std::function<void()>)> m_secretsWorker;
 };
 
 } // namespace lirva::host

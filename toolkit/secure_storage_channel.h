@@ -16,6 +16,9 @@ inline constexpr auto kWrite = "write";
 inline constexpr auto kDelete = "delete";
 inline constexpr auto kUnavailableCode = "secure_storage_unavailable";
 inline constexpr auto kFailedCode = "secure_storage_failed";
+// The item in which the host keeps the music-service user token the user
+// gave it; signing out deletes it, so that the next sign-in asks again.
+inline constexpr auto kMusicUserTokenKey = "musicUserToken";
 } // namespace secure_storage
 
 } // namespace lirva::toolkit

@@ -29,23 +29,43 @@ PlayerError settingsNotUsable(Outcome outcome) {
                 : QStringLiteral("The music-service settings file cannot be read.")};
 }
 
-QCoro::Task<Reading> readOnWorkerAsync(MusicUserSettingsFile file) {
-    const auto read = [file]() { return file.read(); };
+// The storefront from the settings file and the token from the vault, as
+// one reading. The vault first: its first read may take an old token out
+// of the file.
+Reading readCredentials(const MusicUserSettingsFile &file, MusicTokenVault &vault) {
+    std::optional<QString> token = vault.read();
+    Reading reading = file.read();
+    if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
+        return reading;
+    }
+    reading.settings.userToken = std::move(token);
+    if (reading.outcome == Outcome::Missing && reading.settings.userToken) {
+        reading.outcome = Outcome::Read;
+    }
+    return reading;
+}
+
+QCoro::Task<Reading> readOnWorkerAsync(MusicUserSettingsFile file,
+                                       std::shared_ptr<MusicTokenVault> vault) {
+    const auto read = [file, vault]() { return readCredentials(file, *vault); };
     QFuture<Reading> reading = QtConcurrent::run(read);
     co_return co_await reading;
 }
 
-// Answers every request after reading the settings file on a worker
-// thread, and completes there.
+// Answers every request after reading the settings file and the vault on
+// a worker thread, and completes there.
 class DesktopCloudServiceController final : public CloudServiceController {
 public:
     DesktopCloudServiceController(MusicUserSettingsFile settings,
+                                  std::shared_ptr<MusicTokenVault> vault,
                                   std::shared_ptr<MusicApiCredentialStore> credentials)
-        : m_settings(std::move(settings)), m_credentials(std::move(credentials)) {}
+        : m_settings(std::move(settings))
+        , m_vault(std::move(vault))
+        , m_credentials(std::move(credentials)) {}
 
     void requestCapabilities(Completion<quint64> completion) override {
-        runOnWorker([settings = m_settings, completion = std::move(completion)]() {
-            const Reading reading = settings.read();
+        runOnWorker([settings = m_settings, vault = m_vault, completion = std::move(completion)]() {
+            const Reading reading = readCredentials(settings, *vault);
             CloudServiceReply<quint64> reply;
             if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
                 reply.error = settingsNotUsable(reading.outcome);
@@ -60,10 +80,10 @@ public:
     }
 
     void requestUserToken(QString developerToken, Completion<QString> completion) override {
-        runOnWorker([settings = m_settings, credentials = m_credentials,
+        runOnWorker([settings = m_settings, vault = m_vault, credentials = m_credentials,
                      developerToken = std::move(developerToken),
                      completion = std::move(completion)]() {
-            const Reading reading = settings.read();
+            const Reading reading = readCredentials(settings, *vault);
             CloudServiceReply<QString> reply;
             if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
                 reply.error = settingsNotUsable(reading.outcome);
@@ -99,18 +119,18 @@ private:
     }
 
     MusicUserSettingsFile m_settings;
+    std::shared_ptr<MusicTokenVault> m_vault;
     std::shared_ptr<MusicApiCredentialStore> m_credentials;
 };
 
 } // namespace
 
-DesktopMusicAuthorization::DesktopMusicAuthorization()
-    : DesktopMusicAuthorization(MusicUserSettingsFile(MusicUserSettingsFile::defaultPath()),
-                                std::make_shared<MusicApiCredentialStore>()) {}
-
 DesktopMusicAuthorization::DesktopMusicAuthorization(
-    MusicUserSettingsFile settings, std::shared_ptr<MusicApiCredentialStore> credentials)
-    : m_settings(std::move(settings)), m_credentials(std::move(credentials)) {}
+    MusicUserSettingsFile settings, std::shared_ptr<MusicTokenVault> vault,
+    std::shared_ptr<MusicApiCredentialStore> credentials)
+    : m_settings(std::move(settings))
+    , m_vault(std::move(vault))
+    , m_credentials(std::move(credentials)) {}
 
 AuthorizationStatus DesktopMusicAuthorization::statusOf(const Reading &reading) {
     switch (reading.outcome) {
@@ -127,12 +147,13 @@ AuthorizationStatus DesktopMusicAuthorization::statusOf(const Reading &reading) 
 }
 
 AuthorizationStatus DesktopMusicAuthorization::status() const {
-    // The file is a few hundred bytes: read where the caller is.
-    return statusOf(m_settings.read());
+    // The file is a few hundred bytes and the secret store answers from
+    // memory or in milliseconds: read where the caller is.
+    return statusOf(readCredentials(m_settings, *m_vault));
 }
 
 QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestAsync() {
-    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
     const AuthorizationStatus status = statusOf(reading);
     if (status != AuthorizationStatus::NotDetermined || !m_prompt) {
         co_return status;
@@ -141,7 +162,7 @@ QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestAsync() {
 }
 
 QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestRenewalAsync() {
-    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
     const AuthorizationStatus status = statusOf(reading);
     if (status == AuthorizationStatus::Restricted || !m_prompt) {
         co_return status;
@@ -153,6 +174,7 @@ QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::askAsync(bool renewa
     // The prompt outlives this call even if the authorisation goes first.
     const std::shared_ptr<MusicCredentialPrompt> prompt = m_prompt;
     const MusicUserSettingsFile settings = m_settings;
+    const std::shared_ptr<MusicTokenVault> vault = m_vault;
     MusicCredentialPrompt::Request request;
     request.renewal = renewal;
     const MusicCredentialPrompt::Outcome outcome = co_await prompt->askAsync(request);
@@ -164,18 +186,18 @@ QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::askAsync(bool renewa
     case MusicCredentialPrompt::Outcome::granted:
         break;
     }
-    const Reading reading = co_await readOnWorkerAsync(settings);
+    const Reading reading = co_await readOnWorkerAsync(settings, vault);
     co_return statusOf(reading);
 }
 
 QCoro::Task<bool> DesktopMusicAuthorization::canPlayCatalogContentAsync() {
-    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
     co_return reading.outcome == Outcome::Read &&reading.settings.userToken.has_value() &&
         reading.settings.storefront.has_value();
 }
 
 QCoro::Task<QString> DesktopMusicAuthorization::userTokenAsync(QString developerToken) {
-    const Reading reading = co_await readOnWorkerAsync(m_settings);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
     if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
         throw settingsNotUsable(reading.outcome);
     }
@@ -190,7 +212,7 @@ QCoro::Task<QString> DesktopMusicAuthorization::userTokenAsync(QString developer
 }
 
 std::shared_ptr<CloudServiceController> DesktopMusicAuthorization::createCloudServiceController() {
-    return std::make_shared<DesktopCloudServiceController>(m_settings, m_credentials);
+    return std::make_shared<DesktopCloudServiceController>(m_settings, m_vault, m_credentials);
 }
 
 } // namespace lirva::host::platform

@@ -46,7 +46,8 @@ DesktopMusicService::DesktopMusicService(utils::Scheduler &scheduler, QUrl webAp
                                          MusicUserSettingsFile settings)
     : m_network(std::make_unique<QNetworkAccessManager>())
     , m_credentials(std::make_shared<MusicApiCredentialStore>())
-    , m_authorization(std::move(settings), m_credentials)
+    , m_vault(std::make_shared<MusicTokenVault>(settings))
+    , m_authorization(std::move(settings), m_vault, m_credentials)
     , m_api(*m_network, std::move(webApiBase), scheduler, m_credentials)
     , m_catalog(m_api, scheduler) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/platform/desktop_music_authorization.h"
+#include "host/platform/music_token_vault.h"
 #include "host/platform/music_user_settings.h"
 #include "host/platform/music_web_api.h"
 #include "host/platform/web_music_catalog.h"
@@ -17,9 +18,9 @@ class Scheduler;
 
 namespace lirva::host::platform {
 
-// The music service on the desktop: the authorisation from the user's
-// settings file and the catalogue over the service's web API, signed with
-// the credentials of the last issued user token.
+// The music service on the desktop: the authorisation from the token vault
+// and the user's settings file, and the catalogue over the service's web
+// API, signed with the credentials of the last issued user token.
 class DesktopMusicService {
 public:
     // The user's settings file and the configured web API address.
@@ -39,11 +40,14 @@ public:
         m_authorization.setPrompt(std::move(prompt));
     }
     [[nodiscard]] MusicCatalog &catalog() { return m_catalog; }
+    // Where the user token is kept; the prompt writes it, sign-out removes it.
+    [[nodiscard]] const std::shared_ptr<MusicTokenVault> &tokenVault() const { return m_vault; }
     [[nodiscard]] const MusicApiCredentialStore &credentials() const { return *m_credentials; }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<MusicApiCredentialStore> m_credentials;
+    std::shared_ptr<MusicTokenVault> m_vault;
     DesktopMusicAuthorization m_authorization;
     MusicWebApi m_api;
     WebMusicCatalog m_catalog;

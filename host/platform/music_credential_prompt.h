@@ -6,11 +6,12 @@ namespace lirva::host::platform {
 
 // Where the desktop has no system prompt for the music service, the host
 // asks the user itself for the credentials the service issued them (a user
-// token and a storefront) and keeps them in the user's settings file.
+// token and a storefront) and keeps them: the token in the token vault, the
+// storefront in the user's settings file.
 class MusicCredentialPrompt {
 public:
     enum class Outcome {
-        // The settings file now holds the new credentials.
+        // The new credentials are kept.
         granted,
         // The user refused to let the app use the music service.
         denied,

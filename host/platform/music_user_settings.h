@@ -8,7 +8,8 @@
 namespace lirva::host::platform {
 
 // The user's music-service credentials on this computer: the user token
-// the service issued and the storefront of the account.
+// the service issued (kept in the token vault; only files of earlier
+// versions hold one) and the storefront of the account.
 struct MusicUserSettings {
     std::optional<QString> userToken;
     std::optional<QString> storefront;
@@ -20,7 +21,8 @@ struct MusicUserSettings {
 [[nodiscard]] bool isStorefrontCode(const QString &storefront);
 
 // The per-user file that holds MusicUserSettings as a JSON object
-// {"userToken": text, "storefront": text}. It holds a credential, so it is
+// {"storefront": text}. Earlier versions kept the user token in it too
+// ("userToken": text); MusicTokenVault moves such a token out. It is
 // written readable by its owner only, and a file that others may read or
 // write is not trusted.
 class MusicUserSettingsFile {

@@ -47,8 +47,10 @@ void DialogCredentialPrompt::show(Request request) {
     options.renewal = request.renewal;
     options.storefront = m_options.storefront ? m_options.storefront() : QString();
     QWidget *parent = m_options.parent ? m_options.parent() : nullptr;
-    auto *dialog = new MusicTokenDialog(
-        std::move(options), platform::MusicUserSettingsFile(m_options.settingsPath), parent);
+    options.remembers = m_options.vault->remembers();
+    auto *dialog = new MusicTokenDialog(std::move(options),
+                                        platform::MusicUserSettingsFile(m_options.settingsPath),
+                                        m_options.vault, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (language.startsWith(QLatin1String("ar")) || language.startsWith(QLatin1String("he"))) {
         dialog->setLayoutDirection(Qt::RightToLeft);

@@ -33,8 +33,10 @@ public:
     static constexpr qint64 kUnansweredMs = 10 * 60 * 1000;
 
     struct Options {
-        // The user's settings file the dialog writes.
+        // The user's settings file the dialog writes the storefront to.
         QString settingsPath;
+        // Where the dialog keeps the token.
+        std::shared_ptr<platform::MusicTokenVault> vault;
         utils::Scheduler *scheduler = nullptr;
         // The window to show over; none centres the dialog on the screen.
         std::function<QWidget *()> parent;

@@ -1,6 +1,7 @@
 #include "host/sign_in/music_token_dialog.h"
 
 #include "host/platform/music_web_api.h"
+#include "host/secure_storage/secret_items.h"
 #include "host/sign_in/token_dialog_style.h"
 
 #include <QtCore/QCollator>
@@ -109,8 +110,13 @@ std::vector<StorefrontChoice> storefrontChoices() {
 }
 
 MusicTokenDialog::MusicTokenDialog(MusicTokenDialogOptions options,
-                                   platform::MusicUserSettingsFile settings, QWidget *parent)
-    : QDialog(parent), m_options(std::move(options)), m_settings(std::move(settings)) {
+                                   platform::MusicUserSettingsFile settings,
+                                   std::shared_ptr<platform::MusicTokenVault> vault,
+                                   QWidget *parent)
+    : QDialog(parent)
+    , m_options(std::move(options))
+    , m_settings(std::move(settings))
+    , m_vault(std::move(vault)) {
     setObjectName(QStringLiteral("token_dialog"));
     setWindowTitle(m_options.texts.windowTitle);
     setModal(true);
@@ -147,11 +153,19 @@ void MusicTokenDialog::setupHeader(QLayout *column) {
                                    Metrics::kTitleSize, QFont::DemiBold, this);
     title->setAccessibleName(texts.title);
     column->addWidget(title);
-    column->addWidget(tokenDialogLabel(texts.body, QStringLiteral("token_dialog_body"),
+    const QString body =
+        m_options.remembers ? texts.body + QLatin1Char(' ') + texts.remembered : texts.body;
+    column->addWidget(tokenDialogLabel(body, QStringLiteral("token_dialog_body"),
                                        Metrics::kBodySize, QFont::Normal, this));
     if (m_options.renewal) {
         auto *notice = tokenDialogLabel(texts.renewal, QStringLiteral("token_dialog_renewal"),
                                         Metrics::kBodySize, QFont::Medium, this);
+        column->addWidget(notice);
+    }
+    if (!m_options.remembers) {
+        auto *notice =
+            tokenDialogLabel(texts.notRemembered, QStringLiteral("token_dialog_not_remembered"),
+                             Metrics::kBodySize, QFont::Medium, this);
         column->addWidget(notice);
     }
 }
@@ -257,31 +271,30 @@ void MusicTokenDialog::applyTheme() {
     const TokenDialogPalette p = TokenDialogPalette::of(m_options.dark);
     const QString radius = QString::number(Metrics::kRadius);
     const QString css =
-        QStringLiteral(
-            "QDialog#token_dialog { background: %1; }"
-            "QLabel { color: %2; }"
-            "QLabel#token_dialog_body { color: %3; }"
-            "QLabel#token_dialog_error { color: %4; }"
-            "QLabel#token_dialog_renewal { background: %5; color: %6; border-radius: %7px;"
-            " padding: 12px; }"
-            "QLineEdit, QComboBox { background: %8; color: %2; border: 1px solid %9;"
-            " border-radius: %7px; padding: 0 12px; selection-background-color: %10;"
-            " selection-color: %11; }"
-            "QLineEdit:focus, QComboBox:focus { border: 2px solid %12; }"
-            "QComboBox::drop-down { border: none; width: 32px; }"
-            "QComboBox::down-arrow { image: none; }"
-            "QComboBox QAbstractItemView { background: %8; color: %2;"
-            " selection-background-color: %10; selection-color: %11; }"
-            "QCheckBox { color: %3; }"
-            "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px;"
-            " border: 1px solid %9; background: %8; }"
-            "QCheckBox::indicator:checked { border: 4px solid %10; background: %11; }"
-            "QPushButton { border: none; border-radius: %7px; padding: 0 20px; }"
-            "QPushButton:focus { border: 2px solid %12; }"
-            "QPushButton#token_dialog_connect { background: %10; color: %11; }"
-            "QPushButton#token_dialog_connect:disabled { background: %13; color: %14; }"
-            "QPushButton#token_dialog_cancel, QPushButton#token_dialog_deny"
-            " { background: %15; color: %16; }")
+        QStringLiteral("QDialog#token_dialog { background: %1; }"
+                       "QLabel { color: %2; }"
+                       "QLabel#token_dialog_body { color: %3; }"
+                       "QLabel#token_dialog_error { color: %4; }"
+                       "QLabel#token_dialog_renewal, QLabel#token_dialog_not_remembered"
+                       " { background: %5; color: %6; border-radius: %7px; padding: 12px; }"
+                       "QLineEdit, QComboBox { background: %8; color: %2; border: 1px solid %9;"
+                       " border-radius: %7px; padding: 0 12px; selection-background-color: %10;"
+                       " selection-color: %11; }"
+                       "QLineEdit:focus, QComboBox:focus { border: 2px solid %12; }"
+                       "QComboBox::drop-down { border: none; width: 32px; }"
+                       "QComboBox::down-arrow { image: none; }"
+                       "QComboBox QAbstractItemView { background: %8; color: %2;"
+                       " selection-background-color: %10; selection-color: %11; }"
+                       "QCheckBox { color: %3; }"
+                       "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px;"
+                       " border: 1px solid %9; background: %8; }"
+                       "QCheckBox::indicator:checked { border: 4px solid %10; background: %11; }"
+                       "QPushButton { border: none; border-radius: %7px; padding: 0 20px; }"
+                       "QPushButton:focus { border: 2px solid %12; }"
+                       "QPushButton#token_dialog_connect { background: %10; color: %11; }"
+                       "QPushButton#token_dialog_connect:disabled { background: %13; color: %14; }"
+                       "QPushButton#token_dialog_cancel, QPushButton#token_dialog_deny"
+                       " { background: %15; color: %16; }")
             .arg(tokenDialogCss(p.window), tokenDialogCss(p.text), tokenDialogCss(p.secondaryText),
                  tokenDialogCss(p.error), tokenDialogCss(p.noticeFill),
                  tokenDialogCss(p.noticeText), radius, tokenDialogCss(p.field),
@@ -308,11 +321,18 @@ bool MusicTokenDialog::connectAccount() {
         showError(m_options.texts.invalidToken);
         return false;
     }
+    // The storefront is no secret: it goes to the settings file, which
+    // keeps no token any more.
     platform::MusicUserSettings settings;
-    settings.userToken = token;
     settings.storefront = m_storefront->currentData().toString();
     if (!m_settings.write(settings)) {
         showError(m_options.texts.saveFailed);
+        return false;
+    }
+    try {
+        (void)m_vault->write(token);
+    } catch (const secure_storage::SecretItemsError &) {
+        showError(m_options.texts.keepFailed);
         return false;
     }
     m_outcome = Outcome::granted;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "host/platform/music_credential_prompt.h"
+#include "host/platform/music_token_vault.h"
 #include "host/platform/music_user_settings.h"
 #include "host/sign_in/token_dialog_texts.h"
 
 #include <QtWidgets/QDialog>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -23,25 +26,29 @@ struct MusicTokenDialogOptions {
     // The storefront chosen at first (a two-letter code; the desktop's
     // country by default).
     QString storefront;
+    // Whether a token given now outlives the program (the desktop has a
+    // secret store); the dialog says so when not.
+    bool remembers = true;
 };
 
 // The host's own sign-in with the music service: the user pastes the user
 // token the service issued them and picks the storefront of their account.
-// Connect writes both to the user's settings file (readable by its owner
-// only) and ends granted; "Don't Allow" ends denied; closing it any other
-// way ends cancelled. The token is never shown in the clear unless the user
-// asks, and never logged.
+// Connect keeps the token in the token vault (the desktop's secret store,
+// or memory for this run where there is none) and the storefront in the
+// user's settings file, and ends granted; "Don't Allow" ends denied;
+// closing it any other way ends cancelled. The token is never shown in the
+// clear unless the user asks, never written to a file and never logged.
 class MusicTokenDialog final : public QDialog {
     Q_OBJECT
 public:
     MusicTokenDialog(MusicTokenDialogOptions options, platform::MusicUserSettingsFile settings,
-                     QWidget *parent = nullptr);
+                     std::shared_ptr<platform::MusicTokenVault> vault, QWidget *parent = nullptr);
     ~MusicTokenDialog() override;
 
     [[nodiscard]] platform::MusicCredentialPrompt::Outcome outcome() const { return m_outcome; }
 
-    // Connect, as the button does: the token is checked and the settings
-    // written; false (with the reason shown) when that failed.
+    // Connect, as the button does: the token is checked and kept, the
+    // storefront written; false (with the reason shown) when that failed.
     bool connectAccount();
     void deny();
     void reject() override;
@@ -60,6 +67,7 @@ private:
 
     MusicTokenDialogOptions m_options;
     platform::MusicUserSettingsFile m_settings;
+    std::shared_ptr<platform::MusicTokenVault> m_vault;
     platform::MusicCredentialPrompt::Outcome m_outcome =
         platform::MusicCredentialPrompt::Outcome::cancelled;
     QLineEdit *m_token = nullptr;

@@ -8,8 +8,7 @@ TokenDialogTexts TokenDialogTexts::forLanguage(const QString &languageCode) {
             QStringLiteral("Lirva — Apple Music"),
             QStringLiteral("Подключите Apple Music"),
             QStringLiteral("Lirva играет музыку через ваш аккаунт Apple Music. Вставьте токен "
-                           "пользователя, который выдал сервис, и выберите страну аккаунта. "
-                           "Токен хранится только на этом компьютере."),
+                           "пользователя, который выдал сервис, и выберите страну аккаунта."),
             QStringLiteral("Apple Music больше не принимает сохранённый токен. Вставьте новый."),
             QStringLiteral("Токен пользователя"),
             QStringLiteral("Вставьте токен"),
@@ -21,14 +20,18 @@ TokenDialogTexts TokenDialogTexts::forLanguage(const QString &languageCode) {
             QStringLiteral("Запретить"),
             QStringLiteral("Отмена"),
             QStringLiteral("Подключить"),
+            QStringLiteral("Токен хранится в хранилище паролей этого компьютера."),
+            QStringLiteral("На этом компьютере нет хранилища паролей, поэтому Lirva помнит токен "
+                           "только до выхода: при следующем запуске его нужно вставить снова."),
+            QStringLiteral("Хранилище паролей не сохранило токен. Разблокируйте его и попробуйте "
+                           "ещё раз."),
         };
     }
     return TokenDialogTexts{
         QStringLiteral("Lirva — Apple Music"),
         QStringLiteral("Connect Apple Music"),
         QStringLiteral("Lirva plays music through your Apple Music account. Paste the user token "
-                       "the service issued you and choose your account’s country. The token "
-                       "stays on this computer."),
+                       "the service issued you and choose your account’s country."),
         QStringLiteral("Apple Music no longer accepts the saved token. Paste a new one."),
         QStringLiteral("User token"),
         QStringLiteral("Paste your token"),
@@ -40,6 +43,10 @@ TokenDialogTexts TokenDialogTexts::forLanguage(const QString &languageCode) {
         QStringLiteral("Don’t Allow"),
         QStringLiteral("Cancel"),
         QStringLiteral("Connect"),
+        QStringLiteral("The token is kept in your keyring on this computer."),
+        QStringLiteral("This computer has no password keyring, so Lirva keeps the token only "
+                       "until it quits: you’ll paste it again next time."),
+        QStringLiteral("The keyring didn’t keep the token. Unlock it and try again."),
     };
 }
 

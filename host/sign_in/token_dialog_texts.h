@@ -22,6 +22,12 @@ struct TokenDialogTexts {
     QString deny;
     QString cancel;
     QString connect;
+    // Ends the body where the desktop's secret store keeps the token.
+    QString remembered;
+    // Shown when the desktop has no secret store to keep the token in.
+    QString notRemembered;
+    // The secret store refused the token.
+    QString keepFailed;
 
     // "ru..." gives the Russian texts; anything else English.
     [[nodiscard]] static TokenDialogTexts forLanguage(const QString &languageCode);

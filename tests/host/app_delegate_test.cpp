@@ -40,8 +40,16 @@ public:
 // The settings of a user who connected the music service on this computer.
 platform::MusicUserSettingsFile launchedDelegateSettings(const QTemporaryDir &folder) {
     platform::MusicUserSettingsFile file(folder.filePath(QStringLiteral("music-service.json")));
-    file.write(platform::MusicUserSettings{QStringLiteral("user-token"), QStringLiteral("us")});
+    file.write(platform::MusicUserSettings{std::nullopt, QStringLiteral("us")});
     return file;
+}
+
+// The token that user gave, kept for the run.
+std::shared_ptr<platform::MusicTokenVault>
+launchedDelegateVault(const platform::MusicUserSettingsFile &settings) {
+    auto vault = std::make_shared<platform::MusicTokenVault>(settings);
+    (void)vault->write(QStringLiteral("user-token"));
+    return vault;
 }
 
 // A launched delegate on the simulated player and a virtual clock, driven
@@ -73,8 +81,9 @@ protected:
     platform::SimulatedMusicPlayer player{scheduler};
     platform::InMemoryMusicCatalog catalog;
     QTemporaryDir settingsFolder;
+    platform::MusicUserSettingsFile settingsFile = launchedDelegateSettings(settingsFolder);
     platform::DesktopMusicAuthorization authorization{
-        launchedDelegateSettings(settingsFolder),
+        settingsFile, launchedDelegateVault(settingsFile),
         std::make_shared<platform::MusicApiCredentialStore>()};
     NoOpener opener;
     platform::BundleInfo bundleInfo = platform::BundleInfo::desktopDefaults();

@@ -243,7 +243,8 @@ authLookupStorefront(std::shared_ptr<ProviderState> state, AuthModel model) {
 }
 
 // The host is asked for a new token (the saved one was refused) and polled
-// for it once a second.
+// for it once a second. A report of the host ends the polling at once: the
+// user closed or refused the prompt, and no token is coming.
 QCoro::Task<void> authForcedRefresh(std::shared_ptr<ProviderState> state, AuthModel *model) {
     model->userToken.reset();
     const std::optional<QString> ignored =
@@ -252,6 +253,18 @@ QCoro::Task<void> authForcedRefresh(std::shared_ptr<ProviderState> state, AuthMo
     for (int poll = 0; poll < AuthProvider::kRefreshPolls && !model->hasUserToken(); ++poll) {
         co_await state->deps.scheduler->sleepAsync(AuthProvider::kRefreshPollMs);
         model->userToken = co_await state->deps.audio->tryGetUserTokenAsync();
+        if (model->hasUserToken()) {
+            break;
+        }
+        const toolkit::Value report = co_await state->deps.audio->getLoginResAsync();
+        if (!authIsErrorReport(report)) {
+            continue;
+        }
+        const QString error = authReportText(report, "error").value_or(QString());
+        if (error == kDenied || error == kRestricted) {
+            co_await authMapError(state, report);
+        }
+        break;
     }
     if (!model->hasUserToken()) {
         throw AppleConnectException(AppleMusicConnectionIssue::unknown,

@@ -3,6 +3,7 @@
 #include "app/auth/lirva/auth_lirva_repository.h"
 #include "cache/drift_manager.h"
 #include "cache/sqlite_connection.h"
+#include "toolkit/secure_storage_channel.h"
 #include "utils/logger.h"
 
 namespace lirva::app::auth::sign_in {
@@ -138,6 +139,10 @@ QCoro::Task<void> authStorageClear(std::shared_ptr<AuthStorageState> state) {
                                         std::nullopt);
     co_await state->secrets->writeAsync(QString::fromLatin1(AuthStorage::kDeveloperTokenKey),
                                         std::nullopt);
+    // The host's own copy of the user token goes too: signed out means the
+    // next sign-in asks for a token again.
+    co_await state->secrets->writeAsync(
+        QString::fromLatin1(toolkit::secure_storage::kMusicUserTokenKey), std::nullopt);
 }
 
 } // namespace

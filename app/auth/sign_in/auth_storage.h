@@ -48,7 +48,9 @@ public:
     // The copy becomes `model`; the document and the tokens are written,
     // then read again.
     [[nodiscard]] QCoro::Task<void> saveAsync(AuthModel model);
-    // Deletes the document and both tokens; the copy becomes empty.
+    // Deletes the document, both tokens and the host's copy of the user
+    // token (toolkit::secure_storage::kMusicUserTokenKey); the copy becomes
+    // empty.
     [[nodiscard]] QCoro::Task<void> clear();
 
     [[nodiscard]] const AuthModel &copy() const;

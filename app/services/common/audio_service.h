@@ -130,7 +130,7 @@ public:
     QCoro::Task<std::optional<std::vector<apple::SongPtr>>> getRecentsSongsAsync();
     // The music-service user token, for the sign-in ("/music" token
     // methods). Each call is bounded by kTokenCallTimeoutMs and then fails
-    // with utils::TimeoutError. Tokens are never logged.
+    // with toolkit::channels::ChannelTimeoutError. Tokens are never logged.
     static constexpr qint64 kTokenCallTimeoutMs = 10'000;
     // "fetchUserToken" {"developer"} (with "forceRefresh": true when asked):
     // the token the host has at once, or none while it asks.

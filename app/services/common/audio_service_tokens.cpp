@@ -3,8 +3,6 @@
 
 #include "toolkit/channels/bounded_method_channel.h"
 #include "toolkit/method_channel.h"
-#include "utils/shared_completion.h"
-#include "utils/spawn.h"
 
 namespace lirva::app::services::common {
 
@@ -12,25 +10,11 @@ namespace {
 
 using toolkit::Value;
 
-// Hands one token call's answer (or failure) to a bounded waiter; owns
-// copies of all it uses, since the waiter may give up first.
-QCoro::Task<void> audioTokenRelayAsync(toolkit::MethodChannel channel, QString method,
-                                       Value arguments, utils::SharedCompletion<Value> answer) {
-    try {
-        Value value = co_await channel.invokeMethodAsync(std::move(method), std::move(arguments));
-        answer.complete(std::move(value));
-    } catch (...) {
-        answer.fail(std::current_exception());
-    }
-}
-
+// One token call, bounded by the service's own limit for them.
 QCoro::Task<Value> audioTokenCallAsync(toolkit::MethodChannel channel, utils::Scheduler *scheduler,
                                        QString method, Value arguments) {
-    utils::SharedCompletion<Value> answer;
-    utils::spawn(
-        audioTokenRelayAsync(std::move(channel), std::move(method), std::move(arguments), answer));
-    Value value = co_await answer.waitAsync(scheduler, AudioService::kTokenCallTimeoutMs);
-    co_return value;
+    return toolkit::channels::invokeWithin(std::move(channel), *scheduler, std::move(method),
+                                           std::move(arguments), AudioService::kTokenCallTimeoutMs);
 }
 
 std::optional<QString> audioTokenText(const Value &value) {

@@ -1,5 +1,6 @@
 #include "host/platform/desktop_music_authorization.h"
 #include "host/platform/music_user_settings.h"
+#include "host/secure_storage/secret_items.h"
 #include "tests/support/run_task.h"
 
 #include <QtCore/QFile>
@@ -75,17 +76,21 @@ TEST(MusicUserSettingsFile, AFileOthersMayReadIsNotUsed) {
     EXPECT_EQ(DesktopMusicAuthorization::statusOf(reading), AuthorizationStatus::Restricted);
 }
 
-TEST(DesktopMusicAuthorization, TheStatusFollowsTheSettingsFile) {
+TEST(DesktopMusicAuthorization, TheStatusFollowsTheVaultAndTheSettingsFile) {
     QTemporaryDir dir;
     const MusicUserSettingsFile file(dir.filePath(QStringLiteral("music-service.json")));
     auto credentials = std::make_shared<MusicApiCredentialStore>();
-    DesktopMusicAuthorization authorization(file, credentials);
+    auto vault = std::make_shared<MusicTokenVault>(file);
+    vault->attach(std::make_shared<secure_storage::MemorySecretItems>(), {});
+    DesktopMusicAuthorization authorization(file, vault, credentials);
     EXPECT_EQ(authorization.status(), AuthorizationStatus::NotDetermined);
     EXPECT_FALSE(lirva::test::runTask(authorization.canPlayCatalogContentAsync()));
-    ASSERT_TRUE(file.write(MusicUserSettings{QStringLiteral("token"), std::nullopt}));
+    (void)vault->write(QStringLiteral("token"));
     EXPECT_EQ(lirva::test::runTask(authorization.requestAsync()), AuthorizationStatus::Authorized);
     // A token without a storefront: no catalogue playback yet.
     EXPECT_FALSE(lirva::test::runTask(authorization.canPlayCatalogContentAsync()));
+    ASSERT_TRUE(file.write(MusicUserSettings{std::nullopt, QStringLiteral("us")}));
+    EXPECT_TRUE(lirva::test::runTask(authorization.canPlayCatalogContentAsync()));
     EXPECT_EQ(lirva::test::runTask(authorization.userTokenAsync(QStringLiteral("dev"))),
               QStringLiteral("token"));
     const auto issued = credentials->current();

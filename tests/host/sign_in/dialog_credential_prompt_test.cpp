@@ -1,9 +1,11 @@
 #include "host/platform/desktop_music_authorization.h"
+#include "host/secure_storage/secret_items.h"
 #include "host/sign_in/dialog_credential_prompt.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -21,8 +23,10 @@ using Outcome = platform::MusicCredentialPrompt::Outcome;
 class DialogCredentialPromptTest : public ::testing::Test {
 protected:
     DialogCredentialPromptTest() {
+        vault->attach(items, {});
         DialogCredentialPrompt::Options options;
         options.settingsPath = path();
+        options.vault = vault;
         options.scheduler = &scheduler;
         options.language = []() { return QStringLiteral("en"); };
         options.storefront = []() { return QStringLiteral("de"); };
@@ -52,6 +56,14 @@ protected:
     }
 
     QTemporaryDir folder;
+    // A desktop with a secret store.
+    std::shared_ptr<secure_storage::MemorySecretItems> store =
+        std::make_shared<secure_storage::MemorySecretItems>();
+    std::shared_ptr<secure_storage::SecretItems> items =
+        std::make_shared<secure_storage::RunMemorySecretItems>(
+            store, std::vector<QString>{QStringLiteral("musicUserToken")});
+    std::shared_ptr<platform::MusicTokenVault> vault =
+        std::make_shared<platform::MusicTokenVault>(platform::MusicUserSettingsFile(path()));
     utils::VirtualScheduler scheduler;
     std::unique_ptr<DialogCredentialPrompt> prompt;
     std::vector<QCoro::Task<void>> tasks;
@@ -68,6 +80,8 @@ TEST_F(DialogCredentialPromptTest, EveryCycleOfOneSignInWaitsForTheOneDialog) {
     EXPECT_EQ(prompt->shownCount(), 1);
     MusicTokenDialog *dialog = prompt->openDialog();
     ASSERT_NE(dialog, nullptr);
+    // A store that remembers: the dialog says nothing about it.
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("token_dialog_not_remembered")), nullptr);
     dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
         ->setText(QStringLiteral("  pasted-token  "));
     EXPECT_TRUE(dialog->connectAccount());
@@ -75,15 +89,73 @@ TEST_F(DialogCredentialPromptTest, EveryCycleOfOneSignInWaitsForTheOneDialog) {
     EXPECT_EQ(first, Outcome::granted);
     EXPECT_EQ(second, Outcome::granted);
     EXPECT_EQ(third, Outcome::granted);
-    // Written for its owner only, with the storefront chosen at first.
+    // The token in the secret store, trimmed; the storefront chosen at first
+    // in the settings file, which holds no token.
+    EXPECT_EQ(store->read(QStringLiteral("musicUserToken")), QByteArray("pasted-token"));
     const platform::MusicUserSettingsFile file(path());
     const auto reading = file.read();
     ASSERT_EQ(reading.outcome, platform::MusicUserSettingsFile::Outcome::Read);
-    EXPECT_EQ(reading.settings.userToken, QStringLiteral("pasted-token"));
+    EXPECT_FALSE(reading.settings.userToken.has_value());
     EXPECT_EQ(reading.settings.storefront, QStringLiteral("de"));
+    QFile written(path());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("pasted-token"));
     EXPECT_EQ(QFileInfo(path()).permissions() &
                   (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               0);
+}
+
+TEST_F(DialogCredentialPromptTest, WithoutASecretStoreTheDialogSaysTheTokenIsKeptForThisRun) {
+    store->setUnavailable(true);
+    std::optional<Outcome> outcome;
+    ask(&outcome);
+    settle();
+    MusicTokenDialog *dialog = prompt->openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->findChild<QLabel *>(QStringLiteral("token_dialog_not_remembered")), nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
+        ->setText(QStringLiteral("run-token"));
+    EXPECT_TRUE(dialog->connectAccount());
+    settle();
+    EXPECT_EQ(outcome, Outcome::granted);
+    EXPECT_EQ(store->size(), 0U);
+    EXPECT_EQ(vault->read(), QStringLiteral("run-token"));
+    QFile written(path());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("run-token"));
+}
+
+// A store that fails every call, as a locked keyring whose prompt the user
+// dismissed.
+class FailingSecretItems final : public secure_storage::SecretItems {
+public:
+    std::optional<QByteArray> read(const QString &) override { throw failure(); }
+    void write(const QString &, const QByteArray &) override { throw failure(); }
+    void remove(const QString &) override { throw failure(); }
+
+private:
+    static secure_storage::SecretItemsError failure() {
+        return {secure_storage::SecretItemsError::Kind::failed, "refused"};
+    }
+};
+
+TEST_F(DialogCredentialPromptTest, AStoreThatRefusesTheTokenKeepsTheDialogOpenWithTheReason) {
+    vault->attach(std::make_shared<FailingSecretItems>(), {});
+    std::optional<Outcome> outcome;
+    ask(&outcome);
+    settle();
+    MusicTokenDialog *dialog = prompt->openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
+        ->setText(QStringLiteral("refused-token"));
+    EXPECT_FALSE(dialog->connectAccount());
+    settle();
+    EXPECT_FALSE(outcome.has_value());
+    auto *error = dialog->findChild<QLabel *>(QStringLiteral("token_dialog_error"));
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), TokenDialogTexts::forLanguage(QStringLiteral("en")).keepFailed);
+    dialog->reject();
+    settle();
 }
 
 TEST_F(DialogCredentialPromptTest, TheCycleRightAfterACancellationGetsItWithoutASecondDialog) {
@@ -180,28 +252,33 @@ protected:
     public:
         QCoro::Task<Outcome> askAsync(Request request) override {
             requests.push_back(request);
-            if (answer == Outcome::granted && file) {
+            if (answer == Outcome::granted && file && vault) {
                 platform::MusicUserSettings settings;
-                settings.userToken = QStringLiteral("from-prompt");
                 settings.storefront = QStringLiteral("us");
                 (void)file->write(settings);
+                (void)vault->write(QStringLiteral("from-prompt"));
             }
             co_return answer;
         }
         std::vector<Request> requests;
         Outcome answer = Outcome::granted;
         std::optional<platform::MusicUserSettingsFile> file;
+        std::shared_ptr<platform::MusicTokenVault> vault;
     };
 
     DesktopAuthorizationPromptTest()
         : file(folder.filePath(QStringLiteral("music-service.json")))
-        , authorization(file, std::make_shared<platform::MusicApiCredentialStore>()) {
+        , vault(std::make_shared<platform::MusicTokenVault>(file))
+        , authorization(file, vault, std::make_shared<platform::MusicApiCredentialStore>()) {
+        vault->attach(std::make_shared<secure_storage::MemorySecretItems>(), {});
         prompt->file = file;
+        prompt->vault = vault;
         authorization.setPrompt(prompt);
     }
 
     QTemporaryDir folder;
     platform::MusicUserSettingsFile file;
+    std::shared_ptr<platform::MusicTokenVault> vault;
     std::shared_ptr<CountingPrompt> prompt = std::make_shared<CountingPrompt>();
     platform::DesktopMusicAuthorization authorization;
 };
@@ -226,18 +303,18 @@ TEST_F(DesktopAuthorizationPromptTest, DeniedAndCancelledAreTheStatusesTheFlowsK
 }
 
 TEST_F(DesktopAuthorizationPromptTest, ARenewalAsksEvenWhenAuthorised) {
-    ASSERT_TRUE(
-        file.write(platform::MusicUserSettings{QStringLiteral("old"), QStringLiteral("us")}));
+    ASSERT_TRUE(file.write(platform::MusicUserSettings{std::nullopt, QStringLiteral("us")}));
+    (void)vault->write(QStringLiteral("old"));
     EXPECT_EQ(test::runTask(authorization.requestRenewalAsync()),
               platform::AuthorizationStatus::Authorized);
     ASSERT_EQ(prompt->requests.size(), 1U);
     EXPECT_TRUE(prompt->requests.front().renewal);
-    EXPECT_EQ(file.read().settings.userToken, QStringLiteral("from-prompt"));
+    EXPECT_EQ(vault->read(), QStringLiteral("from-prompt"));
 }
 
 TEST_F(DesktopAuthorizationPromptTest, AFileOthersMayReadIsRestrictedAndAsksNothing) {
-    ASSERT_TRUE(
-        file.write(platform::MusicUserSettings{QStringLiteral("old"), QStringLiteral("us")}));
+    ASSERT_TRUE(file.write(platform::MusicUserSettings{std::nullopt, QStringLiteral("us")}));
+    (void)vault->write(QStringLiteral("old"));
     QFile(file.path())
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_EQ(test::runTask(authorization.requestAsync()),

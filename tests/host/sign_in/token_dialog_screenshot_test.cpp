@@ -19,16 +19,18 @@ TEST(TokenDialogScreenshotTest, EveryLookWidthDirectionAndLanguage) {
         for (const char *language : {"en", "ru"}) {
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {
-                    for (const char *state : {"plain", "renewal", "error"}) {
+                    for (const char *state : {"plain", "renewal", "error", "notRemembered"}) {
                         MusicTokenDialogOptions options;
                         options.texts =
                             TokenDialogTexts::forLanguage(QString::fromLatin1(language));
                         options.dark = dark;
                         options.renewal = QByteArray(state) == "renewal";
                         options.storefront = QStringLiteral("ru");
-                        MusicTokenDialog dialog(
-                            options, platform::MusicUserSettingsFile(
-                                         folder.filePath(QStringLiteral("music-service.json"))));
+                        options.remembers = QByteArray(state) != "notRemembered";
+                        const platform::MusicUserSettingsFile file(
+                            folder.filePath(QStringLiteral("music-service.json")));
+                        MusicTokenDialog dialog(options, file,
+                                                std::make_shared<platform::MusicTokenVault>(file));
                         dialog.setLayoutDirection(direction);
                         if (QByteArray(state) == "error") {
                             dialog.findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
@@ -54,7 +56,7 @@ TEST(TokenDialogScreenshotTest, EveryLookWidthDirectionAndLanguage) {
             }
         }
     }
-    EXPECT_EQ(saved, 2 * 2 * 2 * 2 * 3);
+    EXPECT_EQ(saved, 2 * 2 * 2 * 2 * 4);
 }
 
 } // namespace

@@ -311,7 +311,7 @@ FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
         QByteArray::fromStdString(Json{{"name", queued->value("name", std::string())}}.dump()));
 }
 
-bool FakeServices::writeUserTokenFile(const QString &configFolder) {
+bool FakeServices::writeUserSettingsFile(const QString &configFolder) {
     const QString folder = QDir(configFolder).filePath(QStringLiteral("lirva"));
     if (!QDir().mkpath(folder)) {
         return false;
@@ -325,7 +325,7 @@ bool FakeServices::writeUserTokenFile(const QString &configFolder) {
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         return false;
     }
-    const Json settings{{"userToken", kUserToken}, {"storefront", "us"}};
+    const Json settings{{"storefront", "us"}};
     const QByteArray text = QByteArray::fromStdString(settings.dump(2)) + '\n';
     return file.write(text) == text.size();
 }

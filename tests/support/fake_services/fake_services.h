@@ -57,11 +57,13 @@ public:
     // Every request answered so far, one line each.
     [[nodiscard]] const QStringList &requestLog() const { return m_log; }
 
-    // The music service's user token that a ready sign-in uses, and the file
-    // the host reads it from: "<config folder>/lirva/music-service.json",
-    // readable by its owner only. False when it could not be written.
+    // The music service's user token that a ready sign-in uses. The host
+    // keeps it in the session's secret store (the program puts it there);
+    // the storefront of that account goes into the host's settings file
+    // "<config folder>/lirva/music-service.json", readable by its owner only
+    // and holding no token. False when it could not be written.
     static constexpr auto kUserToken = "fake-user-token";
-    static bool writeUserTokenFile(const QString &configFolder);
+    static bool writeUserSettingsFile(const QString &configFolder);
     // Points the host's music-service web API ("music/webApiBase" of
     // "<config folder>/Lirva/Lirva.conf") at these fakes, so that the host's
     // catalogue and player answer from them too; other settings stay.

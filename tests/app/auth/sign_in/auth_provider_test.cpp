@@ -6,6 +6,7 @@
 namespace lirva::app::auth::sign_in {
 namespace {
 
+using rig::AuthorizationStatus;
 using rig::SignInHostMode;
 using rig::SignInRig;
 using toolkit::Value;
@@ -122,6 +123,54 @@ INSTANTIATE_TEST_SUITE_P(
         AuthTableCase{"refusedTwice", SignInHostMode::granted, true, true, false, std::nullopt, "",
                       2, 1}),
     [](const ::testing::TestParamInfo<AuthTableCase> &info) { return info.param.name; });
+
+// The renewal prompt after a refused token, closed or refused: the refresh
+// ends at the host's report, not after its 100 polls of a second.
+struct AuthRenewalCase {
+    const char *name;
+    AuthorizationStatus answer;
+    AppleMusicConnectionIssue issue;
+    const char *message;
+};
+
+class AuthProviderRenewalTest : public ::testing::TestWithParam<AuthRenewalCase> {};
+
+TEST_P(AuthProviderRenewalTest, AnAnsweredRenewalPromptEndsTheRefreshAtOnce) {
+    const AuthRenewalCase &c = GetParam();
+    SignInRig rig;
+    rig.useHost(SignInHostMode::granted);
+    rig.host->authorization.renewalAnswer = c.answer;
+    rig.music.route(QStringLiteral("/v1/me/storefront"), [](const test::ScriptedRequest &) {
+        return test::ScriptedReply::json(403, R"({"errors":[{"status":"403"}]})");
+    });
+    rig.makeProvider();
+    const qint64 start = rig.scheduler.monotonicMs();
+    const std::exception_ptr failure =
+        authProviderFailure([&rig]() { (void)rig.drive(rig.provider->authenticateAsync(), 10); });
+    const qint64 elapsed = rig.scheduler.monotonicMs() - start;
+
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(authProviderIssueOf(failure), c.issue);
+    EXPECT_TRUE(authProviderMessageOf(failure).contains(QString::fromUtf8(c.message)))
+        << authProviderMessageOf(failure).toStdString();
+    EXPECT_EQ(rig.host->authorization.record->renewals, 1);
+    EXPECT_EQ(rig.host->count(QStringLiteral("fetchUserToken")), 2);
+    // The warm-up (1111 ms), the storefront lookup with its retry pauses
+    // and one poll of the refresh (1000 ms): under 5 s, where polling on
+    // after the answer took over 100 s.
+    EXPECT_LE(elapsed, 5'000);
+    EXPECT_FALSE(rig.store->current().isSignedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AuthProvider, AuthProviderRenewalTest,
+    ::testing::Values(AuthRenewalCase{"cancelled", AuthorizationStatus::NotDetermined,
+                                      AppleMusicConnectionIssue::unknown,
+                                      "Unable to refresh Apple Music authorization"},
+                      AuthRenewalCase{"denied", AuthorizationStatus::Denied,
+                                      AppleMusicConnectionIssue::permissionDenied,
+                                      "privacy settings"}),
+    [](const ::testing::TestParamInfo<AuthRenewalCase> &info) { return info.param.name; });
 
 // The three polling cycles against the scriptable host, on the virtual clock.
 class AuthProviderCyclesTest : public ::testing::Test {

@@ -78,14 +78,17 @@ TEST(AuthStorage, WithoutADocumentTheLastCopyIsReturned) {
     EXPECT_EQ(rig.drive(rig.storage->loadAsync()).storeFront->id, QStringLiteral("fr"));
 }
 
-TEST(AuthStorage, ClearForgetsTheDocumentAndBothTokens) {
+TEST(AuthStorage, ClearForgetsTheDocumentBothTokensAndTheHostsCopy) {
     SignInRig rig;
     AuthModel model;
     model.userToken = QStringLiteral("u");
     model.developerToken = QStringLiteral("d");
     model.storeFront = authStorageStorefront("us", "USA");
     rig.drive(rig.storage->saveAsync(model));
+    // The token the host keeps for the music service, beside the app's.
+    rig.drive(rig.secrets->writeAsync(QStringLiteral("musicUserToken"), QStringLiteral("u")));
     rig.drive(rig.storage->clear());
+    EXPECT_FALSE(rig.drive(rig.secrets->readAsync(QStringLiteral("musicUserToken"))).has_value());
     EXPECT_EQ(rig.storage->copy(), AuthModel{});
     EXPECT_FALSE(rig.drive(rig.cache->getItemAsync(QStringLiteral("auth"))).has_value());
     EXPECT_FALSE(rig.drive(rig.secrets->readAsync(QStringLiteral("music.userToken"))).has_value());

@@ -112,6 +112,9 @@ public:
     [[nodiscard]] QCoro::Task<AuthorizationStatus> requestAsync() override { co_return status(); }
     [[nodiscard]] QCoro::Task<AuthorizationStatus> requestRenewalAsync() override {
         ++record->renewals;
+        if (renewalAnswer) {
+            co_return *renewalAnswer;
+        }
         record->renewed = true;
         co_return status();
     }
@@ -123,6 +126,9 @@ public:
 
     SignInHostMode mode;
     std::shared_ptr<SignInHostRecord> record = std::make_shared<SignInHostRecord>();
+    // What the user answers the renewal prompt, when not the mode's status
+    // (NotDetermined: they closed it).
+    std::optional<AuthorizationStatus> renewalAnswer;
 };
 
 class SignInHostOpener final : public host::platform::UrlOpener {

@@ -112,6 +112,23 @@ const std::vector<BoundedCallCase> &boundedCallCases() {
          }},
         {"setFullVolume", "/volume", "get", 5'000,
          [](Rig *r) { return r->h.service->setVolumeAsync(); }},
+        // The sign-in's token calls bound themselves, at 10 s each.
+        {"fetchUserToken", "/music", "fetchUserToken", 10'000,
+         [](Rig *r) {
+             return boundedDropValue(
+                 r->h.service->fetchUserTokenAsync(QStringLiteral("developer-1"), true));
+         }},
+        {"fetchUserTokenSilently", "/music", "fetchUserTokenSilently", 10'000,
+         [](Rig *r) {
+             return boundedDropValue(
+                 r->h.service->fetchUserTokenSilentlyAsync(QStringLiteral("developer-1")));
+         }},
+        {"tryGetUserToken", "/music", "tryGetUserToken", 10'000,
+         [](Rig *r) { return boundedDropValue(r->h.service->tryGetUserTokenAsync()); }},
+        {"getLoginRes", "/music", "getLoginRes", 10'000,
+         [](Rig *r) { return boundedDropValue(r->h.service->getLoginResAsync()); }},
+        {"showAppleMusicSubscription", "/music", "showAppleMusicSubscription", 10'000,
+         [](Rig *r) { return r->h.service->showAppleMusicSubscriptionAsync(); }},
     };
     return cases;
 }
@@ -173,7 +190,10 @@ TEST(BoundedCallRules, TheTableCoversEveryLimitedMusicAndVolumeMethod) {
     for (const BoundedCallCase &c : boundedCallCases()) {
         covered.insert(std::string(c.channel) + " " + c.method);
     }
-    std::set<std::string> limited;
+    // The token calls are not in the table: they bound themselves.
+    std::set<std::string> limited{"/music fetchUserToken", "/music fetchUserTokenSilently",
+                                  "/music tryGetUserToken", "/music getLoginRes",
+                                  "/music showAppleMusicSubscription"};
     for (const auto &limit : toolkit::channels::callLimits()) {
         const std::string channel(limit.channelSuffix);
         // No operation sends "init_player" on this platform.

@@ -5,10 +5,14 @@
 // input, and talk to it as the host does.
 #include "host/identity/identity_store.h"
 #include "host/identity/system_keychain.h"
+#include "host/platform/music_token_vault.h"
+#include "host/secure_storage/secret_items.h"
+#include "host/secure_storage/secure_storage_channel_handler.h"
 
 #include "tests/support/run_task.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -214,6 +218,45 @@ TEST_F(KeyringInside, FileRecordOfAnEarlierSessionKeepsItsDeviceId) {
     IdentityStore keyringOnly(std::make_shared<SecretServiceKeychain>(service));
     EXPECT_EQ(call(keyringOnly, "read"),
               MethodResult(Value::object({{"deviceId", "file-dev"}, {"token", "tok"}})));
+}
+
+// The host's music-service token in the keyring: an older settings file's
+// token moves in, the next run finds it, and the app's sign-out (a delete
+// on the secret-storage channel) leaves none.
+TEST_F(KeyringInside, MusicTokenMovesInStaysAcrossRunsAndGoesOnSignOut) {
+    const QString application =
+        QStringLiteral("org.lirva.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QTemporaryDir dir;
+    const platform::MusicUserSettingsFile file(dir.filePath(QStringLiteral("music-service.json")));
+    ASSERT_TRUE(file.write(
+        platform::MusicUserSettings{QStringLiteral("keyring-token-8c1d"), QStringLiteral("gb")}));
+    const auto runItems = [&application]() {
+        return std::make_shared<secure_storage::RunMemorySecretItems>(
+            std::make_shared<secure_storage::SecretServiceItems>(application),
+            std::vector<QString>{QStringLiteral("musicUserToken")});
+    };
+    {
+        platform::MusicTokenVault vault(file);
+        vault.attach(runItems(), {});
+        EXPECT_EQ(vault.read(), QStringLiteral("keyring-token-8c1d"));
+        EXPECT_TRUE(vault.remembers());
+    }
+    QFile written(file.path());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("keyring-token-8c1d"));
+    EXPECT_EQ(file.read().settings.storefront, QStringLiteral("gb"));
+    secure_storage::SecretServiceItems raw(application);
+    EXPECT_EQ(raw.read(QStringLiteral("musicUserToken")), QByteArray("keyring-token-8c1d"));
+
+    platform::MusicTokenVault next(file);
+    const auto items = runItems();
+    next.attach(items, {});
+    EXPECT_EQ(next.read(), QStringLiteral("keyring-token-8c1d"));
+    const MethodResult deleted = secure_storage::SecureStorageChannelHandler::handle(
+        *items, MethodCall{QStringLiteral("delete"), Value::object({{"key", "musicUserToken"}})});
+    EXPECT_EQ(deleted, MethodResult(Value()));
+    EXPECT_EQ(next.read(), std::nullopt);
+    EXPECT_EQ(raw.read(QStringLiteral("musicUserToken")), std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Starts the local fake services and writes the app's configuration for
 // them. Usage: lirva-fake-services [--config FILE] [--first-port N]
+#include "host/secure_storage/secret_items.h"
 #include "tests/support/fake_services/fake_services.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/secure_storage_channel.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -22,10 +25,11 @@ int main(int argc, char *argv[]) {
         QStringLiteral("port"), QString::number(lirva::test::FakeServices::kFirstPort));
     const QCommandLineOption userToken(
         QStringLiteral("user-token-config"),
-        QStringLiteral("Also writes a ready music-service user token into this config folder "
-                       "(the host reads <folder>/lirva/music-service.json), so the app signs in "
-                       "without asking, and points the host's music web API "
-                       "(<folder>/Lirva/Lirva.conf) at the fakes."),
+        QStringLiteral("Also keeps a ready music-service user token in this session's secret "
+                       "store (where the host keeps it) with its storefront in this config "
+                       "folder (<folder>/lirva/music-service.json), so the app signs in without "
+                       "asking, and points the host's music web API (<folder>/Lirva/Lirva.conf) "
+                       "at the fakes."),
         QStringLiteral("folder"));
     parser.addOption(config);
     parser.addOption(firstPort);
@@ -45,12 +49,27 @@ int main(int argc, char *argv[]) {
         err << "lirva-fake-services: " << services.errorString() << '\n';
         return 1;
     }
-    if (parser.isSet(userToken) &&
-        (!lirva::test::FakeServices::writeUserTokenFile(parser.value(userToken)) ||
-         !services.writeHostMusicSettings(parser.value(userToken)))) {
-        err << "lirva-fake-services: cannot write the user token into " << parser.value(userToken)
-            << '\n';
-        return 1;
+    if (parser.isSet(userToken)) {
+        if (!lirva::test::FakeServices::writeUserSettingsFile(parser.value(userToken)) ||
+            !services.writeHostMusicSettings(parser.value(userToken))) {
+            err << "lirva-fake-services: cannot write the host's settings into "
+                << parser.value(userToken) << '\n';
+            return 1;
+        }
+        // The host keeps the token in the secret store of the session, under
+        // the app's service; never in a file.
+        lirva::host::secure_storage::SecretServiceItems secrets(
+            lirva::toolkit::ChannelPrefix::value());
+        try {
+            secrets.write(QString::fromLatin1(lirva::toolkit::secure_storage::kMusicUserTokenKey),
+                          lirva::test::FakeServices::kUserToken);
+            out << "user token: kept in this session's secret store\n";
+        } catch (const lirva::host::secure_storage::SecretItemsError &error) {
+            err << "lirva-fake-services: no usable secret store in this session (" << error.what()
+                << "): the app will ask for the user token; paste "
+                << lirva::test::FakeServices::kUserToken << '\n';
+            err.flush();
+        }
     }
     const QString path = QFileInfo(parser.value(config)).absoluteFilePath();
     if (!services.writeConfiguration(path)) {

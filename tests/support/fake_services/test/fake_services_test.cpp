@@ -196,20 +196,20 @@ TEST_F(FakeServicesSignInTest, ListsEveryStorefrontOrOne) {
     EXPECT_EQ(fetchWithToken(QStringLiteral("/v1/storefronts/zz"), {}).status, 404);
 }
 
-TEST(FakeServicesUserToken, TheReadyTokenFileIsTheOwnersAlone) {
+TEST(FakeServicesUserToken, TheReadySettingsFileIsTheOwnersAloneAndHoldsNoToken) {
     QTemporaryDir config;
-    ASSERT_TRUE(FakeServices::writeUserTokenFile(config.path()));
+    ASSERT_TRUE(FakeServices::writeUserSettingsFile(config.path()));
     const QString path = config.filePath(QStringLiteral("lirva/music-service.json"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const Json settings = Json::parse(file.readAll().toStdString());
-    EXPECT_EQ(settings["userToken"], FakeServices::kUserToken);
+    EXPECT_FALSE(settings.contains("userToken"));
     EXPECT_EQ(settings["storefront"], "us");
     EXPECT_EQ(QFileInfo(path).permissions() &
                   (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               0);
     // Written again over an older one.
-    EXPECT_TRUE(FakeServices::writeUserTokenFile(config.path()));
+    EXPECT_TRUE(FakeServices::writeUserSettingsFile(config.path()));
 }
 
 TEST(FakeServicesUserToken, TheHostsMusicApiPointsAtTheFakesAndOtherSettingsStay) {
