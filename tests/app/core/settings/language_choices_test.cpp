@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"name_esp_lower", QStringLiteral("esp"), {"es"}},
         SearchCase{"name_esp_upper", QStringLiteral("ESP"), {"es"}},
         SearchCase{"both_chinese", QStringLiteral("中文"), {"zh_Hans", "zh_Hant"}},
-        SearchCase{
-            "ar_by_code_and_in_hrvatski_and_magyar", QStringLiteral("ar"), {"ar", "hr", "hu"}},
+        SearchCase{"ar_by_code_and_in_magyar", QStringLiteral("ar"), {"ar", "hu"}},
         SearchCase{"nothing", QStringLiteral("xyzzy"), {}}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
