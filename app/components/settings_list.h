@@ -81,6 +81,13 @@ class SettingsListRow final : public AppleInteractiveSurface {
 public:
     SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options, QWidget *parent = nullptr);
 
+    // A row whose texts follow a state (a language, a status) changes them
+    // in place; an empty subtitle hides its line.
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString subtitle() const;
+
 private:
     void applyTheme();
     QLabel *title_ = nullptr;
