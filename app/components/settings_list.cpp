@@ -271,9 +271,10 @@ SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions opti
     }
     if (options.chevron) {
         row->addSpacing(kit::settings.chevronGap);
-        row->addWidget(new LirvaIcon(
-            Glyph::forward, kit::settings.chevron,
-            core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel, content));
+        chevron_ = new LirvaIcon(Glyph::forward, kit::settings.chevron,
+                                 core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel,
+                                 content);
+        row->addWidget(chevron_);
     }
     content->setMinimumHeight(kit::settings.minHeight);
     setChild(content);
@@ -312,6 +313,9 @@ void SettingsListRow::applyTheme() {
     settingsListColor(title_, t.colors.onSurface);
     subtitle_->setFont(t.font(t.text.bodySmall));
     settingsListColor(subtitle_, t.hint);
+    if (chevron_ != nullptr) {
+        chevron_->setColor(core::theme::UiKitColors::of(t.brightness).tertiaryLabel);
+    }
 }
 
 SettingsSwitchRow::SettingsSwitchRow(core::ui::UiContext ui, const QString &title,

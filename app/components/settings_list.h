@@ -10,6 +10,8 @@
 
 namespace lirva::app::components {
 
+class LirvaIcon;
+
 // The small upper-case heading of menus and settings sections.
 class LirvaSectionLabel final : public QLabel {
     Q_OBJECT
@@ -92,6 +94,7 @@ private:
     void applyTheme();
     QLabel *title_ = nullptr;
     QLabel *subtitle_ = nullptr;
+    LirvaIcon *chevron_ = nullptr;
 };
 
 // A row with a switch; a tap anywhere on it turns the value around.

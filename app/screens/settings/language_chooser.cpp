@@ -27,6 +27,7 @@ public:
         label_ = new QLabel(label, this);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         setChild(label_);
+        layout()->itemAt(0)->setAlignment({});
         setInset(QMargins(SettingsStyle::kEntryPadding * 2, SettingsStyle::kEntryPadding,
                           SettingsStyle::kEntryPadding * 2, SettingsStyle::kEntryPadding));
         setCornerRadius(SettingsStyle::kEntryRadius);
@@ -92,6 +93,8 @@ void LanguageChooser::setupLayout() {
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(SettingsStyle::kEntryGap);
     scroll->setWidget(list_);
+    // The scroll area paints its widget's background; the sheet's shows.
+    list_->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 }
@@ -132,6 +135,11 @@ QStringList LanguageChooser::shownLabels() const {
         }
     }
     return labels;
+}
+
+QSize LanguageChooser::sizeHint() const {
+    // A dialog as wide as a comfortable list; a sheet takes the window's width.
+    return {SettingsStyle::kSheetWidth, QWidget::sizeHint().height()};
 }
 
 } // namespace lirva::app::screens::settings

@@ -28,6 +28,7 @@ public:
 
     // The search as the list applies it (after the field's 600 ms pause).
     void setQuery(const QString &query);
+    [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] const QString &query() const { return query_; }
     // The row labels shown now, top to bottom.
     [[nodiscard]] QStringList shownLabels() const;

@@ -313,6 +313,8 @@ void SettingsPage::setupContent() {
     v_->column->addWidget(setupLastLines());
     v_->column->addStretch(1);
     scroll->setWidget(body);
+    // The scroll area paints its widget's background; the page's shows.
+    body->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 }
@@ -693,20 +695,20 @@ void SettingsPage::openLanguages() {
 }
 
 QCoro::Task<void> SettingsPage::chooseLanguage(l10n::LocaleId locale, QPointer<QWidget> sheet) {
-    const QPointer<SettingsPage> self(this);
+    // Copies: a new language builds the app's pages again, this one too, so
+    // what the rest needs must outlive the page.
+    const std::shared_ptr<core::settings::SettingsBloc> bloc = deps_.bloc;
+    utils::Scheduler &scheduler = ui_.scheduler;
     if (deps_.changeLocale) {
         co_await deps_.changeLocale(locale);
     }
-    if (!self) {
-        co_return;
-    }
     // A turn of the loop later, so the new locale's redraw comes first.
-    co_await ui_.scheduler.sleepAsync(0);
-    if (!self || !sheet) {
+    co_await scheduler.sleepAsync(0);
+    if (!sheet) {
         co_return;
     }
-    if (deps_.bloc) {
-        deps_.bloc->add(std::make_shared<core::settings::LoadSettingsEvent>());
+    if (bloc) {
+        bloc->add(std::make_shared<core::settings::LoadSettingsEvent>());
     }
     if (auto *modal = qobject_cast<core::ui::AdaptiveModal *>(sheet.data())) {
         modal->close();

@@ -12,6 +12,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_style.h"
 
+#include <QtGui/QFontDatabase>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -19,11 +20,33 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace lirva::app::screens::settings {
 
 namespace {
 
 constexpr int kStorefrontSearchDebounceMs = 600;
+
+// Flags are emoji: without a colour emoji face (a bare server, the tests)
+// they would show as empty boxes, so the code stands in for them there.
+bool storefrontFlagsDrawable() {
+    static const bool drawable = []() {
+        const QStringList families = QFontDatabase::families();
+        return std::any_of(families.begin(), families.end(), [](const QString &family) {
+            return family.contains(QLatin1String("Emoji"), Qt::CaseInsensitive);
+        });
+    }();
+    return drawable;
+}
+
+QString storefrontShownFlag(const QString &code) {
+    const QString flag = core::settings::storefrontFlag(code);
+    if (storefrontFlagsDrawable()) {
+        return flag;
+    }
+    return flag == QStringLiteral("🌐") ? QStringLiteral("··") : code.toUpper();
+}
 
 void storefrontTextColor(QLabel *label, const QColor &color) {
     QPalette palette = label->palette();
@@ -48,7 +71,8 @@ protected:
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), SettingsStyle::kFlagRadius, SettingsStyle::kFlagRadius);
         p.fillPath(box, t.colors.surfaceContainerHigh);
-        p.setFont(SettingsStyle::flagFont(t));
+        p.setFont(storefrontFlagsDrawable() ? SettingsStyle::flagFont(t)
+                                            : SettingsStyle::strongFont(t));
         p.setPen(t.colors.onSurface);
         p.drawText(rect(), Qt::AlignCenter, flag_);
     }
@@ -70,8 +94,7 @@ public:
         auto *row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(SettingsStyle::kSheetGap);
-        row->addWidget(
-            new StorefrontFlagBox(ui, core::settings::storefrontFlag(storefront.id), content));
+        row->addWidget(new StorefrontFlagBox(ui, storefrontShownFlag(storefront.id), content));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         name_ = new QLabel(core::settings::storefrontName(storefront), content);
@@ -84,6 +107,8 @@ public:
                                           SettingsStyle::kMark, ui.theme.colors().primary, content);
         row->addWidget(mark_, 0, Qt::AlignVCenter);
         setChild(content);
+        // The entry fills the line rather than sitting in its middle.
+        layout()->itemAt(0)->setAlignment({});
         setInset(QMargins(SettingsStyle::kEntryPadding, SettingsStyle::kEntryPadding,
                           SettingsStyle::kEntryPadding * 2, SettingsStyle::kEntryPadding));
         setCornerRadius(SettingsStyle::kEntryRadius);
@@ -167,6 +192,8 @@ void StorefrontPicker::setupList(QVBoxLayout *column) {
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(SettingsStyle::kEntryGap);
     scroll->setWidget(list_);
+    // The scroll area paints its widget's background; the sheet's shows.
+    list_->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     empty_ = new QLabel(l10n::CustomLocalization().searchNoResult(), this);
@@ -265,6 +292,7 @@ TopChartsRegionCard::TopChartsRegionCard(core::ui::UiContext ui,
                               SettingsStyle::kChipPadding, SettingsStyle::kEntryGap);
     row->addWidget(chip_, 0, Qt::AlignVCenter);
     surface->setChild(content);
+    surface->layout()->itemAt(0)->setAlignment({});
     surface->setInset(QMargins(SettingsStyle::kCardPadding, SettingsStyle::kCardPadding,
                                SettingsStyle::kCardPadding, SettingsStyle::kCardPadding));
     surface->setCornerRadius(SettingsStyle::kCardRadius);
@@ -278,7 +306,7 @@ TopChartsRegionCard::TopChartsRegionCard(core::ui::UiContext ui,
 
 void TopChartsRegionCard::setStorefront(std::optional<StorefrontData> storefront) {
     storefront_ = std::move(storefront);
-    flag_->setText(core::settings::storefrontFlag(code()));
+    flag_->setText(storefrontShownFlag(code()));
     name_->setText(name());
     static_cast<components::AppleInteractiveSurface *>(surface_)->setSemanticLabel(
         accessibleText());
@@ -320,7 +348,9 @@ void TopChartsRegionCard::paintEvent(QPaintEvent *) {
 
 void TopChartsRegionCard::applyTheme() {
     const auto &t = ui_.theme.theme();
-    flag_->setFont(SettingsStyle::flagFont(t));
+    flag_->setFont(storefrontFlagsDrawable() ? SettingsStyle::flagFont(t)
+                                             : SettingsStyle::sheetTitleFont(t));
+    storefrontTextColor(flag_, t.colors.onSurface);
     label_->setFont(SettingsStyle::labelFont(t));
     storefrontTextColor(label_, t.colors.primary);
     name_->setFont(SettingsStyle::sheetTitleFont(t));
@@ -330,6 +360,11 @@ void TopChartsRegionCard::applyTheme() {
     chip_->setFont(SettingsStyle::labelFont(t));
     storefrontTextColor(chip_, t.colors.onSecondaryContainer);
     update();
+}
+
+QSize StorefrontPicker::sizeHint() const {
+    // A dialog as wide as a comfortable list; a sheet takes the window's width.
+    return {SettingsStyle::kSheetWidth, QWidget::sizeHint().height()};
 }
 
 } // namespace lirva::app::screens::settings

@@ -32,6 +32,7 @@ public:
                      QWidget *parent = nullptr);
 
     void setQuery(const QString &query);
+    [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] const QString &query() const { return query_; }
     // The ids of the entries shown now (upper case), top to bottom.
     [[nodiscard]] QStringList shownIds() const;
