@@ -199,6 +199,23 @@ QCoro::Task<bool> settingsConfirm(QWidget *host, core::ui::UiContext ui, QString
     co_return answer.isValid() && answer.toBool();
 }
 
+// A switch row that shows what it wrote: the kit's switch is driven by its
+// owner.
+SettingsSwitchRow *settingsSwitch(core::ui::UiContext ui, const QString &title,
+                                  const QString &subtitle, Glyph glyph, bool value,
+                                  std::function<void(bool)> write) {
+    auto holder = std::make_shared<QPointer<SettingsSwitchRow>>();
+    auto *row = new SettingsSwitchRow(ui, title, subtitle, glyph, std::nullopt, value,
+                                      [holder, write = std::move(write)](bool on) {
+                                          write(on);
+                                          if (*holder) {
+                                              (*holder)->setValue(on);
+                                          }
+                                      });
+    *holder = row;
+    return row;
+}
+
 } // namespace
 
 struct SettingsPage::Views {
@@ -231,6 +248,8 @@ struct SettingsPage::Views {
     SettingsSwitchRow *hideDislikes = nullptr;
     components::skeletons::LoadingHeart *privacyBusy = nullptr;
     components::KitButton *privacyRetry = nullptr;
+    QWidget *privacyStatus = nullptr;
+    QWidget *privacySwitches = nullptr;
     ArtistPrivacy privacy;
     bool privacyLoading = true;
     bool privacySaving = false;
@@ -377,6 +396,8 @@ QWidget *SettingsPage::setupPlayback() {
     themeRow_ = new SettingsSwitchRow(
         ui_, texts.settingTheme(), {}, Glyph::darkMode, indigo,
         ui_.theme.brightness() == services::settings::Brightness::dark, [this](bool on) {
+            // The theme answers a moment later; the switch moves at once.
+            themeRow_->setValue(on);
             if (deps_.bloc) {
                 deps_.bloc->add(
                     std::make_shared<core::settings::UpdateBrightnessSettingsEvent>(!on));
@@ -387,35 +408,34 @@ QWidget *SettingsPage::setupPlayback() {
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, themeRow_, [this]() {
         themeRow_->setValue(ui_.theme.brightness() == services::settings::Brightness::dark);
     });
-    v_->rotate = new SettingsSwitchRow(ui_, texts.rotate(), {}, Glyph::rotate, std::nullopt,
-                                       store != nullptr && store->isRotated(), [store](bool on) {
-                                           if (store != nullptr) {
-                                               store->setIsRotated(on);
-                                           }
-                                       });
+    v_->rotate = settingsSwitch(ui_, texts.rotate(), {}, Glyph::rotate,
+                                store != nullptr && store->isRotated(), [store](bool on) {
+                                    if (store != nullptr) {
+                                        store->setIsRotated(on);
+                                    }
+                                });
     v_->rotate->setObjectName(QStringLiteral("settings_rotate"));
-    v_->miniPlayer = new SettingsSwitchRow(
-        ui_, texts.settingCurrentPlay(), {}, Glyph::queueMusic, std::nullopt,
-        deps_.showControlPanel ? deps_.showControlPanel() : true, [this](bool on) {
-            if (deps_.setShowControlPanel) {
-                deps_.setShowControlPanel(on);
-            }
-        });
+    v_->miniPlayer =
+        settingsSwitch(ui_, texts.settingCurrentPlay(), {}, Glyph::queueMusic,
+                       deps_.showControlPanel ? deps_.showControlPanel() : true, [this](bool on) {
+                           if (deps_.setShowControlPanel) {
+                               deps_.setShowControlPanel(on);
+                           }
+                       });
     v_->miniPlayer->setObjectName(QStringLiteral("settings_mini_player"));
-    auto *love =
-        new SettingsSwitchRow(ui_, texts.setting_loveToLibrary(), {}, Glyph::favorite, std::nullopt,
-                              store == nullptr || store->loveToLibrary(), [store](bool on) {
-                                  if (store != nullptr) {
-                                      store->setLoveToLibrary(on);
-                                  }
-                              });
+    auto *love = settingsSwitch(ui_, texts.setting_loveToLibrary(), {}, Glyph::favorite,
+                                store == nullptr || store->loveToLibrary(), [store](bool on) {
+                                    if (store != nullptr) {
+                                        store->setLoveToLibrary(on);
+                                    }
+                                });
     love->setObjectName(QStringLiteral("settings_love_to_library"));
-    auto *autoPlay = new SettingsSwitchRow(ui_, texts.autoPlay(), {}, Glyph::play, std::nullopt,
-                                           store == nullptr || store->autoPlay(), [store](bool on) {
-                                               if (store != nullptr) {
-                                                   store->setAutoPlay(on);
-                                               }
-                                           });
+    auto *autoPlay = settingsSwitch(ui_, texts.autoPlay(), {}, Glyph::play,
+                                    store == nullptr || store->autoPlay(), [store](bool on) {
+                                        if (store != nullptr) {
+                                            store->setAutoPlay(on);
+                                        }
+                                    });
     autoPlay->setObjectName(QStringLiteral("settings_auto_play"));
     return new SettingsListSection(ui_, {themeRow_, v_->rotate, v_->miniPlayer, love, autoPlay},
                                    texts.settingsPlayback(),
@@ -472,32 +492,31 @@ QWidget *SettingsPage::setupFilter() {
               }});
     toggle->setObjectName(QStringLiteral("settings_filter"));
     auto *explicitRow =
-        new SettingsSwitchRow(ui_, texts.skipExplicit(), {}, Glyph::explicitMark, std::nullopt,
-                              store != nullptr && store->skipExplicit(), [this, store](bool on) {
-                                  if (deps_.setSkipExplicit) {
-                                      deps_.setSkipExplicit(on);
-                                  } else if (store != nullptr) {
-                                      store->setSkipExplicit(on);
-                                  }
-                              });
+        settingsSwitch(ui_, texts.skipExplicit(), {}, Glyph::explicitMark,
+                       store != nullptr && store->skipExplicit(), [this, store](bool on) {
+                           if (deps_.setSkipExplicit) {
+                               deps_.setSkipExplicit(on);
+                           } else if (store != nullptr) {
+                               store->setSkipExplicit(on);
+                           }
+                       });
     explicitRow->setObjectName(QStringLiteral("settings_skip_explicit"));
-    auto *cyrillicRow =
-        new SettingsSwitchRow(ui_, texts.skipCyrillic(), {}, Glyph::language, std::nullopt,
-                              store != nullptr && store->skipRu(), [this, store](bool on) {
-                                  if (deps_.setSkipCyrillic) {
-                                      deps_.setSkipCyrillic(on);
-                                  } else if (store != nullptr) {
-                                      store->setSkipRu(on);
-                                  }
-                              });
+    auto *cyrillicRow = settingsSwitch(ui_, texts.skipCyrillic(), {}, Glyph::language,
+                                       store != nullptr && store->skipRu(), [this, store](bool on) {
+                                           if (deps_.setSkipCyrillic) {
+                                               deps_.setSkipCyrillic(on);
+                                           } else if (store != nullptr) {
+                                               store->setSkipRu(on);
+                                           }
+                                       });
     cyrillicRow->setObjectName(QStringLiteral("settings_skip_cyrillic"));
     auto *onlyNewRow =
-        new SettingsSwitchRow(ui_, texts.onlyNew(), texts.onlyNewDescription(), Glyph::newspaper,
-                              std::nullopt, store != nullptr && store->onlyNew(), [store](bool on) {
-                                  if (store != nullptr) {
-                                      store->setOnlyNew(on);
-                                  }
-                              });
+        settingsSwitch(ui_, texts.onlyNew(), texts.onlyNewDescription(), Glyph::newspaper,
+                       store != nullptr && store->onlyNew(), [store](bool on) {
+                           if (store != nullptr) {
+                               store->setOnlyNew(on);
+                           }
+                       });
     onlyNewRow->setObjectName(QStringLiteral("settings_only_new"));
     v_->filterBody = new SettingsListSection(ui_, {explicitRow, cyrillicRow, onlyNewRow}, {},
                                              QMargins(0, kit::page.labelGap, 0, 0), host);
@@ -542,10 +561,21 @@ QWidget *SettingsPage::setupArtistPrivacy() {
             utils::spawn(saveArtistPrivacy({v_->privacy.hideLikes, on}));
         });
     v_->hideDislikes->setObjectName(QStringLiteral("settings_hide_dislikes"));
+    // The spinner or the retry on a card of their own, the switches on
+    // another: a hidden row would still leave its hairline behind.
+    auto *host = new QWidget(this);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    v_->privacyStatus = new SettingsListSection(ui_, {status}, texts.artistPrivacySettings(),
+                                                QMargins(0, kit::page.sectionGap, 0, 0), host);
+    v_->privacySwitches = new SettingsListSection(ui_, {v_->hideLikes, v_->hideDislikes},
+                                                  texts.artistPrivacySettings(),
+                                                  QMargins(0, kit::page.sectionGap, 0, 0), host);
+    column->addWidget(v_->privacyStatus);
+    column->addWidget(v_->privacySwitches);
     renderArtistPrivacy();
-    return new SettingsListSection(ui_, {status, v_->hideLikes, v_->hideDislikes},
-                                   texts.artistPrivacySettings(),
-                                   QMargins(0, kit::page.sectionGap, 0, 0));
+    return host;
 }
 
 QWidget *SettingsPage::setupAccount() {
@@ -854,9 +884,8 @@ void SettingsPage::renderArtistPrivacy() {
     const bool ready = !v_->privacyLoading && !v_->privacyFailed;
     v_->privacyBusy->setVisible(v_->privacyLoading);
     v_->privacyRetry->setVisible(!v_->privacyLoading && v_->privacyFailed);
-    v_->privacyBusy->parentWidget()->setVisible(!ready);
-    v_->hideLikes->setVisible(ready);
-    v_->hideDislikes->setVisible(ready);
+    v_->privacyStatus->setVisible(!ready);
+    v_->privacySwitches->setVisible(ready);
     v_->hideLikes->setValue(v_->privacy.hideLikes);
     v_->hideDislikes->setValue(v_->privacy.hideDislikes);
 }
