@@ -34,6 +34,7 @@ struct SettingsStyle {
     static constexpr int kCardPadding = 16;
     static constexpr int kCardRadius = 18;
     static constexpr int kChipPadding = 8;
+    static constexpr int kChipGlyph = 16;
     static constexpr int kFlagFadeMs = 220;
     // Busy marks and the trailing action text of a row.
     static constexpr int kBusyMark = 20;

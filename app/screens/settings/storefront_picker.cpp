@@ -62,6 +62,10 @@ public:
         setFixedSize(SettingsStyle::kFlagBox, SettingsStyle::kFlagBox);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    void setFlag(const QString &flag) {
+        flag_ = flag;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -271,9 +275,7 @@ TopChartsRegionCard::TopChartsRegionCard(core::ui::UiContext ui,
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(SettingsStyle::kSheetGap);
-    flag_ = new QLabel(content);
-    flag_->setFixedSize(SettingsStyle::kFlagBox, SettingsStyle::kFlagBox);
-    flag_->setAlignment(Qt::AlignCenter);
+    flag_ = new StorefrontFlagBox(ui, QString(), content);
     row->addWidget(flag_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(SettingsStyle::kEntryGap);
@@ -286,10 +288,17 @@ TopChartsRegionCard::TopChartsRegionCard(core::ui::UiContext ui,
     texts->addWidget(name_);
     texts->addWidget(hint_);
     row->addLayout(texts, 1);
-    chip_ = new QLabel(QStringLiteral("🌐 ") + l10n.change(), content);
+    chip_ = new QWidget(content);
     chip_->setObjectName(QStringLiteral("top_charts_region_change"));
-    chip_->setContentsMargins(SettingsStyle::kChipPadding, SettingsStyle::kEntryGap,
-                              SettingsStyle::kChipPadding, SettingsStyle::kEntryGap);
+    auto *chipRow = new QHBoxLayout(chip_);
+    chipRow->setContentsMargins(SettingsStyle::kChipPadding, SettingsStyle::kEntryGap,
+                                SettingsStyle::kChipPadding, SettingsStyle::kEntryGap);
+    chipRow->setSpacing(SettingsStyle::kEntryGap);
+    chipGlyph_ = new components::LirvaIcon(components::Glyph::language, SettingsStyle::kChipGlyph,
+                                           ui.theme.colors().onSecondaryContainer, chip_);
+    chipText_ = new QLabel(l10n.change(), chip_);
+    chipRow->addWidget(chipGlyph_);
+    chipRow->addWidget(chipText_);
     row->addWidget(chip_, 0, Qt::AlignVCenter);
     surface->setChild(content);
     surface->layout()->itemAt(0)->setAlignment({});
@@ -306,7 +315,7 @@ TopChartsRegionCard::TopChartsRegionCard(core::ui::UiContext ui,
 
 void TopChartsRegionCard::setStorefront(std::optional<StorefrontData> storefront) {
     storefront_ = std::move(storefront);
-    flag_->setText(storefrontShownFlag(code()));
+    static_cast<StorefrontFlagBox *>(flag_)->setFlag(storefrontShownFlag(code()));
     name_->setText(name());
     static_cast<components::AppleInteractiveSurface *>(surface_)->setSemanticLabel(
         accessibleText());
@@ -348,17 +357,15 @@ void TopChartsRegionCard::paintEvent(QPaintEvent *) {
 
 void TopChartsRegionCard::applyTheme() {
     const auto &t = ui_.theme.theme();
-    flag_->setFont(storefrontFlagsDrawable() ? SettingsStyle::flagFont(t)
-                                             : SettingsStyle::sheetTitleFont(t));
-    storefrontTextColor(flag_, t.colors.onSurface);
     label_->setFont(SettingsStyle::labelFont(t));
     storefrontTextColor(label_, t.colors.primary);
     name_->setFont(SettingsStyle::sheetTitleFont(t));
     storefrontTextColor(name_, t.colors.onSurface);
     hint_->setFont(SettingsStyle::smallFont(t));
     storefrontTextColor(hint_, t.hint);
-    chip_->setFont(SettingsStyle::labelFont(t));
-    storefrontTextColor(chip_, t.colors.onSecondaryContainer);
+    chipText_->setFont(SettingsStyle::labelFont(t));
+    storefrontTextColor(chipText_, t.colors.onSecondaryContainer);
+    chipGlyph_->setColor(t.colors.onSecondaryContainer);
     update();
 }
 

@@ -14,7 +14,8 @@ class QVBoxLayout;
 
 namespace lirva::app::components {
 class InputSearch;
-}
+class LirvaIcon;
+} // namespace lirva::app::components
 
 namespace lirva::app::screens::settings {
 
@@ -78,11 +79,13 @@ private:
 
     core::ui::UiContext ui_;
     std::optional<StorefrontData> storefront_;
-    QLabel *flag_ = nullptr;
+    QWidget *flag_ = nullptr;
     QLabel *label_ = nullptr;
     QLabel *name_ = nullptr;
     QLabel *hint_ = nullptr;
-    QLabel *chip_ = nullptr;
+    QWidget *chip_ = nullptr;
+    components::LirvaIcon *chipGlyph_ = nullptr;
+    QLabel *chipText_ = nullptr;
     QWidget *surface_ = nullptr;
 };
 

@@ -345,6 +345,10 @@ TEST_F(SettingsPageTest, RegionCardScreenshots) {
             bed.window.resize(420, 140);
             bed.window.show();
             settle(bed);
+            // As it sits in a page: no keyboard focus of its own yet.
+            bed.window.setFocusPolicy(Qt::StrongFocus);
+            bed.window.setFocus();
+            settle(bed);
             EXPECT_EQ(card->accessibleText(), QStringLiteral("Top Playlists, Germany, Change"));
             EXPECT_FALSE(
                 lirva::test::saveScreenshot(
