@@ -260,12 +260,12 @@ SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions opti
     texts->setSpacing(kit::settings.subtitleGap);
     texts->addStretch();
     title_ = new QLabel(options.title, content);
+    title_->setWordWrap(true);
     texts->addWidget(title_);
-    if (!options.subtitle.isEmpty()) {
-        subtitle_ = new QLabel(options.subtitle, content);
-        subtitle_->setWordWrap(true);
-        texts->addWidget(subtitle_);
-    }
+    subtitle_ = new QLabel(options.subtitle, content);
+    subtitle_->setWordWrap(true);
+    subtitle_->setVisible(!options.subtitle.isEmpty());
+    texts->addWidget(subtitle_);
     if (options.extra != nullptr) {
         texts->addWidget(options.extra);
     }
@@ -278,9 +278,10 @@ SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions opti
     }
     if (options.chevron) {
         row->addSpacing(kit::settings.chevronGap);
-        row->addWidget(new LirvaIcon(
-            Glyph::forward, kit::settings.chevron,
-            core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel, content));
+        chevron_ = new LirvaIcon(Glyph::forward, kit::settings.chevron,
+                                 core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel,
+                                 content);
+        row->addWidget(chevron_);
     }
     content->setMinimumHeight(kit::settings.minHeight);
     setChild(content);
@@ -294,15 +295,33 @@ SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions opti
     applyTheme();
 }
 
+void SettingsListRow::setTitle(const QString &title) {
+    title_->setText(title);
+}
+
+void SettingsListRow::setSubtitle(const QString &subtitle) {
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+QString SettingsListRow::title() const {
+    return title_->text();
+}
+
+QString SettingsListRow::subtitle() const {
+    return subtitle_->text();
+}
+
 void SettingsListRow::applyTheme() {
     const auto &t = ui().theme.theme();
     core::theme::TextStyle titleStyle = t.text.bodyMedium;
     titleStyle.weight = QFont::Medium;
     title_->setFont(t.font(titleStyle));
     settingsListColor(title_, t.colors.onSurface);
-    if (subtitle_ != nullptr) {
-        subtitle_->setFont(t.font(t.text.bodySmall));
-        settingsListColor(subtitle_, t.hint);
+    subtitle_->setFont(t.font(t.text.bodySmall));
+    settingsListColor(subtitle_, t.hint);
+    if (chevron_ != nullptr) {
+        chevron_->setColor(core::theme::UiKitColors::of(t.brightness).tertiaryLabel);
     }
 }
 

@@ -10,6 +10,8 @@
 
 namespace lirva::app::components {
 
+class LirvaIcon;
+
 // The small upper-case heading of menus and settings sections.
 class LirvaSectionLabel final : public QLabel {
     Q_OBJECT
@@ -81,10 +83,18 @@ class SettingsListRow final : public AppleInteractiveSurface {
 public:
     SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options, QWidget *parent = nullptr);
 
+    // A row whose texts follow a state (a language, a status) changes them
+    // in place; an empty subtitle hides its line.
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString subtitle() const;
+
 private:
     void applyTheme();
     QLabel *title_ = nullptr;
     QLabel *subtitle_ = nullptr;
+    LirvaIcon *chevron_ = nullptr;
 };
 
 // A row with a switch; a tap anywhere on it turns the value around.

@@ -21,6 +21,7 @@
 #include "app/services/di/settings_di.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/services/translate_service.h"
 #include "router/router_view.h"
 #include "toolkit/root_view_slot.h"
 #include "utils/logger_di.h"
@@ -218,15 +219,25 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kPresenterTag);
     const auto home = navigation::NavigationDi::homeI(container);
     const bool themed = container.isRegistered<theme::ThemeBloc>();
-    std::unique_ptr<QWidget> shell = std::make_unique<AppShell>(
-        *home, container, themed ? *theme::ThemeDi::theme(container) : presenterFallbackTheme());
     if (themed) {
         // The app page inside the theme page: the stored theme from the
-        // first frame on.
-        rootSlot.setRootView(std::make_unique<theme::ThemePage>(
+        // first frame on. A new interface language builds the app page
+        // again, so every text on screen, the frame's too, is in it.
+        di::ServiceContainer *c = &container;
+        auto page = std::make_unique<theme::ThemePage>(
             *theme::ThemeDi::bloc(container), *theme::ThemeDi::theme(container),
-            *theme::ThemeDi::platform(container), shell.release()));
+            *theme::ThemeDi::platform(container), [c, home]() -> std::unique_ptr<QWidget> {
+                return std::make_unique<AppShell>(*home, *c, *theme::ThemeDi::theme(*c));
+            });
+        if (container.isRegistered<services::TranslateService>()) {
+            QObject::connect(container.get<services::TranslateService>().get(),
+                             &services::TranslateService::localeChanged, page.get(),
+                             [view = page.get()]() { view->rebuildAppPage(); });
+        }
+        rootSlot.setRootView(std::move(page));
     } else {
+        std::unique_ptr<QWidget> shell =
+            std::make_unique<AppShell>(*home, container, presenterFallbackTheme());
         rootSlot.setRootView(std::move(shell));
     }
     if (container.isRegistered<navigation::PageReadiness>()) {

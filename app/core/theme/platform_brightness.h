@@ -4,6 +4,8 @@
 
 #include <QtCore/QObject>
 
+#include <qcoro/qcorotask.h>
+
 namespace lirva::app::core::theme {
 
 using services::settings::Brightness;
@@ -15,6 +17,9 @@ class PlatformBrightness : public QObject {
 public:
     using QObject::QObject;
     [[nodiscard]] virtual Brightness current() const = 0;
+    // Completes once the first answer is known (at once for a source that
+    // answers synchronously); bounded by the source.
+    virtual QCoro::Task<void> settle() { co_return; }
 
 signals:
     void changed();

@@ -3,6 +3,7 @@
 #include "app/core/di/service_container.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/platform_brightness.h"
+#include "app/core/theme/portal_platform_brightness.h"
 #include "app/core/theme/theme_bloc.h"
 #include "app/core/theme/theme_page.h"
 #include "app/core/theme/theme_repository.h"
@@ -17,6 +18,10 @@ using di::ServiceContainer;
 using di::ServiceKey;
 
 QCoro::Task<std::shared_ptr<ThemeRepository>> makeRepository(ServiceContainer *container) {
+    // The desktop's answer is known before the theme is loaded, so the
+    // system mode starts in the desktop's brightness.
+    const std::shared_ptr<PlatformBrightness> platform = container->get<PlatformBrightness>();
+    co_await platform->settle();
     co_return std::make_shared<ThemeRepositoryImpl>(
         *container->get<services::settings::SettingsService>(),
         *container->get<PlatformBrightness>());
@@ -40,8 +45,10 @@ QCoro::Task<std::shared_ptr<ThemeBloc>> makeBloc(ServiceContainer *container) {
 void ThemeDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
     Q_UNUSED(environment);
     if (!container.isRegistered<PlatformBrightness>()) {
-        container.registerSingleton<PlatformBrightness>(
-            std::make_shared<DesktopPlatformBrightness>());
+        // The settings portal where the session bus has one, the palette
+        // otherwise (and for what the portal leaves open).
+        container.registerSingleton<PlatformBrightness>(std::make_shared<PortalPlatformBrightness>(
+            QDBusConnection::sessionBus(), std::make_unique<DesktopPlatformBrightness>()));
     }
     container.registerSingleton(
         std::make_shared<CustomTheme>(container.get<PlatformBrightness>()->current()));

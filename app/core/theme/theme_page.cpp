@@ -29,6 +29,27 @@ ThemePage::ThemePage(ThemeBloc &bloc, CustomTheme &theme, PlatformBrightness &pl
     render(bloc_.state());
 }
 
+ThemePage::ThemePage(ThemeBloc &bloc, CustomTheme &theme, PlatformBrightness &platform,
+                     AppPageBuilder builder, QWidget *parent)
+    : ThemePage(bloc, theme, platform, builder().release(), parent) {
+    builder_ = std::move(builder);
+}
+
+void ThemePage::rebuildAppPage() {
+    if (!builder_) {
+        return;
+    }
+    const bool shown = stack_->currentWidget() == appPage_;
+    stack_->removeWidget(appPage_);
+    delete appPage_;
+    appPage_ = builder_().release();
+    appPage_->setParent(this);
+    stack_->insertWidget(1, appPage_);
+    if (shown) {
+        stack_->setCurrentWidget(appPage_);
+    }
+}
+
 void ThemePage::setupLayout(QWidget *appPage) {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -29,8 +31,20 @@ class ThemePage final : public QWidget {
     Q_OBJECT
 
 public:
+    using AppPageBuilder = std::function<std::unique_ptr<QWidget>()>;
+
     ThemePage(ThemeBloc &bloc, CustomTheme &theme, PlatformBrightness &platform, QWidget *appPage,
               QWidget *parent = nullptr);
+    // An app page that can be built again (rebuildAppPage).
+    ThemePage(ThemeBloc &bloc, CustomTheme &theme, PlatformBrightness &platform,
+              AppPageBuilder builder, QWidget *parent = nullptr);
+
+    // Builds the app page anew: every text it shows is read again, as after
+    // a change of the interface language. The old page goes first, so the
+    // new one takes over what the old one had installed (the snack bar).
+    // Does nothing for a page given without a builder.
+    void rebuildAppPage();
+    [[nodiscard]] QWidget *appPage() const { return appPage_; }
 
 private:
     void setupLayout(QWidget *appPage);
@@ -45,6 +59,7 @@ private:
     QWidget *empty_ = nullptr;
     QWidget *appPage_ = nullptr;
     QLabel *error_ = nullptr;
+    AppPageBuilder builder_;
 };
 
 } // namespace lirva::app::core::theme

@@ -3,7 +3,9 @@
 #include "app/core/config/preference_store.h"
 #include "app/l10n/supported_locales.h"
 #include "app/services/settings/interface_locale.h"
+
 #include "app/services/settings/settings_keys.h"
+#include <QtCore/QRegularExpression>
 
 namespace lirva::app::services::settings {
 
@@ -139,8 +141,20 @@ QString SettingsService::canonicalLanguageCode(const QString &code) {
 }
 
 l10n::LocaleId SettingsService::resolveStoredLanguage(const QString &code) {
-    const QString wanted = canonicalLanguageCode(code.trimmed());
+    // "zh_Hant": the language, then the script when one was stored. Older
+    // versions stored the language alone, which picks the first locale of it.
+    const QStringList parts = code.trimmed().split(QRegularExpression(QStringLiteral("[_-]")));
+    const QString wanted = canonicalLanguageCode(parts.value(0));
+    const QString script = parts.size() > 1 ? parts.at(1) : QString();
     const QList<l10n::LocaleId> &supported = l10n::supportedLocales();
+    if (!script.isEmpty()) {
+        for (const l10n::LocaleId &locale : supported) {
+            if (canonicalLanguageCode(locale.languageCode()) == wanted && locale.scriptCode() &&
+                locale.scriptCode()->compare(script, Qt::CaseInsensitive) == 0) {
+                return locale;
+            }
+        }
+    }
     for (const l10n::LocaleId &locale : supported) {
         if (canonicalLanguageCode(locale.languageCode()) == wanted) {
             return locale;
@@ -152,6 +166,14 @@ l10n::LocaleId SettingsService::resolveStoredLanguage(const QString &code) {
         }
     }
     return l10n::LocaleId(QStringLiteral("en"));
+}
+
+QString SettingsService::storedLanguage(const l10n::LocaleId &locale) {
+    QString text = canonicalLanguageCode(locale.languageCode());
+    if (locale.scriptCode() && !locale.scriptCode()->isEmpty()) {
+        text += QLatin1Char('_') + *locale.scriptCode();
+    }
+    return text;
 }
 
 QCoro::Task<std::optional<l10n::LocaleId>> SettingsService::getLocale() {
@@ -243,7 +265,7 @@ void SettingsService::setBrightness(Brightness brightness) {
 
 void SettingsService::setLang(const l10n::LocaleId &locale) {
     locale_ = locale;
-    store_->putText(key(keys::kLang), canonicalLanguageCode(locale.languageCode()));
+    store_->putText(key(keys::kLang), storedLanguage(locale));
 }
 
 void SettingsService::updateLocale() {

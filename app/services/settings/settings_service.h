@@ -84,7 +84,7 @@ public:
     void setPushToken(const QString &token);
     // "isDark" and "themeModeV2" ("dark" or "light").
     void setBrightness(Brightness brightness);
-    // Keeps the locale and stores its canonical language code under "lang".
+    // Keeps the locale and stores it under "lang" (storedLanguage).
     void setLang(const l10n::LocaleId &locale);
     // The kept locale, else the translation service's; switches the
     // interface to it (not awaited) and stores it.
@@ -95,8 +95,12 @@ public:
     // The language code with deprecated codes replaced ("iw" -> "he"); only
     // the language, never the script or the region.
     [[nodiscard]] static QString canonicalLanguageCode(const QString &code);
-    // The first supported locale of the stored code's language, else English.
+    // The supported locale of the stored language and script, else the first
+    // of the language, else English.
     [[nodiscard]] static l10n::LocaleId resolveStoredLanguage(const QString &code);
+    // The canonical language code, with "_" and the script when the locale
+    // has one ("de", "zh_Hant"): the two Chinese locales differ only there.
+    [[nodiscard]] static QString storedLanguage(const l10n::LocaleId &locale);
 
 private:
     QCoro::Task<bool> flag(QString key, bool fallback);

@@ -72,7 +72,7 @@ TEST(LocaleOriginsTest, EveryOriginFileMatchesItsCompiledTable) {
 }
 
 // The Russian table: 101 entries given (28 messages with arguments and 73
-// fixed texts), the other 363 written.
+// fixed texts), the other 366 written.
 TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
     const QByteArray json =
         localeOriginsRead(localeOriginsFolder().filePath(QStringLiteral("ru.json")));
@@ -86,7 +86,7 @@ TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
         written += origin == "written" ? 1 : 0;
     }
     EXPECT_EQ(given, 101);
-    EXPECT_EQ(written, 363);
+    EXPECT_EQ(written, 366);
     // Every message with arguments was given.
     for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0) {

@@ -315,8 +315,12 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     const QStringList &base = FeatureDelegateRegistry::serviceBaseOrder();
     EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
               base.indexOf(QStringLiteral("CommonDi")) + 1);
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 29);
-    EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 38);
+    // The settings page's registration beside the settings store's.
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 30);
+    EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 39);
+    const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
+    EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),
+              screens.indexOf(QStringLiteral("SettingsDi")) + 1);
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {

@@ -154,11 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenFormCase{"light_brightness_mode",
                         [](SettingsService &s) { s.setBrightness(Brightness::light); },
                         "themeModeV2", QStringLiteral("light")},
-        WrittenFormCase{"lang_is_language_only",
+        WrittenFormCase{"lang_keeps_the_script",
                         [](SettingsService &s) {
                             s.setLang(l10n::LocaleId(QStringLiteral("zh"), QStringLiteral("Hant")));
                         },
-                        "lang", QStringLiteral("zh")}));
+                        "lang", QStringLiteral("zh_Hant")},
+        WrittenFormCase{"lang_without_script_is_the_language",
+                        [](SettingsService &s) { s.setLang(l10n::LocaleId(QStringLiteral("iw"))); },
+                        "lang", QStringLiteral("he")}));
 
 TEST(SettingsServiceTest, WritingAnAbsentValueDeletesTheKey) {
     QTemporaryDir dir;
@@ -288,7 +291,7 @@ TEST_P(SettingsLocaleTest, StartUpResolvesAndStoresTheLanguage) {
     ASSERT_EQ(bed.locale.switched.size(), 1U);
     EXPECT_EQ(bed.locale.switched[0].toString(), GetParam().expected);
     bed.settle();
-    EXPECT_EQ(bed.raw(QStringLiteral("lang")), bed.store.locale()->languageCode());
+    EXPECT_EQ(bed.raw(QStringLiteral("lang")), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,8 +300,27 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"stored_french", QStringLiteral("fr"), QStringLiteral("fr")},
         LocaleCase{"deprecated_hebrew", QStringLiteral("iw"), QStringLiteral("he")},
         LocaleCase{"chinese_is_the_first_match", QStringLiteral("zh"), QStringLiteral("zh_Hans")},
+        LocaleCase{"traditional_chinese_keeps_its_script", QStringLiteral("zh_Hant"),
+                   QStringLiteral("zh_Hant")},
+        LocaleCase{"simplified_chinese_keeps_its_script", QStringLiteral("zh_Hans"),
+                   QStringLiteral("zh_Hans")},
+        LocaleCase{"unknown_script_takes_the_language", QStringLiteral("zh_Latn"),
+                   QStringLiteral("zh_Hans")},
         LocaleCase{"unknown_language", QStringLiteral("tlh"), QStringLiteral("en")},
         LocaleCase{"none_stored_takes_the_platform", std::nullopt, QStringLiteral("de")}));
+
+TEST(SettingsLocaleRestartTest, TraditionalChineseComesBackAfterARestart) {
+    QTemporaryDir dir;
+    {
+        SettingsTestBed first(dir.path());
+        first.load();
+        first.store.setLang(l10n::LocaleId(QStringLiteral("zh"), QStringLiteral("Hant")));
+    }
+    SettingsTestBed second(dir.path());
+    second.load();
+    ASSERT_TRUE(second.store.locale().has_value());
+    EXPECT_EQ(second.store.locale()->toString(), QStringLiteral("zh_Hant"));
+}
 
 TEST(SettingsStoreTest, RowInsetsSitAtTheEndOfTheLine) {
     QTemporaryDir dir;

@@ -1,0 +1,277 @@
+#include "app/core/settings/di/settings_page_di.h"
+
+#include "app/auth/lirva/auth_lirva_provider.h"
+#include "app/auth/sign_in/auth_bloc.h"
+#include "app/auth/sign_in/auth_provider.h"
+#include "app/auth/sign_in/auth_store.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/core/di/main_di_configurator.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/settings/settings_bloc.h"
+#include "app/core/sign_in/auth_di.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_bloc.h"
+#include "app/core/theme/theme_di.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_di.h"
+#include "app/screens/settings/settings_page.h"
+#include "app/services/common/audio_service.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/common/macos_remote_controls.h"
+#include "app/services/common/playback_types.h"
+#include "app/services/lang_song_service.h"
+#include "app/services/reporting/analytic_service.h"
+#include "app/services/review_service.h"
+#include "app/services/settings/settings_service.h"
+#include "app/services/settings/settings_store.h"
+#include "app/services/sharing.h"
+#include "app/services/translate_service.h"
+#include "app/services/url_opener.h"
+#include "router/base_router_delegate.h"
+#include "toolkit/binary_messenger.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::settings {
+
+namespace {
+
+using di::ServiceContainer;
+namespace sign = auth::sign_in;
+
+const theme::CustomTheme &settingsDiTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+StorefrontSelectionDeps settingsDiSelection(ServiceContainer *c) {
+    StorefrontSelectionDeps deps;
+    deps.scheduler = &utils::QtScheduler::instance();
+    deps.selectedId = [c]() { return core::sign_in::AuthDi::store(*c)->selectedStoreFrontId(); };
+    deps.onAuthState = [c](QObject *context, std::function<void()> onState) {
+        core::sign_in::AuthDi::bloc(*c)->listen(
+            context, [onState = std::move(onState)](const sign::AuthState &) { onState(); });
+    };
+    deps.setStoreFront = [c](const StorefrontData &storefront) {
+        core::sign_in::AuthDi::bloc(*c)->add(
+            std::make_shared<sign::SetStoreFrontEvent>(storefront));
+    };
+    // No top-charts or all-playlists bloc is registered in this build; the
+    // pick reloads them once they are (their Di sets these).
+    deps.updateSettings = [c]() {
+        SettingsPageDi::bloc(*c)->add(std::make_shared<UpdateSettingsEvent>());
+    };
+    deps.logSelection = [c](const QString &id) {
+        if (c->isRegistered<services::reporting::AnalyticService>()) {
+            toolkit::Value parameters = toolkit::Value::object();
+            parameters["store"] = id.toStdString();
+            utils::spawn(c->get<services::reporting::AnalyticService>()->logEventAsync(
+                QStringLiteral("setting_store"), std::move(parameters)));
+        }
+    };
+    return deps;
+}
+
+QCoro::Task<std::optional<QString>> settingsDiAccountUserId(ServiceContainer *c) {
+    if (!c->isRegistered<auth::lirva::AuthLirvaProvider>()) {
+        co_return std::nullopt;
+    }
+    const auto provider = c->get<auth::lirva::AuthLirvaProvider>();
+    const std::optional<utils::Json> claims = co_await provider->jwtMap();
+    if (!claims || !claims->is_object()) {
+        co_return std::nullopt;
+    }
+    const auto userId = claims->find("UserId");
+    if (userId == claims->end() || !userId->is_string()) {
+        co_return std::nullopt;
+    }
+    co_return QString::fromStdString(userId->get<std::string>());
+}
+
+// Disconnecting the Apple ID forgets only that link: the account token
+// that carries it goes, and the device signs in again without it, so the
+// backend still knows this device (its ratings, lists and shares).
+QCoro::Task<void> settingsDiUnlinkAccount(ServiceContainer *c) {
+    const auto provider = c->get<auth::lirva::AuthLirvaProvider>();
+    co_await provider->clearToken();
+    (void)co_await provider->getToken(false, true);
+}
+
+QCoro::Task<void> settingsDiLinkAccount(ServiceContainer *c) {
+    const auto provider = c->get<auth::lirva::AuthLirvaProvider>();
+    (void)co_await provider->getToken(true, true);
+}
+
+QCoro::Task<std::optional<screens::settings::ArtistPrivacy>>
+settingsDiLoadPrivacy(ServiceContainer *c) {
+    const auto service = c->get<services::common::lirva::LirvaService>();
+    const std::optional<utils::Json> answer = co_await service->getArtistPrivacy();
+    if (!answer || !answer->is_object()) {
+        co_return std::nullopt;
+    }
+    const auto flag = [&answer](const char *name) {
+        const auto it = answer->find(name);
+        return it != answer->end() && it->is_boolean() && it->get<bool>();
+    };
+    co_return screens::settings::ArtistPrivacy{flag("hideLikes"), flag("hideDislikes")};
+}
+
+QCoro::Task<bool> settingsDiSavePrivacy(ServiceContainer *c,
+                                        screens::settings::ArtistPrivacy privacy) {
+    const auto service = c->get<services::common::lirva::LirvaService>();
+    const bool saved = co_await service->setArtistPrivacy(privacy.hideLikes, privacy.hideDislikes);
+    co_return saved;
+}
+
+QCoro::Task<QString> settingsDiAudioQuality(ServiceContainer *c) {
+    const auto audio = c->get<services::common::AudioService>();
+    const services::common::PlaybackAudioQuality quality =
+        co_await audio->currentAudioQualityAsync();
+    co_return services::common::valueName(quality);
+}
+
+QCoro::Task<std::optional<bool>> settingsDiMediaKeys(ServiceContainer *c) {
+    const auto messenger = c->get<toolkit::BinaryMessenger>();
+    const std::optional<bool> access =
+        co_await services::common::MacosRemoteControls::accessibilityPermissionAsync(*messenger);
+    co_return access;
+}
+
+std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
+    screens::settings::SettingsPageDeps deps;
+    deps.bloc = SettingsPageDi::bloc(*c);
+    if (c->isRegistered<services::settings::SettingsStore>()) {
+        deps.store = c->get<services::settings::SettingsStore>().get();
+    }
+    if (c->isRegistered<services::TranslateService>()) {
+        deps.currentLocale = [c]() { return c->get<services::TranslateService>()->locale(); };
+        deps.changeLocale = [c](l10n::LocaleId locale) -> QCoro::Task<void> {
+            const auto translate = c->get<services::TranslateService>();
+            co_await translate->changeLocale(std::move(locale));
+        };
+    }
+    if (c->isRegistered<sign::AuthStore>()) {
+        deps.selection = settingsDiSelection(c);
+    }
+    if (c->isRegistered<playback::CurrentPlayBloc>()) {
+        deps.showControlPanel = [c]() {
+            const auto &model = playback::CurrentPlayDi::bloc(*c)->state().data();
+            return !model || model->showControlPanel.value_or(true);
+        };
+        deps.setShowControlPanel = [c](bool show) {
+            playback::CurrentPlayDi::bloc(*c)->add(
+                std::make_shared<playback::SetHowPlayCurrentPlayEvent>(show));
+            if (c->isRegistered<services::reporting::AnalyticService>()) {
+                toolkit::Value parameters = toolkit::Value::object();
+                parameters["show"] = show ? "true" : "false";
+                utils::spawn(c->get<services::reporting::AnalyticService>()->logEventAsync(
+                    QStringLiteral("setting_control"), std::move(parameters)));
+            }
+        };
+    }
+    if (c->isRegistered<services::LangSongService>()) {
+        deps.setSkipExplicit = [c](bool on) {
+            c->get<services::LangSongService>()->skipExplicit(on);
+        };
+        deps.setSkipCyrillic = [c](bool on) {
+            c->get<services::LangSongService>()->skipCyrillic(on);
+        };
+    }
+    if (c->isRegistered<services::common::AudioService>()) {
+        deps.audioQuality = [c]() { return settingsDiAudioQuality(c); };
+    }
+    if (c->isRegistered<toolkit::BinaryMessenger>()) {
+        deps.mediaKeyAccess = [c]() { return settingsDiMediaKeys(c); };
+    }
+    if (c->isRegistered<services::common::lirva::LirvaService>()) {
+        deps.loadArtistPrivacy = [c]() { return settingsDiLoadPrivacy(c); };
+        deps.saveArtistPrivacy = [c](screens::settings::ArtistPrivacy privacy) {
+            return settingsDiSavePrivacy(c, privacy);
+        };
+    }
+    if (c->isRegistered<auth::lirva::AuthLirvaProvider>()) {
+        deps.accountUserId = [c]() { return settingsDiAccountUserId(c); };
+        deps.linkAccount = [c]() { return settingsDiLinkAccount(c); };
+        deps.unlinkAccount = [c]() { return settingsDiUnlinkAccount(c); };
+    }
+    if (c->isRegistered<services::UrlOpener>()) {
+        deps.openUrl = [c](const QUrl &url) { return c->get<services::UrlOpener>()->open(url); };
+    }
+    if (c->isRegistered<services::Sharing>()) {
+        deps.copyToClipboard = [c](const QString &text) {
+            utils::spawn(c->get<services::Sharing>()->copyToClipboard(text));
+        };
+    }
+    if (c->isRegistered<services::ReviewService>()) {
+        deps.review = [c]() {
+            utils::spawn(c->get<services::ReviewService>()->review(services::ReviewType::about));
+        };
+    }
+    deps.showMessage = [](const QString &text) { components::CustomSnackBar::showMessage(text); };
+    deps.showError = [](std::exception_ptr error) { components::CustomSnackBar::showError(error); };
+    deps.onBack = [c]() { (void)navigation::NavigationDi::homeI(*c)->pop(); };
+    deps.supportAddress = QString::fromLatin1(SettingsPageDi::kSupportAddress);
+    deps.website = QUrl(QString::fromLatin1(SettingsPageDi::kWebsite));
+    deps.version = QString::fromLatin1(di::MainDIConfiguratorX::kAppVersion);
+    const ui::UiContext ui{settingsDiTheme(*c), utils::QtScheduler::instance()};
+    return std::make_unique<screens::settings::SettingsPage>(ui, std::move(deps));
+}
+
+} // namespace
+
+void SettingsPageDi::registerScreenBaseScope(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::settings,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> { return settingsDiPage(c); });
+}
+
+void SettingsPageDi::registerScreenUserScope(ServiceContainer &container,
+                                             di::Environment environment) {
+    Q_UNUSED(environment);
+    ServiceContainer *c = &container;
+    container.registerLazySingleton<SettingsBloc>([c]() {
+        SettingsBlocDeps deps;
+        deps.storefronts = [c]() {
+            return core::sign_in::AuthDi::provider(*c)->getStorefrontAllDataAsync();
+        };
+        deps.brightness = [c]() {
+            return c->get<services::settings::SettingsService>()->brightness();
+        };
+        deps.isRotated = [c]() { return c->get<services::settings::SettingsStore>()->isRotated(); };
+        deps.selectedStoreFront = [c]() -> std::optional<StorefrontData> {
+            const sign::AuthModel &model = core::sign_in::AuthDi::store(*c)->current();
+            return model.selectedStoreFront ? model.selectedStoreFront : model.storeFront;
+        };
+        deps.chooseBrightness = [c](services::settings::Brightness brightness) {
+            if (c->isRegistered<theme::ThemeBloc>()) {
+                theme::ThemeDi::bloc(*c)->add(
+                    std::make_shared<theme::ManuallyBrightnessChangedThemeEvent>(brightness));
+            }
+        };
+        return std::make_shared<SettingsBloc>(std::move(deps));
+    });
+    // The interface language is kept whenever it changes, with its script.
+    if (container.isRegistered<services::TranslateService>() &&
+        container.isRegistered<services::settings::SettingsStore>()) {
+        const auto translate = container.get<services::TranslateService>();
+        QObject::connect(translate.get(), &services::TranslateService::localeChanged,
+                         translate.get(), [c](const l10n::LocaleId &locale) {
+                             if (c->isRegistered<services::settings::SettingsStore>()) {
+                                 c->get<services::settings::SettingsStore>()->setLang(locale);
+                             }
+                         });
+    }
+}
+
+std::shared_ptr<SettingsBloc> SettingsPageDi::bloc(const ServiceContainer &container) {
+    return container.get<SettingsBloc>();
+}
+
+} // namespace lirva::app::core::settings

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <memory>
+
+namespace lirva::app::core::settings {
+
+class SettingsBloc;
+
+// The settings page: in the screen-base scope the page of the route
+// "settings", in the screen-user scope the one settings bloc (made at first
+// use, kept for the process). It also keeps the interface language in the
+// settings whenever it changes, with its script.
+class SettingsPageDi final
+    : public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    static constexpr auto kSupportAddress = "support@lirva.app";
+    static constexpr auto kWebsite = "https://lirva.app";
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("SettingsPageDi"); }
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<SettingsBloc> bloc(const di::ServiceContainer &container);
+};
+
+} // namespace lirva::app::core::settings

@@ -1,0 +1,145 @@
+#include "app/screens/settings/language_chooser.h"
+
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/input_search.h"
+#include "app/core/settings/language_choices.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/settings/settings_style.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::screens::settings {
+
+namespace {
+
+constexpr int kLanguageSearchDebounceMs = 600;
+
+// One language of the list.
+class LanguageRow final : public components::AppleInteractiveSurface {
+public:
+    LanguageRow(core::ui::UiContext ui, const QString &label, bool current,
+                std::function<void()> onTap, QWidget *parent)
+        : AppleInteractiveSurface(ui, parent), current_(current) {
+        label_ = new QLabel(label, this);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setChild(label_);
+        layout()->itemAt(0)->setAlignment({});
+        setInset(QMargins(SettingsStyle::kEntryPadding * 2, SettingsStyle::kEntryPadding,
+                          SettingsStyle::kEntryPadding * 2, SettingsStyle::kEntryPadding));
+        setCornerRadius(SettingsStyle::kEntryRadius);
+        setMinimumExtent({0, SettingsStyle::kEntryMinHeight});
+        setOnTap(std::move(onTap));
+        setSemanticLabel(label);
+        setObjectName(QStringLiteral("language_") + label.section(QLatin1Char(' '), 0, 0));
+        connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+                [this]() { applyTheme(); });
+        applyTheme();
+    }
+    [[nodiscard]] QString text() const { return label_->text(); }
+
+private:
+    void applyTheme() {
+        const auto &t = ui().theme.theme();
+        label_->setFont(current_ ? SettingsStyle::currentLanguageFont(t)
+                                 : SettingsStyle::languageFont(t));
+        QPalette palette = label_->palette();
+        palette.setColor(QPalette::WindowText, t.colors.onSurface);
+        label_->setPalette(palette);
+    }
+
+    QLabel *label_ = nullptr;
+    bool current_;
+};
+
+} // namespace
+
+LanguageChooser::LanguageChooser(core::ui::UiContext ui, std::optional<l10n::LocaleId> current,
+                                 std::function<void(const l10n::LocaleId &)> onChoose,
+                                 QWidget *parent)
+    : QWidget(parent), ui_(ui), current_(std::move(current)), onChoose_(std::move(onChoose)) {
+    setObjectName(QStringLiteral("change_lang"));
+    setupLayout();
+    rebuildList();
+}
+
+void LanguageChooser::setupLayout() {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding,
+                               SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding);
+    column->setSpacing(SettingsStyle::kSheetGap);
+    const l10n::CustomLocalization texts;
+    components::InputSearchOptions options;
+    options.hint = texts.search();
+    options.showSearchGlyph = true;
+    options.debounceMs = kLanguageSearchDebounceMs;
+    options.fieldKey = QStringLiteral("filter_lang");
+    options.onChanged = [this](const QString &text) { setQuery(text); };
+    options.onCleared = [this]() { setQuery(QString()); };
+    search_ = new components::InputSearch(ui_, std::move(options), this);
+    column->addWidget(search_);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
+    core::ui::OverlayScrollBar::install(ui_.theme, scroll);
+    list_ = new QWidget(scroll);
+    list_->setAutoFillBackground(false);
+    rows_ = new QVBoxLayout(list_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(SettingsStyle::kEntryGap);
+    scroll->setWidget(list_);
+    // The scroll area paints its widget's background; the sheet's shows.
+    list_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+}
+
+void LanguageChooser::setQuery(const QString &query) {
+    if (query == query_) {
+        return;
+    }
+    query_ = query;
+    rebuildList();
+}
+
+void LanguageChooser::rebuildList() {
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const l10n::LocaleId &locale : core::settings::filterLanguages(query_)) {
+        const bool current = current_ && *current_ == locale;
+        rows_->addWidget(new LanguageRow(
+            ui_, core::settings::langLabel(locale, true), current,
+            [this, locale]() {
+                query_.clear();
+                if (onChoose_) {
+                    onChoose_(locale);
+                }
+            },
+            list_));
+    }
+    rows_->addStretch(1);
+}
+
+QStringList LanguageChooser::shownLabels() const {
+    QStringList labels;
+    for (int i = 0; i < rows_->count(); ++i) {
+        if (const auto *row = dynamic_cast<LanguageRow *>(rows_->itemAt(i)->widget())) {
+            labels.append(row->text());
+        }
+    }
+    return labels;
+}
+
+QSize LanguageChooser::sizeHint() const {
+    // A dialog as wide as a comfortable list; a sheet takes the window's width.
+    return {SettingsStyle::kSheetWidth, QWidget::sizeHint().height()};
+}
+
+} // namespace lirva::app::screens::settings

@@ -1,0 +1,377 @@
+#include "app/screens/settings/storefront_picker.h"
+
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/glyph.h"
+#include "app/components/input_search.h"
+#include "app/components/lirva_icon.h"
+#include "app/core/settings/settings_bloc.h"
+#include "app/core/settings/storefront_selection.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/settings/settings_style.h"
+
+#include <QtGui/QFontDatabase>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace lirva::app::screens::settings {
+
+namespace {
+
+constexpr int kStorefrontSearchDebounceMs = 600;
+
+// Flags are emoji: without a colour emoji face (a bare server, the tests)
+// they would show as empty boxes, so the code stands in for them there.
+bool storefrontFlagsDrawable() {
+    static const bool drawable = []() {
+        const QStringList families = QFontDatabase::families();
+        return std::any_of(families.begin(), families.end(), [](const QString &family) {
+            return family.contains(QLatin1String("Emoji"), Qt::CaseInsensitive);
+        });
+    }();
+    return drawable;
+}
+
+QString storefrontShownFlag(const QString &code) {
+    const QString flag = core::settings::storefrontFlag(code);
+    if (storefrontFlagsDrawable()) {
+        return flag;
+    }
+    return flag == QStringLiteral("🌐") ? QStringLiteral("··") : code.toUpper();
+}
+
+void storefrontTextColor(QLabel *label, const QColor &color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+// The flag in its rounded box.
+class StorefrontFlagBox final : public QWidget {
+public:
+    StorefrontFlagBox(core::ui::UiContext ui, QString flag, QWidget *parent)
+        : QWidget(parent), ui_(ui), flag_(std::move(flag)) {
+        setFixedSize(SettingsStyle::kFlagBox, SettingsStyle::kFlagBox);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setFlag(const QString &flag) {
+        flag_ = flag;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &t = ui_.theme.theme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), SettingsStyle::kFlagRadius, SettingsStyle::kFlagRadius);
+        p.fillPath(box, t.colors.surfaceContainerHigh);
+        p.setFont(storefrontFlagsDrawable() ? SettingsStyle::flagFont(t)
+                                            : SettingsStyle::strongFont(t));
+        p.setPen(t.colors.onSurface);
+        p.drawText(rect(), Qt::AlignCenter, flag_);
+    }
+
+private:
+    core::ui::UiContext ui_;
+    QString flag_;
+};
+
+// One storefront of the picker.
+class StorefrontEntry final : public components::AppleInteractiveSurface {
+public:
+    StorefrontEntry(core::ui::UiContext ui, const StorefrontData &storefront, bool current,
+                    std::function<void()> onTap, QWidget *parent)
+        : AppleInteractiveSurface(ui, parent), current_(current) {
+        setObjectName(storefront.id.toUpper());
+        auto *content = new QWidget(this);
+        content->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(SettingsStyle::kSheetGap);
+        row->addWidget(new StorefrontFlagBox(ui, storefrontShownFlag(storefront.id), content));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        name_ = new QLabel(core::settings::storefrontName(storefront), content);
+        subtitle_ = new QLabel(QStringLiteral("Apple Music · ") + storefront.id.toUpper(), content);
+        texts->addWidget(name_);
+        texts->addWidget(subtitle_);
+        row->addLayout(texts, 1);
+        mark_ = new components::LirvaIcon(current ? components::Glyph::check
+                                                  : components::Glyph::forward,
+                                          SettingsStyle::kMark, ui.theme.colors().primary, content);
+        row->addWidget(mark_, 0, Qt::AlignVCenter);
+        setChild(content);
+        // The entry fills the line rather than sitting in its middle.
+        layout()->itemAt(0)->setAlignment({});
+        setInset(QMargins(SettingsStyle::kEntryPadding, SettingsStyle::kEntryPadding,
+                          SettingsStyle::kEntryPadding * 2, SettingsStyle::kEntryPadding));
+        setCornerRadius(SettingsStyle::kEntryRadius);
+        setOnTap(std::move(onTap));
+        setSemanticLabel(name_->text());
+        connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+                [this]() { applyTheme(); });
+        applyTheme();
+    }
+
+private:
+    void applyTheme() {
+        const auto &t = ui().theme.theme();
+        name_->setFont(current_ ? SettingsStyle::strongFont(t) : SettingsStyle::bodyFont(t));
+        storefrontTextColor(name_, t.colors.onSurface);
+        subtitle_->setFont(SettingsStyle::smallFont(t));
+        storefrontTextColor(subtitle_, t.hint);
+        mark_->setColor(current_ ? t.colors.primary
+                                 : core::theme::UiKitColors::of(t.brightness).tertiaryLabel);
+        if (current_) {
+            setIdleFill(core::theme::faded(t.colors.primary, 0.08));
+        }
+    }
+
+    bool current_;
+    QLabel *name_ = nullptr;
+    QLabel *subtitle_ = nullptr;
+    components::LirvaIcon *mark_ = nullptr;
+};
+
+} // namespace
+
+StorefrontPicker::StorefrontPicker(core::ui::UiContext ui, std::vector<StorefrontData> storefronts,
+                                   QString currentId,
+                                   std::function<void(const StorefrontData &)> onSelect,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , ui_(ui)
+    , storefronts_(std::move(storefronts))
+    , currentId_(std::move(currentId))
+    , onSelect_(std::move(onSelect)) {
+    setObjectName(QStringLiteral("store_front_change"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding,
+                               SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding);
+    column->setSpacing(SettingsStyle::kSheetGap);
+    setupHeader(column);
+    setupList(column);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    applyTheme();
+    rebuildList();
+}
+
+void StorefrontPicker::setupHeader(QVBoxLayout *column) {
+    const l10n::CustomLocalization texts;
+    title_ = new QLabel(texts.countryChoose(), this);
+    hint_ = new QLabel(texts.countryChartsHint(), this);
+    hint_->setWordWrap(true);
+    column->addWidget(title_);
+    column->addWidget(hint_);
+    components::InputSearchOptions options;
+    options.hint = texts.countrySearch();
+    options.showSearchGlyph = true;
+    options.debounceMs = kStorefrontSearchDebounceMs;
+    options.fieldKey = QStringLiteral("filter_store");
+    options.onChanged = [this](const QString &text) { setQuery(text); };
+    options.onCleared = [this]() { setQuery(QString()); };
+    search_ = new components::InputSearch(ui_, std::move(options), this);
+    column->addWidget(search_);
+}
+
+void StorefrontPicker::setupList(QVBoxLayout *column) {
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
+    core::ui::OverlayScrollBar::install(ui_.theme, scroll);
+    list_ = new QWidget(scroll);
+    rows_ = new QVBoxLayout(list_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(SettingsStyle::kEntryGap);
+    scroll->setWidget(list_);
+    // The scroll area paints its widget's background; the sheet's shows.
+    list_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    empty_ = new QLabel(l10n::CustomLocalization().searchNoResult(), this);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setObjectName(QStringLiteral("store_front_no_result"));
+    column->addWidget(empty_, 1);
+}
+
+void StorefrontPicker::setQuery(const QString &query) {
+    if (query == query_) {
+        return;
+    }
+    query_ = query;
+    rebuildList();
+}
+
+void StorefrontPicker::rebuildList() {
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<StorefrontData> shown =
+        core::settings::filterStorefronts(storefronts_, query_);
+    for (const StorefrontData &storefront : shown) {
+        const bool current = storefront.id.toLower() == currentId_.toLower();
+        rows_->addWidget(new StorefrontEntry(
+            ui_, storefront, current,
+            [this, storefront]() {
+                query_.clear();
+                if (onSelect_) {
+                    onSelect_(storefront);
+                }
+            },
+            list_));
+    }
+    rows_->addStretch(1);
+    list_->parentWidget()->parentWidget()->setVisible(!shown.empty());
+    empty_->setVisible(shown.empty());
+}
+
+QStringList StorefrontPicker::shownIds() const {
+    QStringList ids;
+    for (int i = 0; i < rows_->count(); ++i) {
+        if (QWidget *row = rows_->itemAt(i)->widget()) {
+            ids.append(row->objectName());
+        }
+    }
+    return ids;
+}
+
+void StorefrontPicker::applyTheme() {
+    const auto &t = ui_.theme.theme();
+    title_->setFont(SettingsStyle::sheetTitleFont(t));
+    storefrontTextColor(title_, t.colors.onSurface);
+    hint_->setFont(SettingsStyle::smallFont(t));
+    storefrontTextColor(hint_, t.hint);
+    empty_->setFont(SettingsStyle::bodyFont(t));
+    storefrontTextColor(empty_, t.hint);
+}
+
+// ---- the region card ----
+
+TopChartsRegionCard::TopChartsRegionCard(core::ui::UiContext ui,
+                                         std::optional<StorefrontData> storefront,
+                                         std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), ui_(ui) {
+    setObjectName(QStringLiteral("top_charts_region_card"));
+    auto *surface = new components::AppleInteractiveSurface(ui, this);
+    surface_ = surface;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(surface);
+    auto *content = new QWidget(surface);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(SettingsStyle::kSheetGap);
+    flag_ = new StorefrontFlagBox(ui, QString(), content);
+    row->addWidget(flag_, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(SettingsStyle::kEntryGap);
+    const l10n::CustomLocalization l10n;
+    label_ = new QLabel(l10n.topPlTitle().toUpper(), content);
+    name_ = new QLabel(content);
+    hint_ = new QLabel(l10n.countryChartsHint(), content);
+    hint_->setWordWrap(true);
+    texts->addWidget(label_);
+    texts->addWidget(name_);
+    texts->addWidget(hint_);
+    row->addLayout(texts, 1);
+    chip_ = new QWidget(content);
+    chip_->setObjectName(QStringLiteral("top_charts_region_change"));
+    auto *chipRow = new QHBoxLayout(chip_);
+    chipRow->setContentsMargins(SettingsStyle::kChipPadding, SettingsStyle::kEntryGap,
+                                SettingsStyle::kChipPadding, SettingsStyle::kEntryGap);
+    chipRow->setSpacing(SettingsStyle::kEntryGap);
+    chipGlyph_ = new components::LirvaIcon(components::Glyph::language, SettingsStyle::kChipGlyph,
+                                           ui.theme.colors().onSecondaryContainer, chip_);
+    chipText_ = new QLabel(l10n.change(), chip_);
+    chipRow->addWidget(chipGlyph_);
+    chipRow->addWidget(chipText_);
+    row->addWidget(chip_, 0, Qt::AlignVCenter);
+    surface->setChild(content);
+    surface->layout()->itemAt(0)->setAlignment({});
+    surface->setInset(QMargins(SettingsStyle::kCardPadding, SettingsStyle::kCardPadding,
+                               SettingsStyle::kCardPadding, SettingsStyle::kCardPadding));
+    surface->setCornerRadius(SettingsStyle::kCardRadius);
+    surface->setMinimumExtent({0, SettingsStyle::kCardMinHeight});
+    surface->setCursor(Qt::PointingHandCursor);
+    surface->setOnTap(std::move(onTap));
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    setStorefront(std::move(storefront));
+    applyTheme();
+}
+
+void TopChartsRegionCard::setStorefront(std::optional<StorefrontData> storefront) {
+    storefront_ = std::move(storefront);
+    static_cast<StorefrontFlagBox *>(flag_)->setFlag(storefrontShownFlag(code()));
+    name_->setText(name());
+    static_cast<components::AppleInteractiveSurface *>(surface_)->setSemanticLabel(
+        accessibleText());
+}
+
+QString TopChartsRegionCard::code() const {
+    return storefront_ ? storefront_->id.toUpper() : QStringLiteral("--");
+}
+
+QString TopChartsRegionCard::name() const {
+    if (storefront_ && storefront_->attributes && storefront_->attributes->name &&
+        !storefront_->attributes->name->trimmed().isEmpty()) {
+        return storefront_->attributes->name->trimmed();
+    }
+    return code();
+}
+
+QString TopChartsRegionCard::accessibleText() const {
+    const l10n::CustomLocalization l10n;
+    return l10n.topPlTitle() + QStringLiteral(", ") + name() + QStringLiteral(", ") + l10n.change();
+}
+
+void TopChartsRegionCard::paintEvent(QPaintEvent *) {
+    const auto &t = ui_.theme.theme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SettingsStyle::kCardRadius,
+                        SettingsStyle::kCardRadius);
+    p.fillPath(card, t.colors.surfaceContainer);
+    p.setPen(QPen(t.colors.outlineVariant, 1));
+    p.drawPath(card);
+    // The chip behind the "Change" label.
+    const QRect chip = chip_->geometry().translated(chip_->parentWidget()->mapTo(this, QPoint()));
+    QPainterPath chipPath;
+    chipPath.addRoundedRect(QRectF(chip), chip.height() / 2.0, chip.height() / 2.0);
+    p.fillPath(chipPath, t.colors.secondaryContainer);
+}
+
+void TopChartsRegionCard::applyTheme() {
+    const auto &t = ui_.theme.theme();
+    label_->setFont(SettingsStyle::labelFont(t));
+    storefrontTextColor(label_, t.colors.primary);
+    name_->setFont(SettingsStyle::sheetTitleFont(t));
+    storefrontTextColor(name_, t.colors.onSurface);
+    hint_->setFont(SettingsStyle::smallFont(t));
+    storefrontTextColor(hint_, t.hint);
+    chipText_->setFont(SettingsStyle::labelFont(t));
+    storefrontTextColor(chipText_, t.colors.onSecondaryContainer);
+    chipGlyph_->setColor(t.colors.onSecondaryContainer);
+    update();
+}
+
+QSize StorefrontPicker::sizeHint() const {
+    // A dialog as wide as a comfortable list; a sheet takes the window's width.
+    return {SettingsStyle::kSheetWidth, QWidget::sizeHint().height()};
+}
+
+} // namespace lirva::app::screens::settings

@@ -1,0 +1,396 @@
+#include "app/components/settings_list.h"
+#include "app/core/ui/adaptive_modal.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/settings/language_chooser.h"
+#include "app/screens/settings/storefront_picker.h"
+#include "tests/app/screens/settings/settings_page_bed.h"
+#include "tests/support/run_task.h"
+#include "tests/support/screenshot.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace lirva::app::screens::settings {
+namespace {
+
+using components::SettingsListRow;
+using components::SettingsSwitchRow;
+using services::settings::SettingsStore;
+using test::SettingsPageBed;
+
+class SettingsPageTest : public ::testing::Test {
+protected:
+    SettingsPageTest() { l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en"))); }
+    ~SettingsPageTest() override {
+        l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+    }
+
+    // Lets the page's work run to its end: the loop's turns, what is due on
+    // the virtual clock now, and 400 ms of it for the sheets' motion.
+    static void settle(SettingsPageBed &bed, qint64 ms = 400) {
+        for (int turn = 0; turn < 8; ++turn) {
+            QCoreApplication::processEvents();
+            bed.settings.scheduler.advance(0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        bed.settings.scheduler.advance(ms);
+        for (int turn = 0; turn < 8; ++turn) {
+            QCoreApplication::processEvents();
+            bed.settings.scheduler.advance(0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // The settings database answers on its own thread: waits (boundedly)
+    // until the page shows what the test expects next.
+    static bool waitFor(SettingsPageBed &bed, const std::function<bool()> &condition) {
+        return lirva::test::pumpUntil(condition, bed.settings.scheduler);
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---- each switch writes at once and is read again after a restart ----
+
+struct SwitchCase {
+    const char *name;
+    const char *key;
+    std::function<bool(const SettingsStore &)> read;
+};
+
+class SettingsSwitchTest
+    : public SettingsPageTest
+    , public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SettingsSwitchTest, WritesAtOnceAndSurvivesARestart) {
+    const SwitchCase &c = GetParam();
+    bool before = false;
+    {
+        SettingsPageBed bed(dir.path());
+        SettingsPage &page = bed.open();
+        auto *row = page.findChild<SettingsSwitchRow *>(QString::fromLatin1(c.key));
+        ASSERT_NE(row, nullptr) << c.key;
+        before = c.read(bed.settings.store);
+        EXPECT_EQ(row->switchView()->value(), before);
+        row->switchView()->accessiblePress();
+        EXPECT_EQ(row->switchView()->value(), !before);
+        // The memory copy at once, for every reader.
+        EXPECT_EQ(c.read(bed.settings.store), !before);
+        delete bed.page;
+        bed.settings.shutDown();
+    }
+    SettingsPageBed restarted(dir.path());
+    EXPECT_EQ(c.read(restarted.settings.store), !before);
+    SettingsPage &page = restarted.open();
+    EXPECT_EQ(
+        page.findChild<SettingsSwitchRow *>(QString::fromLatin1(c.key))->switchView()->value(),
+        !before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsSwitchTest,
+    ::testing::Values(SwitchCase{"rotate", "settings_rotate",
+                                 [](const SettingsStore &s) { return s.isRotated(); }},
+                      SwitchCase{"love_to_library", "settings_love_to_library",
+                                 [](const SettingsStore &s) { return s.loveToLibrary(); }},
+                      SwitchCase{"auto_play", "settings_auto_play",
+                                 [](const SettingsStore &s) { return s.autoPlay(); }},
+                      SwitchCase{"skip_explicit", "settings_skip_explicit",
+                                 [](const SettingsStore &s) { return s.skipExplicit(); }},
+                      SwitchCase{"skip_cyrillic", "settings_skip_cyrillic",
+                                 [](const SettingsStore &s) { return s.skipRu(); }},
+                      SwitchCase{"only_new", "settings_only_new",
+                                 [](const SettingsStore &s) { return s.onlyNew(); }}),
+    [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+// ---- the dark-mode row ----
+
+TEST_F(SettingsPageTest, DarkModeSwitchHandsTheBrightnessToTheThemeAtOnce) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    ASSERT_TRUE(waitFor(bed, [&bed]() { return bed.bloc->state().data().has_value(); }));
+    ASSERT_FALSE(page.themeRow()->switchView()->value());
+    page.themeRow()->switchView()->accessiblePress();
+    settle(bed);
+    ASSERT_EQ(bed.chosen.size(), 1U);
+    EXPECT_EQ(bed.chosen[0], services::settings::Brightness::dark);
+    EXPECT_EQ(bed.bloc->state().data()->brightness, services::settings::Brightness::dark);
+    // The switch follows the theme on screen, whoever changed it.
+    bed.theme.setBrightness(services::settings::Brightness::light);
+    EXPECT_FALSE(page.themeRow()->switchView()->value());
+    bed.theme.setBrightness(services::settings::Brightness::dark);
+    EXPECT_TRUE(page.themeRow()->switchView()->value());
+}
+
+// ---- the storefront row and picker ----
+
+TEST_F(SettingsPageTest, StorefrontRowShowsTheSelectionAndThePickerChangesIt) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    bed.window.resize(1024, 800);
+    bed.window.show();
+    settle(bed);
+    ASSERT_TRUE(waitFor(bed, [&page]() { return page.storefrontRow()->isVisibleTo(&page); }));
+    EXPECT_EQ(page.storefrontRow()->subtitle(), QStringLiteral("US - United States"));
+    page.openStorefronts();
+    settle(bed);
+    auto *picker = bed.window.findChild<StorefrontPicker *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->shownIds(), (QStringList{"US", "GB", "DE", "FR", "JP", "XK"}));
+    picker->setQuery(QStringLiteral("GER"));
+    EXPECT_EQ(picker->shownIds(), QStringList{"DE"});
+    picker->setQuery(QStringLiteral("zz"));
+    EXPECT_TRUE(picker->shownIds().isEmpty());
+    EXPECT_TRUE(
+        picker->findChild<QWidget *>(QStringLiteral("store_front_no_result"))->isVisibleTo(picker));
+    picker->setQuery(QStringLiteral("de"));
+    auto *entry = picker->findChild<components::AppleInteractiveSurface *>(QStringLiteral("DE"));
+    ASSERT_NE(entry, nullptr);
+    entry->accessiblePress();
+    settle(bed);
+    EXPECT_EQ(bed.selectedId, QStringLiteral("de"));
+    EXPECT_EQ(page.storefrontRow()->subtitle(), QStringLiteral("DE - Germany"));
+    EXPECT_EQ(bed.window.findChild<StorefrontPicker *>(), nullptr);
+}
+
+TEST_F(SettingsPageTest, AFailedLoadShowsTheErrorPanelUntilItsRetry) {
+    SettingsPageBed bed(dir.path());
+    bed.storefronts.reset();
+    SettingsPage &page = bed.open();
+    settle(bed);
+    auto *error = page.findChild<QWidget *>(QStringLiteral("settings_storefront_error"));
+    ASSERT_TRUE(waitFor(bed, [error, &page]() { return error->isVisibleTo(&page); }));
+    EXPECT_FALSE(page.storefrontRow()->isVisibleTo(&page));
+    bed.storefronts = test::settingsStorefronts();
+    settle(bed);
+    EXPECT_TRUE(error->isVisibleTo(&page)) << "no retry of its own";
+    auto *retry = error->findChild<components::AppleInteractiveSurface *>(
+        QStringLiteral("error_retry_button"));
+    ASSERT_NE(retry, nullptr);
+    retry->accessiblePress();
+    ASSERT_TRUE(waitFor(bed, [&page]() { return page.storefrontRow()->isVisibleTo(&page); }));
+    EXPECT_FALSE(error->isVisibleTo(&page));
+}
+
+// ---- the language row and chooser ----
+
+TEST_F(SettingsPageTest, TraditionalChineseIsChosenAndComesBackAfterARestart) {
+    {
+        SettingsPageBed bed(dir.path());
+        SettingsPage &page = bed.open();
+        bed.window.resize(1024, 800);
+        bed.window.show();
+        settle(bed);
+        EXPECT_EQ(page.languageRow()->subtitle(), QStringLiteral("en - English"));
+        page.openLanguages();
+        settle(bed);
+        auto *chooser = bed.window.findChild<LanguageChooser *>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->shownLabels().size(), 38);
+        chooser->setQuery(QStringLiteral("繁"));
+        ASSERT_EQ(chooser->shownLabels(), QStringList{QStringLiteral("ZH - 繁體中文")});
+        auto *row = chooser->findChild<components::AppleInteractiveSurface *>(
+            QStringLiteral("language_ZH"));
+        ASSERT_NE(row, nullptr);
+        row->accessiblePress();
+        settle(bed);
+        EXPECT_EQ(bed.window.findChild<LanguageChooser *>(), nullptr);
+        EXPECT_EQ(page.languageRow()->subtitle(), QStringLiteral("zh - 繁體中文"));
+        delete bed.page;
+        bed.settings.shutDown();
+    }
+    SettingsPageBed restarted(dir.path());
+    SettingsPage &page = restarted.open();
+    EXPECT_EQ(page.languageRow()->subtitle(), QStringLiteral("zh - 繁體中文"));
+}
+
+// ---- the host's readings ----
+
+TEST_F(SettingsPageTest, SoundFormatAndMediaKeysSayWhatTheHostReports) {
+    SettingsPageBed bed(dir.path());
+    bool access = false;
+    bed.deps.mediaKeyAccess = [&access]() -> QCoro::Task<std::optional<bool>> { co_return access; };
+    QString format = QStringLiteral("notPlaying");
+    bed.deps.audioQuality = [&format]() -> QCoro::Task<QString> { co_return format; };
+    SettingsPage &page = bed.open();
+    bed.window.show();
+    settle(bed);
+    auto *sound = page.findChild<SettingsListRow *>(QStringLiteral("settings_sound_format"));
+    auto *keys = page.findChild<SettingsListRow *>(QStringLiteral("settings_media_keys"));
+    EXPECT_EQ(sound->subtitle(), QStringLiteral("No music is playing"));
+    EXPECT_EQ(keys->subtitle(), QStringLiteral("Permission not granted"));
+    // Polled every 2 s while shown (400 ms have passed since it was shown);
+    // a name it does not know is "unknown".
+    format = QStringLiteral("hiResSomething");
+    bed.settings.scheduler.advance(1599);
+    settle(bed, 0);
+    EXPECT_EQ(sound->subtitle(), QStringLiteral("No music is playing"));
+    bed.settings.scheduler.advance(1);
+    settle(bed, 0);
+    EXPECT_EQ(sound->subtitle(), QStringLiteral("Format information is unavailable"));
+    // No permission exists to grant on this desktop: the row says so.
+    access = true;
+    page.findChild<components::AppleInteractiveSurface *>(
+            QStringLiteral("settings_media_keys_check"))
+        ->accessiblePress();
+    settle(bed);
+    EXPECT_EQ(keys->subtitle(),
+              QStringLiteral("No permission needed: the desktop hands the keys to Lirva"));
+}
+
+// ---- the Apple ID row ----
+
+TEST_F(SettingsPageTest, DisconnectAsksFirstAndForgetsOnlyTheLink) {
+    SettingsPageBed bed(dir.path());
+    std::optional<QString> userId = QStringLiteral("001234.abcd");
+    int unlinked = 0;
+    bool answer = false;
+    bed.deps.accountUserId = [&userId]() -> QCoro::Task<std::optional<QString>> {
+        co_return userId;
+    };
+    bed.deps.unlinkAccount = [&unlinked, &userId]() -> QCoro::Task<void> {
+        ++unlinked;
+        userId.reset();
+        co_return;
+    };
+    bed.deps.confirm = [&answer](QString, QString) -> QCoro::Task<bool> { co_return answer; };
+    SettingsPage &page = bed.open();
+    settle(bed);
+    auto *account = page.findChild<SettingsListRow *>(QStringLiteral("settings_account"));
+    auto *action = page.findChild<QLabel *>(QStringLiteral("settings_account_action"));
+    EXPECT_EQ(account->subtitle(), QStringLiteral("Connected"));
+    EXPECT_EQ(action->text(), QStringLiteral("Disconnect"));
+    account->accessiblePress();
+    settle(bed);
+    EXPECT_EQ(unlinked, 0);
+    EXPECT_EQ(account->subtitle(), QStringLiteral("Connected"));
+    answer = true;
+    account->accessiblePress();
+    settle(bed);
+    EXPECT_EQ(unlinked, 1);
+    EXPECT_EQ(account->subtitle(), QStringLiteral("Not connected"));
+    EXPECT_EQ(action->text(), QStringLiteral("Connect"));
+}
+
+// ---- screenshots ----
+
+struct ShotLanguage {
+    const char *code;
+    Qt::LayoutDirection direction;
+};
+
+TEST_F(SettingsPageTest, Screenshots) {
+    const std::vector<ShotLanguage> languages{
+        {"en", Qt::LeftToRight}, {"de", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
+    int saved = 0;
+    for (const ShotLanguage &language : languages) {
+        l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language.code)));
+        for (const auto brightness :
+             {services::settings::Brightness::light, services::settings::Brightness::dark}) {
+            for (const int width : {599, 1024}) {
+                for (const char *view : {"page", "storefronts", "languages"}) {
+                    QTemporaryDir folder;
+                    SettingsPageBed bed(folder.path());
+                    bed.settings.store.setLang(l10n::LocaleId(QString::fromLatin1(language.code)));
+                    bed.theme.setBrightness(brightness);
+                    bed.window.setLayoutDirection(language.direction);
+                    SettingsPage &page = bed.open();
+                    bed.window.resize(width, 900);
+                    bed.window.show();
+                    settle(bed);
+                    EXPECT_TRUE(waitFor(
+                        bed, [&page]() { return page.storefrontRow()->isVisibleTo(&page); }));
+                    if (QLatin1String(view) == QLatin1String("storefronts")) {
+                        page.openStorefronts();
+                    } else if (QLatin1String(view) == QLatin1String("languages")) {
+                        page.openLanguages();
+                    }
+                    settle(bed);
+                    const QString name =
+                        QStringLiteral("settings/%1_%2_%3_%4_%5")
+                            .arg(QString::fromLatin1(view),
+                                 brightness == services::settings::Brightness::dark
+                                     ? QStringLiteral("dark")
+                                     : QStringLiteral("light"),
+                                 QString::fromLatin1(language.code),
+                                 language.direction == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                                       : QStringLiteral("ltr"))
+                            .arg(width);
+                    EXPECT_FALSE(lirva::test::saveScreenshot(bed.window, name).isEmpty())
+                        << name.toStdString();
+                    ++saved;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(saved, 36);
+}
+
+TEST_F(SettingsPageTest, RegionCardScreenshots) {
+    for (const auto brightness :
+         {services::settings::Brightness::light, services::settings::Brightness::dark}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QTemporaryDir folder;
+            SettingsPageBed bed(folder.path());
+            bed.theme.setBrightness(brightness);
+            bed.window.setLayoutDirection(direction);
+            auto *card = new TopChartsRegionCard(
+                bed.ui, test::settingsStorefront(QStringLiteral("de"), QStringLiteral("Germany")),
+                []() {}, &bed.window);
+            bed.window.layout()->setContentsMargins(16, 16, 16, 16);
+            bed.window.layout()->addWidget(card);
+            bed.window.resize(420, 140);
+            bed.window.show();
+            settle(bed);
+            // As it sits in a page: no keyboard focus of its own yet.
+            bed.window.setFocusPolicy(Qt::StrongFocus);
+            bed.window.setFocus();
+            settle(bed);
+            EXPECT_EQ(card->accessibleText(), QStringLiteral("Top Playlists, Germany, Change"));
+            EXPECT_FALSE(
+                lirva::test::saveScreenshot(
+                    bed.window, QStringLiteral("settings/region_card_%1_%2")
+                                    .arg(brightness == services::settings::Brightness::dark
+                                             ? QStringLiteral("dark")
+                                             : QStringLiteral("light"),
+                                         direction == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                                      : QStringLiteral("ltr")))
+                    .isEmpty());
+        }
+    }
+}
+
+struct CardCase {
+    std::optional<QString> id;
+    std::optional<QString> name;
+    QString code;
+    QString shownName;
+};
+
+class RegionCardTest
+    : public SettingsPageTest
+    , public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(RegionCardTest, CodeAndName) {
+    SettingsPageBed bed(dir.path());
+    std::optional<auth::sign_in::StorefrontData> storefront;
+    if (GetParam().id) {
+        storefront = test::settingsStorefront(*GetParam().id, GetParam().name);
+    }
+    TopChartsRegionCard card(bed.ui, storefront, []() {});
+    EXPECT_EQ(card.code(), GetParam().code);
+    EXPECT_EQ(card.name(), GetParam().shownName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storefronts, RegionCardTest,
+                         ::testing::Values(CardCase{"us", "United States", "US", "United States"},
+                                           CardCase{"fr", "  France ", "FR", "France"},
+                                           CardCase{"xk", "", "XK", "XK"},
+                                           CardCase{"jp", std::nullopt, "JP", "JP"},
+                                           CardCase{std::nullopt, std::nullopt, "--", "--"}));
+
+} // namespace
+} // namespace lirva::app::screens::settings
