@@ -78,6 +78,12 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
     screens::home::HomePageDeps deps;
     deps.shortcuts = homeDiShortcuts(*c);
     deps.recentSongs = [c]() { return homeDiQueueSongs(c); };
+    deps.watchRecentSongs = [c](QObject *context, std::function<void()> changed) {
+        if (c->isRegistered<playback::CurrentPlayBloc>()) {
+            c->get<playback::CurrentPlayBloc>()->listen(
+                context, [changed](const playback::CurrentPlayState &) { changed(); });
+        }
+    };
     std::shared_ptr<services::settings::SettingsStore> settings;
     if (c->isRegistered<services::settings::SettingsStore>()) {
         settings = c->get<services::settings::SettingsStore>();

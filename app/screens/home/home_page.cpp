@@ -12,6 +12,7 @@
 
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -37,6 +38,9 @@ HomePage::HomePage(core::ui::UiContext ui, HomePageDeps deps, QWidget *parent)
     setupContent();
     applyTheme();
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    if (deps_.watchRecentSongs) {
+        deps_.watchRecentSongs(this, [this]() { reload(); });
+    }
     if (deps_.started) {
         deps_.started();
     }
@@ -125,12 +129,20 @@ void HomePage::setupShelf() {
     shelfGrid_->setVerticalSpacing(kHome.shelfGap);
     shelfGrid_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     column_->addWidget(shelf_);
+    // While nothing was played the shelf's place says how to start, under
+    // the shelf's own title.
     auto *panel =
-        new components::ModernStatePanel(ui_, components::Glyph::musicNote, texts.currentEmpty(),
-                                         QString(), nullptr, {}, true, content_);
+        new components::ModernStatePanel(ui_, components::Glyph::musicNote, texts.recentTitle(),
+                                         texts.currentEmpty(), nullptr, {}, true);
     panel->setObjectName(QStringLiteral("home_recent_empty"));
-    empty_ = panel;
-    column_->addWidget(empty_, 0, Qt::AlignHCenter);
+    panel->setMaximumWidth(kHome.emptyWidth);
+    empty_ = new QWidget(content_);
+    auto *row = new QHBoxLayout(empty_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(panel, 2);
+    row->addStretch(1);
+    column_->addWidget(empty_);
     reload();
 }
 
@@ -139,8 +151,18 @@ int HomePage::shelfCount() const {
 }
 
 void HomePage::reload() {
-    songs_ = deps_.recentSongs ? deps_.recentSongs() : std::vector<apple::SongPtr>();
-    songs_.erase(std::remove(songs_.begin(), songs_.end(), nullptr), songs_.end());
+    std::vector<apple::SongPtr> songs =
+        deps_.recentSongs ? deps_.recentSongs() : std::vector<apple::SongPtr>();
+    songs.erase(std::remove(songs.begin(), songs.end(), nullptr), songs.end());
+    if (songs.size() > static_cast<std::size_t>(kHome.shelfCount)) {
+        songs.resize(static_cast<std::size_t>(kHome.shelfCount));
+    }
+    // The queue's states come often (the position moves every second):
+    // the same songs keep their tiles.
+    if (shelfColumns_ != 0 && songs == songs_) {
+        return;
+    }
+    songs_ = std::move(songs);
     shelfColumns_ = 0;
     layoutShortcuts();
 }
@@ -196,6 +218,8 @@ void HomePage::layoutShortcuts() {
         shelfGrid_->addWidget(card, i / shelfColumns, i % shelfColumns);
     }
     shelf_->setVisible(count > 0);
+    shelfTitle_->setVisible(count > 0);
+    shelfSubtitle_->setVisible(count > 0);
     empty_->setVisible(count == 0);
 }
 

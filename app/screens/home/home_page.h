@@ -24,6 +24,9 @@ struct HomePageDeps {
     std::vector<core::ui::navigation::MenuModel> shortcuts;
     // The songs of the play queue, newest first; empty while there is none.
     std::function<std::vector<apple::SongPtr>()> recentSongs;
+    // Calls `changed` (while `context` lives) whenever the queue may have
+    // changed; home then reads it again.
+    std::function<void(QObject *context, std::function<void()> changed)> watchRecentSongs;
     // The first-run tour of the navigation: whether it was shown ("homeSc"),
     // whether this environment runs it at all, starting it, and storing
     // that it was shown.
@@ -50,7 +53,8 @@ public:
 
     HomePage(core::ui::UiContext ui, HomePageDeps deps, QWidget *parent = nullptr);
 
-    // Reads the play queue again (a new state of home).
+    // Reads the play queue again; the shelf is rebuilt only when the songs
+    // it shows changed.
     void reload();
     [[nodiscard]] int shortcutColumns() const { return columns_; }
     [[nodiscard]] int shelfCount() const;

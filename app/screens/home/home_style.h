@@ -25,6 +25,8 @@ struct HomeStyle {
     int shelfCount = 12;
     int shelfGap = 16;
     int sectionLabelSize = 13;
+    // The note shown in the shelf's place while nothing was played.
+    int emptyWidth = 440;
 };
 
 inline constexpr HomeStyle kHome{};
