@@ -1,6 +1,7 @@
 #include "app/core/app_root/app_di.h"
 
 #include "app/auth/lirva/auth_lirva_https_service.h"
+#include "app/core/app_root/app_locale.h"
 #include "app/core/app_root/app_version_check.h"
 #include "app/core/app_root/foreground_hook.h"
 #include "app/core/di/service_container.h"
@@ -9,6 +10,8 @@
 #include "app/services/common/di/common_di.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/settings/settings_service.h"
+#include "app/services/settings/settings_store.h"
+#include "app/services/translate_service.h"
 #include "utils/logger_di.h"
 #include "utils/spawn.h"
 
@@ -84,9 +87,29 @@ std::shared_ptr<ForegroundHook> AppDi::foregroundHook(const ServiceContainer &co
 }
 
 void AppDi::start(ServiceContainer &container) {
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    // Once per process, kept by the container for the rest of it.
+    if (!container.isRegistered<AppLocaleFollower>() && application != nullptr &&
+        container.isRegistered<services::TranslateService>()) {
+        std::shared_ptr<services::settings::SettingsStore> settings;
+        if (container.isRegistered<services::settings::SettingsStore>()) {
+            settings = container.get<services::settings::SettingsStore>();
+        }
+        AppLocaleFollower::Hooks hooks;
+        hooks.storeLanguage = [settings](const l10n::LocaleId &locale) {
+            if (settings) {
+                settings->setLang(locale);
+            }
+        };
+        hooks.setDirection = [](Qt::LayoutDirection direction) {
+            QGuiApplication::setLayoutDirection(direction);
+        };
+        container.registerSingleton(std::make_shared<AppLocaleFollower>(
+            *container.get<services::TranslateService>(), std::move(hooks)));
+    }
     if (container.isRegistered<ForegroundHook>()) {
         const std::shared_ptr<ForegroundHook> hook = foregroundHook(container);
-        if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (application != nullptr) {
             QObject::connect(application, &QGuiApplication::applicationStateChanged, hook.get(),
                              &ForegroundHook::applicationStateChanged, Qt::UniqueConnection);
         }

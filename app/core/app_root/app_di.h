@@ -22,8 +22,9 @@ public:
     [[nodiscard]] static std::shared_ptr<ForegroundHook>
     foregroundHook(const di::ServiceContainer &container);
 
-    // Starts the version check (once per process, not awaited) and follows
-    // the application's returns to the foreground. Does nothing for what
+    // Starts the version check (once per process, not awaited), follows the
+    // application's returns to the foreground and the interface language
+    // (stored, and the window's reading direction). Does nothing for what
     // is not registered.
     static void start(di::ServiceContainer &container);
 };
