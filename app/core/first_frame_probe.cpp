@@ -31,6 +31,17 @@ qint64 firstFramePeakRssKb() {
 FirstFrameProbe::FirstFrameProbe(QString key, QObject *parent)
     : QObject(parent), key_(std::move(key)) {}
 
+bool FirstFrameProbe::paintsInside(const QWidget *widget) const {
+    // A view whose children cover it gets no paint event of its own: the
+    // first paint of anything inside it is its first frame.
+    for (const QWidget *view = widget; view != nullptr; view = view->parentWidget()) {
+        if (view->objectName() == key_) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void FirstFrameProbe::installFromEnvironment() {
     const QString key = qEnvironmentVariable(kVariable);
     QCoreApplication *application = QCoreApplication::instance();
@@ -42,7 +53,7 @@ void FirstFrameProbe::installFromEnvironment() {
 
 bool FirstFrameProbe::eventFilter(QObject *watched, QEvent *event) {
     if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        watched->objectName() == key_) {
+        paintsInside(static_cast<QWidget *>(watched))) {
         seen_ = true;
         // After this paint has been delivered.
         QTimer::singleShot(0, this, [this]() {

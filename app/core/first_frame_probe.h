@@ -3,13 +3,15 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+class QWidget;
+
 namespace lirva::app::core {
 
 // A measuring aid for start-up benchmarks, inert unless the environment
 // variable LIRVA_FIRST_FRAME_PROBE names a view key ("homePage"): the first
 // time a view with that key is painted, the process writes
 // "first-frame <key>" and "peak-rss-kb <n>" to its standard output and
-// quits. Nothing else changes.
+// quits. A paint of anything inside that view counts. Nothing else changes.
 class FirstFrameProbe final : public QObject {
 public:
     static constexpr auto kVariable = "LIRVA_FIRST_FRAME_PROBE";
@@ -22,6 +24,7 @@ protected:
 
 private:
     explicit FirstFrameProbe(QString key, QObject *parent);
+    [[nodiscard]] bool paintsInside(const QWidget *widget) const;
 
     QString key_;
     bool seen_ = false;

@@ -4,7 +4,9 @@
 // songs. The yardstick is a bare Qt window's start on the same machine
 // (startup_bare_window). Each repetition starts one process from the same
 // seeded folders; the medians are what counts. Goals: home's first frame
-// within 1.5x the bare window's time, peak memory within 3x.
+// within 1.5x the bare window's time, peak memory within 3x. Home comes
+// after the splash's minimum time (1,400 ms), so the app's own first frame,
+// the splash's, is measured too.
 #include "app/apple/song/song.h"
 #include "app/catalogue/isrc_song.h"
 #include "app/core/config/preference_store.h"
@@ -30,6 +32,7 @@
 namespace {
 
 using namespace lirva;
+using namespace lirva::app;
 using Json = nlohmann::ordered_json;
 
 constexpr int kStartupCachedSongs = 1'000;
@@ -83,9 +86,9 @@ QCoro::Task<void> startupSeed(QString dataFolder) {
     utils::Scheduler &scheduler = utils::QtScheduler::instance();
     {
         auto manager = std::make_shared<cache::SettingsDriftManager>(dataFolder, scheduler);
-        app::core::config::PreferenceStore settings(
-            manager, utils::LoggerDi::logger(QStringLiteral("bench")),
-            QStringLiteral("StartupBench"));
+        core::config::PreferenceStore settings(manager,
+                                               utils::LoggerDi::logger(QStringLiteral("bench")),
+                                               QStringLiteral("StartupBench"));
         co_await settings.putBoolAsync(QStringLiteral("intro"), true);
         co_await settings.putBoolAsync(QStringLiteral("homeSc"), true);
         co_await settings.putBoolAsync(QStringLiteral("librarySync"), true);
@@ -99,31 +102,35 @@ QCoro::Task<void> startupSeed(QString dataFolder) {
             apple::SongPtr song = startupSong(i);
             const QString isrc = song->isrcKey().value_or(QString());
             const QString id = song->id.value_or(QString());
-            const app::catalogue::IsrcSong entry(isrc, song, QStringLiteral("us"));
-            co_await songCache.putItemAsync(QStringLiteral("us-") + isrc, entry.toJson());
-            co_await isrcCache.putItemAsync(isrc, Json::array({id.toStdString()}));
+            const catalogue::IsrcSong entry(isrc, song, QStringLiteral("us"));
+            Json ids = Json::array();
+            ids.push_back(id.toStdString());
+            Json stored = entry.toJson();
+            co_await songCache.putItemAsync(QStringLiteral("us-") + isrc, std::move(stored));
+            co_await isrcCache.putItemAsync(isrc, std::move(ids));
             co_await idCache.putStringItemAsync(id, isrc);
             songs.push_back(std::move(song));
         }
     }
     {
         songs.resize(kStartupQueueSongs);
-        app::playback::CurrentPlayModel::Args args;
+        playback::CurrentPlayModel::Args args;
         args.current = 0;
         args.songs = std::move(songs);
-        const app::playback::CurrentPlayModel model(QStringLiteral("Bench queue"), std::move(args));
+        const playback::CurrentPlayModel model(QStringLiteral("Bench queue"), std::move(args));
         Json state = model.toDtoMap();
         const Json queue = state["songs"];
         state.erase("songs");
         state.erase("resources");
         cache::CurrentPlayDriftManager currentPlay(dataFolder, scheduler);
-        co_await currentPlay.transactAsync([state, queue](cache::CacheTransaction &transaction) {
+        const auto write = [state, queue](cache::CacheTransaction &transaction) {
             transaction.putString(QStringLiteral("currentSongs"),
                                   cache::CacheValueCodec::encode(queue));
             transaction.putString(QStringLiteral("currentState"),
                                   cache::CacheValueCodec::encode(state));
             return true;
-        });
+        };
+        (void)co_await currentPlay.transactAsync(write);
     }
 }
 
@@ -132,10 +139,9 @@ struct StartupBed {
     StartupBed() {
         root = seeded.path();
         QDir(root).mkpath(QStringLiteral("cfg"));
-        fakes.start(0);
-        fakes.writeConfiguration(root + QStringLiteral("/fake.json"));
-        fakes.writeUserTokenFile(root + QStringLiteral("/cfg"));
-        fakes.writeHostMusicSettings(root + QStringLiteral("/cfg"));
+        ready = fakes.start(0) && fakes.writeConfiguration(root + QStringLiteral("/fake.json")) &&
+                fakes.writeUserTokenFile(root + QStringLiteral("/cfg")) &&
+                fakes.writeHostMusicSettings(root + QStringLiteral("/cfg"));
         startupRun(startupSeed(root + QStringLiteral("/data/Lirva")));
     }
 
@@ -154,6 +160,7 @@ struct StartupBed {
     QTemporaryDir seeded;
     QString root;
     test::FakeServices fakes;
+    bool ready = false;
     std::unique_ptr<QTemporaryDir> run;
 };
 
@@ -216,6 +223,10 @@ QProcessEnvironment startupEnvironment(const QString &folder) {
 
 void startupReport(benchmark::State &state, const QString &program, const QString &probe) {
     StartupBed &bed = startupBed();
+    if (!bed.ready) {
+        state.SkipWithError("the fake services did not start");
+        return;
+    }
     double peakKb = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -246,11 +257,23 @@ void BM_StartToHomeFirstFrame(benchmark::State &state) {
     startupReport(state, startupProgram("lirva"), QStringLiteral("homePage"));
 }
 
+// The app's own first frame: the splash, which then stays its minimum
+// 1,400 ms while the services start behind it.
+void BM_StartToSplashFirstFrame(benchmark::State &state) {
+    startupReport(state, startupProgram("lirva"), QStringLiteral("splashPage"));
+}
+
 void BM_BareQtWindowFirstFrame(benchmark::State &state) {
     startupReport(state, startupProgram("startup_bare_window"), QString());
 }
 
 BENCHMARK(BM_BareQtWindowFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartToSplashFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
