@@ -7,6 +7,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
+#include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
 #include "app/core/navigation/navigation_di.h"
@@ -79,6 +80,10 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
     deps.shortcuts = homeDiShortcuts(*c);
     deps.recentSongs = [c]() { return homeDiQueueSongs(c); };
     deps.watchRecentSongs = [c](QObject *context, std::function<void()> changed) {
+        // Each state of home's bloc builds it again, as does a new queue.
+        if (c->isRegistered<HomeBloc>()) {
+            HomeDi::bloc(*c)->listen(context, [changed](const HomeState &) { changed(); });
+        }
         if (c->isRegistered<playback::CurrentPlayBloc>()) {
             c->get<playback::CurrentPlayBloc>()->listen(
                 context, [changed](const playback::CurrentPlayState &) { changed(); });
@@ -200,6 +205,7 @@ void HomeDi::registerScreenBaseScope(ServiceContainer &container) {
 
 void HomeDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
     ServiceContainer *c = &container;
+    container.registerLazySingleton<HomeBloc>([]() { return std::make_shared<HomeBloc>(); });
     container.registerLazySingleton<HomeWarmUp>([c, environment]() {
         return std::make_shared<HomeWarmUp>(homeDiWarmUpDeps(c, environment));
     });
@@ -207,6 +213,10 @@ void HomeDi::registerScreenUserScope(ServiceContainer &container, di::Environmen
 
 std::shared_ptr<HomeWarmUp> HomeDi::warmUp(const ServiceContainer &container) {
     return container.get<HomeWarmUp>();
+}
+
+std::shared_ptr<HomeBloc> HomeDi::bloc(const ServiceContainer &container) {
+    return container.get<HomeBloc>();
 }
 
 std::shared_ptr<HomeTourHost> HomeDi::tourHost(const ServiceContainer &container) {
