@@ -22,7 +22,7 @@ namespace lirva::app::screens::home {
 struct HomePageDeps {
     // The destinations home offers as shortcuts, in the order shown.
     std::vector<core::ui::navigation::MenuModel> shortcuts;
-    // The songs of the play queue, newest first; empty while there is none.
+    // The songs of the play queue, in its order; empty while there is none.
     std::function<std::vector<apple::SongPtr>()> recentSongs;
     // Calls `changed` (while `context` lives) whenever the queue may have
     // changed; home then reads it again.
