@@ -5,10 +5,12 @@
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/catalogue/song_di.h"
 #include "app/core/app_deep_link_handlers.h"
+#include "app/core/app_root/app_di.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
+#include "app/core/home/home_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -57,6 +59,8 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();
     registry->add<settings::SettingsPageDi>();
+    registry->add<app_root::AppDi>();
+    registry->add<home::HomeDi>();
     return registry;
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/feature_delegates.h"
+#include "app/core/first_frame_probe.h"
 #include "app/core/initial_route_resolver.h"
 #include "app/core/link_delivery.h"
 #include "app/core/main_presenter.h"
@@ -114,6 +115,7 @@ void Main::initialiseAssets() {
 void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot,
                  MainOptions options) {
     initialiseAssets();
+    FirstFrameProbe::installFromEnvironment();
     configureLoggingFirst();
     installGuard(rootSlot);
     if (options.singleInstance) {

@@ -3,8 +3,11 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/share_resource_link.h"
+#include "app/core/app_root/app_di.h"
 #include "app/core/config/app_config.h"
 #include "app/core/config/app_settings.h"
+#include "app/core/home/home_di.h"
+#include "app/core/home/home_tour_host.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
@@ -27,7 +30,6 @@
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -147,6 +149,17 @@ public:
             new nav::AdaptiveScaffold(context, *preferences_, std::move(menu), std::move(bar),
                                       frameBody_, nav::AdaptiveScaffold::Options{}, views_);
         new nav::RouterScaffoldBinding(*scaffold_, home, routerView_);
+        // Home starts the first-run tour of the page pill from its first
+        // frame; the frame is where the pill is.
+        if (container.isRegistered<home::HomeTourHost>()) {
+            tourHost_ = home::HomeDi::tourHost(container);
+            QPointer<nav::AdaptiveScaffold> scaffold(scaffold_);
+            tourHost_->start = [scaffold] {
+                if (scaffold) {
+                    scaffold->startNavigationTour();
+                }
+            };
+        }
         views_->addWidget(plainHost_);
         views_->addWidget(scaffold_);
         layout->addWidget(views_);
@@ -158,7 +171,12 @@ public:
         components::CustomSnackBar::install(messenger_);
     }
 
-    ~AppShell() override { components::CustomSnackBar::install(nullptr); }
+    ~AppShell() override {
+        components::CustomSnackBar::install(nullptr);
+        if (tourHost_) {
+            tourHost_->start = nullptr;
+        }
+    }
 
 private:
     void placePages() {
@@ -172,14 +190,6 @@ private:
             target->layout()->addWidget(routerView_);
         }
         views_->setCurrentWidget(plain ? static_cast<QWidget *>(plainHost_) : scaffold_);
-        if (!plain && !tourStarted_) {
-            // No home screen exists yet to start the first-run tour of the
-            // page pill; the shell stands in for it once the frame is shown
-            // and laid out.
-            tourStarted_ = true;
-            QTimer::singleShot(0, scaffold_,
-                               [scaffold = scaffold_] { scaffold->startNavigationTour(); });
-        }
     }
 
     QPointer<router::BaseRouterDelegate> router_;
@@ -188,7 +198,7 @@ private:
     QWidget *frameBody_ = nullptr;
     router::RouterView *routerView_ = nullptr;
     ui::navigation::AdaptiveScaffold *scaffold_ = nullptr;
-    bool tourStarted_ = false;
+    std::shared_ptr<home::HomeTourHost> tourHost_;
     std::shared_ptr<components::ShareLinkSource> shareSource_;
     std::unique_ptr<ui::navigation::NavigationPreferences> preferences_;
     components::SnackBarMessenger *messenger_ = nullptr;
@@ -240,13 +250,17 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
             std::make_unique<AppShell>(*home, container, presenterFallbackTheme());
         rootSlot.setRootView(std::move(shell));
     }
+    // The version check and the foreground hook, once the root is shown.
+    app_root::AppDi::start(container);
     if (container.isRegistered<navigation::PageReadiness>()) {
         const auto readiness = container.get<navigation::PageReadiness>();
         readiness->markAppPageReady();
-        // No home screen exists yet: the shell's pages are where links and
-        // banners land, so it stands in for the home page too. Once a home
-        // screen is built, it marks this itself.
-        readiness->markHomePageReady();
+        // Home marks itself when it is first shown; without a home page
+        // the shell's pages are where links and banners land.
+        if (!container.isRegistered<navigation::PageRegistry>() ||
+            !navigation::NavigationDi::pages(container)->has(navigation::RouteId::home)) {
+            readiness->markHomePageReady();
+        }
     }
 }
 

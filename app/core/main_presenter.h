@@ -26,9 +26,10 @@ public:
     // been painted.
     [[nodiscard]] static QCoro::Task<void> showSplashAsync(toolkit::RootViewSlot &rootSlot,
                                                            utils::Scheduler &scheduler);
-    // Waits for the splash's minimum time, then shows the router's pages and
-    // marks the registered navigation::PageReadiness (both pages: the shell
-    // stands in for the home page until a home screen exists).
+    // Waits for the splash's minimum time, then shows the router's pages,
+    // starts the version check and the foreground hook, and marks the
+    // registered navigation::PageReadiness (the home page too when no home
+    // page is registered; home marks itself otherwise).
     [[nodiscard]] static QCoro::Task<void> showAppAsync(toolkit::RootViewSlot &rootSlot,
                                                         di::ServiceContainer &container);
     static void showErrorScreen(toolkit::RootViewSlot &rootSlot, const QString &text);

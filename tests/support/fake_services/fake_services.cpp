@@ -242,6 +242,9 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         return FakeHttpReply::json(channel ? R"({"token": "fake-subscription"})"
                                            : R"({"token": "fake-connection"})");
     }
+    if (std::optional<FakeHttpReply> recents = recentSongs(rest)) {
+        return *recents;
+    }
     if (rest == QStringLiteral("token")) {
         return FakeHttpReply::text(fakeToken(Json{{"iss", "fake-services"}}));
     }
@@ -275,6 +278,18 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         }
     }
     return FakeHttpReply::notFound();
+}
+
+std::optional<FakeHttpReply> FakeServices::recentSongs(const QString &rest) {
+    // What home's warm-up asks of the backend: the songs the user already
+    // listened to (none yet on these fakes) and the upload of recent songs.
+    if (rest == QStringLiteral("songs/recent/isrcs")) {
+        return FakeHttpReply::json("[]");
+    }
+    if (rest == QStringLiteral("songs/recent/add")) {
+        return FakeHttpReply::json("{}");
+    }
+    return std::nullopt;
 }
 
 FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {

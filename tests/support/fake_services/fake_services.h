@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace lirva::test {
 
@@ -82,6 +83,8 @@ private:
     FakeHttpReply accounts(const FakeHttpRequest &request);
     FakeHttpReply partner(const FakeHttpRequest &request);
     FakeHttpReply importedPlaylist(const QString &id, bool status);
+    // The recent songs of home's warm-up; none for other paths.
+    std::optional<FakeHttpReply> recentSongs(const QString &rest);
     void addHost(std::unique_ptr<FakeHttpHost> &slot, const QString &name,
                  FakeHttpHost::Handler handler);
     void loadFixtures();

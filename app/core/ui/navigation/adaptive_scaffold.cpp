@@ -291,11 +291,18 @@ bool AdaptiveScaffold::startNavigationTour() {
     if (tour_ != nullptr) {
         return true;
     }
-    QWidget *pill = appBar_->pillSurface();
-    if (preferences_.homeSc().has_value() || pill == nullptr || !appBar_->isVisibleTo(this)) {
+    // The tour's one step marks the first way into the navigation: the page
+    // pill of a narrow window, else the first entry of the rail or side bar.
+    QWidget *target = appBar_->pillSurface();
+    if (target == nullptr || !appBar_->isVisibleTo(this)) {
+        target = side_ != nullptr && !side_->entries().empty()
+                     ? static_cast<QWidget *>(side_->entries().front())
+                     : nullptr;
+    }
+    if (preferences_.homeSc().has_value() || target == nullptr) {
         return false;
     }
-    tour_ = new NavigationTour(ui_, pill, this, [this] { preferences_.setHomeSc(true); });
+    tour_ = new NavigationTour(ui_, target, this, [this] { preferences_.setHomeSc(true); });
     return true;
 }
 

@@ -104,9 +104,9 @@ public:
     void commitWidth();
     // Opens the drawer (drawer mode only).
     void openDrawer();
-    // The first-run tour of the page pill: shown while "homeSc" has no value
-    // and the pill is on screen; its end stores "homeSc". Returns whether it
-    // is showing.
+    // The first-run tour: shown while "homeSc" has no value, over the page
+    // pill of a narrow window or else the first entry of the rail or side
+    // bar; its end stores "homeSc". Returns whether it is showing.
     bool startNavigationTour();
     [[nodiscard]] QWidget *navigationTour() const { return tour_; }
 

@@ -98,6 +98,15 @@ TEST_F(FakeServicesTest, EachOfTheFiveBasesAnswersAFixtureRequestOverPlainHttp) 
         QStringLiteral("music GET /v1/catalog/us/albums/800000001 -> 200")));
 }
 
+TEST_F(FakeServicesTest, HomesWarmUpFindsTheRecentSongsAndTheirUpload) {
+    const QUrl known =
+        Api(QStringLiteral("songs/recent/isrcs"), config.lirvaApi).getUrl(EndPoint::emptyParams());
+    EXPECT_EQ(fetchJson(known), Json::array());
+    const QUrl add =
+        Api(QStringLiteral("songs/recent/add"), config.lirvaApi).getUrl(EndPoint::emptyParams());
+    EXPECT_EQ(fetch(add, R"({"isrc": "QZFKE2400001"})").status, 200);
+}
+
 TEST_F(FakeServicesTest, ArtworkOfTheCatalogueIsServedAtTheAskedSize) {
     const Json song =
         fetchJson(Api(QStringLiteral("catalog"), config.appleApi)

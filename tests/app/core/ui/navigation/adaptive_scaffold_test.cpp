@@ -485,7 +485,7 @@ TEST(NavigationTourTest, ShowsOnceOverThePillWhileHomeScIsUnsetAndStoresItAtTheE
     EXPECT_FALSE(bed.scaffold->startNavigationTour());
 }
 
-TEST(NavigationTourTest, NoTourWithoutThePillOrOnceItWasSeen) {
+TEST(NavigationTourTest, AWideWindowMarksTheFirstEntryAndNoTourOnceItWasSeen) {
     MemoryNavigationPreferences prefs;
     prefs.setHomeSc(false);
     struct UnsetPreferences final : NavigationPreferences {
@@ -495,7 +495,12 @@ TEST(NavigationTourTest, NoTourWithoutThePillOrOnceItWasSeen) {
         void setHomeSc(bool) override {}
     } unset;
     ScaffoldTestBed wide(1200, Qt::LeftToRight, &unset);
-    EXPECT_FALSE(wide.scaffold->startNavigationTour());
+    ASSERT_TRUE(wide.scaffold->startNavigationTour());
+    auto *tour = qobject_cast<NavigationTour *>(wide.scaffold->navigationTour());
+    ASSERT_NE(tour, nullptr);
+    const QWidget *first = wide.scaffold->sideNavigation()->entries().front();
+    EXPECT_EQ(tour->holeRect(), QRect(first->mapTo(wide.scaffold, QPoint(0, 0)), first->size()));
+    EXPECT_GT(tour->bubbleRect().top(), tour->holeRect().bottom());
     ScaffoldTestBed seen(500, Qt::LeftToRight, &prefs);
     EXPECT_FALSE(seen.scaffold->startNavigationTour());
 }

@@ -1,0 +1,127 @@
+#include "app/core/app_root/app_di.h"
+
+#include "app/auth/lirva/auth_lirva_https_service.h"
+#include "app/core/app_root/app_locale.h"
+#include "app/core/app_root/app_version_check.h"
+#include "app/core/app_root/foreground_hook.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/services/common/di/common_di.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/settings/settings_service.h"
+#include "app/services/settings/settings_store.h"
+#include "app/services/translate_service.h"
+#include "utils/logger_di.h"
+#include "utils/spawn.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+
+namespace lirva::app::core::app_root {
+
+namespace {
+
+using di::ServiceContainer;
+
+AppVersionCheckDeps appDiVersionDeps(ServiceContainer *c) {
+    AppVersionCheckDeps deps;
+    deps.languageCode = [c]() -> std::optional<QString> {
+        if (!c->isRegistered<services::settings::SettingsService>()) {
+            return std::nullopt;
+        }
+        const auto &locale = c->get<services::settings::SettingsService>()->locale();
+        if (!locale) {
+            return std::nullopt;
+        }
+        return services::settings::SettingsService::canonicalLanguageCode(locale->languageCode());
+    };
+    if (c->isRegistered<services::common::lirva::LirvaService>()) {
+        std::shared_ptr<services::common::lirva::LirvaService> service =
+            services::common::di::CommonDi::lirvaService(*c);
+        deps.check = [service](std::optional<QString> language) {
+            return service->check(language.value_or(QString()));
+        };
+    }
+    // The update screen is a page of the router like any other; until its
+    // screen is built the route shows the not-found page.
+    QPointer<router::BaseRouterDelegate> home(navigation::NavigationDi::homeI(*c).get());
+    deps.open = [home](const std::optional<QString> &message) {
+        if (home) {
+            navigation::UpdateNavigate::open(*home, message);
+        }
+    };
+    deps.openReplace = [home](const std::optional<QString> &message) {
+        if (home) {
+            navigation::UpdateNavigate::openReplace(*home, message);
+        }
+    };
+    deps.logger = &utils::LoggerDi::logger(QStringLiteral("flowApp"));
+    return deps;
+}
+
+ForegroundHookDeps appDiForegroundDeps() {
+    ForegroundHookDeps deps;
+    // No share-link session is registered in this build: returning to the
+    // foreground has nothing to resume and no device to offer yet.
+    deps.shareLinkRegistered = []() { return false; };
+    return deps;
+}
+
+} // namespace
+
+void AppDi::registerScreenBaseScope(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    container.registerLazySingleton<AppVersionCheck>(
+        [c]() { return std::make_shared<AppVersionCheck>(appDiVersionDeps(c)); });
+    container.registerLazySingleton<ForegroundHook>(
+        []() { return std::make_shared<ForegroundHook>(appDiForegroundDeps()); });
+}
+
+std::shared_ptr<AppVersionCheck> AppDi::versionCheck(const ServiceContainer &container) {
+    return container.get<AppVersionCheck>();
+}
+
+std::shared_ptr<ForegroundHook> AppDi::foregroundHook(const ServiceContainer &container) {
+    return container.get<ForegroundHook>();
+}
+
+void AppDi::start(ServiceContainer &container) {
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    // Once per process, kept by the container for the rest of it.
+    if (!container.isRegistered<AppLocaleFollower>() && application != nullptr &&
+        container.isRegistered<services::TranslateService>()) {
+        std::shared_ptr<services::settings::SettingsStore> settings;
+        if (container.isRegistered<services::settings::SettingsStore>()) {
+            settings = container.get<services::settings::SettingsStore>();
+        }
+        AppLocaleFollower::Hooks hooks;
+        hooks.storeLanguage = [settings](const l10n::LocaleId &locale) {
+            if (settings) {
+                settings->setLang(locale);
+            }
+        };
+        hooks.setDirection = [](Qt::LayoutDirection direction) {
+            QGuiApplication::setLayoutDirection(direction);
+        };
+        container.registerSingleton(std::make_shared<AppLocaleFollower>(
+            *container.get<services::TranslateService>(), std::move(hooks)));
+    }
+    if (container.isRegistered<ForegroundHook>()) {
+        const std::shared_ptr<ForegroundHook> hook = foregroundHook(container);
+        if (application != nullptr) {
+            QObject::connect(application, &QGuiApplication::applicationStateChanged, hook.get(),
+                             &ForegroundHook::applicationStateChanged, Qt::UniqueConnection);
+        }
+    }
+    if (container.isRegistered<AppVersionCheck>()) {
+        const std::shared_ptr<AppVersionCheck> check = versionCheck(container);
+        if (!check->started()) {
+            // Runs beside the first frames: the update screen may come over
+            // whatever page shows by then.
+            utils::spawn(check->checkVersionAsync());
+        }
+    }
+}
+
+} // namespace lirva::app::core::app_root

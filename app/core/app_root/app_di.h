@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <memory>
+
+namespace lirva::app::core::app_root {
+
+class AppVersionCheck;
+class ForegroundHook;
+
+// The root's own services, in the screen-base scope: the one-time version
+// check and the foreground hook. `AppDi::start` puts them to work once the
+// root is on screen.
+class AppDi final : public di::ScreenBaseDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("AppDi"); }
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+
+    [[nodiscard]] static std::shared_ptr<AppVersionCheck>
+    versionCheck(const di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<ForegroundHook>
+    foregroundHook(const di::ServiceContainer &container);
+
+    // Starts the version check (once per process, not awaited), follows the
+    // application's returns to the foreground and the interface language
+    // (stored, and the window's reading direction). Does nothing for what
+    // is not registered.
+    static void start(di::ServiceContainer &container);
+};
+
+} // namespace lirva::app::core::app_root

@@ -1,0 +1,32 @@
+#include "app/core/app_root/app_locale.h"
+
+#include "app/services/translate_service.h"
+
+namespace lirva::app::core::app_root {
+
+Qt::LayoutDirection layoutDirectionFor(const l10n::LocaleId &locale) {
+    const QString language = locale.languageCode().toLower();
+    return language == QStringLiteral("ar") || language == QStringLiteral("he") ? Qt::RightToLeft
+                                                                                : Qt::LeftToRight;
+}
+
+AppLocaleFollower::AppLocaleFollower(services::TranslateService &translate, Hooks hooks,
+                                     QObject *parent)
+    : QObject(parent), hooks_(std::move(hooks)) {
+    if (hooks_.setDirection) {
+        hooks_.setDirection(layoutDirectionFor(translate.locale()));
+    }
+    connect(&translate, &services::TranslateService::localeChanged, this,
+            &AppLocaleFollower::localeChanged);
+}
+
+void AppLocaleFollower::localeChanged(const l10n::LocaleId &locale) {
+    if (hooks_.storeLanguage) {
+        hooks_.storeLanguage(locale);
+    }
+    if (hooks_.setDirection) {
+        hooks_.setDirection(layoutDirectionFor(locale));
+    }
+}
+
+} // namespace lirva::app::core::app_root

@@ -1,0 +1,226 @@
+#include "app/core/home/home_di.h"
+
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/artist_provider.h"
+#include "app/catalogue/artist_repository.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/di/service_container.h"
+#include "app/core/home/home_bloc.h"
+#include "app/core/home/home_tour_host.h"
+#include "app/core/home/home_warm_up.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_readiness.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/l10n/message_catalogue.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/screens/home/home_page.h"
+#include "app/services/common/audio_service.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/settings/settings_store.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+
+#include <QtCore/QPointer>
+
+namespace lirva::app::core::home {
+
+namespace {
+
+using di::ServiceContainer;
+namespace nav = ui::navigation;
+
+// The destinations home offers, in their order on the page.
+constexpr const char *kHomeShortcuts[] = {"love",          "/recent",     "/library",
+                                          "/top_playlist", "/shareLinks", "/search"};
+
+const theme::CustomTheme &homeDiTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    return container.isRegistered<theme::CustomTheme>() ? *theme::ThemeDi::theme(container)
+                                                        : fallback;
+}
+
+std::vector<nav::MenuModel> homeDiShortcuts(ServiceContainer &container) {
+    QPointer<router::BaseRouterDelegate> router(navigation::NavigationDi::homeI(container).get());
+    nav::MenuEnvironment menu;
+    menu.push = [router](const QUrl &uri) {
+        if (router) {
+            router->push(uri);
+        }
+    };
+    menu.russian =
+        l10n::MessageCatalogue::shared().currentLocaleName().startsWith(QStringLiteral("ru"));
+    const nav::MenuTable table = nav::NavigationMenu::menus(menu);
+    std::vector<nav::MenuModel> shortcuts;
+    for (const char *key : kHomeShortcuts) {
+        if (const nav::MenuModel *entry =
+                nav::NavigationMenu::find(table, QString::fromLatin1(key))) {
+            shortcuts.push_back(*entry);
+        }
+    }
+    return shortcuts;
+}
+
+std::vector<apple::SongPtr> homeDiQueueSongs(ServiceContainer *c) {
+    if (!c->isRegistered<playback::CurrentPlayBloc>()) {
+        return {};
+    }
+    const auto &data = c->get<playback::CurrentPlayBloc>()->state().data();
+    if (!data || !data->currentPlayModel || !data->currentPlayModel->songs()) {
+        return {};
+    }
+    return *data->currentPlayModel->songs();
+}
+
+std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
+    screens::home::HomePageDeps deps;
+    deps.shortcuts = homeDiShortcuts(*c);
+    deps.recentSongs = [c]() { return homeDiQueueSongs(c); };
+    deps.watchRecentSongs = [c](QObject *context, std::function<void()> changed) {
+        // Each state of home's bloc builds it again, as does a new queue.
+        if (c->isRegistered<HomeBloc>()) {
+            HomeDi::bloc(*c)->listen(context, [changed](const HomeState &) { changed(); });
+        }
+        if (c->isRegistered<playback::CurrentPlayBloc>()) {
+            c->get<playback::CurrentPlayBloc>()->listen(
+                context, [changed](const playback::CurrentPlayState &) { changed(); });
+        }
+    };
+    std::shared_ptr<services::settings::SettingsStore> settings;
+    if (c->isRegistered<services::settings::SettingsStore>()) {
+        settings = c->get<services::settings::SettingsStore>();
+    }
+    deps.tourShown = [settings]() -> std::optional<bool> {
+        return settings ? settings->homeSc() : std::optional<bool>(true);
+    };
+    deps.setTourShown = [settings]() {
+        if (settings) {
+            settings->setHomeSc(true);
+        }
+    };
+    deps.tourAllowed = config::AppSettingsDi::environment(*c) != di::Environment::test;
+    const std::shared_ptr<HomeTourHost> tour = HomeDi::tourHost(*c);
+    deps.startTour = [tour]() {
+        if (tour->start) {
+            tour->start();
+        }
+    };
+    deps.firstShown = [c]() {
+        if (c->isRegistered<navigation::PageReadiness>()) {
+            c->get<navigation::PageReadiness>()->markHomePageReady();
+        }
+    };
+    deps.started = [c]() {
+        if (c->isRegistered<HomeWarmUp>()) {
+            HomeDi::warmUp(*c)->start();
+        }
+    };
+    const ui::UiContext context{homeDiTheme(*c), utils::QtScheduler::instance()};
+    return std::make_unique<screens::home::HomePage>(context, std::move(deps));
+}
+
+// The known songs: the ISRC keys of every song the backend counts as
+// played, added to the song store once.
+QCoro::Task<void> homeDiLoadRecents(ServiceContainer *c) {
+    if (!c->isRegistered<services::common::lirva::LirvaService>() ||
+        !c->isRegistered<catalogue::SongStore>()) {
+        co_return;
+    }
+    const auto service = c->get<services::common::lirva::LirvaService>();
+    const auto store = c->get<catalogue::SongStore>();
+    const std::vector<services::common::lirva::RecentSongUser> recents =
+        co_await service->getAllRecentSongs();
+    for (const auto &recent : recents) {
+        const QString key = recent.isrc.value_or(QString()).trimmed().toUpper();
+        if (!key.isEmpty()) {
+            store->addRecent(key);
+        }
+    }
+}
+
+HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, di::Environment environment) {
+    HomeWarmUpDeps deps;
+    deps.scheduler = &utils::QtScheduler::instance();
+    deps.logger = &utils::LoggerDi::logger(QStringLiteral("HomePageState"));
+    deps.testEnvironment = di::usesLocalDeviceId(environment) ||
+                           config::AppSettingsDi::environment(*c) == di::Environment::test;
+    HomeWarmUpJobs &jobs = deps.jobs;
+    jobs.loadRecents = [c]() { return homeDiLoadRecents(c); };
+    if (c->isRegistered<catalogue::SongProvider>()) {
+        jobs.loadLibrary = [c]() { return c->get<catalogue::SongProvider>()->loadLibrary(); };
+    }
+    if (c->isRegistered<catalogue::ArtistRepository>()) {
+        jobs.loadArtistRatings = [c]() { return c->get<catalogue::ArtistRepository>()->load(); };
+    }
+    if (c->isRegistered<catalogue::ArtistProvider>()) {
+        jobs.updateArtists = [c]() {
+            return c->get<catalogue::ArtistProvider>()->updateArtistsAsync();
+        };
+    }
+    // Genres and the feed of new releases have no loader in this build:
+    // their jobs stay empty and are skipped.
+    HomeRecentsUpload &upload = deps.upload;
+    if (c->isRegistered<services::settings::SettingsStore>()) {
+        const auto settings = c->get<services::settings::SettingsStore>();
+        upload.librarySynced = [settings]() { return settings->librarySync().value_or(false); };
+        upload.setLibrarySynced = [settings]() { settings->setLibrarySync(); };
+    }
+    upload.storefront = [c]() {
+        return c->isRegistered<auth::AuthStoreReader>()
+                   ? c->get<auth::AuthStoreReader>()->storeFront()
+                   : QString();
+    };
+    if (c->isRegistered<services::common::AudioService>()) {
+        const auto audio = c->get<services::common::AudioService>();
+        upload.librarySongs = [audio]() { return audio->getSongsAsync(); };
+        upload.recentSongs = [audio]() { return audio->getRecentsSongsAsync(); };
+    }
+    upload.knownKeys = [c]() {
+        return c->isRegistered<catalogue::SongStore>() ? c->get<catalogue::SongStore>()->recents()
+                                                       : QSet<QString>();
+    };
+    if (c->isRegistered<services::common::lirva::LirvaService>()) {
+        const auto service = c->get<services::common::lirva::LirvaService>();
+        upload.postRecent = [service](apple::SongPtr song, QString storefront) {
+            return service->addRecentSongs(std::move(song), std::move(storefront));
+        };
+    }
+    return deps;
+}
+
+} // namespace
+
+void HomeDi::registerScreenBaseScope(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    if (!container.isRegistered<HomeTourHost>()) {
+        container.registerSingleton(std::make_shared<HomeTourHost>());
+    }
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::home,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> { return homeDiBuildPage(c); });
+}
+
+void HomeDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+    ServiceContainer *c = &container;
+    container.registerLazySingleton<HomeBloc>([]() { return std::make_shared<HomeBloc>(); });
+    container.registerLazySingleton<HomeWarmUp>([c, environment]() {
+        return std::make_shared<HomeWarmUp>(homeDiWarmUpDeps(c, environment));
+    });
+}
+
+std::shared_ptr<HomeWarmUp> HomeDi::warmUp(const ServiceContainer &container) {
+    return container.get<HomeWarmUp>();
+}
+
+std::shared_ptr<HomeBloc> HomeDi::bloc(const ServiceContainer &container) {
+    return container.get<HomeBloc>();
+}
+
+std::shared_ptr<HomeTourHost> HomeDi::tourHost(const ServiceContainer &container) {
+    return container.get<HomeTourHost>();
+}
+
+} // namespace lirva::app::core::home
