@@ -134,13 +134,29 @@ QCoro::Task<void> startupSeed(QString dataFolder) {
     }
 }
 
+// Without a session bus there is no secret store: the host takes a token
+// it finds in its settings file into memory for the run, as it does when it
+// moves an older file's token, so each start is signed in.
+bool startupWriteTokenFile(const QString &configFolder) {
+    QDir(configFolder).mkpath(QStringLiteral("lirva"));
+    QFile file(configFolder + QStringLiteral("/lirva/music-service.json"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return false;
+    }
+    const QByteArray text = QByteArrayLiteral("{\"userToken\": \"") +
+                            test::FakeServices::kUserToken +
+                            QByteArrayLiteral("\", \"storefront\": \"us\"}\n");
+    return file.write(text) == text.size();
+}
+
 // The fake services, their configuration and the seeded folders, made once.
 struct StartupBed {
     StartupBed() {
         root = seeded.path();
         QDir(root).mkpath(QStringLiteral("cfg"));
         ready = fakes.start(0) && fakes.writeConfiguration(root + QStringLiteral("/fake.json")) &&
-                fakes.writeUserTokenFile(root + QStringLiteral("/cfg")) &&
+                startupWriteTokenFile(root + QStringLiteral("/cfg")) &&
                 fakes.writeHostMusicSettings(root + QStringLiteral("/cfg"));
         startupRun(startupSeed(root + QStringLiteral("/data/Lirva")));
     }
@@ -215,8 +231,8 @@ QProcessEnvironment startupEnvironment(const QString &folder) {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/cfg"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime"));
-    // No session bus: the host keeps the tokens in its file, as on a
-    // desktop without a secret store.
+    // No session bus: the host keeps the tokens in memory, as on a desktop
+    // without a secret store.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return environment;
 }
