@@ -9,6 +9,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
+#include "app/core/error/error_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
@@ -36,6 +37,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
         });
     });
     registry->add<navigation::NavigationDi>();
+    registry->add<error::ErrorDi>();
     registry->add<auth::lirva::AuthLirvaDi>();
     registry->add<auth::spotify::AuthSpotifyDi>();
     registry->add<auth::apple::AuthAppleDi>();
