@@ -13,6 +13,7 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
+#include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/di/app_services_di.h"
@@ -38,6 +39,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     });
     registry->add<navigation::NavigationDi>();
     registry->add<error::ErrorDi>();
+    registry->add<update::UpdateDi>();
     registry->add<auth::lirva::AuthLirvaDi>();
     registry->add<auth::spotify::AuthSpotifyDi>();
     registry->add<auth::apple::AuthAppleDi>();

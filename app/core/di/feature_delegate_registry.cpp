@@ -68,6 +68,7 @@ const QStringList &FeatureDelegateRegistry::screenBaseOrder() {
         QStringLiteral("SettingsDi"),
         QStringLiteral("AppDi"),
         QStringLiteral("ErrorDi"),
+        QStringLiteral("UpdateDi"),
         QStringLiteral("LoginDi"),
         QStringLiteral("HomeDi"),
         QStringLiteral("SongDi"),

@@ -158,8 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                   []() { return ErrorNavigate::getUri(QStringLiteral("Not found & gone")); },
                   "ErrorPage",
                   [](const RouteState &s) {
-                      EXPECT_EQ(s.location(),
-                                QStringLiteral("/error?exception_key=Not%20found%20%26%20gone"));
+                      EXPECT_EQ(s.uri->path(), QStringLiteral("/error"));
+                      EXPECT_EQ(QUrlQuery(*s.uri).queryItemValue(QStringLiteral("exception_key"),
+                                                                 QUrl::FullyDecoded),
+                                QStringLiteral("Not found & gone"));
                       // A link carries no error object.
                       EXPECT_EQ(ErrorNavigate::settings(s), nullptr);
                   }},
