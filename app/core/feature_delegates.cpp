@@ -9,6 +9,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
+#include "app/core/developing/developing_di.h"
 #include "app/core/error/error_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -40,6 +41,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<navigation::NavigationDi>();
     registry->add<error::ErrorDi>();
     registry->add<update::UpdateDi>();
+    registry->add<developing::DevelopingDi>();
     registry->add<auth::lirva::AuthLirvaDi>();
     registry->add<auth::spotify::AuthSpotifyDi>();
     registry->add<auth::apple::AuthAppleDi>();
