@@ -82,6 +82,14 @@ DevelopingScreen::DevelopingScreen(core::ui::UiContext ui, DevelopingScreenDeps 
                                    QWidget *parent)
     : QWidget(parent), m_ui(ui), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("developingScreen"));
+    setAutoFillBackground(true);
+    const auto paintBackground = [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, m_ui.theme.theme().scaffoldBackground);
+        setPalette(palette);
+    };
+    paintBackground();
+    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, paintBackground);
     const utils::Clock &clock =
         m_deps.clock != nullptr ? *m_deps.clock : static_cast<const utils::Clock &>(ui.scheduler);
     m_runner = new DevelopingRunner(
