@@ -1,5 +1,6 @@
 #include "app/core/update/update_di.h"
 
+#include "app/components/custom_snack_bar.h"
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -9,6 +10,7 @@
 #include "app/core/theme/theme_di.h"
 #include "app/screens/update/update_page.h"
 #include "toolkit/binary_messenger.h"
+#include "utils/base_exception.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtCore/QPointer>
@@ -41,6 +43,12 @@ public:
         : QObject(&updater), m_container(&container) {
         connect(&updater, &UpdaterService::changed, this,
                 [this](const UpdateProgress &progress) { onChanged(progress); });
+        // A failed install is an error the user can open and read.
+        connect(&updater, &UpdaterService::installFailed, this, [] {
+            components::CustomSnackBar::showError(std::make_exception_ptr(utils::BaseException(
+                utils::L10NMessage(QStringLiteral("An unknown error occurred."),
+                                   QStringLiteral("updaterUnknownError")))));
+        });
     }
 
 private:

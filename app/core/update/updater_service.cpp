@@ -137,9 +137,20 @@ void UpdaterService::checkForUpdates() {
 }
 
 void UpdaterService::install() {
-    if (m_channel && m_progress.status == UpdateStatus::readyToInstall) {
-        m_channel->invokeMethod(QStringLiteral("install"), toolkit::Value());
+    if (!m_channel || m_progress.status != UpdateStatus::readyToInstall) {
+        return;
     }
+    const QPointer<UpdaterService> self(this);
+    m_channel->invokeMethod(
+        QStringLiteral("install"), toolkit::Value(), [self](const toolkit::MethodResult &result) {
+            const auto *value = std::get_if<toolkit::Value>(&result);
+            const bool opened = value != nullptr && value->is_boolean() && value->get<bool>();
+            if (self && !opened) {
+                self->m_logger->w(QStringLiteral("The update did not open"),
+                                  QString::fromLatin1(kTag));
+                emit self->installFailed();
+            }
+        });
 }
 
 void UpdaterService::apply(const UpdateProgress &progress) {

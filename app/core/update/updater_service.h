@@ -74,6 +74,8 @@ signals:
     void statusChanged(lirva::app::core::UpdateStatus status);
     void progressChanged(double fraction);
     void changed(const lirva::app::core::UpdateProgress &progress);
+    // The host could not open the verified package (it is gone).
+    void installFailed();
 
 private:
     UpdaterService();

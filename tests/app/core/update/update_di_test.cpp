@@ -36,8 +36,12 @@ struct UpdateDiBed {
         host.setMethodCallHandler([this](const toolkit::MethodCall &call,
                                          std::shared_ptr<toolkit::MethodResponder> responder) {
             calls << call.method;
-            responder->respond(call.method == QStringLiteral("state") ? state
-                                                                      : toolkit::Value(true));
+            if (call.method == QStringLiteral("state")) {
+                responder->respond(state);
+            } else {
+                responder->respond(
+                    toolkit::Value(call.method != QStringLiteral("install") || installOpens));
+            }
         });
         navigation::NavigationDi().registerScreenBaseScope(container);
         container.registerSingleton<toolkit::BinaryMessenger>(app);
@@ -69,6 +73,7 @@ struct UpdateDiBed {
     toolkit::MethodChannel host{
         hostEnd, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kUpdate)};
     toolkit::Value state = hostState("checking");
+    bool installOpens = true;
     QStringList calls;
     di::ServiceContainer container;
 };
@@ -99,6 +104,26 @@ TEST(UpdateDiTest, AFoundVersionOpensTheUpdateScreenWhichFollowsItToTheVerifiedP
     // The same version found again does not open a second screen.
     bed.send(hostState("available", 0, 4800));
     EXPECT_EQ(bed.pages().size(), 2);
+}
+
+TEST(UpdateDiTest, InstallAsksTheHostAndAFailureIsReported) {
+    UpdateDiBed bed;
+    int failures = 0;
+    QObject context;
+    QObject::connect(&UpdaterService::instance(), &UpdaterService::installFailed, &context,
+                     [&failures] { ++failures; });
+    ASSERT_TRUE(test::pumpUntil([&bed]() {
+        return UpdaterService::instance().progress().status == UpdateStatus::checking;
+    }));
+    bed.send(hostState("ready", 4800, 4800));
+    UpdaterService::instance().install();
+    UpdateDiBed::settle();
+    EXPECT_TRUE(bed.calls.contains(QStringLiteral("install")));
+    EXPECT_EQ(failures, 0);
+    bed.installOpens = false;
+    UpdaterService::instance().install();
+    UpdateDiBed::settle();
+    EXPECT_EQ(failures, 1);
 }
 
 TEST(UpdateDiTest, ScreenStateFollowsTheHostOnlyWhenItUpdatesItself) {
