@@ -315,7 +315,11 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     const QStringList &base = FeatureDelegateRegistry::serviceBaseOrder();
     EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
               base.indexOf(QStringLiteral("CommonDi")) + 1);
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 29);
+    // With the update screen's registration, right after the error one.
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 30);
+    const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
+    EXPECT_EQ(screens.indexOf(QStringLiteral("UpdateDi")),
+              screens.indexOf(QStringLiteral("ErrorDi")) + 1);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 38);
 }
 
