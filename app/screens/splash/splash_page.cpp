@@ -91,15 +91,14 @@ protected:
         const QRectF box(QPointF((width() - pill_.width()) / 2, (height() - pill_.height()) / 2),
                          pill_);
         const double radius = box.height() / 2;
-        core::ui::paintBoxShadow(p, box, radius,
+        // Only the blur shows: pink towards the leading end, violet towards
+        // the other, with no edge of its own.
+        const QRectF half(box.topLeft(), QSizeF(box.width() / 2, box.height()));
+        core::ui::paintBoxShadow(p, half, radius,
                                  {.color = faded(k.brand, opacity), .offset = {}, .blur = blur()});
-        // The pill itself only tints: the light is in its blur.
-        QLinearGradient gradient(box.topLeft(), box.topRight());
-        gradient.setColorAt(0, faded(k.brand, opacity * kSplash.glowCoreShare));
-        gradient.setColorAt(1, faded(k.accentViolet, opacity * kSplash.glowCoreShare));
-        QPainterPath path;
-        path.addRoundedRect(box, radius, radius);
-        p.fillPath(path, gradient);
+        core::ui::paintBoxShadow(
+            p, half.translated(box.width() / 2, 0), radius,
+            {.color = faded(k.accentViolet, opacity), .offset = {}, .blur = blur()});
     }
 
 private:

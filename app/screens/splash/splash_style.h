@@ -13,8 +13,6 @@ struct SplashStyle {
     double glowHeightDivisor = 7;
     double glowMinHeight = 52;
     double glowOpacityLight = 0.22, glowOpacityDark = 0.32;
-    // The pill's own tint, as a part of the glow's.
-    double glowCoreShare = 0.25;
     // The two glows of the backdrop, a little stronger in the dark.
     double backdropGlowLight = 0.10, backdropGlowDark = 0.16;
     double backdropGlowRadius = 0.75;
