@@ -13,6 +13,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace lirva::app::screens::update {
 
 namespace {
@@ -168,9 +170,10 @@ void UpdateScreen::fitDetail() {
     // The card takes its height from its parts' hints, and a wrapping line
     // gives one for a width of its own: the reason of a failure, which may
     // be long, asks for what it needs at the card's real width.
-    const int width = m_body->width();
-    m_detail->setMinimumHeight(
-        width > 0 && !m_detail->text().isEmpty() ? m_detail->heightForWidth(width) : 0);
+    // Never narrower than the card's comfortable width: a passing narrow
+    // width while the window lays out would leave the line too tall.
+    const int width = std::max(m_body->width(), kUpdateScreen.narrowestText);
+    m_detail->setMinimumHeight(m_detail->text().isEmpty() ? 0 : m_detail->heightForWidth(width));
 }
 
 QString UpdateScreen::message() const {
