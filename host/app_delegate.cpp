@@ -6,6 +6,8 @@
 #include "host/music/player_channel_event_handler.h"
 #include "host/remote/mpris_media_key_monitor.h"
 #include "host/remote/remote_media_keys.h"
+#include "host/update/dialog_update_user_driver.h"
+#include "host/update/update_channel.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/channels/remote_control_methods.h"
@@ -54,6 +56,7 @@ AppDelegate::~AppDelegate() {
     if (m_remoteControlsChannel) {
         m_remoteControlsChannel->clearMethodCallHandler();
     }
+
     m_volumeChannels.reset();
     m_audio.reset();
 }
@@ -70,10 +73,19 @@ void AppDelegate::applicationDidFinishLaunching(MainWindow &window) {
     }
     if (window.viewController() != nullptr) {
         setupChannels(window.viewController()->messenger());
+        // The app shows updates while it listens; the desktop's dialogs
+        // stand in when it does not.
+        m_updateChannel = std::make_shared<update::UpdateChannel>(
+            window.viewController()->messenger(),
+            std::make_shared<update::DialogUpdateUserDriver>(&window));
+        m_updateChecker->setUserDriver(m_updateChannel);
     } else {
         qCWarning(lcDelegate) << "the window shows no view controller: the channels stay closed";
     }
     m_updateChecker->start(qobject_cast<QMenuBar *>(window.menuWidget()));
+    if (m_updateChannel) {
+        m_updateChannel->attach(m_updateChecker->controller());
+    }
 }
 
 void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {

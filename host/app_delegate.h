@@ -23,14 +23,18 @@ namespace remote {
 class RemoteMediaKeys;
 }
 
+namespace update {
+class UpdateChannel;
+}
+
 namespace audio {
 class DesktopAudio;
 class VolumeChannels;
 } // namespace audio
 
 // The root object of the host. When launching has finished it opens
-// "/music", "/player", "/volume", "/volume/events" and "/remote-controls",
-// in that order, then starts the update checker. It owns the "/music"
+// "/music", "/player", "/volume", "/volume/events", "/remote-controls" and
+// "/update", in that order, then starts the update checker. It owns the "/music"
 // dispatcher with the player bookkeeping, and takes in the links of the
 // app's own scheme.
 class AppDelegate : public QObject {
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<audio::DesktopAudio> m_audio;
     std::unique_ptr<audio::VolumeChannels> m_volumeChannels;
     std::unique_ptr<toolkit::MethodChannel> m_remoteControlsChannel;
+    // Shared with the update checker, whose updater reports to it.
+    std::shared_ptr<update::UpdateChannel> m_updateChannel;
     remote::RemoteMediaKeys *m_remoteMediaKeys = nullptr;
     UpdateChecker *m_updateChecker;
     bool m_launched = false;

@@ -60,6 +60,11 @@ public:
     explicit UpdateChecker(UpdateCheckerDeps deps, QObject *parent = nullptr);
     ~UpdateChecker() override;
 
+    // What the user sees of updates, when set before start().
+    void setUserDriver(std::shared_ptr<update::UpdateUserDriver> driver) {
+        m_deps.userDriver = std::move(driver);
+    }
+
     // `mainMenu` is the window's menu bar, if any; its first menu is the
     // application menu.
     void start(QMenuBar *mainMenu);

@@ -14,6 +14,8 @@ inline constexpr auto kVolume = "/volume";
 inline constexpr auto kVolumeEvents = "/volume/events";
 inline constexpr auto kRemoteControls = "/remote-controls";
 inline constexpr auto kIdentity = "/identity";
+// The updater: its progress to the app, and the app's "check" and "install".
+inline constexpr auto kUpdate = "/update";
 } // namespace channel_suffix
 
 class ChannelPrefix {

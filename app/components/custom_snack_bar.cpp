@@ -28,6 +28,19 @@ QPointer<SnackBarMessenger> &snackBarMessenger() {
     return messenger;
 }
 
+// How every installed messenger turns errors into text and opens them; set
+// by the error feature, which may register before or after the window's
+// messenger exists.
+struct SnackBarErrorHandling {
+    SnackBarMessenger::ErrorText text;
+    SnackBarMessenger::OpenError open;
+};
+
+SnackBarErrorHandling &snackBarErrorHandling() {
+    static SnackBarErrorHandling handling;
+    return handling;
+}
+
 // The floating bar: a raised container, rounded, with a soft shadow.
 class SnackBarFrame final : public QWidget {
 public:
@@ -191,6 +204,19 @@ void SnackBarMessenger::showError(std::exception_ptr error) {
 
 void CustomSnackBar::install(SnackBarMessenger *messenger) {
     snackBarMessenger() = messenger;
+    const SnackBarErrorHandling &handling = snackBarErrorHandling();
+    if (messenger != nullptr && (handling.text || handling.open)) {
+        messenger->setErrorHandling(handling.text, handling.open);
+    }
+}
+
+void CustomSnackBar::setErrorHandling(SnackBarMessenger::ErrorText text,
+                                      SnackBarMessenger::OpenError open) {
+    snackBarErrorHandling() = SnackBarErrorHandling{std::move(text), std::move(open)};
+    if (snackBarMessenger()) {
+        snackBarMessenger()->setErrorHandling(snackBarErrorHandling().text,
+                                              snackBarErrorHandling().open);
+    }
 }
 
 void CustomSnackBar::showMessage(const QString &text, std::optional<int> secondsDuration) {

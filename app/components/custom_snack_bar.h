@@ -58,6 +58,10 @@ private:
 class CustomSnackBar {
 public:
     static void install(SnackBarMessenger *messenger);
+    // The error handling of the installed messenger and of every messenger
+    // installed later.
+    static void setErrorHandling(SnackBarMessenger::ErrorText text,
+                                 SnackBarMessenger::OpenError open);
     static void showMessage(const QString &text, std::optional<int> secondsDuration = std::nullopt);
     static void showError(std::exception_ptr error);
 };

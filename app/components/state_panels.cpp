@@ -193,6 +193,8 @@ ModernStateView::ModernStateView(const core::theme::CustomTheme &theme, QWidget 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // A centred column: it grows downwards, never sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget(scroll);
     inner->setAutoFillBackground(false);
     auto *grid = new QVBoxLayout(inner);

@@ -11,10 +11,13 @@
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/home/home_di.h"
+#include "app/core/developing/developing_di.h"
+#include "app/core/error/error_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
+#include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/di/app_services_di.h"
@@ -39,6 +42,9 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
         });
     });
     registry->add<navigation::NavigationDi>();
+    registry->add<error::ErrorDi>();
+    registry->add<update::UpdateDi>();
+    registry->add<developing::DevelopingDi>();
     registry->add<auth::lirva::AuthLirvaDi>();
     registry->add<auth::spotify::AuthSpotifyDi>();
     registry->add<auth::apple::AuthAppleDi>();

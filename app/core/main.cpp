@@ -16,7 +16,7 @@
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/single_instance/link_forwarding.h"
 #include "app/core/single_instance/link_policy.h"
-#include "app/core/updater_service.h"
+#include "app/core/update/updater_service.h"
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
 #include "toolkit/binary_messenger.h"

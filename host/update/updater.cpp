@@ -156,6 +156,7 @@ QCoro::Task<UpdateCheckResult> Updater::checkAsync(bool userInitiated) {
     utils::SharedCompletion<UpdateCheckResult> running;
     m_running = running;
     const QPointer<Updater> self(this);
+    emit checkStarted();
     UpdateCheckResult result = co_await runCheckAsync();
     if (self) {
         m_checking = false;
@@ -194,6 +195,7 @@ QCoro::Task<UpdateCheckResult> Updater::runCheckAsync() {
             ready.offer = m_offer;
             co_return ready;
         }
+        emit updateFound(newest->version, newest->displayVersion, newest->length);
         const UpdateOffer offer = co_await downloadAsync(*newest);
         if (self) {
             if (m_offer && m_offer->packagePath != offer.packagePath) {
@@ -225,8 +227,15 @@ QCoro::Task<UpdateOffer> Updater::downloadAsync(AppcastItem item) {
     }
     file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const qint64 expected = item.length;
-    const UpdateHttp::BodySink sink = [file, expected](const QByteArray &piece) {
-        return file->size() + piece.size() <= expected && file->write(piece) == piece.size();
+    const QPointer<Updater> self(this);
+    const UpdateHttp::BodySink sink = [file, expected, self](const QByteArray &piece) {
+        if (file->size() + piece.size() > expected || file->write(piece) != piece.size()) {
+            return false;
+        }
+        if (self) {
+            emit self->downloadProgress(file->size(), expected);
+        }
+        return true;
     };
     const UpdateError refusal(UpdateErrorKind::BadPackage,
                               QStringLiteral("The update is larger than announced, or the disk "

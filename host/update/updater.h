@@ -69,6 +69,12 @@ public:
     [[nodiscard]] const std::optional<UpdateOffer> &offer() const { return m_offer; }
 
 signals:
+    // A check began (not one that joined a running check).
+    void checkStarted();
+    // The feed lists a newer version; its package download begins.
+    void updateFound(const QString &version, const QString &displayVersion, qint64 size);
+    // Bytes of the package written so far, of the size the feed announced.
+    void downloadProgress(qint64 received, qint64 total);
     void checkFinished(const lirva::host::update::UpdateCheckResult &result);
 
 private:

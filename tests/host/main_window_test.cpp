@@ -62,7 +62,7 @@ TEST(MainWindow, IdentityChannelAnswersBeforeTheOtherChannelsOpen) {
     EXPECT_EQ(created, toolkit::Value::object({{"deviceId", "dev-1"}, {"token", nullptr}}));
 }
 
-TEST(AppDelegate, OpensTheSixChannelsInOrderThenStartsTheUpdater) {
+TEST(AppDelegate, OpensTheSevenChannelsInOrderThenStartsTheUpdater) {
     MainWindow window;
     QStringList opened;
     bool updaterStartedAfterChannels = false;
@@ -78,7 +78,7 @@ TEST(AppDelegate, OpensTheSixChannelsInOrderThenStartsTheUpdater) {
                          }
                      });
     QObject::connect(&delegate.updateChecker(), &UpdateChecker::started, &delegate,
-                     [&] { updaterStartedAfterChannels = opened.size() == 6; });
+                     [&] { updaterStartedAfterChannels = opened.size() == 7; });
     delegate.applicationDidFinishLaunching(window);
     delegate.applicationDidFinishLaunching(window); // once only
 
@@ -89,6 +89,7 @@ TEST(AppDelegate, OpensTheSixChannelsInOrderThenStartsTheUpdater) {
         ChannelPrefix::channelName(toolkit::channel_suffix::kVolume),
         ChannelPrefix::channelName(toolkit::channel_suffix::kVolumeEvents),
         ChannelPrefix::channelName(toolkit::channel_suffix::kRemoteControls),
+        ChannelPrefix::channelName(toolkit::channel_suffix::kUpdate),
     };
     EXPECT_EQ(opened, expected);
     EXPECT_TRUE(updaterStartedAfterChannels);

@@ -2,6 +2,7 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/kit_button.h"
+#include "app/components/linear_progress.h"
 #include "app/components/modern_action_button.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/ui_kit_styles.h"
@@ -71,6 +72,12 @@ void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
                                gallerySample(host, "The session ended on the other device.",
                                              "انتهت الجلسة على الجهاز الآخر."),
                                Glyph::error, true));
+    // A download under way, one just started and one done.
+    for (const double fraction : {0.42, 0.0, 1.0}) {
+        auto *progress = new LinearProgress(ui);
+        progress->setValue(fraction);
+        column->addWidget(progress);
+    }
 
     // Room at the page's foot for the snack bar, which floats over the
     // window's bottom edge.

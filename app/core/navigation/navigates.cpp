@@ -243,6 +243,22 @@ void UpdateNavigate::openReplace(router::BaseRouterDelegate &home,
     home.replace(getUri(), message ? std::any(*message) : std::any());
 }
 
+QUrl ErrorNavigate::getUri(const QString &shownText) {
+    return makeUri({word(RouteId::error)}, {{QStringLiteral("exception_key"), shownText}});
+}
+
+std::exception_ptr ErrorNavigate::settings(const RouteState &state) {
+    if (const auto *error = std::any_cast<std::exception_ptr>(&state.innerState)) {
+        return *error;
+    }
+    return nullptr;
+}
+
+void ErrorNavigate::open(router::BaseRouterDelegate &home, std::exception_ptr error,
+                         const QString &shownText) {
+    home.push(getUri(shownText), std::any(std::move(error)));
+}
+
 QUrl SpotifyNavigate::getUri(const std::optional<QString> &id) {
     return makeUri({word(RouteId::spotify)}, {{QStringLiteral("id"), id}});
 }

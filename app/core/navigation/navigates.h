@@ -5,6 +5,7 @@
 
 #include <QtCore/QUrl>
 
+#include <exception>
 #include <optional>
 
 namespace lirva::app::core::navigation {
@@ -153,6 +154,20 @@ public:
     static void open(router::BaseRouterDelegate &home, const std::optional<QString> &message);
     static void openReplace(router::BaseRouterDelegate &home,
                             const std::optional<QString> &message);
+};
+
+// The error page of an error snack bar.
+class ErrorNavigate {
+public:
+    // "error" with the single query parameter "exception_key": the text
+    // the user was shown for the error.
+    [[nodiscard]] static QUrl getUri(const QString &shownText);
+    // The error the page shows, from the inner state; none when the route
+    // came from a link.
+    [[nodiscard]] static std::exception_ptr settings(const router::RouteState &state);
+    // The error travels as the inner state.
+    static void open(router::BaseRouterDelegate &home, std::exception_ptr error,
+                     const QString &shownText);
 };
 
 class SpotifyNavigate {

@@ -36,10 +36,11 @@ enum class RouteId {
     update,
     rating,
     spotify,
+    error,
     unknown,
 };
 
-inline constexpr int kRouteCount = 29;
+inline constexpr int kRouteCount = 30;
 
 // What the table says of one route.
 struct RouteInfo {

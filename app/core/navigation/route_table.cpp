@@ -43,6 +43,7 @@ constexpr std::array<RouteInfo, kRouteCount> kRoutes{{
     {RouteId::update, "update", "UpdatePage", "UpdatePage", false},
     {RouteId::rating, "rating", "RatingPage", "RatingPage", false},
     {RouteId::spotify, "spotify", "SpotifyPage", "SpotifyPage", false},
+    {RouteId::error, "error", "ErrorPage", "ErrorPage", false},
     {RouteId::unknown, "unknown", "UnknownPage", "UnknownPage", false},
 }};
 

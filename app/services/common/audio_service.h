@@ -154,6 +154,10 @@ public:
     void confirmCurrentNativeQueueItem(const std::optional<QString> &id);
     [[nodiscard]] bool supportsStationPlayback() const { return true; }
 
+    // Arms the watchdog that offers the subscription when the host has not
+    // answered within `seconds` (developer tools).
+    void openNativeApp(int seconds) { armWatchdog(qint64(seconds) * 1000); }
+
     // Player events ("/player").
     void listen();
     QCoro::Task<void> onEventAsync(QString event);

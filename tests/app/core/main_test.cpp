@@ -6,7 +6,7 @@
 #include "app/core/main.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
-#include "app/core/updater_service.h"
+#include "app/core/update/updater_service.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
 #include "app/services/common/play_control_service.h"

@@ -2,6 +2,11 @@
 // fetched, what is kept on disk and what the user is offered.
 #include "host/update/updater.h"
 
+#include "host/update/update_channel.h"
+#include "toolkit/binary_messenger.h"
+#include "toolkit/channel_names.h"
+#include "toolkit/method_channel.h"
+
 #include "tests/host/update/update_test_support.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
@@ -407,6 +412,117 @@ TEST(UpdateAddresses, SecureOrLoopbackOnlyAndRedirectsStayOnTheHost) {
             c.allowed)
             << c.from << " -> " << c.to;
     }
+}
+
+// The application library's end of "/update": every status the host sends.
+struct UpdateAppEnd {
+    explicit UpdateAppEnd(bool listening) {
+        toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
+        if (listening) {
+            channel.setMethodCallHandler(
+                [this](const toolkit::MethodCall &call,
+                       std::shared_ptr<toolkit::MethodResponder> responder) {
+                    if (call.method == QStringLiteral("status")) {
+                        statuses.push_back(call.arguments);
+                    }
+                    responder->respond(toolkit::Value());
+                });
+        }
+    }
+    // The statuses in order, a repeated one once.
+    [[nodiscard]] QStringList names() const {
+        QStringList names;
+        for (const toolkit::Value &status : statuses) {
+            const QString name = toolkit::toQString(status.value("status", std::string()));
+            if (names.isEmpty() || names.back() != name) {
+                names << name;
+            }
+        }
+        return names;
+    }
+
+    toolkit::BinaryMessenger hostEnd;
+    toolkit::BinaryMessenger appEnd;
+    toolkit::MethodChannel channel{
+        appEnd, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kUpdate)};
+    std::vector<toolkit::Value> statuses;
+};
+
+TEST_F(UpdaterFixture, TheAppSeesTheCheckTheDownloadAndTheVerifiedPackage) {
+    serveFeed(QStringLiteral("/appcast.xml"),
+              {release(QStringLiteral("1.5.0"), signer.sign(kUpdaterPackage))});
+    serve(QStringLiteral("/lirva-1.5.0.pkg"), {200, kUpdaterPackage, {}, false});
+    UpdateAppEnd app(true);
+    auto dialogs = std::make_shared<RecordingUpdateUserDriver>();
+    UpdateChannel bridge(app.hostEnd, dialogs);
+    UpdaterConfig config;
+    config.feedUrl = server.url(QStringLiteral("/appcast.xml"));
+    config.publicKey = signer.publicKey();
+    config.currentVersion = QStringLiteral("1.4.0");
+    config.downloadDirectory = downloads();
+    Updater updater(config, network, scheduler, bridge);
+    ASSERT_EQ(updater.start(), std::nullopt);
+    bridge.attach(&updater);
+
+    (void)check(updater);
+    ASSERT_TRUE(drive([&app]() { return app.names().endsWith(QStringLiteral("ready")); }));
+
+    EXPECT_EQ(app.names(), (QStringList{"idle", "checking", "available", "downloading", "ready"}));
+    const toolkit::Value &ready = app.statuses.back();
+    EXPECT_EQ(ready.value("active", false), true);
+    EXPECT_EQ(ready.value("version", std::string()), "1.5.0");
+    EXPECT_EQ(ready.value("received", qint64(0)), 4800);
+    EXPECT_EQ(ready.value("total", qint64(0)), 4800);
+    // The app shows it: no dialog on top.
+    EXPECT_TRUE(dialogs->offers.empty());
+    EXPECT_EQ(bridge.state(), ready);
+}
+
+TEST_F(UpdaterFixture, WithoutTheAppListeningTheDialogsShowTheOffer) {
+    serveFeed(QStringLiteral("/appcast.xml"),
+              {release(QStringLiteral("1.5.0"), signer.sign(kUpdaterPackage))});
+    serve(QStringLiteral("/lirva-1.5.0.pkg"), {200, kUpdaterPackage, {}, false});
+    UpdateAppEnd app(false);
+    auto dialogs = std::make_shared<RecordingUpdateUserDriver>();
+    UpdateChannel bridge(app.hostEnd, dialogs);
+    UpdaterConfig config;
+    config.feedUrl = server.url(QStringLiteral("/appcast.xml"));
+    config.publicKey = signer.publicKey();
+    config.currentVersion = QStringLiteral("1.4.0");
+    config.downloadDirectory = downloads();
+    Updater updater(config, network, scheduler, bridge);
+    ASSERT_EQ(updater.start(), std::nullopt);
+    bridge.attach(&updater);
+
+    (void)check(updater);
+
+    ASSERT_EQ(dialogs->offers.size(), 1u);
+    EXPECT_EQ(dialogs->offers.front().version, QStringLiteral("1.5.0"));
+}
+
+TEST_F(UpdaterFixture, AForgedPackageReachesTheAppAsAFailureWithItsReason) {
+    UpdateTestSigner other;
+    serveFeed(QStringLiteral("/appcast.xml"),
+              {release(QStringLiteral("1.5.0"), other.sign(kUpdaterPackage))});
+    serve(QStringLiteral("/lirva-1.5.0.pkg"), {200, kUpdaterPackage, {}, false});
+    UpdateAppEnd app(true);
+    UpdateChannel bridge(app.hostEnd, std::make_shared<RecordingUpdateUserDriver>());
+    UpdaterConfig config;
+    config.feedUrl = server.url(QStringLiteral("/appcast.xml"));
+    config.publicKey = signer.publicKey();
+    config.currentVersion = QStringLiteral("1.4.0");
+    config.downloadDirectory = downloads();
+    Updater updater(config, network, scheduler, bridge);
+    ASSERT_EQ(updater.start(), std::nullopt);
+    bridge.attach(&updater);
+
+    (void)check(updater);
+    ASSERT_TRUE(drive([&app]() { return app.names().endsWith(QStringLiteral("failed")); }));
+
+    EXPECT_EQ(app.names(), (QStringList{"idle", "checking", "available", "downloading", "failed"}));
+    EXPECT_EQ(app.statuses.back().value("message", std::string()),
+              "The downloaded update is not signed by Lirva's developers and was deleted.");
+    EXPECT_TRUE(downloadedFiles().isEmpty());
 }
 
 } // namespace

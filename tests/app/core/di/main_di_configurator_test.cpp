@@ -315,12 +315,15 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     const QStringList &base = FeatureDelegateRegistry::serviceBaseOrder();
     EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
               base.indexOf(QStringLiteral("CommonDi")) + 1);
-    // The settings page's registration beside the settings store's.
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 30);
+    // The settings page's registration beside the settings store's, the
+    // update screen's right after the error one.
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 31);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 39);
     const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
     EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),
               screens.indexOf(QStringLiteral("SettingsDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("UpdateDi")),
+              screens.indexOf(QStringLiteral("ErrorDi")) + 1);
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {

@@ -154,12 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const RouteState &s) {
                       EXPECT_EQ(SpotifyNavigate::settings(s), QStringLiteral("sp1"));
                   }},
+        RouteCase{"error",
+                  []() { return ErrorNavigate::getUri(QStringLiteral("Not found & gone")); },
+                  "ErrorPage",
+                  [](const RouteState &s) {
+                      EXPECT_EQ(s.uri->path(), QStringLiteral("/error"));
+                      EXPECT_EQ(QUrlQuery(*s.uri).queryItemValue(QStringLiteral("exception_key"),
+                                                                 QUrl::FullyDecoded),
+                                QStringLiteral("Not found & gone"));
+                      // A link carries no error object.
+                      EXPECT_EQ(ErrorNavigate::settings(s), nullptr);
+                  }},
         simple<RouteId::unknown>("unknown", "UnknownPage")),
     [](const ::testing::TestParamInfo<RouteCase> &info) { return std::string(info.param.name); });
 
-TEST(RouteTable, HasTheTwentyNineRoutesInOrder) {
+TEST(RouteTable, HasTheThirtyRoutesInOrder) {
     const auto home = makeHome();
-    ASSERT_EQ(home->routes().size(), 29U);
+    ASSERT_EQ(home->routes().size(), 30U);
     EXPECT_EQ(QString::fromLatin1(allRoutes().front().pageName), QStringLiteral("HomePage"));
     EXPECT_EQ(QString::fromLatin1(allRoutes().back().pageName), QStringLiteral("UnknownPage"));
     EXPECT_EQ(home->currentConfiguration().location(), QStringLiteral("/intro"));

@@ -4,11 +4,13 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/page_frame.h"
 #include "app/screens/unknown/unknown_page.h"
+#include "tests/support/screenshot.h"
 #include "tests/utils/log_capture.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,46 @@ TEST(UnknownPageTest, ItsFrameHasItsOwnBarNoMiniPlayerAndNoInset) {
     }
     // The arrow leads home too; it does not pop the route afterwards.
     EXPECT_EQ(bed.homes, 2);
+}
+
+// The page with its own bar above it, as the frame shows it: light and dark,
+// narrow and wide, both directions; saved under screenshots/unknown/.
+TEST(UnknownPageTest, Screenshots) {
+    test::LogCapture logs;
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    const core::ui::UiContext ui{theme, scheduler};
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const int width : {599, 1024}) {
+                QWidget host;
+                host.setLayoutDirection(direction);
+                host.setAutoFillBackground(true);
+                QPalette palette = host.palette();
+                palette.setColor(QPalette::Window, theme.theme().scaffoldBackground);
+                host.setPalette(palette);
+                auto *column = new QVBoxLayout(&host);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->setSpacing(0);
+                auto *page = new UnknownPage(
+                    ui, [] {}, QStringLiteral("/error?exception_key=x"));
+                const core::ui::PageFrame *frame = core::ui::PageFrame::of(page);
+                column->addWidget(frame->customAppBarBuilder(false, {}, &host));
+                column->addWidget(page, 1);
+                host.resize(width, 640);
+                host.show();
+                const QString name =
+                    QStringLiteral("unknown/%1_%2_%3")
+                        .arg(brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+                                                                         : QStringLiteral("light"),
+                             direction == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                          : QStringLiteral("ltr"))
+                        .arg(width);
+                EXPECT_FALSE(test::saveScreenshot(host, name).isEmpty());
+            }
+        }
+    }
 }
 
 } // namespace

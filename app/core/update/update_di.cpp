@@ -1,0 +1,144 @@
+#include "app/core/update/update_di.h"
+
+#include "app/components/custom_snack_bar.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/screens/update/update_page.h"
+#include "toolkit/binary_messenger.h"
+#include "utils/base_exception.h"
+#include "utils/qt_scheduler.h"
+
+#include <QtCore/QPointer>
+
+namespace lirva::app::core::update {
+
+namespace {
+
+using di::ServiceContainer;
+using screens::update::UpdateScreenState;
+
+const theme::CustomTheme &updateTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+bool hasHome(const ServiceContainer &container) {
+    return container.isRegistered<navigation::NavlvRouterDelegate>(
+        QString::fromLatin1(navigation::NavigationDi::kHomeName));
+}
+
+// Opens the update screen when the updater finds a version it has not
+// shown yet. Lives as long as the updater service.
+class UpdateOpener final : public QObject {
+public:
+    UpdateOpener(ServiceContainer &container, UpdaterService &updater)
+        : QObject(&updater), m_container(&container) {
+        connect(&updater, &UpdaterService::changed, this,
+                [this](const UpdateProgress &progress) { onChanged(progress); });
+        // A failed install is an error the user can open and read.
+        connect(&updater, &UpdaterService::installFailed, this, [] {
+            components::CustomSnackBar::showError(std::make_exception_ptr(utils::BaseException(
+                utils::L10NMessage(QStringLiteral("An unknown error occurred."),
+                                   QStringLiteral("updaterUnknownError")))));
+        });
+    }
+
+private:
+    void onChanged(const UpdateProgress &progress) {
+        if (progress.status != UpdateStatus::available || progress.version == m_shownVersion ||
+            !hasHome(*m_container)) {
+            return;
+        }
+        m_shownVersion = progress.version;
+        const auto home = navigation::NavigationDi::homeI(*m_container);
+        const auto &pages = home->pages();
+        if (pages && !pages->empty() &&
+            pages->back().name ==
+                QString::fromLatin1(navigation::routeInfo(navigation::RouteId::update).pageName)) {
+            return;
+        }
+        navigation::UpdateNavigate::open(*home, std::nullopt);
+    }
+
+    ServiceContainer *m_container;
+    QString m_shownVersion;
+};
+
+} // namespace
+
+UpdateScreenState UpdateDi::screenState(const UpdateProgress &progress) {
+    UpdateScreenState state;
+    state.version = progress.version;
+    state.fraction = progress.fraction();
+    state.message = progress.message;
+    if (!progress.active) {
+        return state;
+    }
+    switch (progress.status) {
+    case UpdateStatus::idle:
+        state.phase = UpdateScreenState::Phase::none;
+        break;
+    case UpdateStatus::checking:
+        state.phase = UpdateScreenState::Phase::checking;
+        break;
+    case UpdateStatus::available:
+        state.phase = UpdateScreenState::Phase::available;
+        break;
+    case UpdateStatus::downloading:
+        state.phase = UpdateScreenState::Phase::downloading;
+        break;
+    case UpdateStatus::readyToInstall:
+        state.phase = UpdateScreenState::Phase::verified;
+        break;
+    case UpdateStatus::failed:
+        state.phase = UpdateScreenState::Phase::failed;
+        break;
+    }
+    return state;
+}
+
+void UpdateDi::registerScreenBaseScope(ServiceContainer &container) {
+    UpdaterService &updater = UpdaterService::instance();
+    if (container.isRegistered<toolkit::BinaryMessenger>()) {
+        updater.attach(*container.get<toolkit::BinaryMessenger>());
+    }
+    // One opener per container: a new start-up replaces the last one.
+    for (QObject *child : updater.children()) {
+        if (dynamic_cast<UpdateOpener *>(child) != nullptr) {
+            delete child;
+        }
+    }
+    new UpdateOpener(container, updater);
+    if (!container.isRegistered<navigation::PageRegistry>()) {
+        return;
+    }
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::update,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            UpdaterService &service = UpdaterService::instance();
+            const core::ui::UiContext ui{updateTheme(*c), utils::QtScheduler::instance()};
+            screens::update::UpdateScreen::Actions actions;
+            actions.install = [] { UpdaterService::instance().install(); };
+            actions.checkAgain = [] { UpdaterService::instance().checkForUpdates(); };
+            auto page = std::make_unique<screens::update::UpdatePage>(
+                ui, navigation::UpdateNavigate::settings(state), std::move(actions));
+            screens::update::UpdateScreen *screen = page->screen();
+            screen->render(screenState(service.progress()));
+            QObject::connect(&service, &UpdaterService::changed, screen,
+                             [screen](const UpdateProgress &progress) {
+                                 screen->render(screenState(progress));
+                             });
+            return page;
+        });
+}
+
+} // namespace lirva::app::core::update

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/core/theme/ui_kit_styles.h"
+
+namespace lirva::app::screens::dev_tools {
+
+// The developer tools' metrics, on the kit's grid.
+struct DevelopingStyle {
+    int pagePadding = 16;
+    int cardGap = 12;
+    int cardPadding = 16;
+    int rowGap = 8;
+    double cardRadius = core::theme::kit::panel.compactRimRadius;
+};
+inline constexpr DevelopingStyle kDeveloping{};
+
+} // namespace lirva::app::screens::dev_tools
