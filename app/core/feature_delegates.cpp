@@ -10,6 +10,7 @@
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/core/now_playing/now_playing_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
 #include "app/playback/current_play_di.h"
@@ -55,6 +56,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<playback::CurrentPlayDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();
+    registry->add<now_playing::NowPlayingDi>();
     return registry;
 }
 
