@@ -1,7 +1,7 @@
 #include "app/core/now_playing/now_playing_di.h"
 
-#include "app/auth/common/auth_store_reader.h"
 #include "app/apple/song/song_relationships.h"
+#include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
@@ -167,8 +167,8 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 provider = c->get<catalogue::SongProvider>();
             }
             // The page's song access lives as long as the page.
-            auto access = provider ? std::make_shared<catalogue::SongProviderAccess>(*provider)
-                                   : nullptr;
+            auto access =
+                provider ? std::make_shared<catalogue::SongProviderAccess>(*provider) : nullptr;
             deps.songs = access.get();
             deps.songStore = c->get<catalogue::SongStore>().get();
             deps.playControl = c->get<services::common::PlayControlService>().get();
@@ -204,16 +204,13 @@ void registerNowPlayingPage(ServiceContainer &container) {
             };
             if (c->isRegistered<services::UrlOpener>()) {
                 std::shared_ptr<services::UrlOpener> urls = c->get<services::UrlOpener>();
-                deps.openUrl = [urls](QUrl url) -> QCoro::Task<bool> {
-                    co_return urls->open(url);
-                };
+                deps.openUrl = [urls](QUrl url) -> QCoro::Task<bool> { co_return urls->open(url); };
             }
             if (c->isRegistered<services::common::lirva::LirvaService>()) {
                 std::shared_ptr<services::common::lirva::LirvaService> lirva =
                     c->get<services::common::lirva::LirvaService>();
                 deps.playlistShareUrl = [lirva](QString name, std::vector<apple::SongPtr> songs,
-                                                std::optional<QString> sourceId,
-                                                QString storefront,
+                                                std::optional<QString> sourceId, QString storefront,
                                                 bool composite) -> QCoro::Task<QString> {
                     QString url = co_await lirva->getPlaylistShareUrl(
                         std::move(name), std::move(songs), std::move(sourceId),
