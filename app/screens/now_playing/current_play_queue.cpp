@@ -286,7 +286,6 @@ void CurrentPlayQueueList::render(const playback::CurrentPlayViewModel &viewMode
 
 void CurrentPlayQueueList::setTall(bool tall) {
     tall_ = tall;
-    setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     refreshHeight();
 }
 

@@ -3,6 +3,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -60,13 +61,15 @@ private:
     core::ui::UiContext ui_;
 };
 
-QScrollArea *nowPlayingScroller(QWidget *parent) {
+QScrollArea *nowPlayingScroller(const core::theme::CustomTheme &theme, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
+    // The kit's thin bar floats over the trailing edge, as in every list.
+    core::ui::OverlayScrollBar::install(theme, scroll);
     return scroll;
 }
 
@@ -182,7 +185,7 @@ void CurrentScreen::arrange() {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
             header_ = new HeaderCurrent(ui_, deps_.playSource, deps_.actions, false, arrangement_);
-            auto *scroll = nowPlayingScroller(arrangement_);
+            auto *scroll = nowPlayingScroller(ui_.theme, arrangement_);
             QVBoxLayout *column = nullptr;
             QWidget *inner = nowPlayingColumn(scroll, column);
             narrowQueueHeader_ = new CurrentPlayQueueHeader(ui_, false, toggleInfinite, inner);
@@ -204,7 +207,7 @@ void CurrentScreen::arrange() {
             arrangement_->setObjectName(QStringLiteral("current_play_single_layout"));
             auto *outer = new QVBoxLayout(arrangement_);
             outer->setContentsMargins(0, 0, 0, 0);
-            auto *scroll = nowPlayingScroller(arrangement_);
+            auto *scroll = nowPlayingScroller(ui_.theme, arrangement_);
             QVBoxLayout *column = nullptr;
             QWidget *inner = nowPlayingColumn(scroll, column);
             header_ = new HeaderCurrent(ui_, deps_.playSource, deps_.actions, false, inner);
