@@ -33,6 +33,7 @@ const QStringList &FeatureDelegateRegistry::serviceBaseOrder() {
         QStringLiteral("PlaylistDetailDi"),
         QStringLiteral("PlaylistRecentDi"),
         QStringLiteral("CurrentPlayDi"),
+        QStringLiteral("NowPlayingDi"),
         QStringLiteral("ShareLinkDi"),
         QStringLiteral("SongRecentDi"),
         QStringLiteral("AlbumDi"),
