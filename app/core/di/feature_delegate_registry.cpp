@@ -33,7 +33,6 @@ const QStringList &FeatureDelegateRegistry::serviceBaseOrder() {
         QStringLiteral("PlaylistDetailDi"),
         QStringLiteral("PlaylistRecentDi"),
         QStringLiteral("CurrentPlayDi"),
-        QStringLiteral("NowPlayingDi"),
         QStringLiteral("ShareLinkDi"),
         QStringLiteral("SongRecentDi"),
         QStringLiteral("AlbumDi"),
@@ -74,6 +73,8 @@ const QStringList &FeatureDelegateRegistry::screenBaseOrder() {
         QStringLiteral("SongDi"),
         QStringLiteral("ArtistDi"),
         QStringLiteral("CurrentPlayDi"),
+        // The now-playing page, on the route current play registers.
+        QStringLiteral("NowPlayingDi"),
         QStringLiteral("ShareLinkDi"),
         QStringLiteral("SongRecentDi"),
         QStringLiteral("AlbumDi"),

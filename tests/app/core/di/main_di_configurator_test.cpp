@@ -315,7 +315,7 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     const QStringList &base = FeatureDelegateRegistry::serviceBaseOrder();
     EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
               base.indexOf(QStringLiteral("CommonDi")) + 1);
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 29);
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 30);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 38);
 }
 
