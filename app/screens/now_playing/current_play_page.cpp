@@ -316,11 +316,16 @@ void CurrentPlayPage::bind() {
 
 void CurrentPlayPage::buildToolbar() {
     const bool wide = width() >= Style::kWideToolbarFrom;
-    if (toolbarBuilt_ && wide == wideToolbar_) {
+    // The rotate button: a phone-sized window turned sideways.
+    const QWidget *frame = window() != nullptr ? window() : this;
+    const bool rotate = !wide && frame->width() > frame->height() &&
+                        frame->width() < Style::kMobileBelow;
+    if (toolbarBuilt_ && wide == wideToolbar_ && rotate == rotateShown_) {
         return;
     }
     toolbarBuilt_ = true;
     wideToolbar_ = wide;
+    rotateShown_ = rotate;
     delete toolbar_;
     const l10n::CustomLocalization texts;
     const auto &theme = ui_.theme.theme();
@@ -411,7 +416,7 @@ void CurrentPlayPage::buildToolbar() {
         actions->addWidget(sharePlayback);
         actions->addWidget(airPlay);
         actions->addStretch(1);
-        if (width() > height() && window() != nullptr && window()->width() < Style::kMobileBelow) {
+        if (rotate) {
             actions->addWidget(new components::RotateIconButton(
                 ui_,
                 [this]() {

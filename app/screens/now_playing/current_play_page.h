@@ -131,6 +131,7 @@ private:
     CurrentScreen *screen_ = nullptr;
     bool wideToolbar_ = false;
     bool toolbarBuilt_ = false;
+    bool rotateShown_ = false;
     QString shownTitle_;
     // The backdrop: the artwork blurred from a small picture.
     QImage backdrop_;

@@ -97,6 +97,7 @@ void CurrentScreen::setupViews() {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
+    stack_->setAutoFillBackground(false);
     column->addWidget(stack_);
     const l10n::CustomLocalization texts;
     empty_ = new QLabel(texts.currentEmpty(), stack_);
@@ -195,6 +196,8 @@ void CurrentScreen::arrange() {
             column->addWidget(list_);
             column->addStretch(1);
             scroll->setWidget(inner);
+            // The page's blurred artwork shows through.
+            inner->setAutoFillBackground(false);
             const int headerFlex = windowSize.width() <= Style::kSmallMobileUpTo ? 2 : 1;
             if (rotated) {
                 row->addWidget(scroll, 1);
@@ -219,6 +222,8 @@ void CurrentScreen::arrange() {
             column->addWidget(list_);
             column->addStretch(1);
             scroll->setWidget(inner);
+            // The page's blurred artwork shows through.
+            inner->setAutoFillBackground(false);
             outer->addWidget(scroll);
         }
         header_->setImageLoader(deps_.imageLoader);
@@ -250,6 +255,12 @@ void CurrentScreen::arrange() {
 }
 
 void CurrentScreen::render(const playback::CurrentPlayState &state) {
+    // The rotate button flips which side the legacy header stands on; the
+    // bloc then emits the same data again.
+    if (arranged_ == CurrentPlayLayout::legacyLandscape && deps_.isRotated &&
+        deps_.isRotated() != rotatedArranged_) {
+        arrange();
+    }
     Shown next;
     next.session = deps_.session ? deps_.session() : HeaderSession{};
     const auto &data = state.data();

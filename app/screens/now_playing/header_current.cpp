@@ -11,6 +11,7 @@
 #include "app/components/play_buttons/play_button.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -21,6 +22,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -543,9 +545,16 @@ HeaderCurrent::HeaderCurrent(core::ui::UiContext ui,
                              HeaderActions actions, bool wideControls, QWidget *parent)
     : QWidget(parent), ui_(ui), actions_(std::move(actions)), wideControls_(wideControls) {
     setObjectName(QStringLiteral("current_play_header"));
-    column_ = new QVBoxLayout(this);
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("current_play_header_content"));
+    outer_->addWidget(content_);
+    column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(0, Style::kHeaderGap, 0, Style::kHeaderGap);
     column_->setSpacing(Style::kHeaderGap);
+    // Lying on its side with room to spare, the header sits in the middle.
+    column_->addStretch(1);
     setupArtworkRow();
     setupTitle();
     position_ = new HeaderPositionBar(ui_, this);
@@ -634,6 +643,7 @@ void HeaderCurrent::setupTitle() {
     titleBlock_ = new QWidget(this);
     titleBlock_->setObjectName(QStringLiteral("current_play_title_block"));
     titleBlock_->setCursor(Qt::PointingHandCursor);
+    titleBlock_->installEventFilter(this);
     titleColumn_ = new QVBoxLayout(titleBlock_);
     titleColumn_->setContentsMargins(Style::kTitleSideMargin, 0, Style::kTitleSideMargin, 0);
     titleColumn_->setSpacing(Style::kHeaderGap / 3);
@@ -759,15 +769,42 @@ void HeaderCurrent::setLandscape(bool landscape, std::optional<int> boundedHeigh
     landscape_ = landscape;
     boundedHeight_ = boundedHeight;
     if (boundedHeight) {
+        // Lying on its side the header is as high as it is given; its column
+        // is centred in it and scrolls when it needs more.
         setFixedHeight(std::max(0, *boundedHeight));
+        if (scroll_ == nullptr) {
+            scroll_ = new QScrollArea(this);
+            scroll_->setObjectName(QStringLiteral("current_play_header_scroll"));
+            scroll_->setWidgetResizable(true);
+            scroll_->setFrameShape(QFrame::NoFrame);
+            scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll_->viewport()->setAutoFillBackground(false);
+            scroll_->setAutoFillBackground(false);
+            core::ui::OverlayScrollBar::install(ui_.theme, scroll_);
+            outer_->removeWidget(content_);
+            scroll_->setWidget(content_);
+            content_->setAutoFillBackground(false);
+            outer_->addWidget(scroll_);
+        }
     } else {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
+        if (scroll_ != nullptr) {
+            scroll_->takeWidget();
+            content_->setParent(this);
+            outer_->addWidget(content_);
+            content_->show();
+            delete scroll_;
+            scroll_ = nullptr;
+        }
     }
     relayout();
 }
 
 int HeaderCurrent::offeredWidth() const {
+    if (scroll_ != nullptr && scroll_->viewport()->width() > 0) {
+        return scroll_->viewport()->width();
+    }
     return width() > 0 ? width() : (window() != nullptr ? window()->width() : 0);
 }
 
@@ -787,7 +824,6 @@ void HeaderCurrent::relayout() {
         transport_->layout()->setSpacing(landscape_ ? Style::kTransportGapLandscape
                                                     : Style::kTransportGapPortrait);
     }
-    column_->setAlignment(landscape_ ? Qt::AlignVCenter : Qt::AlignTop);
 }
 
 void HeaderCurrent::resizeEvent(QResizeEvent *event) {
@@ -795,13 +831,16 @@ void HeaderCurrent::resizeEvent(QResizeEvent *event) {
     relayout();
 }
 
-void HeaderCurrent::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton &&
-        titleBlock_->geometry().contains(event->position().toPoint()) && actions_.openArtist) {
-        actions_.openArtist();
-        return;
+bool HeaderCurrent::eventFilter(QObject *watched, QEvent *event) {
+    // The title block: a tap opens the artist, a double tap rates the artist.
+    if (watched == titleBlock_ && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && actions_.openArtist) {
+            actions_.openArtist();
+            return true;
+        }
     }
-    QWidget::mousePressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 QString HeaderCurrent::songTitle() const {

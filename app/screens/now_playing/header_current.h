@@ -14,6 +14,7 @@
 
 class QLabel;
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace lirva::app::components {
@@ -187,7 +188,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupArtworkRow();
@@ -206,6 +207,9 @@ private:
     std::optional<playback::CurrentPlayViewModel> viewModel_;
     HeaderSession session_;
 
+    QVBoxLayout *outer_ = nullptr;
+    QWidget *content_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     QWidget *artworkRow_ = nullptr;
     components::BaseIconButton *artistBlock_ = nullptr;

@@ -3,6 +3,7 @@
 #include "tests/support/fake_services/fake_http_host.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -80,6 +81,11 @@ private:
     FakeHttpReply accounts(const FakeHttpRequest &request);
     FakeHttpReply partner(const FakeHttpRequest &request);
     FakeHttpReply importedPlaylist(const QString &id, bool status);
+    // The user's song ratings ("/v1/me/ratings/songs"): read, set and
+    // removed, kept in memory.
+    FakeHttpReply songRatings(const FakeHttpRequest &request, const QStringList &parts);
+    // The catalogue's songs of the ISRCs in "filter[isrc]" (comma-separated).
+    [[nodiscard]] nlohmann::ordered_json songsByIsrc(const QString &filter) const;
     void addHost(std::unique_ptr<FakeHttpHost> &slot, const QString &name,
                  FakeHttpHost::Handler handler);
     void loadFixtures();
@@ -102,6 +108,7 @@ private:
     QStringList m_log;
     QString m_error;
     QSet<QString> m_refusedTokens;
+    QHash<QString, int> m_songRatings;
 };
 
 } // namespace lirva::test
