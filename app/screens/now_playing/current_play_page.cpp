@@ -318,8 +318,8 @@ void CurrentPlayPage::buildToolbar() {
     const bool wide = width() >= Style::kWideToolbarFrom;
     // The rotate button: a phone-sized window turned sideways.
     const QWidget *frame = window() != nullptr ? window() : this;
-    const bool rotate = !wide && frame->width() > frame->height() &&
-                        frame->width() < Style::kMobileBelow;
+    const bool rotate =
+        !wide && frame->width() > frame->height() && frame->width() < Style::kMobileBelow;
     if (toolbarBuilt_ && wide == wideToolbar_ && rotate == rotateShown_) {
         return;
     }

@@ -51,30 +51,40 @@ QString headerClock(double seconds) {
 }
 
 // A minimal position line with the elapsed and the remaining time: the full
-// slider with seeking takes its place.
+// slider with seeking takes its place. While the player plays it moves on
+// once a second from the last sampled position, as the slider would.
 class HeaderPositionBar final : public QWidget {
 public:
-    HeaderPositionBar(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    HeaderPositionBar(core::ui::UiContext ui, QWidget *parent)
+        : QWidget(parent), ui_(ui), tick_(ui.scheduler) {
         setObjectName(QStringLiteral("current_play_position"));
         setFixedHeight(Style::kHeaderGap * 3);
     }
     void render(const playback::CurrentPlayViewModel *viewModel) {
-        double position = 0;
+        sample_ = {};
         double duration = 0;
         if (viewModel != nullptr) {
-            position = viewModel->playbackPosition.value_or(0);
+            sample_.position = viewModel->playbackPosition.value_or(0);
+            sample_.timestamp = viewModel->timestamp;
+            sample_.clock = viewModel->remoteElapsedClock;
+            sample_.playing = viewModel->playerStateType == PlayerStateType::play;
             const auto song =
                 viewModel->currentPlayModel ? viewModel->currentPlayModel->currentSong() : nullptr;
             if (song && song->attributes && song->attributes->durationInMillis) {
                 duration = *song->attributes->durationInMillis / 1000.0;
             }
         }
-        if (position != position_ || duration != duration_) {
-            position_ = position;
-            duration_ = duration;
-            update();
+        duration_ = duration;
+        refresh();
+        if (sample_.playing) {
+            if (!tick_.isActive()) {
+                tick_.startPeriodic(1000, this, [this]() { refresh(); });
+            }
+        } else {
+            tick_.stop();
         }
     }
+    [[nodiscard]] double position() const { return position_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -104,9 +114,40 @@ protected:
     }
 
 private:
+    struct Sample {
+        double position = 0;
+        std::optional<qint64> timestamp;
+        std::shared_ptr<const playback::ElapsedClock> clock;
+        bool playing = false;
+    };
+
+    void refresh() {
+        double position = sample_.position;
+        if (sample_.playing) {
+            qint64 elapsed = 0;
+            if (sample_.clock) {
+                elapsed = sample_.clock->elapsedMs();
+            } else if (sample_.timestamp) {
+                elapsed = ui_.scheduler.nowMs() - *sample_.timestamp;
+            }
+            if (elapsed > 0) {
+                position += static_cast<double>(elapsed) / 1000.0;
+            }
+        }
+        if (duration_ > 0) {
+            position = std::min(position, duration_);
+        }
+        if (position != position_) {
+            position_ = position;
+            update();
+        }
+    }
+
     core::ui::UiContext ui_;
+    utils::Timer tick_;
+    Sample sample_;
     double position_ = -1;
-    double duration_ = -1;
+    double duration_ = 0;
 };
 
 components::BaseIconButton *headerIconButton(core::ui::UiContext ui, Glyph glyph,

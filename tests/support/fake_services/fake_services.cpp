@@ -476,9 +476,8 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
 
 FakeHttpReply FakeServices::songRatings(const FakeHttpRequest &request, const QStringList &parts) {
     const auto rating = [](const QString &id, int value) {
-        return Json{{"id", id.toStdString()},
-                    {"type", "ratings"},
-                    {"attributes", Json{{"value", value}}}};
+        return Json{
+            {"id", id.toStdString()}, {"type", "ratings"}, {"attributes", Json{{"value", value}}}};
     };
     if (parts.size() == 4 && request.method == "GET") {
         Json data = Json::array();
@@ -502,7 +501,8 @@ FakeHttpReply FakeServices::songRatings(const FakeHttpRequest &request, const QS
     if (request.method == "PUT") {
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         if (!body.is_object() || !body.contains("attributes") ||
-            !body["attributes"].contains("value") || !body["attributes"]["value"].is_number_integer()) {
+            !body["attributes"].contains("value") ||
+            !body["attributes"]["value"].is_number_integer()) {
             return FakeHttpReply::json(R"({"errors": [{"status": "400", "title": "Bad Request"}]})",
                                        400);
         }
@@ -522,9 +522,10 @@ nlohmann::ordered_json FakeServices::songsByIsrc(const QString &filter) const {
     const QStringList wanted = filter.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
     Json data = Json::array();
     for (const Json &song : m_catalog.at("songs")) {
-        const QString isrc = QString::fromStdString(
-                                 song.value("attributes", Json::object()).value("isrc", std::string()))
-                                 .toUpper();
+        const QString isrc =
+            QString::fromStdString(
+                song.value("attributes", Json::object()).value("isrc", std::string()))
+                .toUpper();
         if (!isrc.isEmpty() && wanted.contains(isrc)) {
             data.push_back(song);
         }

@@ -2,8 +2,8 @@
 
 #include "tests/support/fake_services/fake_http_host.h"
 
-#include <QtCore/QObject>
 #include <QtCore/QHash>
+#include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
