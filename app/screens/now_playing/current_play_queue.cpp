@@ -239,15 +239,11 @@ void StationSongSearchPanel::render(const playback::CurrentPlayViewModel &viewMo
 CurrentPlayQueueList::CurrentPlayQueueList(core::ui::UiContext ui, Deps deps,
                                            std::function<void(const apple::SongPtr &song)> onPlay,
                                            QWidget *parent)
-    : QListView(parent), ui_(ui) {
+    : QListView(parent), ui_(ui), deps_(deps), onPlay_(std::move(onPlay)) {
     setObjectName(QStringLiteral("current_list"));
     model_ = new components::song::SongListModel({deps.songs, deps.songStore, deps.host}, this);
     setModel(model_);
-    components::song::SongRowOptions options;
-    options.hooks.beforePlayFunction = std::move(onPlay);
-    options.hooks.moveFunction = [this]() { scrollToTop(); };
-    delegate_ =
-        new components::song::SongRowDelegate(ui_, deps.songs, deps.host, std::move(options), this);
+    makeDelegate(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -258,6 +254,24 @@ CurrentPlayQueueList::CurrentPlayQueueList(core::ui::UiContext ui, Deps deps,
 }
 
 CurrentPlayQueueList::~CurrentPlayQueueList() = default;
+
+void CurrentPlayQueueList::makeDelegate(bool history) {
+    components::song::SongRowOptions options;
+    options.hooks.beforePlayFunction = onPlay_;
+    options.hooks.moveFunction = [this]() { scrollToTop(); };
+    // A station's history has already played: no row shows the playing mark.
+    options.isHistory = history;
+    auto *old = delegate_;
+    if (old != nullptr) {
+        // The new rows bring the kit's scroll bar again: one is enough.
+        const auto bars = findChildren<QWidget *>(QStringLiteral("overlay_scroll_bar"),
+                                                  Qt::FindDirectChildrenOnly);
+        qDeleteAll(bars);
+    }
+    delegate_ = new components::song::SongRowDelegate(ui_, deps_.songs, deps_.host,
+                                                      std::move(options), this);
+    delete old;
+}
 
 int CurrentPlayQueueList::rowHeight() const {
     return delegate_->rowPainter().rowHeight();
@@ -274,6 +288,9 @@ void CurrentPlayQueueList::render(const playback::CurrentPlayViewModel &viewMode
     }
     indexes_ = std::move(indexes);
     shownSongs_ = songs;
+    if (station != shownHistory_) {
+        makeDelegate(station);
+    }
     shownHistory_ = station;
     std::vector<components::song::SongListEntry> entries;
     entries.reserve(indexes_.size());

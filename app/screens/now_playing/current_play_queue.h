@@ -144,8 +144,11 @@ public:
 
 private:
     void refreshHeight();
+    void makeDelegate(bool history);
 
     core::ui::UiContext ui_;
+    Deps deps_;
+    std::function<void(const apple::SongPtr &song)> onPlay_;
     components::song::SongListModel *model_ = nullptr;
     components::song::SongRowDelegate *delegate_ = nullptr;
     std::vector<int> indexes_;

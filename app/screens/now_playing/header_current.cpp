@@ -843,9 +843,7 @@ void HeaderCurrent::setLandscape(bool landscape, std::optional<int> boundedHeigh
 }
 
 int HeaderCurrent::offeredWidth() const {
-    if (scroll_ != nullptr && scroll_->viewport()->width() > 0) {
-        return scroll_->viewport()->width();
-    }
+    // The kit's scroll bar floats over the column: the header's width is the column's.
     return width() > 0 ? width() : (window() != nullptr ? window()->width() : 0);
 }
 
