@@ -155,6 +155,12 @@ void BM_NowPlayingQueueScrollFrame(benchmark::State &state) {
     screen.show();
     QCoreApplication::processEvents();
     auto *list = screen.queueList();
+    // Every row in the list, so that the frames scroll the whole queue.
+    auto &rows = list->songModel();
+    while (rows.canFetchMore({})) {
+        rows.fetchMore({});
+    }
+    QCoreApplication::processEvents();
     QImage target(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     list->viewport()->render(&target);
     QScrollBar *bar = list->verticalScrollBar();

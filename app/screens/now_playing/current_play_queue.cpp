@@ -24,6 +24,24 @@ namespace {
 using Style = NowPlayingStyle;
 using components::Glyph;
 
+// Rows added to the queue view at a time: a few screens' worth.
+constexpr int kQueuePageRows = 100;
+
+// The queue rows after the first `loaded`, in display order.
+QCoro::Task<components::song::SongListPage>
+currentPlayQueuePage(std::shared_ptr<const std::vector<apple::SongPtr>> songs,
+                     std::shared_ptr<const std::vector<int>> indexes, int loaded) {
+    components::song::SongListPage page;
+    const int total = static_cast<int>(indexes->size());
+    const int end = std::min(total, loaded + kQueuePageRows);
+    page.entries.reserve(std::size_t(std::max(0, end - loaded)));
+    for (int row = loaded; row < end; ++row) {
+        page.entries.push_back({(*songs)[std::size_t((*indexes)[std::size_t(row)])], 1});
+    }
+    page.last = end >= total;
+    co_return page;
+}
+
 void queueTint(QLabel *label, const QColor &color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -65,18 +83,18 @@ InfinitePlaybackButton::InfinitePlaybackButton(core::ui::UiContext ui, bool labe
     });
     layout->addWidget(surface_);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
-    render(std::nullopt, {});
+    render(nullptr, {});
 }
 
 QString InfinitePlaybackButton::tooltipText() const {
     return surface_->toolTip();
 }
 
-void InfinitePlaybackButton::render(const std::optional<playback::CurrentPlayViewModel> &viewModel,
+void InfinitePlaybackButton::render(const playback::CurrentPlayViewModel *viewModel,
                                     const QueueContext &context) {
     const bool station = viewModel && viewModel->isStationPlayback();
     on_ = station || (viewModel && viewModel->infinitePlayback);
-    enabled_ = viewModel.has_value() && !station && !context.stationRestriction;
+    enabled_ = viewModel != nullptr && !station && !context.stationRestriction;
     const l10n::CustomLocalization texts;
     const QString tooltip = context.stationRestriction.value_or(texts.infinitePlayback());
     surface_->setTooltipText(tooltip);
@@ -143,7 +161,7 @@ void CurrentPlayQueueHeader::render(const playback::CurrentPlayViewModel &viewMo
     count_->setText(station ? texts.stationHistoryTrackCount(displayCount)
                             : currentPlayQueuePosition(model ? &*model : nullptr));
     if (infinite_ != nullptr) {
-        infinite_->render(viewModel, context);
+        infinite_->render(&viewModel, context);
     }
 }
 
@@ -244,6 +262,8 @@ CurrentPlayQueueList::CurrentPlayQueueList(core::ui::UiContext ui, Deps deps,
     model_ = new components::song::SongListModel({deps.songs, deps.songStore, deps.host}, this);
     setModel(model_);
     makeDelegate(false);
+    // Inside another scroller the list is as tall as the rows it holds.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this]() { refreshHeight(); });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -281,23 +301,25 @@ void CurrentPlayQueueList::render(const playback::CurrentPlayViewModel &viewMode
     const auto &model = viewModel.currentPlayModel;
     const bool station = viewModel.isStationPlayback();
     std::vector<int> indexes = currentPlayQueueDisplayIndexes(model ? &*model : nullptr, station);
-    const std::optional<std::vector<apple::SongPtr>> songs =
-        model ? model->songs() : std::optional<std::vector<apple::SongPtr>>();
-    if (indexes == indexes_ && songs == shownSongs_ && station == shownHistory_) {
+    static const std::vector<apple::SongPtr> noSongs;
+    const std::vector<apple::SongPtr> &songs = model && model->songs() ? *model->songs() : noSongs;
+    if (indexes == indexes_ && shownSongs_ && *shownSongs_ == songs && station == shownHistory_) {
         return;
     }
     indexes_ = std::move(indexes);
-    shownSongs_ = songs;
+    shownSongs_ = std::make_shared<const std::vector<apple::SongPtr>>(songs);
     if (station != shownHistory_) {
         makeDelegate(station);
     }
     shownHistory_ = station;
-    std::vector<components::song::SongListEntry> entries;
-    entries.reserve(indexes_.size());
-    for (const int index : indexes_) {
-        entries.push_back({(*songs)[std::size_t(index)], 1});
-    }
-    model_->setSongs(std::move(entries));
+    // The rows come a page at a time as the view reaches them: opening a
+    // long queue builds only the rows of its first screens.
+    auto pageSongs = shownSongs_;
+    auto pageIndexes = std::make_shared<const std::vector<int>>(indexes_);
+    model_->setSource([pageSongs, pageIndexes](int loaded) {
+        return currentPlayQueuePage(pageSongs, pageIndexes, loaded);
+    });
+    model_->fetchMore({});
     refreshHeight();
 }
 

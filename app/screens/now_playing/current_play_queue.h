@@ -53,8 +53,8 @@ class InfinitePlaybackButton final : public QWidget {
 public:
     InfinitePlaybackButton(core::ui::UiContext ui, bool labelled, std::function<void()> onToggle,
                            QWidget *parent = nullptr);
-    void render(const std::optional<playback::CurrentPlayViewModel> &viewModel,
-                const QueueContext &context);
+    // `viewModel` may be null (no data yet).
+    void render(const playback::CurrentPlayViewModel *viewModel, const QueueContext &context);
     [[nodiscard]] bool isOn() const { return on_; }
     [[nodiscard]] bool isTappable() const { return enabled_; }
     [[nodiscard]] QString tooltipText() const;
@@ -154,7 +154,7 @@ private:
     std::vector<int> indexes_;
     // What the rows were built from: the same songs in the same order show
     // nothing new.
-    std::optional<std::vector<apple::SongPtr>> shownSongs_;
+    std::shared_ptr<const std::vector<apple::SongPtr>> shownSongs_;
     bool shownHistory_ = false;
     bool tall_ = false;
 };

@@ -315,7 +315,8 @@ void CurrentScreen::refreshSession() {
     }
     shownState_->session = session;
     const QueueContext context = deps_.queueContext ? deps_.queueContext() : QueueContext{};
-    header_->render(headerOnly_ ? std::nullopt : shownState_->data, session, context);
+    const auto &data = shownState_->data;
+    header_->render(headerOnly_ || !data ? nullptr : &*data, session, context);
 }
 
 void CurrentScreen::showData(const std::optional<playback::CurrentPlayViewModel> &data,
@@ -323,7 +324,7 @@ void CurrentScreen::showData(const std::optional<playback::CurrentPlayViewModel>
     headerOnly_ = headerOnly;
     const HeaderSession session = deps_.session ? deps_.session() : HeaderSession{};
     const QueueContext context = deps_.queueContext ? deps_.queueContext() : QueueContext{};
-    header_->render(headerOnly ? std::nullopt : data, session, context);
+    header_->render(headerOnly || !data ? nullptr : &*data, session, context);
     const bool station = data && data->isStationPlayback();
     if (headerOnly || !data) {
         list_->setVisible(false);

@@ -608,7 +608,7 @@ HeaderCurrent::HeaderCurrent(core::ui::UiContext ui,
     column_->addStretch(1);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     applyTheme();
-    render(std::nullopt, {}, {});
+    render(nullptr, {}, {});
 }
 
 HeaderCurrent::~HeaderCurrent() = default;
@@ -886,14 +886,13 @@ QString HeaderCurrent::songTitle() const {
     return shownTitle_;
 }
 
-void HeaderCurrent::render(const std::optional<playback::CurrentPlayViewModel> &viewModel,
+void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
                            const HeaderSession &session, const QueueContext &context) {
     const bool statusChanged = session.showStatus() != session_.showStatus();
-    viewModel_ = viewModel;
     session_ = session;
     const auto &theme = ui_.theme.theme();
     const l10n::CustomLocalization texts;
-    const playback::CurrentPlayViewModel *vm = viewModel ? &*viewModel : nullptr;
+    const playback::CurrentPlayViewModel *vm = viewModel;
     const apple::SongPtr song =
         vm && vm->currentPlayModel ? vm->currentPlayModel->currentSong() : nullptr;
     const bool searching = vm && vm->isSearchingStationSong();

@@ -177,8 +177,9 @@ public:
 
     // Lying on its side, with the height it gets when that is bounded.
     void setLandscape(bool landscape, std::optional<int> boundedHeight);
-    void render(const std::optional<playback::CurrentPlayViewModel> &viewModel,
-                const HeaderSession &session, const QueueContext &context);
+    // `viewModel` may be null (no data yet).
+    void render(const playback::CurrentPlayViewModel *viewModel, const HeaderSession &session,
+                const QueueContext &context);
     void setImageLoader(components::images::ImageLoader *loader);
 
     [[nodiscard]] ArtworkCard *artwork() const { return artwork_; }
@@ -204,7 +205,6 @@ private:
     bool landscape_ = false;
     std::optional<int> boundedHeight_;
     int edge_ = 0;
-    std::optional<playback::CurrentPlayViewModel> viewModel_;
     HeaderSession session_;
 
     QVBoxLayout *outer_ = nullptr;

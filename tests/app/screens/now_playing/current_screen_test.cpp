@@ -209,7 +209,18 @@ TEST(CurrentScreenTest, AQueueOfTenThousandSongsBuildsNoWidgetPerSong) {
     CurrentScreen screen({f.theme, f.scheduler}, f.deps());
     screen.resize(1024, 768);
     screen.render(screenState(screenData(10'000, 9'998)));
-    EXPECT_EQ(screen.queueList()->songModel().rowCount(), 9'999);
+    auto &rows = screen.queueList()->songModel();
+    // Opening builds the first page of rows only, and no widget per song.
+    EXPECT_EQ(rows.rowCount(), 100);
+    EXPECT_LT(screen.findChildren<QWidget *>().size(), 400);
+    while (rows.canFetchMore({})) {
+        rows.fetchMore({});
+    }
+    ASSERT_EQ(rows.rowCount(), 9'999);
+    // The ring: the last song, then from the first on.
+    EXPECT_EQ(rows.entryAt(0).song->id, QStringLiteral("np9999"));
+    EXPECT_EQ(rows.entryAt(1).song->id, QStringLiteral("np0"));
+    EXPECT_EQ(rows.entryAt(9'998).song->id, QStringLiteral("np9997"));
     EXPECT_LT(screen.findChildren<QWidget *>().size(), 400);
 }
 
