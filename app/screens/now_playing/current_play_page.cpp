@@ -6,6 +6,7 @@
 #include "app/components/glyph.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/image_loader.h"
+#include "app/components/lirva_icon.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/box_shadow.h"
@@ -327,6 +328,7 @@ void CurrentPlayPage::buildToolbar() {
     wideToolbar_ = wide;
     rotateShown_ = rotate;
     delete toolbar_;
+    sharedSpacer_ = nullptr;
     const l10n::CustomLocalization texts;
     const auto &theme = ui_.theme.theme();
     toolbar_ = new QWidget(this);
@@ -352,6 +354,12 @@ void CurrentPlayPage::buildToolbar() {
         airPlay = new components::AirplayIconButton(toolbar_);
     }
     title_ = new NowPlayingTitle([this]() { openSource(); }, toolbar_);
+    // Listening together: an antenna after the title.
+    sharedIndicator_ = new components::LirvaIcon(Glyph::cellTower, Style::kStatusGlyph + 4,
+                                                 theme.colors.primary, toolbar_);
+    sharedIndicator_->setObjectName(QStringLiteral("current_play_shared_indicator"));
+    sharedIndicator_->setToolTip(texts.shareActiveSession());
+    sharedIndicator_->hide();
     title_->setFont(Style::titleFont(theme));
     QPalette palette = title_->palette();
     palette.setColor(QPalette::WindowText, theme.colors.onSurface);
@@ -403,6 +411,7 @@ void CurrentPlayPage::buildToolbar() {
         title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         row->addWidget(sharePlayback);
         row->addWidget(title_, 1);
+        row->addWidget(sharedIndicator_);
         row->addWidget(airPlay);
         row->addWidget(shareMenu_);
     } else {
@@ -434,7 +443,13 @@ void CurrentPlayPage::buildToolbar() {
         titleRow->setObjectName(QStringLiteral("current_play_compact_title_row"));
         auto *titleLayout = new QHBoxLayout(titleRow);
         titleLayout->setContentsMargins(0, 0, 0, 0);
-        titleLayout->addWidget(title_);
+        // The spacer keeps the title centred when the indicator follows it.
+        sharedSpacer_ = new QWidget(titleRow);
+        sharedSpacer_->setFixedWidth(Style::kSharedSpacer);
+        sharedSpacer_->hide();
+        titleLayout->addWidget(sharedSpacer_);
+        titleLayout->addWidget(title_, 1);
+        titleLayout->addWidget(sharedIndicator_);
         rows->addWidget(titleRow);
     }
     column_->insertWidget(0, toolbar_);
@@ -479,6 +494,14 @@ void CurrentPlayPage::onState(const playback::CurrentPlayState &state) {
         static_cast<NowPlayingTitle *>(title_)->setFullText(title);
     }
     shareMenu_->render(data);
+    const auto *manager = bloc_ ? bloc_->deps().manager : nullptr;
+    const auto &link = manager != nullptr ? manager->activeShareLink() : std::nullopt;
+    const bool shared = manager != nullptr && manager->hasSharedSession() && link &&
+                        !link->isPersonal.value_or(false);
+    sharedIndicator_->setVisible(shared);
+    if (!wideToolbar_ && sharedSpacer_ != nullptr) {
+        sharedSpacer_->setVisible(shared);
+    }
     const apple::SongPtr song =
         data && data->currentPlayModel ? data->currentPlayModel->currentSong() : nullptr;
     std::optional<QString> url;

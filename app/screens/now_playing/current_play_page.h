@@ -127,6 +127,8 @@ private:
     QVBoxLayout *column_ = nullptr;
     QWidget *toolbar_ = nullptr;
     QLabel *title_ = nullptr;
+    QWidget *sharedIndicator_ = nullptr;
+    QWidget *sharedSpacer_ = nullptr;
     CurrentPlayShareMenu *shareMenu_ = nullptr;
     CurrentScreen *screen_ = nullptr;
     bool wideToolbar_ = false;
