@@ -6,6 +6,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
 
@@ -15,6 +16,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::now_playing {
@@ -76,15 +78,35 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
                             : texts.appleMusicStorefrontSuggestion(store),
         extra, {restore_, retryButton_}, false, this);
     panel->setMaximumWidth(Style::kStoreCardMaxWidth);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card_ = panel;
     explanation_ = panel->messageLabel();
     if (explanation_ != nullptr) {
         explanation_->setObjectName(QStringLiteral("apple_music_storefront_explanation"));
     }
-    auto *view = new components::ModernStateView(ui_.theme, panel, this);
+    // A scroll view at least as high as the space, the card centred in it.
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    core::ui::OverlayScrollBar::install(ui_.theme, scroll);
+    auto *inner = new QWidget(scroll);
+    auto *centre = new QVBoxLayout(inner);
+    centre->setContentsMargins(Style::kStoreCardPadding, Style::kStoreCardPadding,
+                               Style::kStoreCardPadding, Style::kStoreCardPadding);
+    centre->addStretch(1);
+    auto *row = new QHBoxLayout();
+    row->addStretch(0);
+    row->addWidget(panel, 1);
+    row->addStretch(0);
+    centre->addLayout(row);
+    centre->addStretch(1);
+    scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(view);
+    column->addWidget(scroll);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     applyTheme();
     refresh();
