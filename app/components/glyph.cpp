@@ -93,6 +93,12 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::chevronUp, "chevronUp"},
     {Glyph::arrowForward, "arrowForward"},
     {Glyph::arrowBack, "arrowBack"},
+    {Glyph::loop, "loop"},
+    {Glyph::repeat, "repeat"},
+    {Glyph::repeatOne, "repeatOne"},
+    {Glyph::headphones, "headphones"},
+    {Glyph::cloud, "cloud"},
+    {Glyph::touchApp, "touchApp"},
     {Glyph::followArtist, "followArtist"},
     {Glyph::unfollowArtist, "unfollowArtist"},
 };

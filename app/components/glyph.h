@@ -88,6 +88,13 @@ enum class Glyph {
     chevronUp,
     arrowForward,
     arrowBack,
+    // Now playing: endless play, repeat, shared listening.
+    loop,
+    repeat,
+    repeatOne,
+    headphones,
+    cloud,
+    touchApp,
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
     unfollowArtist,

@@ -214,6 +214,10 @@ ToggleInfinitePlaybackCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     if (store) {
         store(enabled);
     }
+    // The host's own endless play follows the toggle, as a play start sets it.
+    if (auto *audio = bloc.deps().audio) {
+        audio->setInfinitePlaybackEnabled(enabled);
+    }
     const auto latest = emitter.state();
     if (!latest || !latest->data()) {
         co_return;

@@ -424,6 +424,10 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         }
         return reply(Json{{"data", Json::array({*found})}});
     }
+    if (parts.size() >= 4 && parts[1] == QStringLiteral("me") &&
+        parts[2] == QStringLiteral("ratings") && parts[3] == QStringLiteral("songs")) {
+        return songRatings(request, parts);
+    }
     if (parts.size() < 4 || parts[1] != QStringLiteral("catalog")) {
         return FakeHttpReply::notFound();
     }
@@ -450,6 +454,14 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         return FakeHttpReply::notFound();
     }
     const Json &items = m_catalog[type.toStdString()];
+    if (parts.size() == 4 && type == QStringLiteral("songs")) {
+        // The key arrives percent-encoded ("filter%5Bisrc%5D").
+        for (const auto &[key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+            if (key == QStringLiteral("filter[isrc]")) {
+                return reply(songsByIsrc(value));
+            }
+        }
+    }
     if (parts.size() == 4) {
         Json data = Json::array();
         const QStringList ids =
@@ -475,6 +487,65 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
             Json{{"data", (*found)["relationships"][relationship].value("data", Json::array())}});
     }
     return FakeHttpReply::notFound();
+}
+
+FakeHttpReply FakeServices::songRatings(const FakeHttpRequest &request, const QStringList &parts) {
+    const auto rating = [](const QString &id, int value) {
+        return Json{
+            {"id", id.toStdString()}, {"type", "ratings"}, {"attributes", Json{{"value", value}}}};
+    };
+    if (parts.size() == 4 && request.method == "GET") {
+        Json data = Json::array();
+        const QStringList ids =
+            request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
+        for (const QString &id : ids) {
+            if (m_songRatings.contains(id)) {
+                data.push_back(rating(id, m_songRatings.value(id)));
+            }
+        }
+        return FakeHttpReply::json(QByteArray::fromStdString(Json{{"data", data}}.dump()));
+    }
+    if (parts.size() != 5) {
+        return FakeHttpReply::notFound();
+    }
+    const QString id = parts[4];
+    if (request.method == "DELETE") {
+        m_songRatings.remove(id);
+        return FakeHttpReply{204, "application/json", {}};
+    }
+    if (request.method == "PUT") {
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        if (!body.is_object() || !body.contains("attributes") ||
+            !body["attributes"].contains("value") ||
+            !body["attributes"]["value"].is_number_integer()) {
+            return FakeHttpReply::json(R"({"errors": [{"status": "400", "title": "Bad Request"}]})",
+                                       400);
+        }
+        const int value = body["attributes"]["value"].get<int>();
+        m_songRatings.insert(id, value);
+        return FakeHttpReply::json(
+            QByteArray::fromStdString(Json{{"data", Json::array({rating(id, value)})}}.dump()));
+    }
+    if (request.method == "GET" && m_songRatings.contains(id)) {
+        return FakeHttpReply::json(QByteArray::fromStdString(
+            Json{{"data", Json::array({rating(id, m_songRatings.value(id))})}}.dump()));
+    }
+    return FakeHttpReply::notFound();
+}
+
+nlohmann::ordered_json FakeServices::songsByIsrc(const QString &filter) const {
+    const QStringList wanted = filter.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    Json data = Json::array();
+    for (const Json &song : m_catalog.at("songs")) {
+        const QString isrc =
+            QString::fromStdString(
+                song.value("attributes", Json::object()).value("isrc", std::string()))
+                .toUpper();
+        if (!isrc.isEmpty() && wanted.contains(isrc)) {
+            data.push_back(song);
+        }
+    }
+    return Json{{"data", data}};
 }
 
 FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_services/fake_http_host.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -85,6 +86,11 @@ private:
     FakeHttpReply importedPlaylist(const QString &id, bool status);
     // The recent songs of home's warm-up; none for other paths.
     std::optional<FakeHttpReply> recentSongs(const QString &rest);
+    // The user's song ratings ("/v1/me/ratings/songs"): read, set and
+    // removed, kept in memory.
+    FakeHttpReply songRatings(const FakeHttpRequest &request, const QStringList &parts);
+    // The catalogue's songs of the ISRCs in "filter[isrc]" (comma-separated).
+    [[nodiscard]] nlohmann::ordered_json songsByIsrc(const QString &filter) const;
     void addHost(std::unique_ptr<FakeHttpHost> &slot, const QString &name,
                  FakeHttpHost::Handler handler);
     void loadFixtures();
@@ -107,6 +113,7 @@ private:
     QStringList m_log;
     QString m_error;
     QSet<QString> m_refusedTokens;
+    QHash<QString, int> m_songRatings;
 };
 
 } // namespace lirva::test

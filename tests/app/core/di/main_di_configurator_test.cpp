@@ -316,14 +316,17 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
               base.indexOf(QStringLiteral("CommonDi")) + 1);
     // The settings page's registration beside the settings store's, the
-    // update screen's right after the error one.
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 31);
+    // update screen's right after the error one, the now-playing page's
+    // after current play.
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 32);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 39);
     const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
     EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),
               screens.indexOf(QStringLiteral("SettingsDi")) + 1);
     EXPECT_EQ(screens.indexOf(QStringLiteral("UpdateDi")),
               screens.indexOf(QStringLiteral("ErrorDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("NowPlayingDi")),
+              screens.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {

@@ -1,0 +1,245 @@
+#include "app/core/now_playing/now_playing_di.h"
+
+#include "app/apple/song/song_relationships.h"
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_di.h"
+#include "app/playback/current_play_song_side.h"
+#include "app/screens/now_playing/current_play_page.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/common/play_control_service.h"
+#include "app/services/common/shared_playback_engine.h"
+#include "app/services/settings/settings_store.h"
+#include "app/services/url_opener.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+
+namespace lirva::app::core::now_playing {
+
+namespace {
+
+using di::ServiceContainer;
+namespace screens_np = screens::now_playing;
+
+const theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySource &source) {
+    if (!c.isRegistered<navigation::NavlvRouterDelegate>(
+            QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+        return;
+    }
+    auto &home = *navigation::NavigationDi::homeI(c);
+    using Kind = screens_np::CurrentPlaySource::Kind;
+    switch (source.kind) {
+    case Kind::album:
+        navigation::AlbumNavigate::open(home, source.id);
+        break;
+    case Kind::playlist: {
+        navigation::PlaylistDetailArgs args;
+        args.id = source.id;
+        args.name = source.name;
+        navigation::PlaylistDetailNavigate::open(home, args, source.resources);
+        break;
+    }
+    case Kind::search:
+        // The search page takes its query once it exists; the query is logged.
+        utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
+            .i(QStringLiteral("Opening search for the queue's query: ") + source.query);
+        navigation::SearchNavigate::open(home);
+        break;
+    case Kind::recents:
+        navigation::RecentNavigate::open(home, 1);
+        break;
+    case Kind::liked:
+        navigation::RatingNavigate::open(home, 1);
+        break;
+    case Kind::disliked:
+        navigation::RatingNavigate::open(home, -1);
+        break;
+    }
+}
+
+// The song as the catalogue knows it, when its relationships are missing.
+QCoro::Task<apple::SongPtr> nowPlayingResolve(std::shared_ptr<catalogue::SongProvider> provider,
+                                              apple::SongPtr song) {
+    if (!provider || !song->isrcKey()) {
+        co_return song;
+    }
+    try {
+        const QStringList keys{*song->isrcKey()};
+        auto found = co_await provider->getSongsByIsrcAsync(keys, false, false);
+        if (!found.empty() && found.front()) {
+            co_return found.front();
+        }
+    } catch (...) {
+        // Nothing opens without the lookup.
+    }
+    co_return song;
+}
+
+QCoro::Task<void> nowPlayingOpenAlbum(ServiceContainer *c,
+                                      std::shared_ptr<catalogue::SongProvider> provider,
+                                      apple::SongPtr song) {
+    const auto hasAlbums = [](const apple::SongPtr &s) {
+        return s && s->relationships && s->relationships->albums &&
+               !s->relationships->albums->data.empty();
+    };
+    apple::SongPtr source = song;
+    if (!hasAlbums(source)) {
+        source = co_await nowPlayingResolve(provider, song);
+    }
+    if (!hasAlbums(source)) {
+        co_return;
+    }
+    const auto &album = source->relationships->albums->data.front();
+    if (!album.id || album.id->isEmpty()) {
+        co_return;
+    }
+    screens_np::CurrentPlaySource target;
+    target.kind = screens_np::CurrentPlaySource::Kind::album;
+    target.id = *album.id;
+    nowPlayingOpenSource(*c, target);
+}
+
+QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
+                                       std::shared_ptr<catalogue::SongProvider> provider,
+                                       apple::SongPtr song) {
+    const auto hasArtists = [](const apple::SongPtr &s) {
+        return s && s->relationships && s->relationships->artists &&
+               s->relationships->artists->data && !s->relationships->artists->data->empty();
+    };
+    apple::SongPtr source = song;
+    if (!hasArtists(source)) {
+        source = co_await nowPlayingResolve(provider, song);
+    }
+    if (!hasArtists(source)) {
+        co_return;
+    }
+    const auto &artist = source->relationships->artists->data->front();
+    if (!artist.id || artist.id->isEmpty() ||
+        !c->isRegistered<navigation::NavlvRouterDelegate>(
+            QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+        co_return;
+    }
+    navigation::ArtistArgs args;
+    args.id = artist.id;
+    if (artist.attributes) {
+        args.name = artist.attributes->name;
+        if (artist.attributes->artwork) {
+            args.artwork = artist.attributes->artwork->url;
+        }
+    }
+    navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+}
+
+} // namespace
+
+void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
+    registerNowPlayingPage(container);
+}
+
+void registerNowPlayingPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::currentPlay,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+            screens_np::CurrentPlayPageDeps deps;
+            deps.bloc = playback::CurrentPlayDi::bloc(*c);
+            deps.registry = playback::CurrentPlayDi::deviceRegistry(*c);
+            std::shared_ptr<catalogue::SongProvider> provider;
+            if (c->isRegistered<catalogue::SongProvider>()) {
+                provider = c->get<catalogue::SongProvider>();
+            }
+            // The page's song access lives as long as the page.
+            auto access =
+                provider ? std::make_shared<catalogue::SongProviderAccess>(*provider) : nullptr;
+            deps.songs = access.get();
+            deps.songStore = c->get<catalogue::SongStore>().get();
+            deps.playControl = c->get<services::common::PlayControlService>().get();
+            if (c->isRegistered<playback::CurrentPlaySongSideArtists>()) {
+                deps.artists = c->get<playback::CurrentPlaySongSideArtists>().get();
+            }
+            if (c->isRegistered<services::common::SharedPlaybackCoordinator>()) {
+                deps.coordinator = c->get<services::common::SharedPlaybackCoordinator>().get();
+            }
+            if (c->isRegistered<auth::AuthStoreReader>()) {
+                deps.accountStorefront = [c]() -> std::optional<playback::StorefrontIdentity> {
+                    const QString code = c->get<auth::AuthStoreReader>()->storeFront();
+                    if (code.isEmpty()) {
+                        return std::nullopt;
+                    }
+                    return playback::StorefrontIdentity{code, {}};
+                };
+            }
+            deps.openSource = [c](const screens_np::CurrentPlaySource &source) {
+                nowPlayingOpenSource(*c, source);
+            };
+            deps.openAlbumOf = [c, provider](const apple::SongPtr &song) {
+                auto task = nowPlayingOpenAlbum(c, provider, song);
+                Q_UNUSED(task);
+            };
+            deps.openArtistOf = [c, provider](const apple::SongPtr &song) {
+                auto task = nowPlayingOpenArtist(c, provider, song);
+                Q_UNUSED(task);
+            };
+            deps.logEvent = [](const QString &name, const QString &id) {
+                utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
+                    .i(name + QStringLiteral(" id=") + id);
+            };
+            if (c->isRegistered<services::UrlOpener>()) {
+                std::shared_ptr<services::UrlOpener> urls = c->get<services::UrlOpener>();
+                deps.openUrl = [urls](QUrl url) -> QCoro::Task<bool> { co_return urls->open(url); };
+            }
+            if (c->isRegistered<services::common::lirva::LirvaService>()) {
+                std::shared_ptr<services::common::lirva::LirvaService> lirva =
+                    c->get<services::common::lirva::LirvaService>();
+                deps.playlistShareUrl = [lirva](QString name, std::vector<apple::SongPtr> songs,
+                                                std::optional<QString> sourceId, QString storefront,
+                                                bool composite) -> QCoro::Task<QString> {
+                    QString url = co_await lirva->getPlaylistShareUrl(
+                        std::move(name), std::move(songs), std::move(sourceId),
+                        std::move(storefront), composite);
+                    co_return url;
+                };
+            }
+            deps.webOrigin = QString::fromLatin1(NowPlayingDi::kWebOrigin);
+            deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
+            const auto environment = config::AppSettingsDi::environment(*c);
+            deps.testEnvironment =
+                environment == di::Environment::test || environment == di::Environment::emulator;
+            deps.closeRoute = [c]() {
+                if (c->isRegistered<navigation::NavlvRouterDelegate>(
+                        QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+                    (void)navigation::NavigationDi::homeI(*c)->pop();
+                }
+            };
+            if (c->isRegistered<services::settings::SettingsStore>()) {
+                std::shared_ptr<services::settings::SettingsStore> store =
+                    c->get<services::settings::SettingsStore>();
+                deps.isRotated = [store]() { return store->isRotated(); };
+            }
+            const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+            auto page = std::make_unique<screens_np::CurrentPlayPage>(ui, std::move(deps));
+            // The access object goes with the page.
+            QObject::connect(page.get(), &QObject::destroyed, [access]() { Q_UNUSED(access); });
+            return page;
+        });
+}
+
+} // namespace lirva::app::core::now_playing

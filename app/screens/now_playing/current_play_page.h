@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+#include "app/playback/apple_music_storefront_recovery.h"
+#include "app/screens/now_playing/apple_music_storefront_error.h"
+#include "app/screens/now_playing/now_playing_rules.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace lirva::app::catalogue {
+class SongAccess;
+class SongStore;
+} // namespace lirva::app::catalogue
+namespace lirva::app::components::images {
+class ImageLoader;
+}
+namespace lirva::app::playback {
+class CurrentPlayArtistRatings;
+class CurrentPlayBloc;
+class CurrentPlayBlocButtonSource;
+class CurrentPlayDeviceRegistry;
+class CurrentPlayManager;
+class CurrentPlaySongCardHost;
+class CurrentPlayState;
+} // namespace lirva::app::playback
+namespace lirva::app::services::common {
+class PlayControlService;
+class SharedPlaybackCoordinator;
+} // namespace lirva::app::services::common
+
+namespace lirva::app::screens::now_playing {
+
+class CurrentScreen;
+class CurrentPlayShareMenu;
+
+// What the now-playing page is made with, from the service container. The
+// raw pointers outlive the page; an empty hook does nothing.
+struct CurrentPlayPageDeps {
+    // The bloc to show when there is no device registry.
+    std::shared_ptr<playback::CurrentPlayBloc> bloc;
+    // The registry of playback devices; the page follows its active bloc.
+    std::shared_ptr<playback::CurrentPlayDeviceRegistry> registry;
+    catalogue::SongAccess *songs = nullptr;
+    catalogue::SongStore *songStore = nullptr;
+    services::common::PlayControlService *playControl = nullptr;
+    playback::CurrentPlayArtistRatings *artists = nullptr;
+    // The shared session's engine, when one is registered.
+    services::common::SharedPlaybackCoordinator *coordinator = nullptr;
+    // The current-play bloc the shared session drives.
+    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> sessionBloc;
+    components::images::ImageLoader *imageLoader = nullptr;
+    std::function<std::optional<playback::StorefrontIdentity>()> accountStorefront;
+    // The title's "go to source".
+    std::function<void(const CurrentPlaySource &source)> openSource;
+    // The album and the artist of a song (they look the song up when its
+    // relationships lack them).
+    std::function<void(const apple::SongPtr &song)> openAlbumOf;
+    std::function<void(const apple::SongPtr &song)> openArtistOf;
+    // Analytics: an event's name and its one "id" value.
+    std::function<void(const QString &name, const QString &id)> logEvent;
+    ExternalUrlOpener openUrl;
+    // The share link of a queue.
+    std::function<QCoro::Task<QString>(QString name, std::vector<apple::SongPtr> songs,
+                                       std::optional<QString> sourceId, QString storefront,
+                                       bool composite)>
+        playlistShareUrl;
+    // The product's web origin and its brand label (share texts).
+    QString webOrigin;
+    QString brandLabel;
+    // The emulator and test environments show the output-route button as an
+    // antenna that closes the page.
+    bool testEnvironment = false;
+    std::function<void()> closeRoute;
+    // The window's setting "isRotated".
+    std::function<bool()> isRotated;
+    // The position slider follows a newly bound bloc.
+    std::function<void(playback::CurrentPlayBloc &bloc)> followSlider;
+};
+
+// The route "currentPlay": the song of the selected playback device, large,
+// over its own blurred artwork, with the controls and the queue; every
+// action goes to that device's bloc or becomes a navigation.
+class CurrentPlayPage final : public QWidget {
+    Q_OBJECT
+public:
+    CurrentPlayPage(core::ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent = nullptr);
+    ~CurrentPlayPage() override;
+
+    [[nodiscard]] CurrentScreen *screen() const { return screen_; }
+    [[nodiscard]] playback::CurrentPlayBloc *boundBloc() const { return bloc_.get(); }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] bool isWideToolbar() const { return wideToolbar_; }
+    // The title's tap: the queue's source.
+    void openSource();
+    [[nodiscard]] const QImage &backdrop() const { return backdrop_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void bind();
+    void buildToolbar();
+    void onState(const playback::CurrentPlayState &state);
+    void refreshBackdrop(const std::optional<QString> &urlTemplate,
+                         const std::optional<QColor> &color);
+    QCoro::Task<void> loadBackdropAsync(QString url);
+    [[nodiscard]] std::shared_ptr<playback::CurrentPlayBloc> activeBloc() const;
+    [[nodiscard]] bool remoteControl() const;
+
+    core::ui::UiContext ui_;
+    CurrentPlayPageDeps deps_;
+    std::shared_ptr<playback::CurrentPlayBloc> bloc_;
+    std::unique_ptr<QObject> blocContext_;
+    std::unique_ptr<playback::CurrentPlaySongCardHost> host_;
+    std::unique_ptr<playback::CurrentPlayBlocButtonSource> playSource_;
+    QVBoxLayout *column_ = nullptr;
+    QWidget *toolbar_ = nullptr;
+    QLabel *title_ = nullptr;
+    QWidget *sharedIndicator_ = nullptr;
+    QWidget *sharedSpacer_ = nullptr;
+    CurrentPlayShareMenu *shareMenu_ = nullptr;
+    CurrentScreen *screen_ = nullptr;
+    bool wideToolbar_ = false;
+    bool toolbarBuilt_ = false;
+    bool rotateShown_ = false;
+    QString shownTitle_;
+    // The backdrop: the artwork blurred from a small picture.
+    QImage backdrop_;
+    std::optional<QString> backdropUrl_;
+    std::optional<QColor> backdropColor_;
+    quint64 backdropGeneration_ = 0;
+};
+
+} // namespace lirva::app::screens::now_playing

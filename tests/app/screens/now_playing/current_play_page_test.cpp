@@ -1,0 +1,189 @@
+#include "app/apple/song/song_attributes.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_device_registry.h"
+#include "app/playback/current_play_manager.h"
+#include "app/screens/now_playing/current_play_page.h"
+#include "app/screens/now_playing/current_screen.h"
+#include "app/services/common/play_control_service.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::now_playing {
+namespace {
+
+using playback::CurrentPlayBloc;
+using playback::CurrentPlayModel;
+
+class PageTestAccess final : public catalogue::SongAccess {
+public:
+    QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override {
+        co_return song;
+    }
+    void fillSong(const apple::SongPtr &, const apple::SongPtr &) override {}
+    void fillCachedSong(const apple::SongPtr &,
+                        const QHash<QString, catalogue::IsrcSong> &) override {}
+    QCoro::Task<void> setLikeAsync(QString id, std::optional<QString>) override {
+        liked.push_back(id);
+        co_return;
+    }
+    QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> deleteRatingAsync(QString, std::optional<QString>) override { co_return; }
+    QStringList liked;
+};
+
+apple::SongPtr pageSong(int index) {
+    auto song = std::make_shared<apple::Song>();
+    song->id = QStringLiteral("70000010%1").arg(index);
+    song->loadedIsrc = apple::LoadedState::loaded;
+    auto &attributes = song->attributes.emplace();
+    attributes.name = QStringLiteral("Lied %1").arg(index);
+    attributes.isrc = QStringLiteral("QZFKN24%1").arg(index, 5, 10, QChar(u'0'));
+    attributes.durationInMillis = 200000;
+    attributes.playParams.emplace();
+    return song;
+}
+
+struct PageFixture {
+    utils::VirtualScheduler scheduler;
+    core::theme::CustomTheme theme;
+    catalogue::SongStore store;
+    PageTestAccess access;
+    playback::CurrentPlayManager manager;
+    services::common::PlayControlService playControl{scheduler, {}};
+    std::vector<CurrentPlaySource> opened;
+    QStringList logged;
+    std::vector<CurrentPlayBloc *> followed;
+
+    std::shared_ptr<CurrentPlayBloc> makeBloc() {
+        playback::CurrentPlayBlocDeps deps;
+        deps.scheduler = &scheduler;
+        deps.manager = &manager;
+        deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
+        return std::make_shared<CurrentPlayBloc>(std::move(deps), false);
+    }
+
+    void play(CurrentPlayBloc &bloc, int count, std::optional<QString> sourceId) {
+        std::vector<apple::SongPtr> songs;
+        for (int i = 0; i < count; ++i) {
+            songs.push_back(pageSong(i));
+        }
+        auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+        event->currentPlayModel = CurrentPlayModel(
+            QStringLiteral("Nachtzug"), {.current = 0, .songs = songs, .sourceId = sourceId});
+        event->song = event->currentPlayModel.currentSong();
+        bloc.add(std::move(event));
+        scheduler.advance(0);
+        scheduler.runPending();
+    }
+
+    CurrentPlayPageDeps deps(std::shared_ptr<CurrentPlayBloc> bloc,
+                             std::shared_ptr<playback::CurrentPlayDeviceRegistry> registry = {}) {
+        CurrentPlayPageDeps d;
+        d.bloc = std::move(bloc);
+        d.registry = std::move(registry);
+        d.songs = &access;
+        d.songStore = &store;
+        d.playControl = &playControl;
+        d.openSource = [this](const CurrentPlaySource &source) { opened.push_back(source); };
+        d.logEvent = [this](const QString &name, const QString &id) {
+            logged << name + QLatin1Char(' ') + id;
+        };
+        d.followSlider = [this](CurrentPlayBloc &bloc) { followed.push_back(&bloc); };
+        return d;
+    }
+};
+
+TEST(CurrentPlayPageTest, ShowsTheQueueOfTheBoundBlocAndOpensItsSource) {
+    PageFixture f;
+    auto bloc = f.makeBloc();
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
+    page.resize(1280, 800);
+    EXPECT_EQ(page.title(), QStringLiteral("Now Playing"));
+    f.play(*bloc, 5, QStringLiteral("1440857781"));
+    EXPECT_EQ(page.title(), QStringLiteral("Nachtzug"));
+    EXPECT_EQ(page.screen()->shownView(), QStringLiteral("data"));
+    EXPECT_EQ(page.screen()->queueList()->displayIndexes(), (std::vector<int>{1, 2, 3, 4}));
+    auto *title = page.findChild<QLabel *>(QStringLiteral("current_play_playlist_title"));
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton);
+    ASSERT_EQ(f.opened.size(), 1U);
+    EXPECT_EQ(f.opened.front().kind, CurrentPlaySource::Kind::album);
+    EXPECT_EQ(f.opened.front().id, QStringLiteral("1440857781"));
+    EXPECT_EQ(f.logged, QStringList{QStringLiteral("current_play_title 1440857781")});
+}
+
+TEST(CurrentPlayPageTest, AQueueWithoutSourceOpensNothing) {
+    PageFixture f;
+    auto bloc = f.makeBloc();
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
+    f.play(*bloc, 3, std::nullopt);
+    page.openSource();
+    EXPECT_TRUE(f.opened.empty());
+    EXPECT_TRUE(f.logged.isEmpty());
+}
+
+TEST(CurrentPlayPageTest, FollowsTheSelectedDeviceAndItsSlider) {
+    PageFixture f;
+    auto primary = f.makeBloc();
+    std::vector<std::shared_ptr<CurrentPlayBloc>> made;
+    auto registry = std::make_shared<playback::CurrentPlayDeviceRegistry>(
+        primary, [&f, &made](const QString &) {
+            made.push_back(f.makeBloc());
+            return made.back();
+        });
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(primary, registry));
+    EXPECT_EQ(page.boundBloc(), primary.get());
+    EXPECT_TRUE(f.followed.empty());
+    registry->activate(QStringLiteral("device-2"));
+    ASSERT_EQ(made.size(), 1U);
+    EXPECT_EQ(page.boundBloc(), made.front().get());
+    ASSERT_EQ(f.followed.size(), 1U);
+    EXPECT_EQ(f.followed.front(), made.front().get());
+    f.play(*made.front(), 2, std::nullopt);
+    EXPECT_EQ(page.screen()->shownView(), QStringLiteral("data"));
+}
+
+TEST(CurrentPlayPageTest, RatingFromThePageGoesToTheBlocThenTheProvider) {
+    PageFixture f;
+    auto bloc = f.makeBloc();
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
+    page.resize(1280, 800);
+    f.play(*bloc, 3, std::nullopt);
+    auto *like = page.findChild<QWidget *>(QStringLiteral("current_song_like"));
+    ASSERT_NE(like, nullptr);
+    QTest::mouseClick(like, Qt::LeftButton);
+    f.scheduler.advance(0);
+    f.scheduler.runPending();
+    EXPECT_EQ(f.access.liked, QStringList{QStringLiteral("700000100")});
+    const auto song = bloc->state().data()->currentPlayModel->currentSong();
+    ASSERT_TRUE(song && song->attributes);
+    EXPECT_EQ(song->attributes->rating, 1);
+}
+
+TEST(CurrentPlayPageTest, TheSharedIndicatorShowsDuringAPublicSession) {
+    PageFixture f;
+    auto bloc = f.makeBloc();
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
+    page.resize(1280, 800);
+    page.show();
+    f.play(*bloc, 3, std::nullopt);
+    auto *indicator = page.findChild<QWidget *>(QStringLiteral("current_play_shared_indicator"));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isVisible());
+    api::models::ShareLink link;
+    link.isPersonal = false;
+    f.manager.attachSharedSession(QStringLiteral("c1"), playback::ControllerMode::listenLoose, link,
+                                  playback::SessionRole::Owner);
+    f.play(*bloc, 4, std::nullopt);
+    EXPECT_TRUE(indicator->isVisible());
+}
+
+} // namespace
+} // namespace lirva::app::screens::now_playing
