@@ -63,8 +63,8 @@ QCoro::Task<void> LoadAlbumEvent::applyAsync(AlbumBloc &bloc, bloc::Emitter<Albu
         co_return;
     }
     std::optional<std::vector<apple::SongPtr>> songs = albumTracks(*album);
-    emitter(bloc.state().copyWithoutError(AlbumViewModel{std::move(songs), std::move(*album)},
-                                          false));
+    emitter(
+        bloc.state().copyWithoutError(AlbumViewModel{std::move(songs), std::move(*album)}, false));
 }
 
 } // namespace lirva::app::catalogue

@@ -94,6 +94,11 @@ QCoro::Task<void> LoadArtistEvent::applyAsync(ArtistBloc &bloc,
             artistEventsMergePlaylists(*artist, *userArtist);
         }
     }
+    // The stored rating, read after the store of this scope is loaded.
+    co_await provider.loadRatingsAsync();
+    if (emitter.isDone()) {
+        co_return;
+    }
     bloc.data_ = artist;
     const int rating = provider.getRating(eventId);
     emitter(bloc.state().copyWithoutError(ArtistViewModel{std::move(artist), rating}, false));
@@ -102,8 +107,8 @@ QCoro::Task<void> LoadArtistEvent::applyAsync(ArtistBloc &bloc,
 QCoro::Task<void> RatingArtistEvent::applyAsync(ArtistBloc &bloc,
                                                 bloc::Emitter<ArtistState> emitter) {
     const ArtistState &current = bloc.state();
-    const ArtistViewModel shown = current.data() ? current.data()->copyWith(rating)
-                                                 : ArtistViewModel{std::nullopt, rating};
+    const ArtistViewModel shown =
+        current.data() ? current.data()->copyWith(rating) : ArtistViewModel{std::nullopt, rating};
     if (current.data()) {
         emitter(current.copyWithoutError(shown, false));
     } else {

@@ -39,9 +39,7 @@ class RatingArtistEvent final : public ArtistEvent {
 public:
     explicit RatingArtistEvent(int rating) : rating(rating) {}
     QCoro::Task<void> applyAsync(ArtistBloc &bloc, bloc::Emitter<ArtistState> emitter) override;
-    [[nodiscard]] QString toString() const override {
-        return QStringLiteral("RatingArtistEvent");
-    }
+    [[nodiscard]] QString toString() const override { return QStringLiteral("RatingArtistEvent"); }
 
     int rating;
 };
@@ -51,9 +49,7 @@ public:
 class RefreshArtistEvent final : public ArtistEvent {
 public:
     QCoro::Task<void> applyAsync(ArtistBloc &bloc, bloc::Emitter<ArtistState> emitter) override;
-    [[nodiscard]] QString toString() const override {
-        return QStringLiteral("RefreshArtistEvent");
-    }
+    [[nodiscard]] QString toString() const override { return QStringLiteral("RefreshArtistEvent"); }
 };
 
 // What a like or dislike tap asks for, from the rating shown: the same

@@ -61,6 +61,10 @@ QCoro::Task<void> ArtistProvider::setRatingAsync(std::optional<QString> artistId
     m_store.add(artistId);
 }
 
+QCoro::Task<void> ArtistProvider::loadRatingsAsync() {
+    co_await m_repository.ensureScope();
+}
+
 QCoro::Task<void> ArtistProvider::putRatingAsync(std::optional<QString> artistId, int value) {
     if (!artistId || (value != 0 && value != 1 && value != -1)) {
         co_return;

@@ -195,9 +195,9 @@ void CollapsingResourceHeader::applyProgress() {
     const double progress = glassProgress();
     static_cast<ResourceHeaderGlass *>(m_glass)->setProgress(progress);
     m_title->setProgress(progress);
-    m_title->setFadeOpacity(m_titleFades ? collapsedResourceTitleOpacity(
-                                               currentExtent(), minimumExtent(), m_expanded)
-                                         : 1.0);
+    m_title->setFadeOpacity(
+        m_titleFades ? collapsedResourceTitleOpacity(currentExtent(), minimumExtent(), m_expanded)
+                     : 1.0);
     if (!qFuzzyCompare(progress + 1, m_lastProgress + 1)) {
         m_lastProgress = progress;
         emit progressChanged(progress);

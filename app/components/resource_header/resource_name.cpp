@@ -129,9 +129,9 @@ void ResourceName::paintEvent(QPaintEvent *) {
         const std::vector<core::ui::TextShadow> shadows =
             core::ui::XTheme(m_ui.theme.theme()).defaultShadow();
         for (const core::ui::TextShadow &shadow : shadows) {
-            core::ui::paintBoxShadow(painter, box, kResourceHeader.titleBoxRadius,
-                                     core::ui::BoxShadow{shadow.color, shadow.offset,
-                                                         shadow.blurRadius * 2, 0});
+            core::ui::paintBoxShadow(
+                painter, box, kResourceHeader.titleBoxRadius,
+                core::ui::BoxShadow{shadow.color, shadow.offset, shadow.blurRadius * 2, 0});
         }
     }
     painter.setFont(font);
@@ -151,7 +151,8 @@ void ResourceName::mousePressEvent(QMouseEvent *event) {
 }
 
 void ResourceName::mouseReleaseEvent(QMouseEvent *event) {
-    if (m_pressedAt >= 0 && m_ui.scheduler.monotonicMs() - m_pressedAt >= kResourceNameLongPressMs) {
+    if (m_pressedAt >= 0 &&
+        m_ui.scheduler.monotonicMs() - m_pressedAt >= kResourceNameLongPressMs) {
         emit copyRequested(m_text);
     }
     m_pressedAt = -1;

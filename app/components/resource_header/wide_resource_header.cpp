@@ -45,9 +45,9 @@ protected:
             -kResourceHeader.artworkShadowBlur, -kResourceHeader.artworkShadowBlur * 1.5);
         core::ui::paintBoxShadow(
             painter, box, kResourceHeader.artworkRadius,
-            core::ui::BoxShadow{QColor::fromRgbF(0, 0, 0, float(kResourceHeader.artworkShadowAlpha)),
-                                QPointF(0, kResourceHeader.artworkShadowY),
-                                kResourceHeader.artworkShadowBlur, 0});
+            core::ui::BoxShadow{
+                QColor::fromRgbF(0, 0, 0, float(kResourceHeader.artworkShadowAlpha)),
+                QPointF(0, kResourceHeader.artworkShadowY), kResourceHeader.artworkShadowBlur, 0});
     }
 };
 
@@ -143,7 +143,8 @@ void WideResourceHeader::setLoader(images::ImageLoader *loader) {
 }
 
 int WideResourceHeader::artworkEdge() const {
-    return wideResourceArtworkEdge(height(), kResourceHeader.toolbarHeight + kResourceHeader.topGap);
+    return wideResourceArtworkEdge(height(),
+                                   kResourceHeader.toolbarHeight + kResourceHeader.topGap);
 }
 
 QWidget *WideResourceHeader::artworkBox() const {
@@ -154,10 +155,9 @@ QColor WideResourceHeader::tint() const {
     const auto &theme = m_ui.theme.theme();
     const QColor base =
         m_artwork && m_artwork->bgColor ? *m_artwork->bgColor : theme.colors.primary;
-    return wideHeaderBlend(base,
-                           theme.isDark() ? kResourceHeader.tintAlphaDark
-                                          : kResourceHeader.tintAlphaLight,
-                           kResourceHeader.ground);
+    return wideHeaderBlend(
+        base, theme.isDark() ? kResourceHeader.tintAlphaDark : kResourceHeader.tintAlphaLight,
+        kResourceHeader.ground);
 }
 
 void WideResourceHeader::resizeEvent(QResizeEvent *event) {
@@ -167,7 +167,8 @@ void WideResourceHeader::resizeEvent(QResizeEvent *event) {
 
 void WideResourceHeader::layoutParts() {
     const int top = kResourceHeader.toolbarHeight + kResourceHeader.topGap;
-    const int available = std::min(width() - 2 * kResourceHeader.side, kResourceHeader.maxContentWidth);
+    const int available =
+        std::min(width() - 2 * kResourceHeader.side, kResourceHeader.maxContentWidth);
     const int left = (width() - available) / 2;
     const int bottom = height() - kResourceHeader.bottom;
     const int edge = artworkEdge();
@@ -218,8 +219,8 @@ void WideResourceHeader::paintEvent(QPaintEvent *) {
     QLinearGradient gradient(rtl ? QPointF(width(), 0) : QPointF(0, 0),
                              rtl ? QPointF(0, height()) : QPointF(width(), height()));
     gradient.setColorAt(0, wideHeaderWithAlpha(tint(), kResourceHeader.gradientStartAlpha));
-    gradient.setColorAt(1, wideHeaderWithAlpha(kResourceHeader.gradientEnd,
-                                               kResourceHeader.gradientEndAlpha));
+    gradient.setColorAt(
+        1, wideHeaderWithAlpha(kResourceHeader.gradientEnd, kResourceHeader.gradientEndAlpha));
     painter.fillRect(rect(), gradient);
 }
 
