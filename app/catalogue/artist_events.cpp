@@ -75,9 +75,12 @@ QCoro::Task<void> LoadArtistEvent::applyAsync(ArtistBloc &bloc,
     }
     const std::optional<QString> eventId = id;
     const bool cache = useCache;
-    std::optional<apple::Artist> artist =
-        withDetails ? co_await provider.getArtistDetailsByIdAsync(eventId, requested, cache)
-                    : co_await provider.getArtistByIdAsync(eventId, requested, cache);
+    std::optional<apple::Artist> artist;
+    if (withDetails) {
+        artist = co_await provider.getArtistDetailsByIdAsync(eventId, requested, cache);
+    } else {
+        artist = co_await provider.getArtistByIdAsync(eventId, requested, cache);
+    }
     if (emitter.isDone()) {
         co_return;
     }

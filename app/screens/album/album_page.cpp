@@ -22,6 +22,7 @@
 #include "app/components/state_panels.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/page_frame.h"
 #include "app/core/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
@@ -133,6 +134,13 @@ AlbumPage::~AlbumPage() {
 }
 
 void AlbumPage::setupFrame() {
+    // The page draws its own bar (the collapsing header) right beside the
+    // navigation, without the mini player's inset.
+    core::ui::PageFrame frame;
+    frame.showAppBar = false;
+    frame.insetExpandedContent = false;
+    frame.scaffoldKey = QStringLiteral("album_page_") + m_title;
+    core::ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_page = new ResourceScrollPage(m_deps.ui, QStringLiteral("playlist_detail_list_view_") + m_id,

@@ -16,6 +16,7 @@
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
@@ -147,6 +148,13 @@ ArtistPage::~ArtistPage() {
 }
 
 void ArtistPage::setupFrame() {
+    // The page draws its own bar (the collapsing header) right beside the
+    // navigation, without the mini player's inset.
+    core::ui::PageFrame frame;
+    frame.showAppBar = false;
+    frame.insetExpandedContent = false;
+    frame.scaffoldKey = QStringLiteral("artist_page_") + m_args.name.value_or(QString());
+    core::ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_page = new ResourceScrollPage(
@@ -573,6 +581,7 @@ void ArtistPage::renderSections() {
                 loaded ? std::optional(artistPageResources(shown->singleAlbums())) : std::nullopt,
                 false);
     }
+    fitGrids();
     if (!loaded) {
         return;
     }
@@ -618,8 +627,16 @@ void ArtistPage::renderSections() {
     }
 }
 
+void ArtistPage::fitGrids() {
+    const int width = sectionWidth();
+    for (auto *grid : m_sections->findChildren<components::cards::ResourceSliverGrid *>()) {
+        grid->setFixedHeight(grid->heightForWidth(width));
+    }
+}
+
 void ArtistPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    fitGrids();
     const int width = m_page->scrollArea()->viewport()->width();
     if (m_builtWidth < 0 || width == m_builtWidth) {
         return;

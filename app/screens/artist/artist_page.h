@@ -82,6 +82,8 @@ private:
     void renderHeader();
     void renderSections();
     void renderRatingButtons();
+    // Grids grow with their width; the scroll area learns their heights.
+    void fitGrids();
     void playTopSong(const apple::SongPtr &song);
     void playStation(const apple::Station &station);
     void openAlbum(const apple::Album &album);

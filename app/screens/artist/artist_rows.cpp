@@ -100,6 +100,7 @@ ArtistLatestReleaseCard::ArtistLatestReleaseCard(core::ui::UiContext ui, const a
     column->addStretch(1);
     row->addLayout(column, 1);
     surface->setChild(body);
+    surface->layout()->setAlignment(body, Qt::AlignLeading | Qt::AlignVCenter);
 }
 
 ArtistRelatedTile::ArtistRelatedTile(core::ui::UiContext ui, const QString &key,
@@ -136,6 +137,8 @@ ArtistRelatedTile::ArtistRelatedTile(core::ui::UiContext ui, const QString &key,
     }
     row->addWidget(glyph);
     surface->setChild(body);
+    // The row spans the whole width, not only its text.
+    surface->layout()->setAlignment(body, Qt::Alignment());
 }
 
 ArtistTopSongsColumn::ArtistTopSongsColumn(core::ui::UiContext ui, ArtistSongRows rows,

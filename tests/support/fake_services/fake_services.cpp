@@ -1,6 +1,7 @@
 #include "tests/support/fake_services/fake_services.h"
 
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
+#include "tests/support/fake_services/fake_generated_catalog.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -122,6 +123,7 @@ void FakeServices::loadFixtures() {
             }
         }
     }
+    fakeExpandGeneratedAlbums(m_catalog);
     m_streamingData = fakeFixture("streaming.json");
     m_backendData = fakeFixture("backend.json");
 }
@@ -232,6 +234,10 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     if (rest == QStringLiteral("auth/version")) {
         return FakeHttpReply::json(R"({"message": null, "show": false, "replace": false})");
+    }
+    if (rest == QStringLiteral("artist/rating/sync/v2")) {
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        return FakeHttpReply::json(QByteArray::fromStdString(fakeArtistRatingSync(body).dump()));
     }
     if (rest == QStringLiteral("auth/add/push")) {
         return FakeHttpReply::json("{}");
@@ -440,18 +446,18 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         const QStringList ids =
             request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
         for (const QString &id : ids) {
-            if (const Json *found = fakeFind(items, id)) {
-                data.push_back(*found);
+            if (const Json *found = fakeCatalogItem(fakeFind(items, id), parts[2])) {
+                data.push_back(fakeCatalogAnswer(*found, parts[2]));
             }
         }
         return reply(Json{{"data", data}});
     }
-    const Json *found = fakeFind(items, parts[4]);
+    const Json *found = fakeCatalogItem(fakeFind(items, parts[4]), parts[2]);
     if (found == nullptr) {
         return FakeHttpReply::notFound();
     }
     if (parts.size() == 5) {
-        return reply(Json{{"data", Json::array({*found})}});
+        return reply(Json{{"data", Json::array({fakeCatalogAnswer(*found, parts[2])})}});
     }
     const std::string relationship = parts[5].toStdString();
     if (parts.size() == 6 && found->contains("relationships") &&
