@@ -277,7 +277,11 @@ void AlbumPage::renderHeader() {
     header->setTitleFadesIn(wide);
     const auto &theme = m_deps.ui.theme.theme();
     const std::optional<apple::Artwork> art = artwork();
-    const apple::Album *album = m_viewModel ? &m_viewModel->album : nullptr;
+    // Until the album is loaded the card's album (when opened from one)
+    // fills the header.
+    const apple::Album *album = m_viewModel   ? &m_viewModel->album
+                                : m_routeAlbum ? &*m_routeAlbum
+                                               : nullptr;
     const std::optional<apple::AlbumAttributes> attributes =
         album != nullptr ? album->attributes : std::nullopt;
     const QString artistName =
@@ -304,8 +308,11 @@ void AlbumPage::renderHeader() {
         surface->setSemanticLabel(artistName);
         core::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::DemiBold;
-        surface->setChild(albumPageLabel(artistName, theme.font(style),
-                                         wide ? QColor(Qt::white) : described.color, surface));
+        QLabel *label = albumPageLabel(artistName, theme.font(style),
+                                       wide ? QColor(Qt::white) : described.color, surface);
+        label->setWordWrap(false);
+        surface->setChild(label);
+        surface->layout()->setAlignment(label, Qt::AlignLeading | Qt::AlignVCenter);
         surface->setOnTap([this] { goToArtist(); });
         return surface;
     };

@@ -1,6 +1,8 @@
 #include "tests/support/fake_services/fake_generated_catalog.h"
 
 #include <algorithm>
+#include <QtCore/QStringList>
+
 #include <map>
 #include <string>
 
@@ -22,12 +24,15 @@ GenJson fakeGeneratedTrack(const GenJson &album, int index, int disc, int number
                            const std::string &isrc) {
     const std::string albumId = album.value("id", std::string());
     const GenJson &attributes = album["attributes"];
-    const std::string id = albumId + "-" + std::to_string(index + 1);
+    // Catalogue ids are digits: the album's, then the track's three.
+    std::string digits = std::to_string(index + 1);
+    digits.insert(0, 3 - std::min<std::size_t>(3, digits.size()), '0');
+    const std::string id = albumId + digits;
     GenJson artists = GenJson::array();
     if (album.contains("relationships") && album["relationships"].contains("artists")) {
         artists = album["relationships"]["artists"].value("data", GenJson::array());
     }
-    return GenJson{
+    GenJson track{
         {"id", id},
         {"type", "songs"},
         {"href", "/v1/catalog/us/songs/" + id},
@@ -42,13 +47,18 @@ GenJson fakeGeneratedTrack(const GenJson &album, int index, int disc, int number
           {"releaseDate", attributes.value("releaseDate", std::string())},
           {"genreNames", attributes.value("genreNames", GenJson::array())},
           {"hasLyrics", false},
-          {"contentRating", index % 23 == 4 ? "explicit" : ""},
           {"playParams", {{"id", id}, {"kind", "song"}}},
           {"artwork", attributes.value("artwork", GenJson::object())}}},
         {"relationships",
          {{"artists", {{"data", artists}}},
           {"albums",
-           {{"data", GenJson::array({{{"id", albumId}, {"type", "albums"}}})}}}}}};
+           {{"data", GenJson::array({{{"id", albumId},
+                                       {"type", "albums"},
+                                       {"href", "/v1/catalog/us/albums/" + albumId}}})}}}}}};
+    if (index % 23 == 4) {
+        track["attributes"]["contentRating"] = "explicit";
+    }
+    return track;
 }
 
 } // namespace
@@ -186,6 +196,38 @@ nlohmann::ordered_json fakeArtistRatingSync(const nlohmann::ordered_json &body) 
         ratings.push_back({{"id", id}, {"rating", value.first}, {"storeFront", value.second}});
     }
     return {{"ratings", ratings}, {"acknowledgedOperationIds", acknowledged}};
+}
+
+} // namespace lirva::test
+
+namespace lirva::test {
+
+std::optional<QString> fakeIsrcFilter(const QUrlQuery &query) {
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QStringLiteral("filter[isrc]")) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+nlohmann::ordered_json fakeSongsByIsrc(const nlohmann::ordered_json &songs, const QString &isrcs,
+                                       const QString &storefront) {
+    nlohmann::ordered_json data = nlohmann::ordered_json::array();
+    const QStringList wanted = isrcs.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (songs.is_array()) {
+        for (const nlohmann::ordered_json &song : songs) {
+            if (!song.is_object() || !song.contains("attributes")) {
+                continue;
+            }
+            const QString isrc = QString::fromStdString(
+                song["attributes"].value("isrc", std::string()));
+            if (wanted.contains(isrc.toUpper()) && fakeCatalogItem(&song, storefront) != nullptr) {
+                data.push_back(fakeCatalogAnswer(song, storefront));
+            }
+        }
+    }
+    return {{"data", data}};
 }
 
 } // namespace lirva::test

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QUrlQuery>
+
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +29,15 @@ void fakeExpandGeneratedAlbums(nlohmann::ordered_json &catalog);
 } // namespace lirva::test
 
 namespace lirva::test {
+
+// The ISRCs a catalogue query filters by ("filter[isrc]", however encoded).
+[[nodiscard]] std::optional<QString> fakeIsrcFilter(const QUrlQuery &query);
+
+// The catalogue's songs of the comma-separated ISRCs, as the storefront
+// answers them.
+[[nodiscard]] nlohmann::ordered_json fakeSongsByIsrc(const nlohmann::ordered_json &songs,
+                                                     const QString &isrcs,
+                                                     const QString &storefront);
 
 // The backend's artist-rating sync as the fakes keep it for the run: every
 // operation acknowledged, legacy ratings taken when unknown, and the

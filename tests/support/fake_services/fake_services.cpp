@@ -441,6 +441,10 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         return FakeHttpReply::notFound();
     }
     const Json &items = m_catalog[type.toStdString()];
+    if (const std::optional<QString> isrcs = fakeIsrcFilter(request.query);
+        parts.size() == 4 && isrcs) {
+        return reply(fakeSongsByIsrc(items, *isrcs, parts[2]));
+    }
     if (parts.size() == 4) {
         Json data = Json::array();
         const QStringList ids =
