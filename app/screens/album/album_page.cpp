@@ -279,7 +279,7 @@ void AlbumPage::renderHeader() {
     const std::optional<apple::Artwork> art = artwork();
     // Until the album is loaded the card's album (when opened from one)
     // fills the header.
-    const apple::Album *album = m_viewModel   ? &m_viewModel->album
+    const apple::Album *album = m_viewModel    ? &m_viewModel->album
                                 : m_routeAlbum ? &*m_routeAlbum
                                                : nullptr;
     const std::optional<apple::AlbumAttributes> attributes =

@@ -1,7 +1,7 @@
 #include "tests/support/fake_services/fake_generated_catalog.h"
 
-#include <algorithm>
 #include <QtCore/QStringList>
+#include <algorithm>
 
 #include <map>
 #include <string>
@@ -14,8 +14,8 @@ using GenJson = nlohmann::ordered_json;
 std::string fakeGeneratedTitle(int index) {
     static const char *const first[] = {"Paper",  "Glass",   "Quiet", "Silver", "Northern",
                                         "Velvet", "Harbour", "Open",  "Second", "Midnight"};
-    static const char *const second[] = {"Lanterns", "Season", "Wind",   "Lights",
-                                         "Water",    "Hours",  "Rivers", "Signal",
+    static const char *const second[] = {"Lanterns", "Season",  "Wind",   "Lights",
+                                         "Water",    "Hours",   "Rivers", "Signal",
                                          "Morning",  "Letters", "Avenue"};
     return std::string(first[index % 10]) + " " + second[(index / 10) % 11];
 }
@@ -53,8 +53,8 @@ GenJson fakeGeneratedTrack(const GenJson &album, int index, int disc, int number
          {{"artists", {{"data", artists}}},
           {"albums",
            {{"data", GenJson::array({{{"id", albumId},
-                                       {"type", "albums"},
-                                       {"href", "/v1/catalog/us/albums/" + albumId}}})}}}}}};
+                                      {"type", "albums"},
+                                      {"href", "/v1/catalog/us/albums/" + albumId}}})}}}}}};
     if (index % 23 == 4) {
         track["attributes"]["contentRating"] = "explicit";
     }
@@ -220,8 +220,8 @@ nlohmann::ordered_json fakeSongsByIsrc(const nlohmann::ordered_json &songs, cons
             if (!song.is_object() || !song.contains("attributes")) {
                 continue;
             }
-            const QString isrc = QString::fromStdString(
-                song["attributes"].value("isrc", std::string()));
+            const QString isrc =
+                QString::fromStdString(song["attributes"].value("isrc", std::string()));
             if (wanted.contains(isrc.toUpper()) && fakeCatalogItem(&song, storefront) != nullptr) {
                 data.push_back(fakeCatalogAnswer(song, storefront));
             }

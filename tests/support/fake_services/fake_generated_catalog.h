@@ -20,7 +20,7 @@ void fakeExpandGeneratedAlbums(nlohmann::ordered_json &catalog);
 // An item with "_storefronts" exists only in those storefronts; none
 // otherwise. The marker never leaves the fakes.
 [[nodiscard]] const nlohmann::ordered_json *fakeCatalogItem(const nlohmann::ordered_json *item,
-                                                           const QString &storefront);
+                                                            const QString &storefront);
 // The item as the storefront answers it: entries of other storefronts left
 // out, the markers removed.
 [[nodiscard]] nlohmann::ordered_json fakeCatalogAnswer(const nlohmann::ordered_json &item,
