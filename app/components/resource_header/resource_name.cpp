@@ -2,8 +2,6 @@
 
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/box_shadow.h"
-#include "app/core/ui/x_theme.h"
 #include "utils/scheduler.h"
 
 #include <QtGui/QMouseEvent>
@@ -112,29 +110,24 @@ void ResourceName::paintEvent(QPaintEvent *) {
     painter.setOpacity(m_opacity);
     const QFont font = titleFont();
     const QFontMetrics metrics(font);
-    const int inset = collapsed() ? 0 : 8;
+    const int inset = 0;
     const int width = std::max(0, this->width() - 2 * inset);
     const QStringList lines = resourceNameLines(m_text, font, width, maximumLines());
     const int textHeight = metrics.lineSpacing() * static_cast<int>(lines.size());
-    int widest = 0;
-    for (const QString &line : lines) {
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int top = (height() - textHeight) / 2;
+    painter.setFont(font);
     if (!collapsed()) {
-        // The standard shadow box behind the title over artwork.
-        const QRectF box(rtl ? this->width() - widest - 2 * inset : 0, top - 4, widest + 2 * inset,
-                         textHeight + 8);
-        const std::vector<core::ui::TextShadow> shadows =
-            core::ui::XTheme(m_ui.theme.theme()).defaultShadow();
-        for (const core::ui::TextShadow &shadow : shadows) {
-            core::ui::paintBoxShadow(
-                painter, box, kResourceHeader.titleBoxRadius,
-                core::ui::BoxShadow{shadow.color, shadow.offset, shadow.blurRadius * 2, 0});
+        // Over artwork the title carries a soft dark shadow.
+        painter.setPen(QColor::fromRgbF(0, 0, 0, 0.35f));
+        int shadowY = top + metrics.ascent() + 1;
+        for (const QString &line : lines) {
+            const int lineWidth = metrics.horizontalAdvance(line);
+            const int x = rtl ? this->width() - inset - lineWidth : inset;
+            painter.drawText(QPoint(x, shadowY), line);
+            shadowY += metrics.lineSpacing();
         }
     }
-    painter.setFont(font);
     painter.setPen(textColor());
     int y = top + metrics.ascent();
     for (const QString &line : lines) {

@@ -2,6 +2,7 @@
 
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
+#include "app/core/theme/custom_theme.h"
 #include "app/core/ui/overlay_scroll_bar.h"
 
 #include <QtWidgets/QScrollArea>
@@ -34,6 +35,16 @@ ResourceScrollPage::ResourceScrollPage(core::ui::UiContext ui, const QString &sc
     m_area->setWidget(m_contentWidget);
     m_header = new CollapsingResourceHeader(ui, m_area);
     m_header->follow(m_area);
+    applyTheme();
+    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+}
+
+void ResourceScrollPage::applyTheme() {
+    // The page's ground, under the sections and around the list.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, m_ui.theme.theme().scaffoldBackground);
+    setPalette(palette);
+    setAutoFillBackground(true);
 }
 
 int ResourceScrollPage::expandedHeight() const {

@@ -48,6 +48,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void applyTheme();
+
     core::ui::UiContext m_ui;
     FallbackHeight m_fallback;
     QScrollArea *m_area = nullptr;
