@@ -24,6 +24,7 @@
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -161,6 +162,7 @@ void ArtistPage::setupFrame() {
         m_deps.ui, QStringLiteral("artist_list_view_") + m_args.id.value_or(QString()),
         &artistPageFallbackHeight, this);
     column->addWidget(m_page);
+    m_page->scrollArea()->viewport()->installEventFilter(this);
     m_sections = new QWidget(m_page->contentWidget());
     m_sections->setObjectName(QStringLiteral("artist_sections"));
     new QVBoxLayout(m_sections);
@@ -436,8 +438,10 @@ QWidget *ArtistPage::sectionHeading(const QString &title, const QString &key, QW
                                kArtist.side, wide ? kArtist.wideSectionBelow : 0);
     core::theme::TextStyle style = theme.text.titleLarge;
     style.weight = QFont::Bold;
-    layout->addWidget(artistPageLabel(title, theme.font(style), theme.colors.onSurface, row, key),
-                      1);
+    QLabel *label = artistPageLabel(title, theme.font(style), theme.colors.onSurface, row, key);
+    // One line, at the reading edge in either direction.
+    label->setWordWrap(false);
+    layout->addWidget(label, 1);
     return row;
 }
 
@@ -634,8 +638,14 @@ void ArtistPage::fitGrids() {
     }
 }
 
-void ArtistPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
+bool ArtistPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_page->scrollArea()->viewport() && event->type() == QEvent::Resize) {
+        onViewportResized();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ArtistPage::onViewportResized() {
     fitGrids();
     const int width = m_page->scrollArea()->viewport()->width();
     if (m_builtWidth < 0 || width == m_builtWidth) {

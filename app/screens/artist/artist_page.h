@@ -73,7 +73,7 @@ public:
     [[nodiscard]] bool releaseBeside() const { return m_releaseBeside; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupFrame();
@@ -84,6 +84,8 @@ private:
     void renderRatingButtons();
     // Grids grow with their width; the scroll area learns their heights.
     void fitGrids();
+    // The layout choices follow the width the sections get.
+    void onViewportResized();
     void playTopSong(const apple::SongPtr &song);
     void playStation(const apple::Station &station);
     void openAlbum(const apple::Album &album);
