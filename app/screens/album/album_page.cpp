@@ -16,7 +16,6 @@
 #include "app/components/resource_header/resource_name.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
-#include "app/components/skeletons/card_skeleton.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
@@ -32,6 +31,8 @@
 #include "utils/base_exception.h"
 
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -104,6 +105,54 @@ private:
     components::images::MusicImage *m_image = nullptr;
 };
 
+// The loading rows: one painted view of the song rows' shape (artwork
+// square and two text bars a row), not a widget per row.
+class AlbumSkeletonRows final : public QWidget {
+public:
+    AlbumSkeletonRows(const core::theme::CustomTheme &theme, QWidget *parent)
+        : QWidget(parent), m_theme(theme) {
+        setObjectName(QStringLiteral("album_skeleton"));
+    }
+
+    void setRows(int rows, int rowHeight) {
+        m_rows = rows;
+        m_rowHeight = rowHeight;
+        setFixedHeight(kAlbum.gap + rows * rowHeight);
+        update();
+    }
+    [[nodiscard]] int rows() const { return m_rows; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_theme.colors().surfaceContainerHigh);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int edge = m_rowHeight - 2 * kAlbum.gap;
+        for (int row = 0; row < m_rows; ++row) {
+            const int top = kAlbum.gap + row * m_rowHeight;
+            if (!event->rect().intersects(QRect(0, top, width(), m_rowHeight))) {
+                continue;
+            }
+            const auto mirrored = [this, rtl](QRectF box) {
+                return rtl ? QRectF(width() - box.right(), box.top(), box.width(), box.height())
+                           : box;
+            };
+            const double y = top + kAlbum.gap / 2.0;
+            painter.drawRoundedRect(mirrored(QRectF(kAlbum.gap, y, edge, edge)), 8, 8);
+            const double x = kAlbum.gap * 2 + edge;
+            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.2, width() * 0.35, 12)), 6, 6);
+            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.55, width() * 0.22, 10)), 5, 5);
+        }
+    }
+
+private:
+    const core::theme::CustomTheme &m_theme;
+    int m_rows = 0;
+    int m_rowHeight = 64;
+};
+
 } // namespace
 
 AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> store,
@@ -121,11 +170,11 @@ AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> stor
     setupFrame();
     setupToolbar();
     setupSections();
-    m_deps.bloc->listen(this, [this](const catalogue::AlbumState &state) { render(state); });
+    m_deps.bloc->listen(this, [this](const catalogue::AlbumState &state) { renderState(state); });
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
-            [this] { render(m_deps.bloc->state()); });
-    render(m_deps.bloc->state());
+            [this] { renderState(m_deps.bloc->state()); });
+    renderState(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<catalogue::LoadAlbumEvent>(m_id, m_store, true));
 }
 
@@ -164,9 +213,7 @@ void AlbumPage::setupSections() {
     const auto &theme = m_deps.ui.theme.theme();
     QWidget *content = m_page->contentWidget();
     QVBoxLayout *column = m_page->content();
-    m_skeleton = new QWidget(content);
-    m_skeleton->setObjectName(QStringLiteral("album_skeleton"));
-    new QVBoxLayout(m_skeleton);
+    m_skeleton = new AlbumSkeletonRows(m_deps.ui.theme, content);
     column->addWidget(m_skeleton);
     m_noTracks =
         albumPageLabel(l10n::CustomLocalization().noTracks(), theme.font(theme.text.headlineMedium),
@@ -242,7 +289,7 @@ std::optional<apple::Artwork> AlbumPage::artwork() const {
     return std::nullopt;
 }
 
-void AlbumPage::render(const catalogue::AlbumState &state) {
+void AlbumPage::renderState(const catalogue::AlbumState &state) {
     state.when([this](const std::optional<catalogue::AlbumViewModel> &) { m_viewModel.reset(); },
                [this]() { m_viewModel.reset(); },
                [this](const catalogue::AlbumViewModel &model) { m_viewModel = model; },
@@ -420,16 +467,7 @@ void AlbumPage::renderTracks() {
                              : kAlbum.skeletonRowsNarrow;
         if (rows != m_skeletonRows) {
             m_skeletonRows = rows;
-            QLayout *layout = m_skeleton->layout();
-            while (QLayoutItem *item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
-            layout->setContentsMargins(0, kAlbum.gap, 0, 0);
-            for (int index = 0; index < rows; ++index) {
-                layout->addWidget(components::skeletons::makeCardSkeleton(
-                    m_deps.ui.theme, components::skeletons::WidgetMode::primary, m_skeleton));
-            }
+            static_cast<AlbumSkeletonRows *>(m_skeleton)->setRows(rows, rowHeight());
         }
         m_skeleton->show();
         m_listBox->hide();

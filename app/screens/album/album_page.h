@@ -93,7 +93,7 @@ private:
     void setupFrame();
     void setupToolbar();
     void setupSections();
-    void render(const catalogue::AlbumState &state);
+    void renderState(const catalogue::AlbumState &state);
     void renderHeader();
     void renderTracks();
     void renderNotes();

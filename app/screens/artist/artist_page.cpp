@@ -130,16 +130,16 @@ ArtistPage::ArtistPage(ArtistPageDeps deps, core::navigation::ArtistArgs args, Q
     setObjectName(QStringLiteral("artist_page"));
     setupFrame();
     setupToolbar();
-    m_deps.bloc->listen(this, [this](const catalogue::ArtistState &state) { render(state); });
+    m_deps.bloc->listen(this, [this](const catalogue::ArtistState &state) { renderState(state); });
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] {
         renderHeader();
         renderSections();
     });
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
         m_builtWidth = -1;
-        render(m_deps.bloc->state());
+        renderState(m_deps.bloc->state());
     });
-    render(m_deps.bloc->state());
+    renderState(m_deps.bloc->state());
     m_deps.bloc->add(
         std::make_shared<catalogue::LoadArtistEvent>(m_args.id, m_args.store, true, true));
 }
@@ -259,7 +259,7 @@ void ArtistPage::reload() {
         std::make_shared<catalogue::LoadArtistEvent>(sourceId(), m_args.store, false, true));
 }
 
-void ArtistPage::render(const catalogue::ArtistState &state) {
+void ArtistPage::renderState(const catalogue::ArtistState &state) {
     const std::optional<catalogue::ArtistViewModel> before = m_viewModel;
     state.when([this](const std::optional<catalogue::ArtistViewModel> &) { m_viewModel.reset(); },
                [this]() { m_viewModel.reset(); },
@@ -441,6 +441,10 @@ QWidget *ArtistPage::sectionHeading(const QString &title, const QString &key, QW
     QLabel *label = artistPageLabel(title, theme.font(style), theme.colors.onSurface, row, key);
     // One line, at the reading edge in either direction.
     label->setWordWrap(false);
+    // Latin text in a right-to-left page still starts at the page's
+    // reading edge.
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     layout->addWidget(label, 1);
     return row;
 }

@@ -78,7 +78,7 @@ protected:
 private:
     void setupFrame();
     void setupToolbar();
-    void render(const catalogue::ArtistState &state);
+    void renderState(const catalogue::ArtistState &state);
     void renderHeader();
     void renderSections();
     void renderRatingButtons();

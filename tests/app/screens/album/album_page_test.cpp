@@ -34,8 +34,7 @@ class AlbumPageTest : public services::network::ApisServicesFixture {
 protected:
     AlbumPageTest() {
         const nlohmann::ordered_json catalogue = resourcePageCatalogue();
-        const nlohmann::ordered_json *album =
-            resourcePageFind(catalogue["albums"], "800100001");
+        const nlohmann::ordered_json *album = resourcePageFind(catalogue["albums"], "800100001");
         if (album != nullptr) {
             albumBody = {{"data", nlohmann::ordered_json::array({*album})}};
         }
@@ -148,24 +147,22 @@ TEST_F(AlbumPageTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 800), QSize(1024, 768), QSize(1280, 900)};
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone =
-            brightness == core::theme::Brightness::light ? QStringLiteral("light")
-                                                         : QStringLiteral("dark");
+        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+                                                                          : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 if (direction == Qt::RightToLeft && size.width() == 1024) {
                     continue;
                 }
                 auto page = open(size, direction);
-                const QString name = QStringLiteral("album/album_") + tone + u'_' +
-                                     QString::number(size.width()) +
-                                     (direction == Qt::RightToLeft ? QStringLiteral("_rtl")
-                                                                   : QString());
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_expanded"))
-                                 .isEmpty());
+                const QString name =
+                    QStringLiteral("album/album_") + tone + u'_' + QString::number(size.width()) +
+                    (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_expanded")).isEmpty());
                 page->scrollPage()->scrollArea()->verticalScrollBar()->setValue(600);
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_collapsed"))
-                                 .isEmpty());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_collapsed")).isEmpty());
             }
         }
     }

@@ -26,8 +26,7 @@ class ArtistPageTest : public catalogue::ArtistProviderFixture {
 protected:
     ArtistPageTest() {
         const nlohmann::ordered_json catalogue = resourcePageCatalogue();
-        const nlohmann::ordered_json *artist =
-            resourcePageFind(catalogue["artists"], "900100001");
+        const nlohmann::ordered_json *artist = resourcePageFind(catalogue["artists"], "900100001");
         if (artist != nullptr) {
             artistBody = {{"data", nlohmann::ordered_json::array({*artist})}};
         }
@@ -41,23 +40,22 @@ protected:
     std::unique_ptr<ArtistPage> open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight) {
         components::cards::ResourceCardServices cards{.ui = {theme, scheduler},
                                                       .factory = &albumCards};
-        ArtistPageDeps deps{
-            .ui = {theme, scheduler},
-            .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
-            .rows = {songs, songStore, host, resourcePageRowArtwork()},
-            .cards = cards,
-            .currentPlay = {},
-            .home = nullptr,
-            .browsingStorefront = [] { return QStringLiteral("us"); },
-            .siteName = QStringLiteral("lirva.app"),
-            .siteOrigin = QStringLiteral("https://lirva.app"),
-            .searchEngine = QUrl(QStringLiteral("https://search.invalid")),
-            .loader = nullptr};
+        ArtistPageDeps deps{.ui = {theme, scheduler},
+                            .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
+                            .rows = {songs, songStore, host, resourcePageRowArtwork()},
+                            .cards = cards,
+                            .currentPlay = {},
+                            .home = nullptr,
+                            .browsingStorefront = [] { return QStringLiteral("us"); },
+                            .siteName = QStringLiteral("lirva.app"),
+                            .siteOrigin = QStringLiteral("https://lirva.app"),
+                            .searchEngine = QUrl(QStringLiteral("https://search.invalid")),
+                            .loader = nullptr};
         auto page = std::make_unique<ArtistPage>(
             std::move(deps), core::navigation::ArtistArgs{.id = QStringLiteral("900100001"),
-                                                         .store = std::nullopt,
-                                                         .artwork = std::nullopt,
-                                                         .name = std::nullopt});
+                                                          .store = std::nullopt,
+                                                          .artwork = std::nullopt,
+                                                          .name = std::nullopt});
         page->setLayoutDirection(direction);
         page->resize(size);
         page->show();
@@ -123,9 +121,9 @@ TEST(ArtistLayoutRulesTest, SplitsAndMargins) {
 
 TEST_F(ArtistPageTest, EveryViewOfTheArtistIsShown) {
     auto page = open(QSize(1440, 900));
-    for (const char *key : {"artist_latest_release_header", "artist_top_songs_header",
-                            "artist_albums_header", "artist_singles_header",
-                            "artist_radio_header", "artist_similar_artists_header"}) {
+    for (const char *key :
+         {"artist_latest_release_header", "artist_top_songs_header", "artist_albums_header",
+          "artist_singles_header", "artist_radio_header", "artist_similar_artists_header"}) {
         EXPECT_NE(page->findChild<QLabel *>(QString::fromLatin1(key)), nullptr) << key;
     }
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("artist_station_ra.900100001")), nullptr);
@@ -178,24 +176,22 @@ TEST_F(ArtistPageTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 800), QSize(1024, 768), QSize(1440, 900)};
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone =
-            brightness == core::theme::Brightness::light ? QStringLiteral("light")
-                                                         : QStringLiteral("dark");
+        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+                                                                          : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 if (direction == Qt::RightToLeft && size.width() == 1024) {
                     continue;
                 }
                 auto page = open(size, direction);
-                const QString name = QStringLiteral("artist/artist_") + tone + u'_' +
-                                     QString::number(size.width()) +
-                                     (direction == Qt::RightToLeft ? QStringLiteral("_rtl")
-                                                                   : QString());
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_expanded"))
-                                 .isEmpty());
+                const QString name =
+                    QStringLiteral("artist/artist_") + tone + u'_' + QString::number(size.width()) +
+                    (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_expanded")).isEmpty());
                 page->scrollPage()->scrollArea()->verticalScrollBar()->setValue(900);
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_collapsed"))
-                                 .isEmpty());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_collapsed")).isEmpty());
             }
         }
     }
