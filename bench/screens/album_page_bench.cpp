@@ -155,9 +155,11 @@ struct AlbumBenchBed {
     std::unique_ptr<catalogue::AlbumProvider> provider;
 };
 
+// Made once and never destroyed: its database and services must not
+// outlive the application object in a static destructor.
 AlbumBenchBed &albumBenchBed() {
-    static AlbumBenchBed bed;
-    return bed;
+    static AlbumBenchBed *bed = new AlbumBenchBed;
+    return *bed;
 }
 
 // From the page's construction to its first painted frame with the rows;

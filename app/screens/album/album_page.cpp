@@ -311,7 +311,11 @@ void AlbumPage::renderState(const catalogue::AlbumState &state) {
     m_stateView->hide();
     m_page->header()->title()->setText(name());
     m_page->header()->title()->setArtwork(artwork());
-    renderHeader();
+    // Before the page knows its window the header waits: the first layout
+    // builds it for the right width.
+    if (m_page->expandedHeight() >= 0) {
+        renderHeader();
+    }
     renderTracks();
     renderNotes();
 }
