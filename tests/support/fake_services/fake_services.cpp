@@ -235,6 +235,11 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     if (rest == QStringLiteral("auth/version")) {
         return FakeHttpReply::json(R"({"message": null, "show": false, "replace": false})");
     }
+    if (rest == QStringLiteral("albums/recent/add") || rest == QStringLiteral("songs/recent/add") ||
+        rest == QStringLiteral("playlists/recent/add")) {
+        // Recents are taken and forgotten: the fakes keep no history.
+        return FakeHttpReply::json("{}");
+    }
     if (rest == QStringLiteral("artist/rating/sync/v2")) {
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         return FakeHttpReply::json(QByteArray::fromStdString(fakeArtistRatingSync(body).dump()));
