@@ -234,6 +234,7 @@ void AlbumPage::setupSections() {
     m_list->setModel(m_model);
     components::song::SongRowOptions options;
     options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) { beforePlay(song); };
+    options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
     m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
                                                        options, m_list, m_deps.rowArtwork);
     row->addWidget(m_list);
@@ -619,6 +620,18 @@ void AlbumPage::goToSong(const QString &isrcKey) {
             return;
         }
     }
+}
+
+void AlbumPage::openSongArtist(const apple::SongPtr &song) {
+    const std::optional<QString> id = song ? song->artistId() : std::nullopt;
+    if (!id || id->isEmpty() || m_deps.home == nullptr) {
+        return;
+    }
+    core::navigation::ArtistNavigate::open(
+        *m_deps.home, {.id = id,
+                       .store = std::nullopt,
+                       .artwork = std::nullopt,
+                       .name = song->attributes ? song->attributes->artistName : std::nullopt});
 }
 
 void AlbumPage::goToArtist() {

@@ -100,6 +100,8 @@ private:
     void showNotFound();
     void showError(const std::exception_ptr &error);
     void goToArtist();
+    // A click on a row's artist line.
+    void openSongArtist(const apple::SongPtr &song);
     void play(bool shuffle);
     [[nodiscard]] std::optional<apple::Artwork> artwork() const;
 

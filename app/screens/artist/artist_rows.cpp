@@ -165,6 +165,7 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(core::ui::UiContext ui, ArtistSongRow
     m_list->setModel(model);
     components::song::SongRowOptions options;
     options.hooks.beforePlayFunction = std::move(beforePlay);
+    options.hooks.openArtist = rows.openArtist;
     m_delegate = new components::song::SongRowDelegate(ui, rows.songs, rows.host, options, m_list,
                                                        rows.rowArtwork);
     const int height = rowHeight();

@@ -58,6 +58,8 @@ struct ArtistSongRows {
     catalogue::SongStore &songStore;
     components::song::SongCardHost &host;
     components::song::SongArtworkLoad rowArtwork;
+    // A click on a row's artist line.
+    std::function<void(const apple::SongPtr &)> openArtist = {};
 };
 
 // One column of top songs: the one song list with its painted rows, as
