@@ -5,7 +5,11 @@
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <nlohmann/json.hpp>
+
+#include <qcoro/qcorofuture.h>
 
 namespace lirva::app::catalogue {
 namespace {
@@ -35,11 +39,18 @@ QCoro::Task<bool> AlbumRepository::containsCache(QString key) {
 QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QString key,
                                                                              QString storeFront) {
     m_logger.i(QStringLiteral("getAlbumCacheAsync"), kAlbumRepositoryTag);
-    const std::optional<apple::Json> map = co_await m_cache.getItemAsync(key);
+    std::optional<apple::Json> map = co_await m_cache.getItemAsync(key);
     if (!map) {
         co_return std::nullopt;
     }
-    co_return apple::Album::fromMap(*map, albumRepositoryContext(storeFront));
+    // A long album is hundreds of songs: it is read off the UI thread, from
+    // the copy the worker owns.
+    QFuture<std::optional<apple::Album>> reading =
+        QtConcurrent::run([map = std::move(*map), context = albumRepositoryContext(storeFront)]() {
+            return apple::Album::fromMap(map, context);
+        });
+    std::optional<apple::Album> album = co_await reading;
+    co_return album;
 }
 
 QCoro::Task<std::vector<std::optional<apple::Album>>>
