@@ -4,6 +4,7 @@
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/screens/album/album_card.h"
+#include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_page.h"
 #include "tests/app/catalogue/artist_provider_test_support.h"
@@ -29,6 +30,9 @@ protected:
         const nlohmann::ordered_json *artist = resourcePageFind(catalogue["artists"], "900100001");
         if (artist != nullptr) {
             artistBody = {{"data", nlohmann::ordered_json::array({*artist})}};
+        }
+        if (artist != nullptr) {
+            this->catalogue[QStringLiteral("us")][QStringLiteral("900100001")] = *artist;
         }
         server.route(QStringLiteral("/v1/catalog/us/artists/900100001"),
                      [this](const test::ScriptedRequest &) {
@@ -168,6 +172,84 @@ TEST_F(ArtistPageTest, LikeThenLikeAgainShowsAndStoresTheSameValue) {
             scheduler.advance(1);
             return page->shownRating() == -1 &&
                    provider->getRating(QStringLiteral("900100001")) == -1;
+        },
+        scheduler));
+}
+
+TEST_F(ArtistPageTest, SearchRowsLoadAndCountRatedRowsDoNot) {
+    ArtistCard::Deps deps{.ui = {theme, scheduler},
+                          .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
+                          .openArtist = {},
+                          .loader = nullptr};
+    apple::Artist stub;
+    stub.id = QStringLiteral("900100001");
+    ArtistCard search(deps, stub, false);
+    ASSERT_TRUE(test::pumpUntil(
+        [&search, this]() {
+            scheduler.advance(1);
+            return !search.albumCountText().isEmpty();
+        },
+        scheduler));
+    // Five albums without a further page, two playlists: the blank stays.
+    EXPECT_EQ(search.albumCountText(), QStringLiteral("5 "));
+    EXPECT_EQ(search.playlistCountText(), QStringLiteral("2 "));
+    const std::size_t asked = batches.size();
+    ArtistCard::Deps ratedDeps{
+        .ui = {theme, scheduler},
+        .bloc = std::make_shared<catalogue::ArtistBloc>(
+            store, *provider, auth,
+            *drive(provider->getArtistByIdAsync(QStringLiteral("900100001")))),
+        .openArtist = {},
+        .loader = nullptr};
+    ArtistCard rated(ratedDeps, ratedDeps.bloc->data(), true);
+    scheduler.advance(50);
+    EXPECT_EQ(batches.size(), asked);
+    EXPECT_TRUE(rated.albumCountText().isEmpty());
+}
+
+TEST_F(ArtistPageTest, TheBadgeAndTheMarkShowTheStoredRating) {
+    ArtistRatingIcon mark({theme, scheduler}, QStringLiteral("900100001"), 16, *provider);
+    EXPECT_EQ(mark.size(), QSize(0, 0));
+    ArtistRatingIcon nobody({theme, scheduler}, QString(), 16, *provider);
+    EXPECT_EQ(nobody.size(), QSize(0, 0));
+    ArtistCard::Deps deps{.ui = {theme, scheduler},
+                          .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
+                          .openArtist = {},
+                          .loader = nullptr};
+    apple::Artist stub;
+    stub.id = QStringLiteral("900100001");
+    ArtistCard row(deps, stub, false);
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return !row.albumCountText().isEmpty();
+        },
+        scheduler));
+    row.follow();
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return row.findChild<QWidget *>(QStringLiteral("artist_card_badge")) != nullptr;
+        },
+        scheduler));
+    EXPECT_EQ(row.storedRating(), 1);
+    mark.refresh();
+    EXPECT_EQ(mark.shownRating(), 1);
+    EXPECT_EQ(mark.size(), QSize(20, 16));
+    // The swipe's unfollow on a liked artist dislikes it; the badge clears.
+    row.unfollow();
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return row.storedRating() == -1;
+        },
+        scheduler));
+    row.clearRating();
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return row.storedRating() == 0 &&
+                   row.findChild<QWidget *>(QStringLiteral("artist_card_badge")) == nullptr;
         },
         scheduler));
 }
