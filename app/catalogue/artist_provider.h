@@ -96,6 +96,14 @@ public:
     [[nodiscard]] std::vector<apple::ArtistRating> getRatingAll(int value) const;
     // A second tap on the same value clears it.
     QCoro::Task<void> setRatingAsync(std::optional<QString> artistId, int value);
+    // Stores exactly `value` (1, -1 or 0; nothing when it is stored already
+    // or the id is none), then starts a sync and reports the id. What an
+    // artist view shows after the user's choice, without a second toggle.
+    QCoro::Task<void> putRatingAsync(std::optional<QString> artistId, int value);
+    // Loads the rating store of the current scope when it is not loaded
+    // yet, so that `getRating` answers from what was stored (after a
+    // restart too).
+    QCoro::Task<void> loadRatingsAsync();
     QCoro::Task<void> setRatingsAsync(QStringList artistIds, int value);
     [[nodiscard]] bool hasPendingRatingChanges() const;
     // Asks for a sync; completes when the loop serving the request has ended.

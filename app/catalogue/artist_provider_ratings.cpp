@@ -61,6 +61,23 @@ QCoro::Task<void> ArtistProvider::setRatingAsync(std::optional<QString> artistId
     m_store.add(artistId);
 }
 
+QCoro::Task<void> ArtistProvider::loadRatingsAsync() {
+    co_await m_repository.ensureScope();
+}
+
+QCoro::Task<void> ArtistProvider::putRatingAsync(std::optional<QString> artistId, int value) {
+    if (!artistId || (value != 0 && value != 1 && value != -1)) {
+        co_return;
+    }
+    co_await m_repository.ensureScope();
+    if (value == m_repository.getRating(artistId)) {
+        co_return;
+    }
+    co_await m_repository.setRatingAsync(artistId, value);
+    utils::spawn(detachedUpdateAsync());
+    m_store.add(artistId);
+}
+
 QCoro::Task<void> ArtistProvider::setRatingsAsync(QStringList artistIds, int value) {
     if (value != 0 && value != 1 && value != -1) {
         co_return;

@@ -1,6 +1,7 @@
 #include "app/catalogue/song_lookup.h"
 
 #include "app/apple/common/isrc_key.h"
+#include "app/apple/song/song_lists.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"

@@ -6,6 +6,7 @@
 #include "app/catalogue/song_di.h"
 #include "app/core/app_deep_link_handlers.h"
 #include "app/core/app_root/app_di.h"
+#include "app/core/artist/artist_di.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/core_delegates.h"
@@ -62,6 +63,8 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::common::di::CommonDi>();
     registry->add<backend_adapters::BackendAdaptersDi>();
     registry->add<catalogue::SongDi>();
+    registry->add<artist::ArtistDi>();
+    registry->add<artist::AlbumDi>();
     registry->add<playback::CurrentPlayDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();

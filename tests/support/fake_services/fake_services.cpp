@@ -1,6 +1,7 @@
 #include "tests/support/fake_services/fake_services.h"
 
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
+#include "tests/support/fake_services/fake_generated_catalog.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -122,6 +123,7 @@ void FakeServices::loadFixtures() {
             }
         }
     }
+    fakeExpandGeneratedAlbums(m_catalog);
     m_streamingData = fakeFixture("streaming.json");
     m_backendData = fakeFixture("backend.json");
 }
@@ -232,6 +234,15 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     if (rest == QStringLiteral("auth/version")) {
         return FakeHttpReply::json(R"({"message": null, "show": false, "replace": false})");
+    }
+    if (rest == QStringLiteral("albums/recent/add") || rest == QStringLiteral("songs/recent/add") ||
+        rest == QStringLiteral("playlists/recent/add")) {
+        // Recents are taken and forgotten: the fakes keep no history.
+        return FakeHttpReply::json("{}");
+    }
+    if (rest == QStringLiteral("artist/rating/sync/v2")) {
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        return FakeHttpReply::json(QByteArray::fromStdString(fakeArtistRatingSync(body).dump()));
     }
     if (rest == QStringLiteral("auth/add/push")) {
         return FakeHttpReply::json("{}");
@@ -454,31 +465,27 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         return FakeHttpReply::notFound();
     }
     const Json &items = m_catalog[type.toStdString()];
-    if (parts.size() == 4 && type == QStringLiteral("songs")) {
-        // The key arrives percent-encoded ("filter%5Bisrc%5D").
-        for (const auto &[key, value] : request.query.queryItems(QUrl::FullyDecoded)) {
-            if (key == QStringLiteral("filter[isrc]")) {
-                return reply(songsByIsrc(value));
-            }
-        }
+    if (const std::optional<QString> isrcs = fakeIsrcFilter(request.query);
+        parts.size() == 4 && isrcs) {
+        return reply(fakeSongsByIsrc(items, *isrcs, parts[2]));
     }
     if (parts.size() == 4) {
         Json data = Json::array();
         const QStringList ids =
             request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
         for (const QString &id : ids) {
-            if (const Json *found = fakeFind(items, id)) {
-                data.push_back(*found);
+            if (const Json *found = fakeCatalogItem(fakeFind(items, id), parts[2])) {
+                data.push_back(fakeCatalogAnswer(*found, parts[2]));
             }
         }
         return reply(Json{{"data", data}});
     }
-    const Json *found = fakeFind(items, parts[4]);
+    const Json *found = fakeCatalogItem(fakeFind(items, parts[4]), parts[2]);
     if (found == nullptr) {
         return FakeHttpReply::notFound();
     }
     if (parts.size() == 5) {
-        return reply(Json{{"data", Json::array({*found})}});
+        return reply(Json{{"data", Json::array({fakeCatalogAnswer(*found, parts[2])})}});
     }
     const std::string relationship = parts[5].toStdString();
     if (parts.size() == 6 && found->contains("relationships") &&
@@ -531,21 +538,6 @@ FakeHttpReply FakeServices::songRatings(const FakeHttpRequest &request, const QS
             Json{{"data", Json::array({rating(id, m_songRatings.value(id))})}}.dump()));
     }
     return FakeHttpReply::notFound();
-}
-
-nlohmann::ordered_json FakeServices::songsByIsrc(const QString &filter) const {
-    const QStringList wanted = filter.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    Json data = Json::array();
-    for (const Json &song : m_catalog.at("songs")) {
-        const QString isrc =
-            QString::fromStdString(
-                song.value("attributes", Json::object()).value("isrc", std::string()))
-                .toUpper();
-        if (!isrc.isEmpty() && wanted.contains(isrc)) {
-            data.push_back(song);
-        }
-    }
-    return Json{{"data", data}};
 }
 
 FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {

@@ -89,8 +89,6 @@ private:
     // The user's song ratings ("/v1/me/ratings/songs"): read, set and
     // removed, kept in memory.
     FakeHttpReply songRatings(const FakeHttpRequest &request, const QStringList &parts);
-    // The catalogue's songs of the ISRCs in "filter[isrc]" (comma-separated).
-    [[nodiscard]] nlohmann::ordered_json songsByIsrc(const QString &filter) const;
     void addHost(std::unique_ptr<FakeHttpHost> &slot, const QString &name,
                  FakeHttpHost::Handler handler);
     void loadFixtures();

@@ -25,6 +25,9 @@ struct SongRowPlayHooks {
     std::function<void(const apple::SongPtr &)> beforePlayFunction;
     // A single tap's extra step.
     std::function<void()> moveFunction;
+    // A click on the artist line opens the song's artist (none: the line is
+    // part of the row).
+    std::function<void(const apple::SongPtr &)> openArtist = {};
 };
 
 // The one road from a tapped song row to playback, for the card and the

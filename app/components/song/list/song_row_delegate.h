@@ -96,7 +96,8 @@ private:
     enum class Part {
         none,
         row,
-        favorite
+        favorite,
+        artist
     };
 
     [[nodiscard]] SongRowContent contentOf(const QModelIndex &index) const;

@@ -202,6 +202,10 @@ bool SongRowDelegate::onRelease(const QPoint &pos) {
         if (song && song->isrcKey()) {
             removeSongRowRating(songProvider_, host_, song, *song->isrcKey());
         }
+    } else if (part == Part::artist) {
+        if (const apple::SongPtr song = songOf(index)) {
+            options_.hooks.openArtist(song);
+        }
     } else if (part == Part::row) {
         // Wait for a possible second click: a double click is no single tap.
         tapIndex_ = index;

@@ -1,0 +1,70 @@
+#include "app/catalogue/album_bloc.h"
+
+#include "app/apple/album/album_relationships.h"
+#include "app/catalogue/album_provider.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::catalogue {
+
+std::vector<apple::SongPtr> AlbumViewModel::getCopySongs() const {
+    std::vector<apple::SongPtr> copies;
+    if (!songs) {
+        return copies;
+    }
+    copies.reserve(songs->size());
+    for (const apple::SongPtr &song : *songs) {
+        if (!song) {
+            continue;
+        }
+        apple::ReadContext context;
+        context.currentStoreFront = song->currentStoreFront;
+        if (apple::SongPtr copy = apple::Song::fromMap(song->toMap(), context)) {
+            copies.push_back(std::move(copy));
+        }
+    }
+    return copies;
+}
+
+std::optional<std::vector<apple::SongPtr>> albumTracks(const apple::Album &album) {
+    if (!album.relationships || !album.relationships->tracks) {
+        return std::nullopt;
+    }
+    return album.relationships->tracks->data;
+}
+
+bool isImportedResourceId(const QString &id) {
+    return id.startsWith(QStringLiteral("sp.p-")) || id.startsWith(QStringLiteral("sp.a-"));
+}
+
+AlbumBloc::AlbumBloc(AlbumProvider &provider, ImportedAlbumSource imported)
+    : QvBloc(AlbumState(0, false, std::nullopt, {}), QStringLiteral("flowAlbum"))
+    , provider_(provider)
+    , imported_(std::move(imported)) {}
+
+QCoro::Task<void> LoadAlbumEvent::applyAsync(AlbumBloc &bloc, bloc::Emitter<AlbumState> emitter) {
+    emitter(bloc.state().copyWithoutError(std::nullopt, true));
+    std::optional<apple::Album> album;
+    if (isImportedResourceId(id)) {
+        // A playlist id on this path yields no album.
+        if (id.startsWith(QStringLiteral("sp.a-")) && bloc.imported()) {
+            album = co_await bloc.imported()(id);
+        }
+    } else {
+        album = co_await bloc.provider().fetchAlbumStateAsync(id, store, useCache);
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    // The tracks on screen are the objects the lookup fills: they gain their
+    // catalogue data and ratings when it ends.
+    utils::spawn(bloc.provider().fetchSongAsync(album));
+    if (!album) {
+        emitter(bloc.state().copyWithoutError(std::nullopt, false));
+        co_return;
+    }
+    std::optional<std::vector<apple::SongPtr>> songs = albumTracks(*album);
+    emitter(
+        bloc.state().copyWithoutError(AlbumViewModel{std::move(songs), std::move(*album)}, false));
+}
+
+} // namespace lirva::app::catalogue

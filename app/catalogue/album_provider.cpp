@@ -1,0 +1,163 @@
+#include "app/catalogue/album_provider.h"
+
+#include "app/apple/album/album_lists.h"
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/album_repository.h"
+#include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "utils/logger.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+namespace lirva::app::catalogue {
+namespace {
+
+const QString kAlbumProviderTag = QStringLiteral("AlbumProvider");
+
+} // namespace
+
+AlbumProvider::AlbumProvider(AlbumRepository &repository,
+                             services::network::CatalogAppleHttpsService &catalog,
+                             const auth::AuthStoreReader &authStore, utils::Logger &logger,
+                             TrackLookup trackLookup)
+    : m_repository(repository)
+    , m_catalog(catalog)
+    , m_authStore(authStore)
+    , m_logger(logger)
+    , m_trackLookup(std::move(trackLookup)) {}
+
+QCoro::Task<std::optional<apple::Album>>
+AlbumProvider::fetchAlbumStateAsync(QString id, std::optional<QString> storeFront, bool useCache) {
+    m_logger.i(QStringLiteral("fetchAlbumStateAsync"), kAlbumProviderTag);
+    const QString browsing =
+        storeFront && !storeFront->isEmpty() ? *storeFront : m_authStore.selectedStoreFrontId();
+    std::optional<apple::Album> album = co_await fetchOnceAsync(id, browsing, useCache);
+    const QString own = m_authStore.storeFront();
+    // The user's own storefront is a second chance only when it is another
+    // one: asking the same storefront twice cannot find more.
+    if (!album && !storeFront && own.compare(browsing, Qt::CaseInsensitive) != 0) {
+        album = co_await fetchOnceAsync(id, own, useCache);
+        // Later visits in the browsing storefront find it at once. (An album
+        // found in the browsing storefront was cached as it was fetched.)
+        if (album) {
+            m_repository.saveAlbumCache(*album, browsing);
+        }
+    }
+    co_return album;
+}
+
+QCoro::Task<std::optional<apple::Album>>
+AlbumProvider::fetchOnceAsync(QString id, QString storeFront, bool useCache) {
+    const QString key = AlbumRepository::key(storeFront, id);
+    if (useCache) {
+        try {
+            if (co_await m_repository.containsCache(key)) {
+                std::optional<apple::Album> cached =
+                    co_await m_repository.getAlbumCacheAsync(key, storeFront);
+                if (cached) {
+                    co_return cached;
+                }
+            }
+        } catch (const std::exception &error) {
+            // A row that cannot be read is a miss.
+            m_logger.e(QString::fromUtf8(error.what()), error, kAlbumProviderTag);
+        }
+    }
+    std::optional<apple::Album> album;
+    try {
+        album = co_await m_catalog.getAlbumByIdCatalog(!useCache, id, storeFront);
+    } catch (const std::exception &error) {
+        // A catalogue failure ends as "not found".
+        m_logger.e(QString::fromUtf8(error.what()), error, kAlbumProviderTag);
+    }
+    if (album && album->id) {
+        m_repository.saveAlbumCache(*album, storeFront);
+    }
+    co_return album;
+}
+
+QCoro::Task<std::vector<apple::Album>>
+AlbumProvider::getAlbumsByIdAsync(QStringList ids, std::optional<QString> storeFront,
+                                  bool useCache) {
+    m_logger.i(QStringLiteral("getAlbumsByIdAsync"), kAlbumProviderTag);
+    const QString sf =
+        storeFront && !storeFront->isEmpty() ? *storeFront : m_authStore.selectedStoreFrontId();
+    ids.removeDuplicates();
+    QHash<QString, apple::Album> found;
+    QStringList missing = ids;
+    if (useCache && !ids.isEmpty()) {
+        QStringList keys;
+        keys.reserve(ids.size());
+        for (const QString &id : ids) {
+            keys.push_back(AlbumRepository::key(sf, id));
+        }
+        std::vector<std::optional<apple::Album>> cached;
+        try {
+            cached = co_await m_repository.getAlbumsCacheAsync(keys, sf);
+        } catch (const std::exception &error) {
+            m_logger.e(QString::fromUtf8(error.what()), error, kAlbumProviderTag);
+        }
+        missing.clear();
+        for (qsizetype index = 0; index < ids.size(); ++index) {
+            const auto position = static_cast<std::size_t>(index);
+            if (position < cached.size() && cached[position] && cached[position]->id) {
+                found.insert(ids[index], *cached[position]);
+            } else {
+                missing.push_back(ids[index]);
+            }
+        }
+    }
+    QSet<QString> stillMissing(missing.begin(), missing.end());
+    // One chunk after another, never in parallel.
+    for (qsizetype start = 0; start < missing.size(); start += kBatchSize) {
+        const QString joined = missing.mid(start, kBatchSize).join(QLatin1Char(','));
+        const std::vector<apple::Album> fetched = co_await getAlbumsIdsAsync(joined, sf);
+        for (const apple::Album &album : fetched) {
+            if (!album.id) {
+                continue;
+            }
+            stillMissing.remove(*album.id);
+            found.insert(*album.id, album);
+        }
+    }
+    for (const QString &id : missing) {
+        if (stillMissing.contains(id)) {
+            co_await m_repository.saveEmptyAlbumCache(id, sf);
+        }
+    }
+    std::vector<apple::Album> result;
+    result.reserve(static_cast<std::size_t>(ids.size()));
+    for (const QString &id : ids) {
+        const auto album = found.constFind(id);
+        if (album != found.constEnd()) {
+            result.push_back(*album);
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<std::vector<apple::Album>> AlbumProvider::getAlbumsIdsAsync(QString ids,
+                                                                        QString storeFront) {
+    m_logger.i(QStringLiteral("_getAlbumsIdsAsync"), kAlbumProviderTag);
+    std::optional<apple::AlbumResponse> response =
+        co_await m_catalog.getMultipleAlbumsById(ids, storeFront);
+    std::vector<apple::Album> albums;
+    if (response && response->data) {
+        albums = std::move(*response->data);
+    }
+    for (const apple::Album &album : albums) {
+        m_repository.saveAlbumCache(album, storeFront);
+    }
+    co_return albums;
+}
+
+QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
+AlbumProvider::fetchSongAsync(std::optional<apple::Album> album) {
+    m_logger.i(QStringLiteral("fetchSongAsync"), kAlbumProviderTag);
+    if (!album || !m_trackLookup) {
+        co_return std::nullopt;
+    }
+    co_return co_await m_trackLookup(std::move(*album));
+}
+
+} // namespace lirva::app::catalogue

@@ -1,0 +1,103 @@
+#include "app/catalogue/album_repository.h"
+
+#include "app/apple/common/resource_json.h"
+#include "cache/drift_manager.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <nlohmann/json.hpp>
+
+#include <qcoro/qcorofuture.h>
+
+namespace lirva::app::catalogue {
+namespace {
+
+const QString kAlbumRepositoryTag = QStringLiteral("AlbumProvider");
+
+apple::ReadContext albumRepositoryContext(const QString &storeFront) {
+    apple::ReadContext context;
+    context.currentStoreFront = storeFront;
+    return context;
+}
+
+} // namespace
+
+AlbumRepository::AlbumRepository(cache::DriftManager &cache, utils::Logger &logger)
+    : m_cache(cache), m_logger(logger) {}
+
+QString AlbumRepository::key(const QString &storeFront, const QString &id) {
+    return storeFront + QLatin1Char('.') + id;
+}
+
+QCoro::Task<bool> AlbumRepository::containsCache(QString key) {
+    m_logger.i(QStringLiteral("containsCache"), kAlbumRepositoryTag);
+    co_return co_await m_cache.containsKeyAsync(key);
+}
+
+QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QString key,
+                                                                             QString storeFront) {
+    m_logger.i(QStringLiteral("getAlbumCacheAsync"), kAlbumRepositoryTag);
+    std::optional<apple::Json> map = co_await m_cache.getItemAsync(key);
+    if (!map) {
+        co_return std::nullopt;
+    }
+    // A long album is hundreds of songs: it is read off the UI thread, from
+    // the copy the worker owns.
+    QFuture<std::optional<apple::Album>> reading =
+        QtConcurrent::run([map = std::move(*map), context = albumRepositoryContext(storeFront)]() {
+            return apple::Album::fromMap(map, context);
+        });
+    std::optional<apple::Album> album = co_await reading;
+    co_return album;
+}
+
+QCoro::Task<std::vector<std::optional<apple::Album>>>
+AlbumRepository::getAlbumsCacheAsync(QStringList keys, QString storeFront) {
+    m_logger.i(QStringLiteral("_getAlbumsFromCacheAsync"), kAlbumRepositoryTag);
+    const std::vector<std::optional<apple::Json>> maps = co_await m_cache.getItemsAsync(keys);
+    std::vector<std::optional<apple::Album>> albums;
+    albums.reserve(maps.size());
+    const apple::ReadContext context = albumRepositoryContext(storeFront);
+    for (const std::optional<apple::Json> &map : maps) {
+        if (!map) {
+            albums.emplace_back();
+            continue;
+        }
+        try {
+            albums.push_back(apple::Album::fromMap(*map, context));
+        } catch (const std::exception &error) {
+            // A broken row is a miss: the album is fetched again.
+            m_logger.e(QString::fromUtf8(error.what()), error, kAlbumRepositoryTag);
+            albums.emplace_back();
+        }
+    }
+    co_return albums;
+}
+
+void AlbumRepository::saveAlbumCache(const apple::Album &album, const QString &storeFront) {
+    if (!album.id) {
+        return;
+    }
+    m_logger.i(QStringLiteral("saveAlbumCache"), kAlbumRepositoryTag);
+    utils::spawn(writeAsync(key(storeFront, *album.id), album.toMap()));
+}
+
+QCoro::Task<void> AlbumRepository::saveEmptyAlbumCache(QString id, QString storeFront) {
+    m_logger.i(QStringLiteral("saveEmptyAlbumCache"), kAlbumRepositoryTag);
+    co_await m_cache.putStringItemAsync(key(storeFront, id), QStringLiteral("null"));
+}
+
+QCoro::Task<void> AlbumRepository::writeAsync(QString key, apple::Json map) {
+    ++m_writes;
+    try {
+        co_await m_cache.putItemAsync(key, std::move(map));
+    } catch (const std::exception &error) {
+        // Only a later visit loses: it fetches the album again.
+        m_logger.e(QString::fromUtf8(error.what()), error, kAlbumRepositoryTag);
+    }
+    --m_writes;
+}
+
+} // namespace lirva::app::catalogue

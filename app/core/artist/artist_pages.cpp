@@ -1,0 +1,179 @@
+#include "app/core/artist/artist_pages.h"
+
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/album_bloc.h"
+#include "app/catalogue/artist_bloc.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/artist/artist_di.h"
+#include "app/core/config/app_config.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/playback/current_play_app_playback.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_di.h"
+#include "app/playback/current_play_song_card_host.h"
+#include "app/playback/current_play_station_playback.h"
+#include "app/screens/album/album_card.h"
+#include "app/screens/album/album_page.h"
+#include "app/screens/artist/artist_page.h"
+#include "app/services/common/play_control_service.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::artist {
+namespace {
+
+using di::ServiceContainer;
+
+const QString kArtistPagesSiteHost = QStringLiteral("lirva.app");
+const QString kArtistPagesMusicWebHost = QStringLiteral("music.apple.com");
+const QString kArtistPagesSearchEngine = QStringLiteral("https://search.brave.com");
+
+const theme::CustomTheme &artistPagesTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+QString artistPagesSiteHost(const ServiceContainer &container) {
+    if (container.isRegistered<config::AppConfig>()) {
+        const QStringList hosts = container.get<config::AppConfig>()->webHosts();
+        if (!hosts.isEmpty()) {
+            return hosts.front();
+        }
+    }
+    return kArtistPagesSiteHost;
+}
+
+// What the artist and album pages share, made once on first use: the song
+// rows' road to current play, the station road, the album tiles.
+struct ArtistPagesServices {
+    std::unique_ptr<catalogue::SongProviderAccess> songs;
+    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+    std::unique_ptr<playback::CurrentPlayStationPlayback> stations;
+    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
+};
+
+std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
+    static std::weak_ptr<ArtistPagesServices> made;
+    if (std::shared_ptr<ArtistPagesServices> existing = made.lock()) {
+        return existing;
+    }
+    auto services = std::make_shared<ArtistPagesServices>();
+    ServiceContainer *container = &c;
+    services->songs =
+        std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
+    playback::SongCardHostHooks hooks;
+    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
+    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
+        utils::spawn(songProvider->setArtistRating(song, rating));
+    };
+    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
+        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
+            c.get<playback::CurrentPlayListeningRules>();
+        hooks.canPlaySong = [rules](const apple::Song &song) {
+            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
+        };
+    }
+    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
+        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
+        std::move(hooks));
+    playback::CurrentPlayStationPlayback::Deps stationDeps;
+    stationDeps.bloc = [container]() { return playback::CurrentPlayDi::bloc(*container); };
+    stationDeps.manager = playback::CurrentPlayDi::manager(c).get();
+    stationDeps.selectedStorefront = [container]() {
+        return container->get<auth::AuthStoreReader>()->selectedStoreFrontId();
+    };
+    stationDeps.musicWebHost = []() { return kArtistPagesMusicWebHost; };
+    stationDeps.openNowPlaying = [container]() {
+        container->get<services::common::PlayControlService>()->open();
+    };
+    services->stations = std::make_unique<playback::CurrentPlayStationPlayback>(stationDeps);
+    const core::ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
+    services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
+        ui, [container](const apple::Album &album) {
+            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
+                                            std::nullopt, album);
+        });
+    made = services;
+    return services;
+}
+
+} // namespace
+
+void registerArtistPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::artist,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
+            const core::ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<auth::AuthStoreReader> authStore =
+                c->get<auth::AuthStoreReader>();
+            const QString site = artistPagesSiteHost(*c);
+            screens::artist::ArtistPageDeps deps{
+                .ui = ui,
+                .bloc = ArtistDi::bloc(*c),
+                .rows = {*services->songs, *c->get<catalogue::SongStore>(), *services->host, {}},
+                .cards = {.ui = ui,
+                          .factory = services->albumCards.get(),
+                          .stations = services->stations.get()},
+                .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
+                .home = navigation::NavigationDi::homeI(*c).get(),
+                .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
+                .siteName = site,
+                .siteOrigin = QStringLiteral("https://") + site,
+                .searchEngine = QUrl(kArtistPagesSearchEngine),
+                .loader = nullptr};
+            auto page = std::make_unique<screens::artist::ArtistPage>(
+                std::move(deps), navigation::ArtistNavigate::settings(state));
+            // The page keeps the shared services alive while it lives.
+            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            return page;
+        });
+}
+
+void registerAlbumPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::album,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
+            const core::ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<auth::AuthStoreReader> authStore =
+                c->get<auth::AuthStoreReader>();
+            const QString site = artistPagesSiteHost(*c);
+            const navigation::AlbumArgs args = navigation::AlbumNavigate::settings(state);
+            std::optional<apple::Album> routeAlbum;
+            if (const auto *album = std::any_cast<apple::Album>(&state.innerState)) {
+                routeAlbum = *album;
+            }
+            screens::album::AlbumPageDeps deps{
+                .ui = ui,
+                .bloc = AlbumDi::bloc(*c),
+                .songs = *services->songs,
+                .songStore = *c->get<catalogue::SongStore>(),
+                .host = *services->host,
+                .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
+                .home = navigation::NavigationDi::homeI(*c).get(),
+                .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
+                .siteName = site,
+                .siteOrigin = QStringLiteral("https://") + site,
+                .loader = nullptr,
+                .rowArtwork = {}};
+            auto page = std::make_unique<screens::album::AlbumPage>(std::move(deps), args.id,
+                                                                    args.store, routeAlbum);
+            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            return page;
+        });
+}
+
+} // namespace lirva::app::core::artist

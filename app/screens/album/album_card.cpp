@@ -1,0 +1,129 @@
+#include "app/screens/album/album_card.h"
+
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/glyph.h"
+#include "app/components/images/music_image.h"
+#include "app/components/lirva_icon.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/screens/album/album_style.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::screens::album {
+namespace {
+
+// The release date on black at 70 %, white, one line.
+class AlbumCardBadge final : public QLabel {
+public:
+    AlbumCardBadge(const QString &text, QWidget *parent) : QLabel(text, parent) {
+        setObjectName(QStringLiteral("album_release_date_badge"));
+        setContentsMargins(kAlbum.badgePadding * 2, kAlbum.badgePadding / 2,
+                           kAlbum.badgePadding * 2, kAlbum.badgePadding / 2);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(kAlbum.badgeAlpha)));
+        painter.drawRoundedRect(QRectF(rect()), kAlbum.badgeRadius, kAlbum.badgeRadius);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+AlbumCard::AlbumCard(core::ui::UiContext ui, std::optional<apple::Album> album, qreal edge,
+                     OpenAlbum open, components::images::ImageLoader *loader, QWidget *parent)
+    : QWidget(parent) {
+    const auto &theme = ui.theme.theme();
+    const std::optional<apple::AlbumAttributes> &attributes =
+        album ? album->attributes : std::optional<apple::AlbumAttributes>();
+    const QString name = attributes && attributes->name ? *attributes->name : QString();
+    setObjectName(album && album->id ? *album->id + QStringLiteral("_album_card") : QString());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *surface = new components::AppleInteractiveSurface(ui, this);
+    surface->setSemanticLabel(name);
+    surface->setCornerRadius(kAlbum.tileRadius);
+    surface->setCursor(Qt::PointingHandCursor);
+    if (album && open) {
+        surface->setOnTap([open, album = *album]() { open(album); });
+    }
+    column->addWidget(surface);
+    auto *body = new QWidget(surface);
+    auto *stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+    auto *art = new QWidget(body);
+    const int side = static_cast<int>(edge);
+    art->setFixedSize(side, side);
+    auto *image = new components::images::MusicImage(ui.theme, art);
+    image->setCornerRadius(kAlbum.tileArtworkRadius);
+    if (loader != nullptr) {
+        image->setLoader(loader);
+    }
+    image->setArtwork(attributes ? attributes->artwork : std::nullopt);
+    image->setUrlTemplate(attributes && attributes->artwork ? attributes->artwork->url
+                                                            : std::nullopt);
+    image->setImageWidth(edge);
+    image->setGeometry(0, 0, side, side);
+    auto *over = new QVBoxLayout(art);
+    over->setContentsMargins(kAlbum.gap / 2, kAlbum.gap / 2, kAlbum.gap / 2, kAlbum.gap / 2);
+    if (attributes && attributes->isExplicit()) {
+        over->addWidget(
+            new components::LirvaIcon(components::Glyph::explicitMark, 16, QColor(Qt::white), art),
+            0, Qt::AlignLeading | Qt::AlignTop);
+    }
+    over->addStretch(1);
+    const QString date =
+        attributes ? attributes->releaseDateTimeLocal().value_or(QString()) : QString();
+    if (!date.isEmpty()) {
+        auto *badge = new AlbumCardBadge(date, art);
+        core::theme::TextStyle style = theme.text.bodySmall;
+        style.weight = QFont::Medium;
+        badge->setFont(theme.font(style));
+        over->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    }
+    stack->addWidget(art);
+    auto *title = new QLabel(name, body);
+    title->setObjectName(QStringLiteral("album_card_name"));
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title->setWordWrap(true);
+    title->setFont(theme.font(theme.text.titleSmall));
+    title->setMaximumWidth(side);
+    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
+    title->setPalette(palette);
+    stack->addWidget(title);
+    stack->addStretch(1);
+    surface->setChild(body);
+}
+
+QString AlbumCard::releaseBadgeText() const {
+    const auto *badge = findChild<QLabel *>(QStringLiteral("album_release_date_badge"));
+    return badge != nullptr ? badge->text() : QString();
+}
+
+AlbumCardFactory::AlbumCardFactory(core::ui::UiContext ui, AlbumCard::OpenAlbum open,
+                                   components::images::ImageLoader *loader)
+    : m_ui(ui), m_open(std::move(open)), m_loader(loader), m_tiles(ui.theme, loader) {}
+
+QWidget *AlbumCardFactory::albumCard(const apple::Album &album, qreal width, QWidget *parent) {
+    return new AlbumCard(m_ui, album, width, m_open, m_loader, parent);
+}
+
+QWidget *AlbumCardFactory::playlistCard(const apple::Playlist *playlist, const QString &option,
+                                        qreal width, QWidget *parent) {
+    return m_tiles.playlistCard(playlist, option, width, parent);
+}
+
+} // namespace lirva::app::screens::album

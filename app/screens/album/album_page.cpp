@@ -1,0 +1,657 @@
+#include "app/screens/album/album_page.h"
+
+#include "app/apple/album/album_relationships.h"
+#include "app/apple/song/song_isrc_group.h"
+#include "app/catalogue/album_bloc.h"
+#include "app/components/app_bar_buttons.h"
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/cards/card_texts.h"
+#include "app/components/cards/empty_views.h"
+#include "app/components/glyph.h"
+#include "app/components/icon_buttons.h"
+#include "app/components/images/music_image.h"
+#include "app/components/lirva_icon.h"
+#include "app/components/modern_action_button.h"
+#include "app/components/resource_header/collapsing_resource_header.h"
+#include "app/components/resource_header/resource_name.h"
+#include "app/components/resource_header/resource_scroll_page.h"
+#include "app/components/resource_header/wide_resource_header.h"
+#include "app/components/song/list/song_list_model.h"
+#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/state_panels.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/ui/page_frame.h"
+#include "app/core/ui/x_theme.h"
+#include "app/l10n/custom_localization.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_events.h"
+#include "app/playback/current_play_model.h"
+#include "app/screens/album/album_style.h"
+#include "utils/base_exception.h"
+
+#include <QtCore/QPropertyAnimation>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::screens::album {
+namespace {
+
+using components::resource_header::ResourceScrollPage;
+
+int albumPageFallbackHeight(QSize window) {
+    const double divisor = window.width() <= kAlbum.smallMobileMax ? 2.5 : 3.0;
+    return static_cast<int>(window.height() / divisor);
+}
+
+// Text with HTML entities read as characters.
+QString albumPageDecoded(const QString &text) {
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+QLabel *albumPageLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
+                       const QString &key = {}) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(key);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QColor albumPageWhite(double alpha) {
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+// The narrow header's picture: the artwork as a square as wide as the
+// header, centred over its height (cover), on the artwork's colour.
+class AlbumNarrowBackground final : public QWidget {
+public:
+    AlbumNarrowBackground(core::ui::UiContext ui, std::optional<apple::Artwork> artwork,
+                          components::images::ImageLoader *loader, QWidget *parent)
+        : QWidget(parent), m_artwork(std::move(artwork)) {
+        setObjectName(QStringLiteral("album_header_image"));
+        m_image = new components::images::MusicImage(ui.theme, this);
+        m_image->setSkeletonAllowed(false);
+        if (loader != nullptr) {
+            m_image->setLoader(loader);
+        }
+        m_image->setArtwork(m_artwork);
+        m_image->setUrlTemplate(m_artwork ? m_artwork->url : std::nullopt);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        const int edge = std::max(width(), height());
+        m_image->setImageWidth(edge);
+        m_image->setGeometry((width() - edge) / 2, (height() - edge) / 2, edge, edge);
+    }
+
+private:
+    std::optional<apple::Artwork> m_artwork;
+    components::images::MusicImage *m_image = nullptr;
+};
+
+// The loading rows: one painted view of the song rows' shape (artwork
+// square and two text bars a row), not a widget per row.
+class AlbumSkeletonRows final : public QWidget {
+public:
+    AlbumSkeletonRows(const core::theme::CustomTheme &theme, QWidget *parent)
+        : QWidget(parent), m_theme(theme) {
+        setObjectName(QStringLiteral("album_skeleton"));
+    }
+
+    void setRows(int rows, int rowHeight) {
+        m_rows = rows;
+        m_rowHeight = rowHeight;
+        setFixedHeight(kAlbum.gap + rows * rowHeight);
+        update();
+    }
+    [[nodiscard]] int rows() const { return m_rows; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_theme.colors().surfaceContainerHigh);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int edge = m_rowHeight - 2 * kAlbum.gap;
+        for (int row = 0; row < m_rows; ++row) {
+            const int top = kAlbum.gap + row * m_rowHeight;
+            if (!event->rect().intersects(QRect(0, top, width(), m_rowHeight))) {
+                continue;
+            }
+            const auto mirrored = [this, rtl](QRectF box) {
+                return rtl ? QRectF(width() - box.right(), box.top(), box.width(), box.height())
+                           : box;
+            };
+            const double y = top + kAlbum.gap / 2.0;
+            painter.drawRoundedRect(mirrored(QRectF(kAlbum.gap, y, edge, edge)), 8, 8);
+            const double x = kAlbum.gap * 2 + edge;
+            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.2, width() * 0.35, 12)), 6, 6);
+            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.55, width() * 0.22, 10)), 5, 5);
+        }
+    }
+
+private:
+    const core::theme::CustomTheme &m_theme;
+    int m_rows = 0;
+    int m_rowHeight = 64;
+};
+
+} // namespace
+
+AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> store,
+                     std::optional<apple::Album> routeAlbum, QWidget *parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps))
+    , m_id(std::move(id))
+    , m_store(std::move(store))
+    , m_routeAlbum(std::move(routeAlbum)) {
+    setObjectName(QStringLiteral("album_page"));
+    const l10n::CustomLocalization texts;
+    m_title = m_routeAlbum && m_routeAlbum->attributes && m_routeAlbum->attributes->name
+                  ? *m_routeAlbum->attributes->name
+                  : texts.loading();
+    setupFrame();
+    setupToolbar();
+    setupSections();
+    m_deps.bloc->listen(this, [this](const catalogue::AlbumState &state) { renderState(state); });
+    connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
+    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
+            [this] { renderState(m_deps.bloc->state()); });
+    renderState(m_deps.bloc->state());
+    m_deps.bloc->add(std::make_shared<catalogue::LoadAlbumEvent>(m_id, m_store, true));
+}
+
+AlbumPage::~AlbumPage() {
+    m_deps.bloc->close();
+}
+
+void AlbumPage::setupFrame() {
+    // The page draws its own bar (the collapsing header) right beside the
+    // navigation, without the mini player's inset.
+    core::ui::PageFrame frame;
+    frame.showAppBar = false;
+    frame.insetExpandedContent = false;
+    frame.scaffoldKey = QStringLiteral("album_page_") + m_title;
+    core::ui::PageFrame::attach(*this, std::move(frame));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_page = new ResourceScrollPage(m_deps.ui, QStringLiteral("playlist_detail_list_view_") + m_id,
+                                    &albumPageFallbackHeight, this);
+    column->addWidget(m_page);
+}
+
+void AlbumPage::setupToolbar() {
+    auto *header = m_page->header();
+    header->setObjectName(QStringLiteral("album_app_bar_") + m_id);
+    header->setLeading(new components::BackIconButton(m_deps.ui, {}, true));
+    header->title()->setText(m_title);
+    components::ShareLinkRequest share;
+    auto *shareButton = new components::ShareIconButton(m_deps.ui, share, {}, true);
+    m_shareButton = shareButton;
+    m_shareButton->hide();
+    header->addAction(m_shareButton);
+}
+
+void AlbumPage::setupSections() {
+    const auto &theme = m_deps.ui.theme.theme();
+    QWidget *content = m_page->contentWidget();
+    QVBoxLayout *column = m_page->content();
+    m_skeleton = new AlbumSkeletonRows(m_deps.ui.theme, content);
+    column->addWidget(m_skeleton);
+    m_noTracks =
+        albumPageLabel(l10n::CustomLocalization().noTracks(), theme.font(theme.text.headlineMedium),
+                       theme.colors.onSurface, content, QStringLiteral("album_no_tracks"));
+    m_noTracks->setContentsMargins(kAlbum.side, kAlbum.gap, kAlbum.side, kAlbum.gap);
+    m_noTracks->hide();
+    column->addWidget(m_noTracks);
+    m_listBox = new QWidget(content);
+    auto *row = new QHBoxLayout(m_listBox);
+    row->setContentsMargins(0, kAlbum.gap, 0, 0);
+    m_list = new QListView(m_listBox);
+    m_list->setObjectName(QStringLiteral("album_tracks"));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMaximumWidth(kAlbum.maxContentWidth);
+    m_model =
+        new components::song::SongListModel({m_deps.songs, m_deps.songStore, m_deps.host}, m_list);
+    m_list->setModel(m_model);
+    components::song::SongRowOptions options;
+    options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) { beforePlay(song); };
+    options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
+    m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
+                                                       options, m_list, m_deps.rowArtwork);
+    row->addWidget(m_list);
+    m_listBox->hide();
+    column->addWidget(m_listBox);
+    m_notes = albumPageLabel({}, theme.font(theme.text.bodySmall), theme.colors.onSurface, content,
+                             QStringLiteral("album_notes"));
+    m_notes->setTextFormat(Qt::RichText);
+    m_notes->setContentsMargins(kAlbum.side, kAlbum.gap, kAlbum.side, 0);
+    m_notes->hide();
+    column->addWidget(m_notes);
+    m_copyright = albumPageLabel({}, theme.font(theme.text.bodyMedium), theme.hint, content,
+                                 QStringLiteral("album_copyright"));
+    m_copyright->setContentsMargins(kAlbum.side, kAlbum.gap, kAlbum.side, kAlbum.side);
+    m_copyright->hide();
+    column->addWidget(m_copyright);
+    m_stateView = new QWidget(content);
+    new QVBoxLayout(m_stateView);
+    m_stateView->hide();
+    column->addWidget(m_stateView);
+    column->addStretch(1);
+}
+
+QString AlbumPage::sourceId() const {
+    return m_viewModel && m_viewModel->album.id ? *m_viewModel->album.id : m_id;
+}
+
+QString AlbumPage::name() const {
+    if (m_viewModel && m_viewModel->album.attributes && m_viewModel->album.attributes->name) {
+        return *m_viewModel->album.attributes->name;
+    }
+    return m_title;
+}
+
+int AlbumPage::rowCount() const {
+    return m_model->rowCount();
+}
+
+int AlbumPage::rowHeight() const {
+    return m_delegate->rowPainter().rowHeight();
+}
+
+std::optional<apple::Artwork> AlbumPage::artwork() const {
+    if (m_fixedArtwork) {
+        return m_fixedArtwork;
+    }
+    if (m_routeAlbum && m_routeAlbum->attributes && m_routeAlbum->attributes->artwork) {
+        return m_routeAlbum->attributes->artwork;
+    }
+    if (m_viewModel && m_viewModel->album.attributes) {
+        return m_viewModel->album.attributes->artwork;
+    }
+    return std::nullopt;
+}
+
+void AlbumPage::renderState(const catalogue::AlbumState &state) {
+    state.when([this](const std::optional<catalogue::AlbumViewModel> &) { m_viewModel.reset(); },
+               [this]() { m_viewModel.reset(); },
+               [this](const catalogue::AlbumViewModel &model) { m_viewModel = model; },
+               [](auto) {});
+    if (m_viewModel && !m_fixedArtwork) {
+        m_fixedArtwork = artwork();
+    }
+    const bool error = state.status() == bloc::QvStateStatus::error;
+    const bool empty = state.status() == bloc::QvStateStatus::empty;
+    m_page->setHeaderShown(!error && !empty);
+    if (error) {
+        showError(state.error());
+        return;
+    }
+    if (empty) {
+        showNotFound();
+        return;
+    }
+    m_stateView->hide();
+    m_page->header()->title()->setText(name());
+    m_page->header()->title()->setArtwork(artwork());
+    // Before the page knows its window the header waits: the first layout
+    // builds it for the right width.
+    if (m_page->expandedHeight() >= 0) {
+        renderHeader();
+    }
+    renderTracks();
+    renderNotes();
+}
+
+void AlbumPage::renderHeader() {
+    using components::resource_header::WideResourceHeader;
+    using components::resource_header::WideResourceHeaderContent;
+    auto *header = m_page->header();
+    const bool wide = m_page->wide();
+    header->setTitleFadesIn(wide);
+    const auto &theme = m_deps.ui.theme.theme();
+    const std::optional<apple::Artwork> art = artwork();
+    // Until the album is loaded the card's album (when opened from one)
+    // fills the header.
+    const apple::Album *album = m_viewModel    ? &m_viewModel->album
+                                : m_routeAlbum ? &*m_routeAlbum
+                                               : nullptr;
+    const std::optional<apple::AlbumAttributes> attributes =
+        album != nullptr ? album->attributes : std::nullopt;
+    const QString artistName =
+        attributes && attributes->artistName ? *attributes->artistName : QString();
+    const QString label = attributes && attributes->recordLabel
+                              ? albumPageDecoded(*attributes->recordLabel)
+                              : QString();
+    const QString shortNotes =
+        attributes && attributes->editorialNotes && attributes->editorialNotes->shortNote
+            ? *attributes->editorialNotes->shortNote
+            : QString();
+    const QString date =
+        attributes ? attributes->releaseDateTimeLocal().value_or(QString()) : QString();
+    const qint64 count = m_viewModel && m_viewModel->songs ? qint64(m_viewModel->songs->size()) : 0;
+    const bool isExplicit = attributes && attributes->isExplicit();
+    const core::ui::DecoratedTextStyle described =
+        core::ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
+    const QColor onArt = wide ? albumPageWhite(0.82) : described.color;
+
+    auto makeArtistLink = [&](QWidget *parent) {
+        auto *surface = new components::AppleInteractiveSurface(m_deps.ui, parent);
+        surface->setObjectName(QStringLiteral("album_artist_name"));
+        surface->setCursor(Qt::PointingHandCursor);
+        surface->setSemanticLabel(artistName);
+        core::theme::TextStyle style = theme.text.titleMedium;
+        style.weight = QFont::DemiBold;
+        QLabel *label = albumPageLabel(artistName, theme.font(style),
+                                       wide ? QColor(Qt::white) : described.color, surface);
+        label->setWordWrap(false);
+        surface->setChild(label);
+        surface->layout()->setAlignment(label, Qt::AlignLeading | Qt::AlignVCenter);
+        surface->setOnTap([this] { goToArtist(); });
+        return surface;
+    };
+    auto makeFacts = [&](QWidget *parent) {
+        auto *facts = new QWidget(parent);
+        auto *row = new QHBoxLayout(facts);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(albumPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
+                                      QStringLiteral("album_release_date")));
+        row->addStretch(1);
+        row->addWidget(albumPageLabel(components::cards::songLengthText(count, 0),
+                                      theme.font(theme.text.bodyMedium), onArt, facts,
+                                      QStringLiteral("album_song_count")));
+        if (isExplicit) {
+            row->addWidget(
+                new components::LirvaIcon(components::Glyph::explicitMark, 16, onArt, facts));
+        }
+        return facts;
+    };
+    auto makePlayButtons = [&](QWidget *parent) {
+        auto *buttons = new QWidget(parent);
+        auto *row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        const l10n::CustomLocalization texts;
+        row->addWidget(new components::ModernActionButton(
+            m_deps.ui, texts.play(), components::Glyph::play, [this] { play(false); },
+            QStringLiteral("album_play_button"), buttons));
+        row->addWidget(new components::ModernActionButton(
+            m_deps.ui, texts.shuffle(), components::Glyph::shuffle, [this] { play(true); },
+            QStringLiteral("album_shuffle_button"), buttons));
+        row->addStretch(1);
+        return buttons;
+    };
+
+    if (wide) {
+        auto *body = new WideResourceHeader(m_deps.ui, QStringLiteral("album_wide_header_artwork"));
+        if (m_deps.loader != nullptr) {
+            body->setLoader(m_deps.loader);
+        }
+        body->setArtwork(art ? art->url : std::nullopt, art.value_or(apple::Artwork{}));
+        auto *content =
+            new WideResourceHeaderContent(m_deps.ui, QStringLiteral("album_wide_header_title"));
+        content->setTitle(name());
+        content->description()->addWidget(makeArtistLink(content));
+        if (!label.isEmpty()) {
+            content->description()->addSpacing(kAlbum.gap);
+            content->description()->addWidget(albumPageLabel(label, theme.font(described.style),
+                                                             albumPageWhite(0.82), content,
+                                                             QStringLiteral("album_record_label")));
+        }
+        if (!shortNotes.isEmpty()) {
+            content->description()->addSpacing(kAlbum.gap);
+            auto *notes =
+                albumPageLabel(shortNotes, theme.font(described.style), albumPageWhite(0.78),
+                               content, QStringLiteral("album_short_notes"));
+            notes->setTextFormat(Qt::RichText);
+            content->description()->addWidget(notes);
+        }
+        auto *actions = new QVBoxLayout(content->actions());
+        actions->setContentsMargins(0, 0, 0, 0);
+        actions->setSpacing(kAlbum.gap);
+        actions->addWidget(makeFacts(content->actions()));
+        if (m_viewModel) {
+            actions->addWidget(makePlayButtons(content->actions()));
+        }
+        body->setContent(content);
+        header->setBody(body);
+        return;
+    }
+    auto *body = new QWidget();
+    body->setObjectName(QStringLiteral("album_narrow_header"));
+    auto *background = new AlbumNarrowBackground(m_deps.ui, art, m_deps.loader, body);
+    auto *card = new QWidget(body);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(kAlbum.side, 56 + kAlbum.gap, kAlbum.side, kAlbum.side);
+    column->setSpacing(kAlbum.gap);
+    column->addWidget(makeArtistLink(card), 0, Qt::AlignLeading);
+    column->addWidget(albumPageLabel(label, theme.font(described.style), described.color, card,
+                                     QStringLiteral("album_record_label")));
+    if (!shortNotes.isEmpty() && m_page->windowSize().width() > kAlbum.smallMobileMax) {
+        auto *notes = albumPageLabel(shortNotes, theme.font(described.style), described.color, card,
+                                     QStringLiteral("album_short_notes"));
+        notes->setTextFormat(Qt::RichText);
+        notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
+        column->addWidget(notes);
+    }
+    column->addStretch(1);
+    column->addWidget(makeFacts(card));
+    if (m_viewModel) {
+        column->addWidget(makePlayButtons(card));
+    }
+    // The card and the picture fill the body, the card over the picture.
+    auto *stack = new QGridLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(background, 0, 0);
+    stack->addWidget(card, 0, 0);
+    header->setBody(body);
+}
+
+void AlbumPage::renderTracks() {
+    const bool loading = !m_viewModel;
+    if (loading) {
+        const int rows = m_page->windowSize().width() >= kAlbum.desktopFrom
+                             ? kAlbum.skeletonRowsDesktop
+                             : kAlbum.skeletonRowsNarrow;
+        if (rows != m_skeletonRows) {
+            m_skeletonRows = rows;
+            static_cast<AlbumSkeletonRows *>(m_skeleton)->setRows(rows, rowHeight());
+        }
+        m_skeleton->show();
+        m_listBox->hide();
+        m_noTracks->hide();
+        m_shareButton->hide();
+        return;
+    }
+    m_skeleton->hide();
+    m_shareButton->show();
+    const std::vector<apple::SongPtr> songs =
+        m_viewModel->songs.value_or(std::vector<apple::SongPtr>{});
+    if (songs.empty()) {
+        m_noTracks->show();
+        m_listBox->hide();
+        return;
+    }
+    m_noTracks->hide();
+    std::vector<components::song::SongListEntry> entries;
+    const std::vector<apple::SongIsrcGroup> groups = apple::groupSongsByIsrc(songs);
+    entries.reserve(groups.size());
+    for (const apple::SongIsrcGroup &group : groups) {
+        entries.push_back({group.song, group.count});
+    }
+    m_model->setSongs(std::move(entries));
+    m_list->setFixedHeight(m_model->rowCount() * rowHeight());
+    m_listBox->show();
+}
+
+void AlbumPage::renderNotes() {
+    const std::optional<apple::AlbumAttributes> attributes =
+        m_viewModel ? m_viewModel->album.attributes : std::nullopt;
+    const QString standard =
+        attributes && attributes->editorialNotes && attributes->editorialNotes->standard
+            ? *attributes->editorialNotes->standard
+            : QString();
+    const QString copyright =
+        attributes && attributes->copyright ? albumPageDecoded(*attributes->copyright) : QString();
+    m_notes->setText(standard);
+    m_notes->setVisible(!standard.isEmpty());
+    m_copyright->setText(copyright);
+    m_copyright->setVisible(!copyright.isEmpty());
+}
+
+void AlbumPage::showNotFound() {
+    m_viewModel.reset();
+    m_skeleton->hide();
+    m_listBox->hide();
+    m_noTracks->hide();
+    m_notes->hide();
+    m_copyright->hide();
+    QLayout *layout = m_stateView->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto *bar = new QWidget(m_stateView);
+    auto *row = new QHBoxLayout(bar);
+    row->addWidget(new components::BackIconButton(m_deps.ui, {}, false, true, bar));
+    const auto &theme = m_deps.ui.theme.theme();
+    row->addWidget(albumPageLabel(l10n::CustomLocalization().album(),
+                                  theme.font(theme.text.titleLarge), theme.colors.onSurface, bar),
+                   1);
+    layout->addWidget(bar);
+    layout->addWidget(new components::cards::Empty(
+        m_deps.ui, QStringLiteral(" ") + sourceId() + QStringLiteral(" = 404 "),
+        components::Glyph::queueMusic, m_stateView));
+    m_stateView->show();
+}
+
+void AlbumPage::showError(const std::exception_ptr &error) {
+    m_skeleton->hide();
+    m_listBox->hide();
+    m_noTracks->hide();
+    m_notes->hide();
+    m_copyright->hide();
+    QLayout *layout = m_stateView->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    Q_UNUSED(error);
+    // The cause is in the log; the user reads the plain sentence.
+    layout->addWidget(components::errorStatePanel(
+        m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); }, m_stateView));
+    m_stateView->show();
+}
+
+void AlbumPage::reload(bool useCache) {
+    m_deps.bloc->add(
+        std::make_shared<catalogue::LoadAlbumEvent>(sourceId(), std::nullopt, useCache));
+}
+
+void AlbumPage::beforePlay(const apple::SongPtr &song) {
+    if (!m_viewModel || !m_deps.currentPlay) {
+        return;
+    }
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
+    if (!bloc) {
+        return;
+    }
+    playback::CurrentPlayModel model(
+        name(), {.songs = m_viewModel->getCopySongs(), .sourceId = sourceId()});
+    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    event->song = song;
+    event->currentPlayModel = std::move(model);
+    bloc->add(event);
+}
+
+void AlbumPage::play(bool shuffle) {
+    if (!m_viewModel || !m_deps.currentPlay || !m_viewModel->songs || m_viewModel->songs->empty()) {
+        return;
+    }
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
+    if (!bloc) {
+        return;
+    }
+    std::vector<apple::SongPtr> copies = m_viewModel->getCopySongs();
+    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    event->song = copies.empty() ? nullptr : copies.front();
+    event->currentPlayModel =
+        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()});
+    if (shuffle) {
+        event->initialShuffleState = services::common::ShuffleState::shuffle;
+    }
+    bloc->add(event);
+}
+
+void AlbumPage::goToSong(const QString &isrcKey) {
+    if (!m_viewModel || !m_viewModel->songs) {
+        return;
+    }
+    const std::vector<apple::SongIsrcGroup> groups = apple::groupSongsByIsrc(*m_viewModel->songs);
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+        const apple::SongPtr &song = groups[index].song;
+        if (song && song->isrcKey() == isrcKey) {
+            QScrollBar *bar = m_page->scrollArea()->verticalScrollBar();
+            const int target = m_list->mapTo(m_page->contentWidget(), QPoint(0, 0)).y() +
+                               static_cast<int>(index) * rowHeight() -
+                               m_page->header()->minimumExtent();
+            auto *animation = new QPropertyAnimation(bar, "value", this);
+            animation->setDuration(kAlbum.scrollToSongMs);
+            animation->setEasingCurve(QEasingCurve::Linear);
+            animation->setEndValue(std::clamp(target, 0, bar->maximum()));
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+            return;
+        }
+    }
+}
+
+void AlbumPage::openSongArtist(const apple::SongPtr &song) {
+    const std::optional<QString> id = song ? song->artistId() : std::nullopt;
+    if (!id || id->isEmpty() || m_deps.home == nullptr) {
+        return;
+    }
+    core::navigation::ArtistNavigate::open(
+        *m_deps.home, {.id = id,
+                       .store = std::nullopt,
+                       .artwork = std::nullopt,
+                       .name = song->attributes ? song->attributes->artistName : std::nullopt});
+}
+
+void AlbumPage::goToArtist() {
+    if (!m_viewModel || m_deps.home == nullptr) {
+        return;
+    }
+    const apple::Album &album = m_viewModel->album;
+    if (!album.relationships || !album.relationships->artists ||
+        !album.relationships->artists->data || album.relationships->artists->data->empty()) {
+        return;
+    }
+    const apple::Artist &artist = album.relationships->artists->data->front();
+    if (!artist.id) {
+        return;
+    }
+    core::navigation::ArtistNavigate::open(
+        *m_deps.home, {.id = artist.id,
+                       .store = std::nullopt,
+                       .artwork = artist.artworkUrl(),
+                       .name = artist.attributes ? artist.attributes->name : std::nullopt});
+}
+
+} // namespace lirva::app::screens::album

@@ -1,0 +1,201 @@
+#include "app/screens/artist/artist_rows.h"
+
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/glyph.h"
+#include "app/components/images/music_image.h"
+#include "app/components/lirva_icon.h"
+#include "app/components/song/list/song_row_delegate.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/artist/artist_style.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::screens::artist {
+namespace {
+
+QLabel *artistRowsLabel(const QString &text, const QFont &font, const QColor &color,
+                        QWidget *parent, const QString &key = {}) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(key);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+components::images::MusicImage *
+artistRowsImage(core::ui::UiContext ui, const std::optional<apple::Artwork> &artwork, int edge,
+                double radius, components::images::ImageLoader *loader, QWidget *parent) {
+    auto *image = new components::images::MusicImage(ui.theme, parent);
+    if (loader != nullptr) {
+        image->setLoader(loader);
+    }
+    image->setCornerRadius(radius);
+    image->setArtwork(artwork);
+    image->setUrlTemplate(artwork ? artwork->url : std::nullopt);
+    image->setImageWidth(edge);
+    image->setFixedSize(edge, edge);
+    return image;
+}
+
+} // namespace
+
+ArtistLatestReleaseCard::ArtistLatestReleaseCard(core::ui::UiContext ui, const apple::Album &album,
+                                                 std::function<void(const apple::Album &)> open,
+                                                 components::images::ImageLoader *loader,
+                                                 QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("artist_latest_release"));
+    setMaximumWidth(kArtist.releaseMaxWidth);
+    const auto &theme = ui.theme.theme();
+    const std::optional<apple::AlbumAttributes> &attributes = album.attributes;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *surface = new components::AppleInteractiveSurface(ui, this);
+    surface->setInset(QMargins(8, 8, 8, 8));
+    surface->setCornerRadius(kArtist.releaseRadius);
+    surface->setMinimumExtent(QSize(44, 44));
+    surface->setCursor(Qt::PointingHandCursor);
+    if (album.id && open) {
+        surface->setOnTap([open, album]() { open(album); });
+    }
+    outer->addWidget(surface);
+    auto *body = new QWidget(surface);
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kArtist.releaseGap);
+    auto *image = artistRowsImage(ui, attributes ? attributes->artwork : std::nullopt,
+                                  kArtist.releaseArtwork, kArtist.tileArtworkRadius, loader, body);
+    image->setObjectName(QStringLiteral("artist_latest_release_artwork"));
+    row->addWidget(image, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout();
+    column->setSpacing(4);
+    const QString date =
+        attributes ? attributes->releaseDateTimeLocal().value_or(QString()) : QString();
+    if (!date.isEmpty()) {
+        column->addWidget(artistRowsLabel(date, theme.font(theme.text.bodySmall),
+                                          theme.colors.onSurfaceVariant, body));
+    }
+    auto *name = artistRowsLabel(attributes && attributes->name ? *attributes->name : QString(),
+                                 theme.font(theme.text.titleSmall), theme.colors.onSurface, body,
+                                 QStringLiteral("artist_latest_release_name"));
+    name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 3);
+    column->addWidget(name);
+    if (attributes && attributes->trackCount) {
+        column->addWidget(artistRowsLabel(
+            l10n::CustomLocalization().artistReleaseSongCount(int(*attributes->trackCount)),
+            theme.font(theme.text.bodySmall), theme.colors.onSurface, body,
+            QStringLiteral("artist_latest_release_count")));
+    }
+    if (attributes && attributes->isExplicit()) {
+        column->addWidget(new components::LirvaIcon(components::Glyph::explicitMark, 16,
+                                                    theme.colors.onSurfaceVariant, body));
+    }
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    surface->setChild(body);
+    surface->layout()->setAlignment(body, Qt::AlignLeading | Qt::AlignVCenter);
+}
+
+ArtistRelatedTile::ArtistRelatedTile(core::ui::UiContext ui, const QString &key,
+                                     std::optional<apple::Artwork> artwork, const QString &title,
+                                     bool playGlyph, std::function<void()> action,
+                                     components::images::ImageLoader *loader, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(key);
+    const auto &theme = ui.theme.theme();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *surface = new components::AppleInteractiveSurface(ui, this);
+    surface->setInset(QMargins(kArtist.side, 8, kArtist.side, 8));
+    surface->setMinimumExtent(QSize(44, kArtist.tileMinHeight));
+    surface->setCursor(Qt::PointingHandCursor);
+    surface->setSemanticLabel(title);
+    surface->setOnTap(std::move(action));
+    outer->addWidget(surface);
+    auto *body = new QWidget(surface);
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kArtist.releaseGap);
+    row->addWidget(
+        artistRowsImage(ui, artwork, kArtist.tileArtwork, kArtist.tileArtworkRadius, loader, body));
+    auto *label =
+        artistRowsLabel(title, theme.font(theme.text.titleSmall), theme.colors.onSurface, body);
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2);
+    row->addWidget(label, 1);
+    auto *glyph =
+        new components::LirvaIcon(playGlyph ? components::Glyph::play : components::Glyph::forward,
+                                  24, theme.colors.onSurfaceVariant, body);
+    if (!playGlyph && layoutDirection() == Qt::RightToLeft) {
+        glyph->setGlyph(components::Glyph::back);
+    }
+    row->addWidget(glyph);
+    surface->setChild(body);
+    // The row spans the whole width, not only its text.
+    surface->layout()->setAlignment(body, Qt::Alignment());
+}
+
+ArtistTopSongsColumn::ArtistTopSongsColumn(core::ui::UiContext ui, ArtistSongRows rows,
+                                           std::vector<apple::SongPtr> songs, int firstRank,
+                                           bool showRanks,
+                                           std::function<void(const apple::SongPtr &)> beforePlay,
+                                           QWidget *parent)
+    : QWidget(parent) {
+    const auto &theme = ui.theme.theme();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_list = new QListView(this);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *model =
+        new components::song::SongListModel({rows.songs, rows.songStore, rows.host}, m_list);
+    std::vector<components::song::SongListEntry> entries;
+    entries.reserve(songs.size());
+    for (const apple::SongPtr &song : songs) {
+        entries.push_back({song, 1});
+    }
+    model->setSongs(std::move(entries));
+    m_list->setModel(model);
+    components::song::SongRowOptions options;
+    options.hooks.beforePlayFunction = std::move(beforePlay);
+    options.hooks.openArtist = rows.openArtist;
+    m_delegate = new components::song::SongRowDelegate(ui, rows.songs, rows.host, options, m_list,
+                                                       rows.rowArtwork);
+    const int height = rowHeight();
+    if (showRanks) {
+        auto *ranks = new QWidget(this);
+        ranks->setFixedWidth(kArtist.rankWidth);
+        auto *column = new QVBoxLayout(ranks);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (std::size_t index = 0; index < songs.size(); ++index) {
+            const int rank = firstRank + static_cast<int>(index);
+            auto *label = new QLabel(QString::number(rank + 1), ranks);
+            label->setObjectName(QStringLiteral("artist_top_song_rank_") + QString::number(rank));
+            label->setAlignment(Qt::AlignCenter);
+            label->setFixedHeight(height);
+            label->setFont(theme.font(theme.text.bodySmall));
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
+            label->setPalette(palette);
+            column->addWidget(label);
+        }
+        column->addStretch(1);
+        row->addWidget(ranks, 0, Qt::AlignTop);
+    }
+    m_list->setFixedHeight(static_cast<int>(songs.size()) * height);
+    row->addWidget(m_list, 1, Qt::AlignTop);
+}
+
+int ArtistTopSongsColumn::rowHeight() const {
+    return m_delegate->rowPainter().rowHeight();
+}
+
+} // namespace lirva::app::screens::artist

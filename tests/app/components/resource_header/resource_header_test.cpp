@@ -1,0 +1,113 @@
+#include "app/components/resource_header/collapsing_resource_header.h"
+#include "app/components/resource_header/resource_header_rules.h"
+#include "app/components/resource_header/resource_name.h"
+#include "app/components/resource_header/resource_scroll_page.h"
+#include "app/components/resource_header/wide_resource_header.h"
+#include "app/core/theme/custom_theme.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::components::resource_header {
+namespace {
+
+struct HeightCase {
+    const char *name;
+    int width;
+    int height;
+    bool wide;
+    int expected;
+};
+
+class ResourceHeaderHeightTest : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(ResourceHeaderHeightTest, WideFromElevenHundredWithAClampedShareOfTheHeight) {
+    const HeightCase &c = GetParam();
+    EXPECT_EQ(useWideResourceHeader(c.width), c.wide);
+    EXPECT_EQ(resourceHeaderHeight(c.width, c.height, 250), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceHeaderHeightTest,
+    ::testing::Values(HeightCase{"NarrowKeepsTheFallback", 1099, 900, false, 250},
+                      HeightCase{"WideLowWindow", 1100, 800, true, 320},
+                      HeightCase{"WideMiddleWindow", 1100, 900, true, 342},
+                      HeightCase{"WideTallWindow", 1100, 1000, true, 380},
+                      HeightCase{"WideVeryTallWindow", 1600, 1400, true, 380}),
+    [](const ::testing::TestParamInfo<HeightCase> &info) { return std::string(info.param.name); });
+
+TEST(ResourceHeaderRulesTest, TheGlassGrowsOverTheLastFiftySixPixels) {
+    EXPECT_DOUBLE_EQ(resourceHeaderGlassProgress(56 + 80, 56), 0.0);
+    EXPECT_DOUBLE_EQ(resourceHeaderGlassProgress(56 + 56, 56), 0.0);
+    EXPECT_DOUBLE_EQ(resourceHeaderGlassProgress(56 + 28, 56), 0.5);
+    EXPECT_DOUBLE_EQ(resourceHeaderGlassProgress(56, 56), 1.0);
+}
+
+TEST(ResourceHeaderRulesTest, TheCollapsedTitleFadesInAsTheHeaderCollapses) {
+    EXPECT_DOUBLE_EQ(collapsedResourceTitleOpacity(380, 56, 380), 0.0);
+    EXPECT_DOUBLE_EQ(collapsedResourceTitleOpacity(56, 56, 380), 1.0);
+    const double half = collapsedResourceTitleOpacity(56 + 162, 56, 380);
+    EXPECT_GT(half, 0.0);
+    // Eased out: past the middle the title is still faint.
+    EXPECT_LT(half, 0.5);
+    // A header that cannot collapse shows its title.
+    EXPECT_DOUBLE_EQ(collapsedResourceTitleOpacity(56, 56, 56), 1.0);
+}
+
+TEST(ResourceHeaderRulesTest, TheWideArtworkEdgeIsClamped) {
+    EXPECT_EQ(wideResourceArtworkEdge(80, 70), 0);
+    EXPECT_EQ(wideResourceArtworkEdge(320, 70), 228);
+    EXPECT_EQ(wideResourceArtworkEdge(2000, 70), 264);
+}
+
+class ResourceScrollPageTest : public ::testing::Test {
+protected:
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+};
+
+TEST_F(ResourceScrollPageTest, TheTitleAndGlassFollowTheScroll) {
+    ResourceScrollPage page({theme, scheduler}, QStringLiteral("test_scroll"),
+                            [](QSize) { return 300; });
+    auto *tall = new QWidget();
+    tall->setFixedHeight(3000);
+    page.content()->addWidget(tall);
+    page.resize(800, 600);
+    page.show();
+    CollapsingResourceHeader *header = page.header();
+    ASSERT_EQ(page.expandedHeight(), 300);
+    EXPECT_EQ(header->currentExtent(), 300);
+    EXPECT_FALSE(header->glass()->isVisible());
+    EXPECT_EQ(header->title()->maximumLines(), 2);
+    const QRect before = tall->geometry();
+    QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+    bar->setValue(300 - 56 - 28);
+    EXPECT_EQ(header->currentExtent(), 56 + 28);
+    EXPECT_TRUE(header->glass()->isVisible());
+    EXPECT_TRUE(header->title()->collapsed());
+    EXPECT_EQ(header->title()->maximumLines(), 1);
+    EXPECT_EQ(header->title()->textColor(), theme.colors().onSurface);
+    bar->setValue(1000);
+    EXPECT_EQ(header->currentExtent(), 56);
+    EXPECT_DOUBLE_EQ(header->glassProgress(), 1.0);
+    // The content below was never laid out again.
+    EXPECT_EQ(tall->geometry(), before);
+}
+
+TEST_F(ResourceScrollPageTest, AResourceWithoutArtworkIsTintedWithThePrimaryColour) {
+    WideResourceHeader header({theme, scheduler}, QStringLiteral("box"));
+    header.setArtwork(std::nullopt, apple::Artwork{});
+    header.resize(1200, 340);
+    EXPECT_FALSE(header.hasAmbient());
+    const QColor primary = theme.colors().primary;
+    const QColor ground(0x07, 0x09, 0x12);
+    const QColor tint = header.tint();
+    EXPECT_NEAR(tint.redF(), primary.redF() * 0.24 + ground.redF() * 0.76, 0.01);
+}
+
+} // namespace
+} // namespace lirva::app::components::resource_header

@@ -1,0 +1,172 @@
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/album_bloc.h"
+#include "app/catalogue/album_provider.h"
+#include "app/catalogue/album_repository.h"
+#include "app/components/resource_header/collapsing_resource_header.h"
+#include "app/components/resource_header/resource_scroll_page.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/screens/album/album_page.h"
+#include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "cache/feature_databases.h"
+#include "tests/app/screens/album/resource_page_test_support.h"
+#include "tests/app/services/network/https/apis/apis_services_test_support.h"
+#include "tests/support/screenshot.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::album {
+namespace {
+
+class AlbumPageTestAuth final : public auth::AuthStoreReader {
+public:
+    [[nodiscard]] std::optional<QString> getUserToken() const override { return std::nullopt; }
+    [[nodiscard]] QString storeFront() const override { return QStringLiteral("us"); }
+};
+
+// The album page over the real album provider, its cache and the loopback
+// catalogue answering the fixture's 250-track album.
+class AlbumPageTest : public services::network::ApisServicesFixture {
+protected:
+    AlbumPageTest() {
+        const nlohmann::ordered_json catalogue = resourcePageCatalogue();
+        const nlohmann::ordered_json *album = resourcePageFind(catalogue["albums"], "800100001");
+        if (album != nullptr) {
+            albumBody = {{"data", nlohmann::ordered_json::array({*album})}};
+        }
+        server.route(QStringLiteral("/v1/catalog/us/albums/800100001"),
+                     [this](const test::ScriptedRequest &) {
+                         ++albumRequests;
+                         return test::ScriptedReply::json(
+                             200, QByteArray::fromStdString(albumBody.dump()));
+                     });
+        db = std::make_unique<cache::AlbumDriftManager>(folder.path(), scheduler);
+        repository = std::make_unique<catalogue::AlbumRepository>(*db, logger);
+        provider = std::make_unique<catalogue::AlbumProvider>(*repository, *catalog, auth, logger);
+    }
+
+    ~AlbumPageTest() override {
+        test::pumpUntil(
+            [this]() {
+                scheduler.advance(1);
+                return repository->writesInFlight() == 0;
+            },
+            scheduler);
+        test::runTask(db->close());
+    }
+
+    std::unique_ptr<AlbumPage> open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight) {
+        AlbumPageDeps deps{.ui = {theme, scheduler},
+                           .bloc = std::make_shared<catalogue::AlbumBloc>(*provider),
+                           .songs = songs,
+                           .songStore = songStore,
+                           .host = host,
+                           .currentPlay = {},
+                           .home = nullptr,
+                           .browsingStorefront = [] { return QStringLiteral("us"); },
+                           .siteName = QStringLiteral("lirva.app"),
+                           .siteOrigin = QStringLiteral("https://lirva.app"),
+                           .loader = nullptr,
+                           .rowArtwork = resourcePageRowArtwork()};
+        auto page = std::make_unique<AlbumPage>(std::move(deps), QStringLiteral("800100001"),
+                                                std::nullopt, std::nullopt);
+        page->setLayoutDirection(direction);
+        page->resize(size);
+        page->show();
+        EXPECT_TRUE(test::pumpUntil(
+            [&page, this]() {
+                scheduler.advance(1);
+                return page->rowCount() > 0;
+            },
+            scheduler));
+        // Row artwork and the header's images settle.
+        for (int turn = 0; turn < 20; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+        return page;
+    }
+
+    static QString headerKind(const AlbumPage &page) {
+        const QWidget *body = page.scrollPage()->header()->body();
+        return body != nullptr ? body->objectName() : QString();
+    }
+
+    std::shared_ptr<services::network::CatalogAppleHttpsService> catalog =
+        service<services::network::CatalogAppleHttpsService>("_catalogAppleHttpsService");
+    QTemporaryDir folder;
+    AlbumPageTestAuth auth;
+    services::network::ApisServicesTestLogger logger;
+    core::theme::CustomTheme theme;
+    ResourcePageSongs songs;
+    catalogue::SongStore songStore;
+    ResourcePageHost host;
+    nlohmann::ordered_json albumBody = nlohmann::ordered_json::object();
+    std::unique_ptr<cache::DriftManager> db;
+    std::unique_ptr<catalogue::AlbumRepository> repository;
+    std::unique_ptr<catalogue::AlbumProvider> provider;
+    int albumRequests = 0;
+};
+
+TEST_F(AlbumPageTest, RecordingsHeardTwiceShowOnceAndEveryTrackIsCounted) {
+    auto page = open(QSize(1024, 768));
+    // 250 tracks, every 40th a second id of the track before it.
+    EXPECT_EQ(page->rowCount(), 250 - 6);
+    EXPECT_EQ(page->name(), QStringLiteral("Long Way Home (Deluxe)"));
+    EXPECT_EQ(albumRequests, 1);
+}
+
+TEST_F(AlbumPageTest, TheWideHeaderStartsAtEleventHundredPixels) {
+    auto narrow = open(QSize(1099, 800));
+    EXPECT_EQ(headerKind(*narrow), QStringLiteral("album_narrow_header"));
+    EXPECT_EQ(narrow->scrollPage()->expandedHeight(), 800 / 3);
+    auto wide = open(QSize(1100, 800));
+    EXPECT_EQ(headerKind(*wide), QStringLiteral("wide_resource_header"));
+    EXPECT_EQ(wide->scrollPage()->expandedHeight(), 320);
+}
+
+TEST_F(AlbumPageTest, ScrollingCollapsesTheHeaderWithoutMovingTheListWithinItsPage) {
+    auto page = open(QSize(1280, 900));
+    auto *header = page->scrollPage()->header();
+    const int expanded = header->currentExtent();
+    const QRect listBefore = page->trackList()->geometry();
+    page->scrollPage()->scrollArea()->verticalScrollBar()->setValue(expanded - 56 - 28);
+    EXPECT_EQ(header->currentExtent(), 56 + 28);
+    EXPECT_DOUBLE_EQ(header->glassProgress(), 0.5);
+    page->scrollPage()->scrollArea()->verticalScrollBar()->setValue(2000);
+    EXPECT_EQ(header->currentExtent(), 56);
+    EXPECT_DOUBLE_EQ(header->glassProgress(), 1.0);
+    EXPECT_EQ(page->trackList()->geometry(), listBefore);
+}
+
+TEST_F(AlbumPageTest, PagesPictured) {
+    const QList<QSize> sizes{QSize(599, 800), QSize(1024, 768), QSize(1280, 900)};
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+                                                                          : QStringLiteral("dark");
+        for (const QSize &size : sizes) {
+            for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                if (direction == Qt::RightToLeft && size.width() == 1024) {
+                    continue;
+                }
+                auto page = open(size, direction);
+                const QString name =
+                    QStringLiteral("album/album_") + tone + u'_' + QString::number(size.width()) +
+                    (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_expanded")).isEmpty());
+                page->scrollPage()->scrollArea()->verticalScrollBar()->setValue(600);
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_collapsed")).isEmpty());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lirva::app::screens::album

@@ -1,0 +1,283 @@
+#include "app/catalogue/artist_bloc.h"
+#include "app/components/base_icon_button.h"
+#include "app/components/resource_header/collapsing_resource_header.h"
+#include "app/components/resource_header/resource_scroll_page.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/screens/album/album_card.h"
+#include "app/screens/artist/artist_card.h"
+#include "app/screens/artist/artist_layout_rules.h"
+#include "app/screens/artist/artist_page.h"
+#include "tests/app/catalogue/artist_provider_test_support.h"
+#include "tests/app/screens/album/resource_page_test_support.h"
+#include "tests/support/screenshot.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::artist {
+namespace {
+
+// The artist page over its real bloc and provider, the loopback catalogue
+// answering the fixture's artist with every view.
+class ArtistPageTest : public catalogue::ArtistProviderFixture {
+protected:
+    ArtistPageTest() {
+        const nlohmann::ordered_json catalogue = resourcePageCatalogue();
+        const nlohmann::ordered_json *artist = resourcePageFind(catalogue["artists"], "900100001");
+        if (artist != nullptr) {
+            artistBody = {{"data", nlohmann::ordered_json::array({*artist})}};
+        }
+        if (artist != nullptr) {
+            this->catalogue[QStringLiteral("us")][QStringLiteral("900100001")] = *artist;
+        }
+        server.route(QStringLiteral("/v1/catalog/us/artists/900100001"),
+                     [this](const test::ScriptedRequest &) {
+                         return test::ScriptedReply::json(
+                             200, QByteArray::fromStdString(artistBody.dump()));
+                     });
+    }
+
+    std::unique_ptr<ArtistPage> open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight) {
+        components::cards::ResourceCardServices cards{.ui = {theme, scheduler},
+                                                      .factory = &albumCards};
+        ArtistPageDeps deps{.ui = {theme, scheduler},
+                            .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
+                            .rows = {songs, songStore, host, resourcePageRowArtwork()},
+                            .cards = cards,
+                            .currentPlay = {},
+                            .home = nullptr,
+                            .browsingStorefront = [] { return QStringLiteral("us"); },
+                            .siteName = QStringLiteral("lirva.app"),
+                            .siteOrigin = QStringLiteral("https://lirva.app"),
+                            .searchEngine = QUrl(QStringLiteral("https://search.invalid")),
+                            .loader = nullptr};
+        auto page = std::make_unique<ArtistPage>(
+            std::move(deps), core::navigation::ArtistArgs{.id = QStringLiteral("900100001"),
+                                                          .store = std::nullopt,
+                                                          .artwork = std::nullopt,
+                                                          .name = std::nullopt});
+        page->setLayoutDirection(direction);
+        page->resize(size);
+        page->show();
+        EXPECT_TRUE(test::pumpUntil(
+            [&page, this]() {
+                scheduler.advance(1);
+                return page->name() == QStringLiteral("Mira Solenne") && page->topSongColumns() > 0;
+            },
+            scheduler));
+        for (int turn = 0; turn < 20; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+        return page;
+    }
+
+    core::theme::CustomTheme theme;
+    ResourcePageSongs songs;
+    catalogue::SongStore songStore;
+    ResourcePageHost host;
+    album::AlbumCardFactory albumCards{core::ui::UiContext{theme, scheduler}, {}};
+    nlohmann::ordered_json artistBody = nlohmann::ordered_json::object();
+};
+
+struct ColumnCase {
+    const char *name;
+    bool wide;
+    int songs;
+    double width;
+    double minWidth;
+    double textScale;
+    bool two;
+};
+
+class ArtistTopSongsColumnsTest : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ArtistTopSongsColumnsTest, TwoColumnsNeedTheWideLayoutSixSongsAndTheWidth) {
+    const ColumnCase &c = GetParam();
+    EXPECT_EQ(topSongsInTwoColumns(c.wide, c.songs, c.width, c.minWidth, c.textScale), c.two);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArtistTopSongsColumnsTest,
+    ::testing::Values(ColumnCase{"FiveStayInOne", true, 5, 1200, 960, 1, false},
+                      ColumnCase{"SixSplit", true, 6, 1200, 960, 1, true},
+                      ColumnCase{"NarrowLayoutStaysInOne", false, 8, 1200, 960, 1, false},
+                      ColumnCase{"JustReachingTheWidth", true, 8, 960, 960, 1, true},
+                      ColumnCase{"JustShortOfTheWidth", true, 8, 959, 960, 1, false},
+                      ColumnCase{"LargerTextNeedsMore", true, 8, 1000, 960, 1.25, false},
+                      ColumnCase{"BesideTheRelease", true, 8, 760, 760, 1, true}),
+    [](const ::testing::TestParamInfo<ColumnCase> &info) { return std::string(info.param.name); });
+
+TEST(ArtistLayoutRulesTest, SplitsAndMargins) {
+    EXPECT_EQ(topSongsFirstColumn(6), 3);
+    EXPECT_EQ(topSongsFirstColumn(7), 4);
+    EXPECT_TRUE(releaseBesideTopSongs(true, 1100, 1.0));
+    EXPECT_FALSE(releaseBesideTopSongs(true, 1099, 1.0));
+    EXPECT_FALSE(releaseBesideTopSongs(false, 1400, 1.0));
+    EXPECT_EQ(artistSectionMargin(false, 1600), 0);
+    EXPECT_EQ(artistSectionMargin(true, 1200), 16);
+    EXPECT_EQ(artistSectionMargin(true, 1600), 172);
+}
+
+TEST_F(ArtistPageTest, EveryViewOfTheArtistIsShown) {
+    auto page = open(QSize(1440, 900));
+    for (const char *key :
+         {"artist_latest_release_header", "artist_top_songs_header", "artist_albums_header",
+          "artist_singles_header", "artist_radio_header", "artist_similar_artists_header"}) {
+        EXPECT_NE(page->findChild<QLabel *>(QString::fromLatin1(key)), nullptr) << key;
+    }
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("artist_station_ra.900100001")), nullptr);
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("artist_similar_900000001")), nullptr);
+    // Wide enough for the release beside eight top songs in two columns.
+    EXPECT_TRUE(page->releaseBeside());
+    EXPECT_EQ(page->topSongColumns(), 2);
+    EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("artist_top_song_rank_7")), nullptr);
+}
+
+TEST_F(ArtistPageTest, NarrowWindowsStackTheReleaseOverOneColumn) {
+    auto page = open(QSize(800, 900));
+    EXPECT_FALSE(page->releaseBeside());
+    EXPECT_EQ(page->topSongColumns(), 1);
+}
+
+TEST_F(ArtistPageTest, LikeThenLikeAgainShowsAndStoresTheSameValue) {
+    auto page = open(QSize(1024, 768));
+    EXPECT_EQ(page->shownRating(), 0);
+    auto *like =
+        page->findChild<components::BaseIconButton *>(QStringLiteral("artist_like_button"));
+    ASSERT_NE(like, nullptr);
+    page->like();
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() {
+            scheduler.advance(1);
+            return provider->getRating(QStringLiteral("900100001")) == 1;
+        },
+        scheduler));
+    EXPECT_EQ(page->shownRating(), 1);
+    page->like();
+    ASSERT_TRUE(test::pumpUntil(
+        [this, &page]() {
+            scheduler.advance(1);
+            return page->shownRating() == 0 &&
+                   provider->getRating(QStringLiteral("900100001")) == 0;
+        },
+        scheduler));
+    page->dislike();
+    ASSERT_TRUE(test::pumpUntil(
+        [this, &page]() {
+            scheduler.advance(1);
+            return page->shownRating() == -1 &&
+                   provider->getRating(QStringLiteral("900100001")) == -1;
+        },
+        scheduler));
+}
+
+TEST_F(ArtistPageTest, SearchRowsLoadAndCountRatedRowsDoNot) {
+    ArtistCard::Deps deps{.ui = {theme, scheduler},
+                          .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
+                          .openArtist = {},
+                          .loader = nullptr};
+    apple::Artist stub;
+    stub.id = QStringLiteral("900100001");
+    ArtistCard search(deps, stub, false);
+    ASSERT_TRUE(test::pumpUntil(
+        [&search, this]() {
+            scheduler.advance(1);
+            return !search.albumCountText().isEmpty();
+        },
+        scheduler));
+    // Five albums without a further page, two playlists: the blank stays.
+    EXPECT_EQ(search.albumCountText(), QStringLiteral("5 "));
+    EXPECT_EQ(search.playlistCountText(), QStringLiteral("2 "));
+    const std::size_t asked = batches.size();
+    ArtistCard::Deps ratedDeps{
+        .ui = {theme, scheduler},
+        .bloc = std::make_shared<catalogue::ArtistBloc>(
+            store, *provider, auth,
+            *drive(provider->getArtistByIdAsync(QStringLiteral("900100001")))),
+        .openArtist = {},
+        .loader = nullptr};
+    ArtistCard rated(ratedDeps, ratedDeps.bloc->data(), true);
+    scheduler.advance(50);
+    EXPECT_EQ(batches.size(), asked);
+    EXPECT_TRUE(rated.albumCountText().isEmpty());
+}
+
+TEST_F(ArtistPageTest, TheBadgeAndTheMarkShowTheStoredRating) {
+    ArtistRatingIcon mark({theme, scheduler}, QStringLiteral("900100001"), 16, *provider);
+    EXPECT_EQ(mark.size(), QSize(0, 0));
+    ArtistRatingIcon nobody({theme, scheduler}, QString(), 16, *provider);
+    EXPECT_EQ(nobody.size(), QSize(0, 0));
+    ArtistCard::Deps deps{.ui = {theme, scheduler},
+                          .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
+                          .openArtist = {},
+                          .loader = nullptr};
+    apple::Artist stub;
+    stub.id = QStringLiteral("900100001");
+    ArtistCard row(deps, stub, false);
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return !row.albumCountText().isEmpty();
+        },
+        scheduler));
+    row.follow();
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return row.findChild<QWidget *>(QStringLiteral("artist_card_badge")) != nullptr;
+        },
+        scheduler));
+    EXPECT_EQ(row.storedRating(), 1);
+    mark.refresh();
+    EXPECT_EQ(mark.shownRating(), 1);
+    EXPECT_EQ(mark.size(), QSize(20, 16));
+    // The swipe's unfollow on a liked artist dislikes it; the badge clears.
+    row.unfollow();
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return row.storedRating() == -1;
+        },
+        scheduler));
+    row.clearRating();
+    ASSERT_TRUE(test::pumpUntil(
+        [&row, this]() {
+            scheduler.advance(1);
+            return row.storedRating() == 0 &&
+                   row.findChild<QWidget *>(QStringLiteral("artist_card_badge")) == nullptr;
+        },
+        scheduler));
+}
+
+TEST_F(ArtistPageTest, PagesPictured) {
+    const QList<QSize> sizes{QSize(599, 800), QSize(1024, 768), QSize(1440, 900)};
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+                                                                          : QStringLiteral("dark");
+        for (const QSize &size : sizes) {
+            for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                if (direction == Qt::RightToLeft && size.width() == 1024) {
+                    continue;
+                }
+                auto page = open(size, direction);
+                const QString name =
+                    QStringLiteral("artist/artist_") + tone + u'_' + QString::number(size.width()) +
+                    (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_expanded")).isEmpty());
+                page->scrollPage()->scrollArea()->verticalScrollBar()->setValue(900);
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_collapsed")).isEmpty());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lirva::app::screens::artist
