@@ -32,8 +32,8 @@ PlayerError settingsNotUsable(Outcome outcome) {
 // The player signs its requests with the credentials store, so the store
 // follows what the vault holds on every reading: a token gone (signed out,
 // removed from the keyring) takes the credentials with it, and a token the
-// user replaced is signed with from then on, under the developer token it
-// was last issued for.
+// user gave or replaced is signed with from then on, under the developer
+// token the credentials were last issued for.
 void followVault(MusicApiCredentialStore *credentials, const Reading &reading) {
     if (credentials == nullptr) {
         return;
@@ -45,7 +45,13 @@ void followVault(MusicApiCredentialStore *credentials, const Reading &reading) {
         return;
     }
     const std::optional<MusicApiCredentials> issued = credentials->current();
-    if (issued && issued->userToken != *reading.settings.userToken) {
+    if (!issued) {
+        // Signed in again after a sign-out: the token the user just gave
+        // is signed with at once, before the app asks for it.
+        if (const std::optional<QString> developer = credentials->lastDeveloperToken()) {
+            credentials->setIssued(*developer, *reading.settings.userToken);
+        }
+    } else if (issued->userToken != *reading.settings.userToken) {
         credentials->setIssued(issued->developerToken, *reading.settings.userToken);
     }
     credentials->setStorefront(reading.settings.storefront);

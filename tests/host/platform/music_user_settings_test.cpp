@@ -119,12 +119,13 @@ TEST(DesktopMusicAuthorization, TheCredentialsFollowTheVault) {
     EXPECT_FALSE(lirva::test::runTask(authorization.canPlayCatalogContentAsync()));
     EXPECT_FALSE(credentials->current().has_value());
 
+    // Signed in again: the check before playing already signs with it.
     (void)vault->write(QStringLiteral("second-token"));
     EXPECT_TRUE(lirva::test::runTask(authorization.canPlayCatalogContentAsync()));
-    // Nothing issued since the sign-out: nothing to sign with yet.
-    EXPECT_FALSE(credentials->current().has_value());
-    EXPECT_EQ(lirva::test::runTask(authorization.userTokenAsync(QStringLiteral("dev"))),
-              QStringLiteral("second-token"));
+    const auto again = credentials->current();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->developerToken, QStringLiteral("dev"));
+    EXPECT_EQ(again->userToken, QStringLiteral("second-token"));
     (void)vault->write(QStringLiteral("third-token"));
     EXPECT_EQ(authorization.status(), AuthorizationStatus::Authorized);
     const auto issued = credentials->current();
