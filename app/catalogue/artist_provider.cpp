@@ -42,6 +42,26 @@ void artistProviderMark(apple::Album &album, const QString &storeFront) {
                              album.attributes->name.value_or(QString());
 }
 
+// The catalogue reads an artist's top songs with the storefront they were
+// asked in but without the user's own, so no row could play them: they are
+// the user's when read in the user's storefront (Song::canUseSongId).
+// Copies: the songs may be shared with cached artists.
+void artistProviderOwnStoreFront(apple::Artist &artist, const QString &own) {
+    if (own.isEmpty() || !artist.views || !artist.views->topSongs ||
+        !artist.views->topSongs->data) {
+        return;
+    }
+    auto views = std::make_shared<apple::ArtistViews>(*artist.views);
+    for (apple::SongPtr &song : *views->topSongs->data) {
+        if (song && !song->userStoreFront) {
+            auto copy = std::make_shared<apple::Song>(*song);
+            copy->userStoreFront = own;
+            song = std::move(copy);
+        }
+    }
+    artist.views = std::move(views);
+}
+
 } // namespace
 
 ArtistProvider::ArtistProvider(ArtistRepository &repository, ArtistStore &store,
@@ -84,7 +104,9 @@ QCoro::Task<std::optional<apple::Artist>> ArtistProvider::getArtistDetailsByIdAs
         // An artist the batch path cached has no views and is fetched again.
         if (!cached.artists.empty() && cached.artists.front().views &&
             cached.artists.front().views->latestRelease) {
-            co_return cached.artists.front();
+            apple::Artist artist = cached.artists.front();
+            artistProviderOwnStoreFront(artist, m_authStore.storeFront());
+            co_return artist;
         }
     }
     std::optional<apple::Artist> fetched =
@@ -111,6 +133,7 @@ QCoro::Task<std::optional<apple::Artist>> ArtistProvider::getArtistDetailsByIdAs
     if (artist.id) {
         remember(ArtistRepository::artistKey(storeFront, *artist.id), artist);
     }
+    artistProviderOwnStoreFront(artist, m_authStore.storeFront());
     co_return artist;
 }
 

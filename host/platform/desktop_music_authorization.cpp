@@ -29,25 +29,57 @@ PlayerError settingsNotUsable(Outcome outcome) {
                 : QStringLiteral("The music-service settings file cannot be read.")};
 }
 
+// The player signs its requests with the credentials store, so the store
+// follows what the vault holds on every reading: a token gone (signed out,
+// removed from the keyring) takes the credentials with it, and a token the
+// user gave or replaced is signed with from then on, under the developer
+// token the credentials were last issued for.
+void followVault(MusicApiCredentialStore *credentials, const Reading &reading) {
+    if (credentials == nullptr) {
+        return;
+    }
+    const bool usable = reading.outcome != Outcome::Exposed &&
+                        reading.outcome != Outcome::Unreadable && reading.settings.userToken;
+    if (!usable) {
+        credentials->clear();
+        return;
+    }
+    const std::optional<MusicApiCredentials> issued = credentials->current();
+    if (!issued) {
+        // Signed in again after a sign-out: the token the user just gave
+        // is signed with at once, before the app asks for it.
+        if (const std::optional<QString> developer = credentials->lastDeveloperToken()) {
+            credentials->setIssued(*developer, *reading.settings.userToken);
+        }
+    } else if (issued->userToken != *reading.settings.userToken) {
+        credentials->setIssued(issued->developerToken, *reading.settings.userToken);
+    }
+    credentials->setStorefront(reading.settings.storefront);
+}
+
 // The storefront from the settings file and the token from the vault, as
 // one reading. The vault first: its first read may take an old token out
 // of the file.
-Reading readCredentials(const MusicUserSettingsFile &file, MusicTokenVault &vault) {
+Reading readCredentials(const MusicUserSettingsFile &file, MusicTokenVault &vault,
+                        MusicApiCredentialStore *credentials) {
     std::optional<QString> token = vault.read();
     Reading reading = file.read();
-    if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
-        return reading;
+    if (reading.outcome != Outcome::Exposed && reading.outcome != Outcome::Unreadable) {
+        reading.settings.userToken = std::move(token);
+        if (reading.outcome == Outcome::Missing && reading.settings.userToken) {
+            reading.outcome = Outcome::Read;
+        }
     }
-    reading.settings.userToken = std::move(token);
-    if (reading.outcome == Outcome::Missing && reading.settings.userToken) {
-        reading.outcome = Outcome::Read;
-    }
+    followVault(credentials, reading);
     return reading;
 }
 
 QCoro::Task<Reading> readOnWorkerAsync(MusicUserSettingsFile file,
-                                       std::shared_ptr<MusicTokenVault> vault) {
-    const auto read = [file, vault]() { return readCredentials(file, *vault); };
+                                       std::shared_ptr<MusicTokenVault> vault,
+                                       std::shared_ptr<MusicApiCredentialStore> credentials) {
+    const auto read = [file, vault, credentials]() {
+        return readCredentials(file, *vault, credentials.get());
+    };
     QFuture<Reading> reading = QtConcurrent::run(read);
     co_return co_await reading;
 }
@@ -64,8 +96,9 @@ public:
         , m_credentials(std::move(credentials)) {}
 
     void requestCapabilities(Completion<quint64> completion) override {
-        runOnWorker([settings = m_settings, vault = m_vault, completion = std::move(completion)]() {
-            const Reading reading = readCredentials(settings, *vault);
+        runOnWorker([settings = m_settings, vault = m_vault, credentials = m_credentials,
+                     completion = std::move(completion)]() {
+            const Reading reading = readCredentials(settings, *vault, credentials.get());
             CloudServiceReply<quint64> reply;
             if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
                 reply.error = settingsNotUsable(reading.outcome);
@@ -83,7 +116,7 @@ public:
         runOnWorker([settings = m_settings, vault = m_vault, credentials = m_credentials,
                      developerToken = std::move(developerToken),
                      completion = std::move(completion)]() {
-            const Reading reading = readCredentials(settings, *vault);
+            const Reading reading = readCredentials(settings, *vault, credentials.get());
             CloudServiceReply<QString> reply;
             if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
                 reply.error = settingsNotUsable(reading.outcome);
@@ -149,11 +182,11 @@ AuthorizationStatus DesktopMusicAuthorization::statusOf(const Reading &reading) 
 AuthorizationStatus DesktopMusicAuthorization::status() const {
     // The file is a few hundred bytes and the secret store answers from
     // memory or in milliseconds: read where the caller is.
-    return statusOf(readCredentials(m_settings, *m_vault));
+    return statusOf(readCredentials(m_settings, *m_vault, m_credentials.get()));
 }
 
 QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestAsync() {
-    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault, m_credentials);
     const AuthorizationStatus status = statusOf(reading);
     if (status != AuthorizationStatus::NotDetermined || !m_prompt) {
         co_return status;
@@ -162,7 +195,7 @@ QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestAsync() {
 }
 
 QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::requestRenewalAsync() {
-    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault, m_credentials);
     const AuthorizationStatus status = statusOf(reading);
     if (status == AuthorizationStatus::Restricted || !m_prompt) {
         co_return status;
@@ -175,6 +208,7 @@ QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::askAsync(bool renewa
     const std::shared_ptr<MusicCredentialPrompt> prompt = m_prompt;
     const MusicUserSettingsFile settings = m_settings;
     const std::shared_ptr<MusicTokenVault> vault = m_vault;
+    const std::shared_ptr<MusicApiCredentialStore> credentials = m_credentials;
     MusicCredentialPrompt::Request request;
     request.renewal = renewal;
     const MusicCredentialPrompt::Outcome outcome = co_await prompt->askAsync(request);
@@ -186,18 +220,18 @@ QCoro::Task<AuthorizationStatus> DesktopMusicAuthorization::askAsync(bool renewa
     case MusicCredentialPrompt::Outcome::granted:
         break;
     }
-    const Reading reading = co_await readOnWorkerAsync(settings, vault);
+    const Reading reading = co_await readOnWorkerAsync(settings, vault, credentials);
     co_return statusOf(reading);
 }
 
 QCoro::Task<bool> DesktopMusicAuthorization::canPlayCatalogContentAsync() {
-    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault, m_credentials);
     co_return reading.outcome == Outcome::Read &&reading.settings.userToken.has_value() &&
         reading.settings.storefront.has_value();
 }
 
 QCoro::Task<QString> DesktopMusicAuthorization::userTokenAsync(QString developerToken) {
-    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault);
+    const Reading reading = co_await readOnWorkerAsync(m_settings, m_vault, m_credentials);
     if (reading.outcome == Outcome::Exposed || reading.outcome == Outcome::Unreadable) {
         throw settingsNotUsable(reading.outcome);
     }

@@ -58,6 +58,7 @@ void MusicApiCredentialStore::setIssued(const QString &developerToken, const QSt
         return;
     }
     m_credentials = MusicApiCredentials{developerToken, userToken, std::nullopt};
+    m_developerToken = developerToken;
 }
 
 void MusicApiCredentialStore::setStorefront(const std::optional<QString> &storefront) {
@@ -68,6 +69,11 @@ void MusicApiCredentialStore::setStorefront(const std::optional<QString> &storef
 void MusicApiCredentialStore::clear() {
     const QMutexLocker lock(&m_mutex);
     m_credentials.reset();
+}
+
+std::optional<QString> MusicApiCredentialStore::lastDeveloperToken() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_developerToken;
 }
 
 std::optional<MusicApiCredentials> MusicApiCredentialStore::current() const {

@@ -50,12 +50,17 @@ public:
     // Both tokens must be header-safe, else the store is cleared.
     void setIssued(const QString &developerToken, const QString &userToken);
     void setStorefront(const std::optional<QString> &storefront);
+    // Drops the credentials; the developer token they were issued under is
+    // remembered for the next user token (see lastDeveloperToken).
     void clear();
     [[nodiscard]] std::optional<MusicApiCredentials> current() const;
+    // The developer token of the last issued credentials, even after clear().
+    [[nodiscard]] std::optional<QString> lastDeveloperToken() const;
 
 private:
     mutable QMutex m_mutex;
     std::optional<MusicApiCredentials> m_credentials;
+    std::optional<QString> m_developerToken;
     std::optional<QString> m_storefront;
 };
 

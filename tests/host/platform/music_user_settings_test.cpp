@@ -99,5 +99,41 @@ TEST(DesktopMusicAuthorization, TheStatusFollowsTheVaultAndTheSettingsFile) {
     EXPECT_EQ(issued->userToken, QStringLiteral("token"));
 }
 
+// The player signs with the credentials store; it must lose the tokens when
+// the user signs out (the token leaves the vault) and sign with the new
+// token once the user gives another one, before anything asks for a token.
+TEST(DesktopMusicAuthorization, TheCredentialsFollowTheVault) {
+    QTemporaryDir dir;
+    const MusicUserSettingsFile file(dir.filePath(QStringLiteral("music-service.json")));
+    ASSERT_TRUE(file.write(MusicUserSettings{std::nullopt, QStringLiteral("us")}));
+    auto credentials = std::make_shared<MusicApiCredentialStore>();
+    auto vault = std::make_shared<MusicTokenVault>(file);
+    vault->attach(std::make_shared<secure_storage::MemorySecretItems>(), {});
+    DesktopMusicAuthorization authorization(file, vault, credentials);
+    (void)vault->write(QStringLiteral("first-token"));
+    EXPECT_EQ(lirva::test::runTask(authorization.userTokenAsync(QStringLiteral("dev"))),
+              QStringLiteral("first-token"));
+    ASSERT_TRUE(credentials->current().has_value());
+
+    vault->remove();
+    EXPECT_FALSE(lirva::test::runTask(authorization.canPlayCatalogContentAsync()));
+    EXPECT_FALSE(credentials->current().has_value());
+
+    // Signed in again: the check before playing already signs with it.
+    (void)vault->write(QStringLiteral("second-token"));
+    EXPECT_TRUE(lirva::test::runTask(authorization.canPlayCatalogContentAsync()));
+    const auto again = credentials->current();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->developerToken, QStringLiteral("dev"));
+    EXPECT_EQ(again->userToken, QStringLiteral("second-token"));
+    (void)vault->write(QStringLiteral("third-token"));
+    EXPECT_EQ(authorization.status(), AuthorizationStatus::Authorized);
+    const auto issued = credentials->current();
+    ASSERT_TRUE(issued.has_value());
+    EXPECT_EQ(issued->developerToken, QStringLiteral("dev"));
+    EXPECT_EQ(issued->userToken, QStringLiteral("third-token"));
+    EXPECT_EQ(issued->storefront, QStringLiteral("us"));
+}
+
 } // namespace
 } // namespace lirva::host::platform

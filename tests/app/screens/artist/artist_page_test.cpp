@@ -13,6 +13,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -41,14 +42,16 @@ protected:
                      });
     }
 
-    std::unique_ptr<ArtistPage> open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight) {
+    std::unique_ptr<ArtistPage>
+    open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight,
+         std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay = {}) {
         components::cards::ResourceCardServices cards{.ui = {theme, scheduler},
                                                       .factory = &albumCards};
         ArtistPageDeps deps{.ui = {theme, scheduler},
                             .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
                             .rows = {songs, songStore, host, resourcePageRowArtwork()},
                             .cards = cards,
-                            .currentPlay = {},
+                            .currentPlay = std::move(currentPlay),
                             .home = nullptr,
                             .browsingStorefront = [] { return QStringLiteral("us"); },
                             .siteName = QStringLiteral("lirva.app"),
@@ -136,6 +139,27 @@ TEST_F(ArtistPageTest, EveryViewOfTheArtistIsShown) {
     EXPECT_TRUE(page->releaseBeside());
     EXPECT_EQ(page->topSongColumns(), 2);
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("artist_top_song_rank_7")), nullptr);
+}
+
+// A click on a top song's row plays the artist's top songs from that song.
+TEST_F(ArtistPageTest, ClickingATopSongRowPlaysTheTopSongs) {
+    int asked = 0;
+    auto page = open(QSize(1440, 900), Qt::LeftToRight, [&asked]() {
+        ++asked;
+        return std::shared_ptr<playback::CurrentPlayBloc>();
+    });
+    auto *lists = page->findChild<QWidget *>(QStringLiteral("artist_top_songs"));
+    ASSERT_NE(lists, nullptr);
+    auto *list = lists->findChild<QListView *>();
+    ASSERT_NE(list, nullptr);
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    for (int turn = 0; turn < 100 && asked == 0; ++turn) {
+        scheduler.advance(10);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ArtistPageTest, NarrowWindowsStackTheReleaseOverOneColumn) {
