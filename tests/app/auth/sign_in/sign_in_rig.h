@@ -34,7 +34,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,30 @@ public:
     [[nodiscard]] double nextUnit() override { return 0.5; }
 };
 
+// The rig's network: counts the requests still on their way, so that the
+// virtual clock never runs ahead of a reply that is only slow in real time
+// (the network works on a thread of its own; on a busy machine a reply can
+// take longer than a time-out would take on the virtual clock).
+class SignInCountingNetwork final : public QNetworkAccessManager {
+public:
+    [[nodiscard]] int inFlight() const { return static_cast<int>(m_open.size()); }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
+        QObject *key = reply;
+        m_open.insert(key);
+        QObject::connect(reply, &QNetworkReply::finished, this,
+                         [this, key]() { m_open.remove(key); });
+        QObject::connect(reply, &QObject::destroyed, this, [this, key]() { m_open.remove(key); });
+        return reply;
+    }
+
+private:
+    QSet<QObject *> m_open;
+};
+
 class SignInRig {
 public:
     SignInRig()
@@ -230,7 +257,7 @@ public:
         , client(scheduler, logger,
                  core::http_client_base::HttpClientBase::Settings{
                      music.url(QStringLiteral("/v1/")).toString(),
-                     test::TestCertificate::instance().clientConfiguration(), false, nullptr})
+                     test::TestCertificate::instance().clientConfiguration(), false, &network})
         , web(client, context, runner, scheduler, logger,
               services::http_service_base::HttpService::Config{
                   music.url(QStringLiteral("/api/")).toString(),
@@ -314,7 +341,7 @@ public:
             for (int turn = 0; turn < 12 && !done; ++turn) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
             }
-            if (!done) {
+            if (!done && network.inFlight() == 0) {
                 scheduler.advance(stepMs);
             }
         }
@@ -337,7 +364,7 @@ public:
             for (int turn = 0; turn < 12; ++turn) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
             }
-            if (!condition()) {
+            if (!condition() && network.inFlight() == 0) {
                 scheduler.advance(stepMs);
             }
         }
@@ -368,6 +395,7 @@ public:
     SignInRandom random;
     core::http_client_base::RetryRunner runner{scheduler, random};
     SignInWebContext context;
+    SignInCountingNetwork network;
     core::http_client_base::HttpClientBase client;
     services::http_service_base::HttpService web;
     l10n::CustomLocalization texts;
