@@ -257,17 +257,8 @@ void SettingsPageDi::registerScreenUserScope(ServiceContainer &container,
         };
         return std::make_shared<SettingsBloc>(std::move(deps));
     });
-    // The interface language is kept whenever it changes, with its script.
-    if (container.isRegistered<services::TranslateService>() &&
-        container.isRegistered<services::settings::SettingsStore>()) {
-        const auto translate = container.get<services::TranslateService>();
-        QObject::connect(translate.get(), &services::TranslateService::localeChanged,
-                         translate.get(), [c](const l10n::LocaleId &locale) {
-                             if (c->isRegistered<services::settings::SettingsStore>()) {
-                                 c->get<services::settings::SettingsStore>()->setLang(locale);
-                             }
-                         });
-    }
+    // The interface language (with its script) is stored by the app root's
+    // locale follower, the one place that reacts to a language change.
 }
 
 std::shared_ptr<SettingsBloc> SettingsPageDi::bloc(const ServiceContainer &container) {
