@@ -240,6 +240,10 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         // Recents are taken and forgotten: the fakes keep no history.
         return FakeHttpReply::json("{}");
     }
+    if (rest == QStringLiteral("songs/recent/isrcs")) {
+        // The songs the user already listened to: none, as nothing is kept.
+        return FakeHttpReply::json("[]");
+    }
     if (rest == QStringLiteral("artist/rating/sync/v2")) {
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         return FakeHttpReply::json(QByteArray::fromStdString(fakeArtistRatingSync(body).dump()));
@@ -252,9 +256,6 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         const bool channel = body.is_object() && body.contains("channel");
         return FakeHttpReply::json(channel ? R"({"token": "fake-subscription"})"
                                            : R"({"token": "fake-connection"})");
-    }
-    if (std::optional<FakeHttpReply> recents = recentSongs(rest)) {
-        return *recents;
     }
     if (rest == QStringLiteral("token")) {
         return FakeHttpReply::text(fakeToken(Json{{"iss", "fake-services"}}));
@@ -289,18 +290,6 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         }
     }
     return FakeHttpReply::notFound();
-}
-
-std::optional<FakeHttpReply> FakeServices::recentSongs(const QString &rest) {
-    // What home's warm-up asks of the backend: the songs the user already
-    // listened to (none yet on these fakes) and the upload of recent songs.
-    if (rest == QStringLiteral("songs/recent/isrcs")) {
-        return FakeHttpReply::json("[]");
-    }
-    if (rest == QStringLiteral("songs/recent/add")) {
-        return FakeHttpReply::json("{}");
-    }
-    return std::nullopt;
 }
 
 FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {

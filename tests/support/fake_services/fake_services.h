@@ -84,8 +84,6 @@ private:
     FakeHttpReply accounts(const FakeHttpRequest &request);
     FakeHttpReply partner(const FakeHttpRequest &request);
     FakeHttpReply importedPlaylist(const QString &id, bool status);
-    // The recent songs of home's warm-up; none for other paths.
-    std::optional<FakeHttpReply> recentSongs(const QString &rest);
     // The user's song ratings ("/v1/me/ratings/songs"): read, set and
     // removed, kept in memory.
     FakeHttpReply songRatings(const FakeHttpRequest &request, const QStringList &parts);
