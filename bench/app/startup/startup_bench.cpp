@@ -14,6 +14,7 @@
 #include "cache/cache_transaction.h"
 #include "cache/cache_value_codec.h"
 #include "cache/feature_databases.h"
+#include "host/platform/music_user_settings.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -138,16 +139,9 @@ QCoro::Task<void> startupSeed(QString dataFolder) {
 // it finds in its settings file into memory for the run, as it does when it
 // moves an older file's token, so each start is signed in.
 bool startupWriteTokenFile(const QString &configFolder) {
-    QDir(configFolder).mkpath(QStringLiteral("lirva"));
-    QFile file(configFolder + QStringLiteral("/lirva/music-service.json"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return false;
-    }
-    const QByteArray text = QByteArrayLiteral("{\"userToken\": \"") +
-                            test::FakeServices::kUserToken +
-                            QByteArrayLiteral("\", \"storefront\": \"us\"}\n");
-    return file.write(text) == text.size();
+    const host::platform::MusicUserSettingsFile file(configFolder +
+                                                     QStringLiteral("/lirva/music-service.json"));
+    return file.write({QString::fromLatin1(test::FakeServices::kUserToken), QStringLiteral("us")});
 }
 
 // The fake services, their configuration and the seeded folders, made once.
