@@ -112,6 +112,8 @@ public:
     [[nodiscard]] int memoryArtistCount() const { return static_cast<int>(m_artists.size()); }
     [[nodiscard]] bool isSyncing() const { return m_syncRunning != nullptr; }
     [[nodiscard]] int detachedSyncs() const { return m_detachedSyncs; }
+    // Rating changes still writing or about to ask for a sync.
+    [[nodiscard]] int ratingChangesInFlight() const { return m_ratingChanges; }
 
 private:
     QCoro::Task<apple::Artist> getArtistNextAsync(apple::Artist artist, QString storeFront);
@@ -138,6 +140,7 @@ private:
     std::shared_ptr<utils::SharedCompletion<bool>> m_syncRunning;
     bool m_syncRequested = false;
     int m_detachedSyncs = 0;
+    int m_ratingChanges = 0;
 };
 
 } // namespace lirva::app::catalogue

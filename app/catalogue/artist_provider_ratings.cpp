@@ -51,7 +51,24 @@ bool ArtistProvider::hasPendingRatingChanges() const {
     return !m_repository.pendingChanges().empty() || !m_repository.legacyRatings().empty();
 }
 
+namespace {
+
+// Counts a rating change for as long as it runs, however it ends.
+class RatingChangeCount {
+public:
+    explicit RatingChangeCount(int &count) : m_count(count) { ++m_count; }
+    ~RatingChangeCount() { --m_count; }
+    RatingChangeCount(const RatingChangeCount &) = delete;
+    RatingChangeCount &operator=(const RatingChangeCount &) = delete;
+
+private:
+    int &m_count;
+};
+
+} // namespace
+
 QCoro::Task<void> ArtistProvider::setRatingAsync(std::optional<QString> artistId, int value) {
+    const RatingChangeCount counted(m_ratingChanges);
     co_await m_repository.ensureScope();
     if (value == m_repository.getRating(artistId)) {
         value = 0;
@@ -69,6 +86,7 @@ QCoro::Task<void> ArtistProvider::putRatingAsync(std::optional<QString> artistId
     if (!artistId || (value != 0 && value != 1 && value != -1)) {
         co_return;
     }
+    const RatingChangeCount counted(m_ratingChanges);
     co_await m_repository.ensureScope();
     if (value == m_repository.getRating(artistId)) {
         co_return;
@@ -82,6 +100,7 @@ QCoro::Task<void> ArtistProvider::setRatingsAsync(QStringList artistIds, int val
     if (value != 0 && value != 1 && value != -1) {
         co_return;
     }
+    const RatingChangeCount counted(m_ratingChanges);
     std::exception_ptr failure;
     try {
         co_await m_repository.ensureScope();

@@ -90,7 +90,7 @@ AuthLirvaHttpsService::signInDeviceAuthLirvaRequest(api::models::UserAuthDto dto
     const QString token = authLirvaBodyText(response).trimmed();
     if (token.isEmpty()) {
         // Stored, an empty token would fail every later request.
-        throw services::network::UnexpectedResponseException();
+        throw services::network::UnexpectedResponseException(authLirvaBodyText(response));
     }
     co_return token;
 }

@@ -147,7 +147,8 @@ protected:
             [this]() {
                 scheduler.advance(1);
                 return repository->artistCacheWritesInFlight() == 0 &&
-                       provider->detachedSyncs() == 0 && !provider->isSyncing();
+                       provider->ratingChangesInFlight() == 0 && provider->detachedSyncs() == 0 &&
+                       !provider->isSyncing();
             },
             scheduler));
     }

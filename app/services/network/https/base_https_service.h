@@ -76,7 +76,7 @@ public:
                     throw UnexpectedResponseException();
                 }
             } else if (std::any_cast<T>(&value) == nullptr) {
-                throw UnexpectedResponseException();
+                throw UnexpectedResponseException(value);
             }
         } catch (...) {
             failure = std::current_exception();
@@ -107,7 +107,7 @@ public:
         try {
             value = co_await invoke(request, m_client->settings().receiveTimeoutMs, wrapper);
             if (std::any_cast<std::vector<T>>(&value) == nullptr) {
-                throw UnexpectedResponseException();
+                throw UnexpectedResponseException(value);
             }
         } catch (...) {
             failure = std::current_exception();

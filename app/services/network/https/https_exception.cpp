@@ -4,6 +4,11 @@
 #include "utils/l10n_resolver.h"
 #include "utils/logger.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace lirva::app::services::network {
 
 namespace {
@@ -140,10 +145,56 @@ utils::L10NMessage catalogueMessage(const QString &key) {
     });
 }
 
-UnexpectedResponseException::UnexpectedResponseException(std::exception_ptr unexpectedValue)
+namespace {
+
+constexpr qsizetype kUnexpectedValueShown = 200;
+
+QString cut(QString text) {
+    if (text.size() > kUnexpectedValueShown) {
+        text.truncate(kUnexpectedValueShown);
+        text += QStringLiteral("...");
+    }
+    return text;
+}
+
+QString describeUnexpected(const std::any &value) {
+    if (!value.has_value()) {
+        return QStringLiteral("absent");
+    }
+    if (const auto *json = std::any_cast<utils::Json>(&value)) {
+        return cut(QString::fromStdString(json->dump()));
+    }
+    if (const auto *text = std::any_cast<QString>(&value)) {
+        return cut(*text);
+    }
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> name(
+        abi::__cxa_demangle(value.type().name(), nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : value.type().name());
+}
+
+} // namespace
+
+UnexpectedValue::UnexpectedValue(std::any value)
+    : m_value(std::move(value))
+    , m_description(describeUnexpected(m_value))
+    , m_what(QStringLiteral("Unexpected value: %1").arg(m_description).toUtf8()) {}
+
+UnexpectedResponseException::UnexpectedResponseException(std::any unexpectedValue)
     : HttpsException(std::nullopt,
                      catalogueMessage(QStringLiteral("unexpected_response_exception")), {},
-                     std::move(unexpectedValue)) {}
+                     std::make_exception_ptr(UnexpectedValue(std::move(unexpectedValue)))) {}
+
+const std::any &UnexpectedResponseException::unexpectedValue() const {
+    static const std::any none;
+    try {
+        std::rethrow_exception(underlinedError());
+    } catch (const UnexpectedValue &value) {
+        return value.value();
+    } catch (...) {
+        return none;
+    }
+}
 
 NoDataToTransformException::NoDataToTransformException()
     : HttpsException(std::nullopt,

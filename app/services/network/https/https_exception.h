@@ -3,8 +3,10 @@
 #include "utils/base_exception.h"
 #include "utils/json_sync.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <any>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -76,10 +78,34 @@ private:
 // catalogue is loaded.
 [[nodiscard]] utils::L10NMessage catalogueMessage(const QString &key);
 
+// What a reply became when it was not of the result type. It is the
+// underlying error of UnexpectedResponseException, so a report shows what the
+// server actually sent instead of only that it was wrong.
+class UnexpectedValue : public std::exception {
+public:
+    explicit UnexpectedValue(std::any value);
+
+    // Empty when the reply had no result at all.
+    [[nodiscard]] const std::any &value() const { return m_value; }
+    // "absent", the JSON or text itself (cut at 200 characters), or the
+    // value's type.
+    [[nodiscard]] const QString &description() const { return m_description; }
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    std::any m_value;
+    QString m_description;
+    QByteArray m_what;
+};
+
 // The transformed reply was not of the result type.
 class UnexpectedResponseException : public HttpsException {
 public:
-    explicit UnexpectedResponseException(std::exception_ptr unexpectedValue = {});
+    // `unexpectedValue` is what the reply became; empty when it had no result.
+    explicit UnexpectedResponseException(std::any unexpectedValue = {});
+
+    // The value that had the wrong type; empty when the result was absent.
+    [[nodiscard]] const std::any &unexpectedValue() const;
 };
 
 // The reply had no body although a transform needed one.

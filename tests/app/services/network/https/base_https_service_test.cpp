@@ -134,6 +134,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyShapeCase{"BrokenJson", ScriptedReply::json(200, "{oops"), "unknownHttps"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(BaseHttpsServiceTest, TheUnexpectedValueIsKeptAndDescribed) {
+    // The failure keeps what the reply became, so a report shows what the
+    // server sent; long texts are cut.
+    const UnexpectedResponseException absent;
+    EXPECT_FALSE(absent.unexpectedValue().has_value());
+    EXPECT_EQ(absent.underlinedErrorText(), QStringLiteral("Unexpected value: absent"));
+    const UnexpectedResponseException listed(std::any(utils::Json::array({1, 2})));
+    const auto *value = std::any_cast<utils::Json>(&listed.unexpectedValue());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, utils::Json::array({1, 2}));
+    EXPECT_EQ(listed.underlinedErrorText(), QStringLiteral("Unexpected value: [1,2]"));
+    const UnexpectedResponseException counted(std::any(42));
+    EXPECT_EQ(counted.underlinedErrorText(), QStringLiteral("Unexpected value: int"));
+    const UnexpectedResponseException huge(std::any(QString(300, QLatin1Char('x'))));
+    EXPECT_EQ(huge.underlinedErrorText(), QStringLiteral("Unexpected value: ") +
+                                              QString(200, QLatin1Char('x')) +
+                                              QStringLiteral("..."));
+}
+
 TEST_F(BaseHttpsServiceTest, AnEmptyTextIsAnAbsentResultWhereAbsenceIsAllowed) {
     server.route(QStringLiteral("/empty"),
                  [](const ScriptedRequest &) { return ScriptedReply::text(200, ""); });
