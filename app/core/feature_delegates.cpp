@@ -12,6 +12,7 @@
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/developing/developing_di.h"
+#include "app/core/di/main_di_configurator.h"
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
 #include "app/core/navigation/navigation_di.h"
@@ -54,7 +55,13 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::AnalyticServiceDi>();
     registry->add<services::di::LocalizationDi>();
     registry->add<services::di::CurrentTimeServiceDi>();
-    registry->add<services::network::ApisServiceDi>();
+    registry->add(QStringLiteral("ApisServiceDi"), []() -> std::shared_ptr<di::DIDelegate> {
+        return std::make_shared<services::network::ApisServiceDi>(
+            services::network::AppVersionHeaders{
+                .productSiteAddress = {},
+                .appVersion = QString::fromLatin1(di::MainDIConfiguratorX::kAppVersion),
+                .buildVersion = QString::number(di::MainDIConfiguratorX::kBuildNumber)});
+    });
     registry->add<services::di::SettingsDi>();
     registry->add<services::di::ReviewServiceDi>();
     registry->add<services::di::PushServiceDi>();

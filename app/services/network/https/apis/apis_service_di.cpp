@@ -156,6 +156,11 @@ void ApisServiceDi::registerServiceBaseScope(ServiceContainer &container,
         client = *m_environment;
     } else {
         client.musicApiHost = config.appleApi.domain;
+        client.versionHeaders = m_version;
+        if (client.versionHeaders.productSiteAddress.isEmpty() &&
+            !client.versionHeaders.appVersion.isEmpty() && !config.lirvaApi.domain.isEmpty()) {
+            client.versionHeaders.productSiteAddress = config.lirvaApi.baseUrl();
+        }
     }
     if (client.scheduler == nullptr) {
         client.scheduler = &utils::QtScheduler::instance();

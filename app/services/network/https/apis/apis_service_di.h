@@ -22,6 +22,11 @@ public:
     // service's API host from the configuration unless given.
     ApisServiceDi() = default;
     explicit ApisServiceDi(ClientEnvironment environment) : m_environment(std::move(environment)) {}
+    // The running app: clients from the configuration, whose requests to the
+    // product's own site (the configured backend address) carry the app's
+    // version headers. `version`'s site address is taken from the
+    // configuration when empty.
+    explicit ApisServiceDi(AppVersionHeaders version) : m_version(std::move(version)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("ApisServiceDi"); }
     void registerServiceBaseScope(core::di::ServiceContainer &container,
@@ -44,6 +49,7 @@ public:
 
 private:
     std::optional<ClientEnvironment> m_environment;
+    AppVersionHeaders m_version;
 };
 
 } // namespace lirva::app::services::network

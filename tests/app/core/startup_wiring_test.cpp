@@ -1,0 +1,100 @@
+#include "app/core/config/app_settings.h"
+#include "app/core/di/service_container.h"
+#include "app/core/feature_delegates.h"
+#include "app/services/network/https/apis/auth_provider_base.h"
+#include "app/services/network/https/apis/backend_services.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/run_task.h"
+
+#include <QtHttpServer/QHttpServerRequest>
+#include <QtHttpServer/QHttpServerResponse>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::core {
+namespace {
+
+using services::network::AuthProviderBase;
+using services::network::HttpHeaders;
+
+class NoCredentials final : public AuthProviderBase {
+public:
+    QCoro::Task<std::optional<HttpHeaders>> anonymousBearer() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<HttpHeaders>> authorizedBearer() override { co_return std::nullopt; }
+};
+
+class PlainJsonRequest final : public services::network::HttpsRequest<utils::Json> {
+public:
+    explicit PlainJsonRequest(QUrl uri) : m_uri(std::move(uri)) {}
+    [[nodiscard]] QString className() const override { return QStringLiteral("PlainJsonRequest"); }
+    [[nodiscard]] QUrl uri() const override { return m_uri; }
+    [[nodiscard]] services::network::HttpsMethod method() const override {
+        return services::network::HttpsMethod::get;
+    }
+    [[nodiscard]] bool authorized() const override { return false; }
+    [[nodiscard]] int retries() const override { return 0; }
+    [[nodiscard]] bool refresh() const override { return true; }
+    [[nodiscard]] Transform transform() const override {
+        return [](const utils::Json &map) { return map; };
+    }
+
+private:
+    QUrl m_uri;
+};
+
+// The service registrations exactly as the running app lists them, against a
+// plain loopback backend the configuration names.
+class StartupWiringTest : public ::testing::Test {
+protected:
+    StartupWiringTest() {
+        server.server().route(
+            QStringLiteral("/auth/version"), [this](const QHttpServerRequest &request) {
+                for (const auto &[name, value] : request.headers()) {
+                    seen.insert(name.toLower(), value);
+                }
+                return QHttpServerResponse(QByteArray("application/json"), QByteArray("{}"));
+            });
+        config::AppConfig config = config::AppConfig::empty();
+        config.lirvaApi.domain = QStringLiteral("127.0.0.1:") + QString::number(server.port());
+        config.lirvaApi.apiPrefix = std::nullopt;
+        config.lirvaApi.properties.insert(QStringLiteral("plainHttp"), QStringLiteral("true"));
+        container.registerSingleton<config::AppSettings>(
+            std::make_shared<config::AppSettings>(config));
+        container.registerSingleton<AuthProviderBase>(
+            std::make_shared<NoCredentials>(),
+            QString::fromLatin1(AuthProviderBase::kAuthLirvaProvider));
+    }
+
+    // Registers the app's delegate named `name` as start-up does.
+    void registerServiceBase(const QString &name) {
+        for (const auto &delegate : applicationDelegates()->serviceBaseDelegates()) {
+            if (delegate != nullptr && delegate->delegateName() == name) {
+                delegate->registerServiceBaseScope(container, di::Environment::release);
+                test::runTask(container.allReady());
+                return;
+            }
+        }
+        FAIL() << "no delegate " << name.toStdString();
+    }
+
+    test::LoopbackHttpServer server;
+    di::ServiceContainer container;
+    QHash<QByteArray, QByteArray> seen;
+};
+
+TEST_F(StartupWiringTest, RequestsToTheProductBackendCarryTheAppVersion) {
+    registerServiceBase(QStringLiteral("ApisServiceDi"));
+    auto service = container.get<services::network::AuthLirvaHttpsService>(
+        QStringLiteral("_authLirvaHttpsService"));
+    (void)test::runTask(service->invokeSingleResponse<utils::Json>(
+        std::make_shared<const PlainJsonRequest>(server.url(QStringLiteral("/auth/version")))));
+    EXPECT_EQ(seen.value("appversion"), QByteArray("7.1.3477+1142"));
+    EXPECT_EQ(seen.value("buildversion"), QByteArray("1142"));
+    // A fresh version-4 UUID per request.
+    const QByteArray requestId = seen.value("x-request-id");
+    EXPECT_EQ(requestId.size(), 36);
+    EXPECT_EQ(requestId.at(14), '4');
+}
+
+} // namespace
+} // namespace lirva::app::core
