@@ -11,6 +11,7 @@
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/network/https/apis/rating_apple_https_service.h"
+#include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
@@ -48,6 +49,26 @@ std::shared_ptr<SongProvider> songDiBuildProvider(ServiceContainer &c) {
         std::shared_ptr<services::settings::SettingsStore> settings =
             c.get<services::settings::SettingsStore>();
         deps.loveToLibrary = [settings]() { return settings->loveToLibrary(); };
+    }
+    if (c.isRegistered<services::reporting::AnalyticService>()) {
+        std::shared_ptr<services::reporting::AnalyticService> analytics =
+            c.get<services::reporting::AnalyticService>();
+        deps.reportRating = [analytics](utils::RatingType type, const QString &key) {
+            switch (type) {
+            case utils::RatingType::like:
+                analytics->like(key);
+                break;
+            case utils::RatingType::dislike:
+                analytics->disLike(key);
+                break;
+            case utils::RatingType::unrated:
+                analytics->deleteRating(key);
+                break;
+            case utils::RatingType::loadingState:
+                // Not a rating anyone gave.
+                break;
+            }
+        };
     }
     return std::make_shared<SongProvider>(*c.get<SongStore>(), *repository, *authStore, *catalog,
                                           deps,

@@ -403,6 +403,9 @@ QCoro::Task<void> SongRatings::rateAsync(QString id, std::optional<QString> isrc
     if (type == utils::RatingType::like && (!m_deps.loveToLibrary || m_deps.loveToLibrary())) {
         utils::spawn(addSongToLibraryDetached(id));
     }
+    if (m_deps.reportRating) {
+        m_deps.reportRating(type, *key);
+    }
     co_await savePersonalRatingAsync(id, *key, type);
 }
 

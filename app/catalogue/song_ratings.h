@@ -63,6 +63,9 @@ public:
         catalogue::ArtistProvider *artists = nullptr;
         // Whether a liked song also goes into the library; unset means yes.
         std::function<bool()> loveToLibrary{};
+        // Told of every rating written (like, dislike or unrated) with the
+        // recording's ISRC key, before it is saved; for analytics.
+        std::function<void(utils::RatingType, const QString &)> reportRating{};
         // The per-id and per-recording rating memory holds at most this many
         // entries each; past it the memory starts over and ratings are read
         // again when needed.

@@ -5,7 +5,10 @@
 #include "app/catalogue/artist_repository.h"
 #include "app/catalogue/artist_store.h"
 #include "app/core/di/service_container.h"
+#include "app/services/reporting/analytic_service.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
+#include "tests/app/services/reporting/recording_backends.h"
+#include "utils/logger_di.h"
 
 namespace lirva::app::catalogue {
 namespace {
@@ -90,6 +93,37 @@ TEST_F(SongDiTest, TheProviderRatesSongsArtistsThroughTheRegisteredArtistFeature
             return container.get<catalogue::ArtistProvider>()->detachedSyncs() == 0;
         },
         scheduler));
+}
+
+TEST_F(SongDiTest, EveryRatingWrittenIsReportedToTheRegisteredAnalytics) {
+    services::reporting::test::RecordingAnalytics events;
+    services::reporting::test::RecordingCrashes crashes;
+    services::reporting::ErrorFilter filter;
+    container.registerSingleton(std::make_shared<services::reporting::AnalyticService>(
+        true, events, crashes, filter,
+        utils::LoggerDi::logger(QStringLiteral("serviceAnalytics"))));
+    const std::shared_ptr<SongProvider> provider = SongDi::provider(container);
+    const QString isrc = QStringLiteral("USDI00000001");
+    test::runTaskAdvancing(provider->setLikeAsync(QStringLiteral("1"), isrc), scheduler);
+    test::runTaskAdvancing(provider->setDisLikeAsync(QStringLiteral("1"), isrc), scheduler);
+    test::runTaskAdvancing(provider->deleteRatingAsync(QStringLiteral("1"), isrc), scheduler);
+    ASSERT_TRUE(test::pumpUntil(
+        [&events, this]() {
+            scheduler.advance(1);
+            return events.events.size() >= 3;
+        },
+        scheduler));
+    std::vector<std::pair<QString, toolkit::Value>> seen;
+    for (const auto &event : events.events) {
+        if (event.name.startsWith(QStringLiteral("rating_"))) {
+            seen.emplace_back(event.name, event.parameters);
+        }
+    }
+    const toolkit::Value key = {{"isrc", "USDI00000001"}};
+    EXPECT_EQ(seen, (std::vector<std::pair<QString, toolkit::Value>>{
+                        {QStringLiteral("rating_love"), key},
+                        {QStringLiteral("rating_disLike"), key},
+                        {QStringLiteral("rating_delete"), key}}));
 }
 
 } // namespace
