@@ -5,6 +5,7 @@
 #include <QtCore/QObject>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace lirva::cache {
@@ -18,6 +19,11 @@ public:
     ~DateConstants();
     DateConstants(const DateConstants &) = delete;
     DateConstants &operator=(const DateConstants &) = delete;
+
+    // The one memo of `scheduler`'s clock, shared by every cache manager on
+    // it, so managers writing in the same second agree on "now". It lives as
+    // long as someone holds it.
+    [[nodiscard]] static std::shared_ptr<DateConstants> shared(utils::Scheduler &scheduler);
 
     // Milliseconds since the Unix epoch, UTC.
     [[nodiscard]] std::int64_t nowFast();

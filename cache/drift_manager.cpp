@@ -40,7 +40,7 @@ DriftManager::DriftManager(std::unique_ptr<CacheDatabase> database, Expiry defau
     : QObject(parent)
     , m_database(std::move(database))
     , m_defaultExpiry(defaultExpiry)
-    , m_now(scheduler)
+    , m_now(DateConstants::shared(scheduler))
     , m_expiredItemsCleanupSubscription(scheduler) {
     m_expiredItemsCleanupSubscription.startPeriodic(
         kSweepIntervalMs, this, [this]() { utils::spawn(clearExpiredItemsAsync()); });
@@ -86,7 +86,7 @@ QCoro::Task<void> DriftManager::putDoubleItemAsync(QString key, double value) {
 }
 
 QCoro::Task<std::optional<QString>> DriftManager::getStringItemAsync(QString key, bool useExpire) {
-    const std::int64_t now = m_now.nowFast();
+    const std::int64_t now = m_now->nowFast();
     const Expiry defaultExpiry = m_defaultExpiry;
     return m_database->run(
         [key = std::move(key), useExpire, now, defaultExpiry](SqliteConnection &c) {
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QString>> DriftManager::getStringItemAsync(QString key
 
 QCoro::Task<std::optional<Json>> DriftManager::getJsonAsync(QString key, bool useExpire,
                                                             Shape shape) {
-    const std::int64_t now = m_now.nowFast();
+    const std::int64_t now = m_now->nowFast();
     const Expiry defaultExpiry = m_defaultExpiry;
     return m_database->run([key = std::move(key), useExpire, now, defaultExpiry,
                             shape](SqliteConnection &c) -> std::optional<Json> {
@@ -123,7 +123,7 @@ QCoro::Task<std::optional<Json>> DriftManager::getListItemAsync(QString key) {
 
 QCoro::Task<std::vector<std::optional<Json>>> DriftManager::getItemsAsync(QStringList keys,
                                                                           bool useExpire) {
-    const std::int64_t now = m_now.nowFast();
+    const std::int64_t now = m_now->nowFast();
     const Expiry defaultExpiry = m_defaultExpiry;
     return m_database->run(
         [keys = std::move(keys), useExpire, now, defaultExpiry](SqliteConnection &c) {

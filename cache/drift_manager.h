@@ -87,7 +87,7 @@ public:
     template <typename F>
     QCoro::Task<std::invoke_result_t<F, CacheTransaction &>> transactAsync(F job) {
         using R = std::invoke_result_t<F, CacheTransaction &>;
-        const std::int64_t now = m_now.nowFast();
+        const std::int64_t now = m_now->nowFast();
         const Expiry defaultExpiry = m_defaultExpiry;
         return m_database->run(
             [job = std::move(job), now, defaultExpiry](SqliteConnection &c) mutable {
@@ -109,7 +109,7 @@ private:
 
     std::unique_ptr<CacheDatabase> m_database;
     Expiry m_defaultExpiry;
-    DateConstants m_now;
+    std::shared_ptr<DateConstants> m_now;
     utils::Timer m_expiredItemsCleanupSubscription;
 };
 
