@@ -19,17 +19,17 @@ struct NameTableSource {
 // The 33 table names in code-point order, each with its data.
 const std::array<NameTableSource, 33> &tableSources() {
     static const std::array<NameTableSource, 33> kSources{{
-        {"ar", nullptr},           {"ca", &data::kCaNames}, {"cs", &data::kCsNames},
-        {"da", &data::kDaNames},   {"de", &data::kDeNames}, {"el", nullptr},
-        {"en", &data::kEnNames},   {"es", &data::kEsNames}, {"fi", &data::kFiNames},
-        {"fr", &data::kFrNames},   {"he", nullptr},         {"hi", nullptr},
-        {"hr", &data::kHrNames},   {"hu", &data::kHuNames}, {"id", nullptr},
-        {"it", &data::kItNames},   {"ja", nullptr},         {"ko", nullptr},
-        {"ms", nullptr},           {"nl", &data::kNlNames}, {"no", &data::kNoNames},
-        {"pl", &data::kPlNames},   {"pt", &data::kPtNames}, {"ro", nullptr},
-        {"ru", nullptr},           {"sk", &data::kSkNames}, {"sv", &data::kSvNames},
-        {"th", nullptr},           {"tr", nullptr},         {"uk", nullptr},
-        {"vi", nullptr},           {"zh_Hans", nullptr},    {"zh_Hant", nullptr},
+        {"ar", nullptr},         {"ca", &data::kCaNames}, {"cs", &data::kCsNames},
+        {"da", &data::kDaNames}, {"de", &data::kDeNames}, {"el", nullptr},
+        {"en", &data::kEnNames}, {"es", &data::kEsNames}, {"fi", &data::kFiNames},
+        {"fr", &data::kFrNames}, {"he", nullptr},         {"hi", nullptr},
+        {"hr", &data::kHrNames}, {"hu", &data::kHuNames}, {"id", nullptr},
+        {"it", &data::kItNames}, {"ja", nullptr},         {"ko", nullptr},
+        {"ms", nullptr},         {"nl", &data::kNlNames}, {"no", &data::kNoNames},
+        {"pl", &data::kPlNames}, {"pt", &data::kPtNames}, {"ro", nullptr},
+        {"ru", nullptr},         {"sk", &data::kSkNames}, {"sv", &data::kSvNames},
+        {"th", nullptr},         {"tr", nullptr},         {"uk", nullptr},
+        {"vi", nullptr},         {"zh_Hans", nullptr},    {"zh_Hant", nullptr},
     }};
     return kSources;
 }

@@ -24,7 +24,8 @@ std::optional<std::string_view> NameTable::find(std::string_view key) const {
 
 std::optional<QString> NameTable::text(const QString &key) const {
     const QByteArray utf8 = key.toUtf8();
-    const auto found = find(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    const auto found =
+        find(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     if (!found) {
         return std::nullopt;
     }
@@ -39,8 +40,8 @@ std::shared_ptr<const MessageTable> NameTable::messageTable() const {
             const std::string_view key = keyAt(i);
             const std::string_view text = textAt(i);
             messages.insert(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())),
-                            Message::fixed(QString::fromUtf8(
-                                text.data(), static_cast<qsizetype>(text.size()))));
+                            Message::fixed(QString::fromUtf8(text.data(),
+                                                             static_cast<qsizetype>(text.size()))));
         }
         messageTable_ = std::make_shared<const MessageTable>(localeName_, std::move(messages));
     }
