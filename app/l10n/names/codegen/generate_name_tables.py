@@ -149,10 +149,12 @@ def write_table(locale, keys, texts):
     ident = 'k' + locale.capitalize() + 'Names'
     lines = [HEADER, '#include "app/l10n/names/name_table_data.h"\n',
              'namespace lirva::app::l10n::names::data {\n',
+             '// clang-format off',
              'const NameTexts %s = {{' % ident]
     for key, text in zip(keys, texts):
         lines.append('    %s, // %s' % (cpp_literal(text), key))
-    lines.append('}};\n')
+    lines.append('}};')
+    lines.append('// clang-format on\n')
     lines.append('} // namespace lirva::app::l10n::names::data')
     with open(os.path.join(TABLES, 'names_%s.cpp' % locale), 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
@@ -161,10 +163,12 @@ def write_table(locale, keys, texts):
 def write_keys(keys):
     lines = [HEADER, '#include "app/l10n/names/name_table_data.h"\n',
              'namespace lirva::app::l10n::names::data {\n',
+             '// clang-format off',
              'const NameTexts kNameKeys = {{']
     for key in keys:
         lines.append('    "%s",' % key)
-    lines.append('}};\n')
+    lines.append('}};')
+    lines.append('// clang-format on\n')
     lines.append('} // namespace lirva::app::l10n::names::data')
     with open(os.path.join(TABLES, 'name_keys.cpp'), 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')

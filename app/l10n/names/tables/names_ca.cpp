@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kCaNames = {{
-    "Món",                                          // country_001
-    "Àfrica",                                       // country_002
-    "Amèrica del nord",                             // country_003
-    "Sud Amèrica",                                  // country_005
-    "Oceania",                                      // country_009
-    "Antàrtida",                                    // country_010
-    "Àfrica occidental",                            // country_011
-    "Centreamèrica",                                // country_013
-    "Àfrica oriental",                              // country_014
-    "Nord d'Àfrica",                                // country_015
-    "Àfrica Mitjana",                               // country_017
-    "Àfrica meridional",                            // country_018
-    "Amèrica",                                      // country_019
-    "Amèrica del Nord",                             // country_021
-    "Carib",                                        // country_029
-    "Àsia oriental",                                // country_030
-    "Àsia meridional",                              // country_034
-    "Sud-est asiàtic",                              // country_035
-    "Sud d'Europa",                                 // country_039
-    "Austràlia i Nova Zelanda",                     // country_053
-    "Melanèsia",                                    // country_054
-    "Micronèsia",                                   // country_057
-    "Polinèsia",                                    // country_061
-    "Àsia",                                         // country_142
-    "Àsia Central",                                 // country_143
-    "Àsia occidental",                              // country_145
-    "Europa",                                       // country_150
-    "Europa de l'est",                              // country_151
-    "Nord d'Europa",                                // country_154
-    "Europa occidental",                            // country_155
-    "Àfrica Sub-Sahariana",                         // country_202
-    "Amèrica Llatina i el Carib",                   // country_419
-    "Illes del Canal",                              // country_830
-    "Abkhàzia",                                     // country_AB
-    "Andorra",                                      // country_AD
-    "Emirats Àrabs Units",                          // country_AE
-    "Afganistan",                                   // country_AF
-    "Antigua i Barbuda",                            // country_AG
-    "Anguilla",                                     // country_AI
-    "Albània",                                      // country_AL
-    "Armènia",                                      // country_AM
-    "Antilles Holandeses",                          // country_AN
-    "Angola",                                       // country_AO
-    "Antàrtida",                                    // country_AQ
-    "Argentina",                                    // country_AR
-    "Samoa Nord-americana",                         // country_AS
-    "Àustria",                                      // country_AT
-    "Austràlia",                                    // country_AU
-    "Aruba",                                        // country_AW
-    "Illes Åland",                                  // country_AX
-    "Azerbaidjan",                                  // country_AZ
-    "Bòsnia i Hercegovina",                         // country_BA
-    "Barbados",                                     // country_BB
-    "Bangla Desh",                                  // country_BD
-    "Bèlgica",                                      // country_BE
-    "Burkina Faso",                                 // country_BF
-    "Bulgària",                                     // country_BG
-    "Bahrain",                                      // country_BH
-    "Burundi",                                      // country_BI
-    "Benín",                                        // country_BJ
-    "Sant Barthelemy",                              // country_BL
-    "Bermudes",                                     // country_BM
-    "Brunei Darussalam",                            // country_BN
-    "Bolívia",                                      // country_BO
-    "Bonaire, Sint Eustatius i Saba",               // country_BQ
-    "Brasil",                                       // country_BR
-    "Bahames",                                      // country_BS
-    "Bhutan",                                       // country_BT
-    "Bouvet",                                       // country_BV
-    "Botswana",                                     // country_BW
-    "Belarús",                                      // country_BY
-    "Belize",                                       // country_BZ
-    "Canadà",                                       // country_CA
-    "Illes Cocos",                                  // country_CC
-    "Congo, República Democràtica del",             // country_CD
-    "República Centreafricana",                     // country_CF
-    "Congo (Brazzaville)",                          // country_CG
-    "Suïssa",                                       // country_CH
-    "Costa d'Ivori",                                // country_CI
-    "Illes Cook",                                   // country_CK
-    "Xile",                                         // country_CL
-    "Camerun",                                      // country_CM
-    "Xina",                                         // country_CN
-    "Colòmbia",                                     // country_CO
-    "Costa Rica",                                   // country_CR
-    "Cuba",                                         // country_CU
-    "Cap Verd",                                     // country_CV
-    "Curaçao",                                      // country_CW
-    "Illa Christmas",                               // country_CX
-    "Xipre",                                        // country_CY
-    "Txèquia",                                      // country_CZ
-    "Alemanya",                                     // country_DE
-    "Diego Garcia",                                 // country_DG
-    "Djibouti",                                     // country_DJ
-    "Dinamarca",                                    // country_DK
-    "Dominica",                                     // country_DM
-    "República Dominicana",                         // country_DO
-    "Algèria",                                      // country_DZ
-    "Equador",                                      // country_EC
-    "Estònia",                                      // country_EE
-    "Egipte",                                       // country_EG
-    "Sàhara Occidental",                            // country_EH
-    "Eritrea",                                      // country_ER
-    "Espanya",                                      // country_ES
-    "Etiòpia",                                      // country_ET
-    "Finlàndia",                                    // country_FI
-    "Fiji",                                         // country_FJ
-    "Illes Falkland (Malvines)",                    // country_FK
-    "Micronèsia, Estats Federats de",               // country_FM
-    "Illes Faroe",                                  // country_FO
-    "França",                                       // country_FR
-    "Gabon",                                        // country_GA
-    "Regne Unit",                                   // country_GB
-    "Granada",                                      // country_GD
-    "Geòrgia",                                      // country_GE
-    "Guaiana Francesa",                             // country_GF
-    "Guernsey",                                     // country_GG
-    "Ghana",                                        // country_GH
-    "Gibraltar",                                    // country_GI
-    "Groenlàndia",                                  // country_GL
-    "Gàmbia",                                       // country_GM
-    "Guinea",                                       // country_GN
-    "Guadalupe",                                    // country_GP
-    "Guinea Equatorial",                            // country_GQ
-    "Grècia",                                       // country_GR
+    "Món", // country_001
+    "Àfrica", // country_002
+    "Amèrica del nord", // country_003
+    "Sud Amèrica", // country_005
+    "Oceania", // country_009
+    "Antàrtida", // country_010
+    "Àfrica occidental", // country_011
+    "Centreamèrica", // country_013
+    "Àfrica oriental", // country_014
+    "Nord d'Àfrica", // country_015
+    "Àfrica Mitjana", // country_017
+    "Àfrica meridional", // country_018
+    "Amèrica", // country_019
+    "Amèrica del Nord", // country_021
+    "Carib", // country_029
+    "Àsia oriental", // country_030
+    "Àsia meridional", // country_034
+    "Sud-est asiàtic", // country_035
+    "Sud d'Europa", // country_039
+    "Austràlia i Nova Zelanda", // country_053
+    "Melanèsia", // country_054
+    "Micronèsia", // country_057
+    "Polinèsia", // country_061
+    "Àsia", // country_142
+    "Àsia Central", // country_143
+    "Àsia occidental", // country_145
+    "Europa", // country_150
+    "Europa de l'est", // country_151
+    "Nord d'Europa", // country_154
+    "Europa occidental", // country_155
+    "Àfrica Sub-Sahariana", // country_202
+    "Amèrica Llatina i el Carib", // country_419
+    "Illes del Canal", // country_830
+    "Abkhàzia", // country_AB
+    "Andorra", // country_AD
+    "Emirats Àrabs Units", // country_AE
+    "Afganistan", // country_AF
+    "Antigua i Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albània", // country_AL
+    "Armènia", // country_AM
+    "Antilles Holandeses", // country_AN
+    "Angola", // country_AO
+    "Antàrtida", // country_AQ
+    "Argentina", // country_AR
+    "Samoa Nord-americana", // country_AS
+    "Àustria", // country_AT
+    "Austràlia", // country_AU
+    "Aruba", // country_AW
+    "Illes Åland", // country_AX
+    "Azerbaidjan", // country_AZ
+    "Bòsnia i Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangla Desh", // country_BD
+    "Bèlgica", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgària", // country_BG
+    "Bahrain", // country_BH
+    "Burundi", // country_BI
+    "Benín", // country_BJ
+    "Sant Barthelemy", // country_BL
+    "Bermudes", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolívia", // country_BO
+    "Bonaire, Sint Eustatius i Saba", // country_BQ
+    "Brasil", // country_BR
+    "Bahames", // country_BS
+    "Bhutan", // country_BT
+    "Bouvet", // country_BV
+    "Botswana", // country_BW
+    "Belarús", // country_BY
+    "Belize", // country_BZ
+    "Canadà", // country_CA
+    "Illes Cocos", // country_CC
+    "Congo, República Democràtica del", // country_CD
+    "República Centreafricana", // country_CF
+    "Congo (Brazzaville)", // country_CG
+    "Suïssa", // country_CH
+    "Costa d'Ivori", // country_CI
+    "Illes Cook", // country_CK
+    "Xile", // country_CL
+    "Camerun", // country_CM
+    "Xina", // country_CN
+    "Colòmbia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "Cap Verd", // country_CV
+    "Curaçao", // country_CW
+    "Illa Christmas", // country_CX
+    "Xipre", // country_CY
+    "Txèquia", // country_CZ
+    "Alemanya", // country_DE
+    "Diego Garcia", // country_DG
+    "Djibouti", // country_DJ
+    "Dinamarca", // country_DK
+    "Dominica", // country_DM
+    "República Dominicana", // country_DO
+    "Algèria", // country_DZ
+    "Equador", // country_EC
+    "Estònia", // country_EE
+    "Egipte", // country_EG
+    "Sàhara Occidental", // country_EH
+    "Eritrea", // country_ER
+    "Espanya", // country_ES
+    "Etiòpia", // country_ET
+    "Finlàndia", // country_FI
+    "Fiji", // country_FJ
+    "Illes Falkland (Malvines)", // country_FK
+    "Micronèsia, Estats Federats de", // country_FM
+    "Illes Faroe", // country_FO
+    "França", // country_FR
+    "Gabon", // country_GA
+    "Regne Unit", // country_GB
+    "Granada", // country_GD
+    "Geòrgia", // country_GE
+    "Guaiana Francesa", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Groenlàndia", // country_GL
+    "Gàmbia", // country_GM
+    "Guinea", // country_GN
+    "Guadalupe", // country_GP
+    "Guinea Equatorial", // country_GQ
+    "Grècia", // country_GR
     "Geòrgia del Sud i les illes Sandwich del Sud", // country_GS
-    "Guatemala",                                    // country_GT
-    "Guam",                                         // country_GU
-    "Guinea Bissau",                                // country_GW
-    "Guyana",                                       // country_GY
-    "Hong Kong SAR China",                          // country_HK
-    "Illa Heard i Illes McDonald",                  // country_HM
-    "Hondures",                                     // country_HN
-    "Croàcia",                                      // country_HR
-    "Haití",                                        // country_HT
-    "Hongria",                                      // country_HU
-    "Indonèsia",                                    // country_ID
-    "Irlanda",                                      // country_IE
-    "Israel",                                       // country_IL
-    "Illa de Man",                                  // country_IM
-    "Índia",                                        // country_IN
-    "Territori Britànic de l'Oceà Índic",           // country_IO
-    "Iraq",                                         // country_IQ
-    "Iran",                                         // country_IR
-    "Islàndia",                                     // country_IS
-    "Itàlia",                                       // country_IT
-    "Jersey",                                       // country_JE
-    "Jamaica",                                      // country_JM
-    "Jordània",                                     // country_JO
-    "Japó",                                         // country_JP
-    "Kenya",                                        // country_KE
-    "Kirguizstan",                                  // country_KG
-    "Cambodja",                                     // country_KH
-    "Kiribati",                                     // country_KI
-    "Comores",                                      // country_KM
-    "Saint Kitts i Nevis",                          // country_KN
-    "Corea, República Popular Democràtica de",      // country_KP
-    "Corea del Sud",                                // country_KR
-    "Kuwait",                                       // country_KW
-    "Illes Caiman",                                 // country_KY
-    "Kazakhstan",                                   // country_KZ
-    "RDP de Laos",                                  // country_LA
-    "Líban",                                        // country_LB
-    "Saint Lucia",                                  // country_LC
-    "Liechtenstein",                                // country_LI
-    "Sri Lanka",                                    // country_LK
-    "Libèria",                                      // country_LR
-    "Lesotho",                                      // country_LS
-    "Lituània",                                     // country_LT
-    "Luxemburg",                                    // country_LU
-    "Letònia",                                      // country_LV
-    "Líbia",                                        // country_LY
-    "el Marroc",                                    // country_MA
-    "Mònaco",                                       // country_MC
-    "Moldàvia",                                     // country_MD
-    "Montenegro",                                   // country_ME
-    "Saint Martin (part francesa)",                 // country_MF
-    "Madagascar",                                   // country_MG
-    "Illes Marshall",                               // country_MH
-    "Macedònia del Nord",                           // country_MK
-    "Mali",                                         // country_ML
-    "Myanmar (Burma)",                              // country_MM
-    "Mongòlia",                                     // country_MN
-    "Macau, RAE de la Xina",                        // country_MO
-    "Illes Mariannes Septentrionals",               // country_MP
-    "Martinica",                                    // country_MQ
-    "Mauritània",                                   // country_MR
-    "Montserrat",                                   // country_MS
-    "Malta",                                        // country_MT
-    "Maurici",                                      // country_MU
-    "Maldives",                                     // country_MV
-    "Malawi",                                       // country_MW
-    "Mèxic",                                        // country_MX
-    "Malàisia",                                     // country_MY
-    "Moçambic",                                     // country_MZ
-    "Namíbia",                                      // country_NA
-    "Nova Caledònia",                               // country_NC
-    "Níger",                                        // country_NE
-    "Norfolk",                                      // country_NF
-    "Nigèria",                                      // country_NG
-    "Nicaragua",                                    // country_NI
-    "Països Baixos",                                // country_NL
-    "Noruega",                                      // country_NO
-    "Nepal",                                        // country_NP
-    "Nauru",                                        // country_NR
-    "Niue",                                         // country_NU
-    "Nova Zelanda",                                 // country_NZ
-    "Oman",                                         // country_OM
-    "Panamà",                                       // country_PA
-    "Perú",                                         // country_PE
-    "Polinèsia Francesa",                           // country_PF
-    "Papua Nova Guinea",                            // country_PG
-    "Filipines",                                    // country_PH
-    "Pakistan",                                     // country_PK
-    "Polònia",                                      // country_PL
-    "Saint-Pierre-et-Miquelon",                     // country_PM
-    "Pitcairn Islands",                             // country_PN
-    "Puerto Rico",                                  // country_PR
-    "Palestina, Estat de",                          // country_PS
-    "Portugal",                                     // country_PT
-    "Palau",                                        // country_PW
-    "Paraguai",                                     // country_PY
-    "Qatar",                                        // country_QA
-    "Illa de la Reunió",                            // country_RE
-    "Romania",                                      // country_RO
-    "Sèrbia",                                       // country_RS
-    "Rússia",                                       // country_RU
-    "Ruanda",                                       // country_RW
-    "Aràbia Saudita",                               // country_SA
-    "Illes Salomó",                                 // country_SB
-    "Seychelles",                                   // country_SC
-    "Sudan",                                        // country_SD
-    "Suècia",                                       // country_SE
-    "Singapur",                                     // country_SG
-    "Santa Helena, Ascensió i Tristan da Cunha",    // country_SH
-    "Eslovènia",                                    // country_SI
-    "Svalbard i Jan Mayen",                         // country_SJ
-    "Eslovàquia",                                   // country_SK
-    "Sierra Leone",                                 // country_SL
-    "San Marino",                                   // country_SM
-    "Senegal",                                      // country_SN
-    "Somàlia",                                      // country_SO
-    "Sèrbia",                                       // country_SP
-    "Surinam",                                      // country_SR
-    "Sudan del Sud",                                // country_SS
-    "Santo Tomé i Príncipe",                        // country_ST
-    "El Salvador",                                  // country_SV
-    "Sint Maarten (part holandesa)",                // country_SX
-    "Síria",                                        // country_SY
-    "Eswatini",                                     // country_SZ
-    "Illes Turks i Caicos",                         // country_TC
-    "Txad",                                         // country_TD
-    "Territoris Australs Francesos",                // country_TF
-    "Togo",                                         // country_TG
-    "Tailàndia",                                    // country_TH
-    "Tadjikistan",                                  // country_TJ
-    "Tokelau",                                      // country_TK
-    "Timor-Leste",                                  // country_TL
-    "Turkmenistan",                                 // country_TM
-    "Tunísia",                                      // country_TN
-    "Tonga",                                        // country_TO
-    "Turquia",                                      // country_TR
-    "Trinitat i Tobago",                            // country_TT
-    "Tuvalu",                                       // country_TV
-    "Taiwan",                                       // country_TW
-    "Tanzània, República Unida de",                 // country_TZ
-    "Ucraïna",                                      // country_UA
-    "Uganda",                                       // country_UG
-    "Illes menors perifèriques dels Estats Units",  // country_UM
-    "Estats Units",                                 // country_US
-    "Uruguai",                                      // country_UY
-    "Uzbekistan",                                   // country_UZ
-    "Santa Seu (Estat de la Ciutat del Vatican)",   // country_VA
-    "Saint Vincent i les Grenadines",               // country_VC
-    "Veneçuela",                                    // country_VE
-    "Illes Verges, Britàniques",                    // country_VG
-    "Illes Verges, Estats Units",                   // country_VI
-    "Vietnam",                                      // country_VN
-    "Vanuatu",                                      // country_VU
-    "Wallis i Futuna",                              // country_WF
-    "Samoa",                                        // country_WS
-    "Kosovo",                                       // country_XK
-    "Iemen",                                        // country_YE
-    "Mayotte",                                      // country_YT
-    "Sud-Àfrica",                                   // country_ZA
-    "Zàmbia",                                       // country_ZM
-    "Zimbabwe",                                     // country_ZW
-    "Afar lang",                                    // lang_AA
-    "abkhàs",                                       // lang_AB
-    "Achinese",                                     // lang_ACE
-    "Acoli",                                        // lang_ACH
-    "Adangme",                                      // lang_ADA
-    "Adyghe",                                       // lang_ADY
-    "Avestan",                                      // lang_AE
-    "tunisian Arabic",                              // lang_AEB
-    "Afrikàans",                                    // lang_AF
-    "Afrihili",                                     // lang_AFH
-    "Aghem",                                        // lang_AGQ
-    "Ainu",                                         // lang_AIN
-    "Akan",                                         // lang_AK
-    "accadi",                                       // lang_AKK
-    "Alabama",                                      // lang_AKZ
-    "Aleut lang",                                   // lang_ALE
-    "Albanès geg",                                  // lang_ALN
-    "Llengua del sud d'Altai",                      // lang_ALT
-    "Amhàric",                                      // lang_AM
-    "aragonès",                                     // lang_AN
-    "Anglès antic",                                 // lang_ANG
-    "Angika",                                       // lang_ANP
-    "Llenguatge Apache occidental",                 // lang_APW
-    "Àrab",                                         // lang_AR
-    "arameu",                                       // lang_ARC
-    "Maputxes",                                     // lang_ARN
-    "Araona",                                       // lang_ARO
-    "Arapaho",                                      // lang_ARP
-    "algerian Arabic",                              // lang_ARQ
-    "Àrab najdi",                                   // lang_ARS
-    "Llengua arawak",                               // lang_ARW
-    "àrab marroquí",                                // lang_ARY
-    "àrab egipci",                                  // lang_ARZ
-    "Assameses",                                    // lang_AS
-    "Asu",                                          // lang_ASA
-    "Llengua de signes americana",                  // lang_ASE
-    "asturià",                                      // lang_AST
-    "Àvar",                                         // lang_AV
-    "Kotava",                                       // lang_AVK
-    "Llengua awadhi",                               // lang_AWA
-    "Llengua aimara",                               // lang_AY
-    "Azerbaidjanès",                                // lang_AZ
-    "Bashkir",                                      // lang_BA
-    "Balutxi",                                      // lang_BAL
-    "balinès",                                      // lang_BAN
-    "bavarès",                                      // lang_BAR
-    "Basaa",                                        // lang_BAS
-    "Bamun",                                        // lang_BAX
-    "Llengua Toba Batak",                           // lang_BBC
-    "llengua ghomala'",                             // lang_BBJ
-    "Belarús",                                      // lang_BE
-    "Llengua beja",                                 // lang_BEJ
-    "Bemba",                                        // lang_BEM
-    "llengües berbers",                             // lang_BER
-    "Llengua Betawi",                               // lang_BEW
-    "Bena",                                         // lang_BEZ
-    "Fut llenguatge",                               // lang_BFD
-    "Idioma badaga",                                // lang_BFQ
-    "Búlgar",                                       // lang_BG
-    "Llengua Haryanvi",                             // lang_BGC
-    "Llengua balutxi occidental",                   // lang_BGN
-    "Llengua bhojpuri",                             // lang_BHO
-    "Bislama",                                      // lang_BI
-    "Llengües bikol",                               // lang_BIK
-    "Llengua edo",                                  // lang_BIN
-    "Idioma Banjar",                                // lang_BJN
-    "Llengua kom",                                  // lang_BKM
-    "Llenguatge dels peus negres",                  // lang_BLA
-    "Bambara",                                      // lang_BM
-    "Bengalí",                                      // lang_BN
-    "Tibetà",                                       // lang_BO
-    "Bishnupriya Manipuri lect",                    // lang_BPY
-    "Dialecte bakhtiari",                           // lang_BQI
-    "Bretó",                                        // lang_BR
-    "Braj",                                         // lang_BRA
-    "Llengua brahui",                               // lang_BRH
-    "Bodo",                                         // lang_BRX
-    "Bosnià",                                       // lang_BS
-    "Llengües manenguba",                           // lang_BSS
-    "Llengua buriat",                               // lang_BUA
-    "Llengua bugui",                                // lang_BUG
-    "Llengua bulu",                                 // lang_BUM
-    "Llenguatge bilenc",                            // lang_BYN
-    "Llengua medumba",                              // lang_BYV
-    "Català",                                       // lang_CA
-    "Llengua caddo",                                // lang_CAD
-    "Llengua carib",                                // lang_CAR
-    "Llengua cayuga",                               // lang_CAY
-    "Atsam",                                        // lang_CCH
-    "Llenguatge chakma",                            // lang_CCP
-    "Txetxè",                                       // lang_CE
-    "Cebuà",                                        // lang_CEB
-    "Chiga",                                        // lang_CGG
-    "Llengua chamorro",                             // lang_CH
-    "Llengua txibtxa",                              // lang_CHB
-    "Llengua txagatai",                             // lang_CHG
-    "Llengua chuukese",                             // lang_CHK
-    "Idioma mari",                                  // lang_CHM
-    "Argot Chinook",                                // lang_CHN
-    "Llengua choctaw",                              // lang_CHO
-    "Llengua chipewyan",                            // lang_CHP
-    "Cherokee",                                     // lang_CHR
-    "Llengua xeiene",                               // lang_CHY
-    "Llengua Chickasaw",                            // lang_CIC
-    "Central Kurdish",                              // lang_CKB
-    "Cors",                                         // lang_CO
-    "Llengua copte",                                // lang_COP
-    "Llengua Capiznon",                             // lang_CPS
-    "Llengua cree",                                 // lang_CR
-    "Llengua tàtar de Crimea",                      // lang_CRH
-    "Txec",                                         // lang_CS
-    "llengua caixubi",                              // lang_CSB
-    "Eslau eclesiàstic",                            // lang_CU
-    "llengua txuvaix",                              // lang_CV
-    "Gal·lès",                                      // lang_CY
-    "Danès",                                        // lang_DA
-    "Llengua dakota",                               // lang_DAK
-    "Llengua darguà",                               // lang_DAR
-    "Taita",                                        // lang_DAV
-    "Alemany",                                      // lang_DE
-    "Idioma delaware",                              // lang_DEL
-    "Llengua slavi",                                // lang_DEN
-    "Llengua dogrib",                               // lang_DGR
-    "Llengua dinka",                                // lang_DIN
-    "Zarma",                                        // lang_DJE
-    "Llengua dogri",                                // lang_DOI
-    "Baix sòrab",                                   // lang_DSB
-    "Llengua Central Dusun",                        // lang_DTP
-    "Duala",                                        // lang_DUA
-    "Neerlandès mitjà",                             // lang_DUM
-    "Llengua divehi",                               // lang_DV
-    "Jola-Fonyi",                                   // lang_DYO
-    "Llengua jula",                                 // lang_DYU
-    "Dzongkha",                                     // lang_DZ
-    "Llengua dazaga",                               // lang_DZG
-    "Embu",                                         // lang_EBU
-    "Ewe",                                          // lang_EE
-    "Llengua efik",                                 // lang_EFI
-    "Dialectes emilians",                           // lang_EGL
-    "llengua egipci antic",                         // lang_EGY
-    "Llengua ekajuk",                               // lang_EKA
-    "Grec",                                         // lang_EL
-    "Llengua elamita",                              // lang_ELX
-    "Anglès",                                       // lang_EN
-    "Anglès mitjà",                                 // lang_ENM
-    "Esperanto",                                    // lang_EO
-    "Espanyol",                                     // lang_ES
-    "Yupʼik central d'Alaska",                      // lang_ESU
-    "Estonià",                                      // lang_ET
-    "Basc",                                         // lang_EU
-    "Ewondo",                                       // lang_EWO
-    "Llengua extremeny",                            // lang_EXT
-    "Persa",                                        // lang_FA
-    "Llenguatge fang",                              // lang_FAN
-    "Fula",                                         // lang_FF
-    "Finès",                                        // lang_FI
-    "Filipí",                                       // lang_FIL
-    "Tornedalen Finnish",                           // lang_FIT
-    "llengua fijià",                                // lang_FJ
-    "Feroès",                                       // lang_FO
-    "Llengua Fon",                                  // lang_FON
-    "Francès",                                      // lang_FR
-    "Francès cajun",                                // lang_FRC
-    "Francès mitjà",                                // lang_FRM
-    "Francès antic",                                // lang_FRO
-    "Arpitan",                                      // lang_FRP
-    "Llengua frisó septentrional",                  // lang_FRR
-    "Frisó oriental",                               // lang_FRS
-    "Friülà",                                       // lang_FUR
-    "Frisó Occidental",                             // lang_FY
-    "Irlandès",                                     // lang_GA
-    "llengua ga",                                   // lang_GAA
-    "llengua gagaús",                               // lang_GAG
-    "Gan xinès",                                    // lang_GAN
-    "Idioma gayo",                                  // lang_GAY
-    "Idiomes gbaya",                                // lang_GBA
-    "Llengua Zoroastrian Dari",                     // lang_GBZ
-    "Gaèlic escocès",                               // lang_GD
-    "Geʽez",                                        // lang_GEZ
-    "llengua gilbertès",                            // lang_GIL
-    "Gallec",                                       // lang_GL
-    "Idioma gilaki",                                // lang_GLK
-    "Alt alemany mitjà",                            // lang_GMH
-    "Llengua guaraní",                              // lang_GN
-    "Alt alemany antic",                            // lang_GOH
-    "Llengua concani de Goa",                       // lang_GOM
-    "Llengua gondi",                                // lang_GON
-    "Llengua gorontalo",                            // lang_GOR
-    "Llenguatge gòtic",                             // lang_GOT
-    "Llengua grebo",                                // lang_GRB
-    "Grec antic",                                   // lang_GRC
-    "Alemany suís",                                 // lang_GSW
-    "Gujarati",                                     // lang_GU
-    "Idioma wayú",                                  // lang_GUC
-    "Llengua Frafra",                               // lang_GUR
-    "Gusii",                                        // lang_GUZ
-    "Manx",                                         // lang_GV
-    "Llengua gwichʼin",                             // lang_GWI
-    "Hausa",                                        // lang_HA
-    "Llengua haida",                                // lang_HAI
-    "Xinès hakka",                                  // lang_HAK
-    "Hawaià",                                       // lang_HAW
-    "Hebreu",                                       // lang_HE
-    "Hindi",                                        // lang_HI
-    "Hindi de Fiji",                                // lang_HIF
-    "Llengua híligaynon",                           // lang_HIL
-    "Llengua hitita",                               // lang_HIT
-    "Hmong",                                        // lang_HMN
-    "Hiri Motu",                                    // lang_HO
-    "Croat",                                        // lang_HR
-    "Alt sòrab",                                    // lang_HSB
-    "Xinès xiang",                                  // lang_HSN
-    "Crioll haitiano",                              // lang_HT
-    "Hongarès",                                     // lang_HU
-    "Llengua hupa",                                 // lang_HUP
-    "Armeni",                                       // lang_HY
-    "Idioma herero",                                // lang_HZ
-    "Interlingua",                                  // lang_IA
-    "Llengua iban",                                 // lang_IBA
-    "Llengua ibibio",                               // lang_IBB
-    "Indonesi",                                     // lang_ID
-    "Interlingue",                                  // lang_IE
-    "Igbo",                                         // lang_IG
-    "Sichuan Yi",                                   // lang_II
-    "Llengua inupiak",                              // lang_IK
-    "Idioma ilocano",                               // lang_ILO
-    "Llengua ingúix",                               // lang_INH
-    "Ido",                                          // lang_IO
-    "Islandès",                                     // lang_IS
-    "Italià",                                       // lang_IT
-    "Inuktitut",                                    // lang_IU
-    "Llengua Ingrian",                              // lang_IZH
-    "Japonès",                                      // lang_JA
-    "Patois jamaicà",                               // lang_JAM
-    "Lojban",                                       // lang_JBO
-    "Ngomba",                                       // lang_JGO
-    "Machame",                                      // lang_JMC
-    "judeopersa",                                   // lang_JPR
-    "Judeoàrab",                                    // lang_JRB
-    "Jutish",                                       // lang_JUT
-    "Javanès",                                      // lang_JV
-    "Georgiana",                                    // lang_KA
-    "Llengua karakalpak",                           // lang_KAA
-    "Cabilenc",                                     // lang_KAB
-    "Idioma katxin",                                // lang_KAC
-    "Llengua jju",                                  // lang_KAJ
-    "Kamba",                                        // lang_KAM
-    "kawi",                                         // lang_KAW
-    "Llengua kabardí",                              // lang_KBD
-    "Llengua kanembu",                              // lang_KBL
-    "Llengua tyap",                                 // lang_KCG
-    "Makonde",                                      // lang_KDE
-    "Kabuverdianu",                                 // lang_KEA
-    "Idioma kenyang",                               // lang_KEN
-    "Llengua koro",                                 // lang_KFO
-    "Llengua kongo",                                // lang_KG
-    "Llengua kaingà",                               // lang_KGP
-    "Llengua khasi",                                // lang_KHA
-    "Llengua khotanès",                             // lang_KHO
-    "Koyra Chiini",                                 // lang_KHQ
-    "Khowar",                                       // lang_KHW
-    "Kikuyu",                                       // lang_KI
-    "llengua zaza",                                 // lang_KIU
-    "Kuanyama",                                     // lang_KJ
-    "Kazakh",                                       // lang_KK
-    "Kako",                                         // lang_KKJ
-    "Kalaallisut",                                  // lang_KL
-    "Kalenjin",                                     // lang_KLN
-    "Khmer",                                        // lang_KM
-    "Kimbundu",                                     // lang_KMB
-    "Kannada",                                      // lang_KN
-    "Coreà",                                        // lang_KO
-    "Llengua komi-permiac",                         // lang_KOI
-    "Konkani",                                      // lang_KOK
-    "llengua kosraeà",                              // lang_KOS
-    "Llengua kpelle",                               // lang_KPE
-    "Llengua kanuri",                               // lang_KR
-    "Karachay-Balkar",                              // lang_KRC
-    "Llengua krio",                                 // lang_KRI
-    "Karay-a llengua",                              // lang_KRJ
-    "llengua carelià",                              // lang_KRL
-    "llengua kurukh",                               // lang_KRU
-    "Caixmiri",                                     // lang_KS
-    "Shambala",                                     // lang_KSB
-    "Bafia",                                        // lang_KSF
-    "Kölsch",                                       // lang_KSH
-    "Kurd",                                         // lang_KU
-    "Llengua kúmik",                                // lang_KUM
-    "Idioma kutenai",                               // lang_KUT
-    "Llengua komi",                                 // lang_KV
-    "Còrnic",                                       // lang_KW
-    "Kirguís",                                      // lang_KY
-    "Llatí",                                        // lang_LA
-    "judeo-espanyol",                               // lang_LAD
-    "Langi",                                        // lang_LAG
-    "Western Panjabi",                              // lang_LAH
-    "Llengua lamba",                                // lang_LAM
-    "Luxemburguès",                                 // lang_LB
-    "Llengua lesguià",                              // lang_LEZ
-    "Lingua Franca Nova",                           // lang_LFN
-    "Ganda",                                        // lang_LG
-    "Limburguès",                                   // lang_LI
-    "Llengua lígur",                                // lang_LIJ
-    "Llengua Livonian",                             // lang_LIV
-    "Llengua lakota",                               // lang_LKT
-    "Llengua llombard",                             // lang_LMO
-    "lingala",                                      // lang_LN
-    "Lao",                                          // lang_LO
-    "Idioma mongo",                                 // lang_LOL
-    "Llengua lozi",                                 // lang_LOZ
-    "Llengua luri septentrional",                   // lang_LRC
-    "Lituà",                                        // lang_LT
-    "Llengua Latgalian",                            // lang_LTG
-    "Llengua luba-katanga",                         // lang_LU
-    "Llengua luba-lulua",                           // lang_LUA
-    "Llengua luisenyo",                             // lang_LUI
-    "Llengua lunda",                                // lang_LUN
-    "Luo",                                          // lang_LUO
-    "Llengua mizo",                                 // lang_LUS
-    "Llengua luyia",                                // lang_LUY
-    "Letó",                                         // lang_LV
-    "Xinès clàssic",                                // lang_LZH
-    "Llengua laz",                                  // lang_LZZ
-    "Llengua madurès",                              // lang_MAD
-    "Llengua mafa",                                 // lang_MAF
-    "Llengua magahi",                               // lang_MAG
-    "Llengua maithili",                             // lang_MAI
-    "Llengua makassarese",                          // lang_MAK
-    "Llenguatges manding",                          // lang_MAN
-    "llengua massai",                               // lang_MAS
-    "Llengua maba",                                 // lang_MDE
-    "Llengua mordovià moksa",                       // lang_MDF
-    "llengua Maguindanao",                          // lang_MDH
-    "Llengua mandar",                               // lang_MDR
-    "Llengua mende",                                // lang_MEN
-    "Llengua meru",                                 // lang_MER
-    "crioll de Maurici",                            // lang_MFE
-    "gaèlic irlandès mitjà",                        // lang_MGA
-    "Llengua makhuwa-metto",                        // lang_MGH
-    "Llenguatge meta",                              // lang_MGO
-    "Idioma marshallès",                            // lang_MH
-    "Māori",                                        // lang_MI
-    "llengua mi'kmaq",                              // lang_MIC
-    "Mandaic",                                      // lang_MID
-    "Llengua minangkabau",                          // lang_MIN
-    "Macedoni",                                     // lang_MK
-    "Malayalam",                                    // lang_ML
-    "Mongol",                                       // lang_MN
-    "Llengua manxú",                                // lang_MNC
-    "Llengua manipurí",                             // lang_MNI
-    "Llengua mohawk",                               // lang_MOH
-    "Mossi",                                        // lang_MOS
-    "Marathi",                                      // lang_MR
-    "Idioma Hill Mari",                             // lang_MRJ
-    "Malai",                                        // lang_MS
-    "Maltès",                                       // lang_MT
-    "Llenguatge mundang",                           // lang_MUA
-    "Llenguatge creek",                             // lang_MUS
-    "Llengua mirandès",                             // lang_MWL
-    "Llengua marwari",                              // lang_MWR
-    "Llengua Mentawai",                             // lang_MWV
-    "Birmà",                                        // lang_MY
-    "Idioma myene",                                 // lang_MYE
-    "Llengua mordovià erza",                        // lang_MYV
-    "Llengua mazanderani",                          // lang_MZN
-    "llengua nauruà",                               // lang_NA
-    "Xinès min del sud",                            // lang_NAN
-    "Llengua napolità",                             // lang_NAP
-    "Llengua nama",                                 // lang_NAQ
-    "Bokmål noruec",                                // lang_NB
-    "Llengua ndebele septentrional",                // lang_ND
-    "baix alemany",                                 // lang_NDS
-    "Nepalès",                                      // lang_NE
-    "Llengua newari",                               // lang_NEW
-    "Ndonga",                                       // lang_NG
-    "Llengua nias",                                 // lang_NIA
-    "llengua niueà",                                // lang_NIU
-    "Idioma Ao Naga",                               // lang_NJO
-    "Neerlandès",                                   // lang_NL
-    "Llengua bissio",                               // lang_NMG
-    "Norwegian Nynorsk",                            // lang_NN
-    "Llengua ngiemboon",                            // lang_NNH
-    "Llengua Wancho",                               // lang_NNP
-    "Noruec",                                       // lang_NO
-    "Llengua nogai",                                // lang_NOG
-    "nòrdic antic",                                 // lang_NON
-    "Novial",                                       // lang_NOV
-    "Llengua N'Ko",                                 // lang_NQO
-    "Llengua ndebele meridional",                   // lang_NR
-    "Llengua sotho septentrional",                  // lang_NSO
-    "Llengua nuer",                                 // lang_NUS
-    "Llengua navaho",                               // lang_NV
-    "Newari clàssic",                               // lang_NWC
-    "Nyanja",                                       // lang_NY
-    "Llengua nyamwesi",                             // lang_NYM
-    "Idioma nyankole",                              // lang_NYN
-    "Llengua nyoro",                                // lang_NYO
-    "Llengua nzema",                                // lang_NZI
-    "Llengua occità",                               // lang_OC
-    "Llengua ojibwa",                               // lang_OJ
-    "Llengua oromo",                                // lang_OM
-    "Llengua oriya",                                // lang_OR
-    "osseta",                                       // lang_OS
-    "Llenguatge osage",                             // lang_OSA
-    "Turc otomà",                                   // lang_OTA
-    "Old Turkish",                                  // lang_OTK
-    "Old Uighur",                                   // lang_OUI
-    "Panjabi",                                      // lang_PA
-    "Llengua pangasinan",                           // lang_PAG
-    "pahlavi",                                      // lang_PAL
-    "Llengua pampanga",                             // lang_PAM
-    "Papiamento",                                   // lang_PAP
-    "llengua palauà",                               // lang_PAU
-    "Llengua picard",                               // lang_PCD
-    "Pidgin nigerià",                               // lang_PCM
-    "Idioma holandès de Pennsilvània",              // lang_PDC
-    "Plautdietsch",                                 // lang_PDT
-    "persa antic",                                  // lang_PEO
-    "Llengua alemany palatí",                       // lang_PFL
-    "Llengua fenici",                               // lang_PHN
-    "Pali",                                         // lang_PI
-    "Polonès",                                      // lang_PL
-    "llengua piemontès",                            // lang_PMS
-    "Pòntic",                                       // lang_PNT
-    "llengua ponapeà",                              // lang_PON
-    "Llengua maliseet-passamaquoddy",               // lang_PQM
-    "Llengua prussià",                              // lang_PRG
-    "Provençal antic",                              // lang_PRO
-    "Pashto",                                       // lang_PS
-    "Portuguès",                                    // lang_PT
-    "llengües quítxues",                            // lang_QU
-    "llengua kʼicheʼ",                              // lang_QUC
-    "idiomes rajasthanis",                          // lang_RAJ
-    "Llengua rapanui",                              // lang_RAP
-    "Llengua Rejang",                               // lang_REJ
-    "Romagnol",                                     // lang_RGN
-    "Llengua rohingya",                             // lang_RHG
-    "Riffian",                                      // lang_RIF
-    "llengua retoromànic",                          // lang_RM
-    "Rundi",                                        // lang_RN
-    "Romanès",                                      // lang_RO
-    "Llengua rombo",                                // lang_ROF
-    "llengua romaní",                               // lang_ROM
-    "Llenguatge Rotuman",                           // lang_RTM
-    "Rus",                                          // lang_RU
-    "Llengua Rusyn",                                // lang_RUE
-    "Llengua Roviana",                              // lang_RUG
-    "llengua aromanès",                             // lang_RUP
-    "Kinyarwanda",                                  // lang_RW
-    "Idioma del Kilimanjaro Occidental",            // lang_RWK
-    "sànscrit",                                     // lang_SA
-    "Llengua sandawe",                              // lang_SAD
-    "Llengua iacut",                                // lang_SAH
-    "Llengua arameu samarità",                      // lang_SAM
-    "Llengua samburu",                              // lang_SAQ
-    "Llengua sasak",                                // lang_SAS
-    "Llengua santali",                              // lang_SAT
-    "Llengua Saurashtra",                           // lang_SAZ
-    "Llengua ngambay",                              // lang_SBA
-    "Llengua sangu",                                // lang_SBP
-    "llengua sarda",                                // lang_SC
-    "llengua sicilià",                              // lang_SCN
-    "Llengua escocès",                              // lang_SCO
-    "Llengua sindi",                                // lang_SD
-    "Llengua sasserès",                             // lang_SDC
-    "kurd meridional",                              // lang_SDH
-    "Sami del nord",                                // lang_SE
-    "Llengua seneca",                               // lang_SEE
-    "Idioma sena",                                  // lang_SEH
-    "Llenguatge Seri",                              // lang_SEI
-    "Llenguatge selkup",                            // lang_SEL
-    "Koyraboro Senni",                              // lang_SES
-    "Llengua sango",                                // lang_SG
-    "irlandès antic",                               // lang_SGA
-    "Llengua Samogitian",                           // lang_SGS
-    "Idioma taixelhit",                             // lang_SHI
-    "Llengua xan",                                  // lang_SHN
-    "Àrab txadià",                                  // lang_SHU
-    "Sinhala",                                      // lang_SI
-    "Llengua sidamo",                               // lang_SID
-    "Eslovac",                                      // lang_SK
-    "Eslovè",                                       // lang_SL
-    "lower Silesian",                               // lang_SLI
-    "Llengua Selayar",                              // lang_SLY
-    "llengua samoà",                                // lang_SM
-    "Sami meridional",                              // lang_SMA
-    "Sami lule",                                    // lang_SMJ
-    "Llengua sami d’Inari",                         // lang_SMN
-    "Sami skolt",                                   // lang_SMS
-    "Llengua shona",                                // lang_SN
-    "Llengua soninke",                              // lang_SNK
-    "Llengua somali",                               // lang_SO
-    "Llengua sogdià",                               // lang_SOG
-    "Albanès",                                      // lang_SQ
-    "Serbi",                                        // lang_SR
-    "Sranan Tongo",                                 // lang_SRN
-    "Llenguatge serer",                             // lang_SRR
-    "llengua swazi",                                // lang_SS
-    "Llengua saho",                                 // lang_SSY
-    "Llengua sotho meridional",                     // lang_ST
-    "Llengua Saterland Frisian",                    // lang_STQ
-    "llengua sondanès",                             // lang_SU
-    "Idioma sukuma",                                // lang_SUK
-    "Idioma susú",                                  // lang_SUS
-    "llengua sumeri",                               // lang_SUX
-    "Suec",                                         // lang_SV
-    "Suahili",                                      // lang_SW
-    "Comorià",                                      // lang_SWB
-    "Llengua siriaca",                              // lang_SYC
-    "siríac",                                       // lang_SYR
-    "Llengua de Silesia",                           // lang_SZL
-    "Tamil",                                        // lang_TA
-    "Llengua Tulu",                                 // lang_TCY
-    "Telugu",                                       // lang_TE
-    "Llenguatge temne",                             // lang_TEM
-    "Llengua teso",                                 // lang_TEO
-    "Idioma terena",                                // lang_TER
-    "Llengua tètum",                                // lang_TET
-    "Llengua tadjik",                               // lang_TG
-    "Tai",                                          // lang_TH
-    "Idioma tigrinya",                              // lang_TI
-    "Llengua tigre",                                // lang_TIG
-    "Llenguatge Tiv",                               // lang_TIV
-    "Idioma turkmène",                              // lang_TK
-    "llengua tokelauès",                            // lang_TKL
-    "Llengua tsakhur",                              // lang_TKR
-    "Tagalog",                                      // lang_TL
-    "Llengua klingonià",                            // lang_TLH
-    "Llengua tlingit",                              // lang_TLI
-    "Llenguatge talix",                             // lang_TLY
-    "llengües tuareg",                              // lang_TMH
-    "Idioma setswana",                              // lang_TN
-    "llengua tongalès",                             // lang_TO
-    "Idioma tonga",                                 // lang_TOG
-    "Tok Pisin",                                    // lang_TPI
-    "Turc",                                         // lang_TR
-    "Llengua Turoyo",                               // lang_TRU
-    "Llengua taroko",                               // lang_TRV
-    "Llengua tsonga",                               // lang_TS
-    "Llengua Tsakonian",                            // lang_TSD
-    "Dialecte Tsimshian de la costa",               // lang_TSI
-    "llengua tàtar",                                // lang_TT
-    "Tat llenguatge",                               // lang_TTT
-    "Llengua tumbuka",                              // lang_TUM
-    "llengua tuvaluà",                              // lang_TVL
-    "Llengua tasawaq",                              // lang_TWQ
-    "llengua tahitià",                              // lang_TY
-    "Llengua tuvinià",                              // lang_TYV
-    "Tamazight de l'atles central",                 // lang_TZM
-    "Llengua udmurt",                               // lang_UDM
-    "llengua uigur",                                // lang_UG
-    "Ugarític",                                     // lang_UGA
-    "Ucraïnès",                                     // lang_UK
-    "Umbundu",                                      // lang_UMB
-    "Urdú",                                         // lang_UR
-    "Uzbek",                                        // lang_UZ
-    "Idioma Vai",                                   // lang_VAI
-    "Llengua venda",                                // lang_VE
-    "llengua vènet",                                // lang_VEC
-    "Idioma vepse",                                 // lang_VEP
-    "Vietnamita",                                   // lang_VI
-    "flamenc occidental",                           // lang_VLS
-    "main-Franconian",                              // lang_VMF
-    "Volapük",                                      // lang_VO
-    "Llenguatge vòtic",                             // lang_VOT
-    "Idioma Võro",                                  // lang_VRO
-    "Idioma del Kilimanjaro central",               // lang_VUN
-    "Llengua való",                                 // lang_WA
-    "Walser",                                       // lang_WAE
-    "Llengua wolaita",                              // lang_WAL
-    "Llengua waray",                                // lang_WAR
-    "Llengua washo",                                // lang_WAS
-    "Llengua warlpiri",                             // lang_WBP
-    "Llengua wòlof",                                // lang_WO
-    "Xinès wu",                                     // lang_WUU
-    "Kalmyk",                                       // lang_XAL
-    "Xhosa",                                        // lang_XH
-    "Llengua mingrelià",                            // lang_XMF
-    "Llengua soga",                                 // lang_XOG
-    "Idioma Yao",                                   // lang_YAO
-    "Llengua Yapese",                               // lang_YAP
-    "Idioma yangben",                               // lang_YAV
-    "Idioma yemba",                                 // lang_YBB
-    "Yiddish",                                      // lang_YI
-    "Idioma ioruba",                                // lang_YO
-    "Nheengatu",                                    // lang_YRL
-    "Cantonès",                                     // lang_YUE
-    "idiomes zhuang",                               // lang_ZA
-    "Llengües zapotecas",                           // lang_ZAP
-    "Símbols Bliss",                                // lang_ZBL
-    "de Zelanda",                                   // lang_ZEA
-    "Llengua zenaga",                               // lang_ZEN
-    "Amazic estàndard marroquí",                    // lang_ZGH
-    "Xinès",                                        // lang_ZH
-    "Zulu",                                         // lang_ZU
-    "Llengua zuni",                                 // lang_ZUN
-    "llengua zaza",                                 // lang_ZZA
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Illa Heard i Illes McDonald", // country_HM
+    "Hondures", // country_HN
+    "Croàcia", // country_HR
+    "Haití", // country_HT
+    "Hongria", // country_HU
+    "Indonèsia", // country_ID
+    "Irlanda", // country_IE
+    "Israel", // country_IL
+    "Illa de Man", // country_IM
+    "Índia", // country_IN
+    "Territori Britànic de l'Oceà Índic", // country_IO
+    "Iraq", // country_IQ
+    "Iran", // country_IR
+    "Islàndia", // country_IS
+    "Itàlia", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordània", // country_JO
+    "Japó", // country_JP
+    "Kenya", // country_KE
+    "Kirguizstan", // country_KG
+    "Cambodja", // country_KH
+    "Kiribati", // country_KI
+    "Comores", // country_KM
+    "Saint Kitts i Nevis", // country_KN
+    "Corea, República Popular Democràtica de", // country_KP
+    "Corea del Sud", // country_KR
+    "Kuwait", // country_KW
+    "Illes Caiman", // country_KY
+    "Kazakhstan", // country_KZ
+    "RDP de Laos", // country_LA
+    "Líban", // country_LB
+    "Saint Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Libèria", // country_LR
+    "Lesotho", // country_LS
+    "Lituània", // country_LT
+    "Luxemburg", // country_LU
+    "Letònia", // country_LV
+    "Líbia", // country_LY
+    "el Marroc", // country_MA
+    "Mònaco", // country_MC
+    "Moldàvia", // country_MD
+    "Montenegro", // country_ME
+    "Saint Martin (part francesa)", // country_MF
+    "Madagascar", // country_MG
+    "Illes Marshall", // country_MH
+    "Macedònia del Nord", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongòlia", // country_MN
+    "Macau, RAE de la Xina", // country_MO
+    "Illes Mariannes Septentrionals", // country_MP
+    "Martinica", // country_MQ
+    "Mauritània", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Maurici", // country_MU
+    "Maldives", // country_MV
+    "Malawi", // country_MW
+    "Mèxic", // country_MX
+    "Malàisia", // country_MY
+    "Moçambic", // country_MZ
+    "Namíbia", // country_NA
+    "Nova Caledònia", // country_NC
+    "Níger", // country_NE
+    "Norfolk", // country_NF
+    "Nigèria", // country_NG
+    "Nicaragua", // country_NI
+    "Països Baixos", // country_NL
+    "Noruega", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nova Zelanda", // country_NZ
+    "Oman", // country_OM
+    "Panamà", // country_PA
+    "Perú", // country_PE
+    "Polinèsia Francesa", // country_PF
+    "Papua Nova Guinea", // country_PG
+    "Filipines", // country_PH
+    "Pakistan", // country_PK
+    "Polònia", // country_PL
+    "Saint-Pierre-et-Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palestina, Estat de", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguai", // country_PY
+    "Qatar", // country_QA
+    "Illa de la Reunió", // country_RE
+    "Romania", // country_RO
+    "Sèrbia", // country_RS
+    "Rússia", // country_RU
+    "Ruanda", // country_RW
+    "Aràbia Saudita", // country_SA
+    "Illes Salomó", // country_SB
+    "Seychelles", // country_SC
+    "Sudan", // country_SD
+    "Suècia", // country_SE
+    "Singapur", // country_SG
+    "Santa Helena, Ascensió i Tristan da Cunha", // country_SH
+    "Eslovènia", // country_SI
+    "Svalbard i Jan Mayen", // country_SJ
+    "Eslovàquia", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somàlia", // country_SO
+    "Sèrbia", // country_SP
+    "Surinam", // country_SR
+    "Sudan del Sud", // country_SS
+    "Santo Tomé i Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (part holandesa)", // country_SX
+    "Síria", // country_SY
+    "Eswatini", // country_SZ
+    "Illes Turks i Caicos", // country_TC
+    "Txad", // country_TD
+    "Territoris Australs Francesos", // country_TF
+    "Togo", // country_TG
+    "Tailàndia", // country_TH
+    "Tadjikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor-Leste", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunísia", // country_TN
+    "Tonga", // country_TO
+    "Turquia", // country_TR
+    "Trinitat i Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzània, República Unida de", // country_TZ
+    "Ucraïna", // country_UA
+    "Uganda", // country_UG
+    "Illes menors perifèriques dels Estats Units", // country_UM
+    "Estats Units", // country_US
+    "Uruguai", // country_UY
+    "Uzbekistan", // country_UZ
+    "Santa Seu (Estat de la Ciutat del Vatican)", // country_VA
+    "Saint Vincent i les Grenadines", // country_VC
+    "Veneçuela", // country_VE
+    "Illes Verges, Britàniques", // country_VG
+    "Illes Verges, Estats Units", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis i Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Iemen", // country_YE
+    "Mayotte", // country_YT
+    "Sud-Àfrica", // country_ZA
+    "Zàmbia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "abkhàs", // lang_AB
+    "Achinese", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "tunisian Arabic", // lang_AEB
+    "Afrikàans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "accadi", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Albanès geg", // lang_ALN
+    "Llengua del sud d'Altai", // lang_ALT
+    "Amhàric", // lang_AM
+    "aragonès", // lang_AN
+    "Anglès antic", // lang_ANG
+    "Angika", // lang_ANP
+    "Llenguatge Apache occidental", // lang_APW
+    "Àrab", // lang_AR
+    "arameu", // lang_ARC
+    "Maputxes", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "algerian Arabic", // lang_ARQ
+    "Àrab najdi", // lang_ARS
+    "Llengua arawak", // lang_ARW
+    "àrab marroquí", // lang_ARY
+    "àrab egipci", // lang_ARZ
+    "Assameses", // lang_AS
+    "Asu", // lang_ASA
+    "Llengua de signes americana", // lang_ASE
+    "asturià", // lang_AST
+    "Àvar", // lang_AV
+    "Kotava", // lang_AVK
+    "Llengua awadhi", // lang_AWA
+    "Llengua aimara", // lang_AY
+    "Azerbaidjanès", // lang_AZ
+    "Bashkir", // lang_BA
+    "Balutxi", // lang_BAL
+    "balinès", // lang_BAN
+    "bavarès", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Llengua Toba Batak", // lang_BBC
+    "llengua ghomala'", // lang_BBJ
+    "Belarús", // lang_BE
+    "Llengua beja", // lang_BEJ
+    "Bemba", // lang_BEM
+    "llengües berbers", // lang_BER
+    "Llengua Betawi", // lang_BEW
+    "Bena", // lang_BEZ
+    "Fut llenguatge", // lang_BFD
+    "Idioma badaga", // lang_BFQ
+    "Búlgar", // lang_BG
+    "Llengua Haryanvi", // lang_BGC
+    "Llengua balutxi occidental", // lang_BGN
+    "Llengua bhojpuri", // lang_BHO
+    "Bislama", // lang_BI
+    "Llengües bikol", // lang_BIK
+    "Llengua edo", // lang_BIN
+    "Idioma Banjar", // lang_BJN
+    "Llengua kom", // lang_BKM
+    "Llenguatge dels peus negres", // lang_BLA
+    "Bambara", // lang_BM
+    "Bengalí", // lang_BN
+    "Tibetà", // lang_BO
+    "Bishnupriya Manipuri lect", // lang_BPY
+    "Dialecte bakhtiari", // lang_BQI
+    "Bretó", // lang_BR
+    "Braj", // lang_BRA
+    "Llengua brahui", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnià", // lang_BS
+    "Llengües manenguba", // lang_BSS
+    "Llengua buriat", // lang_BUA
+    "Llengua bugui", // lang_BUG
+    "Llengua bulu", // lang_BUM
+    "Llenguatge bilenc", // lang_BYN
+    "Llengua medumba", // lang_BYV
+    "Català", // lang_CA
+    "Llengua caddo", // lang_CAD
+    "Llengua carib", // lang_CAR
+    "Llengua cayuga", // lang_CAY
+    "Atsam", // lang_CCH
+    "Llenguatge chakma", // lang_CCP
+    "Txetxè", // lang_CE
+    "Cebuà", // lang_CEB
+    "Chiga", // lang_CGG
+    "Llengua chamorro", // lang_CH
+    "Llengua txibtxa", // lang_CHB
+    "Llengua txagatai", // lang_CHG
+    "Llengua chuukese", // lang_CHK
+    "Idioma mari", // lang_CHM
+    "Argot Chinook", // lang_CHN
+    "Llengua choctaw", // lang_CHO
+    "Llengua chipewyan", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Llengua xeiene", // lang_CHY
+    "Llengua Chickasaw", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Cors", // lang_CO
+    "Llengua copte", // lang_COP
+    "Llengua Capiznon", // lang_CPS
+    "Llengua cree", // lang_CR
+    "Llengua tàtar de Crimea", // lang_CRH
+    "Txec", // lang_CS
+    "llengua caixubi", // lang_CSB
+    "Eslau eclesiàstic", // lang_CU
+    "llengua txuvaix", // lang_CV
+    "Gal·lès", // lang_CY
+    "Danès", // lang_DA
+    "Llengua dakota", // lang_DAK
+    "Llengua darguà", // lang_DAR
+    "Taita", // lang_DAV
+    "Alemany", // lang_DE
+    "Idioma delaware", // lang_DEL
+    "Llengua slavi", // lang_DEN
+    "Llengua dogrib", // lang_DGR
+    "Llengua dinka", // lang_DIN
+    "Zarma", // lang_DJE
+    "Llengua dogri", // lang_DOI
+    "Baix sòrab", // lang_DSB
+    "Llengua Central Dusun", // lang_DTP
+    "Duala", // lang_DUA
+    "Neerlandès mitjà", // lang_DUM
+    "Llengua divehi", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Llengua jula", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Llengua dazaga", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Llengua efik", // lang_EFI
+    "Dialectes emilians", // lang_EGL
+    "llengua egipci antic", // lang_EGY
+    "Llengua ekajuk", // lang_EKA
+    "Grec", // lang_EL
+    "Llengua elamita", // lang_ELX
+    "Anglès", // lang_EN
+    "Anglès mitjà", // lang_ENM
+    "Esperanto", // lang_EO
+    "Espanyol", // lang_ES
+    "Yupʼik central d'Alaska", // lang_ESU
+    "Estonià", // lang_ET
+    "Basc", // lang_EU
+    "Ewondo", // lang_EWO
+    "Llengua extremeny", // lang_EXT
+    "Persa", // lang_FA
+    "Llenguatge fang", // lang_FAN
+    "Fula", // lang_FF
+    "Finès", // lang_FI
+    "Filipí", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "llengua fijià", // lang_FJ
+    "Feroès", // lang_FO
+    "Llengua Fon", // lang_FON
+    "Francès", // lang_FR
+    "Francès cajun", // lang_FRC
+    "Francès mitjà", // lang_FRM
+    "Francès antic", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Llengua frisó septentrional", // lang_FRR
+    "Frisó oriental", // lang_FRS
+    "Friülà", // lang_FUR
+    "Frisó Occidental", // lang_FY
+    "Irlandès", // lang_GA
+    "llengua ga", // lang_GAA
+    "llengua gagaús", // lang_GAG
+    "Gan xinès", // lang_GAN
+    "Idioma gayo", // lang_GAY
+    "Idiomes gbaya", // lang_GBA
+    "Llengua Zoroastrian Dari", // lang_GBZ
+    "Gaèlic escocès", // lang_GD
+    "Geʽez", // lang_GEZ
+    "llengua gilbertès", // lang_GIL
+    "Gallec", // lang_GL
+    "Idioma gilaki", // lang_GLK
+    "Alt alemany mitjà", // lang_GMH
+    "Llengua guaraní", // lang_GN
+    "Alt alemany antic", // lang_GOH
+    "Llengua concani de Goa", // lang_GOM
+    "Llengua gondi", // lang_GON
+    "Llengua gorontalo", // lang_GOR
+    "Llenguatge gòtic", // lang_GOT
+    "Llengua grebo", // lang_GRB
+    "Grec antic", // lang_GRC
+    "Alemany suís", // lang_GSW
+    "Gujarati", // lang_GU
+    "Idioma wayú", // lang_GUC
+    "Llengua Frafra", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Llengua gwichʼin", // lang_GWI
+    "Hausa", // lang_HA
+    "Llengua haida", // lang_HAI
+    "Xinès hakka", // lang_HAK
+    "Hawaià", // lang_HAW
+    "Hebreu", // lang_HE
+    "Hindi", // lang_HI
+    "Hindi de Fiji", // lang_HIF
+    "Llengua híligaynon", // lang_HIL
+    "Llengua hitita", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Croat", // lang_HR
+    "Alt sòrab", // lang_HSB
+    "Xinès xiang", // lang_HSN
+    "Crioll haitiano", // lang_HT
+    "Hongarès", // lang_HU
+    "Llengua hupa", // lang_HUP
+    "Armeni", // lang_HY
+    "Idioma herero", // lang_HZ
+    "Interlingua", // lang_IA
+    "Llengua iban", // lang_IBA
+    "Llengua ibibio", // lang_IBB
+    "Indonesi", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Llengua inupiak", // lang_IK
+    "Idioma ilocano", // lang_ILO
+    "Llengua ingúix", // lang_INH
+    "Ido", // lang_IO
+    "Islandès", // lang_IS
+    "Italià", // lang_IT
+    "Inuktitut", // lang_IU
+    "Llengua Ingrian", // lang_IZH
+    "Japonès", // lang_JA
+    "Patois jamaicà", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "judeopersa", // lang_JPR
+    "Judeoàrab", // lang_JRB
+    "Jutish", // lang_JUT
+    "Javanès", // lang_JV
+    "Georgiana", // lang_KA
+    "Llengua karakalpak", // lang_KAA
+    "Cabilenc", // lang_KAB
+    "Idioma katxin", // lang_KAC
+    "Llengua jju", // lang_KAJ
+    "Kamba", // lang_KAM
+    "kawi", // lang_KAW
+    "Llengua kabardí", // lang_KBD
+    "Llengua kanembu", // lang_KBL
+    "Llengua tyap", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Idioma kenyang", // lang_KEN
+    "Llengua koro", // lang_KFO
+    "Llengua kongo", // lang_KG
+    "Llengua kaingà", // lang_KGP
+    "Llengua khasi", // lang_KHA
+    "Llengua khotanès", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "llengua zaza", // lang_KIU
+    "Kuanyama", // lang_KJ
+    "Kazakh", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Coreà", // lang_KO
+    "Llengua komi-permiac", // lang_KOI
+    "Konkani", // lang_KOK
+    "llengua kosraeà", // lang_KOS
+    "Llengua kpelle", // lang_KPE
+    "Llengua kanuri", // lang_KR
+    "Karachay-Balkar", // lang_KRC
+    "Llengua krio", // lang_KRI
+    "Karay-a llengua", // lang_KRJ
+    "llengua carelià", // lang_KRL
+    "llengua kurukh", // lang_KRU
+    "Caixmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsch", // lang_KSH
+    "Kurd", // lang_KU
+    "Llengua kúmik", // lang_KUM
+    "Idioma kutenai", // lang_KUT
+    "Llengua komi", // lang_KV
+    "Còrnic", // lang_KW
+    "Kirguís", // lang_KY
+    "Llatí", // lang_LA
+    "judeo-espanyol", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Llengua lamba", // lang_LAM
+    "Luxemburguès", // lang_LB
+    "Llengua lesguià", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburguès", // lang_LI
+    "Llengua lígur", // lang_LIJ
+    "Llengua Livonian", // lang_LIV
+    "Llengua lakota", // lang_LKT
+    "Llengua llombard", // lang_LMO
+    "lingala", // lang_LN
+    "Lao", // lang_LO
+    "Idioma mongo", // lang_LOL
+    "Llengua lozi", // lang_LOZ
+    "Llengua luri septentrional", // lang_LRC
+    "Lituà", // lang_LT
+    "Llengua Latgalian", // lang_LTG
+    "Llengua luba-katanga", // lang_LU
+    "Llengua luba-lulua", // lang_LUA
+    "Llengua luisenyo", // lang_LUI
+    "Llengua lunda", // lang_LUN
+    "Luo", // lang_LUO
+    "Llengua mizo", // lang_LUS
+    "Llengua luyia", // lang_LUY
+    "Letó", // lang_LV
+    "Xinès clàssic", // lang_LZH
+    "Llengua laz", // lang_LZZ
+    "Llengua madurès", // lang_MAD
+    "Llengua mafa", // lang_MAF
+    "Llengua magahi", // lang_MAG
+    "Llengua maithili", // lang_MAI
+    "Llengua makassarese", // lang_MAK
+    "Llenguatges manding", // lang_MAN
+    "llengua massai", // lang_MAS
+    "Llengua maba", // lang_MDE
+    "Llengua mordovià moksa", // lang_MDF
+    "llengua Maguindanao", // lang_MDH
+    "Llengua mandar", // lang_MDR
+    "Llengua mende", // lang_MEN
+    "Llengua meru", // lang_MER
+    "crioll de Maurici", // lang_MFE
+    "gaèlic irlandès mitjà", // lang_MGA
+    "Llengua makhuwa-metto", // lang_MGH
+    "Llenguatge meta", // lang_MGO
+    "Idioma marshallès", // lang_MH
+    "Māori", // lang_MI
+    "llengua mi'kmaq", // lang_MIC
+    "Mandaic", // lang_MID
+    "Llengua minangkabau", // lang_MIN
+    "Macedoni", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongol", // lang_MN
+    "Llengua manxú", // lang_MNC
+    "Llengua manipurí", // lang_MNI
+    "Llengua mohawk", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Idioma Hill Mari", // lang_MRJ
+    "Malai", // lang_MS
+    "Maltès", // lang_MT
+    "Llenguatge mundang", // lang_MUA
+    "Llenguatge creek", // lang_MUS
+    "Llengua mirandès", // lang_MWL
+    "Llengua marwari", // lang_MWR
+    "Llengua Mentawai", // lang_MWV
+    "Birmà", // lang_MY
+    "Idioma myene", // lang_MYE
+    "Llengua mordovià erza", // lang_MYV
+    "Llengua mazanderani", // lang_MZN
+    "llengua nauruà", // lang_NA
+    "Xinès min del sud", // lang_NAN
+    "Llengua napolità", // lang_NAP
+    "Llengua nama", // lang_NAQ
+    "Bokmål noruec", // lang_NB
+    "Llengua ndebele septentrional", // lang_ND
+    "baix alemany", // lang_NDS
+    "Nepalès", // lang_NE
+    "Llengua newari", // lang_NEW
+    "Ndonga", // lang_NG
+    "Llengua nias", // lang_NIA
+    "llengua niueà", // lang_NIU
+    "Idioma Ao Naga", // lang_NJO
+    "Neerlandès", // lang_NL
+    "Llengua bissio", // lang_NMG
+    "Norwegian Nynorsk", // lang_NN
+    "Llengua ngiemboon", // lang_NNH
+    "Llengua Wancho", // lang_NNP
+    "Noruec", // lang_NO
+    "Llengua nogai", // lang_NOG
+    "nòrdic antic", // lang_NON
+    "Novial", // lang_NOV
+    "Llengua N'Ko", // lang_NQO
+    "Llengua ndebele meridional", // lang_NR
+    "Llengua sotho septentrional", // lang_NSO
+    "Llengua nuer", // lang_NUS
+    "Llengua navaho", // lang_NV
+    "Newari clàssic", // lang_NWC
+    "Nyanja", // lang_NY
+    "Llengua nyamwesi", // lang_NYM
+    "Idioma nyankole", // lang_NYN
+    "Llengua nyoro", // lang_NYO
+    "Llengua nzema", // lang_NZI
+    "Llengua occità", // lang_OC
+    "Llengua ojibwa", // lang_OJ
+    "Llengua oromo", // lang_OM
+    "Llengua oriya", // lang_OR
+    "osseta", // lang_OS
+    "Llenguatge osage", // lang_OSA
+    "Turc otomà", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Panjabi", // lang_PA
+    "Llengua pangasinan", // lang_PAG
+    "pahlavi", // lang_PAL
+    "Llengua pampanga", // lang_PAM
+    "Papiamento", // lang_PAP
+    "llengua palauà", // lang_PAU
+    "Llengua picard", // lang_PCD
+    "Pidgin nigerià", // lang_PCM
+    "Idioma holandès de Pennsilvània", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "persa antic", // lang_PEO
+    "Llengua alemany palatí", // lang_PFL
+    "Llengua fenici", // lang_PHN
+    "Pali", // lang_PI
+    "Polonès", // lang_PL
+    "llengua piemontès", // lang_PMS
+    "Pòntic", // lang_PNT
+    "llengua ponapeà", // lang_PON
+    "Llengua maliseet-passamaquoddy", // lang_PQM
+    "Llengua prussià", // lang_PRG
+    "Provençal antic", // lang_PRO
+    "Pashto", // lang_PS
+    "Portuguès", // lang_PT
+    "llengües quítxues", // lang_QU
+    "llengua kʼicheʼ", // lang_QUC
+    "idiomes rajasthanis", // lang_RAJ
+    "Llengua rapanui", // lang_RAP
+    "Llengua Rejang", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Llengua rohingya", // lang_RHG
+    "Riffian", // lang_RIF
+    "llengua retoromànic", // lang_RM
+    "Rundi", // lang_RN
+    "Romanès", // lang_RO
+    "Llengua rombo", // lang_ROF
+    "llengua romaní", // lang_ROM
+    "Llenguatge Rotuman", // lang_RTM
+    "Rus", // lang_RU
+    "Llengua Rusyn", // lang_RUE
+    "Llengua Roviana", // lang_RUG
+    "llengua aromanès", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Idioma del Kilimanjaro Occidental", // lang_RWK
+    "sànscrit", // lang_SA
+    "Llengua sandawe", // lang_SAD
+    "Llengua iacut", // lang_SAH
+    "Llengua arameu samarità", // lang_SAM
+    "Llengua samburu", // lang_SAQ
+    "Llengua sasak", // lang_SAS
+    "Llengua santali", // lang_SAT
+    "Llengua Saurashtra", // lang_SAZ
+    "Llengua ngambay", // lang_SBA
+    "Llengua sangu", // lang_SBP
+    "llengua sarda", // lang_SC
+    "llengua sicilià", // lang_SCN
+    "Llengua escocès", // lang_SCO
+    "Llengua sindi", // lang_SD
+    "Llengua sasserès", // lang_SDC
+    "kurd meridional", // lang_SDH
+    "Sami del nord", // lang_SE
+    "Llengua seneca", // lang_SEE
+    "Idioma sena", // lang_SEH
+    "Llenguatge Seri", // lang_SEI
+    "Llenguatge selkup", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Llengua sango", // lang_SG
+    "irlandès antic", // lang_SGA
+    "Llengua Samogitian", // lang_SGS
+    "Idioma taixelhit", // lang_SHI
+    "Llengua xan", // lang_SHN
+    "Àrab txadià", // lang_SHU
+    "Sinhala", // lang_SI
+    "Llengua sidamo", // lang_SID
+    "Eslovac", // lang_SK
+    "Eslovè", // lang_SL
+    "lower Silesian", // lang_SLI
+    "Llengua Selayar", // lang_SLY
+    "llengua samoà", // lang_SM
+    "Sami meridional", // lang_SMA
+    "Sami lule", // lang_SMJ
+    "Llengua sami d’Inari", // lang_SMN
+    "Sami skolt", // lang_SMS
+    "Llengua shona", // lang_SN
+    "Llengua soninke", // lang_SNK
+    "Llengua somali", // lang_SO
+    "Llengua sogdià", // lang_SOG
+    "Albanès", // lang_SQ
+    "Serbi", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Llenguatge serer", // lang_SRR
+    "llengua swazi", // lang_SS
+    "Llengua saho", // lang_SSY
+    "Llengua sotho meridional", // lang_ST
+    "Llengua Saterland Frisian", // lang_STQ
+    "llengua sondanès", // lang_SU
+    "Idioma sukuma", // lang_SUK
+    "Idioma susú", // lang_SUS
+    "llengua sumeri", // lang_SUX
+    "Suec", // lang_SV
+    "Suahili", // lang_SW
+    "Comorià", // lang_SWB
+    "Llengua siriaca", // lang_SYC
+    "siríac", // lang_SYR
+    "Llengua de Silesia", // lang_SZL
+    "Tamil", // lang_TA
+    "Llengua Tulu", // lang_TCY
+    "Telugu", // lang_TE
+    "Llenguatge temne", // lang_TEM
+    "Llengua teso", // lang_TEO
+    "Idioma terena", // lang_TER
+    "Llengua tètum", // lang_TET
+    "Llengua tadjik", // lang_TG
+    "Tai", // lang_TH
+    "Idioma tigrinya", // lang_TI
+    "Llengua tigre", // lang_TIG
+    "Llenguatge Tiv", // lang_TIV
+    "Idioma turkmène", // lang_TK
+    "llengua tokelauès", // lang_TKL
+    "Llengua tsakhur", // lang_TKR
+    "Tagalog", // lang_TL
+    "Llengua klingonià", // lang_TLH
+    "Llengua tlingit", // lang_TLI
+    "Llenguatge talix", // lang_TLY
+    "llengües tuareg", // lang_TMH
+    "Idioma setswana", // lang_TN
+    "llengua tongalès", // lang_TO
+    "Idioma tonga", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "Turc", // lang_TR
+    "Llengua Turoyo", // lang_TRU
+    "Llengua taroko", // lang_TRV
+    "Llengua tsonga", // lang_TS
+    "Llengua Tsakonian", // lang_TSD
+    "Dialecte Tsimshian de la costa", // lang_TSI
+    "llengua tàtar", // lang_TT
+    "Tat llenguatge", // lang_TTT
+    "Llengua tumbuka", // lang_TUM
+    "llengua tuvaluà", // lang_TVL
+    "Llengua tasawaq", // lang_TWQ
+    "llengua tahitià", // lang_TY
+    "Llengua tuvinià", // lang_TYV
+    "Tamazight de l'atles central", // lang_TZM
+    "Llengua udmurt", // lang_UDM
+    "llengua uigur", // lang_UG
+    "Ugarític", // lang_UGA
+    "Ucraïnès", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdú", // lang_UR
+    "Uzbek", // lang_UZ
+    "Idioma Vai", // lang_VAI
+    "Llengua venda", // lang_VE
+    "llengua vènet", // lang_VEC
+    "Idioma vepse", // lang_VEP
+    "Vietnamita", // lang_VI
+    "flamenc occidental", // lang_VLS
+    "main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Llenguatge vòtic", // lang_VOT
+    "Idioma Võro", // lang_VRO
+    "Idioma del Kilimanjaro central", // lang_VUN
+    "Llengua való", // lang_WA
+    "Walser", // lang_WAE
+    "Llengua wolaita", // lang_WAL
+    "Llengua waray", // lang_WAR
+    "Llengua washo", // lang_WAS
+    "Llengua warlpiri", // lang_WBP
+    "Llengua wòlof", // lang_WO
+    "Xinès wu", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Llengua mingrelià", // lang_XMF
+    "Llengua soga", // lang_XOG
+    "Idioma Yao", // lang_YAO
+    "Llengua Yapese", // lang_YAP
+    "Idioma yangben", // lang_YAV
+    "Idioma yemba", // lang_YBB
+    "Yiddish", // lang_YI
+    "Idioma ioruba", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Cantonès", // lang_YUE
+    "idiomes zhuang", // lang_ZA
+    "Llengües zapotecas", // lang_ZAP
+    "Símbols Bliss", // lang_ZBL
+    "de Zelanda", // lang_ZEA
+    "Llengua zenaga", // lang_ZEN
+    "Amazic estàndard marroquí", // lang_ZGH
+    "Xinès", // lang_ZH
+    "Zulu", // lang_ZU
+    "Llengua zuni", // lang_ZUN
+    "llengua zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kCsNames = {{
-    "Svět",                                      // country_001
-    "Afrika",                                    // country_002
-    "Severní Amerika",                           // country_003
-    "Jižní Amerika",                             // country_005
-    "Oceánie",                                   // country_009
-    "Antarktida",                                // country_010
-    "západní Afrika",                            // country_011
-    "Střední Amerika",                           // country_013
-    "východní Afrika",                           // country_014
-    "Severní Afrika",                            // country_015
-    "Střední Afrika",                            // country_017
-    "Jižní Afrika",                              // country_018
-    "Ameriky",                                   // country_019
-    "Severní Amerika",                           // country_021
-    "karibský",                                  // country_029
-    "východní Asie",                             // country_030
-    "Jižní Asie",                                // country_034
-    "Jihovýchodní Asie",                         // country_035
-    "Jižní Evropa",                              // country_039
-    "Austrálie a Nový Zéland",                   // country_053
-    "Melanésie",                                 // country_054
-    "Mikronésie",                                // country_057
-    "Polynésie",                                 // country_061
-    "Asie",                                      // country_142
-    "Střední Asie",                              // country_143
-    "západní Asie",                              // country_145
-    "Evropa",                                    // country_150
-    "východní Evropa",                           // country_151
-    "Severní Evropa",                            // country_154
-    "západní Evropa",                            // country_155
-    "Subsaharská Afrika",                        // country_202
-    "Latinská Amerika a Karibik",                // country_419
-    "Normanské ostrovy",                         // country_830
-    "AB",                                        // country_AB
-    "Andorra",                                   // country_AD
-    "Spojené arabské emiráty",                   // country_AE
-    "Afghánistán",                               // country_AF
-    "Antigua a Barbuda",                         // country_AG
-    "Anguilla",                                  // country_AI
-    "Albánie",                                   // country_AL
-    "Arménie",                                   // country_AM
-    "Curaçao",                                   // country_AN
-    "Angola",                                    // country_AO
-    "Antarktida",                                // country_AQ
-    "Argentina",                                 // country_AR
-    "Americká Samoa",                            // country_AS
-    "Rakousko",                                  // country_AT
-    "Austrálie",                                 // country_AU
-    "Aruba",                                     // country_AW
-    "Ålandy",                                    // country_AX
-    "Ázerbájdžán",                               // country_AZ
-    "Bosna a Hercegovina",                       // country_BA
-    "Barbados",                                  // country_BB
-    "Bangladéš",                                 // country_BD
-    "Belgie",                                    // country_BE
-    "Burkina Faso",                              // country_BF
-    "Bulharsko",                                 // country_BG
-    "Bahrajn",                                   // country_BH
-    "Burundi",                                   // country_BI
-    "Benin",                                     // country_BJ
-    "Svatý Bartoloměj",                          // country_BL
-    "Bermudy",                                   // country_BM
-    "Brunej",                                    // country_BN
-    "Bolívie",                                   // country_BO
-    "Karibské Nizozemsko",                       // country_BQ
-    "Brazílie",                                  // country_BR
-    "Bahamy",                                    // country_BS
-    "Bhútán",                                    // country_BT
-    "Bouvetův ostrov",                           // country_BV
-    "Botswana",                                  // country_BW
-    "Bělorusko",                                 // country_BY
-    "Belize",                                    // country_BZ
-    "Kanada",                                    // country_CA
-    "Kokosové ostrovy",                          // country_CC
-    "Kongo – Kinshasa",                          // country_CD
-    "Středoafrická republika",                   // country_CF
-    "Kongo – Brazzaville",                       // country_CG
-    "Švýcarsko",                                 // country_CH
-    "Pobřeží slonoviny",                         // country_CI
-    "Cookovy ostrovy",                           // country_CK
-    "Chile",                                     // country_CL
-    "Kamerun",                                   // country_CM
-    "Čína",                                      // country_CN
-    "Kolumbie",                                  // country_CO
-    "Kostarika",                                 // country_CR
-    "Kuba",                                      // country_CU
-    "Kapverdy",                                  // country_CV
-    "Curaçao",                                   // country_CW
-    "Vánoční ostrov",                            // country_CX
-    "Kypr",                                      // country_CY
-    "Česká republika",                           // country_CZ
-    "Německo",                                   // country_DE
-    "Diego García",                              // country_DG
-    "Džibutsko",                                 // country_DJ
-    "Dánsko",                                    // country_DK
-    "Dominika",                                  // country_DM
-    "Dominikánská republika",                    // country_DO
-    "Alžírsko",                                  // country_DZ
-    "Ekvádor",                                   // country_EC
-    "Estonsko",                                  // country_EE
-    "Egypt",                                     // country_EG
-    "Západní Sahara",                            // country_EH
-    "Eritrea",                                   // country_ER
-    "Španělsko",                                 // country_ES
-    "Etiopie",                                   // country_ET
-    "Finsko",                                    // country_FI
-    "Fidži",                                     // country_FJ
-    "Falklandské ostrovy",                       // country_FK
-    "Mikronésie",                                // country_FM
-    "Faerské ostrovy",                           // country_FO
-    "Francie",                                   // country_FR
-    "Gabon",                                     // country_GA
-    "Spojené království",                        // country_GB
-    "Grenada",                                   // country_GD
-    "Gruzie",                                    // country_GE
-    "Francouzská Guyana",                        // country_GF
-    "Guernsey",                                  // country_GG
-    "Ghana",                                     // country_GH
-    "Gibraltar",                                 // country_GI
-    "Grónsko",                                   // country_GL
-    "Gambie",                                    // country_GM
-    "Guinea",                                    // country_GN
-    "Guadeloupe",                                // country_GP
-    "Rovníková Guinea",                          // country_GQ
-    "Řecko",                                     // country_GR
+    "Svět", // country_001
+    "Afrika", // country_002
+    "Severní Amerika", // country_003
+    "Jižní Amerika", // country_005
+    "Oceánie", // country_009
+    "Antarktida", // country_010
+    "západní Afrika", // country_011
+    "Střední Amerika", // country_013
+    "východní Afrika", // country_014
+    "Severní Afrika", // country_015
+    "Střední Afrika", // country_017
+    "Jižní Afrika", // country_018
+    "Ameriky", // country_019
+    "Severní Amerika", // country_021
+    "karibský", // country_029
+    "východní Asie", // country_030
+    "Jižní Asie", // country_034
+    "Jihovýchodní Asie", // country_035
+    "Jižní Evropa", // country_039
+    "Austrálie a Nový Zéland", // country_053
+    "Melanésie", // country_054
+    "Mikronésie", // country_057
+    "Polynésie", // country_061
+    "Asie", // country_142
+    "Střední Asie", // country_143
+    "západní Asie", // country_145
+    "Evropa", // country_150
+    "východní Evropa", // country_151
+    "Severní Evropa", // country_154
+    "západní Evropa", // country_155
+    "Subsaharská Afrika", // country_202
+    "Latinská Amerika a Karibik", // country_419
+    "Normanské ostrovy", // country_830
+    "AB", // country_AB
+    "Andorra", // country_AD
+    "Spojené arabské emiráty", // country_AE
+    "Afghánistán", // country_AF
+    "Antigua a Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albánie", // country_AL
+    "Arménie", // country_AM
+    "Curaçao", // country_AN
+    "Angola", // country_AO
+    "Antarktida", // country_AQ
+    "Argentina", // country_AR
+    "Americká Samoa", // country_AS
+    "Rakousko", // country_AT
+    "Austrálie", // country_AU
+    "Aruba", // country_AW
+    "Ålandy", // country_AX
+    "Ázerbájdžán", // country_AZ
+    "Bosna a Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladéš", // country_BD
+    "Belgie", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulharsko", // country_BG
+    "Bahrajn", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Svatý Bartoloměj", // country_BL
+    "Bermudy", // country_BM
+    "Brunej", // country_BN
+    "Bolívie", // country_BO
+    "Karibské Nizozemsko", // country_BQ
+    "Brazílie", // country_BR
+    "Bahamy", // country_BS
+    "Bhútán", // country_BT
+    "Bouvetův ostrov", // country_BV
+    "Botswana", // country_BW
+    "Bělorusko", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Kokosové ostrovy", // country_CC
+    "Kongo – Kinshasa", // country_CD
+    "Středoafrická republika", // country_CF
+    "Kongo – Brazzaville", // country_CG
+    "Švýcarsko", // country_CH
+    "Pobřeží slonoviny", // country_CI
+    "Cookovy ostrovy", // country_CK
+    "Chile", // country_CL
+    "Kamerun", // country_CM
+    "Čína", // country_CN
+    "Kolumbie", // country_CO
+    "Kostarika", // country_CR
+    "Kuba", // country_CU
+    "Kapverdy", // country_CV
+    "Curaçao", // country_CW
+    "Vánoční ostrov", // country_CX
+    "Kypr", // country_CY
+    "Česká republika", // country_CZ
+    "Německo", // country_DE
+    "Diego García", // country_DG
+    "Džibutsko", // country_DJ
+    "Dánsko", // country_DK
+    "Dominika", // country_DM
+    "Dominikánská republika", // country_DO
+    "Alžírsko", // country_DZ
+    "Ekvádor", // country_EC
+    "Estonsko", // country_EE
+    "Egypt", // country_EG
+    "Západní Sahara", // country_EH
+    "Eritrea", // country_ER
+    "Španělsko", // country_ES
+    "Etiopie", // country_ET
+    "Finsko", // country_FI
+    "Fidži", // country_FJ
+    "Falklandské ostrovy", // country_FK
+    "Mikronésie", // country_FM
+    "Faerské ostrovy", // country_FO
+    "Francie", // country_FR
+    "Gabon", // country_GA
+    "Spojené království", // country_GB
+    "Grenada", // country_GD
+    "Gruzie", // country_GE
+    "Francouzská Guyana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Grónsko", // country_GL
+    "Gambie", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Rovníková Guinea", // country_GQ
+    "Řecko", // country_GR
     "Jižní Georgie a Jižní Sandwichovy ostrovy", // country_GS
-    "Guatemala",                                 // country_GT
-    "Guam",                                      // country_GU
-    "Guinea-Bissau",                             // country_GW
-    "Guyana",                                    // country_GY
-    "Hongkong – ZAO Číny",                       // country_HK
-    "Heardův ostrov a McDonaldovy ostrovy",      // country_HM
-    "Honduras",                                  // country_HN
-    "Chorvatsko",                                // country_HR
-    "Haiti",                                     // country_HT
-    "Maďarsko",                                  // country_HU
-    "Indonésie",                                 // country_ID
-    "Irsko",                                     // country_IE
-    "Izrael",                                    // country_IL
-    "Ostrov Man",                                // country_IM
-    "Indie",                                     // country_IN
-    "Britské indickooceánské území",             // country_IO
-    "Irák",                                      // country_IQ
-    "Írán, Islámská republika",                  // country_IR
-    "Island",                                    // country_IS
-    "Itálie",                                    // country_IT
-    "Trikot",                                    // country_JE
-    "Jamajka",                                   // country_JM
-    "Jordánsko",                                 // country_JO
-    "Japonsko",                                  // country_JP
-    "Keňa",                                      // country_KE
-    "Kyrgyzstán",                                // country_KG
-    "Kambodža",                                  // country_KH
-    "Kiribati",                                  // country_KI
-    "Komory",                                    // country_KM
-    "Svatý Kryštof a Nevis",                     // country_KN
-    "Severní Korea",                             // country_KP
-    "Jižní Korea",                               // country_KR
-    "Kuvajt",                                    // country_KW
-    "Kajmanské ostrovy",                         // country_KY
-    "Kazachstán",                                // country_KZ
-    "Laos",                                      // country_LA
-    "Libanon",                                   // country_LB
-    "Svatá Lucie",                               // country_LC
-    "Lichtenštejnsko",                           // country_LI
-    "Srí Lanka",                                 // country_LK
-    "Libérie",                                   // country_LR
-    "Lesotho",                                   // country_LS
-    "Litva",                                     // country_LT
-    "Lucembursko",                               // country_LU
-    "Lotyšsko",                                  // country_LV
-    "Libye",                                     // country_LY
-    "Maroko",                                    // country_MA
-    "Monako",                                    // country_MC
-    "Moldavsko",                                 // country_MD
-    "Černá Hora",                                // country_ME
-    "Svatý Martin (Francie)",                    // country_MF
-    "Madagaskar",                                // country_MG
-    "Marshallovy ostrovy",                       // country_MH
-    "Severní Makedonie",                         // country_MK
-    "Mali",                                      // country_ML
-    "Myanmar (Barma)",                           // country_MM
-    "Mongolsko",                                 // country_MN
-    "Macao – ZAO Číny",                          // country_MO
-    "Severní Mariany",                           // country_MP
-    "Martinik",                                  // country_MQ
-    "Mauritánie",                                // country_MR
-    "Montserrat",                                // country_MS
-    "Malta",                                     // country_MT
-    "Mauricius",                                 // country_MU
-    "Maledivy",                                  // country_MV
-    "Malawi",                                    // country_MW
-    "Mexiko",                                    // country_MX
-    "Malajsie",                                  // country_MY
-    "Mosambik",                                  // country_MZ
-    "Namibie",                                   // country_NA
-    "Nová Kaledonie",                            // country_NC
-    "Niger",                                     // country_NE
-    "Norfolk",                                   // country_NF
-    "Nigérie",                                   // country_NG
-    "Nikaragua",                                 // country_NI
-    "Nizozemsko",                                // country_NL
-    "Norsko",                                    // country_NO
-    "Nepál",                                     // country_NP
-    "Nauru",                                     // country_NR
-    "Niue",                                      // country_NU
-    "Nový Zéland",                               // country_NZ
-    "Omán",                                      // country_OM
-    "Panama",                                    // country_PA
-    "Peru",                                      // country_PE
-    "Francouzská Polynésie",                     // country_PF
-    "Papua-Nová Guinea",                         // country_PG
-    "Filipíny",                                  // country_PH
-    "Pákistán",                                  // country_PK
-    "Polsko",                                    // country_PL
-    "Saint-Pierre a Miquelon",                   // country_PM
-    "Pitcairnovy ostrovy",                       // country_PN
-    "Portoriko",                                 // country_PR
-    "Palestinská území",                         // country_PS
-    "Portugalsko",                               // country_PT
-    "Palau",                                     // country_PW
-    "Paraguay",                                  // country_PY
-    "Katar",                                     // country_QA
-    "Shledání",                                  // country_RE
-    "Rumunsko",                                  // country_RO
-    "Srbsko",                                    // country_RS
-    "Rusko",                                     // country_RU
-    "Rwanda",                                    // country_RW
-    "Saúdská Arábie",                            // country_SA
-    "Šalamounovy ostrovy",                       // country_SB
-    "Seychely",                                  // country_SC
-    "Súdán",                                     // country_SD
-    "Švédsko",                                   // country_SE
-    "Singapur",                                  // country_SG
-    "Svatá Helena",                              // country_SH
-    "Slovinsko",                                 // country_SI
-    "Špicberky a Jan Mayen",                     // country_SJ
-    "Slovensko",                                 // country_SK
-    "Sierra Leone",                              // country_SL
-    "San Marino",                                // country_SM
-    "Senegal",                                   // country_SN
-    "Somálsko",                                  // country_SO
-    "Srbsko",                                    // country_SP
-    "Surinam",                                   // country_SR
-    "Jižní Súdán",                               // country_SS
-    "Svatý Tomáš a Princův ostrov",              // country_ST
-    "Salvador",                                  // country_SV
-    "Svatý Martin (Nizozemsko)",                 // country_SX
-    "Sýrie",                                     // country_SY
-    "Eswatini",                                  // country_SZ
-    "Turks a Caicos",                            // country_TC
-    "Čad",                                       // country_TD
-    "Francouzská jižní území",                   // country_TF
-    "Jít",                                       // country_TG
-    "Thajsko",                                   // country_TH
-    "Tádžikistán",                               // country_TJ
-    "Tokelau",                                   // country_TK
-    "Východní Timor",                            // country_TL
-    "Turkmenistán",                              // country_TM
-    "Tunisko",                                   // country_TN
-    "Tonga",                                     // country_TO
-    "Krocan",                                    // country_TR
-    "Trinidad a Tobago",                         // country_TT
-    "Tuvalu",                                    // country_TV
-    "Tchaj-wan",                                 // country_TW
-    "Tanzanie",                                  // country_TZ
-    "Ukrajina",                                  // country_UA
-    "Uganda",                                    // country_UG
-    "Menší odlehlé ostrovy USA",                 // country_UM
-    "Spojené státy",                             // country_US
-    "Uruguay",                                   // country_UY
-    "Uzbekistán",                                // country_UZ
-    "Vatikán",                                   // country_VA
-    "Svatý Vincenc a Grenadiny",                 // country_VC
-    "Venezuela",                                 // country_VE
-    "Britské Panenské ostrovy",                  // country_VG
-    "Americké Panenské ostrovy",                 // country_VI
-    "Vietnam",                                   // country_VN
-    "Vanuatu",                                   // country_VU
-    "Wallis a Futuna",                           // country_WF
-    "Samoa",                                     // country_WS
-    "Kosovo",                                    // country_XK
-    "Jemen",                                     // country_YE
-    "Mayotte",                                   // country_YT
-    "Jižní Afrika",                              // country_ZA
-    "Zambie",                                    // country_ZM
-    "Zimbabwe",                                  // country_ZW
-    "Afarština lang",                            // lang_AA
-    "Abcházština",                               // lang_AB
-    "Acehnese",                                  // lang_ACE
-    "Akolština",                                 // lang_ACH
-    "Adangme",                                   // lang_ADA
-    "Adygejština",                               // lang_ADY
-    "Avestánština",                              // lang_AE
-    "Arabština (tuniská)",                       // lang_AEB
-    "Afrikánština",                              // lang_AF
-    "Afrihili",                                  // lang_AFH
-    "Aghem",                                     // lang_AGQ
-    "Ainština",                                  // lang_AIN
-    "Akanština",                                 // lang_AK
-    "Akkadština",                                // lang_AKK
-    "Alabamština",                               // lang_AKZ
-    "Aleutština lang",                           // lang_ALE
-    "Albánština (Gheg)",                         // lang_ALN
-    "Altajština (jižní) lang",                   // lang_ALT
-    "Amharština",                                // lang_AM
-    "Aragonština",                               // lang_AN
-    "Staroangličtina",                           // lang_ANG
-    "Angika",                                    // lang_ANP
-    "Western Apache jazyk",                      // lang_APW
-    "Arabština",                                 // lang_AR
-    "Aramejština",                               // lang_ARC
-    "Mapudungun",                                // lang_ARN
-    "Araonština",                                // lang_ARO
-    "Arapažština",                               // lang_ARP
-    "Arabština (alžírská)",                      // lang_ARQ
-    "Arabština (Nadžd)",                         // lang_ARS
-    "Arawacké jazyky jazyk",                     // lang_ARW
-    "Arabština (marocká)",                       // lang_ARY
-    "Arabština (egyptská)",                      // lang_ARZ
-    "Ásámština",                                 // lang_AS
-    "Asu",                                       // lang_ASA
-    "Znaková řeč (americká)",                    // lang_ASE
-    "Asturština",                                // lang_AST
-    "Avarština",                                 // lang_AV
-    "Kotava",                                    // lang_AVK
-    "Awadhština jazyk",                          // lang_AWA
-    "Ajmarština jazyk",                          // lang_AY
-    "Ázerbájdžánština",                          // lang_AZ
-    "Baškirština",                               // lang_BA
-    "Balúčština",                                // lang_BAL
-    "Balijština",                                // lang_BAN
-    "Bavorština",                                // lang_BAR
-    "Basa",                                      // lang_BAS
-    "Bamun",                                     // lang_BAX
-    "Batak toba jazyk",                          // lang_BBC
-    "Ghomala jazyk",                             // lang_BBJ
-    "Běloruština",                               // lang_BE
-    "Bedža jazyk",                               // lang_BEJ
-    "Bembština",                                 // lang_BEM
-    "BER jazyky",                                // lang_BER
-    "Batavština jazyk",                          // lang_BEW
-    "Bena",                                      // lang_BEZ
-    "Bafut jazyk",                               // lang_BFD
-    "Badagština jazyk",                          // lang_BFQ
-    "Bulharština",                               // lang_BG
-    "Haryanvi jazyk",                            // lang_BGC
-    "Balúčština (západní) jazyk",                // lang_BGN
-    "Bhódžpurština jazyk",                       // lang_BHO
-    "Bislamština",                               // lang_BI
-    "Bikolština jazyky",                         // lang_BIK
-    "Bini jazyk",                                // lang_BIN
-    "Bandžarština jazyk",                        // lang_BJN
-    "Kom jazyk",                                 // lang_BKM
-    "Siksika jazyk",                             // lang_BLA
-    "Bambarština",                               // lang_BM
-    "Bengálština",                               // lang_BN
-    "Tibetština",                                // lang_BO
-    "Bišnuprijskomanipurština",                  // lang_BPY
-    "Bachtijárština",                            // lang_BQI
-    "Bretonština",                               // lang_BR
-    "Bradžština",                                // lang_BRA
-    "Brahujština jazyk",                         // lang_BRH
-    "Bodoština",                                 // lang_BRX
-    "Bosenština",                                // lang_BS
-    "Akoose jazyky",                             // lang_BSS
-    "Burjatština jazyk",                         // lang_BUA
-    "Bugiština jazyk",                           // lang_BUG
-    "Bulu jazyk",                                // lang_BUM
-    "Blinština jazyk",                           // lang_BYN
-    "Medumba jazyk",                             // lang_BYV
-    "Katalánština",                              // lang_CA
-    "Caddo jazyk",                               // lang_CAD
-    "Karibština jazyk",                          // lang_CAR
-    "Kajugština jazyk",                          // lang_CAY
-    "Atsam",                                     // lang_CCH
-    "Čakma jazyk",                               // lang_CCP
-    "Čečenština",                                // lang_CE
-    "Cebuánština",                               // lang_CEB
-    "Kiga",                                      // lang_CGG
-    "Čamoro jazyk",                              // lang_CH
-    "Čibča jazyk",                               // lang_CHB
-    "Čagatajština jazyk",                        // lang_CHG
-    "Čukština jazyk",                            // lang_CHK
-    "Marijština jazyk",                          // lang_CHM
-    "Činuk pidžin",                              // lang_CHN
-    "Čoktština jazyk",                           // lang_CHO
-    "Čipevajština jazyk",                        // lang_CHP
-    "Čerokézština",                              // lang_CHR
-    "Čejenština jazyk",                          // lang_CHY
-    "Chickasaw jazyk",                           // lang_CIC
-    "Kurdština (sorání)",                        // lang_CKB
-    "Korsičtina",                                // lang_CO
-    "Koptština jazyk",                           // lang_COP
-    "Kapiznonština jazyk",                       // lang_CPS
-    "Kríjština jazyk",                           // lang_CR
-    "Tatarština (krymská) jazyk",                // lang_CRH
-    "Čeština",                                   // lang_CS
-    "kašubský jazyk",                            // lang_CSB
-    "Staroslověnština",                          // lang_CU
-    "Čuvaština jazyk",                           // lang_CV
-    "Velština",                                  // lang_CY
-    "Dánština",                                  // lang_DA
-    "Dakotština jazyk",                          // lang_DAK
-    "Dargština jazyk",                           // lang_DAR
-    "Taita",                                     // lang_DAV
-    "Němec",                                     // lang_DE
-    "Delawarština jazyk",                        // lang_DEL
-    "Otrocký jazyk",                             // lang_DEN
-    "Dogrib jazyk",                              // lang_DGR
-    "Dinkština jazyk",                           // lang_DIN
-    "Zarmština",                                 // lang_DJE
-    "Dogarština jazyk",                          // lang_DOI
-    "Dolnolužická srbština",                     // lang_DSB
-    "Kadazandusunština jazyk",                   // lang_DTP
-    "Dualština",                                 // lang_DUA
-    "Holandština (středověká)",                  // lang_DUM
-    "Maledivština jazyk",                        // lang_DV
-    "Jola-fonyi",                                // lang_DYO
-    "Djula jazyk",                               // lang_DYU
-    "Dzongkä",                                   // lang_DZ
-    "Dazaga jazyk",                              // lang_DZG
-    "Embu",                                      // lang_EBU
-    "Ovce",                                      // lang_EE
-    "Efikština jazyk",                           // lang_EFI
-    "Emilijština",                               // lang_EGL
-    "Egyptština stará jazyk",                    // lang_EGY
-    "Ekajuk jazyk",                              // lang_EKA
-    "Řečtina",                                   // lang_EL
-    "Elamitština jazyk",                         // lang_ELX
-    "Angličtina",                                // lang_EN
-    "Angličtina (středověká)",                   // lang_ENM
-    "Esperanto",                                 // lang_EO
-    "Španělština",                               // lang_ES
-    "Středoaljašský Yupʼik",                     // lang_ESU
-    "Estonština",                                // lang_ET
-    "Baskičtina",                                // lang_EU
-    "Ewondo",                                    // lang_EWO
-    "Extremadurština jazyk",                     // lang_EXT
-    "Perština",                                  // lang_FA
-    "Fang jazyk",                                // lang_FAN
-    "Fulbština",                                 // lang_FF
-    "Finština",                                  // lang_FI
-    "Filipínština",                              // lang_FIL
-    "Finština (tornedalská)",                    // lang_FIT
-    "Fidžijština jazyk",                         // lang_FJ
-    "Faerština",                                 // lang_FO
-    "Fonština jazyk",                            // lang_FON
-    "Francouzština",                             // lang_FR
-    "Francouzština (cajunská)",                  // lang_FRC
-    "Francouzština (středověká)",                // lang_FRM
-    "Francouzština (stará)",                     // lang_FRO
-    "Franko-provensálština",                     // lang_FRP
-    "Fríština (severní) jazyk",                  // lang_FRR
-    "Východofríské Nízké Sasko",                 // lang_FRS
-    "Furlanština",                               // lang_FUR
-    "Fríština (západní)",                        // lang_FY
-    "Irština",                                   // lang_GA
-    "Gaština jazyk",                             // lang_GAA
-    "Gagauzština jazyk",                         // lang_GAG
-    "Čínština (dialekty Gan)",                   // lang_GAN
-    "Gayo jazyk",                                // lang_GAY
-    "Gbaja jazyky",                              // lang_GBA
-    "Daríjština (zoroastrijská) jazyk",          // lang_GBZ
-    "Skotská gaelština",                         // lang_GD
-    "Bože",                                      // lang_GEZ
-    "Kiribatština jazyk",                        // lang_GIL
-    "Galicijština",                              // lang_GL
-    "Gilačtina jazyk",                           // lang_GLK
-    "Hornoněmčina (středověká)",                 // lang_GMH
-    "Guaranština jazyk",                         // lang_GN
-    "Hornoněmčina (stará)",                      // lang_GOH
-    "Konkánština (Goa) jazyk",                   // lang_GOM
-    "Góndština jazyk",                           // lang_GON
-    "Gorontalo jazyk",                           // lang_GOR
-    "Gótština jazyk",                            // lang_GOT
-    "Grebo jazyk",                               // lang_GRB
-    "Starořečtina",                              // lang_GRC
-    "Němčina (Švýcarsko)",                       // lang_GSW
-    "Gudžarátština",                             // lang_GU
-    "Wayúuština jazyk",                          // lang_GUC
-    "Frafra jazyk",                              // lang_GUR
-    "Gusii",                                     // lang_GUZ
-    "Manština",                                  // lang_GV
-    "Gwichʼv jazyce",                            // lang_GWI
-    "Hauština",                                  // lang_HA
-    "Haidština jazyk",                           // lang_HAI
-    "Čínština (dialekty Hakka)",                 // lang_HAK
-    "Havajština",                                // lang_HAW
-    "Hebrejština",                               // lang_HE
-    "Hindština",                                 // lang_HI
-    "Hindština (Fidži)",                         // lang_HIF
-    "Hiligajnonština jazyk",                     // lang_HIL
-    "Chetitština jazyk",                         // lang_HIT
-    "Hmongština",                                // lang_HMN
-    "Hiri motu",                                 // lang_HO
-    "Chorvatština",                              // lang_HR
-    "Hornolužická srbština",                     // lang_HSB
-    "Čínština (dialekty Xiang)",                 // lang_HSN
-    "Haitština",                                 // lang_HT
-    "Maďarština",                                // lang_HU
-    "Hupa jazyk",                                // lang_HUP
-    "Arménština",                                // lang_HY
-    "Hererština jazyk",                          // lang_HZ
-    "Interlingua",                               // lang_IA
-    "Ibanština jazyk",                           // lang_IBA
-    "Ibibio jazyk",                              // lang_IBB
-    "Indonéština",                               // lang_ID
-    "Interlingue",                               // lang_IE
-    "Igboština",                                 // lang_IG
-    "Iština (sečuánská)",                        // lang_II
-    "Inupiakština jazyk",                        // lang_IK
-    "Ilokánština jazyk",                         // lang_ILO
-    "Inguština jazyk",                           // lang_INH
-    "Dělám",                                     // lang_IO
-    "Islandština",                               // lang_IS
-    "Italština",                                 // lang_IT
-    "Inuktitutština",                            // lang_IU
-    "Ingrijština jazyk",                         // lang_IZH
-    "Japonský",                                  // lang_JA
-    "Jamajská kreolština",                       // lang_JAM
-    "Lojban",                                    // lang_JBO
-    "Ngomba",                                    // lang_JGO
-    "Mašame",                                    // lang_JMC
-    "Judeoperština",                             // lang_JPR
-    "Judeoarabština",                            // lang_JRB
-    "Jutština",                                  // lang_JUT
-    "Javánština",                                // lang_JV
-    "Gruzínština",                               // lang_KA
-    "Karakalpačtina jazyk",                      // lang_KAA
-    "Kabylština",                                // lang_KAB
-    "Kačijština jazyk",                          // lang_KAC
-    "Jju jazyk",                                 // lang_KAJ
-    "Kambština",                                 // lang_KAM
-    "Kawi",                                      // lang_KAW
-    "Kabardinština jazyk",                       // lang_KBD
-    "Kanembu jazyk",                             // lang_KBL
-    "Tyap jazyk",                                // lang_KCG
-    "Makonde",                                   // lang_KDE
-    "Kapverdština",                              // lang_KEA
-    "keňský jazyk",                              // lang_KEN
-    "Koro jazyk",                                // lang_KFO
-    "Konžština jazyk",                           // lang_KG
-    "Kaingang jazyk",                            // lang_KGP
-    "Khásí jazyk",                               // lang_KHA
-    "Chotánština jazyk",                         // lang_KHO
-    "Koyra chiini",                              // lang_KHQ
-    "Chovarština",                               // lang_KHW
-    "Kikujština",                                // lang_KI
-    "Jazyk zaza",                                // lang_KIU
-    "Kuaňamština",                               // lang_KJ
-    "Kazaština",                                 // lang_KK
-    "Kako",                                      // lang_KKJ
-    "Grónština",                                 // lang_KL
-    "Kalendžin",                                 // lang_KLN
-    "Khmérština",                                // lang_KM
-    "Kimbundština",                              // lang_KMB
-    "Kannadština",                               // lang_KN
-    "Korejština",                                // lang_KO
-    "Komi-permjačtina jazyk",                    // lang_KOI
-    "Konkánština",                               // lang_KOK
-    "Kosrajština jazyk",                         // lang_KOS
-    "Kpelle jazyk",                              // lang_KPE
-    "Kanuri jazyk",                              // lang_KR
-    "Karačajevo-balkarština",                    // lang_KRC
-    "Krio jazyk",                                // lang_KRI
-    "Kinaraj-a jazyk",                           // lang_KRJ
-    "Karelština jazyk",                          // lang_KRL
-    "Kuruchština jazyk",                         // lang_KRU
-    "Kašmírština",                               // lang_KS
-    "Šambala",                                   // lang_KSB
-    "Bafia",                                     // lang_KSF
-    "Kolínština",                                // lang_KSH
-    "Kurdština",                                 // lang_KU
-    "Kumyčtina jazyk",                           // lang_KUM
-    "Kutenajština jazyk",                        // lang_KUT
-    "Komijština jazyk",                          // lang_KV
-    "Kornština",                                 // lang_KW
-    "Kyrgyzština",                               // lang_KY
-    "Latina",                                    // lang_LA
-    "Ladinština",                                // lang_LAD
-    "Langi",                                     // lang_LAG
-    "Lahndština",                                // lang_LAH
-    "Lambština jazyk",                           // lang_LAM
-    "Lucemburština",                             // lang_LB
-    "Lezginština jazyk",                         // lang_LEZ
-    "Lingua franca nova",                        // lang_LFN
-    "Gandština",                                 // lang_LG
-    "Limburština",                               // lang_LI
-    "Ligurština jazyk",                          // lang_LIJ
-    "Livonština jazyk",                          // lang_LIV
-    "Lakotština jazyk",                          // lang_LKT
-    "Lombardština jazyk",                        // lang_LMO
-    "Lingalština",                               // lang_LN
-    "Laoština",                                  // lang_LO
-    "Mongština jazyk",                           // lang_LOL
-    "Lozština jazyk",                            // lang_LOZ
-    "Lúrština (severní) jazyk",                  // lang_LRC
-    "Litevština",                                // lang_LT
-    "Latgalština jazyk",                         // lang_LTG
-    "Lubu-katanžština jazyk",                    // lang_LU
-    "Luba-luluaština jazyk",                     // lang_LUA
-    "Luiseňo jazyk",                             // lang_LUI
-    "Lundština jazyk",                           // lang_LUN
-    "Luoština",                                  // lang_LUO
-    "Mizoština jazyk",                           // lang_LUS
-    "Luhja jazyk",                               // lang_LUY
-    "Lotyština",                                 // lang_LV
-    "Čínština (klasická)",                       // lang_LZH
-    "Lazština jazyk",                            // lang_LZZ
-    "Madurština jazyk",                          // lang_MAD
-    "Mafa jazyk",                                // lang_MAF
-    "Magahijština jazyk",                        // lang_MAG
-    "Maithiliština jazyk",                       // lang_MAI
-    "Makasarština jazyk",                        // lang_MAK
-    "Mandingština jazyky",                       // lang_MAN
-    "Masajština jazyk",                          // lang_MAS
-    "Maba jazyk",                                // lang_MDE
-    "Mokšanština jazyk",                         // lang_MDF
-    "Maguindanao jazyk",                         // lang_MDH
-    "Mandar jazyk",                              // lang_MDR
-    "Mende jazyk",                               // lang_MEN
-    "Meru jazyk",                                // lang_MER
-    "Mauricijská kreolština",                    // lang_MFE
-    "Irština (středověká)",                      // lang_MGA
-    "Makhuwa-meetto jazyk",                      // lang_MGH
-    "Meta’ jazyk",                               // lang_MGO
-    "Maršálština jazyk",                         // lang_MH
-    "Maorština",                                 // lang_MI
-    "jazyk mi'kmaq",                             // lang_MIC
-    "Mandaic",                                   // lang_MID
-    "Minangkabau jazyk",                         // lang_MIN
-    "Makedonština",                              // lang_MK
-    "Malajálamština",                            // lang_ML
-    "Mongolština",                               // lang_MN
-    "Mandžuština jazyk",                         // lang_MNC
-    "Manipurština jazyk",                        // lang_MNI
-    "Mohawkština jazyk",                         // lang_MOH
-    "Mosi",                                      // lang_MOS
-    "Maráthština",                               // lang_MR
-    "Marijština (západní) jazyk",                // lang_MRJ
-    "Malajština",                                // lang_MS
-    "Maltština",                                 // lang_MT
-    "Mundang jazyk",                             // lang_MUA
-    "Kríkština jazyk",                           // lang_MUS
-    "Mirandština jazyk",                         // lang_MWL
-    "Márvárština jazyk",                         // lang_MWR
-    "Mentavajština jazyk",                       // lang_MWV
-    "Barmština",                                 // lang_MY
-    "Myene jazyk",                               // lang_MYE
-    "Erzjanština jazyk",                         // lang_MYV
-    "Mázandaránština jazyk",                     // lang_MZN
-    "Naurština jazyk",                           // lang_NA
-    "Čínština (dialekty Minnan)",                // lang_NAN
-    "Neapolština jazyk",                         // lang_NAP
-    "Namaština jazyk",                           // lang_NAQ
-    "Norština (bokmål)",                         // lang_NB
-    "Ndebele (Zimbabwe) jazyk",                  // lang_ND
-    "Dolnoněmčina",                              // lang_NDS
-    "Nepálština",                                // lang_NE
-    "Névárština jazyk",                          // lang_NEW
-    "Ndondština",                                // lang_NG
-    "Nias jazyk",                                // lang_NIA
-    "Niueština jazyk",                           // lang_NIU
-    "Ao (jazyky Nágálandu) jazyk",               // lang_NJO
-    "Nizozemština",                              // lang_NL
-    "Kwasio jazyk",                              // lang_NMG
-    "Norština (nynorsk)",                        // lang_NN
-    "Ngiemboon jazyk",                           // lang_NNH
-    "Wancho jazyk",                              // lang_NNP
-    "Norština",                                  // lang_NO
-    "Nogajština jazyk",                          // lang_NOG
-    "Norština historická",                       // lang_NON
-    "Novial",                                    // lang_NOV
-    "N’ko jazyk",                                // lang_NQO
-    "Ndebele (Jižní Afrika) jazyk",              // lang_NR
-    "Sotština (severní) jazyk",                  // lang_NSO
-    "Nuerština jazyk",                           // lang_NUS
-    "Navažština jazyk",                          // lang_NV
-    "Newarština (klasická)",                     // lang_NWC
-    "Ňandžština",                                // lang_NY
-    "Ňamwežština jazyk",                         // lang_NYM
-    "Ňankolština jazyk",                         // lang_NYN
-    "Ňorština jazyk",                            // lang_NYO
-    "Nzima jazyk",                               // lang_NZI
-    "Okcitánština jazyk",                        // lang_OC
-    "Odžibvejština jazyk",                       // lang_OJ
-    "Oromština jazyk",                           // lang_OM
-    "Urijština jazyk",                           // lang_OR
-    "Osetština",                                 // lang_OS
-    "Osage jazyk",                               // lang_OSA
-    "Turečtina (osmanská)",                      // lang_OTA
-    "Old Turkish",                               // lang_OTK
-    "Old Uighur",                                // lang_OUI
-    "Paňdžábština",                              // lang_PA
-    "Pangasinanština jazyk",                     // lang_PAG
-    "Pahlavština",                               // lang_PAL
-    "Papangau jazyk",                            // lang_PAM
-    "Papiamento",                                // lang_PAP
-    "Palauština jazyk",                          // lang_PAU
-    "Picardština jazyk",                         // lang_PCD
-    "Nigerijský pidžin",                         // lang_PCM
-    "Němčina (pensylvánská) jazyk",              // lang_PDC
-    "Němčina (plautdietsch)",                    // lang_PDT
-    "Staroperština",                             // lang_PEO
-    "Falčtina jazyk",                            // lang_PFL
-    "Féničtina jazyk",                           // lang_PHN
-    "Pálí",                                      // lang_PI
-    "Polština",                                  // lang_PL
-    "Piemonština jazyk",                         // lang_PMS
-    "Pontština",                                 // lang_PNT
-    "Pohnpeiština jazyk",                        // lang_PON
-    "Malesitština-passamaquoddština jazyk",      // lang_PQM
-    "Pruština jazyk",                            // lang_PRG
-    "Provensálština",                            // lang_PRO
-    "Paštština",                                 // lang_PS
-    "Portugalština",                             // lang_PT
-    "Kečuánština jazyky",                        // lang_QU
-    "kʼicheʼ jazyk",                             // lang_QUC
-    "Rádžastánština jazyky",                     // lang_RAJ
-    "Rapanujština jazyk",                        // lang_RAP
-    "Rejang jazyk",                              // lang_REJ
-    "Romaňolština",                              // lang_RGN
-    "Rohingština jazyk",                         // lang_RHG
-    "Rífština",                                  // lang_RIF
-    "Rétorománština jazyk",                      // lang_RM
-    "Kirundština",                               // lang_RN
-    "Rumunština",                                // lang_RO
-    "Rombo jazyk",                               // lang_ROF
-    "Romština jazyk",                            // lang_ROM
-    "Rotumanština jazyk",                        // lang_RTM
-    "Ruština",                                   // lang_RU
-    "Rusínština jazyk",                          // lang_RUE
-    "Rovianština jazyk",                         // lang_RUG
-    "Arumunština jazyk",                         // lang_RUP
-    "Kiňarwandština",                            // lang_RW
-    "Rwa jazyk",                                 // lang_RWK
-    "Sanskrt",                                   // lang_SA
-    "Sandawština jazyk",                         // lang_SAD
-    "Jakutština jazyk",                          // lang_SAH
-    "Samarština jazyk",                          // lang_SAM
-    "Samburu jazyk",                             // lang_SAQ
-    "Sasakština jazyk",                          // lang_SAS
-    "Santálština jazyk",                         // lang_SAT
-    "Saurášterština jazyk",                      // lang_SAZ
-    "Ngambay jazyk",                             // lang_SBA
-    "Sangoština jazyk",                          // lang_SBP
-    "Sardština jazyk",                           // lang_SC
-    "Sicilština jazyk",                          // lang_SCN
-    "Skotština jazyk",                           // lang_SCO
-    "Sindhština jazyk",                          // lang_SD
-    "Sassarština jazyk",                         // lang_SDC
-    "Kurdština (jižní)",                         // lang_SDH
-    "Sámština (severní)",                        // lang_SE
-    "Seneca jazyk",                              // lang_SEE
-    "Sena jazyk",                                // lang_SEH
-    "Seriština jazyk",                           // lang_SEI
-    "Selkupština jazyk",                         // lang_SEL
-    "Koyraboro senni",                           // lang_SES
-    "Sangština jazyk",                           // lang_SG
-    "Irština (stará)",                           // lang_SGA
-    "Žemaitština jazyk",                         // lang_SGS
-    "Tašelhit jazyk",                            // lang_SHI
-    "Šanština jazyk",                            // lang_SHN
-    "Arabština (čadská)",                        // lang_SHU
-    "Sinhálština",                               // lang_SI
-    "Sidamo jazyk",                              // lang_SID
-    "Slovenština",                               // lang_SK
-    "Slovinština",                               // lang_SL
-    "Němčina (slezská)",                         // lang_SLI
-    "Selajarština jazyk",                        // lang_SLY
-    "Samojština jazyk",                          // lang_SM
-    "Sámština (jižní)",                          // lang_SMA
-    "Sámština (lulejská)",                       // lang_SMJ
-    "Sámština (inarijská) jazyk",                // lang_SMN
-    "Sámština (skoltská)",                       // lang_SMS
-    "Šonština jazyk",                            // lang_SN
-    "Sonikština jazyk",                          // lang_SNK
-    "Somálština jazyk",                          // lang_SO
-    "Sogdština jazyk",                           // lang_SOG
-    "Albánština",                                // lang_SQ
-    "Srbština",                                  // lang_SR
-    "Sranan tongo",                              // lang_SRN
-    "Sererština jazyk",                          // lang_SRR
-    "Siswatština jazyk",                         // lang_SS
-    "Saho jazyk",                                // lang_SSY
-    "Sotština (jižní) jazyk",                    // lang_ST
-    "Fríština (saterlandská) jazyk",             // lang_STQ
-    "Sundština jazyk",                           // lang_SU
-    "Sukuma jazyk",                              // lang_SUK
-    "Susu jazyk",                                // lang_SUS
-    "Sumerština jazyk",                          // lang_SUX
-    "Švédština",                                 // lang_SV
-    "Svahilština",                               // lang_SW
-    "Maorský dialekt",                           // lang_SWB
-    "Syrština (klasická) jazyk",                 // lang_SYC
-    "Syrština",                                  // lang_SYR
-    "Slezština jazyk",                           // lang_SZL
-    "Tamilština",                                // lang_TA
-    "Tuluština jazyk",                           // lang_TCY
-    "Telugština",                                // lang_TE
-    "jazyk temné",                               // lang_TEM
-    "Teso jazyk",                                // lang_TEO
-    "Tereno jazyk",                              // lang_TER
-    "Tetumština jazyk",                          // lang_TET
-    "Tádžičtina jazyk",                          // lang_TG
-    "Thajština",                                 // lang_TH
-    "Tigrinijština jazyk",                       // lang_TI
-    "Jazyk tygrů",                               // lang_TIG
-    "Tivština jazyk",                            // lang_TIV
-    "Turkmenština jazyk",                        // lang_TK
-    "Tokelauština jazyk",                        // lang_TKL
-    "Cachurština jazyk",                         // lang_TKR
-    "Tagalog",                                   // lang_TL
-    "Klingonština jazyk",                        // lang_TLH
-    "Tlingit jazyk",                             // lang_TLI
-    "Talyština jazyk",                           // lang_TLY
-    "Tamašek jazyky",                            // lang_TMH
-    "Setswanština jazyk",                        // lang_TN
-    "Tongánština jazyk",                         // lang_TO
-    "Tonžština (nyasa) jazyk",                   // lang_TOG
-    "Tok pisin",                                 // lang_TPI
-    "Turečtina",                                 // lang_TR
-    "Turojština jazyk",                          // lang_TRU
-    "Taroko jazyk",                              // lang_TRV
-    "Tsonga jazyk",                              // lang_TS
-    "Tsakonština jazyk",                         // lang_TSD
-    "Tsimšijské jazyky",                         // lang_TSI
-    "Tatarština jazyk",                          // lang_TT
-    "Tatština jazyk",                            // lang_TTT
-    "Tumbukština jazyk",                         // lang_TUM
-    "Tuvalština jazyk",                          // lang_TVL
-    "Tasawaq jazyk",                             // lang_TWQ
-    "Tahitština jazyk",                          // lang_TY
-    "Tuvinština jazyk",                          // lang_TYV
-    "Tamazight (střední Maroko)",                // lang_TZM
-    "Udmurtština jazyk",                         // lang_UDM
-    "Ujgurština jazyk",                          // lang_UG
-    "Ugaritština",                               // lang_UGA
-    "Ukrajinština",                              // lang_UK
-    "Umbundu",                                   // lang_UMB
-    "Urdština",                                  // lang_UR
-    "Uzbečtina",                                 // lang_UZ
-    "Vai jazyk",                                 // lang_VAI
-    "Venda jazyk",                               // lang_VE
-    "Benátština jazyk",                          // lang_VEC
-    "Vepština jazyk",                            // lang_VEP
-    "Vietnamština",                              // lang_VI
-    "Vlámština (západní)",                       // lang_VLS
-    "Němčina (mohansko-franské dialekty)",       // lang_VMF
-    "Volapük",                                   // lang_VO
-    "Votština jazyk",                            // lang_VOT
-    "Võruština jazyk",                           // lang_VRO
-    "Vunjo jazyk",                               // lang_VUN
-    "Valonština jazyk",                          // lang_WA
-    "Němčina (walser)",                          // lang_WAE
-    "Wolajtština jazyk",                         // lang_WAL
-    "Waray jazyk",                               // lang_WAR
-    "Waština jazyk",                             // lang_WAS
-    "Warlpiri jazyk",                            // lang_WBP
-    "Wolofština jazyk",                          // lang_WO
-    "Čínština (dialekty Wu)",                    // lang_WUU
-    "Kalmyčtina",                                // lang_XAL
-    "Xhoština",                                  // lang_XH
-    "Mingrelština jazyk",                        // lang_XMF
-    "Sogština jazyk",                            // lang_XOG
-    "Jazyk Yao",                                 // lang_YAO
-    "Japština jazyk",                            // lang_YAP
-    "Jangbenština jazyk",                        // lang_YAV
-    "Yemba jazyk",                               // lang_YBB
-    "Jidiš",                                     // lang_YI
-    "Jorubština jazyk",                          // lang_YO
-    "Nheengatu",                                 // lang_YRL
-    "Kantonština",                               // lang_YUE
-    "Čuangština jazyky",                         // lang_ZA
-    "Zapotéčtina jazyky",                        // lang_ZAP
-    "Blažené symboly",                           // lang_ZBL
-    "Zélandština",                               // lang_ZEA
-    "Zenaga jazyk",                              // lang_ZEN
-    "Tamazight (standardní marocký)",            // lang_ZGH
-    "Čínština",                                  // lang_ZH
-    "Zuluština",                                 // lang_ZU
-    "Zunijština jazyk",                          // lang_ZUN
-    "Jazyk zaza",                                // lang_ZZA
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hongkong – ZAO Číny", // country_HK
+    "Heardův ostrov a McDonaldovy ostrovy", // country_HM
+    "Honduras", // country_HN
+    "Chorvatsko", // country_HR
+    "Haiti", // country_HT
+    "Maďarsko", // country_HU
+    "Indonésie", // country_ID
+    "Irsko", // country_IE
+    "Izrael", // country_IL
+    "Ostrov Man", // country_IM
+    "Indie", // country_IN
+    "Britské indickooceánské území", // country_IO
+    "Irák", // country_IQ
+    "Írán, Islámská republika", // country_IR
+    "Island", // country_IS
+    "Itálie", // country_IT
+    "Trikot", // country_JE
+    "Jamajka", // country_JM
+    "Jordánsko", // country_JO
+    "Japonsko", // country_JP
+    "Keňa", // country_KE
+    "Kyrgyzstán", // country_KG
+    "Kambodža", // country_KH
+    "Kiribati", // country_KI
+    "Komory", // country_KM
+    "Svatý Kryštof a Nevis", // country_KN
+    "Severní Korea", // country_KP
+    "Jižní Korea", // country_KR
+    "Kuvajt", // country_KW
+    "Kajmanské ostrovy", // country_KY
+    "Kazachstán", // country_KZ
+    "Laos", // country_LA
+    "Libanon", // country_LB
+    "Svatá Lucie", // country_LC
+    "Lichtenštejnsko", // country_LI
+    "Srí Lanka", // country_LK
+    "Libérie", // country_LR
+    "Lesotho", // country_LS
+    "Litva", // country_LT
+    "Lucembursko", // country_LU
+    "Lotyšsko", // country_LV
+    "Libye", // country_LY
+    "Maroko", // country_MA
+    "Monako", // country_MC
+    "Moldavsko", // country_MD
+    "Černá Hora", // country_ME
+    "Svatý Martin (Francie)", // country_MF
+    "Madagaskar", // country_MG
+    "Marshallovy ostrovy", // country_MH
+    "Severní Makedonie", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Barma)", // country_MM
+    "Mongolsko", // country_MN
+    "Macao – ZAO Číny", // country_MO
+    "Severní Mariany", // country_MP
+    "Martinik", // country_MQ
+    "Mauritánie", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauricius", // country_MU
+    "Maledivy", // country_MV
+    "Malawi", // country_MW
+    "Mexiko", // country_MX
+    "Malajsie", // country_MY
+    "Mosambik", // country_MZ
+    "Namibie", // country_NA
+    "Nová Kaledonie", // country_NC
+    "Niger", // country_NE
+    "Norfolk", // country_NF
+    "Nigérie", // country_NG
+    "Nikaragua", // country_NI
+    "Nizozemsko", // country_NL
+    "Norsko", // country_NO
+    "Nepál", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nový Zéland", // country_NZ
+    "Omán", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Francouzská Polynésie", // country_PF
+    "Papua-Nová Guinea", // country_PG
+    "Filipíny", // country_PH
+    "Pákistán", // country_PK
+    "Polsko", // country_PL
+    "Saint-Pierre a Miquelon", // country_PM
+    "Pitcairnovy ostrovy", // country_PN
+    "Portoriko", // country_PR
+    "Palestinská území", // country_PS
+    "Portugalsko", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Katar", // country_QA
+    "Shledání", // country_RE
+    "Rumunsko", // country_RO
+    "Srbsko", // country_RS
+    "Rusko", // country_RU
+    "Rwanda", // country_RW
+    "Saúdská Arábie", // country_SA
+    "Šalamounovy ostrovy", // country_SB
+    "Seychely", // country_SC
+    "Súdán", // country_SD
+    "Švédsko", // country_SE
+    "Singapur", // country_SG
+    "Svatá Helena", // country_SH
+    "Slovinsko", // country_SI
+    "Špicberky a Jan Mayen", // country_SJ
+    "Slovensko", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somálsko", // country_SO
+    "Srbsko", // country_SP
+    "Surinam", // country_SR
+    "Jižní Súdán", // country_SS
+    "Svatý Tomáš a Princův ostrov", // country_ST
+    "Salvador", // country_SV
+    "Svatý Martin (Nizozemsko)", // country_SX
+    "Sýrie", // country_SY
+    "Eswatini", // country_SZ
+    "Turks a Caicos", // country_TC
+    "Čad", // country_TD
+    "Francouzská jižní území", // country_TF
+    "Jít", // country_TG
+    "Thajsko", // country_TH
+    "Tádžikistán", // country_TJ
+    "Tokelau", // country_TK
+    "Východní Timor", // country_TL
+    "Turkmenistán", // country_TM
+    "Tunisko", // country_TN
+    "Tonga", // country_TO
+    "Krocan", // country_TR
+    "Trinidad a Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Tchaj-wan", // country_TW
+    "Tanzanie", // country_TZ
+    "Ukrajina", // country_UA
+    "Uganda", // country_UG
+    "Menší odlehlé ostrovy USA", // country_UM
+    "Spojené státy", // country_US
+    "Uruguay", // country_UY
+    "Uzbekistán", // country_UZ
+    "Vatikán", // country_VA
+    "Svatý Vincenc a Grenadiny", // country_VC
+    "Venezuela", // country_VE
+    "Britské Panenské ostrovy", // country_VG
+    "Americké Panenské ostrovy", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis a Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Jižní Afrika", // country_ZA
+    "Zambie", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afarština lang", // lang_AA
+    "Abcházština", // lang_AB
+    "Acehnese", // lang_ACE
+    "Akolština", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adygejština", // lang_ADY
+    "Avestánština", // lang_AE
+    "Arabština (tuniská)", // lang_AEB
+    "Afrikánština", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainština", // lang_AIN
+    "Akanština", // lang_AK
+    "Akkadština", // lang_AKK
+    "Alabamština", // lang_AKZ
+    "Aleutština lang", // lang_ALE
+    "Albánština (Gheg)", // lang_ALN
+    "Altajština (jižní) lang", // lang_ALT
+    "Amharština", // lang_AM
+    "Aragonština", // lang_AN
+    "Staroangličtina", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache jazyk", // lang_APW
+    "Arabština", // lang_AR
+    "Aramejština", // lang_ARC
+    "Mapudungun", // lang_ARN
+    "Araonština", // lang_ARO
+    "Arapažština", // lang_ARP
+    "Arabština (alžírská)", // lang_ARQ
+    "Arabština (Nadžd)", // lang_ARS
+    "Arawacké jazyky jazyk", // lang_ARW
+    "Arabština (marocká)", // lang_ARY
+    "Arabština (egyptská)", // lang_ARZ
+    "Ásámština", // lang_AS
+    "Asu", // lang_ASA
+    "Znaková řeč (americká)", // lang_ASE
+    "Asturština", // lang_AST
+    "Avarština", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhština jazyk", // lang_AWA
+    "Ajmarština jazyk", // lang_AY
+    "Ázerbájdžánština", // lang_AZ
+    "Baškirština", // lang_BA
+    "Balúčština", // lang_BAL
+    "Balijština", // lang_BAN
+    "Bavorština", // lang_BAR
+    "Basa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak toba jazyk", // lang_BBC
+    "Ghomala jazyk", // lang_BBJ
+    "Běloruština", // lang_BE
+    "Bedža jazyk", // lang_BEJ
+    "Bembština", // lang_BEM
+    "BER jazyky", // lang_BER
+    "Batavština jazyk", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut jazyk", // lang_BFD
+    "Badagština jazyk", // lang_BFQ
+    "Bulharština", // lang_BG
+    "Haryanvi jazyk", // lang_BGC
+    "Balúčština (západní) jazyk", // lang_BGN
+    "Bhódžpurština jazyk", // lang_BHO
+    "Bislamština", // lang_BI
+    "Bikolština jazyky", // lang_BIK
+    "Bini jazyk", // lang_BIN
+    "Bandžarština jazyk", // lang_BJN
+    "Kom jazyk", // lang_BKM
+    "Siksika jazyk", // lang_BLA
+    "Bambarština", // lang_BM
+    "Bengálština", // lang_BN
+    "Tibetština", // lang_BO
+    "Bišnuprijskomanipurština", // lang_BPY
+    "Bachtijárština", // lang_BQI
+    "Bretonština", // lang_BR
+    "Bradžština", // lang_BRA
+    "Brahujština jazyk", // lang_BRH
+    "Bodoština", // lang_BRX
+    "Bosenština", // lang_BS
+    "Akoose jazyky", // lang_BSS
+    "Burjatština jazyk", // lang_BUA
+    "Bugiština jazyk", // lang_BUG
+    "Bulu jazyk", // lang_BUM
+    "Blinština jazyk", // lang_BYN
+    "Medumba jazyk", // lang_BYV
+    "Katalánština", // lang_CA
+    "Caddo jazyk", // lang_CAD
+    "Karibština jazyk", // lang_CAR
+    "Kajugština jazyk", // lang_CAY
+    "Atsam", // lang_CCH
+    "Čakma jazyk", // lang_CCP
+    "Čečenština", // lang_CE
+    "Cebuánština", // lang_CEB
+    "Kiga", // lang_CGG
+    "Čamoro jazyk", // lang_CH
+    "Čibča jazyk", // lang_CHB
+    "Čagatajština jazyk", // lang_CHG
+    "Čukština jazyk", // lang_CHK
+    "Marijština jazyk", // lang_CHM
+    "Činuk pidžin", // lang_CHN
+    "Čoktština jazyk", // lang_CHO
+    "Čipevajština jazyk", // lang_CHP
+    "Čerokézština", // lang_CHR
+    "Čejenština jazyk", // lang_CHY
+    "Chickasaw jazyk", // lang_CIC
+    "Kurdština (sorání)", // lang_CKB
+    "Korsičtina", // lang_CO
+    "Koptština jazyk", // lang_COP
+    "Kapiznonština jazyk", // lang_CPS
+    "Kríjština jazyk", // lang_CR
+    "Tatarština (krymská) jazyk", // lang_CRH
+    "Čeština", // lang_CS
+    "kašubský jazyk", // lang_CSB
+    "Staroslověnština", // lang_CU
+    "Čuvaština jazyk", // lang_CV
+    "Velština", // lang_CY
+    "Dánština", // lang_DA
+    "Dakotština jazyk", // lang_DAK
+    "Dargština jazyk", // lang_DAR
+    "Taita", // lang_DAV
+    "Němec", // lang_DE
+    "Delawarština jazyk", // lang_DEL
+    "Otrocký jazyk", // lang_DEN
+    "Dogrib jazyk", // lang_DGR
+    "Dinkština jazyk", // lang_DIN
+    "Zarmština", // lang_DJE
+    "Dogarština jazyk", // lang_DOI
+    "Dolnolužická srbština", // lang_DSB
+    "Kadazandusunština jazyk", // lang_DTP
+    "Dualština", // lang_DUA
+    "Holandština (středověká)", // lang_DUM
+    "Maledivština jazyk", // lang_DV
+    "Jola-fonyi", // lang_DYO
+    "Djula jazyk", // lang_DYU
+    "Dzongkä", // lang_DZ
+    "Dazaga jazyk", // lang_DZG
+    "Embu", // lang_EBU
+    "Ovce", // lang_EE
+    "Efikština jazyk", // lang_EFI
+    "Emilijština", // lang_EGL
+    "Egyptština stará jazyk", // lang_EGY
+    "Ekajuk jazyk", // lang_EKA
+    "Řečtina", // lang_EL
+    "Elamitština jazyk", // lang_ELX
+    "Angličtina", // lang_EN
+    "Angličtina (středověká)", // lang_ENM
+    "Esperanto", // lang_EO
+    "Španělština", // lang_ES
+    "Středoaljašský Yupʼik", // lang_ESU
+    "Estonština", // lang_ET
+    "Baskičtina", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremadurština jazyk", // lang_EXT
+    "Perština", // lang_FA
+    "Fang jazyk", // lang_FAN
+    "Fulbština", // lang_FF
+    "Finština", // lang_FI
+    "Filipínština", // lang_FIL
+    "Finština (tornedalská)", // lang_FIT
+    "Fidžijština jazyk", // lang_FJ
+    "Faerština", // lang_FO
+    "Fonština jazyk", // lang_FON
+    "Francouzština", // lang_FR
+    "Francouzština (cajunská)", // lang_FRC
+    "Francouzština (středověká)", // lang_FRM
+    "Francouzština (stará)", // lang_FRO
+    "Franko-provensálština", // lang_FRP
+    "Fríština (severní) jazyk", // lang_FRR
+    "Východofríské Nízké Sasko", // lang_FRS
+    "Furlanština", // lang_FUR
+    "Fríština (západní)", // lang_FY
+    "Irština", // lang_GA
+    "Gaština jazyk", // lang_GAA
+    "Gagauzština jazyk", // lang_GAG
+    "Čínština (dialekty Gan)", // lang_GAN
+    "Gayo jazyk", // lang_GAY
+    "Gbaja jazyky", // lang_GBA
+    "Daríjština (zoroastrijská) jazyk", // lang_GBZ
+    "Skotská gaelština", // lang_GD
+    "Bože", // lang_GEZ
+    "Kiribatština jazyk", // lang_GIL
+    "Galicijština", // lang_GL
+    "Gilačtina jazyk", // lang_GLK
+    "Hornoněmčina (středověká)", // lang_GMH
+    "Guaranština jazyk", // lang_GN
+    "Hornoněmčina (stará)", // lang_GOH
+    "Konkánština (Goa) jazyk", // lang_GOM
+    "Góndština jazyk", // lang_GON
+    "Gorontalo jazyk", // lang_GOR
+    "Gótština jazyk", // lang_GOT
+    "Grebo jazyk", // lang_GRB
+    "Starořečtina", // lang_GRC
+    "Němčina (Švýcarsko)", // lang_GSW
+    "Gudžarátština", // lang_GU
+    "Wayúuština jazyk", // lang_GUC
+    "Frafra jazyk", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manština", // lang_GV
+    "Gwichʼv jazyce", // lang_GWI
+    "Hauština", // lang_HA
+    "Haidština jazyk", // lang_HAI
+    "Čínština (dialekty Hakka)", // lang_HAK
+    "Havajština", // lang_HAW
+    "Hebrejština", // lang_HE
+    "Hindština", // lang_HI
+    "Hindština (Fidži)", // lang_HIF
+    "Hiligajnonština jazyk", // lang_HIL
+    "Chetitština jazyk", // lang_HIT
+    "Hmongština", // lang_HMN
+    "Hiri motu", // lang_HO
+    "Chorvatština", // lang_HR
+    "Hornolužická srbština", // lang_HSB
+    "Čínština (dialekty Xiang)", // lang_HSN
+    "Haitština", // lang_HT
+    "Maďarština", // lang_HU
+    "Hupa jazyk", // lang_HUP
+    "Arménština", // lang_HY
+    "Hererština jazyk", // lang_HZ
+    "Interlingua", // lang_IA
+    "Ibanština jazyk", // lang_IBA
+    "Ibibio jazyk", // lang_IBB
+    "Indonéština", // lang_ID
+    "Interlingue", // lang_IE
+    "Igboština", // lang_IG
+    "Iština (sečuánská)", // lang_II
+    "Inupiakština jazyk", // lang_IK
+    "Ilokánština jazyk", // lang_ILO
+    "Inguština jazyk", // lang_INH
+    "Dělám", // lang_IO
+    "Islandština", // lang_IS
+    "Italština", // lang_IT
+    "Inuktitutština", // lang_IU
+    "Ingrijština jazyk", // lang_IZH
+    "Japonský", // lang_JA
+    "Jamajská kreolština", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Mašame", // lang_JMC
+    "Judeoperština", // lang_JPR
+    "Judeoarabština", // lang_JRB
+    "Jutština", // lang_JUT
+    "Javánština", // lang_JV
+    "Gruzínština", // lang_KA
+    "Karakalpačtina jazyk", // lang_KAA
+    "Kabylština", // lang_KAB
+    "Kačijština jazyk", // lang_KAC
+    "Jju jazyk", // lang_KAJ
+    "Kambština", // lang_KAM
+    "Kawi", // lang_KAW
+    "Kabardinština jazyk", // lang_KBD
+    "Kanembu jazyk", // lang_KBL
+    "Tyap jazyk", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kapverdština", // lang_KEA
+    "keňský jazyk", // lang_KEN
+    "Koro jazyk", // lang_KFO
+    "Konžština jazyk", // lang_KG
+    "Kaingang jazyk", // lang_KGP
+    "Khásí jazyk", // lang_KHA
+    "Chotánština jazyk", // lang_KHO
+    "Koyra chiini", // lang_KHQ
+    "Chovarština", // lang_KHW
+    "Kikujština", // lang_KI
+    "Jazyk zaza", // lang_KIU
+    "Kuaňamština", // lang_KJ
+    "Kazaština", // lang_KK
+    "Kako", // lang_KKJ
+    "Grónština", // lang_KL
+    "Kalendžin", // lang_KLN
+    "Khmérština", // lang_KM
+    "Kimbundština", // lang_KMB
+    "Kannadština", // lang_KN
+    "Korejština", // lang_KO
+    "Komi-permjačtina jazyk", // lang_KOI
+    "Konkánština", // lang_KOK
+    "Kosrajština jazyk", // lang_KOS
+    "Kpelle jazyk", // lang_KPE
+    "Kanuri jazyk", // lang_KR
+    "Karačajevo-balkarština", // lang_KRC
+    "Krio jazyk", // lang_KRI
+    "Kinaraj-a jazyk", // lang_KRJ
+    "Karelština jazyk", // lang_KRL
+    "Kuruchština jazyk", // lang_KRU
+    "Kašmírština", // lang_KS
+    "Šambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kolínština", // lang_KSH
+    "Kurdština", // lang_KU
+    "Kumyčtina jazyk", // lang_KUM
+    "Kutenajština jazyk", // lang_KUT
+    "Komijština jazyk", // lang_KV
+    "Kornština", // lang_KW
+    "Kyrgyzština", // lang_KY
+    "Latina", // lang_LA
+    "Ladinština", // lang_LAD
+    "Langi", // lang_LAG
+    "Lahndština", // lang_LAH
+    "Lambština jazyk", // lang_LAM
+    "Lucemburština", // lang_LB
+    "Lezginština jazyk", // lang_LEZ
+    "Lingua franca nova", // lang_LFN
+    "Gandština", // lang_LG
+    "Limburština", // lang_LI
+    "Ligurština jazyk", // lang_LIJ
+    "Livonština jazyk", // lang_LIV
+    "Lakotština jazyk", // lang_LKT
+    "Lombardština jazyk", // lang_LMO
+    "Lingalština", // lang_LN
+    "Laoština", // lang_LO
+    "Mongština jazyk", // lang_LOL
+    "Lozština jazyk", // lang_LOZ
+    "Lúrština (severní) jazyk", // lang_LRC
+    "Litevština", // lang_LT
+    "Latgalština jazyk", // lang_LTG
+    "Lubu-katanžština jazyk", // lang_LU
+    "Luba-luluaština jazyk", // lang_LUA
+    "Luiseňo jazyk", // lang_LUI
+    "Lundština jazyk", // lang_LUN
+    "Luoština", // lang_LUO
+    "Mizoština jazyk", // lang_LUS
+    "Luhja jazyk", // lang_LUY
+    "Lotyština", // lang_LV
+    "Čínština (klasická)", // lang_LZH
+    "Lazština jazyk", // lang_LZZ
+    "Madurština jazyk", // lang_MAD
+    "Mafa jazyk", // lang_MAF
+    "Magahijština jazyk", // lang_MAG
+    "Maithiliština jazyk", // lang_MAI
+    "Makasarština jazyk", // lang_MAK
+    "Mandingština jazyky", // lang_MAN
+    "Masajština jazyk", // lang_MAS
+    "Maba jazyk", // lang_MDE
+    "Mokšanština jazyk", // lang_MDF
+    "Maguindanao jazyk", // lang_MDH
+    "Mandar jazyk", // lang_MDR
+    "Mende jazyk", // lang_MEN
+    "Meru jazyk", // lang_MER
+    "Mauricijská kreolština", // lang_MFE
+    "Irština (středověká)", // lang_MGA
+    "Makhuwa-meetto jazyk", // lang_MGH
+    "Meta’ jazyk", // lang_MGO
+    "Maršálština jazyk", // lang_MH
+    "Maorština", // lang_MI
+    "jazyk mi'kmaq", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau jazyk", // lang_MIN
+    "Makedonština", // lang_MK
+    "Malajálamština", // lang_ML
+    "Mongolština", // lang_MN
+    "Mandžuština jazyk", // lang_MNC
+    "Manipurština jazyk", // lang_MNI
+    "Mohawkština jazyk", // lang_MOH
+    "Mosi", // lang_MOS
+    "Maráthština", // lang_MR
+    "Marijština (západní) jazyk", // lang_MRJ
+    "Malajština", // lang_MS
+    "Maltština", // lang_MT
+    "Mundang jazyk", // lang_MUA
+    "Kríkština jazyk", // lang_MUS
+    "Mirandština jazyk", // lang_MWL
+    "Márvárština jazyk", // lang_MWR
+    "Mentavajština jazyk", // lang_MWV
+    "Barmština", // lang_MY
+    "Myene jazyk", // lang_MYE
+    "Erzjanština jazyk", // lang_MYV
+    "Mázandaránština jazyk", // lang_MZN
+    "Naurština jazyk", // lang_NA
+    "Čínština (dialekty Minnan)", // lang_NAN
+    "Neapolština jazyk", // lang_NAP
+    "Namaština jazyk", // lang_NAQ
+    "Norština (bokmål)", // lang_NB
+    "Ndebele (Zimbabwe) jazyk", // lang_ND
+    "Dolnoněmčina", // lang_NDS
+    "Nepálština", // lang_NE
+    "Névárština jazyk", // lang_NEW
+    "Ndondština", // lang_NG
+    "Nias jazyk", // lang_NIA
+    "Niueština jazyk", // lang_NIU
+    "Ao (jazyky Nágálandu) jazyk", // lang_NJO
+    "Nizozemština", // lang_NL
+    "Kwasio jazyk", // lang_NMG
+    "Norština (nynorsk)", // lang_NN
+    "Ngiemboon jazyk", // lang_NNH
+    "Wancho jazyk", // lang_NNP
+    "Norština", // lang_NO
+    "Nogajština jazyk", // lang_NOG
+    "Norština historická", // lang_NON
+    "Novial", // lang_NOV
+    "N’ko jazyk", // lang_NQO
+    "Ndebele (Jižní Afrika) jazyk", // lang_NR
+    "Sotština (severní) jazyk", // lang_NSO
+    "Nuerština jazyk", // lang_NUS
+    "Navažština jazyk", // lang_NV
+    "Newarština (klasická)", // lang_NWC
+    "Ňandžština", // lang_NY
+    "Ňamwežština jazyk", // lang_NYM
+    "Ňankolština jazyk", // lang_NYN
+    "Ňorština jazyk", // lang_NYO
+    "Nzima jazyk", // lang_NZI
+    "Okcitánština jazyk", // lang_OC
+    "Odžibvejština jazyk", // lang_OJ
+    "Oromština jazyk", // lang_OM
+    "Urijština jazyk", // lang_OR
+    "Osetština", // lang_OS
+    "Osage jazyk", // lang_OSA
+    "Turečtina (osmanská)", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Paňdžábština", // lang_PA
+    "Pangasinanština jazyk", // lang_PAG
+    "Pahlavština", // lang_PAL
+    "Papangau jazyk", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palauština jazyk", // lang_PAU
+    "Picardština jazyk", // lang_PCD
+    "Nigerijský pidžin", // lang_PCM
+    "Němčina (pensylvánská) jazyk", // lang_PDC
+    "Němčina (plautdietsch)", // lang_PDT
+    "Staroperština", // lang_PEO
+    "Falčtina jazyk", // lang_PFL
+    "Féničtina jazyk", // lang_PHN
+    "Pálí", // lang_PI
+    "Polština", // lang_PL
+    "Piemonština jazyk", // lang_PMS
+    "Pontština", // lang_PNT
+    "Pohnpeiština jazyk", // lang_PON
+    "Malesitština-passamaquoddština jazyk", // lang_PQM
+    "Pruština jazyk", // lang_PRG
+    "Provensálština", // lang_PRO
+    "Paštština", // lang_PS
+    "Portugalština", // lang_PT
+    "Kečuánština jazyky", // lang_QU
+    "kʼicheʼ jazyk", // lang_QUC
+    "Rádžastánština jazyky", // lang_RAJ
+    "Rapanujština jazyk", // lang_RAP
+    "Rejang jazyk", // lang_REJ
+    "Romaňolština", // lang_RGN
+    "Rohingština jazyk", // lang_RHG
+    "Rífština", // lang_RIF
+    "Rétorománština jazyk", // lang_RM
+    "Kirundština", // lang_RN
+    "Rumunština", // lang_RO
+    "Rombo jazyk", // lang_ROF
+    "Romština jazyk", // lang_ROM
+    "Rotumanština jazyk", // lang_RTM
+    "Ruština", // lang_RU
+    "Rusínština jazyk", // lang_RUE
+    "Rovianština jazyk", // lang_RUG
+    "Arumunština jazyk", // lang_RUP
+    "Kiňarwandština", // lang_RW
+    "Rwa jazyk", // lang_RWK
+    "Sanskrt", // lang_SA
+    "Sandawština jazyk", // lang_SAD
+    "Jakutština jazyk", // lang_SAH
+    "Samarština jazyk", // lang_SAM
+    "Samburu jazyk", // lang_SAQ
+    "Sasakština jazyk", // lang_SAS
+    "Santálština jazyk", // lang_SAT
+    "Saurášterština jazyk", // lang_SAZ
+    "Ngambay jazyk", // lang_SBA
+    "Sangoština jazyk", // lang_SBP
+    "Sardština jazyk", // lang_SC
+    "Sicilština jazyk", // lang_SCN
+    "Skotština jazyk", // lang_SCO
+    "Sindhština jazyk", // lang_SD
+    "Sassarština jazyk", // lang_SDC
+    "Kurdština (jižní)", // lang_SDH
+    "Sámština (severní)", // lang_SE
+    "Seneca jazyk", // lang_SEE
+    "Sena jazyk", // lang_SEH
+    "Seriština jazyk", // lang_SEI
+    "Selkupština jazyk", // lang_SEL
+    "Koyraboro senni", // lang_SES
+    "Sangština jazyk", // lang_SG
+    "Irština (stará)", // lang_SGA
+    "Žemaitština jazyk", // lang_SGS
+    "Tašelhit jazyk", // lang_SHI
+    "Šanština jazyk", // lang_SHN
+    "Arabština (čadská)", // lang_SHU
+    "Sinhálština", // lang_SI
+    "Sidamo jazyk", // lang_SID
+    "Slovenština", // lang_SK
+    "Slovinština", // lang_SL
+    "Němčina (slezská)", // lang_SLI
+    "Selajarština jazyk", // lang_SLY
+    "Samojština jazyk", // lang_SM
+    "Sámština (jižní)", // lang_SMA
+    "Sámština (lulejská)", // lang_SMJ
+    "Sámština (inarijská) jazyk", // lang_SMN
+    "Sámština (skoltská)", // lang_SMS
+    "Šonština jazyk", // lang_SN
+    "Sonikština jazyk", // lang_SNK
+    "Somálština jazyk", // lang_SO
+    "Sogdština jazyk", // lang_SOG
+    "Albánština", // lang_SQ
+    "Srbština", // lang_SR
+    "Sranan tongo", // lang_SRN
+    "Sererština jazyk", // lang_SRR
+    "Siswatština jazyk", // lang_SS
+    "Saho jazyk", // lang_SSY
+    "Sotština (jižní) jazyk", // lang_ST
+    "Fríština (saterlandská) jazyk", // lang_STQ
+    "Sundština jazyk", // lang_SU
+    "Sukuma jazyk", // lang_SUK
+    "Susu jazyk", // lang_SUS
+    "Sumerština jazyk", // lang_SUX
+    "Švédština", // lang_SV
+    "Svahilština", // lang_SW
+    "Maorský dialekt", // lang_SWB
+    "Syrština (klasická) jazyk", // lang_SYC
+    "Syrština", // lang_SYR
+    "Slezština jazyk", // lang_SZL
+    "Tamilština", // lang_TA
+    "Tuluština jazyk", // lang_TCY
+    "Telugština", // lang_TE
+    "jazyk temné", // lang_TEM
+    "Teso jazyk", // lang_TEO
+    "Tereno jazyk", // lang_TER
+    "Tetumština jazyk", // lang_TET
+    "Tádžičtina jazyk", // lang_TG
+    "Thajština", // lang_TH
+    "Tigrinijština jazyk", // lang_TI
+    "Jazyk tygrů", // lang_TIG
+    "Tivština jazyk", // lang_TIV
+    "Turkmenština jazyk", // lang_TK
+    "Tokelauština jazyk", // lang_TKL
+    "Cachurština jazyk", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingonština jazyk", // lang_TLH
+    "Tlingit jazyk", // lang_TLI
+    "Talyština jazyk", // lang_TLY
+    "Tamašek jazyky", // lang_TMH
+    "Setswanština jazyk", // lang_TN
+    "Tongánština jazyk", // lang_TO
+    "Tonžština (nyasa) jazyk", // lang_TOG
+    "Tok pisin", // lang_TPI
+    "Turečtina", // lang_TR
+    "Turojština jazyk", // lang_TRU
+    "Taroko jazyk", // lang_TRV
+    "Tsonga jazyk", // lang_TS
+    "Tsakonština jazyk", // lang_TSD
+    "Tsimšijské jazyky", // lang_TSI
+    "Tatarština jazyk", // lang_TT
+    "Tatština jazyk", // lang_TTT
+    "Tumbukština jazyk", // lang_TUM
+    "Tuvalština jazyk", // lang_TVL
+    "Tasawaq jazyk", // lang_TWQ
+    "Tahitština jazyk", // lang_TY
+    "Tuvinština jazyk", // lang_TYV
+    "Tamazight (střední Maroko)", // lang_TZM
+    "Udmurtština jazyk", // lang_UDM
+    "Ujgurština jazyk", // lang_UG
+    "Ugaritština", // lang_UGA
+    "Ukrajinština", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdština", // lang_UR
+    "Uzbečtina", // lang_UZ
+    "Vai jazyk", // lang_VAI
+    "Venda jazyk", // lang_VE
+    "Benátština jazyk", // lang_VEC
+    "Vepština jazyk", // lang_VEP
+    "Vietnamština", // lang_VI
+    "Vlámština (západní)", // lang_VLS
+    "Němčina (mohansko-franské dialekty)", // lang_VMF
+    "Volapük", // lang_VO
+    "Votština jazyk", // lang_VOT
+    "Võruština jazyk", // lang_VRO
+    "Vunjo jazyk", // lang_VUN
+    "Valonština jazyk", // lang_WA
+    "Němčina (walser)", // lang_WAE
+    "Wolajtština jazyk", // lang_WAL
+    "Waray jazyk", // lang_WAR
+    "Waština jazyk", // lang_WAS
+    "Warlpiri jazyk", // lang_WBP
+    "Wolofština jazyk", // lang_WO
+    "Čínština (dialekty Wu)", // lang_WUU
+    "Kalmyčtina", // lang_XAL
+    "Xhoština", // lang_XH
+    "Mingrelština jazyk", // lang_XMF
+    "Sogština jazyk", // lang_XOG
+    "Jazyk Yao", // lang_YAO
+    "Japština jazyk", // lang_YAP
+    "Jangbenština jazyk", // lang_YAV
+    "Yemba jazyk", // lang_YBB
+    "Jidiš", // lang_YI
+    "Jorubština jazyk", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantonština", // lang_YUE
+    "Čuangština jazyky", // lang_ZA
+    "Zapotéčtina jazyky", // lang_ZAP
+    "Blažené symboly", // lang_ZBL
+    "Zélandština", // lang_ZEA
+    "Zenaga jazyk", // lang_ZEN
+    "Tamazight (standardní marocký)", // lang_ZGH
+    "Čínština", // lang_ZH
+    "Zuluština", // lang_ZU
+    "Zunijština jazyk", // lang_ZUN
+    "Jazyk zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kDaNames = {{
-    "Verden",                                                          // country_001
-    "Afrika",                                                          // country_002
-    "Nordamerika",                                                     // country_003
-    "Sydamerika",                                                      // country_005
-    "Oceanien",                                                        // country_009
-    "Antarktis",                                                       // country_010
-    "Vestafrika",                                                      // country_011
-    "Mellemamerika",                                                   // country_013
-    "Østafrika",                                                       // country_014
-    "Nordafrika",                                                      // country_015
-    "Mellem Afrika",                                                   // country_017
-    "Sydlige Afrika",                                                  // country_018
-    "Amerika",                                                         // country_019
-    "Nordamerika",                                                     // country_021
-    "Caribien",                                                        // country_029
-    "Østasien",                                                        // country_030
-    "Sydasien",                                                        // country_034
-    "Sydøstasien",                                                     // country_035
-    "Sydeuropa",                                                       // country_039
-    "Australien og New Zealand",                                       // country_053
-    "Melanesia",                                                       // country_054
-    "Mikronesien",                                                     // country_057
-    "Polynesien",                                                      // country_061
-    "Asien",                                                           // country_142
-    "Centralasien",                                                    // country_143
-    "Vestasien",                                                       // country_145
-    "Europa",                                                          // country_150
-    "øst Europa",                                                      // country_151
-    "Nordeuropa",                                                      // country_154
-    "Vesteuropa",                                                      // country_155
-    "Afrika syd for Sahara",                                           // country_202
-    "Latinamerika og Caribien",                                        // country_419
-    "Kanaløerne",                                                      // country_830
-    "Abkhasien",                                                       // country_AB
-    "Andorra",                                                         // country_AD
-    "De Forenede Arabiske Emirater",                                   // country_AE
-    "Afghanistan",                                                     // country_AF
-    "Antigua og Barbuda",                                              // country_AG
-    "Anguilla",                                                        // country_AI
-    "Albanien",                                                        // country_AL
-    "Armenien",                                                        // country_AM
-    "Hollandske Antiller",                                             // country_AN
-    "Angola",                                                          // country_AO
-    "Antarktis",                                                       // country_AQ
-    "Argentina",                                                       // country_AR
-    "Amerikansk Samoa",                                                // country_AS
-    "Østrig",                                                          // country_AT
-    "Australien",                                                      // country_AU
-    "Aruba",                                                           // country_AW
-    "Åland",                                                           // country_AX
-    "Aserbajdsjan",                                                    // country_AZ
-    "Bosnien-Hercegovina",                                             // country_BA
-    "Barbados",                                                        // country_BB
-    "Bangladesh",                                                      // country_BD
-    "Belgien",                                                         // country_BE
-    "Burkina Faso",                                                    // country_BF
-    "Bulgarien",                                                       // country_BG
-    "Bahrain",                                                         // country_BH
-    "Burundi",                                                         // country_BI
-    "Benin",                                                           // country_BJ
-    "Sankt Barthélemy",                                                // country_BL
-    "Bermuda",                                                         // country_BM
-    "Brunei Darussalam",                                               // country_BN
-    "Bolivia",                                                         // country_BO
-    "Bonaire, Sint Eustatius og Saba",                                 // country_BQ
-    "Brasilien",                                                       // country_BR
-    "Bahamas",                                                         // country_BS
-    "Bhutan",                                                          // country_BT
-    "Bouvetøen",                                                       // country_BV
-    "Botswana",                                                        // country_BW
-    "Belarus",                                                         // country_BY
-    "Belize",                                                          // country_BZ
-    "Canada",                                                          // country_CA
-    "Cocos (Keeling) Islands",                                         // country_CC
-    "Congo, Den Demokratiske Republik",                                // country_CD
-    "Den Centralafrikanske Republik",                                  // country_CF
-    "Congo (Brazzaville)",                                             // country_CG
-    "Schweiz",                                                         // country_CH
-    "Côte d'Ivoire",                                                   // country_CI
-    "Cookøerne",                                                       // country_CK
-    "Chile",                                                           // country_CL
-    "Cameroun",                                                        // country_CM
-    "Kina",                                                            // country_CN
-    "Colombia",                                                        // country_CO
-    "Costa Rica",                                                      // country_CR
-    "Cuba",                                                            // country_CU
-    "Kap Verde",                                                       // country_CV
-    "Curaçao",                                                         // country_CW
-    "Juleøen",                                                         // country_CX
-    "Cypern",                                                          // country_CY
-    "Tjekkiet",                                                        // country_CZ
-    "Tyskland",                                                        // country_DE
-    "Diego Garcia",                                                    // country_DG
-    "Djibouti",                                                        // country_DJ
-    "Danmark",                                                         // country_DK
-    "Dominica",                                                        // country_DM
-    "Dominikanske republik",                                           // country_DO
-    "Algeriet",                                                        // country_DZ
-    "Ecuador",                                                         // country_EC
-    "Estland",                                                         // country_EE
-    "Egypten",                                                         // country_EG
-    "Vestsahara",                                                      // country_EH
-    "Eritrea",                                                         // country_ER
-    "Spanien",                                                         // country_ES
-    "Etiopien",                                                        // country_ET
-    "Finland",                                                         // country_FI
-    "Fiji",                                                            // country_FJ
-    "Falklandsøerne (Malvinas)",                                       // country_FK
-    "Mikronesien, Forenede Stater af",                                 // country_FM
-    "Færøerne",                                                        // country_FO
-    "Frankrig",                                                        // country_FR
-    "Gabon",                                                           // country_GA
-    "Det Forenede Kongerige",                                          // country_GB
-    "Grenada",                                                         // country_GD
-    "Georgien",                                                        // country_GE
-    "Fransk Guyana",                                                   // country_GF
-    "Guernsey",                                                        // country_GG
-    "Ghana",                                                           // country_GH
-    "Gibraltar",                                                       // country_GI
-    "Grønland",                                                        // country_GL
-    "Gambia",                                                          // country_GM
-    "Guinea",                                                          // country_GN
-    "Guadeloupe",                                                      // country_GP
-    "Ækvatorial Guinea",                                               // country_GQ
-    "Grækenland",                                                      // country_GR
-    "South Georgia og South Sandwich Islands",                         // country_GS
-    "Guatemala",                                                       // country_GT
-    "Guam",                                                            // country_GU
-    "Guinea-Bissau",                                                   // country_GW
-    "Guyana",                                                          // country_GY
-    "Hong Kong SAR China",                                             // country_HK
-    "Heard Island og McDonald Islands",                                // country_HM
-    "Honduras",                                                        // country_HN
-    "Kroatien",                                                        // country_HR
-    "Haiti",                                                           // country_HT
-    "Ungarn",                                                          // country_HU
-    "Indonesien",                                                      // country_ID
-    "Irland",                                                          // country_IE
-    "Israel",                                                          // country_IL
-    "Isle of Man",                                                     // country_IM
-    "Indien",                                                          // country_IN
-    "Det Britiske Territorium i Det Indiske Ocean",                    // country_IO
-    "Irak",                                                            // country_IQ
-    "Iran, Islamisk Republik",                                         // country_IR
-    "Island",                                                          // country_IS
-    "Italien",                                                         // country_IT
-    "Jersey",                                                          // country_JE
-    "Jamaica",                                                         // country_JM
-    "Jordan",                                                          // country_JO
-    "Japan",                                                           // country_JP
-    "Kenya",                                                           // country_KE
-    "Kirgisistan",                                                     // country_KG
-    "Cambodja",                                                        // country_KH
-    "Kiribati",                                                        // country_KI
-    "Comorerne",                                                       // country_KM
-    "Saint Kitts og Nevis",                                            // country_KN
-    "Korea, Den Demokratiske Folkerepublik",                           // country_KP
-    "Sydkorea",                                                        // country_KR
-    "Kuwait",                                                          // country_KW
-    "Caymanøerne",                                                     // country_KY
-    "Kasakhstan",                                                      // country_KZ
-    "Laos PDR",                                                        // country_LA
-    "Libanon",                                                         // country_LB
-    "Sankt Lucia",                                                     // country_LC
-    "Liechtenstein",                                                   // country_LI
-    "Sri Lanka",                                                       // country_LK
-    "Liberia",                                                         // country_LR
-    "Lesotho",                                                         // country_LS
-    "Litauen",                                                         // country_LT
-    "Luxembourg",                                                      // country_LU
-    "Letland",                                                         // country_LV
-    "Libyen",                                                          // country_LY
-    "Marokko",                                                         // country_MA
-    "Monaco",                                                          // country_MC
-    "Moldova",                                                         // country_MD
-    "Montenegro",                                                      // country_ME
-    "Saint Martin (fransk del)",                                       // country_MF
-    "Madagaskar",                                                      // country_MG
-    "Marshalløerne",                                                   // country_MH
-    "Nordmakedonien",                                                  // country_MK
-    "Mali",                                                            // country_ML
-    "Myanmar (Burma)",                                                 // country_MM
-    "Mongoliet",                                                       // country_MN
-    "Macao, SAR Kina",                                                 // country_MO
-    "Nordmarianerne",                                                  // country_MP
-    "Martinique",                                                      // country_MQ
-    "Mauretanien",                                                     // country_MR
-    "Montserrat",                                                      // country_MS
-    "Malta",                                                           // country_MT
-    "Mauritius",                                                       // country_MU
-    "Maldiverne",                                                      // country_MV
-    "Malawi",                                                          // country_MW
-    "Mexico",                                                          // country_MX
-    "Malaysia",                                                        // country_MY
-    "Mozambique",                                                      // country_MZ
-    "Namibia",                                                         // country_NA
-    "Ny Kaledonien",                                                   // country_NC
-    "Niger",                                                           // country_NE
-    "Norfolk Island",                                                  // country_NF
-    "Nigeria",                                                         // country_NG
-    "Nicaragua",                                                       // country_NI
-    "Holland",                                                         // country_NL
-    "Norge",                                                           // country_NO
-    "Nepal",                                                           // country_NP
-    "Nauru",                                                           // country_NR
-    "Niue",                                                            // country_NU
-    "New Zealand",                                                     // country_NZ
-    "Oman",                                                            // country_OM
-    "Panama",                                                          // country_PA
-    "Peru",                                                            // country_PE
-    "Fransk Polynesien",                                               // country_PF
-    "Papua Ny Guinea",                                                 // country_PG
-    "Filippinerne",                                                    // country_PH
-    "Pakistan",                                                        // country_PK
-    "Polen",                                                           // country_PL
-    "Saint Pierre og Miquelon",                                        // country_PM
-    "Pitcairn Islands",                                                // country_PN
-    "Puerto Rico",                                                     // country_PR
-    "Palæstina, staten",                                               // country_PS
-    "Portugal",                                                        // country_PT
-    "Palau",                                                           // country_PW
-    "Paraguay",                                                        // country_PY
-    "Qatar",                                                           // country_QA
-    "Réunion",                                                         // country_RE
-    "Rumænien",                                                        // country_RO
-    "Serbien",                                                         // country_RS
-    "Rusland",                                                         // country_RU
-    "Rwanda",                                                          // country_RW
-    "Saudi Arabien",                                                   // country_SA
-    "Salomonøerne",                                                    // country_SB
-    "Seychellerne",                                                    // country_SC
-    "Sudan",                                                           // country_SD
-    "Sverige",                                                         // country_SE
-    "Singapore",                                                       // country_SG
-    "Saint Helena, Ascension og Tristan da Cunha",                     // country_SH
-    "Slovenien",                                                       // country_SI
-    "Svalbard og Jan Mayen",                                           // country_SJ
-    "Slovakiet",                                                       // country_SK
-    "Sierra Leone",                                                    // country_SL
-    "San Marino",                                                      // country_SM
-    "Senegal",                                                         // country_SN
-    "Somalia",                                                         // country_SO
-    "Serbien",                                                         // country_SP
-    "Surinam",                                                         // country_SR
-    "Sydsudan",                                                        // country_SS
-    "São Tomé og Príncipe",                                            // country_ST
-    "El Salvador",                                                     // country_SV
-    "Sint Maarten (nederlandsk del)",                                  // country_SX
-    "Syrien Arabiske Republik",                                        // country_SY
-    "Eswatini",                                                        // country_SZ
-    "Turks- og Caicosøerne",                                           // country_TC
-    "Tchad",                                                           // country_TD
+    "Verden", // country_001
+    "Afrika", // country_002
+    "Nordamerika", // country_003
+    "Sydamerika", // country_005
+    "Oceanien", // country_009
+    "Antarktis", // country_010
+    "Vestafrika", // country_011
+    "Mellemamerika", // country_013
+    "Østafrika", // country_014
+    "Nordafrika", // country_015
+    "Mellem Afrika", // country_017
+    "Sydlige Afrika", // country_018
+    "Amerika", // country_019
+    "Nordamerika", // country_021
+    "Caribien", // country_029
+    "Østasien", // country_030
+    "Sydasien", // country_034
+    "Sydøstasien", // country_035
+    "Sydeuropa", // country_039
+    "Australien og New Zealand", // country_053
+    "Melanesia", // country_054
+    "Mikronesien", // country_057
+    "Polynesien", // country_061
+    "Asien", // country_142
+    "Centralasien", // country_143
+    "Vestasien", // country_145
+    "Europa", // country_150
+    "øst Europa", // country_151
+    "Nordeuropa", // country_154
+    "Vesteuropa", // country_155
+    "Afrika syd for Sahara", // country_202
+    "Latinamerika og Caribien", // country_419
+    "Kanaløerne", // country_830
+    "Abkhasien", // country_AB
+    "Andorra", // country_AD
+    "De Forenede Arabiske Emirater", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua og Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albanien", // country_AL
+    "Armenien", // country_AM
+    "Hollandske Antiller", // country_AN
+    "Angola", // country_AO
+    "Antarktis", // country_AQ
+    "Argentina", // country_AR
+    "Amerikansk Samoa", // country_AS
+    "Østrig", // country_AT
+    "Australien", // country_AU
+    "Aruba", // country_AW
+    "Åland", // country_AX
+    "Aserbajdsjan", // country_AZ
+    "Bosnien-Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Belgien", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgarien", // country_BG
+    "Bahrain", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Sankt Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivia", // country_BO
+    "Bonaire, Sint Eustatius og Saba", // country_BQ
+    "Brasilien", // country_BR
+    "Bahamas", // country_BS
+    "Bhutan", // country_BT
+    "Bouvetøen", // country_BV
+    "Botswana", // country_BW
+    "Belarus", // country_BY
+    "Belize", // country_BZ
+    "Canada", // country_CA
+    "Cocos (Keeling) Islands", // country_CC
+    "Congo, Den Demokratiske Republik", // country_CD
+    "Den Centralafrikanske Republik", // country_CF
+    "Congo (Brazzaville)", // country_CG
+    "Schweiz", // country_CH
+    "Côte d'Ivoire", // country_CI
+    "Cookøerne", // country_CK
+    "Chile", // country_CL
+    "Cameroun", // country_CM
+    "Kina", // country_CN
+    "Colombia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "Kap Verde", // country_CV
+    "Curaçao", // country_CW
+    "Juleøen", // country_CX
+    "Cypern", // country_CY
+    "Tjekkiet", // country_CZ
+    "Tyskland", // country_DE
+    "Diego Garcia", // country_DG
+    "Djibouti", // country_DJ
+    "Danmark", // country_DK
+    "Dominica", // country_DM
+    "Dominikanske republik", // country_DO
+    "Algeriet", // country_DZ
+    "Ecuador", // country_EC
+    "Estland", // country_EE
+    "Egypten", // country_EG
+    "Vestsahara", // country_EH
+    "Eritrea", // country_ER
+    "Spanien", // country_ES
+    "Etiopien", // country_ET
+    "Finland", // country_FI
+    "Fiji", // country_FJ
+    "Falklandsøerne (Malvinas)", // country_FK
+    "Mikronesien, Forenede Stater af", // country_FM
+    "Færøerne", // country_FO
+    "Frankrig", // country_FR
+    "Gabon", // country_GA
+    "Det Forenede Kongerige", // country_GB
+    "Grenada", // country_GD
+    "Georgien", // country_GE
+    "Fransk Guyana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Grønland", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Ækvatorial Guinea", // country_GQ
+    "Grækenland", // country_GR
+    "South Georgia og South Sandwich Islands", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Heard Island og McDonald Islands", // country_HM
+    "Honduras", // country_HN
+    "Kroatien", // country_HR
+    "Haiti", // country_HT
+    "Ungarn", // country_HU
+    "Indonesien", // country_ID
+    "Irland", // country_IE
+    "Israel", // country_IL
+    "Isle of Man", // country_IM
+    "Indien", // country_IN
+    "Det Britiske Territorium i Det Indiske Ocean", // country_IO
+    "Irak", // country_IQ
+    "Iran, Islamisk Republik", // country_IR
+    "Island", // country_IS
+    "Italien", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordan", // country_JO
+    "Japan", // country_JP
+    "Kenya", // country_KE
+    "Kirgisistan", // country_KG
+    "Cambodja", // country_KH
+    "Kiribati", // country_KI
+    "Comorerne", // country_KM
+    "Saint Kitts og Nevis", // country_KN
+    "Korea, Den Demokratiske Folkerepublik", // country_KP
+    "Sydkorea", // country_KR
+    "Kuwait", // country_KW
+    "Caymanøerne", // country_KY
+    "Kasakhstan", // country_KZ
+    "Laos PDR", // country_LA
+    "Libanon", // country_LB
+    "Sankt Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Litauen", // country_LT
+    "Luxembourg", // country_LU
+    "Letland", // country_LV
+    "Libyen", // country_LY
+    "Marokko", // country_MA
+    "Monaco", // country_MC
+    "Moldova", // country_MD
+    "Montenegro", // country_ME
+    "Saint Martin (fransk del)", // country_MF
+    "Madagaskar", // country_MG
+    "Marshalløerne", // country_MH
+    "Nordmakedonien", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongoliet", // country_MN
+    "Macao, SAR Kina", // country_MO
+    "Nordmarianerne", // country_MP
+    "Martinique", // country_MQ
+    "Mauretanien", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Maldiverne", // country_MV
+    "Malawi", // country_MW
+    "Mexico", // country_MX
+    "Malaysia", // country_MY
+    "Mozambique", // country_MZ
+    "Namibia", // country_NA
+    "Ny Kaledonien", // country_NC
+    "Niger", // country_NE
+    "Norfolk Island", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Holland", // country_NL
+    "Norge", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "New Zealand", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Fransk Polynesien", // country_PF
+    "Papua Ny Guinea", // country_PG
+    "Filippinerne", // country_PH
+    "Pakistan", // country_PK
+    "Polen", // country_PL
+    "Saint Pierre og Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palæstina, staten", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Réunion", // country_RE
+    "Rumænien", // country_RO
+    "Serbien", // country_RS
+    "Rusland", // country_RU
+    "Rwanda", // country_RW
+    "Saudi Arabien", // country_SA
+    "Salomonøerne", // country_SB
+    "Seychellerne", // country_SC
+    "Sudan", // country_SD
+    "Sverige", // country_SE
+    "Singapore", // country_SG
+    "Saint Helena, Ascension og Tristan da Cunha", // country_SH
+    "Slovenien", // country_SI
+    "Svalbard og Jan Mayen", // country_SJ
+    "Slovakiet", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbien", // country_SP
+    "Surinam", // country_SR
+    "Sydsudan", // country_SS
+    "São Tomé og Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (nederlandsk del)", // country_SX
+    "Syrien Arabiske Republik", // country_SY
+    "Eswatini", // country_SZ
+    "Turks- og Caicosøerne", // country_TC
+    "Tchad", // country_TD
     "De Franske Besiddelser i Det Sydlige Indiske Ocean og Antarktis", // country_TF
-    "Togo",                                                            // country_TG
-    "Thailand",                                                        // country_TH
-    "Tadsjikistan",                                                    // country_TJ
-    "Tokelau",                                                         // country_TK
-    "Timor-Leste",                                                     // country_TL
-    "Turkmenistan",                                                    // country_TM
-    "Tunesien",                                                        // country_TN
-    "Tonga",                                                           // country_TO
-    "Tyrkiet",                                                         // country_TR
-    "Trinidad og Tobago",                                              // country_TT
-    "Tuvalu",                                                          // country_TV
-    "Taiwan",                                                          // country_TW
-    "Tanzania, Den Forenede Republik",                                 // country_TZ
-    "Ukraine",                                                         // country_UA
-    "Uganda",                                                          // country_UG
-    "Forenede Staters mindre afsidesliggende øer",                     // country_UM
-    "Forenede Stater",                                                 // country_US
-    "Uruguay",                                                         // country_UY
-    "Usbekistan",                                                      // country_UZ
-    "Helligstolen (Vatikanstaten)",                                    // country_VA
-    "Saint Vincent og Grenadinerne",                                   // country_VC
-    "Venezuela",                                                       // country_VE
-    "Jomfruøerne, britisk",                                            // country_VG
-    "Jomfruøerne, USA",                                                // country_VI
-    "Vietnam",                                                         // country_VN
-    "Vanuatu",                                                         // country_VU
-    "Wallis og Futuna",                                                // country_WF
-    "Samoa",                                                           // country_WS
-    "Kosovo",                                                          // country_XK
-    "Yemen",                                                           // country_YE
-    "Mayotte",                                                         // country_YT
-    "Sydafrika",                                                       // country_ZA
-    "Zambia",                                                          // country_ZM
-    "Zimbabwe",                                                        // country_ZW
-    "Afar lang",                                                       // lang_AA
-    "Abkhasisk",                                                       // lang_AB
-    "Achinese",                                                        // lang_ACE
-    "Acoli",                                                           // lang_ACH
-    "Adangme",                                                         // lang_ADA
-    "Adyghe",                                                          // lang_ADY
-    "Avestan",                                                         // lang_AE
-    "Tunisian Arabic",                                                 // lang_AEB
-    "Afrikaans",                                                       // lang_AF
-    "Afrihili",                                                        // lang_AFH
-    "Aghem",                                                           // lang_AGQ
-    "Ainu",                                                            // lang_AIN
-    "Akan",                                                            // lang_AK
-    "Akkadisk",                                                        // lang_AKK
-    "Alabama",                                                         // lang_AKZ
-    "Aleut lang",                                                      // lang_ALE
-    "Gheg Albanian",                                                   // lang_ALN
-    "Sydlige Altai lang",                                              // lang_ALT
-    "Amharisk",                                                        // lang_AM
-    "Aragonesisk",                                                     // lang_AN
-    "Gammel engelsk",                                                  // lang_ANG
-    "Angika",                                                          // lang_ANP
-    "Vestlige Apache-sprog",                                           // lang_APW
-    "Arabisk",                                                         // lang_AR
-    "Aramæisk",                                                        // lang_ARC
-    "Mapuche",                                                         // lang_ARN
-    "Araona",                                                          // lang_ARO
-    "Arapaho",                                                         // lang_ARP
-    "Algerian Arabic",                                                 // lang_ARQ
-    "Najd-arabisk",                                                    // lang_ARS
-    "Arawak sprog",                                                    // lang_ARW
-    "Moroccan Arabic",                                                 // lang_ARY
-    "Egyptian Arabic",                                                 // lang_ARZ
-    "Assamesisk",                                                      // lang_AS
-    "Asu",                                                             // lang_ASA
-    "American Sign Language",                                          // lang_ASE
-    "Asturisk",                                                        // lang_AST
-    "Avaric",                                                          // lang_AV
-    "Kotava",                                                          // lang_AVK
-    "Awadhi sprog",                                                    // lang_AWA
-    "Aymara sprog",                                                    // lang_AY
-    "Aserbajdsjansk",                                                  // lang_AZ
-    "Bashkir",                                                         // lang_BA
-    "Balochi",                                                         // lang_BAL
-    "Balinesisk",                                                      // lang_BAN
-    "Bavarian",                                                        // lang_BAR
-    "Basaa",                                                           // lang_BAS
-    "Bamun",                                                           // lang_BAX
-    "Batak Toba sprog",                                                // lang_BBC
-    "Ghomalas sprog",                                                  // lang_BBJ
-    "Belarusisk",                                                      // lang_BE
-    "Beja sprog",                                                      // lang_BEJ
-    "Bemba",                                                           // lang_BEM
-    "berbiske sprog",                                                  // lang_BER
-    "Betawi sprog",                                                    // lang_BEW
-    "Bena",                                                            // lang_BEZ
-    "Bafut sprog",                                                     // lang_BFD
-    "Badaga sprog",                                                    // lang_BFQ
-    "Bulgarsk",                                                        // lang_BG
-    "Haryanvi sprog",                                                  // lang_BGC
-    "Balochi sprog",                                                   // lang_BGN
-    "Bhojpuri sprog",                                                  // lang_BHO
-    "Bislama",                                                         // lang_BI
-    "Bikol sprog",                                                     // lang_BIK
-    "Bini sprog",                                                      // lang_BIN
-    "Banjar sprog",                                                    // lang_BJN
-    "Kom sprog",                                                       // lang_BKM
-    "Siksika sprog",                                                   // lang_BLA
-    "Bambara",                                                         // lang_BM
-    "Bengali",                                                         // lang_BN
-    "Tibetansk",                                                       // lang_BO
-    "Bishnupriya Manipuri lekt",                                       // lang_BPY
-    "Bakhtiari dialekt",                                               // lang_BQI
-    "Breton",                                                          // lang_BR
-    "Braj",                                                            // lang_BRA
-    "Brahui sprog",                                                    // lang_BRH
-    "Bodo",                                                            // lang_BRX
-    "Bosnisk",                                                         // lang_BS
-    "Manenguba sprog",                                                 // lang_BSS
-    "Buriatisk sprog",                                                 // lang_BUA
-    "Buginesisk sprog",                                                // lang_BUG
-    "Bulu sprog",                                                      // lang_BUM
-    "Blin sprog",                                                      // lang_BYN
-    "Medumba sprog",                                                   // lang_BYV
-    "Catalansk",                                                       // lang_CA
-    "Caddo sprog",                                                     // lang_CAD
-    "Caribisk sprog",                                                  // lang_CAR
-    "Cayuga sprog",                                                    // lang_CAY
-    "Atsam",                                                           // lang_CCH
-    "Chakma sprog",                                                    // lang_CCP
-    "Tjetjensk",                                                       // lang_CE
-    "Cebuano",                                                         // lang_CEB
-    "Chiga",                                                           // lang_CGG
-    "Chamorro sprog",                                                  // lang_CH
-    "Chibcha sprog",                                                   // lang_CHB
-    "Chagatai sprog",                                                  // lang_CHG
-    "Chuukese sprog",                                                  // lang_CHK
-    "Mari sprog",                                                      // lang_CHM
-    "Chinook",                                                         // lang_CHN
-    "Choctaw sprog",                                                   // lang_CHO
-    "Chipewyan sprog",                                                 // lang_CHP
-    "Cherokee",                                                        // lang_CHR
-    "Cheyenne sprog",                                                  // lang_CHY
-    "Chickasaw sprog",                                                 // lang_CIC
-    "Central Kurdish",                                                 // lang_CKB
-    "Korsikansk",                                                      // lang_CO
-    "Koptisk sprog",                                                   // lang_COP
-    "Capiznon sprog",                                                  // lang_CPS
-    "Cree sprog",                                                      // lang_CR
-    "Krimtatarisk sprog",                                              // lang_CRH
-    "Tjekkisk",                                                        // lang_CS
-    "Kasjubisk sprog",                                                 // lang_CSB
-    "Kirkeslavisk",                                                    // lang_CU
-    "Chuvash sprog",                                                   // lang_CV
-    "Walisisk",                                                        // lang_CY
-    "Dansk",                                                           // lang_DA
-    "Dakota sprog",                                                    // lang_DAK
-    "Dargwa sprog",                                                    // lang_DAR
-    "Taita",                                                           // lang_DAV
-    "Tysk",                                                            // lang_DE
-    "Delaware sprog",                                                  // lang_DEL
-    "Athapaskisk sprog",                                               // lang_DEN
-    "Dogrib sprog",                                                    // lang_DGR
-    "Dinka sprog",                                                     // lang_DIN
-    "Zarma",                                                           // lang_DJE
-    "Dogri sprog",                                                     // lang_DOI
-    "Lavere sorbisk",                                                  // lang_DSB
-    "Central Dusun sprog",                                             // lang_DTP
-    "Duala",                                                           // lang_DUA
-    "Middelhollandsk",                                                 // lang_DUM
-    "Divehi sprog",                                                    // lang_DV
-    "Jola-Fonyi",                                                      // lang_DYO
-    "Dyula sprog",                                                     // lang_DYU
-    "Dzongkha",                                                        // lang_DZ
-    "Dazaga sprog",                                                    // lang_DZG
-    "Embu",                                                            // lang_EBU
-    "Ewe",                                                             // lang_EE
-    "Efik sprog",                                                      // lang_EFI
-    "Emilianske dialekter",                                            // lang_EGL
-    "Oldegyptisk sprog",                                               // lang_EGY
-    "Ekajuk sprog",                                                    // lang_EKA
-    "Græsk",                                                           // lang_EL
-    "Elamitisk sprog",                                                 // lang_ELX
-    "Engelsk",                                                         // lang_EN
-    "Middelengelsk",                                                   // lang_ENM
-    "Esperanto",                                                       // lang_EO
-    "Spansk",                                                          // lang_ES
-    "Central Alaska Yup'ik",                                           // lang_ESU
-    "Estisk",                                                          // lang_ET
-    "Baskisk",                                                         // lang_EU
-    "Ewondo",                                                          // lang_EWO
-    "Extremaduran sprog",                                              // lang_EXT
-    "Persisk",                                                         // lang_FA
-    "Fang sprog",                                                      // lang_FAN
-    "Fula",                                                            // lang_FF
-    "Finsk",                                                           // lang_FI
-    "Filippinsk",                                                      // lang_FIL
-    "meänkieli",                                                       // lang_FIT
-    "Fijian sprog",                                                    // lang_FJ
-    "Færøsk",                                                          // lang_FO
-    "Fon sprog",                                                       // lang_FON
-    "Fransk",                                                          // lang_FR
-    "Cajunfransk",                                                     // lang_FRC
-    "Middelfransk",                                                    // lang_FRM
-    "Oldfransk",                                                       // lang_FRO
-    "Arpitan",                                                         // lang_FRP
-    "Nordfrisisk sprog",                                               // lang_FRR
-    "Østfrisisk",                                                      // lang_FRS
-    "Friulian",                                                        // lang_FUR
-    "Vestfrisisk",                                                     // lang_FY
-    "Irsk",                                                            // lang_GA
-    "Ga sprog",                                                        // lang_GAA
-    "Gagauzisk sprog",                                                 // lang_GAG
-    "Gan-kinesisk",                                                    // lang_GAN
-    "Gayo sprog",                                                      // lang_GAY
-    "Gbaya sprog",                                                     // lang_GBA
-    "Zoroastrisk dari-sprog",                                          // lang_GBZ
-    "Skotsk Gælisk",                                                   // lang_GD
-    "Geez",                                                            // lang_GEZ
-    "Gilbertesisk sprog",                                              // lang_GIL
-    "Galicisk",                                                        // lang_GL
-    "Gilaki sprog",                                                    // lang_GLK
-    "Middelhøjtysk",                                                   // lang_GMH
-    "Guarani sprog",                                                   // lang_GN
-    "Gammelhøjtysk",                                                   // lang_GOH
-    "Konkani sprog",                                                   // lang_GOM
-    "Gondi sprog",                                                     // lang_GON
-    "Gorontalo sprog",                                                 // lang_GOR
-    "Gotisk sprog",                                                    // lang_GOT
-    "Grebo sprog",                                                     // lang_GRB
-    "oldgræsk",                                                        // lang_GRC
-    "Schweizertysk",                                                   // lang_GSW
-    "Gujarati",                                                        // lang_GU
-    "Wayuu sprog",                                                     // lang_GUC
-    "Frafra sprog",                                                    // lang_GUR
-    "Gusii",                                                           // lang_GUZ
-    "Manx",                                                            // lang_GV
-    "Gwich'in sprog",                                                  // lang_GWI
-    "Hausa",                                                           // lang_HA
-    "Haida sprog",                                                     // lang_HAI
-    "Hakka-kinesisk",                                                  // lang_HAK
-    "Hawaiiansk",                                                      // lang_HAW
-    "Hebraisk",                                                        // lang_HE
-    "Hindi",                                                           // lang_HI
-    "Fiji hindi",                                                      // lang_HIF
-    "Hiligaynon sprog",                                                // lang_HIL
-    "Hittitisk sprog",                                                 // lang_HIT
-    "Hmong",                                                           // lang_HMN
-    "Hiri Motu",                                                       // lang_HO
-    "Kroatisk",                                                        // lang_HR
-    "Oversorbisk",                                                     // lang_HSB
-    "Xiang-kinesisk",                                                  // lang_HSN
-    "Haitisk Kreol",                                                   // lang_HT
-    "Ungarsk",                                                         // lang_HU
-    "Hupa sprog",                                                      // lang_HUP
-    "Armensk",                                                         // lang_HY
-    "Herero sprog",                                                    // lang_HZ
-    "Interlingua",                                                     // lang_IA
-    "Iban sprog",                                                      // lang_IBA
-    "Ibibio sprog",                                                    // lang_IBB
-    "Indonesisk",                                                      // lang_ID
-    "Interlingue",                                                     // lang_IE
-    "Igbo",                                                            // lang_IG
-    "Sichuan Yi",                                                      // lang_II
-    "Inupiaq sprog",                                                   // lang_IK
-    "Iloko sprog",                                                     // lang_ILO
-    "Ingush sprog",                                                    // lang_INH
-    "Ido",                                                             // lang_IO
-    "Islandsk",                                                        // lang_IS
-    "Italiensk",                                                       // lang_IT
-    "Inuktitut",                                                       // lang_IU
-    "Ingrian sprog",                                                   // lang_IZH
-    "Japansk",                                                         // lang_JA
-    "Jamaicanske Patois",                                              // lang_JAM
-    "Lojban",                                                          // lang_JBO
-    "Ngomba",                                                          // lang_JGO
-    "Machame",                                                         // lang_JMC
-    "Jødisk-persisk",                                                  // lang_JPR
-    "jødisk-arabiske dialekter",                                       // lang_JRB
-    "jysk dialekt",                                                    // lang_JUT
-    "Javanesisk",                                                      // lang_JV
-    "Georgisk",                                                        // lang_KA
-    "Karakalpakisk sprog",                                             // lang_KAA
-    "Kabyle",                                                          // lang_KAB
-    "Kachin sprog",                                                    // lang_KAC
-    "Jju sprog",                                                       // lang_KAJ
-    "Kamba",                                                           // lang_KAM
-    "Kawi",                                                            // lang_KAW
-    "Kabardian sprog",                                                 // lang_KBD
-    "Kanembu sprog",                                                   // lang_KBL
-    "Tyap sprog",                                                      // lang_KCG
-    "Makonde",                                                         // lang_KDE
-    "Kabuverdianu",                                                    // lang_KEA
-    "Kenyang sprog",                                                   // lang_KEN
-    "Koro sprog",                                                      // lang_KFO
-    "Kongo sprog",                                                     // lang_KG
-    "Kaingang sprog",                                                  // lang_KGP
-    "Khasi sprog",                                                     // lang_KHA
-    "Khotanesisk sprog",                                               // lang_KHO
-    "Koyra Chiini",                                                    // lang_KHQ
-    "Khowar",                                                          // lang_KHW
-    "Kikuyu",                                                          // lang_KI
-    "Kirmanjki sprog",                                                 // lang_KIU
-    "Kwanyama-dialekt",                                                // lang_KJ
-    "Kasakhisk",                                                       // lang_KK
-    "Kako",                                                            // lang_KKJ
-    "Kalaallisut",                                                     // lang_KL
-    "Kalenjin",                                                        // lang_KLN
-    "Khmer",                                                           // lang_KM
-    "Kimbundu",                                                        // lang_KMB
-    "Kannada",                                                         // lang_KN
-    "Koreansk",                                                        // lang_KO
-    "Komi-permjakisk sprog",                                           // lang_KOI
-    "Konkani",                                                         // lang_KOK
-    "Kosraean sprog",                                                  // lang_KOS
-    "Kpelle sprog",                                                    // lang_KPE
-    "Kanuri sprog",                                                    // lang_KR
-    "Karachay-Balkar",                                                 // lang_KRC
-    "Krio sprog",                                                      // lang_KRI
-    "Karay - et sprog",                                                // lang_KRJ
-    "Karelsk sprog",                                                   // lang_KRL
-    "Kurukh sprog",                                                    // lang_KRU
-    "Kashmiri",                                                        // lang_KS
-    "Shambala",                                                        // lang_KSB
-    "Bafia",                                                           // lang_KSF
-    "Kölsk",                                                           // lang_KSH
-    "Kurdisk",                                                         // lang_KU
-    "Kymyk sprog",                                                     // lang_KUM
-    "Kutenaj sprog",                                                   // lang_KUT
-    "Komi sprog",                                                      // lang_KV
-    "Cornish",                                                         // lang_KW
-    "Kirgisisk",                                                       // lang_KY
-    "Latin",                                                           // lang_LA
-    "Ladino",                                                          // lang_LAD
-    "Langi",                                                           // lang_LAG
-    "Western Panjabi",                                                 // lang_LAH
-    "Lamba sprog",                                                     // lang_LAM
-    "Luxembourgsk",                                                    // lang_LB
-    "Lezghian sprog",                                                  // lang_LEZ
-    "Lingua Franca Nova",                                              // lang_LFN
-    "Ganda",                                                           // lang_LG
-    "Limburgsk",                                                       // lang_LI
-    "Ligurian sprog",                                                  // lang_LIJ
-    "liviske sprog",                                                   // lang_LIV
-    "Lakota sprog",                                                    // lang_LKT
-    "Lombard sprog",                                                   // lang_LMO
-    "Lingala",                                                         // lang_LN
-    "Lao",                                                             // lang_LO
-    "Mongo sprog",                                                     // lang_LOL
-    "Lozi sprog",                                                      // lang_LOZ
-    "Nordluri sprog",                                                  // lang_LRC
-    "Litauisk",                                                        // lang_LT
-    "Latgalian sprog",                                                 // lang_LTG
-    "Luba-Katanga sprog",                                              // lang_LU
-    "Luba-Lulua sprog",                                                // lang_LUA
-    "Luiseno sprog",                                                   // lang_LUI
-    "Lunda sprog",                                                     // lang_LUN
-    "Luo",                                                             // lang_LUO
-    "Lushai sprog",                                                    // lang_LUS
-    "Luyana sprog",                                                    // lang_LUY
-    "Lettisk",                                                         // lang_LV
-    "Literary Chinese",                                                // lang_LZH
-    "Laz sprog",                                                       // lang_LZZ
-    "Madurese sprog",                                                  // lang_MAD
-    "Mafa sprog",                                                      // lang_MAF
-    "Magahi sprog",                                                    // lang_MAG
-    "Maithili sprog",                                                  // lang_MAI
-    "Makasar sprog",                                                   // lang_MAK
-    "Manding sprog",                                                   // lang_MAN
-    "Masai sprog",                                                     // lang_MAS
-    "Maba sprog",                                                      // lang_MDE
-    "Moksha sprog",                                                    // lang_MDF
-    "Maguindanao sprog",                                               // lang_MDH
-    "Mandar sprog",                                                    // lang_MDR
-    "Mende sprog",                                                     // lang_MEN
-    "Meru sprog",                                                      // lang_MER
-    "Morisyen",                                                        // lang_MFE
-    "Middelirsk",                                                      // lang_MGA
-    "Makhuwa-meetto sprog",                                            // lang_MGH
-    "Meta' sprog",                                                     // lang_MGO
-    "Marshallese sprog",                                               // lang_MH
-    "Māori",                                                           // lang_MI
-    "Mi'kmaq sprog",                                                   // lang_MIC
-    "Mandaic",                                                         // lang_MID
-    "Minangkabau sprog",                                               // lang_MIN
-    "Makedonsk",                                                       // lang_MK
-    "Malayalam",                                                       // lang_ML
-    "Mongolsk",                                                        // lang_MN
-    "Manchu sprog",                                                    // lang_MNC
-    "Manipuri sprog",                                                  // lang_MNI
-    "Mohawk sprog",                                                    // lang_MOH
-    "Moore",                                                           // lang_MOS
-    "Marathi",                                                         // lang_MR
-    "Hill Mari sprog",                                                 // lang_MRJ
-    "Malajisk",                                                        // lang_MS
-    "Maltesisk",                                                       // lang_MT
-    "Mundang sprog",                                                   // lang_MUA
-    "Creek sprog",                                                     // lang_MUS
-    "Mirandesisk sprog",                                               // lang_MWL
-    "Marwari sprog",                                                   // lang_MWR
-    "Mentawai sprog",                                                  // lang_MWV
-    "Burmesisk",                                                       // lang_MY
-    "Myene sprog",                                                     // lang_MYE
-    "Erzya sprog",                                                     // lang_MYV
-    "Mazenisk sprog",                                                  // lang_MZN
-    "Nauru sprog",                                                     // lang_NA
-    "Min-kinesisk",                                                    // lang_NAN
-    "Napolitansk sprog",                                               // lang_NAP
-    "Nama sprog",                                                      // lang_NAQ
-    "Bokmål",                                                          // lang_NB
-    "Nordlige Ndebele-sprog",                                          // lang_ND
-    "Nedertysk",                                                       // lang_NDS
-    "Nepalesisk",                                                      // lang_NE
-    "Newari sprog",                                                    // lang_NEW
-    "Ndonga dialekt",                                                  // lang_NG
-    "Nias sprog",                                                      // lang_NIA
-    "Niueansk sprog",                                                  // lang_NIU
-    "Ao Naga sprog",                                                   // lang_NJO
-    "Nederlandsk",                                                     // lang_NL
-    "Kwasio sprog",                                                    // lang_NMG
-    "nynorsk",                                                         // lang_NN
-    "Ngiemboon sprog",                                                 // lang_NNH
-    "Wancho sprog",                                                    // lang_NNP
-    "Norsk",                                                           // lang_NO
-    "Nogai sprog",                                                     // lang_NOG
-    "oldnordisk",                                                      // lang_NON
-    "Novial",                                                          // lang_NOV
-    "N'Ko sprog",                                                      // lang_NQO
-    "Det sydlige Ndebele-sprog",                                       // lang_NR
-    "Nordsotho-sprog",                                                 // lang_NSO
-    "Nuer sprog",                                                      // lang_NUS
-    "Navajo sprog",                                                    // lang_NV
-    "Klassisk newarisk",                                               // lang_NWC
-    "Nyanja",                                                          // lang_NY
-    "Nyamwezi sprog",                                                  // lang_NYM
-    "Nyankole sprog",                                                  // lang_NYN
-    "Nyoro-sprog sprog",                                               // lang_NYO
-    "Nzima sprog",                                                     // lang_NZI
-    "Occitansk sprog",                                                 // lang_OC
-    "Ojibwa sprog",                                                    // lang_OJ
-    "Oromo sprog",                                                     // lang_OM
-    "Oriya sprog",                                                     // lang_OR
-    "Ossetisk",                                                        // lang_OS
-    "Osage sprog",                                                     // lang_OSA
-    "Osmannisk tyrkisk",                                               // lang_OTA
-    "Old Turkish",                                                     // lang_OTK
-    "Old Uighur",                                                      // lang_OUI
-    "Punjabi",                                                         // lang_PA
-    "Pangasinan sprog",                                                // lang_PAG
-    "Pahlavi",                                                         // lang_PAL
-    "Pampanga sprog",                                                  // lang_PAM
-    "Papiamento",                                                      // lang_PAP
-    "Palauansk sprog",                                                 // lang_PAU
-    "Picard sprog",                                                    // lang_PCD
-    "nigerianske Pidgin",                                              // lang_PCM
-    "Pennsylvania German sprog",                                       // lang_PDC
-    "Plautdietsch",                                                    // lang_PDT
-    "Oldpersisk",                                                      // lang_PEO
-    "Palatine German sprog",                                           // lang_PFL
-    "Fønikisk sprog",                                                  // lang_PHN
-    "Pali",                                                            // lang_PI
-    "Polsk",                                                           // lang_PL
-    "Piedmontese sprog",                                               // lang_PMS
-    "Pontic",                                                          // lang_PNT
-    "Ponape sprog",                                                    // lang_PON
-    "Maliseet-passamaquoddy sprog",                                    // lang_PQM
-    "Gammelt preussisk sprog",                                         // lang_PRG
-    "Oldprovencalsk",                                                  // lang_PRO
-    "Pashto",                                                          // lang_PS
-    "Portugisisk",                                                     // lang_PT
-    "Quechuanske sprog",                                               // lang_QU
-    "K'iche' sprog",                                                   // lang_QUC
-    "Rajasthani sprog",                                                // lang_RAJ
-    "Rapanui sprog",                                                   // lang_RAP
-    "Rejang sprog",                                                    // lang_REJ
-    "Romagnol",                                                        // lang_RGN
-    "Rohingya-sprog",                                                  // lang_RHG
-    "Riffian",                                                         // lang_RIF
-    "Rætoromansk sprog",                                               // lang_RM
-    "Rundi",                                                           // lang_RN
-    "Rumænsk",                                                         // lang_RO
-    "Rombo sprog",                                                     // lang_ROF
-    "Romani sprog",                                                    // lang_ROM
-    "Rotuman sprog",                                                   // lang_RTM
-    "Russisk",                                                         // lang_RU
-    "Rusyn sprog",                                                     // lang_RUE
-    "Roviana sprog",                                                   // lang_RUG
-    "Arumænsk sprog",                                                  // lang_RUP
-    "Kinyarwanda",                                                     // lang_RW
-    "West Kilimanjaro sprog",                                          // lang_RWK
-    "Sanskrit",                                                        // lang_SA
-    "Sandawe sprog",                                                   // lang_SAD
-    "Jakutisk sprog",                                                  // lang_SAH
-    "Samaritansk aramæisk sprog",                                      // lang_SAM
-    "Samburu sprog",                                                   // lang_SAQ
-    "Sasak sprog",                                                     // lang_SAS
-    "Santali sprog",                                                   // lang_SAT
-    "Saurashtra sprog",                                                // lang_SAZ
-    "Ngambay sprog",                                                   // lang_SBA
-    "Sangu sprog",                                                     // lang_SBP
-    "Sardinsk sprog",                                                  // lang_SC
-    "Siciliansk sprog",                                                // lang_SCN
-    "Skotsk sprog",                                                    // lang_SCO
-    "Sindhi sprog",                                                    // lang_SD
-    "Sassarese Sardinian sprog",                                       // lang_SDC
-    "Sydkurdisk",                                                      // lang_SDH
-    "Nordsamisk",                                                      // lang_SE
-    "Seneca sprog",                                                    // lang_SEE
-    "Sena sprog",                                                      // lang_SEH
-    "Seri sprog",                                                      // lang_SEI
-    "Selkupisk sprog",                                                 // lang_SEL
-    "Koyraboro Senni",                                                 // lang_SES
-    "Sango sprog",                                                     // lang_SG
-    "Oldirsk",                                                         // lang_SGA
-    "Samogitian sprog",                                                // lang_SGS
-    "Tachelhit sprog",                                                 // lang_SHI
-    "Shan sprog",                                                      // lang_SHN
-    "Tchadisk arabisk",                                                // lang_SHU
-    "Singalesiske",                                                    // lang_SI
-    "Sidamo sprog",                                                    // lang_SID
-    "Slovakisk",                                                       // lang_SK
-    "Slovensk",                                                        // lang_SL
-    "Lower Silesian",                                                  // lang_SLI
-    "Selayar sprog",                                                   // lang_SLY
-    "Samoansk sprog",                                                  // lang_SM
-    "Sydsamisk",                                                       // lang_SMA
-    "Lulesamisk",                                                      // lang_SMJ
-    "Enaresamisk sprog",                                               // lang_SMN
-    "Skoltesamisk",                                                    // lang_SMS
-    "Shona sprog",                                                     // lang_SN
-    "Soninke sprog",                                                   // lang_SNK
-    "Somali sprog",                                                    // lang_SO
-    "Sogdiansk sprog",                                                 // lang_SOG
-    "Albansk",                                                         // lang_SQ
-    "Serbisk",                                                         // lang_SR
-    "Sranan Tongo",                                                    // lang_SRN
-    "Serer sprog",                                                     // lang_SRR
-    "Swati sprog",                                                     // lang_SS
-    "Saho sprog",                                                      // lang_SSY
-    "Sydsotho sprog",                                                  // lang_ST
-    "Saterland Frisian sprog",                                         // lang_STQ
-    "Sundanesisk sprog",                                               // lang_SU
-    "Sukuma sprog",                                                    // lang_SUK
-    "Susu sprog",                                                      // lang_SUS
-    "Sumerisk sprog",                                                  // lang_SUX
-    "Svensk",                                                          // lang_SV
-    "Swahili",                                                         // lang_SW
-    "Maore dialekt",                                                   // lang_SWB
-    "syrisk sprog",                                                    // lang_SYC
-    "syrisk",                                                          // lang_SYR
-    "Silesian sprog",                                                  // lang_SZL
-    "Tamil",                                                           // lang_TA
-    "Tulu sprog",                                                      // lang_TCY
-    "Telugu",                                                          // lang_TE
-    "Temne sprog",                                                     // lang_TEM
-    "Teso sprog",                                                      // lang_TEO
-    "Tereno sprog",                                                    // lang_TER
-    "Tetum sprog",                                                     // lang_TET
-    "Tadsjikisk sprog",                                                // lang_TG
-    "Thai",                                                            // lang_TH
-    "Tigrinya sprog",                                                  // lang_TI
-    "Tigre sprog",                                                     // lang_TIG
-    "Tivi sprog",                                                      // lang_TIV
-    "Turkmensk sprog",                                                 // lang_TK
-    "Tokelau sprog",                                                   // lang_TKL
-    "Tsakhur sprog",                                                   // lang_TKR
-    "Tagalog",                                                         // lang_TL
-    "Klingon sprog",                                                   // lang_TLH
-    "Tlingit sprog",                                                   // lang_TLI
-    "Talysh sprog",                                                    // lang_TLY
-    "Tuareg sprog",                                                    // lang_TMH
-    "Tswana sprog",                                                    // lang_TN
-    "Tongansk sprog",                                                  // lang_TO
-    "Tonga sprog",                                                     // lang_TOG
-    "Tok Pisin",                                                       // lang_TPI
-    "Tyrkisk",                                                         // lang_TR
-    "Turoyo sprog",                                                    // lang_TRU
-    "Taroko sprog",                                                    // lang_TRV
-    "Tsonga sprog",                                                    // lang_TS
-    "Tsakonian sprog",                                                 // lang_TSD
-    "Coast Tsimshian dialekt",                                         // lang_TSI
-    "Tatarisk sprog",                                                  // lang_TT
-    "Muslim Tat sprog",                                                // lang_TTT
-    "Tumbuka sprog",                                                   // lang_TUM
-    "Tuvaluansk sprog",                                                // lang_TVL
-    "Tasawaq sprog",                                                   // lang_TWQ
-    "Tahitiansk sprog",                                                // lang_TY
-    "Tuvinian sprog",                                                  // lang_TYV
-    "Central Atlas Tamazight",                                         // lang_TZM
-    "Udmurt sprog",                                                    // lang_UDM
-    "Uygurisk sprog",                                                  // lang_UG
-    "Ugaristisk",                                                      // lang_UGA
-    "Ukrainsk",                                                        // lang_UK
-    "Umbundu",                                                         // lang_UMB
-    "Urdu",                                                            // lang_UR
-    "Usbekisk",                                                        // lang_UZ
-    "Vai sprog",                                                       // lang_VAI
-    "Venda sprog",                                                     // lang_VE
-    "Venetian sprog",                                                  // lang_VEC
-    "Veps sprog",                                                      // lang_VEP
-    "Vietnamesisk",                                                    // lang_VI
-    "West Flemish",                                                    // lang_VLS
-    "Main-Franconian",                                                 // lang_VMF
-    "Volapük",                                                         // lang_VO
-    "Votisk sprog",                                                    // lang_VOT
-    "Võro sprog",                                                      // lang_VRO
-    "Centralt Kilimanjaro-sprog",                                      // lang_VUN
-    "Vallonsk sprog",                                                  // lang_WA
-    "Walsertysk",                                                      // lang_WAE
-    "Walamo sprog",                                                    // lang_WAL
-    "Waray sprog",                                                     // lang_WAR
-    "Washo sprog",                                                     // lang_WAS
-    "Walbiri sprog",                                                   // lang_WBP
-    "Wolof sprog",                                                     // lang_WO
-    "Wu-kinesisk",                                                     // lang_WUU
-    "Kalmyk",                                                          // lang_XAL
-    "Xhosa",                                                           // lang_XH
-    "Mingrelian sprog",                                                // lang_XMF
-    "Soga sprog",                                                      // lang_XOG
-    "Yao sprog",                                                       // lang_YAO
-    "Yapese sprog",                                                    // lang_YAP
-    "Yangben sprog",                                                   // lang_YAV
-    "Yemba sprog",                                                     // lang_YBB
-    "Jiddisch",                                                        // lang_YI
-    "Yoruba sprog",                                                    // lang_YO
-    "Nheengatu",                                                       // lang_YRL
-    "Kantonesisk",                                                     // lang_YUE
-    "Zhuang sprog",                                                    // lang_ZA
-    "Zapotek sprog",                                                   // lang_ZAP
-    "Blissymboler",                                                    // lang_ZBL
-    "Zeelandic",                                                       // lang_ZEA
-    "Zenaga sprog",                                                    // lang_ZEN
-    "Tamazight",                                                       // lang_ZGH
-    "Kinesisk",                                                        // lang_ZH
-    "Zulu",                                                            // lang_ZU
-    "Zuni sprog",                                                      // lang_ZUN
-    "Zaza sprog",                                                      // lang_ZZA
+    "Togo", // country_TG
+    "Thailand", // country_TH
+    "Tadsjikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor-Leste", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunesien", // country_TN
+    "Tonga", // country_TO
+    "Tyrkiet", // country_TR
+    "Trinidad og Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzania, Den Forenede Republik", // country_TZ
+    "Ukraine", // country_UA
+    "Uganda", // country_UG
+    "Forenede Staters mindre afsidesliggende øer", // country_UM
+    "Forenede Stater", // country_US
+    "Uruguay", // country_UY
+    "Usbekistan", // country_UZ
+    "Helligstolen (Vatikanstaten)", // country_VA
+    "Saint Vincent og Grenadinerne", // country_VC
+    "Venezuela", // country_VE
+    "Jomfruøerne, britisk", // country_VG
+    "Jomfruøerne, USA", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis og Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Yemen", // country_YE
+    "Mayotte", // country_YT
+    "Sydafrika", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abkhasisk", // lang_AB
+    "Achinese", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "Tunisian Arabic", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Akkadisk", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Gheg Albanian", // lang_ALN
+    "Sydlige Altai lang", // lang_ALT
+    "Amharisk", // lang_AM
+    "Aragonesisk", // lang_AN
+    "Gammel engelsk", // lang_ANG
+    "Angika", // lang_ANP
+    "Vestlige Apache-sprog", // lang_APW
+    "Arabisk", // lang_AR
+    "Aramæisk", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerian Arabic", // lang_ARQ
+    "Najd-arabisk", // lang_ARS
+    "Arawak sprog", // lang_ARW
+    "Moroccan Arabic", // lang_ARY
+    "Egyptian Arabic", // lang_ARZ
+    "Assamesisk", // lang_AS
+    "Asu", // lang_ASA
+    "American Sign Language", // lang_ASE
+    "Asturisk", // lang_AST
+    "Avaric", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi sprog", // lang_AWA
+    "Aymara sprog", // lang_AY
+    "Aserbajdsjansk", // lang_AZ
+    "Bashkir", // lang_BA
+    "Balochi", // lang_BAL
+    "Balinesisk", // lang_BAN
+    "Bavarian", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak Toba sprog", // lang_BBC
+    "Ghomalas sprog", // lang_BBJ
+    "Belarusisk", // lang_BE
+    "Beja sprog", // lang_BEJ
+    "Bemba", // lang_BEM
+    "berbiske sprog", // lang_BER
+    "Betawi sprog", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut sprog", // lang_BFD
+    "Badaga sprog", // lang_BFQ
+    "Bulgarsk", // lang_BG
+    "Haryanvi sprog", // lang_BGC
+    "Balochi sprog", // lang_BGN
+    "Bhojpuri sprog", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol sprog", // lang_BIK
+    "Bini sprog", // lang_BIN
+    "Banjar sprog", // lang_BJN
+    "Kom sprog", // lang_BKM
+    "Siksika sprog", // lang_BLA
+    "Bambara", // lang_BM
+    "Bengali", // lang_BN
+    "Tibetansk", // lang_BO
+    "Bishnupriya Manipuri lekt", // lang_BPY
+    "Bakhtiari dialekt", // lang_BQI
+    "Breton", // lang_BR
+    "Braj", // lang_BRA
+    "Brahui sprog", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnisk", // lang_BS
+    "Manenguba sprog", // lang_BSS
+    "Buriatisk sprog", // lang_BUA
+    "Buginesisk sprog", // lang_BUG
+    "Bulu sprog", // lang_BUM
+    "Blin sprog", // lang_BYN
+    "Medumba sprog", // lang_BYV
+    "Catalansk", // lang_CA
+    "Caddo sprog", // lang_CAD
+    "Caribisk sprog", // lang_CAR
+    "Cayuga sprog", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma sprog", // lang_CCP
+    "Tjetjensk", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Chamorro sprog", // lang_CH
+    "Chibcha sprog", // lang_CHB
+    "Chagatai sprog", // lang_CHG
+    "Chuukese sprog", // lang_CHK
+    "Mari sprog", // lang_CHM
+    "Chinook", // lang_CHN
+    "Choctaw sprog", // lang_CHO
+    "Chipewyan sprog", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Cheyenne sprog", // lang_CHY
+    "Chickasaw sprog", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Korsikansk", // lang_CO
+    "Koptisk sprog", // lang_COP
+    "Capiznon sprog", // lang_CPS
+    "Cree sprog", // lang_CR
+    "Krimtatarisk sprog", // lang_CRH
+    "Tjekkisk", // lang_CS
+    "Kasjubisk sprog", // lang_CSB
+    "Kirkeslavisk", // lang_CU
+    "Chuvash sprog", // lang_CV
+    "Walisisk", // lang_CY
+    "Dansk", // lang_DA
+    "Dakota sprog", // lang_DAK
+    "Dargwa sprog", // lang_DAR
+    "Taita", // lang_DAV
+    "Tysk", // lang_DE
+    "Delaware sprog", // lang_DEL
+    "Athapaskisk sprog", // lang_DEN
+    "Dogrib sprog", // lang_DGR
+    "Dinka sprog", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogri sprog", // lang_DOI
+    "Lavere sorbisk", // lang_DSB
+    "Central Dusun sprog", // lang_DTP
+    "Duala", // lang_DUA
+    "Middelhollandsk", // lang_DUM
+    "Divehi sprog", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Dyula sprog", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga sprog", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Efik sprog", // lang_EFI
+    "Emilianske dialekter", // lang_EGL
+    "Oldegyptisk sprog", // lang_EGY
+    "Ekajuk sprog", // lang_EKA
+    "Græsk", // lang_EL
+    "Elamitisk sprog", // lang_ELX
+    "Engelsk", // lang_EN
+    "Middelengelsk", // lang_ENM
+    "Esperanto", // lang_EO
+    "Spansk", // lang_ES
+    "Central Alaska Yup'ik", // lang_ESU
+    "Estisk", // lang_ET
+    "Baskisk", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremaduran sprog", // lang_EXT
+    "Persisk", // lang_FA
+    "Fang sprog", // lang_FAN
+    "Fula", // lang_FF
+    "Finsk", // lang_FI
+    "Filippinsk", // lang_FIL
+    "meänkieli", // lang_FIT
+    "Fijian sprog", // lang_FJ
+    "Færøsk", // lang_FO
+    "Fon sprog", // lang_FON
+    "Fransk", // lang_FR
+    "Cajunfransk", // lang_FRC
+    "Middelfransk", // lang_FRM
+    "Oldfransk", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Nordfrisisk sprog", // lang_FRR
+    "Østfrisisk", // lang_FRS
+    "Friulian", // lang_FUR
+    "Vestfrisisk", // lang_FY
+    "Irsk", // lang_GA
+    "Ga sprog", // lang_GAA
+    "Gagauzisk sprog", // lang_GAG
+    "Gan-kinesisk", // lang_GAN
+    "Gayo sprog", // lang_GAY
+    "Gbaya sprog", // lang_GBA
+    "Zoroastrisk dari-sprog", // lang_GBZ
+    "Skotsk Gælisk", // lang_GD
+    "Geez", // lang_GEZ
+    "Gilbertesisk sprog", // lang_GIL
+    "Galicisk", // lang_GL
+    "Gilaki sprog", // lang_GLK
+    "Middelhøjtysk", // lang_GMH
+    "Guarani sprog", // lang_GN
+    "Gammelhøjtysk", // lang_GOH
+    "Konkani sprog", // lang_GOM
+    "Gondi sprog", // lang_GON
+    "Gorontalo sprog", // lang_GOR
+    "Gotisk sprog", // lang_GOT
+    "Grebo sprog", // lang_GRB
+    "oldgræsk", // lang_GRC
+    "Schweizertysk", // lang_GSW
+    "Gujarati", // lang_GU
+    "Wayuu sprog", // lang_GUC
+    "Frafra sprog", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Gwich'in sprog", // lang_GWI
+    "Hausa", // lang_HA
+    "Haida sprog", // lang_HAI
+    "Hakka-kinesisk", // lang_HAK
+    "Hawaiiansk", // lang_HAW
+    "Hebraisk", // lang_HE
+    "Hindi", // lang_HI
+    "Fiji hindi", // lang_HIF
+    "Hiligaynon sprog", // lang_HIL
+    "Hittitisk sprog", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Kroatisk", // lang_HR
+    "Oversorbisk", // lang_HSB
+    "Xiang-kinesisk", // lang_HSN
+    "Haitisk Kreol", // lang_HT
+    "Ungarsk", // lang_HU
+    "Hupa sprog", // lang_HUP
+    "Armensk", // lang_HY
+    "Herero sprog", // lang_HZ
+    "Interlingua", // lang_IA
+    "Iban sprog", // lang_IBA
+    "Ibibio sprog", // lang_IBB
+    "Indonesisk", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Inupiaq sprog", // lang_IK
+    "Iloko sprog", // lang_ILO
+    "Ingush sprog", // lang_INH
+    "Ido", // lang_IO
+    "Islandsk", // lang_IS
+    "Italiensk", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingrian sprog", // lang_IZH
+    "Japansk", // lang_JA
+    "Jamaicanske Patois", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Jødisk-persisk", // lang_JPR
+    "jødisk-arabiske dialekter", // lang_JRB
+    "jysk dialekt", // lang_JUT
+    "Javanesisk", // lang_JV
+    "Georgisk", // lang_KA
+    "Karakalpakisk sprog", // lang_KAA
+    "Kabyle", // lang_KAB
+    "Kachin sprog", // lang_KAC
+    "Jju sprog", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Kabardian sprog", // lang_KBD
+    "Kanembu sprog", // lang_KBL
+    "Tyap sprog", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Kenyang sprog", // lang_KEN
+    "Koro sprog", // lang_KFO
+    "Kongo sprog", // lang_KG
+    "Kaingang sprog", // lang_KGP
+    "Khasi sprog", // lang_KHA
+    "Khotanesisk sprog", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Kirmanjki sprog", // lang_KIU
+    "Kwanyama-dialekt", // lang_KJ
+    "Kasakhisk", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Koreansk", // lang_KO
+    "Komi-permjakisk sprog", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosraean sprog", // lang_KOS
+    "Kpelle sprog", // lang_KPE
+    "Kanuri sprog", // lang_KR
+    "Karachay-Balkar", // lang_KRC
+    "Krio sprog", // lang_KRI
+    "Karay - et sprog", // lang_KRJ
+    "Karelsk sprog", // lang_KRL
+    "Kurukh sprog", // lang_KRU
+    "Kashmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsk", // lang_KSH
+    "Kurdisk", // lang_KU
+    "Kymyk sprog", // lang_KUM
+    "Kutenaj sprog", // lang_KUT
+    "Komi sprog", // lang_KV
+    "Cornish", // lang_KW
+    "Kirgisisk", // lang_KY
+    "Latin", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Lamba sprog", // lang_LAM
+    "Luxembourgsk", // lang_LB
+    "Lezghian sprog", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgsk", // lang_LI
+    "Ligurian sprog", // lang_LIJ
+    "liviske sprog", // lang_LIV
+    "Lakota sprog", // lang_LKT
+    "Lombard sprog", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Mongo sprog", // lang_LOL
+    "Lozi sprog", // lang_LOZ
+    "Nordluri sprog", // lang_LRC
+    "Litauisk", // lang_LT
+    "Latgalian sprog", // lang_LTG
+    "Luba-Katanga sprog", // lang_LU
+    "Luba-Lulua sprog", // lang_LUA
+    "Luiseno sprog", // lang_LUI
+    "Lunda sprog", // lang_LUN
+    "Luo", // lang_LUO
+    "Lushai sprog", // lang_LUS
+    "Luyana sprog", // lang_LUY
+    "Lettisk", // lang_LV
+    "Literary Chinese", // lang_LZH
+    "Laz sprog", // lang_LZZ
+    "Madurese sprog", // lang_MAD
+    "Mafa sprog", // lang_MAF
+    "Magahi sprog", // lang_MAG
+    "Maithili sprog", // lang_MAI
+    "Makasar sprog", // lang_MAK
+    "Manding sprog", // lang_MAN
+    "Masai sprog", // lang_MAS
+    "Maba sprog", // lang_MDE
+    "Moksha sprog", // lang_MDF
+    "Maguindanao sprog", // lang_MDH
+    "Mandar sprog", // lang_MDR
+    "Mende sprog", // lang_MEN
+    "Meru sprog", // lang_MER
+    "Morisyen", // lang_MFE
+    "Middelirsk", // lang_MGA
+    "Makhuwa-meetto sprog", // lang_MGH
+    "Meta' sprog", // lang_MGO
+    "Marshallese sprog", // lang_MH
+    "Māori", // lang_MI
+    "Mi'kmaq sprog", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau sprog", // lang_MIN
+    "Makedonsk", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongolsk", // lang_MN
+    "Manchu sprog", // lang_MNC
+    "Manipuri sprog", // lang_MNI
+    "Mohawk sprog", // lang_MOH
+    "Moore", // lang_MOS
+    "Marathi", // lang_MR
+    "Hill Mari sprog", // lang_MRJ
+    "Malajisk", // lang_MS
+    "Maltesisk", // lang_MT
+    "Mundang sprog", // lang_MUA
+    "Creek sprog", // lang_MUS
+    "Mirandesisk sprog", // lang_MWL
+    "Marwari sprog", // lang_MWR
+    "Mentawai sprog", // lang_MWV
+    "Burmesisk", // lang_MY
+    "Myene sprog", // lang_MYE
+    "Erzya sprog", // lang_MYV
+    "Mazenisk sprog", // lang_MZN
+    "Nauru sprog", // lang_NA
+    "Min-kinesisk", // lang_NAN
+    "Napolitansk sprog", // lang_NAP
+    "Nama sprog", // lang_NAQ
+    "Bokmål", // lang_NB
+    "Nordlige Ndebele-sprog", // lang_ND
+    "Nedertysk", // lang_NDS
+    "Nepalesisk", // lang_NE
+    "Newari sprog", // lang_NEW
+    "Ndonga dialekt", // lang_NG
+    "Nias sprog", // lang_NIA
+    "Niueansk sprog", // lang_NIU
+    "Ao Naga sprog", // lang_NJO
+    "Nederlandsk", // lang_NL
+    "Kwasio sprog", // lang_NMG
+    "nynorsk", // lang_NN
+    "Ngiemboon sprog", // lang_NNH
+    "Wancho sprog", // lang_NNP
+    "Norsk", // lang_NO
+    "Nogai sprog", // lang_NOG
+    "oldnordisk", // lang_NON
+    "Novial", // lang_NOV
+    "N'Ko sprog", // lang_NQO
+    "Det sydlige Ndebele-sprog", // lang_NR
+    "Nordsotho-sprog", // lang_NSO
+    "Nuer sprog", // lang_NUS
+    "Navajo sprog", // lang_NV
+    "Klassisk newarisk", // lang_NWC
+    "Nyanja", // lang_NY
+    "Nyamwezi sprog", // lang_NYM
+    "Nyankole sprog", // lang_NYN
+    "Nyoro-sprog sprog", // lang_NYO
+    "Nzima sprog", // lang_NZI
+    "Occitansk sprog", // lang_OC
+    "Ojibwa sprog", // lang_OJ
+    "Oromo sprog", // lang_OM
+    "Oriya sprog", // lang_OR
+    "Ossetisk", // lang_OS
+    "Osage sprog", // lang_OSA
+    "Osmannisk tyrkisk", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Punjabi", // lang_PA
+    "Pangasinan sprog", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Pampanga sprog", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palauansk sprog", // lang_PAU
+    "Picard sprog", // lang_PCD
+    "nigerianske Pidgin", // lang_PCM
+    "Pennsylvania German sprog", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Oldpersisk", // lang_PEO
+    "Palatine German sprog", // lang_PFL
+    "Fønikisk sprog", // lang_PHN
+    "Pali", // lang_PI
+    "Polsk", // lang_PL
+    "Piedmontese sprog", // lang_PMS
+    "Pontic", // lang_PNT
+    "Ponape sprog", // lang_PON
+    "Maliseet-passamaquoddy sprog", // lang_PQM
+    "Gammelt preussisk sprog", // lang_PRG
+    "Oldprovencalsk", // lang_PRO
+    "Pashto", // lang_PS
+    "Portugisisk", // lang_PT
+    "Quechuanske sprog", // lang_QU
+    "K'iche' sprog", // lang_QUC
+    "Rajasthani sprog", // lang_RAJ
+    "Rapanui sprog", // lang_RAP
+    "Rejang sprog", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohingya-sprog", // lang_RHG
+    "Riffian", // lang_RIF
+    "Rætoromansk sprog", // lang_RM
+    "Rundi", // lang_RN
+    "Rumænsk", // lang_RO
+    "Rombo sprog", // lang_ROF
+    "Romani sprog", // lang_ROM
+    "Rotuman sprog", // lang_RTM
+    "Russisk", // lang_RU
+    "Rusyn sprog", // lang_RUE
+    "Roviana sprog", // lang_RUG
+    "Arumænsk sprog", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "West Kilimanjaro sprog", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Sandawe sprog", // lang_SAD
+    "Jakutisk sprog", // lang_SAH
+    "Samaritansk aramæisk sprog", // lang_SAM
+    "Samburu sprog", // lang_SAQ
+    "Sasak sprog", // lang_SAS
+    "Santali sprog", // lang_SAT
+    "Saurashtra sprog", // lang_SAZ
+    "Ngambay sprog", // lang_SBA
+    "Sangu sprog", // lang_SBP
+    "Sardinsk sprog", // lang_SC
+    "Siciliansk sprog", // lang_SCN
+    "Skotsk sprog", // lang_SCO
+    "Sindhi sprog", // lang_SD
+    "Sassarese Sardinian sprog", // lang_SDC
+    "Sydkurdisk", // lang_SDH
+    "Nordsamisk", // lang_SE
+    "Seneca sprog", // lang_SEE
+    "Sena sprog", // lang_SEH
+    "Seri sprog", // lang_SEI
+    "Selkupisk sprog", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Sango sprog", // lang_SG
+    "Oldirsk", // lang_SGA
+    "Samogitian sprog", // lang_SGS
+    "Tachelhit sprog", // lang_SHI
+    "Shan sprog", // lang_SHN
+    "Tchadisk arabisk", // lang_SHU
+    "Singalesiske", // lang_SI
+    "Sidamo sprog", // lang_SID
+    "Slovakisk", // lang_SK
+    "Slovensk", // lang_SL
+    "Lower Silesian", // lang_SLI
+    "Selayar sprog", // lang_SLY
+    "Samoansk sprog", // lang_SM
+    "Sydsamisk", // lang_SMA
+    "Lulesamisk", // lang_SMJ
+    "Enaresamisk sprog", // lang_SMN
+    "Skoltesamisk", // lang_SMS
+    "Shona sprog", // lang_SN
+    "Soninke sprog", // lang_SNK
+    "Somali sprog", // lang_SO
+    "Sogdiansk sprog", // lang_SOG
+    "Albansk", // lang_SQ
+    "Serbisk", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Serer sprog", // lang_SRR
+    "Swati sprog", // lang_SS
+    "Saho sprog", // lang_SSY
+    "Sydsotho sprog", // lang_ST
+    "Saterland Frisian sprog", // lang_STQ
+    "Sundanesisk sprog", // lang_SU
+    "Sukuma sprog", // lang_SUK
+    "Susu sprog", // lang_SUS
+    "Sumerisk sprog", // lang_SUX
+    "Svensk", // lang_SV
+    "Swahili", // lang_SW
+    "Maore dialekt", // lang_SWB
+    "syrisk sprog", // lang_SYC
+    "syrisk", // lang_SYR
+    "Silesian sprog", // lang_SZL
+    "Tamil", // lang_TA
+    "Tulu sprog", // lang_TCY
+    "Telugu", // lang_TE
+    "Temne sprog", // lang_TEM
+    "Teso sprog", // lang_TEO
+    "Tereno sprog", // lang_TER
+    "Tetum sprog", // lang_TET
+    "Tadsjikisk sprog", // lang_TG
+    "Thai", // lang_TH
+    "Tigrinya sprog", // lang_TI
+    "Tigre sprog", // lang_TIG
+    "Tivi sprog", // lang_TIV
+    "Turkmensk sprog", // lang_TK
+    "Tokelau sprog", // lang_TKL
+    "Tsakhur sprog", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingon sprog", // lang_TLH
+    "Tlingit sprog", // lang_TLI
+    "Talysh sprog", // lang_TLY
+    "Tuareg sprog", // lang_TMH
+    "Tswana sprog", // lang_TN
+    "Tongansk sprog", // lang_TO
+    "Tonga sprog", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "Tyrkisk", // lang_TR
+    "Turoyo sprog", // lang_TRU
+    "Taroko sprog", // lang_TRV
+    "Tsonga sprog", // lang_TS
+    "Tsakonian sprog", // lang_TSD
+    "Coast Tsimshian dialekt", // lang_TSI
+    "Tatarisk sprog", // lang_TT
+    "Muslim Tat sprog", // lang_TTT
+    "Tumbuka sprog", // lang_TUM
+    "Tuvaluansk sprog", // lang_TVL
+    "Tasawaq sprog", // lang_TWQ
+    "Tahitiansk sprog", // lang_TY
+    "Tuvinian sprog", // lang_TYV
+    "Central Atlas Tamazight", // lang_TZM
+    "Udmurt sprog", // lang_UDM
+    "Uygurisk sprog", // lang_UG
+    "Ugaristisk", // lang_UGA
+    "Ukrainsk", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Usbekisk", // lang_UZ
+    "Vai sprog", // lang_VAI
+    "Venda sprog", // lang_VE
+    "Venetian sprog", // lang_VEC
+    "Veps sprog", // lang_VEP
+    "Vietnamesisk", // lang_VI
+    "West Flemish", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Votisk sprog", // lang_VOT
+    "Võro sprog", // lang_VRO
+    "Centralt Kilimanjaro-sprog", // lang_VUN
+    "Vallonsk sprog", // lang_WA
+    "Walsertysk", // lang_WAE
+    "Walamo sprog", // lang_WAL
+    "Waray sprog", // lang_WAR
+    "Washo sprog", // lang_WAS
+    "Walbiri sprog", // lang_WBP
+    "Wolof sprog", // lang_WO
+    "Wu-kinesisk", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingrelian sprog", // lang_XMF
+    "Soga sprog", // lang_XOG
+    "Yao sprog", // lang_YAO
+    "Yapese sprog", // lang_YAP
+    "Yangben sprog", // lang_YAV
+    "Yemba sprog", // lang_YBB
+    "Jiddisch", // lang_YI
+    "Yoruba sprog", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantonesisk", // lang_YUE
+    "Zhuang sprog", // lang_ZA
+    "Zapotek sprog", // lang_ZAP
+    "Blissymboler", // lang_ZBL
+    "Zeelandic", // lang_ZEA
+    "Zenaga sprog", // lang_ZEN
+    "Tamazight", // lang_ZGH
+    "Kinesisk", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni sprog", // lang_ZUN
+    "Zaza sprog", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kDeNames = {{
-    "Welt",                                             // country_001
-    "Afrika",                                           // country_002
-    "Nordamerika",                                      // country_003
-    "Südamerika",                                       // country_005
-    "Ozeanien",                                         // country_009
-    "Antarktis",                                        // country_010
-    "Westafrika",                                       // country_011
-    "Zentralamerika",                                   // country_013
-    "Ostafrika",                                        // country_014
-    "Nordafrika",                                       // country_015
-    "Mittelafrika",                                     // country_017
-    "Südafrika",                                        // country_018
-    "Amerika",                                          // country_019
-    "Nordamerika",                                      // country_021
-    "Karibik",                                          // country_029
-    "Ostasien",                                         // country_030
-    "Südasien",                                         // country_034
-    "Südostasien",                                      // country_035
-    "Südeuropa",                                        // country_039
-    "Australien und Neuseeland",                        // country_053
-    "Melanesien",                                       // country_054
-    "Mikronesien",                                      // country_057
-    "Polynesien",                                       // country_061
-    "Asien",                                            // country_142
-    "Zentralasien",                                     // country_143
-    "West-Asien",                                       // country_145
-    "Europa",                                           // country_150
-    "Osteuropa",                                        // country_151
-    "Nordeuropa",                                       // country_154
-    "Westeuropa",                                       // country_155
-    "Subsahara-Afrika",                                 // country_202
-    "Lateinamerika und die Karibik",                    // country_419
-    "Kanalinseln",                                      // country_830
-    "Abchasien",                                        // country_AB
-    "Andorra",                                          // country_AD
-    "Vereinigte Arabische Emirate",                     // country_AE
-    "Afghanistan",                                      // country_AF
-    "Antigua und Barbuda",                              // country_AG
-    "Anguilla",                                         // country_AI
-    "Albanien",                                         // country_AL
-    "Armenien",                                         // country_AM
-    "Niederländische Antillen",                         // country_AN
-    "Angola",                                           // country_AO
-    "Antarktis",                                        // country_AQ
-    "Argentinien",                                      // country_AR
-    "Amerikanischen Samoa-Inseln",                      // country_AS
-    "Österreich",                                       // country_AT
-    "Australien",                                       // country_AU
-    "Aruba",                                            // country_AW
-    "Åland-Inseln",                                     // country_AX
-    "Aserbaidschan",                                    // country_AZ
-    "Bosnien und Herzegowina",                          // country_BA
-    "Barbados",                                         // country_BB
-    "Bangladesch",                                      // country_BD
-    "Belgien",                                          // country_BE
-    "Burkina Faso",                                     // country_BF
-    "Bulgarien",                                        // country_BG
-    "Bahrain",                                          // country_BH
-    "Burundi",                                          // country_BI
-    "Benin",                                            // country_BJ
-    "St. Barthélemy",                                   // country_BL
-    "Bermuda",                                          // country_BM
-    "Brunei Darussalam",                                // country_BN
-    "Bolivien",                                         // country_BO
-    "Bonaire, Sint Eustatius und Saba",                 // country_BQ
-    "Brasilien",                                        // country_BR
-    "Bahamas",                                          // country_BS
-    "Bhutan",                                           // country_BT
-    "Bouvetinsel",                                      // country_BV
-    "Botswana",                                         // country_BW
-    "Belarus",                                          // country_BY
-    "Belize",                                           // country_BZ
-    "Kanada",                                           // country_CA
-    "Kokosinseln (Keelinginseln)",                      // country_CC
-    "Kongo, Demokratische Republik",                    // country_CD
-    "Zentralafrikanische Republik",                     // country_CF
-    "Kongo (Brazzaville)",                              // country_CG
-    "Schweiz",                                          // country_CH
-    "Côte d’Ivoire",                                    // country_CI
-    "Cookinseln",                                       // country_CK
-    "Chile",                                            // country_CL
-    "Kamerun",                                          // country_CM
-    "China",                                            // country_CN
-    "Kolumbien",                                        // country_CO
-    "Costa Rica",                                       // country_CR
-    "Kuba",                                             // country_CU
-    "Cabo Verde",                                       // country_CV
-    "Curacao",                                          // country_CW
-    "Weihnachtsinsel",                                  // country_CX
-    "Zypern",                                           // country_CY
-    "Tschechien",                                       // country_CZ
-    "Deutschland",                                      // country_DE
-    "Diego Garcia",                                     // country_DG
-    "Dschibuti",                                        // country_DJ
-    "Dänemark",                                         // country_DK
-    "Dominica",                                         // country_DM
-    "Dominikanische Republik",                          // country_DO
-    "Algerien",                                         // country_DZ
-    "Ecuador",                                          // country_EC
-    "Estland",                                          // country_EE
-    "Ägypten",                                          // country_EG
-    "Westsahara",                                       // country_EH
-    "Eritrea",                                          // country_ER
-    "Spanien",                                          // country_ES
-    "Äthiopien",                                        // country_ET
-    "Finnland",                                         // country_FI
-    "Fidschi",                                          // country_FJ
-    "Falklandinseln (Malvinas)",                        // country_FK
-    "Mikronesien, Föderierte Staaten von",              // country_FM
-    "Färöer",                                           // country_FO
-    "Frankreich",                                       // country_FR
-    "Gabun",                                            // country_GA
-    "Vereinigtes Königreich",                           // country_GB
-    "Grenada",                                          // country_GD
-    "Georgia",                                          // country_GE
-    "Französisch-Guayana",                              // country_GF
-    "Guernsey",                                         // country_GG
-    "Ghana",                                            // country_GH
-    "Gibraltar",                                        // country_GI
-    "Grönland",                                         // country_GL
-    "Gambia",                                           // country_GM
-    "Guinea",                                           // country_GN
-    "Guadeloupe",                                       // country_GP
-    "Äquatorialguinea",                                 // country_GQ
-    "Griechenland",                                     // country_GR
-    "Südgeorgien und die Südlichen Sandwichinseln",     // country_GS
-    "Guatemala",                                        // country_GT
-    "Guam",                                             // country_GU
-    "Guinea-Bissau",                                    // country_GW
-    "Guyana",                                           // country_GY
-    "Sonderverwaltungsregion Hongkong",                 // country_HK
-    "Heard und McDonaldinseln",                         // country_HM
-    "Honduras",                                         // country_HN
-    "Kroatien",                                         // country_HR
-    "Haiti",                                            // country_HT
-    "Ungarn",                                           // country_HU
-    "Indonesien",                                       // country_ID
-    "Irland",                                           // country_IE
-    "Israel",                                           // country_IL
-    "Isle of Man",                                      // country_IM
-    "Indien",                                           // country_IN
-    "Britisches Territorium im Indischen Ozean",        // country_IO
-    "Irak",                                             // country_IQ
-    "Iran, Islamische Republik",                        // country_IR
-    "Island",                                           // country_IS
-    "Italien",                                          // country_IT
-    "Jersey",                                           // country_JE
-    "Jamaika",                                          // country_JM
-    "Jordanien",                                        // country_JO
-    "Japan",                                            // country_JP
-    "Kenia",                                            // country_KE
-    "Kirgisistan",                                      // country_KG
-    "Kambodscha",                                       // country_KH
-    "Kiribati",                                         // country_KI
-    "Komoren",                                          // country_KM
-    "St. Kitts und Nevis",                              // country_KN
-    "Korea, Demokratische Volksrepublik",               // country_KP
-    "Südkorea",                                         // country_KR
-    "Kuwait",                                           // country_KW
-    "Kaimaninseln",                                     // country_KY
-    "Kasachstan",                                       // country_KZ
-    "Laos PDR",                                         // country_LA
-    "Libanon",                                          // country_LB
-    "St. Lucia",                                        // country_LC
-    "Liechtenstein",                                    // country_LI
-    "Sri Lanka",                                        // country_LK
-    "Liberia",                                          // country_LR
-    "Lesotho",                                          // country_LS
-    "Litauen",                                          // country_LT
-    "Luxemburg",                                        // country_LU
-    "Lettland",                                         // country_LV
-    "Libyen",                                           // country_LY
-    "Marokko",                                          // country_MA
-    "Monaco",                                           // country_MC
-    "Republik Moldau",                                  // country_MD
-    "Montenegro",                                       // country_ME
-    "Saint Martin (französischer Teil)",                // country_MF
-    "Madagaskar",                                       // country_MG
-    "Marshallinseln",                                   // country_MH
-    "Nordmazedonien",                                   // country_MK
-    "Mali",                                             // country_ML
-    "Myanmar (Burma)",                                  // country_MM
-    "Mongolei",                                         // country_MN
-    "Macau, Sonderverwaltungszone China",               // country_MO
-    "Nördliche Marianen",                               // country_MP
-    "Martinique",                                       // country_MQ
-    "Mauretanien",                                      // country_MR
-    "Montserrat",                                       // country_MS
-    "Malta",                                            // country_MT
-    "Mauritius",                                        // country_MU
-    "Malediven",                                        // country_MV
-    "Malawi",                                           // country_MW
-    "Mexiko",                                           // country_MX
-    "Malaysia",                                         // country_MY
-    "Mosambik",                                         // country_MZ
-    "Namibia",                                          // country_NA
-    "Neukaledonien",                                    // country_NC
-    "Niger",                                            // country_NE
-    "Norfolkinsel",                                     // country_NF
-    "Nigeria",                                          // country_NG
-    "Nicaragua",                                        // country_NI
-    "Niederlande",                                      // country_NL
-    "Norwegen",                                         // country_NO
-    "Nepal",                                            // country_NP
-    "Nauru",                                            // country_NR
-    "Niue",                                             // country_NU
-    "Neuseeland",                                       // country_NZ
-    "Oman",                                             // country_OM
-    "Panama",                                           // country_PA
-    "Peru",                                             // country_PE
-    "Französisch-Polynesien",                           // country_PF
-    "Papua-Neuguinea",                                  // country_PG
-    "Philippinen",                                      // country_PH
-    "Pakistan",                                         // country_PK
-    "Polen",                                            // country_PL
-    "Saint-Pierre und Miquelon",                        // country_PM
-    "Pitcairn Islands",                                 // country_PN
-    "Puerto Rico",                                      // country_PR
-    "Palästina, Bundesstaat",                           // country_PS
-    "Portugal",                                         // country_PT
-    "Palau",                                            // country_PW
-    "Paraguay",                                         // country_PY
-    "Katar",                                            // country_QA
-    "Réunion",                                          // country_RE
-    "Rumänien",                                         // country_RO
-    "Serbien",                                          // country_RS
-    "Russland",                                         // country_RU
-    "Ruanda",                                           // country_RW
-    "Saudi-Arabien",                                    // country_SA
-    "Salomonen",                                        // country_SB
-    "Seychellen",                                       // country_SC
-    "Sudan",                                            // country_SD
-    "Schweden",                                         // country_SE
-    "Singapur",                                         // country_SG
+    "Welt", // country_001
+    "Afrika", // country_002
+    "Nordamerika", // country_003
+    "Südamerika", // country_005
+    "Ozeanien", // country_009
+    "Antarktis", // country_010
+    "Westafrika", // country_011
+    "Zentralamerika", // country_013
+    "Ostafrika", // country_014
+    "Nordafrika", // country_015
+    "Mittelafrika", // country_017
+    "Südafrika", // country_018
+    "Amerika", // country_019
+    "Nordamerika", // country_021
+    "Karibik", // country_029
+    "Ostasien", // country_030
+    "Südasien", // country_034
+    "Südostasien", // country_035
+    "Südeuropa", // country_039
+    "Australien und Neuseeland", // country_053
+    "Melanesien", // country_054
+    "Mikronesien", // country_057
+    "Polynesien", // country_061
+    "Asien", // country_142
+    "Zentralasien", // country_143
+    "West-Asien", // country_145
+    "Europa", // country_150
+    "Osteuropa", // country_151
+    "Nordeuropa", // country_154
+    "Westeuropa", // country_155
+    "Subsahara-Afrika", // country_202
+    "Lateinamerika und die Karibik", // country_419
+    "Kanalinseln", // country_830
+    "Abchasien", // country_AB
+    "Andorra", // country_AD
+    "Vereinigte Arabische Emirate", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua und Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albanien", // country_AL
+    "Armenien", // country_AM
+    "Niederländische Antillen", // country_AN
+    "Angola", // country_AO
+    "Antarktis", // country_AQ
+    "Argentinien", // country_AR
+    "Amerikanischen Samoa-Inseln", // country_AS
+    "Österreich", // country_AT
+    "Australien", // country_AU
+    "Aruba", // country_AW
+    "Åland-Inseln", // country_AX
+    "Aserbaidschan", // country_AZ
+    "Bosnien und Herzegowina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesch", // country_BD
+    "Belgien", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgarien", // country_BG
+    "Bahrain", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "St. Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivien", // country_BO
+    "Bonaire, Sint Eustatius und Saba", // country_BQ
+    "Brasilien", // country_BR
+    "Bahamas", // country_BS
+    "Bhutan", // country_BT
+    "Bouvetinsel", // country_BV
+    "Botswana", // country_BW
+    "Belarus", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Kokosinseln (Keelinginseln)", // country_CC
+    "Kongo, Demokratische Republik", // country_CD
+    "Zentralafrikanische Republik", // country_CF
+    "Kongo (Brazzaville)", // country_CG
+    "Schweiz", // country_CH
+    "Côte d’Ivoire", // country_CI
+    "Cookinseln", // country_CK
+    "Chile", // country_CL
+    "Kamerun", // country_CM
+    "China", // country_CN
+    "Kolumbien", // country_CO
+    "Costa Rica", // country_CR
+    "Kuba", // country_CU
+    "Cabo Verde", // country_CV
+    "Curacao", // country_CW
+    "Weihnachtsinsel", // country_CX
+    "Zypern", // country_CY
+    "Tschechien", // country_CZ
+    "Deutschland", // country_DE
+    "Diego Garcia", // country_DG
+    "Dschibuti", // country_DJ
+    "Dänemark", // country_DK
+    "Dominica", // country_DM
+    "Dominikanische Republik", // country_DO
+    "Algerien", // country_DZ
+    "Ecuador", // country_EC
+    "Estland", // country_EE
+    "Ägypten", // country_EG
+    "Westsahara", // country_EH
+    "Eritrea", // country_ER
+    "Spanien", // country_ES
+    "Äthiopien", // country_ET
+    "Finnland", // country_FI
+    "Fidschi", // country_FJ
+    "Falklandinseln (Malvinas)", // country_FK
+    "Mikronesien, Föderierte Staaten von", // country_FM
+    "Färöer", // country_FO
+    "Frankreich", // country_FR
+    "Gabun", // country_GA
+    "Vereinigtes Königreich", // country_GB
+    "Grenada", // country_GD
+    "Georgia", // country_GE
+    "Französisch-Guayana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Grönland", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Äquatorialguinea", // country_GQ
+    "Griechenland", // country_GR
+    "Südgeorgien und die Südlichen Sandwichinseln", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Sonderverwaltungsregion Hongkong", // country_HK
+    "Heard und McDonaldinseln", // country_HM
+    "Honduras", // country_HN
+    "Kroatien", // country_HR
+    "Haiti", // country_HT
+    "Ungarn", // country_HU
+    "Indonesien", // country_ID
+    "Irland", // country_IE
+    "Israel", // country_IL
+    "Isle of Man", // country_IM
+    "Indien", // country_IN
+    "Britisches Territorium im Indischen Ozean", // country_IO
+    "Irak", // country_IQ
+    "Iran, Islamische Republik", // country_IR
+    "Island", // country_IS
+    "Italien", // country_IT
+    "Jersey", // country_JE
+    "Jamaika", // country_JM
+    "Jordanien", // country_JO
+    "Japan", // country_JP
+    "Kenia", // country_KE
+    "Kirgisistan", // country_KG
+    "Kambodscha", // country_KH
+    "Kiribati", // country_KI
+    "Komoren", // country_KM
+    "St. Kitts und Nevis", // country_KN
+    "Korea, Demokratische Volksrepublik", // country_KP
+    "Südkorea", // country_KR
+    "Kuwait", // country_KW
+    "Kaimaninseln", // country_KY
+    "Kasachstan", // country_KZ
+    "Laos PDR", // country_LA
+    "Libanon", // country_LB
+    "St. Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Litauen", // country_LT
+    "Luxemburg", // country_LU
+    "Lettland", // country_LV
+    "Libyen", // country_LY
+    "Marokko", // country_MA
+    "Monaco", // country_MC
+    "Republik Moldau", // country_MD
+    "Montenegro", // country_ME
+    "Saint Martin (französischer Teil)", // country_MF
+    "Madagaskar", // country_MG
+    "Marshallinseln", // country_MH
+    "Nordmazedonien", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongolei", // country_MN
+    "Macau, Sonderverwaltungszone China", // country_MO
+    "Nördliche Marianen", // country_MP
+    "Martinique", // country_MQ
+    "Mauretanien", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Malediven", // country_MV
+    "Malawi", // country_MW
+    "Mexiko", // country_MX
+    "Malaysia", // country_MY
+    "Mosambik", // country_MZ
+    "Namibia", // country_NA
+    "Neukaledonien", // country_NC
+    "Niger", // country_NE
+    "Norfolkinsel", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Niederlande", // country_NL
+    "Norwegen", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Neuseeland", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Französisch-Polynesien", // country_PF
+    "Papua-Neuguinea", // country_PG
+    "Philippinen", // country_PH
+    "Pakistan", // country_PK
+    "Polen", // country_PL
+    "Saint-Pierre und Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palästina, Bundesstaat", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Katar", // country_QA
+    "Réunion", // country_RE
+    "Rumänien", // country_RO
+    "Serbien", // country_RS
+    "Russland", // country_RU
+    "Ruanda", // country_RW
+    "Saudi-Arabien", // country_SA
+    "Salomonen", // country_SB
+    "Seychellen", // country_SC
+    "Sudan", // country_SD
+    "Schweden", // country_SE
+    "Singapur", // country_SG
     "Heilige Helena, Himmelfahrt und Tristan da Cunha", // country_SH
-    "Slowenien",                                        // country_SI
-    "Spitzbergen und Jan Mayen",                        // country_SJ
-    "Slowakei",                                         // country_SK
-    "Sierra Leone",                                     // country_SL
-    "San Marino",                                       // country_SM
-    "Senegal",                                          // country_SN
-    "Somalia",                                          // country_SO
-    "Serbien",                                          // country_SP
-    "Suriname",                                         // country_SR
-    "Südsudan",                                         // country_SS
-    "São Tomé und Príncipe",                            // country_ST
-    "El Salvador",                                      // country_SV
-    "Sint Maarten (niederländischer Teil)",             // country_SX
-    "Syrien",                                           // country_SY
-    "Eswatini",                                         // country_SZ
-    "Turks- und Caicosinseln",                          // country_TC
-    "Tschad",                                           // country_TD
-    "Französische Süd- und Antarktisgebiete",           // country_TF
-    "Togo",                                             // country_TG
-    "Thailand",                                         // country_TH
-    "Tadschikistan",                                    // country_TJ
-    "Tokelau",                                          // country_TK
-    "Timor-Leste",                                      // country_TL
-    "Turkmenistan",                                     // country_TM
-    "Tunesien",                                         // country_TN
-    "Tonga",                                            // country_TO
-    "Türkei",                                           // country_TR
-    "Trinidad und Tobago",                              // country_TT
-    "Tuvalu",                                           // country_TV
-    "Taiwan",                                           // country_TW
-    "Tansania, Vereinigte Republik",                    // country_TZ
-    "Ukraine",                                          // country_UA
-    "Uganda",                                           // country_UG
-    "Amerikanische Überseeinseln",                      // country_UM
-    "Vereinigte Staaten",                               // country_US
-    "Uruguay",                                          // country_UY
-    "Usbekistan",                                       // country_UZ
-    "Heiliger Stuhl (Vatikanstadtstaat)",               // country_VA
-    "St. Vincent und die Grenadinen",                   // country_VC
-    "Venezuela",                                        // country_VE
-    "Virgin Inseln, Britisch",                          // country_VG
-    "Jungferninseln, USA",                              // country_VI
-    "Vietnam",                                          // country_VN
-    "Vanuatu",                                          // country_VU
-    "Wallis und Futuna",                                // country_WF
-    "Samoa",                                            // country_WS
-    "Kosovo",                                           // country_XK
-    "Jemen",                                            // country_YE
-    "Mayotte",                                          // country_YT
-    "Südafrika",                                        // country_ZA
-    "Sambia",                                           // country_ZM
-    "Zimbabwe",                                         // country_ZW
-    "Afar lang",                                        // lang_AA
-    "Abchasisch",                                       // lang_AB
-    "Aceh",                                             // lang_ACE
-    "Acoli",                                            // lang_ACH
-    "Adangme",                                          // lang_ADA
-    "Adyghe",                                           // lang_ADY
-    "Avestan",                                          // lang_AE
-    "Tunesisches Arabisch",                             // lang_AEB
-    "Afrikaans",                                        // lang_AF
-    "Afrihili",                                         // lang_AFH
-    "Aghem",                                            // lang_AGQ
-    "Ainu",                                             // lang_AIN
-    "Akan",                                             // lang_AK
-    "Akkadisch",                                        // lang_AKK
-    "Alabama",                                          // lang_AKZ
-    "Aleuten lang",                                     // lang_ALE
-    "Gegisch",                                          // lang_ALN
-    "Süd-Altaisch lang",                                // lang_ALT
-    "Amharisch",                                        // lang_AM
-    "Aragonesisch",                                     // lang_AN
-    "Altenglisch",                                      // lang_ANG
-    "Angika",                                           // lang_ANP
-    "Western Apache-Sprache",                           // lang_APW
-    "Arabisch",                                         // lang_AR
-    "Aramäisch",                                        // lang_ARC
-    "Mapuche",                                          // lang_ARN
-    "Araona",                                           // lang_ARO
-    "Arapaho",                                          // lang_ARP
-    "Algerisches Arabisch",                             // lang_ARQ
-    "Arabisch (Nadschd)",                               // lang_ARS
-    "Arawak-Sprache",                                   // lang_ARW
-    "Marokkanisches Arabisch",                          // lang_ARY
-    "Ägyptisches Arabisch",                             // lang_ARZ
-    "Assamesisch",                                      // lang_AS
-    "Asu",                                              // lang_ASA
-    "Amerikanische Zeichensprache",                     // lang_ASE
-    "Asturisch",                                        // lang_AST
-    "Awarisch",                                         // lang_AV
-    "Kotava",                                           // lang_AVK
-    "Awadhi-Sprache",                                   // lang_AWA
-    "Aymara-Sprache",                                   // lang_AY
-    "Aserbaidschanisch",                                // lang_AZ
-    "Baschkirisch",                                     // lang_BA
-    "Belutschisch",                                     // lang_BAL
-    "Balinesisch",                                      // lang_BAN
-    "Bairisch",                                         // lang_BAR
-    "Basaa",                                            // lang_BAS
-    "Bamun",                                            // lang_BAX
-    "Batak Toba-Sprache",                               // lang_BBC
-    "Ghomalaʼ-Sprache",                                 // lang_BBJ
-    "Belarussisch",                                     // lang_BE
-    "Bedauye-Sprache",                                  // lang_BEJ
-    "Bemba",                                            // lang_BEM
-    "Berbersprachen",                                   // lang_BER
-    "Betawi-Sprache",                                   // lang_BEW
-    "Bena",                                             // lang_BEZ
-    "Bafut-Sprache",                                    // lang_BFD
-    "Badaga-Sprache",                                   // lang_BFQ
-    "Bulgarisch",                                       // lang_BG
-    "Haryanvi-Sprache",                                 // lang_BGC
-    "Westliches Belutschi-Sprache",                     // lang_BGN
-    "Bhodschpuri-Sprache",                              // lang_BHO
-    "Bislama",                                          // lang_BI
-    "Bikol-Sprachen",                                   // lang_BIK
-    "Bini-Sprache",                                     // lang_BIN
-    "Banjaresisch-Sprache",                             // lang_BJN
-    "Kom-Sprache",                                      // lang_BKM
-    "Blackfoot-Sprache",                                // lang_BLA
-    "Bambara",                                          // lang_BM
-    "Bangla",                                           // lang_BN
-    "Tibetisch",                                        // lang_BO
-    "Bishnupriya",                                      // lang_BPY
-    "Bakhtiari-Dialekt",                                // lang_BQI
-    "Bretonisch",                                       // lang_BR
-    "Braj",                                             // lang_BRA
-    "Brahui-Sprache",                                   // lang_BRH
-    "Bodo",                                             // lang_BRX
-    "Bosnisch",                                         // lang_BS
-    "Akoose-Sprachen",                                  // lang_BSS
-    "Burjatisch-Sprache",                               // lang_BUA
-    "Buginesisch-Sprache",                              // lang_BUG
-    "Bulu-Sprache",                                     // lang_BUM
-    "Blin-Sprache",                                     // lang_BYN
-    "Medumba-Sprache",                                  // lang_BYV
-    "Katalanisch",                                      // lang_CA
-    "Caddo-Sprache",                                    // lang_CAD
-    "Karibisch-Sprache",                                // lang_CAR
-    "Cayuga-Sprache",                                   // lang_CAY
-    "Atsam",                                            // lang_CCH
-    "Chakma-Sprache",                                   // lang_CCP
-    "Tschetschenisch",                                  // lang_CE
-    "Cebuano",                                          // lang_CEB
-    "Chiga",                                            // lang_CGG
-    "Chamorro-Sprache",                                 // lang_CH
-    "Chibcha-Sprache",                                  // lang_CHB
-    "Tschagataisch-Sprache",                            // lang_CHG
-    "Chuukesisch-Sprache",                              // lang_CHK
-    "Mari-Sprache",                                     // lang_CHM
-    "Chinook",                                          // lang_CHN
-    "Choctaw-Sprache",                                  // lang_CHO
-    "Chipewyan-Sprache",                                // lang_CHP
-    "Cherokee",                                         // lang_CHR
-    "Cheyenne-Sprache",                                 // lang_CHY
-    "Chickasaw-Sprache",                                // lang_CIC
-    "Central Kurdish",                                  // lang_CKB
-    "Korsisch",                                         // lang_CO
-    "Koptische Sprache",                                // lang_COP
-    "Capiznon-Sprache",                                 // lang_CPS
-    "Cree-Sprache",                                     // lang_CR
-    "Krimtatarisch-Sprache",                            // lang_CRH
-    "Tschechisch",                                      // lang_CS
-    "Kaschubisch-Sprache",                              // lang_CSB
-    "Kirchenslawisch",                                  // lang_CU
-    "Tschuwaschisch-Sprache",                           // lang_CV
-    "Walisisch",                                        // lang_CY
-    "Dänisch",                                          // lang_DA
-    "Dakota-Sprache",                                   // lang_DAK
-    "Darginisch-Sprache",                               // lang_DAR
-    "Taita",                                            // lang_DAV
-    "Deutsch",                                          // lang_DE
-    "Delaware-Sprache",                                 // lang_DEL
-    "Slave-Sprache",                                    // lang_DEN
-    "Dogrib-Sprache",                                   // lang_DGR
-    "Dinka-Sprache",                                    // lang_DIN
-    "Zarma",                                            // lang_DJE
-    "Dogri-Sprache",                                    // lang_DOI
-    "Niedersorbisch",                                   // lang_DSB
-    "Zentral-Dusun-Sprache",                            // lang_DTP
-    "Duala",                                            // lang_DUA
-    "Mittelniederländisch",                             // lang_DUM
-    "Dhivehi-Sprache",                                  // lang_DV
-    "Jola-Fonyi",                                       // lang_DYO
-    "Dyula-Sprache",                                    // lang_DYU
-    "Dzongkha",                                         // lang_DZ
-    "Dazaga-Sprache",                                   // lang_DZG
-    "Embu",                                             // lang_EBU
-    "Ewe",                                              // lang_EE
-    "Efik-Sprache",                                     // lang_EFI
-    "Emilianische Dialekte",                            // lang_EGL
-    "Ägyptisch-Sprache",                                // lang_EGY
-    "Ekajuk-Sprache",                                   // lang_EKA
-    "Griechisch",                                       // lang_EL
-    "Elamisch-Sprache",                                 // lang_ELX
-    "Englisch",                                         // lang_EN
-    "Mittelenglisch",                                   // lang_ENM
-    "Esperanto",                                        // lang_EO
-    "Spanisch",                                         // lang_ES
-    "Zentralalaskischer Yupʼik",                        // lang_ESU
-    "Estnisch",                                         // lang_ET
-    "Baskisch",                                         // lang_EU
-    "Ewondo",                                           // lang_EWO
-    "Extremadurisch-Sprache",                           // lang_EXT
-    "Persisch",                                         // lang_FA
-    "Fangsprache",                                      // lang_FAN
-    "Fula",                                             // lang_FF
-    "Finnisch",                                         // lang_FI
-    "Filipino",                                         // lang_FIL
-    "Tornedalen Finnish",                               // lang_FIT
-    "Fidschi-Sprache",                                  // lang_FJ
-    "Färöisch",                                         // lang_FO
-    "Fon-Sprache",                                      // lang_FON
-    "Französisch",                                      // lang_FR
-    "Cajun",                                            // lang_FRC
-    "Mittelfranzösisch",                                // lang_FRM
-    "Altfranzösisch",                                   // lang_FRO
-    "Frankoprovenzalisch",                              // lang_FRP
-    "Nordfriesisch-Sprache",                            // lang_FRR
-    "Ostfriesisch",                                     // lang_FRS
-    "Friaulisch",                                       // lang_FUR
-    "Westfriesisch",                                    // lang_FY
-    "Irisch",                                           // lang_GA
-    "Ga-Sprache",                                       // lang_GAA
-    "Gagausisch-Sprache",                               // lang_GAG
-    "Gan",                                              // lang_GAN
-    "Gayo-Sprache",                                     // lang_GAY
-    "Gbaya-Sprachen",                                   // lang_GBA
-    "Gabri-Sprache",                                    // lang_GBZ
-    "Gälisch (Schottland)",                             // lang_GD
-    "Geez",                                             // lang_GEZ
-    "Kiribatisch-Sprache",                              // lang_GIL
-    "Galicisch",                                        // lang_GL
-    "Gilaki-Sprache",                                   // lang_GLK
-    "Mittelhochdeutsch",                                // lang_GMH
-    "Guaraní-Sprache",                                  // lang_GN
-    "Althochdeutsch",                                   // lang_GOH
-    "Goa-Konkani-Sprache",                              // lang_GOM
-    "Gondi-Sprache",                                    // lang_GON
-    "Mongondou-Sprache",                                // lang_GOR
-    "Gotisch-Sprache",                                  // lang_GOT
-    "Grebo-Sprache",                                    // lang_GRB
-    "Altgriechisch",                                    // lang_GRC
-    "Schweizerdeutsch",                                 // lang_GSW
-    "Gujarati",                                         // lang_GU
-    "Wayúu-Sprache",                                    // lang_GUC
-    "Farefare-Sprache",                                 // lang_GUR
-    "Gusii",                                            // lang_GUZ
-    "Manx",                                             // lang_GV
-    "Gwichʼin-Sprache",                                 // lang_GWI
-    "Hausa",                                            // lang_HA
-    "Haida-Sprache",                                    // lang_HAI
-    "Hakka",                                            // lang_HAK
-    "Hawaiisch",                                        // lang_HAW
-    "Hebräisch",                                        // lang_HE
-    "Hindi",                                            // lang_HI
-    "Fidschi-Hindi",                                    // lang_HIF
-    "Hiligaynon-Sprache",                               // lang_HIL
-    "Hethitisch-Sprache",                               // lang_HIT
-    "Hmong",                                            // lang_HMN
-    "Hiri Motu",                                        // lang_HO
-    "Kroatisch",                                        // lang_HR
-    "Obersorbisch",                                     // lang_HSB
-    "Xiang",                                            // lang_HSN
-    "Haiti-Kreolisch",                                  // lang_HT
-    "Ungarisch",                                        // lang_HU
-    "Hupa-Sprache",                                     // lang_HUP
-    "Armenisch",                                        // lang_HY
-    "Herero-Sprache",                                   // lang_HZ
-    "Interlingua",                                      // lang_IA
-    "Iban-Sprache",                                     // lang_IBA
-    "Ibibio-Sprache",                                   // lang_IBB
-    "Indonesisch",                                      // lang_ID
-    "Interlingue",                                      // lang_IE
-    "Igbo",                                             // lang_IG
-    "Sichuan Yi",                                       // lang_II
-    "Iñupiaq-Sprache",                                  // lang_IK
-    "Ilokano-Sprache",                                  // lang_ILO
-    "Inguschisch-Sprache",                              // lang_INH
-    "Ido",                                              // lang_IO
-    "Isländisch",                                       // lang_IS
-    "Italienisch",                                      // lang_IT
-    "Inuktitut",                                        // lang_IU
-    "Ischorisch-Sprache",                               // lang_IZH
-    "Japanisch",                                        // lang_JA
-    "Jamaikanisch-Kreolisch",                           // lang_JAM
-    "Lojban",                                           // lang_JBO
-    "Ngomba",                                           // lang_JGO
-    "Machame",                                          // lang_JMC
-    "Jüdisch-Persisch",                                 // lang_JPR
-    "Jüdisch-Arabisch",                                 // lang_JRB
-    "Jütisch",                                          // lang_JUT
-    "Javanisch",                                        // lang_JV
-    "Georgisch",                                        // lang_KA
-    "Karakalpakisch-Sprache",                           // lang_KAA
-    "Kabyle",                                           // lang_KAB
-    "Kachin-Sprache",                                   // lang_KAC
-    "Jju-Sprache",                                      // lang_KAJ
-    "Kamba",                                            // lang_KAM
-    "Kawi",                                             // lang_KAW
-    "Kabardinisch-Sprache",                             // lang_KBD
-    "Kanembu-Sprache",                                  // lang_KBL
-    "Tyap-Sprache",                                     // lang_KCG
-    "Makonde",                                          // lang_KDE
-    "Kabuverdianu",                                     // lang_KEA
-    "Kenyang-Sprache",                                  // lang_KEN
-    "Koro-Sprache",                                     // lang_KFO
-    "Kongolesisch-Sprache",                             // lang_KG
-    "Kaingang-Sprache",                                 // lang_KGP
-    "Khasi-Sprache",                                    // lang_KHA
-    "Sakisch-Sprache",                                  // lang_KHO
-    "Koyra Chiini",                                     // lang_KHQ
-    "Khowar",                                           // lang_KHW
-    "Kikuyu",                                           // lang_KI
-    "Zaza-Sprache",                                     // lang_KIU
-    "Kwanyama",                                         // lang_KJ
-    "Kasachisch",                                       // lang_KK
-    "Kako",                                             // lang_KKJ
-    "Kalaallisut",                                      // lang_KL
-    "Kalenjin",                                         // lang_KLN
-    "Khmer",                                            // lang_KM
-    "Kimbundu",                                         // lang_KMB
-    "Kannada",                                          // lang_KN
-    "Koreanisch",                                       // lang_KO
-    "Komi-Permjakisch-Sprache",                         // lang_KOI
-    "Konkani",                                          // lang_KOK
-    "Kosraeanisch-Sprache",                             // lang_KOS
-    "Kpelle-Sprache",                                   // lang_KPE
-    "Kanuri-Sprache",                                   // lang_KR
-    "Karatschaiisch-Balkarisch",                        // lang_KRC
-    "Krio-Sprache",                                     // lang_KRI
-    "Karay – eine Sprache",                             // lang_KRJ
-    "Karelisch-Sprache",                                // lang_KRL
-    "Oraon-Sprache",                                    // lang_KRU
-    "Kaschmiri",                                        // lang_KS
-    "Shambala",                                         // lang_KSB
-    "Bafia",                                            // lang_KSF
-    "Kölsch",                                           // lang_KSH
-    "Kurdisch",                                         // lang_KU
-    "Kumükisch-Sprache",                                // lang_KUM
-    "Kutenai-Sprache",                                  // lang_KUT
-    "Komi-Sprache",                                     // lang_KV
-    "Kornisch",                                         // lang_KW
-    "Kirgisisch",                                       // lang_KY
-    "Latein",                                           // lang_LA
-    "Ladino",                                           // lang_LAD
-    "Langi",                                            // lang_LAG
-    "Western Panjabi",                                  // lang_LAH
-    "Lamba-Sprache",                                    // lang_LAM
-    "Luxemburgisch",                                    // lang_LB
-    "Lesgisch-Sprache",                                 // lang_LEZ
-    "Lingua Franca Nova",                               // lang_LFN
-    "Ganda",                                            // lang_LG
-    "Limburgisch",                                      // lang_LI
-    "Ligurisch-Sprache",                                // lang_LIJ
-    "Livisch-Sprache",                                  // lang_LIV
-    "Lakota-Sprache",                                   // lang_LKT
-    "Lombardisch-Sprache",                              // lang_LMO
-    "Lingala",                                          // lang_LN
-    "Laotisch",                                         // lang_LO
-    "Mongo-Sprache",                                    // lang_LOL
-    "Lozi-Sprache",                                     // lang_LOZ
-    "Nördliches Luri-Sprache",                          // lang_LRC
-    "Litauisch",                                        // lang_LT
-    "Lettgallisch-Sprache",                             // lang_LTG
-    "Luba-Katanga-Sprache",                             // lang_LU
-    "Luba-Lulua-Sprache",                               // lang_LUA
-    "Luiseño-Sprache",                                  // lang_LUI
-    "Lunda-Sprache",                                    // lang_LUN
-    "Luo",                                              // lang_LUO
-    "Lushai-Sprache",                                   // lang_LUS
-    "Luhya-Sprache",                                    // lang_LUY
-    "Lettisch",                                         // lang_LV
-    "Klassisches Chinesisch",                           // lang_LZH
-    "Lasisch-Sprache",                                  // lang_LZZ
-    "Maduresisch-Sprache",                              // lang_MAD
-    "Mafa-Sprache",                                     // lang_MAF
-    "Khotta-Sprache",                                   // lang_MAG
-    "Maithili-Sprache",                                 // lang_MAI
-    "Makassarisch-Sprache",                             // lang_MAK
-    "Malinke-Sprachen",                                 // lang_MAN
-    "Massai-Sprache",                                   // lang_MAS
-    "Maba-Sprache",                                     // lang_MDE
-    "Mokschanisch-Sprache",                             // lang_MDF
-    "Maguindanao-Sprache",                              // lang_MDH
-    "Mandaresisch-Sprache",                             // lang_MDR
-    "Mende-Sprache",                                    // lang_MEN
-    "Meru-Sprache",                                     // lang_MER
-    "Morisyen",                                         // lang_MFE
-    "Mittelirisch",                                     // lang_MGA
-    "Makhuwa-Meetto-Sprache",                           // lang_MGH
-    "Meta’-Sprache",                                    // lang_MGO
-    "Marschallesisch-Sprache",                          // lang_MH
-    "Māori",                                            // lang_MI
-    "Mi'kmaq-Sprache",                                  // lang_MIC
-    "Mandaic",                                          // lang_MID
-    "Minangkabau-Sprache",                              // lang_MIN
-    "Mazedonisch",                                      // lang_MK
-    "Malayalam",                                        // lang_ML
-    "Mongolisch",                                       // lang_MN
-    "Mandschurisch-Sprache",                            // lang_MNC
-    "Meithei-Sprache",                                  // lang_MNI
-    "Mohawk-Sprache",                                   // lang_MOH
-    "Mooré",                                            // lang_MOS
-    "Marathi",                                          // lang_MR
-    "Hill Mari-Sprache",                                // lang_MRJ
-    "Malaiisch",                                        // lang_MS
-    "Maltesisch",                                       // lang_MT
-    "Mundang-Sprache",                                  // lang_MUA
-    "Muskogee-Sprache",                                 // lang_MUS
-    "Mirandesisch-Sprache",                             // lang_MWL
-    "Marwari-Sprache",                                  // lang_MWR
-    "Mentawai-Sprache",                                 // lang_MWV
-    "Birmanisch",                                       // lang_MY
-    "Myene-Sprache",                                    // lang_MYE
-    "Ersja-Mordwinisch-Sprache",                        // lang_MYV
-    "Masanderanisch-Sprache",                           // lang_MZN
-    "Nauruisch-Sprache",                                // lang_NA
-    "Min Nan",                                          // lang_NAN
-    "Neapolitanisch-Sprache",                           // lang_NAP
-    "Nama-Sprache",                                     // lang_NAQ
-    "Norwegisches Bokmål",                              // lang_NB
-    "Nord-Ndebele-Sprache",                             // lang_ND
-    "Plattdeutsch",                                     // lang_NDS
-    "Nepali",                                           // lang_NE
-    "Newari-Sprache",                                   // lang_NEW
-    "Ndonga",                                           // lang_NG
-    "Nias-Sprache",                                     // lang_NIA
-    "Niue-Sprache",                                     // lang_NIU
-    "Ao-Naga-Sprache",                                  // lang_NJO
-    "Niederländisch",                                   // lang_NL
-    "Kwasio-Sprache",                                   // lang_NMG
-    "Norwegian Nynorsk",                                // lang_NN
-    "Ngiemboon-Sprache",                                // lang_NNH
-    "Wancho-Sprache",                                   // lang_NNP
-    "Norwegisch",                                       // lang_NO
-    "Nogai-Sprache",                                    // lang_NOG
-    "Altnordisch",                                      // lang_NON
-    "Novial",                                           // lang_NOV
-    "N'Ko-Sprache",                                     // lang_NQO
-    "Süd-Ndebele-Sprache",                              // lang_NR
-    "Nord-Sotho-Sprache",                               // lang_NSO
-    "Nuer-Sprache",                                     // lang_NUS
-    "Navajo-Sprache",                                   // lang_NV
-    "Alt-Newari",                                       // lang_NWC
-    "Nyanja",                                           // lang_NY
-    "Nyamwezi-Sprache",                                 // lang_NYM
-    "Nyankole-Sprache",                                 // lang_NYN
-    "Nyoro-Sprache",                                    // lang_NYO
-    "Nzima-Sprache",                                    // lang_NZI
-    "Okzitanisch-Sprache",                              // lang_OC
-    "Ojibwa-Sprache",                                   // lang_OJ
-    "Oromo-Sprache",                                    // lang_OM
-    "Oriya-Sprache",                                    // lang_OR
-    "Ossetisch",                                        // lang_OS
-    "Osage-Sprache",                                    // lang_OSA
-    "Osmanisch",                                        // lang_OTA
-    "Old Turkish",                                      // lang_OTK
-    "Old Uighur",                                       // lang_OUI
-    "Punjabi",                                          // lang_PA
-    "Pangasinan-Sprache",                               // lang_PAG
-    "Mittelpersisch",                                   // lang_PAL
-    "Pampanggan-Sprache",                               // lang_PAM
-    "Papiamento",                                       // lang_PAP
-    "Palau-Sprache",                                    // lang_PAU
-    "Picardisch-Sprache",                               // lang_PCD
-    "Nigerianisches Pidgin",                            // lang_PCM
-    "Pennsylvaniadeutsch-Sprache",                      // lang_PDC
-    "Plautdietsch",                                     // lang_PDT
-    "Altpersisch",                                      // lang_PEO
-    "Pfälzisch-Sprache",                                // lang_PFL
-    "Phönizisch-Sprache",                               // lang_PHN
-    "Pali",                                             // lang_PI
-    "Polnisch",                                         // lang_PL
-    "Piemontesisch-Sprache",                            // lang_PMS
-    "Pontisch",                                         // lang_PNT
-    "Ponapeanisch-Sprache",                             // lang_PON
-    "Maliseet-Passamaquoddy-Sprache",                   // lang_PQM
-    "Altpreußisch-Sprache",                             // lang_PRG
-    "Altprovenzalisch",                                 // lang_PRO
-    "Paschtu",                                          // lang_PS
-    "Portugiesisch",                                    // lang_PT
-    "Quechua-Sprachen",                                 // lang_QU
-    "Kʼicheʼ-Sprache",                                  // lang_QUC
-    "Rajasthani-Sprachen",                              // lang_RAJ
-    "Rapanui-Sprache",                                  // lang_RAP
-    "Rejang-Sprache",                                   // lang_REJ
-    "Romagnol",                                         // lang_RGN
-    "Rohingyalisch-Sprache",                            // lang_RHG
-    "Riffian",                                          // lang_RIF
-    "Rätoromanisch-Sprache",                            // lang_RM
-    "Rundi",                                            // lang_RN
-    "Rumänisch",                                        // lang_RO
-    "Rombo-Sprache",                                    // lang_ROF
-    "Romani-Sprache",                                   // lang_ROM
-    "Rotumanisch-Sprache",                              // lang_RTM
-    "Russisch",                                         // lang_RU
-    "Russinisch-Sprache",                               // lang_RUE
-    "Roviana-Sprache",                                  // lang_RUG
-    "Aromunisch-Sprache",                               // lang_RUP
-    "Kinyarwanda",                                      // lang_RW
-    "Sprache des West-Kilimandscharo",                  // lang_RWK
-    "Sanskrit",                                         // lang_SA
-    "Sandawe-Sprache",                                  // lang_SAD
-    "Jakutisch-Sprache",                                // lang_SAH
-    "Samaritanisch-Sprache",                            // lang_SAM
-    "Samburu-Sprache",                                  // lang_SAQ
-    "Sasak-Sprache",                                    // lang_SAS
-    "Santali-Sprache",                                  // lang_SAT
-    "Saurashtra-Sprache",                               // lang_SAZ
-    "Ngambay-Sprache",                                  // lang_SBA
-    "Sangu-Sprache",                                    // lang_SBP
-    "Sardisch-Sprache",                                 // lang_SC
-    "Sizilianisch-Sprache",                             // lang_SCN
-    "Schottisch-Sprache",                               // lang_SCO
-    "Sindhi-Sprache",                                   // lang_SD
-    "Sassarisch-Sprache",                               // lang_SDC
-    "Südkurdisch",                                      // lang_SDH
-    "Nordsamisch",                                      // lang_SE
-    "Seneca-Sprache",                                   // lang_SEE
-    "Sena-Sprache",                                     // lang_SEH
-    "Seri-Sprache",                                     // lang_SEI
-    "Selkupisch-Sprache",                               // lang_SEL
-    "Koyraboro Senni",                                  // lang_SES
-    "Sango-Sprache",                                    // lang_SG
-    "Altirisch",                                        // lang_SGA
-    "Samogitisch-Sprache",                              // lang_SGS
-    "Taschelhit-Sprache",                               // lang_SHI
-    "Schan-Sprache",                                    // lang_SHN
-    "Tschadisch-Arabisch",                              // lang_SHU
-    "Singhalesisch",                                    // lang_SI
-    "Sidamo-Sprache",                                   // lang_SID
-    "Slowakisch",                                       // lang_SK
-    "Slowenisch",                                       // lang_SL
-    "Schlesisch (Niederschlesisch)",                    // lang_SLI
-    "Selayar-Sprache",                                  // lang_SLY
-    "Samoanisch-Sprache",                               // lang_SM
-    "Südsamisch",                                       // lang_SMA
-    "Lule Sámi",                                        // lang_SMJ
-    "Inari-Samisch-Sprache",                            // lang_SMN
-    "Skolt-Samisch",                                    // lang_SMS
-    "Shona-Sprache",                                    // lang_SN
-    "Soninke-Sprache",                                  // lang_SNK
-    "Somali-Sprache",                                   // lang_SO
-    "Sogdisch-Sprache",                                 // lang_SOG
-    "Albanisch",                                        // lang_SQ
-    "Serbisch",                                         // lang_SR
-    "Sranan Tongo",                                     // lang_SRN
-    "Serer-Sprache",                                    // lang_SRR
-    "Swazi-Sprache",                                    // lang_SS
-    "Saho-Sprache",                                     // lang_SSY
-    "Süd-Sotho-Sprache",                                // lang_ST
-    "Saterfriesisch-Sprache",                           // lang_STQ
-    "Sundanesisch-Sprache",                             // lang_SU
-    "Sukuma-Sprache",                                   // lang_SUK
-    "Susu-Sprache",                                     // lang_SUS
-    "Sumerisch-Sprache",                                // lang_SUX
-    "Schwedisch",                                       // lang_SV
-    "Suaheli",                                          // lang_SW
-    "Komorisch",                                        // lang_SWB
-    "Altsyrisch-Sprache",                               // lang_SYC
-    "Syrisch",                                          // lang_SYR
-    "Schlesisch (Wasserpolnisch)-Sprache",              // lang_SZL
-    "Tamil",                                            // lang_TA
-    "Tulu-Sprache",                                     // lang_TCY
-    "Telugu",                                           // lang_TE
-    "Temne-Sprache",                                    // lang_TEM
-    "Teso-Sprache",                                     // lang_TEO
-    "Terêna-Sprache",                                   // lang_TER
-    "Tetum-Sprache",                                    // lang_TET
-    "Tadschikisch-Sprache",                             // lang_TG
-    "Thailändisch",                                     // lang_TH
-    "Tigrinya-Sprache",                                 // lang_TI
-    "Tigre-Sprache",                                    // lang_TIG
-    "Tiv-Sprache",                                      // lang_TIV
-    "Turkmenisch-Sprache",                              // lang_TK
-    "Tokelauanisch-Sprache",                            // lang_TKL
-    "Tsachurisch-Sprache",                              // lang_TKR
-    "Tagalog",                                          // lang_TL
-    "Klingonisch-Sprache",                              // lang_TLH
-    "Tlingit-Sprache",                                  // lang_TLI
-    "Talisch-Sprache",                                  // lang_TLY
-    "Tamaseq-Sprachen",                                 // lang_TMH
-    "Tswana-Sprache",                                   // lang_TN
-    "Tongaisch-Sprache",                                // lang_TO
-    "Nyasa Tonga-Sprache",                              // lang_TOG
-    "Tok Pisin",                                        // lang_TPI
-    "Türkisch",                                         // lang_TR
-    "Turoyo-Sprache",                                   // lang_TRU
-    "Taroko-Sprache",                                   // lang_TRV
-    "Tsonga-Sprache",                                   // lang_TS
-    "Tsakonisch-Sprache",                               // lang_TSD
-    "Tsimshian",                                        // lang_TSI
-    "Tatarisch-Sprache",                                // lang_TT
-    "Tatisch-Sprache",                                  // lang_TTT
-    "Tumbuka-Sprache",                                  // lang_TUM
-    "Tuvaluisch-Sprache",                               // lang_TVL
-    "Tasawaq-Sprache",                                  // lang_TWQ
-    "Tahitisch-Sprache",                                // lang_TY
-    "Tuwinisch-Sprache",                                // lang_TYV
-    "Zentralatlas-Tamazight",                           // lang_TZM
-    "Udmurtisch-Sprache",                               // lang_UDM
-    "Uigurisch-Sprache",                                // lang_UG
-    "Ugaritisch",                                       // lang_UGA
-    "Ukrainisch",                                       // lang_UK
-    "Umbundu",                                          // lang_UMB
-    "Urdu",                                             // lang_UR
-    "Usbekisch",                                        // lang_UZ
-    "Vai-Sprache",                                      // lang_VAI
-    "Venda-Sprache",                                    // lang_VE
-    "Venetisch-Sprache",                                // lang_VEC
-    "Wepsisch-Sprache",                                 // lang_VEP
-    "Vietnamesisch",                                    // lang_VI
-    "Westflämisch",                                     // lang_VLS
-    "Mainfränkisch",                                    // lang_VMF
-    "Volapük",                                          // lang_VO
-    "Wotisch-Sprache",                                  // lang_VOT
-    "Võro-Sprache",                                     // lang_VRO
-    "Vunjo-Sprache",                                    // lang_VUN
-    "Wallonisch-Sprache",                               // lang_WA
-    "Walliserdeutsch",                                  // lang_WAE
-    "Walamo-Sprache",                                   // lang_WAL
-    "Waray-Sprache",                                    // lang_WAR
-    "Washo-Sprache",                                    // lang_WAS
-    "Warlpiri-Sprache",                                 // lang_WBP
-    "Wolof-Sprache",                                    // lang_WO
-    "Wu",                                               // lang_WUU
-    "Kalmückisch",                                      // lang_XAL
-    "Xhosa",                                            // lang_XH
-    "Mingrelisch-Sprache",                              // lang_XMF
-    "Soga-Sprache",                                     // lang_XOG
-    "Yao-Sprache",                                      // lang_YAO
-    "Yapesisch-Sprache",                                // lang_YAP
-    "Yangben-Sprache",                                  // lang_YAV
-    "Yemba-Sprache",                                    // lang_YBB
-    "Jiddisch",                                         // lang_YI
-    "Yoruba-Sprache",                                   // lang_YO
-    "Nheengatu",                                        // lang_YRL
-    "Kantonesisch",                                     // lang_YUE
-    "Zhuang-Sprachen",                                  // lang_ZA
-    "Zapotekisch-Sprachen",                             // lang_ZAP
-    "Bliss-Symbole",                                    // lang_ZBL
-    "Seeländisch",                                      // lang_ZEA
-    "Zenaga-Sprache",                                   // lang_ZEN
-    "Tamazight",                                        // lang_ZGH
-    "Chinesisch",                                       // lang_ZH
-    "Zulu",                                             // lang_ZU
-    "Zuni-Sprache",                                     // lang_ZUN
-    "Zaza-Sprache",                                     // lang_ZZA
+    "Slowenien", // country_SI
+    "Spitzbergen und Jan Mayen", // country_SJ
+    "Slowakei", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbien", // country_SP
+    "Suriname", // country_SR
+    "Südsudan", // country_SS
+    "São Tomé und Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (niederländischer Teil)", // country_SX
+    "Syrien", // country_SY
+    "Eswatini", // country_SZ
+    "Turks- und Caicosinseln", // country_TC
+    "Tschad", // country_TD
+    "Französische Süd- und Antarktisgebiete", // country_TF
+    "Togo", // country_TG
+    "Thailand", // country_TH
+    "Tadschikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor-Leste", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunesien", // country_TN
+    "Tonga", // country_TO
+    "Türkei", // country_TR
+    "Trinidad und Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tansania, Vereinigte Republik", // country_TZ
+    "Ukraine", // country_UA
+    "Uganda", // country_UG
+    "Amerikanische Überseeinseln", // country_UM
+    "Vereinigte Staaten", // country_US
+    "Uruguay", // country_UY
+    "Usbekistan", // country_UZ
+    "Heiliger Stuhl (Vatikanstadtstaat)", // country_VA
+    "St. Vincent und die Grenadinen", // country_VC
+    "Venezuela", // country_VE
+    "Virgin Inseln, Britisch", // country_VG
+    "Jungferninseln, USA", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis und Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Südafrika", // country_ZA
+    "Sambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abchasisch", // lang_AB
+    "Aceh", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "Tunesisches Arabisch", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Akkadisch", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleuten lang", // lang_ALE
+    "Gegisch", // lang_ALN
+    "Süd-Altaisch lang", // lang_ALT
+    "Amharisch", // lang_AM
+    "Aragonesisch", // lang_AN
+    "Altenglisch", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache-Sprache", // lang_APW
+    "Arabisch", // lang_AR
+    "Aramäisch", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerisches Arabisch", // lang_ARQ
+    "Arabisch (Nadschd)", // lang_ARS
+    "Arawak-Sprache", // lang_ARW
+    "Marokkanisches Arabisch", // lang_ARY
+    "Ägyptisches Arabisch", // lang_ARZ
+    "Assamesisch", // lang_AS
+    "Asu", // lang_ASA
+    "Amerikanische Zeichensprache", // lang_ASE
+    "Asturisch", // lang_AST
+    "Awarisch", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi-Sprache", // lang_AWA
+    "Aymara-Sprache", // lang_AY
+    "Aserbaidschanisch", // lang_AZ
+    "Baschkirisch", // lang_BA
+    "Belutschisch", // lang_BAL
+    "Balinesisch", // lang_BAN
+    "Bairisch", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak Toba-Sprache", // lang_BBC
+    "Ghomalaʼ-Sprache", // lang_BBJ
+    "Belarussisch", // lang_BE
+    "Bedauye-Sprache", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Berbersprachen", // lang_BER
+    "Betawi-Sprache", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut-Sprache", // lang_BFD
+    "Badaga-Sprache", // lang_BFQ
+    "Bulgarisch", // lang_BG
+    "Haryanvi-Sprache", // lang_BGC
+    "Westliches Belutschi-Sprache", // lang_BGN
+    "Bhodschpuri-Sprache", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol-Sprachen", // lang_BIK
+    "Bini-Sprache", // lang_BIN
+    "Banjaresisch-Sprache", // lang_BJN
+    "Kom-Sprache", // lang_BKM
+    "Blackfoot-Sprache", // lang_BLA
+    "Bambara", // lang_BM
+    "Bangla", // lang_BN
+    "Tibetisch", // lang_BO
+    "Bishnupriya", // lang_BPY
+    "Bakhtiari-Dialekt", // lang_BQI
+    "Bretonisch", // lang_BR
+    "Braj", // lang_BRA
+    "Brahui-Sprache", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnisch", // lang_BS
+    "Akoose-Sprachen", // lang_BSS
+    "Burjatisch-Sprache", // lang_BUA
+    "Buginesisch-Sprache", // lang_BUG
+    "Bulu-Sprache", // lang_BUM
+    "Blin-Sprache", // lang_BYN
+    "Medumba-Sprache", // lang_BYV
+    "Katalanisch", // lang_CA
+    "Caddo-Sprache", // lang_CAD
+    "Karibisch-Sprache", // lang_CAR
+    "Cayuga-Sprache", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma-Sprache", // lang_CCP
+    "Tschetschenisch", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Chamorro-Sprache", // lang_CH
+    "Chibcha-Sprache", // lang_CHB
+    "Tschagataisch-Sprache", // lang_CHG
+    "Chuukesisch-Sprache", // lang_CHK
+    "Mari-Sprache", // lang_CHM
+    "Chinook", // lang_CHN
+    "Choctaw-Sprache", // lang_CHO
+    "Chipewyan-Sprache", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Cheyenne-Sprache", // lang_CHY
+    "Chickasaw-Sprache", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Korsisch", // lang_CO
+    "Koptische Sprache", // lang_COP
+    "Capiznon-Sprache", // lang_CPS
+    "Cree-Sprache", // lang_CR
+    "Krimtatarisch-Sprache", // lang_CRH
+    "Tschechisch", // lang_CS
+    "Kaschubisch-Sprache", // lang_CSB
+    "Kirchenslawisch", // lang_CU
+    "Tschuwaschisch-Sprache", // lang_CV
+    "Walisisch", // lang_CY
+    "Dänisch", // lang_DA
+    "Dakota-Sprache", // lang_DAK
+    "Darginisch-Sprache", // lang_DAR
+    "Taita", // lang_DAV
+    "Deutsch", // lang_DE
+    "Delaware-Sprache", // lang_DEL
+    "Slave-Sprache", // lang_DEN
+    "Dogrib-Sprache", // lang_DGR
+    "Dinka-Sprache", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogri-Sprache", // lang_DOI
+    "Niedersorbisch", // lang_DSB
+    "Zentral-Dusun-Sprache", // lang_DTP
+    "Duala", // lang_DUA
+    "Mittelniederländisch", // lang_DUM
+    "Dhivehi-Sprache", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Dyula-Sprache", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga-Sprache", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Efik-Sprache", // lang_EFI
+    "Emilianische Dialekte", // lang_EGL
+    "Ägyptisch-Sprache", // lang_EGY
+    "Ekajuk-Sprache", // lang_EKA
+    "Griechisch", // lang_EL
+    "Elamisch-Sprache", // lang_ELX
+    "Englisch", // lang_EN
+    "Mittelenglisch", // lang_ENM
+    "Esperanto", // lang_EO
+    "Spanisch", // lang_ES
+    "Zentralalaskischer Yupʼik", // lang_ESU
+    "Estnisch", // lang_ET
+    "Baskisch", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremadurisch-Sprache", // lang_EXT
+    "Persisch", // lang_FA
+    "Fangsprache", // lang_FAN
+    "Fula", // lang_FF
+    "Finnisch", // lang_FI
+    "Filipino", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Fidschi-Sprache", // lang_FJ
+    "Färöisch", // lang_FO
+    "Fon-Sprache", // lang_FON
+    "Französisch", // lang_FR
+    "Cajun", // lang_FRC
+    "Mittelfranzösisch", // lang_FRM
+    "Altfranzösisch", // lang_FRO
+    "Frankoprovenzalisch", // lang_FRP
+    "Nordfriesisch-Sprache", // lang_FRR
+    "Ostfriesisch", // lang_FRS
+    "Friaulisch", // lang_FUR
+    "Westfriesisch", // lang_FY
+    "Irisch", // lang_GA
+    "Ga-Sprache", // lang_GAA
+    "Gagausisch-Sprache", // lang_GAG
+    "Gan", // lang_GAN
+    "Gayo-Sprache", // lang_GAY
+    "Gbaya-Sprachen", // lang_GBA
+    "Gabri-Sprache", // lang_GBZ
+    "Gälisch (Schottland)", // lang_GD
+    "Geez", // lang_GEZ
+    "Kiribatisch-Sprache", // lang_GIL
+    "Galicisch", // lang_GL
+    "Gilaki-Sprache", // lang_GLK
+    "Mittelhochdeutsch", // lang_GMH
+    "Guaraní-Sprache", // lang_GN
+    "Althochdeutsch", // lang_GOH
+    "Goa-Konkani-Sprache", // lang_GOM
+    "Gondi-Sprache", // lang_GON
+    "Mongondou-Sprache", // lang_GOR
+    "Gotisch-Sprache", // lang_GOT
+    "Grebo-Sprache", // lang_GRB
+    "Altgriechisch", // lang_GRC
+    "Schweizerdeutsch", // lang_GSW
+    "Gujarati", // lang_GU
+    "Wayúu-Sprache", // lang_GUC
+    "Farefare-Sprache", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Gwichʼin-Sprache", // lang_GWI
+    "Hausa", // lang_HA
+    "Haida-Sprache", // lang_HAI
+    "Hakka", // lang_HAK
+    "Hawaiisch", // lang_HAW
+    "Hebräisch", // lang_HE
+    "Hindi", // lang_HI
+    "Fidschi-Hindi", // lang_HIF
+    "Hiligaynon-Sprache", // lang_HIL
+    "Hethitisch-Sprache", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Kroatisch", // lang_HR
+    "Obersorbisch", // lang_HSB
+    "Xiang", // lang_HSN
+    "Haiti-Kreolisch", // lang_HT
+    "Ungarisch", // lang_HU
+    "Hupa-Sprache", // lang_HUP
+    "Armenisch", // lang_HY
+    "Herero-Sprache", // lang_HZ
+    "Interlingua", // lang_IA
+    "Iban-Sprache", // lang_IBA
+    "Ibibio-Sprache", // lang_IBB
+    "Indonesisch", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Iñupiaq-Sprache", // lang_IK
+    "Ilokano-Sprache", // lang_ILO
+    "Inguschisch-Sprache", // lang_INH
+    "Ido", // lang_IO
+    "Isländisch", // lang_IS
+    "Italienisch", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ischorisch-Sprache", // lang_IZH
+    "Japanisch", // lang_JA
+    "Jamaikanisch-Kreolisch", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Jüdisch-Persisch", // lang_JPR
+    "Jüdisch-Arabisch", // lang_JRB
+    "Jütisch", // lang_JUT
+    "Javanisch", // lang_JV
+    "Georgisch", // lang_KA
+    "Karakalpakisch-Sprache", // lang_KAA
+    "Kabyle", // lang_KAB
+    "Kachin-Sprache", // lang_KAC
+    "Jju-Sprache", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Kabardinisch-Sprache", // lang_KBD
+    "Kanembu-Sprache", // lang_KBL
+    "Tyap-Sprache", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Kenyang-Sprache", // lang_KEN
+    "Koro-Sprache", // lang_KFO
+    "Kongolesisch-Sprache", // lang_KG
+    "Kaingang-Sprache", // lang_KGP
+    "Khasi-Sprache", // lang_KHA
+    "Sakisch-Sprache", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Zaza-Sprache", // lang_KIU
+    "Kwanyama", // lang_KJ
+    "Kasachisch", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Koreanisch", // lang_KO
+    "Komi-Permjakisch-Sprache", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosraeanisch-Sprache", // lang_KOS
+    "Kpelle-Sprache", // lang_KPE
+    "Kanuri-Sprache", // lang_KR
+    "Karatschaiisch-Balkarisch", // lang_KRC
+    "Krio-Sprache", // lang_KRI
+    "Karay – eine Sprache", // lang_KRJ
+    "Karelisch-Sprache", // lang_KRL
+    "Oraon-Sprache", // lang_KRU
+    "Kaschmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsch", // lang_KSH
+    "Kurdisch", // lang_KU
+    "Kumükisch-Sprache", // lang_KUM
+    "Kutenai-Sprache", // lang_KUT
+    "Komi-Sprache", // lang_KV
+    "Kornisch", // lang_KW
+    "Kirgisisch", // lang_KY
+    "Latein", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Lamba-Sprache", // lang_LAM
+    "Luxemburgisch", // lang_LB
+    "Lesgisch-Sprache", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgisch", // lang_LI
+    "Ligurisch-Sprache", // lang_LIJ
+    "Livisch-Sprache", // lang_LIV
+    "Lakota-Sprache", // lang_LKT
+    "Lombardisch-Sprache", // lang_LMO
+    "Lingala", // lang_LN
+    "Laotisch", // lang_LO
+    "Mongo-Sprache", // lang_LOL
+    "Lozi-Sprache", // lang_LOZ
+    "Nördliches Luri-Sprache", // lang_LRC
+    "Litauisch", // lang_LT
+    "Lettgallisch-Sprache", // lang_LTG
+    "Luba-Katanga-Sprache", // lang_LU
+    "Luba-Lulua-Sprache", // lang_LUA
+    "Luiseño-Sprache", // lang_LUI
+    "Lunda-Sprache", // lang_LUN
+    "Luo", // lang_LUO
+    "Lushai-Sprache", // lang_LUS
+    "Luhya-Sprache", // lang_LUY
+    "Lettisch", // lang_LV
+    "Klassisches Chinesisch", // lang_LZH
+    "Lasisch-Sprache", // lang_LZZ
+    "Maduresisch-Sprache", // lang_MAD
+    "Mafa-Sprache", // lang_MAF
+    "Khotta-Sprache", // lang_MAG
+    "Maithili-Sprache", // lang_MAI
+    "Makassarisch-Sprache", // lang_MAK
+    "Malinke-Sprachen", // lang_MAN
+    "Massai-Sprache", // lang_MAS
+    "Maba-Sprache", // lang_MDE
+    "Mokschanisch-Sprache", // lang_MDF
+    "Maguindanao-Sprache", // lang_MDH
+    "Mandaresisch-Sprache", // lang_MDR
+    "Mende-Sprache", // lang_MEN
+    "Meru-Sprache", // lang_MER
+    "Morisyen", // lang_MFE
+    "Mittelirisch", // lang_MGA
+    "Makhuwa-Meetto-Sprache", // lang_MGH
+    "Meta’-Sprache", // lang_MGO
+    "Marschallesisch-Sprache", // lang_MH
+    "Māori", // lang_MI
+    "Mi'kmaq-Sprache", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau-Sprache", // lang_MIN
+    "Mazedonisch", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongolisch", // lang_MN
+    "Mandschurisch-Sprache", // lang_MNC
+    "Meithei-Sprache", // lang_MNI
+    "Mohawk-Sprache", // lang_MOH
+    "Mooré", // lang_MOS
+    "Marathi", // lang_MR
+    "Hill Mari-Sprache", // lang_MRJ
+    "Malaiisch", // lang_MS
+    "Maltesisch", // lang_MT
+    "Mundang-Sprache", // lang_MUA
+    "Muskogee-Sprache", // lang_MUS
+    "Mirandesisch-Sprache", // lang_MWL
+    "Marwari-Sprache", // lang_MWR
+    "Mentawai-Sprache", // lang_MWV
+    "Birmanisch", // lang_MY
+    "Myene-Sprache", // lang_MYE
+    "Ersja-Mordwinisch-Sprache", // lang_MYV
+    "Masanderanisch-Sprache", // lang_MZN
+    "Nauruisch-Sprache", // lang_NA
+    "Min Nan", // lang_NAN
+    "Neapolitanisch-Sprache", // lang_NAP
+    "Nama-Sprache", // lang_NAQ
+    "Norwegisches Bokmål", // lang_NB
+    "Nord-Ndebele-Sprache", // lang_ND
+    "Plattdeutsch", // lang_NDS
+    "Nepali", // lang_NE
+    "Newari-Sprache", // lang_NEW
+    "Ndonga", // lang_NG
+    "Nias-Sprache", // lang_NIA
+    "Niue-Sprache", // lang_NIU
+    "Ao-Naga-Sprache", // lang_NJO
+    "Niederländisch", // lang_NL
+    "Kwasio-Sprache", // lang_NMG
+    "Norwegian Nynorsk", // lang_NN
+    "Ngiemboon-Sprache", // lang_NNH
+    "Wancho-Sprache", // lang_NNP
+    "Norwegisch", // lang_NO
+    "Nogai-Sprache", // lang_NOG
+    "Altnordisch", // lang_NON
+    "Novial", // lang_NOV
+    "N'Ko-Sprache", // lang_NQO
+    "Süd-Ndebele-Sprache", // lang_NR
+    "Nord-Sotho-Sprache", // lang_NSO
+    "Nuer-Sprache", // lang_NUS
+    "Navajo-Sprache", // lang_NV
+    "Alt-Newari", // lang_NWC
+    "Nyanja", // lang_NY
+    "Nyamwezi-Sprache", // lang_NYM
+    "Nyankole-Sprache", // lang_NYN
+    "Nyoro-Sprache", // lang_NYO
+    "Nzima-Sprache", // lang_NZI
+    "Okzitanisch-Sprache", // lang_OC
+    "Ojibwa-Sprache", // lang_OJ
+    "Oromo-Sprache", // lang_OM
+    "Oriya-Sprache", // lang_OR
+    "Ossetisch", // lang_OS
+    "Osage-Sprache", // lang_OSA
+    "Osmanisch", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Punjabi", // lang_PA
+    "Pangasinan-Sprache", // lang_PAG
+    "Mittelpersisch", // lang_PAL
+    "Pampanggan-Sprache", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palau-Sprache", // lang_PAU
+    "Picardisch-Sprache", // lang_PCD
+    "Nigerianisches Pidgin", // lang_PCM
+    "Pennsylvaniadeutsch-Sprache", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Altpersisch", // lang_PEO
+    "Pfälzisch-Sprache", // lang_PFL
+    "Phönizisch-Sprache", // lang_PHN
+    "Pali", // lang_PI
+    "Polnisch", // lang_PL
+    "Piemontesisch-Sprache", // lang_PMS
+    "Pontisch", // lang_PNT
+    "Ponapeanisch-Sprache", // lang_PON
+    "Maliseet-Passamaquoddy-Sprache", // lang_PQM
+    "Altpreußisch-Sprache", // lang_PRG
+    "Altprovenzalisch", // lang_PRO
+    "Paschtu", // lang_PS
+    "Portugiesisch", // lang_PT
+    "Quechua-Sprachen", // lang_QU
+    "Kʼicheʼ-Sprache", // lang_QUC
+    "Rajasthani-Sprachen", // lang_RAJ
+    "Rapanui-Sprache", // lang_RAP
+    "Rejang-Sprache", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohingyalisch-Sprache", // lang_RHG
+    "Riffian", // lang_RIF
+    "Rätoromanisch-Sprache", // lang_RM
+    "Rundi", // lang_RN
+    "Rumänisch", // lang_RO
+    "Rombo-Sprache", // lang_ROF
+    "Romani-Sprache", // lang_ROM
+    "Rotumanisch-Sprache", // lang_RTM
+    "Russisch", // lang_RU
+    "Russinisch-Sprache", // lang_RUE
+    "Roviana-Sprache", // lang_RUG
+    "Aromunisch-Sprache", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Sprache des West-Kilimandscharo", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Sandawe-Sprache", // lang_SAD
+    "Jakutisch-Sprache", // lang_SAH
+    "Samaritanisch-Sprache", // lang_SAM
+    "Samburu-Sprache", // lang_SAQ
+    "Sasak-Sprache", // lang_SAS
+    "Santali-Sprache", // lang_SAT
+    "Saurashtra-Sprache", // lang_SAZ
+    "Ngambay-Sprache", // lang_SBA
+    "Sangu-Sprache", // lang_SBP
+    "Sardisch-Sprache", // lang_SC
+    "Sizilianisch-Sprache", // lang_SCN
+    "Schottisch-Sprache", // lang_SCO
+    "Sindhi-Sprache", // lang_SD
+    "Sassarisch-Sprache", // lang_SDC
+    "Südkurdisch", // lang_SDH
+    "Nordsamisch", // lang_SE
+    "Seneca-Sprache", // lang_SEE
+    "Sena-Sprache", // lang_SEH
+    "Seri-Sprache", // lang_SEI
+    "Selkupisch-Sprache", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Sango-Sprache", // lang_SG
+    "Altirisch", // lang_SGA
+    "Samogitisch-Sprache", // lang_SGS
+    "Taschelhit-Sprache", // lang_SHI
+    "Schan-Sprache", // lang_SHN
+    "Tschadisch-Arabisch", // lang_SHU
+    "Singhalesisch", // lang_SI
+    "Sidamo-Sprache", // lang_SID
+    "Slowakisch", // lang_SK
+    "Slowenisch", // lang_SL
+    "Schlesisch (Niederschlesisch)", // lang_SLI
+    "Selayar-Sprache", // lang_SLY
+    "Samoanisch-Sprache", // lang_SM
+    "Südsamisch", // lang_SMA
+    "Lule Sámi", // lang_SMJ
+    "Inari-Samisch-Sprache", // lang_SMN
+    "Skolt-Samisch", // lang_SMS
+    "Shona-Sprache", // lang_SN
+    "Soninke-Sprache", // lang_SNK
+    "Somali-Sprache", // lang_SO
+    "Sogdisch-Sprache", // lang_SOG
+    "Albanisch", // lang_SQ
+    "Serbisch", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Serer-Sprache", // lang_SRR
+    "Swazi-Sprache", // lang_SS
+    "Saho-Sprache", // lang_SSY
+    "Süd-Sotho-Sprache", // lang_ST
+    "Saterfriesisch-Sprache", // lang_STQ
+    "Sundanesisch-Sprache", // lang_SU
+    "Sukuma-Sprache", // lang_SUK
+    "Susu-Sprache", // lang_SUS
+    "Sumerisch-Sprache", // lang_SUX
+    "Schwedisch", // lang_SV
+    "Suaheli", // lang_SW
+    "Komorisch", // lang_SWB
+    "Altsyrisch-Sprache", // lang_SYC
+    "Syrisch", // lang_SYR
+    "Schlesisch (Wasserpolnisch)-Sprache", // lang_SZL
+    "Tamil", // lang_TA
+    "Tulu-Sprache", // lang_TCY
+    "Telugu", // lang_TE
+    "Temne-Sprache", // lang_TEM
+    "Teso-Sprache", // lang_TEO
+    "Terêna-Sprache", // lang_TER
+    "Tetum-Sprache", // lang_TET
+    "Tadschikisch-Sprache", // lang_TG
+    "Thailändisch", // lang_TH
+    "Tigrinya-Sprache", // lang_TI
+    "Tigre-Sprache", // lang_TIG
+    "Tiv-Sprache", // lang_TIV
+    "Turkmenisch-Sprache", // lang_TK
+    "Tokelauanisch-Sprache", // lang_TKL
+    "Tsachurisch-Sprache", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingonisch-Sprache", // lang_TLH
+    "Tlingit-Sprache", // lang_TLI
+    "Talisch-Sprache", // lang_TLY
+    "Tamaseq-Sprachen", // lang_TMH
+    "Tswana-Sprache", // lang_TN
+    "Tongaisch-Sprache", // lang_TO
+    "Nyasa Tonga-Sprache", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "Türkisch", // lang_TR
+    "Turoyo-Sprache", // lang_TRU
+    "Taroko-Sprache", // lang_TRV
+    "Tsonga-Sprache", // lang_TS
+    "Tsakonisch-Sprache", // lang_TSD
+    "Tsimshian", // lang_TSI
+    "Tatarisch-Sprache", // lang_TT
+    "Tatisch-Sprache", // lang_TTT
+    "Tumbuka-Sprache", // lang_TUM
+    "Tuvaluisch-Sprache", // lang_TVL
+    "Tasawaq-Sprache", // lang_TWQ
+    "Tahitisch-Sprache", // lang_TY
+    "Tuwinisch-Sprache", // lang_TYV
+    "Zentralatlas-Tamazight", // lang_TZM
+    "Udmurtisch-Sprache", // lang_UDM
+    "Uigurisch-Sprache", // lang_UG
+    "Ugaritisch", // lang_UGA
+    "Ukrainisch", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Usbekisch", // lang_UZ
+    "Vai-Sprache", // lang_VAI
+    "Venda-Sprache", // lang_VE
+    "Venetisch-Sprache", // lang_VEC
+    "Wepsisch-Sprache", // lang_VEP
+    "Vietnamesisch", // lang_VI
+    "Westflämisch", // lang_VLS
+    "Mainfränkisch", // lang_VMF
+    "Volapük", // lang_VO
+    "Wotisch-Sprache", // lang_VOT
+    "Võro-Sprache", // lang_VRO
+    "Vunjo-Sprache", // lang_VUN
+    "Wallonisch-Sprache", // lang_WA
+    "Walliserdeutsch", // lang_WAE
+    "Walamo-Sprache", // lang_WAL
+    "Waray-Sprache", // lang_WAR
+    "Washo-Sprache", // lang_WAS
+    "Warlpiri-Sprache", // lang_WBP
+    "Wolof-Sprache", // lang_WO
+    "Wu", // lang_WUU
+    "Kalmückisch", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingrelisch-Sprache", // lang_XMF
+    "Soga-Sprache", // lang_XOG
+    "Yao-Sprache", // lang_YAO
+    "Yapesisch-Sprache", // lang_YAP
+    "Yangben-Sprache", // lang_YAV
+    "Yemba-Sprache", // lang_YBB
+    "Jiddisch", // lang_YI
+    "Yoruba-Sprache", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantonesisch", // lang_YUE
+    "Zhuang-Sprachen", // lang_ZA
+    "Zapotekisch-Sprachen", // lang_ZAP
+    "Bliss-Symbole", // lang_ZBL
+    "Seeländisch", // lang_ZEA
+    "Zenaga-Sprache", // lang_ZEN
+    "Tamazight", // lang_ZGH
+    "Chinesisch", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni-Sprache", // lang_ZUN
+    "Zaza-Sprache", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

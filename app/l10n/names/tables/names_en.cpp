@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kEnNames = {{
-    "World",                                        // country_001
-    "Africa",                                       // country_002
-    "North America",                                // country_003
-    "South America",                                // country_005
-    "Oceania",                                      // country_009
-    "Antarctica",                                   // country_010
-    "Western Africa",                               // country_011
-    "Central America",                              // country_013
-    "Eastern Africa",                               // country_014
-    "Northern Africa",                              // country_015
-    "Middle Africa",                                // country_017
-    "Southern Africa",                              // country_018
-    "Americas",                                     // country_019
-    "Northern America",                             // country_021
-    "Caribbean",                                    // country_029
-    "Eastern Asia",                                 // country_030
-    "Southern Asia",                                // country_034
-    "South-eastern Asia",                           // country_035
-    "Southern Europe",                              // country_039
-    "Australia and New Zealand",                    // country_053
-    "Melanesia",                                    // country_054
-    "Micronesia",                                   // country_057
-    "Polynesia",                                    // country_061
-    "Asia",                                         // country_142
-    "Central Asia",                                 // country_143
-    "Western Asia",                                 // country_145
-    "Europe",                                       // country_150
-    "Eastern Europe",                               // country_151
-    "Northern Europe",                              // country_154
-    "Western Europe",                               // country_155
-    "Sub-Saharan Africa",                           // country_202
-    "Latin America and the Caribbean",              // country_419
-    "Channel Islands",                              // country_830
-    "AB",                                           // country_AB
-    "Andorra",                                      // country_AD
-    "United Arab Emirates",                         // country_AE
-    "Afghanistan",                                  // country_AF
-    "Antigua & Barbuda",                            // country_AG
-    "Anguilla",                                     // country_AI
-    "Albania",                                      // country_AL
-    "Armenia",                                      // country_AM
-    "Curaçao",                                      // country_AN
-    "Angola",                                       // country_AO
-    "Antarctica",                                   // country_AQ
-    "Argentina",                                    // country_AR
-    "American Samoa",                               // country_AS
-    "Austria",                                      // country_AT
-    "Australia",                                    // country_AU
-    "Aruba",                                        // country_AW
-    "Åland Islands",                                // country_AX
-    "Azerbaijan",                                   // country_AZ
-    "Bosnia & Herzegovina",                         // country_BA
-    "Barbados",                                     // country_BB
-    "Bangladesh",                                   // country_BD
-    "Belgium",                                      // country_BE
-    "Burkina Faso",                                 // country_BF
-    "Bulgaria",                                     // country_BG
-    "Bahrain",                                      // country_BH
-    "Burundi",                                      // country_BI
-    "Benin",                                        // country_BJ
-    "St. Barthélemy",                               // country_BL
-    "Bermuda",                                      // country_BM
-    "Brunei Darussalam",                            // country_BN
-    "Bolivia",                                      // country_BO
-    "Bonaire, Sint Eustatius and Saba",             // country_BQ
-    "Brazil",                                       // country_BR
-    "Bahamas",                                      // country_BS
-    "Bhutan",                                       // country_BT
-    "Bouvet Island",                                // country_BV
-    "Botswana",                                     // country_BW
-    "Belarus",                                      // country_BY
-    "Belize",                                       // country_BZ
-    "Canada",                                       // country_CA
-    "Cocos (Keeling) Islands",                      // country_CC
-    "Congo, the Democratic Republic of the",        // country_CD
-    "Central African Republic",                     // country_CF
-    "Congo (Brazzaville)",                          // country_CG
-    "Switzerland",                                  // country_CH
-    "Côte d'Ivoire",                                // country_CI
-    "Cook Islands",                                 // country_CK
-    "Chile",                                        // country_CL
-    "Cameroon",                                     // country_CM
-    "China",                                        // country_CN
-    "Colombia",                                     // country_CO
-    "Costa Rica",                                   // country_CR
-    "Cuba",                                         // country_CU
-    "Cape Verde",                                   // country_CV
-    "Curaçao",                                      // country_CW
-    "Christmas Island",                             // country_CX
-    "Cyprus",                                       // country_CY
-    "Czech Republic",                               // country_CZ
-    "Germany",                                      // country_DE
-    "Diego Garcia",                                 // country_DG
-    "Djibouti",                                     // country_DJ
-    "Denmark",                                      // country_DK
-    "Dominica",                                     // country_DM
-    "Dominican Republic",                           // country_DO
-    "Algeria",                                      // country_DZ
-    "Ecuador",                                      // country_EC
-    "Estonia",                                      // country_EE
-    "Egypt",                                        // country_EG
-    "Western Sahara",                               // country_EH
-    "Eritrea",                                      // country_ER
-    "Spain",                                        // country_ES
-    "Ethiopia",                                     // country_ET
-    "Finland",                                      // country_FI
-    "Fiji",                                         // country_FJ
-    "Falkland Islands (Malvinas)",                  // country_FK
-    "Micronesia, Federated States of",              // country_FM
-    "Faroe Islands",                                // country_FO
-    "France",                                       // country_FR
-    "Gabon",                                        // country_GA
-    "United Kingdom",                               // country_GB
-    "Grenada",                                      // country_GD
-    "Georgia",                                      // country_GE
-    "French Guiana",                                // country_GF
-    "Guernsey",                                     // country_GG
-    "Ghana",                                        // country_GH
-    "Gibraltar",                                    // country_GI
-    "Greenland",                                    // country_GL
-    "Gambia",                                       // country_GM
-    "Guinea",                                       // country_GN
-    "Guadeloupe",                                   // country_GP
-    "Equatorial Guinea",                            // country_GQ
-    "Greece",                                       // country_GR
-    "South Georgia & South Sandwich Islands",       // country_GS
-    "Guatemala",                                    // country_GT
-    "Guam",                                         // country_GU
-    "Guinea-Bissau",                                // country_GW
-    "Guyana",                                       // country_GY
-    "Hong Kong SAR China",                          // country_HK
-    "Heard & McDonald Islands",                     // country_HM
-    "Honduras",                                     // country_HN
-    "Croatia",                                      // country_HR
-    "Haiti",                                        // country_HT
-    "Hungary",                                      // country_HU
-    "Indonesia",                                    // country_ID
-    "Ireland",                                      // country_IE
-    "Israel",                                       // country_IL
-    "Isle of Man",                                  // country_IM
-    "India",                                        // country_IN
-    "British Indian Ocean Territory",               // country_IO
-    "Iraq",                                         // country_IQ
-    "Iran, Islamic Republic of",                    // country_IR
-    "Iceland",                                      // country_IS
-    "Italy",                                        // country_IT
-    "Jersey",                                       // country_JE
-    "Jamaica",                                      // country_JM
-    "Jordan",                                       // country_JO
-    "Japan",                                        // country_JP
-    "Kenya",                                        // country_KE
-    "Kyrgyzstan",                                   // country_KG
-    "Cambodia",                                     // country_KH
-    "Kiribati",                                     // country_KI
-    "Comoros",                                      // country_KM
-    "St. Kitts & Nevis",                            // country_KN
-    "Korea, Democratic People's Republic of",       // country_KP
-    "South Korea",                                  // country_KR
-    "Kuwait",                                       // country_KW
-    "Cayman Islands",                               // country_KY
-    "Kazakhstan",                                   // country_KZ
-    "Laos PDR",                                     // country_LA
-    "Lebanon",                                      // country_LB
-    "St. Lucia",                                    // country_LC
-    "Liechtenstein",                                // country_LI
-    "Sri Lanka",                                    // country_LK
-    "Liberia",                                      // country_LR
-    "Lesotho",                                      // country_LS
-    "Lithuania",                                    // country_LT
-    "Luxembourg",                                   // country_LU
-    "Latvia",                                       // country_LV
-    "Libya",                                        // country_LY
-    "Morocco",                                      // country_MA
-    "Monaco",                                       // country_MC
-    "Moldova",                                      // country_MD
-    "Montenegro",                                   // country_ME
-    "Saint Martin (French part)",                   // country_MF
-    "Madagascar",                                   // country_MG
-    "Marshall Islands",                             // country_MH
-    "North Macedonia",                              // country_MK
-    "Mali",                                         // country_ML
-    "Myanmar (Burma)",                              // country_MM
-    "Mongolia",                                     // country_MN
-    "Macao, SAR China",                             // country_MO
-    "Northern Mariana Islands",                     // country_MP
-    "Martinique",                                   // country_MQ
-    "Mauritania",                                   // country_MR
-    "Montserrat",                                   // country_MS
-    "Malta",                                        // country_MT
-    "Mauritius",                                    // country_MU
-    "Maldives",                                     // country_MV
-    "Malawi",                                       // country_MW
-    "Mexico",                                       // country_MX
-    "Malaysia",                                     // country_MY
-    "Mozambique",                                   // country_MZ
-    "Namibia",                                      // country_NA
-    "New Caledonia",                                // country_NC
-    "Niger",                                        // country_NE
-    "Norfolk Island",                               // country_NF
-    "Nigeria",                                      // country_NG
-    "Nicaragua",                                    // country_NI
-    "Netherlands",                                  // country_NL
-    "Norway",                                       // country_NO
-    "Nepal",                                        // country_NP
-    "Nauru",                                        // country_NR
-    "Niue",                                         // country_NU
-    "New Zealand",                                  // country_NZ
-    "Oman",                                         // country_OM
-    "Panama",                                       // country_PA
-    "Peru",                                         // country_PE
-    "French Polynesia",                             // country_PF
-    "Papua New Guinea",                             // country_PG
-    "Philippines",                                  // country_PH
-    "Pakistan",                                     // country_PK
-    "Poland",                                       // country_PL
-    "St. Pierre & Miquelon",                        // country_PM
-    "Pitcairn Islands",                             // country_PN
-    "Puerto Rico",                                  // country_PR
-    "Palestine, State of",                          // country_PS
-    "Portugal",                                     // country_PT
-    "Palau",                                        // country_PW
-    "Paraguay",                                     // country_PY
-    "Qatar",                                        // country_QA
-    "Réunion",                                      // country_RE
-    "Romania",                                      // country_RO
-    "Serbia",                                       // country_RS
-    "Russia",                                       // country_RU
-    "Rwanda",                                       // country_RW
-    "Saudi Arabia",                                 // country_SA
-    "Solomon Islands",                              // country_SB
-    "Seychelles",                                   // country_SC
-    "Sudan",                                        // country_SD
-    "Sweden",                                       // country_SE
-    "Singapore",                                    // country_SG
+    "World", // country_001
+    "Africa", // country_002
+    "North America", // country_003
+    "South America", // country_005
+    "Oceania", // country_009
+    "Antarctica", // country_010
+    "Western Africa", // country_011
+    "Central America", // country_013
+    "Eastern Africa", // country_014
+    "Northern Africa", // country_015
+    "Middle Africa", // country_017
+    "Southern Africa", // country_018
+    "Americas", // country_019
+    "Northern America", // country_021
+    "Caribbean", // country_029
+    "Eastern Asia", // country_030
+    "Southern Asia", // country_034
+    "South-eastern Asia", // country_035
+    "Southern Europe", // country_039
+    "Australia and New Zealand", // country_053
+    "Melanesia", // country_054
+    "Micronesia", // country_057
+    "Polynesia", // country_061
+    "Asia", // country_142
+    "Central Asia", // country_143
+    "Western Asia", // country_145
+    "Europe", // country_150
+    "Eastern Europe", // country_151
+    "Northern Europe", // country_154
+    "Western Europe", // country_155
+    "Sub-Saharan Africa", // country_202
+    "Latin America and the Caribbean", // country_419
+    "Channel Islands", // country_830
+    "AB", // country_AB
+    "Andorra", // country_AD
+    "United Arab Emirates", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua & Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albania", // country_AL
+    "Armenia", // country_AM
+    "Curaçao", // country_AN
+    "Angola", // country_AO
+    "Antarctica", // country_AQ
+    "Argentina", // country_AR
+    "American Samoa", // country_AS
+    "Austria", // country_AT
+    "Australia", // country_AU
+    "Aruba", // country_AW
+    "Åland Islands", // country_AX
+    "Azerbaijan", // country_AZ
+    "Bosnia & Herzegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Belgium", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgaria", // country_BG
+    "Bahrain", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "St. Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivia", // country_BO
+    "Bonaire, Sint Eustatius and Saba", // country_BQ
+    "Brazil", // country_BR
+    "Bahamas", // country_BS
+    "Bhutan", // country_BT
+    "Bouvet Island", // country_BV
+    "Botswana", // country_BW
+    "Belarus", // country_BY
+    "Belize", // country_BZ
+    "Canada", // country_CA
+    "Cocos (Keeling) Islands", // country_CC
+    "Congo, the Democratic Republic of the", // country_CD
+    "Central African Republic", // country_CF
+    "Congo (Brazzaville)", // country_CG
+    "Switzerland", // country_CH
+    "Côte d'Ivoire", // country_CI
+    "Cook Islands", // country_CK
+    "Chile", // country_CL
+    "Cameroon", // country_CM
+    "China", // country_CN
+    "Colombia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "Cape Verde", // country_CV
+    "Curaçao", // country_CW
+    "Christmas Island", // country_CX
+    "Cyprus", // country_CY
+    "Czech Republic", // country_CZ
+    "Germany", // country_DE
+    "Diego Garcia", // country_DG
+    "Djibouti", // country_DJ
+    "Denmark", // country_DK
+    "Dominica", // country_DM
+    "Dominican Republic", // country_DO
+    "Algeria", // country_DZ
+    "Ecuador", // country_EC
+    "Estonia", // country_EE
+    "Egypt", // country_EG
+    "Western Sahara", // country_EH
+    "Eritrea", // country_ER
+    "Spain", // country_ES
+    "Ethiopia", // country_ET
+    "Finland", // country_FI
+    "Fiji", // country_FJ
+    "Falkland Islands (Malvinas)", // country_FK
+    "Micronesia, Federated States of", // country_FM
+    "Faroe Islands", // country_FO
+    "France", // country_FR
+    "Gabon", // country_GA
+    "United Kingdom", // country_GB
+    "Grenada", // country_GD
+    "Georgia", // country_GE
+    "French Guiana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Greenland", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Equatorial Guinea", // country_GQ
+    "Greece", // country_GR
+    "South Georgia & South Sandwich Islands", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Heard & McDonald Islands", // country_HM
+    "Honduras", // country_HN
+    "Croatia", // country_HR
+    "Haiti", // country_HT
+    "Hungary", // country_HU
+    "Indonesia", // country_ID
+    "Ireland", // country_IE
+    "Israel", // country_IL
+    "Isle of Man", // country_IM
+    "India", // country_IN
+    "British Indian Ocean Territory", // country_IO
+    "Iraq", // country_IQ
+    "Iran, Islamic Republic of", // country_IR
+    "Iceland", // country_IS
+    "Italy", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordan", // country_JO
+    "Japan", // country_JP
+    "Kenya", // country_KE
+    "Kyrgyzstan", // country_KG
+    "Cambodia", // country_KH
+    "Kiribati", // country_KI
+    "Comoros", // country_KM
+    "St. Kitts & Nevis", // country_KN
+    "Korea, Democratic People's Republic of", // country_KP
+    "South Korea", // country_KR
+    "Kuwait", // country_KW
+    "Cayman Islands", // country_KY
+    "Kazakhstan", // country_KZ
+    "Laos PDR", // country_LA
+    "Lebanon", // country_LB
+    "St. Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Lithuania", // country_LT
+    "Luxembourg", // country_LU
+    "Latvia", // country_LV
+    "Libya", // country_LY
+    "Morocco", // country_MA
+    "Monaco", // country_MC
+    "Moldova", // country_MD
+    "Montenegro", // country_ME
+    "Saint Martin (French part)", // country_MF
+    "Madagascar", // country_MG
+    "Marshall Islands", // country_MH
+    "North Macedonia", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongolia", // country_MN
+    "Macao, SAR China", // country_MO
+    "Northern Mariana Islands", // country_MP
+    "Martinique", // country_MQ
+    "Mauritania", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Maldives", // country_MV
+    "Malawi", // country_MW
+    "Mexico", // country_MX
+    "Malaysia", // country_MY
+    "Mozambique", // country_MZ
+    "Namibia", // country_NA
+    "New Caledonia", // country_NC
+    "Niger", // country_NE
+    "Norfolk Island", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Netherlands", // country_NL
+    "Norway", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "New Zealand", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "French Polynesia", // country_PF
+    "Papua New Guinea", // country_PG
+    "Philippines", // country_PH
+    "Pakistan", // country_PK
+    "Poland", // country_PL
+    "St. Pierre & Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palestine, State of", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Réunion", // country_RE
+    "Romania", // country_RO
+    "Serbia", // country_RS
+    "Russia", // country_RU
+    "Rwanda", // country_RW
+    "Saudi Arabia", // country_SA
+    "Solomon Islands", // country_SB
+    "Seychelles", // country_SC
+    "Sudan", // country_SD
+    "Sweden", // country_SE
+    "Singapore", // country_SG
     "Saint Helena, Ascension and Tristan da Cunha", // country_SH
-    "Slovenia",                                     // country_SI
-    "Svalbard & Jan Mayen",                         // country_SJ
-    "Slovakia",                                     // country_SK
-    "Sierra Leone",                                 // country_SL
-    "San Marino",                                   // country_SM
-    "Senegal",                                      // country_SN
-    "Somalia",                                      // country_SO
-    "Serbia",                                       // country_SP
-    "Suriname",                                     // country_SR
-    "South Sudan",                                  // country_SS
-    "São Tomé & Príncipe",                          // country_ST
-    "El Salvador",                                  // country_SV
-    "Sint Maarten (Dutch part)",                    // country_SX
-    "Syrian Arab Republic",                         // country_SY
-    "Eswatini",                                     // country_SZ
-    "Turks & Caicos Islands",                       // country_TC
-    "Chad",                                         // country_TD
-    "French Southern Territories",                  // country_TF
-    "Togo",                                         // country_TG
-    "Thailand",                                     // country_TH
-    "Tajikistan",                                   // country_TJ
-    "Tokelau",                                      // country_TK
-    "Timor-Leste",                                  // country_TL
-    "Turkmenistan",                                 // country_TM
-    "Tunisia",                                      // country_TN
-    "Tonga",                                        // country_TO
-    "Turkey",                                       // country_TR
-    "Trinidad & Tobago",                            // country_TT
-    "Tuvalu",                                       // country_TV
-    "Taiwan",                                       // country_TW
-    "Tanzania, United Republic of",                 // country_TZ
-    "Ukraine",                                      // country_UA
-    "Uganda",                                       // country_UG
-    "U.S. Outlying Islands",                        // country_UM
-    "United States",                                // country_US
-    "Uruguay",                                      // country_UY
-    "Uzbekistan",                                   // country_UZ
-    "Holy See (Vatican City State)",                // country_VA
-    "St. Vincent & Grenadines",                     // country_VC
-    "Venezuela",                                    // country_VE
-    "Virgin Islands, British",                      // country_VG
-    "Virgin Islands, U.S.",                         // country_VI
-    "Vietnam",                                      // country_VN
-    "Vanuatu",                                      // country_VU
-    "Wallis & Futuna",                              // country_WF
-    "Samoa",                                        // country_WS
-    "Kosovo",                                       // country_XK
-    "Yemen",                                        // country_YE
-    "Mayotte",                                      // country_YT
-    "South Africa",                                 // country_ZA
-    "Zambia",                                       // country_ZM
-    "Zimbabwe",                                     // country_ZW
-    "Afar lang",                                    // lang_AA
-    "Abkhazian",                                    // lang_AB
-    "Achinese",                                     // lang_ACE
-    "Acoli",                                        // lang_ACH
-    "Adangme",                                      // lang_ADA
-    "Adyghe",                                       // lang_ADY
-    "Avestan",                                      // lang_AE
-    "Tunisian Arabic",                              // lang_AEB
-    "Afrikaans",                                    // lang_AF
-    "Afrihili",                                     // lang_AFH
-    "Aghem",                                        // lang_AGQ
-    "Ainu",                                         // lang_AIN
-    "Akan",                                         // lang_AK
-    "Akkadian",                                     // lang_AKK
-    "Alabama",                                      // lang_AKZ
-    "Aleut lang",                                   // lang_ALE
-    "Gheg Albanian",                                // lang_ALN
-    "Southern Altai lang",                          // lang_ALT
-    "Amharic",                                      // lang_AM
-    "Aragonese",                                    // lang_AN
-    "Old English",                                  // lang_ANG
-    "Angika",                                       // lang_ANP
-    "Western Apache language",                      // lang_APW
-    "Arabic",                                       // lang_AR
-    "Aramaic",                                      // lang_ARC
-    "Mapuche",                                      // lang_ARN
-    "Araona",                                       // lang_ARO
-    "Arapaho",                                      // lang_ARP
-    "Algerian Arabic",                              // lang_ARQ
-    "Najdi Arabic",                                 // lang_ARS
-    "Arawak language",                              // lang_ARW
-    "Moroccan Arabic",                              // lang_ARY
-    "Egyptian Arabic",                              // lang_ARZ
-    "Assamese",                                     // lang_AS
-    "Asu",                                          // lang_ASA
-    "American Sign Language",                       // lang_ASE
-    "Asturian",                                     // lang_AST
-    "Avaric",                                       // lang_AV
-    "Kotava",                                       // lang_AVK
-    "Awadhi language",                              // lang_AWA
-    "Aymara language",                              // lang_AY
-    "Azerbaijani",                                  // lang_AZ
-    "Bashkir",                                      // lang_BA
-    "Balochi",                                      // lang_BAL
-    "Balinese",                                     // lang_BAN
-    "Bavarian",                                     // lang_BAR
-    "Basaa",                                        // lang_BAS
-    "Bamun",                                        // lang_BAX
-    "Batak Toba language",                          // lang_BBC
-    "Ghomalaʼ language",                            // lang_BBJ
-    "Belarusian",                                   // lang_BE
-    "Beja language",                                // lang_BEJ
-    "Bemba",                                        // lang_BEM
-    "Berber languages",                             // lang_BER
-    "Betawi language",                              // lang_BEW
-    "Bena",                                         // lang_BEZ
-    "Bafut language",                               // lang_BFD
-    "Badaga language",                              // lang_BFQ
-    "Bulgarian",                                    // lang_BG
-    "Haryanvi language",                            // lang_BGC
-    "Balochi language",                             // lang_BGN
-    "Bhojpuri language",                            // lang_BHO
-    "Bislama",                                      // lang_BI
-    "Bikol languages",                              // lang_BIK
-    "Bini language",                                // lang_BIN
-    "Banjar language",                              // lang_BJN
-    "Kom language",                                 // lang_BKM
-    "Siksiká language",                             // lang_BLA
-    "Bambara",                                      // lang_BM
-    "Bangla",                                       // lang_BN
-    "Tibetan",                                      // lang_BO
-    "Bishnupriya Manipuri lect",                    // lang_BPY
-    "Bakhtiari dialect",                            // lang_BQI
-    "Breton",                                       // lang_BR
-    "Braj",                                         // lang_BRA
-    "Brahui language",                              // lang_BRH
-    "Bodo",                                         // lang_BRX
-    "Bosnian",                                      // lang_BS
-    "Manenguba languages",                          // lang_BSS
-    "Buriat language",                              // lang_BUA
-    "Buginese language",                            // lang_BUG
-    "Bulu language",                                // lang_BUM
-    "Blin language",                                // lang_BYN
-    "Medumba language",                             // lang_BYV
-    "Catalan",                                      // lang_CA
-    "Caddo language",                               // lang_CAD
-    "Carib language",                               // lang_CAR
-    "Cayuga language",                              // lang_CAY
-    "Atsam",                                        // lang_CCH
-    "Chakma language",                              // lang_CCP
-    "Chechen",                                      // lang_CE
-    "Cebuano",                                      // lang_CEB
-    "Chiga",                                        // lang_CGG
-    "Chamorro language",                            // lang_CH
-    "Chibcha language",                             // lang_CHB
-    "Chagatai language",                            // lang_CHG
-    "Chuukese language",                            // lang_CHK
-    "Mari language",                                // lang_CHM
-    "Chinook Jargon",                               // lang_CHN
-    "Choctaw language",                             // lang_CHO
-    "Chipewyan language",                           // lang_CHP
-    "Cherokee",                                     // lang_CHR
-    "Cheyenne language",                            // lang_CHY
-    "Chickasaw language",                           // lang_CIC
-    "Central Kurdish",                              // lang_CKB
-    "Corsican",                                     // lang_CO
-    "Coptic language",                              // lang_COP
-    "Capiznon language",                            // lang_CPS
-    "Cree language",                                // lang_CR
-    "Crimean Tatar language",                       // lang_CRH
-    "Czech",                                        // lang_CS
-    "Kashubian language",                           // lang_CSB
-    "Church Slavic",                                // lang_CU
-    "Chuvash language",                             // lang_CV
-    "Welsh",                                        // lang_CY
-    "Danish",                                       // lang_DA
-    "Dakota language",                              // lang_DAK
-    "Dargwa language",                              // lang_DAR
-    "Taita",                                        // lang_DAV
-    "German",                                       // lang_DE
-    "Delaware language",                            // lang_DEL
-    "Slave language",                               // lang_DEN
-    "Dogrib language",                              // lang_DGR
-    "Dinka language",                               // lang_DIN
-    "Zarma",                                        // lang_DJE
-    "Dogri language",                               // lang_DOI
-    "Lower Sorbian",                                // lang_DSB
-    "Central Dusun language",                       // lang_DTP
-    "Duala",                                        // lang_DUA
-    "Middle Dutch",                                 // lang_DUM
-    "Divehi language",                              // lang_DV
-    "Jola-Fonyi",                                   // lang_DYO
-    "Dyula language",                               // lang_DYU
-    "Dzongkha",                                     // lang_DZ
-    "Dazaga language",                              // lang_DZG
-    "Embu",                                         // lang_EBU
-    "Ewe",                                          // lang_EE
-    "Efik language",                                // lang_EFI
-    "Emilian dialects",                             // lang_EGL
-    "Ancient Egyptian language",                    // lang_EGY
-    "Ekajuk language",                              // lang_EKA
-    "Greek",                                        // lang_EL
-    "Elamite language",                             // lang_ELX
-    "English",                                      // lang_EN
-    "Middle English",                               // lang_ENM
-    "Esperanto",                                    // lang_EO
-    "Spanish",                                      // lang_ES
-    "Central Alaskan Yupʼik",                       // lang_ESU
-    "Estonian",                                     // lang_ET
-    "Basque",                                       // lang_EU
-    "Ewondo",                                       // lang_EWO
-    "Extremaduran language",                        // lang_EXT
-    "Persian",                                      // lang_FA
-    "Fang language",                                // lang_FAN
-    "Fula",                                         // lang_FF
-    "Finnish",                                      // lang_FI
-    "Filipino",                                     // lang_FIL
-    "Tornedalen Finnish",                           // lang_FIT
-    "Fijian language",                              // lang_FJ
-    "Faroese",                                      // lang_FO
-    "Fon language",                                 // lang_FON
-    "French",                                       // lang_FR
-    "Cajun French",                                 // lang_FRC
-    "Middle French",                                // lang_FRM
-    "Old French",                                   // lang_FRO
-    "Arpitan",                                      // lang_FRP
-    "Northern Frisian language",                    // lang_FRR
-    "Eastern Frisian",                              // lang_FRS
-    "Friulian",                                     // lang_FUR
-    "Western Frisian",                              // lang_FY
-    "Irish",                                        // lang_GA
-    "Ga language",                                  // lang_GAA
-    "Gagauz language",                              // lang_GAG
-    "Gan Chinese",                                  // lang_GAN
-    "Gayo language",                                // lang_GAY
-    "Gbaya languages",                              // lang_GBA
-    "Zoroastrian Dari language",                    // lang_GBZ
-    "Scottish Gaelic",                              // lang_GD
-    "Geʽez",                                        // lang_GEZ
-    "Gilbertese language",                          // lang_GIL
-    "Galician",                                     // lang_GL
-    "Gilaki language",                              // lang_GLK
-    "Middle High German",                           // lang_GMH
-    "Guarani language",                             // lang_GN
-    "Old High German",                              // lang_GOH
-    "Konkani language",                             // lang_GOM
-    "Gondi language",                               // lang_GON
-    "Gorontalo language",                           // lang_GOR
-    "Gothic language",                              // lang_GOT
-    "Grebo language",                               // lang_GRB
-    "Ancient Greek",                                // lang_GRC
-    "Swiss German",                                 // lang_GSW
-    "Gujarati",                                     // lang_GU
-    "Wayuu language",                               // lang_GUC
-    "Frafra language",                              // lang_GUR
-    "Gusii",                                        // lang_GUZ
-    "Manx",                                         // lang_GV
-    "Gwichʼin language",                            // lang_GWI
-    "Hausa",                                        // lang_HA
-    "Haida language",                               // lang_HAI
-    "Hakka Chinese",                                // lang_HAK
-    "Hawaiian",                                     // lang_HAW
-    "Hebrew",                                       // lang_HE
-    "Hindi",                                        // lang_HI
-    "Fiji Hindi",                                   // lang_HIF
-    "Hiligaynon language",                          // lang_HIL
-    "Hittite language",                             // lang_HIT
-    "Hmong",                                        // lang_HMN
-    "Hiri Motu",                                    // lang_HO
-    "Croatian",                                     // lang_HR
-    "Upper Sorbian",                                // lang_HSB
-    "Xiang Chinese",                                // lang_HSN
-    "Haitian Creole",                               // lang_HT
-    "Hungarian",                                    // lang_HU
-    "Hupa language",                                // lang_HUP
-    "Armenian",                                     // lang_HY
-    "Herero language",                              // lang_HZ
-    "Interlingua",                                  // lang_IA
-    "Iban language",                                // lang_IBA
-    "Ibibio language",                              // lang_IBB
-    "Indonesian",                                   // lang_ID
-    "Interlingue",                                  // lang_IE
-    "Igbo",                                         // lang_IG
-    "Sichuan Yi",                                   // lang_II
-    "Inupiaq language",                             // lang_IK
-    "Iloko language",                               // lang_ILO
-    "Ingush language",                              // lang_INH
-    "Ido",                                          // lang_IO
-    "Icelandic",                                    // lang_IS
-    "Italian",                                      // lang_IT
-    "Inuktitut",                                    // lang_IU
-    "Ingrian language",                             // lang_IZH
-    "Japanese",                                     // lang_JA
-    "Jamaican Creole English",                      // lang_JAM
-    "Lojban",                                       // lang_JBO
-    "Ngomba",                                       // lang_JGO
-    "Machame",                                      // lang_JMC
-    "Judeo-Persian",                                // lang_JPR
-    "Judeo-Arabic dialects",                        // lang_JRB
-    "Jutlandic dialect",                            // lang_JUT
-    "Javanese",                                     // lang_JV
-    "Georgian",                                     // lang_KA
-    "Kara-Kalpak language",                         // lang_KAA
-    "Kabyle",                                       // lang_KAB
-    "Kachin language",                              // lang_KAC
-    "Jju language",                                 // lang_KAJ
-    "Kamba",                                        // lang_KAM
-    "Kawi",                                         // lang_KAW
-    "Kabardian language",                           // lang_KBD
-    "Kanembu language",                             // lang_KBL
-    "Tyap language",                                // lang_KCG
-    "Makonde",                                      // lang_KDE
-    "Kabuverdianu",                                 // lang_KEA
-    "Kenyang language",                             // lang_KEN
-    "Koro language",                                // lang_KFO
-    "Kongo language",                               // lang_KG
-    "Kaingang language",                            // lang_KGP
-    "Khasi language",                               // lang_KHA
-    "Khotanese language",                           // lang_KHO
-    "Koyra Chiini",                                 // lang_KHQ
-    "Khowar",                                       // lang_KHW
-    "Kikuyu",                                       // lang_KI
-    "Zaza language",                                // lang_KIU
-    "Kwanyama dialect",                             // lang_KJ
-    "Kazakh",                                       // lang_KK
-    "Kako",                                         // lang_KKJ
-    "Kalaallisut",                                  // lang_KL
-    "Kalenjin",                                     // lang_KLN
-    "Khmer",                                        // lang_KM
-    "Kimbundu",                                     // lang_KMB
-    "Kannada",                                      // lang_KN
-    "Korean",                                       // lang_KO
-    "Komi-Permyak language",                        // lang_KOI
-    "Konkani",                                      // lang_KOK
-    "Kosraean language",                            // lang_KOS
-    "Kpelle language",                              // lang_KPE
-    "Kanuri language",                              // lang_KR
-    "Karachay-Balkar",                              // lang_KRC
-    "Krio language",                                // lang_KRI
-    "Kinaray-a language",                           // lang_KRJ
-    "Karelian language",                            // lang_KRL
-    "Kurukh language",                              // lang_KRU
-    "Kashmiri",                                     // lang_KS
-    "Shambala",                                     // lang_KSB
-    "Bafia",                                        // lang_KSF
-    "Colognian",                                    // lang_KSH
-    "Kurdish",                                      // lang_KU
-    "Kumyk language",                               // lang_KUM
-    "Kutenai language",                             // lang_KUT
-    "Komi language",                                // lang_KV
-    "Cornish",                                      // lang_KW
-    "Kyrgyz",                                       // lang_KY
-    "Latin",                                        // lang_LA
-    "Ladino",                                       // lang_LAD
-    "Langi",                                        // lang_LAG
-    "Western Panjabi",                              // lang_LAH
-    "Lamba language",                               // lang_LAM
-    "Luxembourgish",                                // lang_LB
-    "Lezghian language",                            // lang_LEZ
-    "Lingua Franca Nova",                           // lang_LFN
-    "Ganda",                                        // lang_LG
-    "Limburgish",                                   // lang_LI
-    "Ligurian language",                            // lang_LIJ
-    "Livonian language",                            // lang_LIV
-    "Lakota language",                              // lang_LKT
-    "Lombard language",                             // lang_LMO
-    "Lingala",                                      // lang_LN
-    "Lao",                                          // lang_LO
-    "Mongo language",                               // lang_LOL
-    "Lozi language",                                // lang_LOZ
-    "Northern Luri language",                       // lang_LRC
-    "Lithuanian",                                   // lang_LT
-    "Latgalian language",                           // lang_LTG
-    "Luba-Katanga language",                        // lang_LU
-    "Luba-Lulua language",                          // lang_LUA
-    "Luiseno language",                             // lang_LUI
-    "Lunda language",                               // lang_LUN
-    "Luo",                                          // lang_LUO
-    "Mizo language",                                // lang_LUS
-    "Luyia language",                               // lang_LUY
-    "Latvian",                                      // lang_LV
-    "Classical Chinese",                            // lang_LZH
-    "Laz language",                                 // lang_LZZ
-    "Madurese language",                            // lang_MAD
-    "Mafa language",                                // lang_MAF
-    "Magahi language",                              // lang_MAG
-    "Maithili language",                            // lang_MAI
-    "Makasar language",                             // lang_MAK
-    "Manding languages",                            // lang_MAN
-    "Masai language",                               // lang_MAS
-    "Maba language",                                // lang_MDE
-    "Moksha language",                              // lang_MDF
-    "Maguindanao language",                         // lang_MDH
-    "Mandar language",                              // lang_MDR
-    "Mende language",                               // lang_MEN
-    "Meru language",                                // lang_MER
-    "Morisyen",                                     // lang_MFE
-    "Middle Irish",                                 // lang_MGA
-    "Makhuwa-Meetto language",                      // lang_MGH
-    "Metaʼ language",                               // lang_MGO
-    "Marshallese language",                         // lang_MH
-    "Māori",                                        // lang_MI
-    "Mi'kmaq language",                             // lang_MIC
-    "Mandaic",                                      // lang_MID
-    "Minangkabau language",                         // lang_MIN
-    "Macedonian",                                   // lang_MK
-    "Malayalam",                                    // lang_ML
-    "Mongolian",                                    // lang_MN
-    "Manchu language",                              // lang_MNC
-    "Manipuri language",                            // lang_MNI
-    "Mohawk language",                              // lang_MOH
-    "Mossi",                                        // lang_MOS
-    "Marathi",                                      // lang_MR
-    "Western Mari language",                        // lang_MRJ
-    "Malay",                                        // lang_MS
-    "Maltese",                                      // lang_MT
-    "Mundang language",                             // lang_MUA
-    "Muscogee language",                            // lang_MUS
-    "Mirandese language",                           // lang_MWL
-    "Marwari language",                             // lang_MWR
-    "Mentawai language",                            // lang_MWV
-    "Burmese",                                      // lang_MY
-    "Myene language",                               // lang_MYE
-    "Erzya language",                               // lang_MYV
-    "Mazanderani language",                         // lang_MZN
-    "Nauru language",                               // lang_NA
-    "Min Nan Chinese",                              // lang_NAN
-    "Neapolitan language",                          // lang_NAP
-    "Nama language",                                // lang_NAQ
-    "Norwegian Bokmål",                             // lang_NB
-    "North Ndebele language",                       // lang_ND
-    "Low German",                                   // lang_NDS
-    "Nepali",                                       // lang_NE
-    "Newari language",                              // lang_NEW
-    "Ndonga dialect",                               // lang_NG
-    "Nias language",                                // lang_NIA
-    "Niuean language",                              // lang_NIU
-    "Ao Naga language",                             // lang_NJO
-    "Dutch",                                        // lang_NL
-    "Kwasio language",                              // lang_NMG
-    "Norwegian Nynorsk",                            // lang_NN
-    "Ngiemboon language",                           // lang_NNH
-    "Wancho language",                              // lang_NNP
-    "Norwegian",                                    // lang_NO
-    "Nogai language",                               // lang_NOG
-    "Old Norse",                                    // lang_NON
-    "Novial",                                       // lang_NOV
-    "N'Ko language",                                // lang_NQO
-    "South Ndebele language",                       // lang_NR
-    "Northern Sotho language",                      // lang_NSO
-    "Nuer language",                                // lang_NUS
-    "Navajo language",                              // lang_NV
-    "Classical Newari",                             // lang_NWC
-    "Nyanja",                                       // lang_NY
-    "Nyamwezi language",                            // lang_NYM
-    "Nyankole language",                            // lang_NYN
-    "Nyoro language",                               // lang_NYO
-    "Nzima language",                               // lang_NZI
-    "Occitan language",                             // lang_OC
-    "Ojibwa language",                              // lang_OJ
-    "Oromo language",                               // lang_OM
-    "Odia language",                                // lang_OR
-    "Ossetic",                                      // lang_OS
-    "Osage language",                               // lang_OSA
-    "Ottoman Turkish",                              // lang_OTA
-    "Old Turkish",                                  // lang_OTK
-    "Old Uighur",                                   // lang_OUI
-    "Punjabi",                                      // lang_PA
-    "Pangasinan language",                          // lang_PAG
-    "Pahlavi",                                      // lang_PAL
-    "Pampanga language",                            // lang_PAM
-    "Papiamento",                                   // lang_PAP
-    "Palauan language",                             // lang_PAU
-    "Picard language",                              // lang_PCD
-    "Nigerian Pidgin",                              // lang_PCM
-    "Pennsylvania German language",                 // lang_PDC
-    "Plautdietsch",                                 // lang_PDT
-    "Old Persian",                                  // lang_PEO
-    "Palatine German language",                     // lang_PFL
-    "Phoenician language",                          // lang_PHN
-    "Pali",                                         // lang_PI
-    "Polish",                                       // lang_PL
-    "Piedmontese language",                         // lang_PMS
-    "Pontic",                                       // lang_PNT
-    "Pohnpeian language",                           // lang_PON
-    "Maliseet-Passamaquoddy language",              // lang_PQM
-    "Prussian language",                            // lang_PRG
-    "Old Provençal",                                // lang_PRO
-    "Pashto",                                       // lang_PS
-    "Portuguese",                                   // lang_PT
-    "Quechuan languages",                           // lang_QU
-    "Kʼicheʼ language",                             // lang_QUC
-    "Rajasthani languages",                         // lang_RAJ
-    "Rapanui language",                             // lang_RAP
-    "Rejang language",                              // lang_REJ
-    "Romagnol",                                     // lang_RGN
-    "Rohingya language",                            // lang_RHG
-    "Riffian",                                      // lang_RIF
-    "Romansh language",                             // lang_RM
-    "Rundi",                                        // lang_RN
-    "Romanian",                                     // lang_RO
-    "Rombo language",                               // lang_ROF
-    "Romany language",                              // lang_ROM
-    "Rotuman language",                             // lang_RTM
-    "Russian",                                      // lang_RU
-    "Rusyn language",                               // lang_RUE
-    "Roviana language",                             // lang_RUG
-    "Aromanian language",                           // lang_RUP
-    "Kinyarwanda",                                  // lang_RW
-    "Rwa language",                                 // lang_RWK
-    "Sanskrit",                                     // lang_SA
-    "Sandawe language",                             // lang_SAD
-    "Yakut language",                               // lang_SAH
-    "Samaritan Aramaic language",                   // lang_SAM
-    "Samburu language",                             // lang_SAQ
-    "Sasak language",                               // lang_SAS
-    "Santali language",                             // lang_SAT
-    "Saurashtra language",                          // lang_SAZ
-    "Ngambay language",                             // lang_SBA
-    "Sangu language",                               // lang_SBP
-    "Sardinian language",                           // lang_SC
-    "Sicilian language",                            // lang_SCN
-    "Scots language",                               // lang_SCO
-    "Sindhi language",                              // lang_SD
-    "Sassarese Sardinian language",                 // lang_SDC
-    "Southern Kurdish",                             // lang_SDH
-    "Northern Sami",                                // lang_SE
-    "Seneca language",                              // lang_SEE
-    "Sena language",                                // lang_SEH
-    "Seri language",                                // lang_SEI
-    "Selkup language",                              // lang_SEL
-    "Koyraboro Senni",                              // lang_SES
-    "Sango language",                               // lang_SG
-    "Old Irish",                                    // lang_SGA
-    "Samogitian language",                          // lang_SGS
-    "Tachelhit language",                           // lang_SHI
-    "Shan language",                                // lang_SHN
-    "Chadian Arabic",                               // lang_SHU
-    "Sinhala",                                      // lang_SI
-    "Sidamo language",                              // lang_SID
-    "Slovak",                                       // lang_SK
-    "Slovenian",                                    // lang_SL
-    "Lower Silesian",                               // lang_SLI
-    "Selayar language",                             // lang_SLY
-    "Samoan language",                              // lang_SM
-    "Southern Sami",                                // lang_SMA
-    "Lule Sami",                                    // lang_SMJ
-    "Inari Sami language",                          // lang_SMN
-    "Skolt Sami",                                   // lang_SMS
-    "Shona language",                               // lang_SN
-    "Soninke language",                             // lang_SNK
-    "Somali language",                              // lang_SO
-    "Sogdien language",                             // lang_SOG
-    "Albanian",                                     // lang_SQ
-    "Serbian",                                      // lang_SR
-    "Sranan Tongo",                                 // lang_SRN
-    "Serer language",                               // lang_SRR
-    "Swati language",                               // lang_SS
-    "Saho language",                                // lang_SSY
-    "Southern Sotho language",                      // lang_ST
-    "Saterland Frisian language",                   // lang_STQ
-    "Sundanese language",                           // lang_SU
-    "Sukuma language",                              // lang_SUK
-    "Susu language",                                // lang_SUS
-    "Sumerian language",                            // lang_SUX
-    "Swedish",                                      // lang_SV
-    "Swahili",                                      // lang_SW
-    "Maore dialect",                                // lang_SWB
-    "Syriac language",                              // lang_SYC
-    "Syriac",                                       // lang_SYR
-    "Silesian language",                            // lang_SZL
-    "Tamil",                                        // lang_TA
-    "Tulu language",                                // lang_TCY
-    "Telugu",                                       // lang_TE
-    "Timne language",                               // lang_TEM
-    "Teso language",                                // lang_TEO
-    "Tereno language",                              // lang_TER
-    "Tetum language",                               // lang_TET
-    "Tajik language",                               // lang_TG
-    "Thai",                                         // lang_TH
-    "Tigrinya language",                            // lang_TI
-    "Tigre language",                               // lang_TIG
-    "Tiv language",                                 // lang_TIV
-    "Turkmen language",                             // lang_TK
-    "Tokelau language",                             // lang_TKL
-    "Tsakhur language",                             // lang_TKR
-    "Tagalog",                                      // lang_TL
-    "Klingon language",                             // lang_TLH
-    "Tlingit language",                             // lang_TLI
-    "Talysh language",                              // lang_TLY
-    "Tuareg languages",                             // lang_TMH
-    "Tswana language",                              // lang_TN
-    "Tongan language",                              // lang_TO
-    "Nyasa Tonga language",                         // lang_TOG
-    "Tok Pisin",                                    // lang_TPI
-    "Turkish",                                      // lang_TR
-    "Turoyo language",                              // lang_TRU
-    "Taroko language",                              // lang_TRV
-    "Tsonga language",                              // lang_TS
-    "Tsakonian language",                           // lang_TSD
-    "Coast Tsimshian dialect",                      // lang_TSI
-    "Tatar language",                               // lang_TT
-    "Muslim Tat language",                          // lang_TTT
-    "Tumbuka language",                             // lang_TUM
-    "Tuvalu language",                              // lang_TVL
-    "Tasawaq language",                             // lang_TWQ
-    "Tahitian language",                            // lang_TY
-    "Tuvinian language",                            // lang_TYV
-    "Central Atlas Tamazight",                      // lang_TZM
-    "Udmurt language",                              // lang_UDM
-    "Uyghur language",                              // lang_UG
-    "Ugaritic",                                     // lang_UGA
-    "Ukrainian",                                    // lang_UK
-    "Umbundu",                                      // lang_UMB
-    "Urdu",                                         // lang_UR
-    "Uzbek",                                        // lang_UZ
-    "Vai language",                                 // lang_VAI
-    "Venda language",                               // lang_VE
-    "Venetian language",                            // lang_VEC
-    "Veps language",                                // lang_VEP
-    "Vietnamese",                                   // lang_VI
-    "West Flemish",                                 // lang_VLS
-    "Main-Franconian",                              // lang_VMF
-    "Volapük",                                      // lang_VO
-    "Votic language",                               // lang_VOT
-    "Võro language",                                // lang_VRO
-    "Vunjo language",                               // lang_VUN
-    "Walloon language",                             // lang_WA
-    "Walser",                                       // lang_WAE
-    "Wolaytta language",                            // lang_WAL
-    "Waray language",                               // lang_WAR
-    "Washo language",                               // lang_WAS
-    "Warlpiri language",                            // lang_WBP
-    "Wolof language",                               // lang_WO
-    "Wu Chinese",                                   // lang_WUU
-    "Kalmyk",                                       // lang_XAL
-    "Xhosa",                                        // lang_XH
-    "Mingrelian language",                          // lang_XMF
-    "Soga language",                                // lang_XOG
-    "Yao language",                                 // lang_YAO
-    "Yapese language",                              // lang_YAP
-    "Yangben language",                             // lang_YAV
-    "Yemba language",                               // lang_YBB
-    "Yiddish",                                      // lang_YI
-    "Yoruba language",                              // lang_YO
-    "Nheengatu",                                    // lang_YRL
-    "Yue Chinese",                                  // lang_YUE
-    "Zhuang languages",                             // lang_ZA
-    "Zapotec languages",                            // lang_ZAP
-    "Blissymbols",                                  // lang_ZBL
-    "Zeelandic",                                    // lang_ZEA
-    "Zenaga language",                              // lang_ZEN
-    "Standard Moroccan Tamazight",                  // lang_ZGH
-    "Chinese",                                      // lang_ZH
-    "Zulu",                                         // lang_ZU
-    "Zuni language",                                // lang_ZUN
-    "Zaza language",                                // lang_ZZA
+    "Slovenia", // country_SI
+    "Svalbard & Jan Mayen", // country_SJ
+    "Slovakia", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbia", // country_SP
+    "Suriname", // country_SR
+    "South Sudan", // country_SS
+    "São Tomé & Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (Dutch part)", // country_SX
+    "Syrian Arab Republic", // country_SY
+    "Eswatini", // country_SZ
+    "Turks & Caicos Islands", // country_TC
+    "Chad", // country_TD
+    "French Southern Territories", // country_TF
+    "Togo", // country_TG
+    "Thailand", // country_TH
+    "Tajikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor-Leste", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunisia", // country_TN
+    "Tonga", // country_TO
+    "Turkey", // country_TR
+    "Trinidad & Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzania, United Republic of", // country_TZ
+    "Ukraine", // country_UA
+    "Uganda", // country_UG
+    "U.S. Outlying Islands", // country_UM
+    "United States", // country_US
+    "Uruguay", // country_UY
+    "Uzbekistan", // country_UZ
+    "Holy See (Vatican City State)", // country_VA
+    "St. Vincent & Grenadines", // country_VC
+    "Venezuela", // country_VE
+    "Virgin Islands, British", // country_VG
+    "Virgin Islands, U.S.", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis & Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Yemen", // country_YE
+    "Mayotte", // country_YT
+    "South Africa", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abkhazian", // lang_AB
+    "Achinese", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "Tunisian Arabic", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Akkadian", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Gheg Albanian", // lang_ALN
+    "Southern Altai lang", // lang_ALT
+    "Amharic", // lang_AM
+    "Aragonese", // lang_AN
+    "Old English", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache language", // lang_APW
+    "Arabic", // lang_AR
+    "Aramaic", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerian Arabic", // lang_ARQ
+    "Najdi Arabic", // lang_ARS
+    "Arawak language", // lang_ARW
+    "Moroccan Arabic", // lang_ARY
+    "Egyptian Arabic", // lang_ARZ
+    "Assamese", // lang_AS
+    "Asu", // lang_ASA
+    "American Sign Language", // lang_ASE
+    "Asturian", // lang_AST
+    "Avaric", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi language", // lang_AWA
+    "Aymara language", // lang_AY
+    "Azerbaijani", // lang_AZ
+    "Bashkir", // lang_BA
+    "Balochi", // lang_BAL
+    "Balinese", // lang_BAN
+    "Bavarian", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak Toba language", // lang_BBC
+    "Ghomalaʼ language", // lang_BBJ
+    "Belarusian", // lang_BE
+    "Beja language", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Berber languages", // lang_BER
+    "Betawi language", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut language", // lang_BFD
+    "Badaga language", // lang_BFQ
+    "Bulgarian", // lang_BG
+    "Haryanvi language", // lang_BGC
+    "Balochi language", // lang_BGN
+    "Bhojpuri language", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol languages", // lang_BIK
+    "Bini language", // lang_BIN
+    "Banjar language", // lang_BJN
+    "Kom language", // lang_BKM
+    "Siksiká language", // lang_BLA
+    "Bambara", // lang_BM
+    "Bangla", // lang_BN
+    "Tibetan", // lang_BO
+    "Bishnupriya Manipuri lect", // lang_BPY
+    "Bakhtiari dialect", // lang_BQI
+    "Breton", // lang_BR
+    "Braj", // lang_BRA
+    "Brahui language", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnian", // lang_BS
+    "Manenguba languages", // lang_BSS
+    "Buriat language", // lang_BUA
+    "Buginese language", // lang_BUG
+    "Bulu language", // lang_BUM
+    "Blin language", // lang_BYN
+    "Medumba language", // lang_BYV
+    "Catalan", // lang_CA
+    "Caddo language", // lang_CAD
+    "Carib language", // lang_CAR
+    "Cayuga language", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma language", // lang_CCP
+    "Chechen", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Chamorro language", // lang_CH
+    "Chibcha language", // lang_CHB
+    "Chagatai language", // lang_CHG
+    "Chuukese language", // lang_CHK
+    "Mari language", // lang_CHM
+    "Chinook Jargon", // lang_CHN
+    "Choctaw language", // lang_CHO
+    "Chipewyan language", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Cheyenne language", // lang_CHY
+    "Chickasaw language", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Corsican", // lang_CO
+    "Coptic language", // lang_COP
+    "Capiznon language", // lang_CPS
+    "Cree language", // lang_CR
+    "Crimean Tatar language", // lang_CRH
+    "Czech", // lang_CS
+    "Kashubian language", // lang_CSB
+    "Church Slavic", // lang_CU
+    "Chuvash language", // lang_CV
+    "Welsh", // lang_CY
+    "Danish", // lang_DA
+    "Dakota language", // lang_DAK
+    "Dargwa language", // lang_DAR
+    "Taita", // lang_DAV
+    "German", // lang_DE
+    "Delaware language", // lang_DEL
+    "Slave language", // lang_DEN
+    "Dogrib language", // lang_DGR
+    "Dinka language", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogri language", // lang_DOI
+    "Lower Sorbian", // lang_DSB
+    "Central Dusun language", // lang_DTP
+    "Duala", // lang_DUA
+    "Middle Dutch", // lang_DUM
+    "Divehi language", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Dyula language", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga language", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Efik language", // lang_EFI
+    "Emilian dialects", // lang_EGL
+    "Ancient Egyptian language", // lang_EGY
+    "Ekajuk language", // lang_EKA
+    "Greek", // lang_EL
+    "Elamite language", // lang_ELX
+    "English", // lang_EN
+    "Middle English", // lang_ENM
+    "Esperanto", // lang_EO
+    "Spanish", // lang_ES
+    "Central Alaskan Yupʼik", // lang_ESU
+    "Estonian", // lang_ET
+    "Basque", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremaduran language", // lang_EXT
+    "Persian", // lang_FA
+    "Fang language", // lang_FAN
+    "Fula", // lang_FF
+    "Finnish", // lang_FI
+    "Filipino", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Fijian language", // lang_FJ
+    "Faroese", // lang_FO
+    "Fon language", // lang_FON
+    "French", // lang_FR
+    "Cajun French", // lang_FRC
+    "Middle French", // lang_FRM
+    "Old French", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Northern Frisian language", // lang_FRR
+    "Eastern Frisian", // lang_FRS
+    "Friulian", // lang_FUR
+    "Western Frisian", // lang_FY
+    "Irish", // lang_GA
+    "Ga language", // lang_GAA
+    "Gagauz language", // lang_GAG
+    "Gan Chinese", // lang_GAN
+    "Gayo language", // lang_GAY
+    "Gbaya languages", // lang_GBA
+    "Zoroastrian Dari language", // lang_GBZ
+    "Scottish Gaelic", // lang_GD
+    "Geʽez", // lang_GEZ
+    "Gilbertese language", // lang_GIL
+    "Galician", // lang_GL
+    "Gilaki language", // lang_GLK
+    "Middle High German", // lang_GMH
+    "Guarani language", // lang_GN
+    "Old High German", // lang_GOH
+    "Konkani language", // lang_GOM
+    "Gondi language", // lang_GON
+    "Gorontalo language", // lang_GOR
+    "Gothic language", // lang_GOT
+    "Grebo language", // lang_GRB
+    "Ancient Greek", // lang_GRC
+    "Swiss German", // lang_GSW
+    "Gujarati", // lang_GU
+    "Wayuu language", // lang_GUC
+    "Frafra language", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Gwichʼin language", // lang_GWI
+    "Hausa", // lang_HA
+    "Haida language", // lang_HAI
+    "Hakka Chinese", // lang_HAK
+    "Hawaiian", // lang_HAW
+    "Hebrew", // lang_HE
+    "Hindi", // lang_HI
+    "Fiji Hindi", // lang_HIF
+    "Hiligaynon language", // lang_HIL
+    "Hittite language", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Croatian", // lang_HR
+    "Upper Sorbian", // lang_HSB
+    "Xiang Chinese", // lang_HSN
+    "Haitian Creole", // lang_HT
+    "Hungarian", // lang_HU
+    "Hupa language", // lang_HUP
+    "Armenian", // lang_HY
+    "Herero language", // lang_HZ
+    "Interlingua", // lang_IA
+    "Iban language", // lang_IBA
+    "Ibibio language", // lang_IBB
+    "Indonesian", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Inupiaq language", // lang_IK
+    "Iloko language", // lang_ILO
+    "Ingush language", // lang_INH
+    "Ido", // lang_IO
+    "Icelandic", // lang_IS
+    "Italian", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingrian language", // lang_IZH
+    "Japanese", // lang_JA
+    "Jamaican Creole English", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Judeo-Persian", // lang_JPR
+    "Judeo-Arabic dialects", // lang_JRB
+    "Jutlandic dialect", // lang_JUT
+    "Javanese", // lang_JV
+    "Georgian", // lang_KA
+    "Kara-Kalpak language", // lang_KAA
+    "Kabyle", // lang_KAB
+    "Kachin language", // lang_KAC
+    "Jju language", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Kabardian language", // lang_KBD
+    "Kanembu language", // lang_KBL
+    "Tyap language", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Kenyang language", // lang_KEN
+    "Koro language", // lang_KFO
+    "Kongo language", // lang_KG
+    "Kaingang language", // lang_KGP
+    "Khasi language", // lang_KHA
+    "Khotanese language", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Zaza language", // lang_KIU
+    "Kwanyama dialect", // lang_KJ
+    "Kazakh", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Korean", // lang_KO
+    "Komi-Permyak language", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosraean language", // lang_KOS
+    "Kpelle language", // lang_KPE
+    "Kanuri language", // lang_KR
+    "Karachay-Balkar", // lang_KRC
+    "Krio language", // lang_KRI
+    "Kinaray-a language", // lang_KRJ
+    "Karelian language", // lang_KRL
+    "Kurukh language", // lang_KRU
+    "Kashmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Colognian", // lang_KSH
+    "Kurdish", // lang_KU
+    "Kumyk language", // lang_KUM
+    "Kutenai language", // lang_KUT
+    "Komi language", // lang_KV
+    "Cornish", // lang_KW
+    "Kyrgyz", // lang_KY
+    "Latin", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Lamba language", // lang_LAM
+    "Luxembourgish", // lang_LB
+    "Lezghian language", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgish", // lang_LI
+    "Ligurian language", // lang_LIJ
+    "Livonian language", // lang_LIV
+    "Lakota language", // lang_LKT
+    "Lombard language", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Mongo language", // lang_LOL
+    "Lozi language", // lang_LOZ
+    "Northern Luri language", // lang_LRC
+    "Lithuanian", // lang_LT
+    "Latgalian language", // lang_LTG
+    "Luba-Katanga language", // lang_LU
+    "Luba-Lulua language", // lang_LUA
+    "Luiseno language", // lang_LUI
+    "Lunda language", // lang_LUN
+    "Luo", // lang_LUO
+    "Mizo language", // lang_LUS
+    "Luyia language", // lang_LUY
+    "Latvian", // lang_LV
+    "Classical Chinese", // lang_LZH
+    "Laz language", // lang_LZZ
+    "Madurese language", // lang_MAD
+    "Mafa language", // lang_MAF
+    "Magahi language", // lang_MAG
+    "Maithili language", // lang_MAI
+    "Makasar language", // lang_MAK
+    "Manding languages", // lang_MAN
+    "Masai language", // lang_MAS
+    "Maba language", // lang_MDE
+    "Moksha language", // lang_MDF
+    "Maguindanao language", // lang_MDH
+    "Mandar language", // lang_MDR
+    "Mende language", // lang_MEN
+    "Meru language", // lang_MER
+    "Morisyen", // lang_MFE
+    "Middle Irish", // lang_MGA
+    "Makhuwa-Meetto language", // lang_MGH
+    "Metaʼ language", // lang_MGO
+    "Marshallese language", // lang_MH
+    "Māori", // lang_MI
+    "Mi'kmaq language", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau language", // lang_MIN
+    "Macedonian", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongolian", // lang_MN
+    "Manchu language", // lang_MNC
+    "Manipuri language", // lang_MNI
+    "Mohawk language", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Western Mari language", // lang_MRJ
+    "Malay", // lang_MS
+    "Maltese", // lang_MT
+    "Mundang language", // lang_MUA
+    "Muscogee language", // lang_MUS
+    "Mirandese language", // lang_MWL
+    "Marwari language", // lang_MWR
+    "Mentawai language", // lang_MWV
+    "Burmese", // lang_MY
+    "Myene language", // lang_MYE
+    "Erzya language", // lang_MYV
+    "Mazanderani language", // lang_MZN
+    "Nauru language", // lang_NA
+    "Min Nan Chinese", // lang_NAN
+    "Neapolitan language", // lang_NAP
+    "Nama language", // lang_NAQ
+    "Norwegian Bokmål", // lang_NB
+    "North Ndebele language", // lang_ND
+    "Low German", // lang_NDS
+    "Nepali", // lang_NE
+    "Newari language", // lang_NEW
+    "Ndonga dialect", // lang_NG
+    "Nias language", // lang_NIA
+    "Niuean language", // lang_NIU
+    "Ao Naga language", // lang_NJO
+    "Dutch", // lang_NL
+    "Kwasio language", // lang_NMG
+    "Norwegian Nynorsk", // lang_NN
+    "Ngiemboon language", // lang_NNH
+    "Wancho language", // lang_NNP
+    "Norwegian", // lang_NO
+    "Nogai language", // lang_NOG
+    "Old Norse", // lang_NON
+    "Novial", // lang_NOV
+    "N'Ko language", // lang_NQO
+    "South Ndebele language", // lang_NR
+    "Northern Sotho language", // lang_NSO
+    "Nuer language", // lang_NUS
+    "Navajo language", // lang_NV
+    "Classical Newari", // lang_NWC
+    "Nyanja", // lang_NY
+    "Nyamwezi language", // lang_NYM
+    "Nyankole language", // lang_NYN
+    "Nyoro language", // lang_NYO
+    "Nzima language", // lang_NZI
+    "Occitan language", // lang_OC
+    "Ojibwa language", // lang_OJ
+    "Oromo language", // lang_OM
+    "Odia language", // lang_OR
+    "Ossetic", // lang_OS
+    "Osage language", // lang_OSA
+    "Ottoman Turkish", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Punjabi", // lang_PA
+    "Pangasinan language", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Pampanga language", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palauan language", // lang_PAU
+    "Picard language", // lang_PCD
+    "Nigerian Pidgin", // lang_PCM
+    "Pennsylvania German language", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Old Persian", // lang_PEO
+    "Palatine German language", // lang_PFL
+    "Phoenician language", // lang_PHN
+    "Pali", // lang_PI
+    "Polish", // lang_PL
+    "Piedmontese language", // lang_PMS
+    "Pontic", // lang_PNT
+    "Pohnpeian language", // lang_PON
+    "Maliseet-Passamaquoddy language", // lang_PQM
+    "Prussian language", // lang_PRG
+    "Old Provençal", // lang_PRO
+    "Pashto", // lang_PS
+    "Portuguese", // lang_PT
+    "Quechuan languages", // lang_QU
+    "Kʼicheʼ language", // lang_QUC
+    "Rajasthani languages", // lang_RAJ
+    "Rapanui language", // lang_RAP
+    "Rejang language", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohingya language", // lang_RHG
+    "Riffian", // lang_RIF
+    "Romansh language", // lang_RM
+    "Rundi", // lang_RN
+    "Romanian", // lang_RO
+    "Rombo language", // lang_ROF
+    "Romany language", // lang_ROM
+    "Rotuman language", // lang_RTM
+    "Russian", // lang_RU
+    "Rusyn language", // lang_RUE
+    "Roviana language", // lang_RUG
+    "Aromanian language", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Rwa language", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Sandawe language", // lang_SAD
+    "Yakut language", // lang_SAH
+    "Samaritan Aramaic language", // lang_SAM
+    "Samburu language", // lang_SAQ
+    "Sasak language", // lang_SAS
+    "Santali language", // lang_SAT
+    "Saurashtra language", // lang_SAZ
+    "Ngambay language", // lang_SBA
+    "Sangu language", // lang_SBP
+    "Sardinian language", // lang_SC
+    "Sicilian language", // lang_SCN
+    "Scots language", // lang_SCO
+    "Sindhi language", // lang_SD
+    "Sassarese Sardinian language", // lang_SDC
+    "Southern Kurdish", // lang_SDH
+    "Northern Sami", // lang_SE
+    "Seneca language", // lang_SEE
+    "Sena language", // lang_SEH
+    "Seri language", // lang_SEI
+    "Selkup language", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Sango language", // lang_SG
+    "Old Irish", // lang_SGA
+    "Samogitian language", // lang_SGS
+    "Tachelhit language", // lang_SHI
+    "Shan language", // lang_SHN
+    "Chadian Arabic", // lang_SHU
+    "Sinhala", // lang_SI
+    "Sidamo language", // lang_SID
+    "Slovak", // lang_SK
+    "Slovenian", // lang_SL
+    "Lower Silesian", // lang_SLI
+    "Selayar language", // lang_SLY
+    "Samoan language", // lang_SM
+    "Southern Sami", // lang_SMA
+    "Lule Sami", // lang_SMJ
+    "Inari Sami language", // lang_SMN
+    "Skolt Sami", // lang_SMS
+    "Shona language", // lang_SN
+    "Soninke language", // lang_SNK
+    "Somali language", // lang_SO
+    "Sogdien language", // lang_SOG
+    "Albanian", // lang_SQ
+    "Serbian", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Serer language", // lang_SRR
+    "Swati language", // lang_SS
+    "Saho language", // lang_SSY
+    "Southern Sotho language", // lang_ST
+    "Saterland Frisian language", // lang_STQ
+    "Sundanese language", // lang_SU
+    "Sukuma language", // lang_SUK
+    "Susu language", // lang_SUS
+    "Sumerian language", // lang_SUX
+    "Swedish", // lang_SV
+    "Swahili", // lang_SW
+    "Maore dialect", // lang_SWB
+    "Syriac language", // lang_SYC
+    "Syriac", // lang_SYR
+    "Silesian language", // lang_SZL
+    "Tamil", // lang_TA
+    "Tulu language", // lang_TCY
+    "Telugu", // lang_TE
+    "Timne language", // lang_TEM
+    "Teso language", // lang_TEO
+    "Tereno language", // lang_TER
+    "Tetum language", // lang_TET
+    "Tajik language", // lang_TG
+    "Thai", // lang_TH
+    "Tigrinya language", // lang_TI
+    "Tigre language", // lang_TIG
+    "Tiv language", // lang_TIV
+    "Turkmen language", // lang_TK
+    "Tokelau language", // lang_TKL
+    "Tsakhur language", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingon language", // lang_TLH
+    "Tlingit language", // lang_TLI
+    "Talysh language", // lang_TLY
+    "Tuareg languages", // lang_TMH
+    "Tswana language", // lang_TN
+    "Tongan language", // lang_TO
+    "Nyasa Tonga language", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "Turkish", // lang_TR
+    "Turoyo language", // lang_TRU
+    "Taroko language", // lang_TRV
+    "Tsonga language", // lang_TS
+    "Tsakonian language", // lang_TSD
+    "Coast Tsimshian dialect", // lang_TSI
+    "Tatar language", // lang_TT
+    "Muslim Tat language", // lang_TTT
+    "Tumbuka language", // lang_TUM
+    "Tuvalu language", // lang_TVL
+    "Tasawaq language", // lang_TWQ
+    "Tahitian language", // lang_TY
+    "Tuvinian language", // lang_TYV
+    "Central Atlas Tamazight", // lang_TZM
+    "Udmurt language", // lang_UDM
+    "Uyghur language", // lang_UG
+    "Ugaritic", // lang_UGA
+    "Ukrainian", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Uzbek", // lang_UZ
+    "Vai language", // lang_VAI
+    "Venda language", // lang_VE
+    "Venetian language", // lang_VEC
+    "Veps language", // lang_VEP
+    "Vietnamese", // lang_VI
+    "West Flemish", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Votic language", // lang_VOT
+    "Võro language", // lang_VRO
+    "Vunjo language", // lang_VUN
+    "Walloon language", // lang_WA
+    "Walser", // lang_WAE
+    "Wolaytta language", // lang_WAL
+    "Waray language", // lang_WAR
+    "Washo language", // lang_WAS
+    "Warlpiri language", // lang_WBP
+    "Wolof language", // lang_WO
+    "Wu Chinese", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingrelian language", // lang_XMF
+    "Soga language", // lang_XOG
+    "Yao language", // lang_YAO
+    "Yapese language", // lang_YAP
+    "Yangben language", // lang_YAV
+    "Yemba language", // lang_YBB
+    "Yiddish", // lang_YI
+    "Yoruba language", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Yue Chinese", // lang_YUE
+    "Zhuang languages", // lang_ZA
+    "Zapotec languages", // lang_ZAP
+    "Blissymbols", // lang_ZBL
+    "Zeelandic", // lang_ZEA
+    "Zenaga language", // lang_ZEN
+    "Standard Moroccan Tamazight", // lang_ZGH
+    "Chinese", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni language", // lang_ZUN
+    "Zaza language", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kEsNames = {{
-    "Mundo",                                         // country_001
-    "África",                                        // country_002
-    "América del norte",                             // country_003
-    "Sudamerica",                                    // country_005
-    "Oceanía",                                       // country_009
-    "Antártida",                                     // country_010
-    "África Occidental",                             // country_011
-    "Centroamérica",                                 // country_013
-    "África Oriental",                               // country_014
-    "Africa del Norte",                              // country_015
-    "África media",                                  // country_017
-    "Africa del Sur",                                // country_018
-    "Américas",                                      // country_019
-    "América del Norte",                             // country_021
-    "caribe",                                        // country_029
-    "Asia Oriental",                                 // country_030
-    "Asia meridional",                               // country_034
-    "Asia sudoriental",                              // country_035
-    "Europa del sur",                                // country_039
-    "Australia y Nueva Zelanda",                     // country_053
-    "melanesia",                                     // country_054
-    "Micronesia",                                    // country_057
-    "Polinesia",                                     // country_061
-    "Asia",                                          // country_142
-    "Asia Central",                                  // country_143
-    "Asia occidental",                               // country_145
-    "Europa",                                        // country_150
-    "Europa del Este",                               // country_151
-    "Norte de Europa",                               // country_154
-    "Europa occidental",                             // country_155
-    "Africa Sub-sahariana",                          // country_202
-    "América Latina y el Caribe",                    // country_419
-    "Islas del Canal",                               // country_830
-    "Abjasia",                                       // country_AB
-    "Andorra",                                       // country_AD
-    "Emiratos Árabes Unidos",                        // country_AE
-    "Afganistán",                                    // country_AF
-    "Antigua y Barbuda",                             // country_AG
-    "Anguila",                                       // country_AI
-    "Albania",                                       // country_AL
-    "Armenia",                                       // country_AM
-    "Antillas Holandesas",                           // country_AN
-    "Angola",                                        // country_AO
-    "Antártida",                                     // country_AQ
-    "Argentina",                                     // country_AR
-    "Samoa Americana",                               // country_AS
-    "Austria",                                       // country_AT
-    "Australia",                                     // country_AU
-    "Aruba",                                         // country_AW
-    "Islas Aland",                                   // country_AX
-    "Azerbaiyán",                                    // country_AZ
-    "Bosnia y Herzegovina",                          // country_BA
-    "Barbados",                                      // country_BB
-    "Bangladesh",                                    // country_BD
-    "Bélgica",                                       // country_BE
-    "Burkina Faso",                                  // country_BF
-    "Bulgaria",                                      // country_BG
-    "Baréin",                                        // country_BH
-    "Burundi",                                       // country_BI
-    "Benín",                                         // country_BJ
-    "San Bartolomé",                                 // country_BL
-    "Bermudas",                                      // country_BM
-    "Brunei Darussalam",                             // country_BN
-    "Bolivia",                                       // country_BO
-    "Bonaire, San Eustaquio y Saba",                 // country_BQ
-    "Brasil",                                        // country_BR
-    "Bahamas",                                       // country_BS
-    "Bután",                                         // country_BT
-    "Isla Bouvet",                                   // country_BV
-    "Botsuana",                                      // country_BW
-    "Bielorrusia",                                   // country_BY
-    "Belice",                                        // country_BZ
-    "Canadá",                                        // country_CA
-    "Islas Cocos (Keeling)",                         // country_CC
-    "Congo, República Democrática del",              // country_CD
-    "República Centroafricana",                      // country_CF
-    "Congo (Brazzaville)",                           // country_CG
-    "Suiza",                                         // country_CH
-    "Côte d’Ivoire",                                 // country_CI
-    "Islas Cook",                                    // country_CK
-    "Chile",                                         // country_CL
-    "Camerún",                                       // country_CM
-    "China",                                         // country_CN
-    "Colombia",                                      // country_CO
-    "Costa Rica",                                    // country_CR
-    "Cuba",                                          // country_CU
-    "Cabo Verde",                                    // country_CV
-    "Curazao",                                       // country_CW
-    "Isla de Navidad",                               // country_CX
-    "Chipre",                                        // country_CY
-    "Chequia",                                       // country_CZ
-    "Alemania",                                      // country_DE
-    "Diego garcia",                                  // country_DG
-    "Yibuti",                                        // country_DJ
-    "Dinamarca",                                     // country_DK
-    "Dominica",                                      // country_DM
-    "República Dominicana",                          // country_DO
-    "Argelia",                                       // country_DZ
-    "Ecuador",                                       // country_EC
-    "Estonia",                                       // country_EE
-    "Egipto",                                        // country_EG
-    "Sáhara Occidental",                             // country_EH
-    "Eritrea",                                       // country_ER
-    "España",                                        // country_ES
-    "Etiopía",                                       // country_ET
-    "Finlandia",                                     // country_FI
-    "Fiyi",                                          // country_FJ
-    "Islas Malvinas (Malvinas)",                     // country_FK
-    "Micronesia, Estados Federados de",              // country_FM
-    "Islas Feroe",                                   // country_FO
-    "Francia",                                       // country_FR
-    "Gabón",                                         // country_GA
-    "Reino Unido",                                   // country_GB
-    "Granada",                                       // country_GD
-    "Georgia",                                       // country_GE
-    "Guayana Francesa",                              // country_GF
-    "Guernesey",                                     // country_GG
-    "Ghana",                                         // country_GH
-    "Gibraltar",                                     // country_GI
-    "Groenlandia",                                   // country_GL
-    "Gambia",                                        // country_GM
-    "Guinea",                                        // country_GN
-    "Guadalupe",                                     // country_GP
-    "Guinea Ecuatorial",                             // country_GQ
-    "Grecia",                                        // country_GR
-    "Islas Georgia del Sur y Sandwich del Sur",      // country_GS
-    "Guatemala",                                     // country_GT
-    "Guam",                                          // country_GU
-    "Guinea-Bisáu",                                  // country_GW
-    "Guyana",                                        // country_GY
-    "Hong Kong SAR China",                           // country_HK
-    "Islas Heard y McDonald",                        // country_HM
-    "Honduras",                                      // country_HN
-    "Croacia",                                       // country_HR
-    "Haití",                                         // country_HT
-    "Hungría",                                       // country_HU
-    "Indonesia",                                     // country_ID
-    "Irlanda",                                       // country_IE
-    "Israel",                                        // country_IL
-    "Isla de Man",                                   // country_IM
-    "India",                                         // country_IN
-    "Territorio Británico del Océano Índico",        // country_IO
-    "Irak",                                          // country_IQ
-    "Irán",                                          // country_IR
-    "Islandia",                                      // country_IS
-    "Italia",                                        // country_IT
-    "Jersey",                                        // country_JE
-    "Jamaica",                                       // country_JM
-    "Jordania",                                      // country_JO
-    "Japón",                                         // country_JP
-    "Kenia",                                         // country_KE
-    "Kirguistán",                                    // country_KG
-    "Camboya",                                       // country_KH
-    "Kiribati",                                      // country_KI
-    "Comoras",                                       // country_KM
-    "San Cristóbal y Nieves",                        // country_KN
-    "República de Corea, Popular Democrática de",    // country_KP
-    "Corea del Sur",                                 // country_KR
-    "Kuwait",                                        // country_KW
-    "Islas Caimán",                                  // country_KY
-    "Kazajistán",                                    // country_KZ
-    "Laos",                                          // country_LA
-    "Líbano",                                        // country_LB
-    "Santa Lucía",                                   // country_LC
-    "Liechtenstein",                                 // country_LI
-    "Sri Lanka",                                     // country_LK
-    "Liberia",                                       // country_LR
-    "Lesoto",                                        // country_LS
-    "Lituania",                                      // country_LT
-    "Luxemburgo",                                    // country_LU
-    "Letonia",                                       // country_LV
-    "Libia",                                         // country_LY
-    "Marruecos",                                     // country_MA
-    "Mónaco",                                        // country_MC
-    "Moldavia",                                      // country_MD
-    "Montenegro",                                    // country_ME
-    "San Martín (parte francesa)",                   // country_MF
-    "Madagascar",                                    // country_MG
-    "Islas Marshall",                                // country_MH
-    "Macedonia del Norte",                           // country_MK
-    "Mali",                                          // country_ML
-    "Myanmar (Birmania)",                            // country_MM
-    "Mongolia",                                      // country_MN
-    "Macao, RAE de China",                           // country_MO
-    "Islas Marianas del Norte",                      // country_MP
-    "Martinica",                                     // country_MQ
-    "Mauritania",                                    // country_MR
-    "Montserrat",                                    // country_MS
-    "Malta",                                         // country_MT
-    "Mauricio",                                      // country_MU
-    "Maldivas",                                      // country_MV
-    "Malaui",                                        // country_MW
-    "México",                                        // country_MX
-    "Malasia",                                       // country_MY
-    "Mozambique",                                    // country_MZ
-    "Namibia",                                       // country_NA
-    "Nueva Caledonia",                               // country_NC
-    "Níger",                                         // country_NE
-    "Isla Norfolk",                                  // country_NF
-    "Nigeria",                                       // country_NG
-    "Nicaragua",                                     // country_NI
-    "Países Bajos",                                  // country_NL
-    "Noruega",                                       // country_NO
-    "Nepal",                                         // country_NP
-    "Nauru",                                         // country_NR
-    "Niue",                                          // country_NU
-    "Nueva Zelanda",                                 // country_NZ
-    "Omán",                                          // country_OM
-    "Panamá",                                        // country_PA
-    "Perú",                                          // country_PE
-    "Polinesia Francesa",                            // country_PF
-    "Papúa Nueva Guinea",                            // country_PG
-    "Filipinas",                                     // country_PH
-    "Pakistán",                                      // country_PK
-    "Polonia",                                       // country_PL
-    "San Pedro y Miquelón",                          // country_PM
-    "Pitcairn Islands",                              // country_PN
-    "Puerto Rico",                                   // country_PR
-    "Palestina, Estado de",                          // country_PS
-    "Portugal",                                      // country_PT
-    "Palaos",                                        // country_PW
-    "Paraguay",                                      // country_PY
-    "Catar",                                         // country_QA
-    "Reunión",                                       // country_RE
-    "Rumanía",                                       // country_RO
-    "Serbia",                                        // country_RS
-    "Rusia",                                         // country_RU
-    "Ruanda",                                        // country_RW
-    "Arabia Saudí",                                  // country_SA
-    "Islas Salomón",                                 // country_SB
-    "Seychelles",                                    // country_SC
-    "Sudán",                                         // country_SD
-    "Suecia",                                        // country_SE
-    "Singapur",                                      // country_SG
-    "Santa Elena, Ascensión y Tristan da Cunha",     // country_SH
-    "Eslovenia",                                     // country_SI
-    "Svalbard y Jan Mayen",                          // country_SJ
-    "Eslovaquia",                                    // country_SK
-    "Sierra Leona",                                  // country_SL
-    "San Marino",                                    // country_SM
-    "Senegal",                                       // country_SN
-    "Somalia",                                       // country_SO
-    "Serbia",                                        // country_SP
-    "Surinam",                                       // country_SR
-    "Sudán del Sur",                                 // country_SS
-    "Santo Tomé y Príncipe",                         // country_ST
-    "El Salvador",                                   // country_SV
-    "Sint Maarten (parte holandesa)",                // country_SX
-    "Siria",                                         // country_SY
-    "Esuatini",                                      // country_SZ
-    "Islas Turcas y Caicos",                         // country_TC
-    "Chad",                                          // country_TD
-    "Territorios Australes Franceses",               // country_TF
-    "Togo",                                          // country_TG
-    "Tailandia",                                     // country_TH
-    "Tayikistán",                                    // country_TJ
-    "Tokelau",                                       // country_TK
-    "Timor-Leste",                                   // country_TL
-    "Turkmenistán",                                  // country_TM
-    "Túnez",                                         // country_TN
-    "Tonga",                                         // country_TO
-    "Turquía",                                       // country_TR
-    "Trinidad y Tobago",                             // country_TT
-    "Tuvalu",                                        // country_TV
-    "Taiwán",                                        // country_TW
-    "Tanzanía, República Unida de",                  // country_TZ
-    "Ucrania",                                       // country_UA
-    "Uganda",                                        // country_UG
-    "Islas menores alejadas de EE. UU.",             // country_UM
-    "Estados Unidos",                                // country_US
-    "Uruguay",                                       // country_UY
-    "Uzbekistán",                                    // country_UZ
+    "Mundo", // country_001
+    "África", // country_002
+    "América del norte", // country_003
+    "Sudamerica", // country_005
+    "Oceanía", // country_009
+    "Antártida", // country_010
+    "África Occidental", // country_011
+    "Centroamérica", // country_013
+    "África Oriental", // country_014
+    "Africa del Norte", // country_015
+    "África media", // country_017
+    "Africa del Sur", // country_018
+    "Américas", // country_019
+    "América del Norte", // country_021
+    "caribe", // country_029
+    "Asia Oriental", // country_030
+    "Asia meridional", // country_034
+    "Asia sudoriental", // country_035
+    "Europa del sur", // country_039
+    "Australia y Nueva Zelanda", // country_053
+    "melanesia", // country_054
+    "Micronesia", // country_057
+    "Polinesia", // country_061
+    "Asia", // country_142
+    "Asia Central", // country_143
+    "Asia occidental", // country_145
+    "Europa", // country_150
+    "Europa del Este", // country_151
+    "Norte de Europa", // country_154
+    "Europa occidental", // country_155
+    "Africa Sub-sahariana", // country_202
+    "América Latina y el Caribe", // country_419
+    "Islas del Canal", // country_830
+    "Abjasia", // country_AB
+    "Andorra", // country_AD
+    "Emiratos Árabes Unidos", // country_AE
+    "Afganistán", // country_AF
+    "Antigua y Barbuda", // country_AG
+    "Anguila", // country_AI
+    "Albania", // country_AL
+    "Armenia", // country_AM
+    "Antillas Holandesas", // country_AN
+    "Angola", // country_AO
+    "Antártida", // country_AQ
+    "Argentina", // country_AR
+    "Samoa Americana", // country_AS
+    "Austria", // country_AT
+    "Australia", // country_AU
+    "Aruba", // country_AW
+    "Islas Aland", // country_AX
+    "Azerbaiyán", // country_AZ
+    "Bosnia y Herzegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Bélgica", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgaria", // country_BG
+    "Baréin", // country_BH
+    "Burundi", // country_BI
+    "Benín", // country_BJ
+    "San Bartolomé", // country_BL
+    "Bermudas", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivia", // country_BO
+    "Bonaire, San Eustaquio y Saba", // country_BQ
+    "Brasil", // country_BR
+    "Bahamas", // country_BS
+    "Bután", // country_BT
+    "Isla Bouvet", // country_BV
+    "Botsuana", // country_BW
+    "Bielorrusia", // country_BY
+    "Belice", // country_BZ
+    "Canadá", // country_CA
+    "Islas Cocos (Keeling)", // country_CC
+    "Congo, República Democrática del", // country_CD
+    "República Centroafricana", // country_CF
+    "Congo (Brazzaville)", // country_CG
+    "Suiza", // country_CH
+    "Côte d’Ivoire", // country_CI
+    "Islas Cook", // country_CK
+    "Chile", // country_CL
+    "Camerún", // country_CM
+    "China", // country_CN
+    "Colombia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "Cabo Verde", // country_CV
+    "Curazao", // country_CW
+    "Isla de Navidad", // country_CX
+    "Chipre", // country_CY
+    "Chequia", // country_CZ
+    "Alemania", // country_DE
+    "Diego garcia", // country_DG
+    "Yibuti", // country_DJ
+    "Dinamarca", // country_DK
+    "Dominica", // country_DM
+    "República Dominicana", // country_DO
+    "Argelia", // country_DZ
+    "Ecuador", // country_EC
+    "Estonia", // country_EE
+    "Egipto", // country_EG
+    "Sáhara Occidental", // country_EH
+    "Eritrea", // country_ER
+    "España", // country_ES
+    "Etiopía", // country_ET
+    "Finlandia", // country_FI
+    "Fiyi", // country_FJ
+    "Islas Malvinas (Malvinas)", // country_FK
+    "Micronesia, Estados Federados de", // country_FM
+    "Islas Feroe", // country_FO
+    "Francia", // country_FR
+    "Gabón", // country_GA
+    "Reino Unido", // country_GB
+    "Granada", // country_GD
+    "Georgia", // country_GE
+    "Guayana Francesa", // country_GF
+    "Guernesey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Groenlandia", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadalupe", // country_GP
+    "Guinea Ecuatorial", // country_GQ
+    "Grecia", // country_GR
+    "Islas Georgia del Sur y Sandwich del Sur", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bisáu", // country_GW
+    "Guyana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Islas Heard y McDonald", // country_HM
+    "Honduras", // country_HN
+    "Croacia", // country_HR
+    "Haití", // country_HT
+    "Hungría", // country_HU
+    "Indonesia", // country_ID
+    "Irlanda", // country_IE
+    "Israel", // country_IL
+    "Isla de Man", // country_IM
+    "India", // country_IN
+    "Territorio Británico del Océano Índico", // country_IO
+    "Irak", // country_IQ
+    "Irán", // country_IR
+    "Islandia", // country_IS
+    "Italia", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordania", // country_JO
+    "Japón", // country_JP
+    "Kenia", // country_KE
+    "Kirguistán", // country_KG
+    "Camboya", // country_KH
+    "Kiribati", // country_KI
+    "Comoras", // country_KM
+    "San Cristóbal y Nieves", // country_KN
+    "República de Corea, Popular Democrática de", // country_KP
+    "Corea del Sur", // country_KR
+    "Kuwait", // country_KW
+    "Islas Caimán", // country_KY
+    "Kazajistán", // country_KZ
+    "Laos", // country_LA
+    "Líbano", // country_LB
+    "Santa Lucía", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesoto", // country_LS
+    "Lituania", // country_LT
+    "Luxemburgo", // country_LU
+    "Letonia", // country_LV
+    "Libia", // country_LY
+    "Marruecos", // country_MA
+    "Mónaco", // country_MC
+    "Moldavia", // country_MD
+    "Montenegro", // country_ME
+    "San Martín (parte francesa)", // country_MF
+    "Madagascar", // country_MG
+    "Islas Marshall", // country_MH
+    "Macedonia del Norte", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Birmania)", // country_MM
+    "Mongolia", // country_MN
+    "Macao, RAE de China", // country_MO
+    "Islas Marianas del Norte", // country_MP
+    "Martinica", // country_MQ
+    "Mauritania", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauricio", // country_MU
+    "Maldivas", // country_MV
+    "Malaui", // country_MW
+    "México", // country_MX
+    "Malasia", // country_MY
+    "Mozambique", // country_MZ
+    "Namibia", // country_NA
+    "Nueva Caledonia", // country_NC
+    "Níger", // country_NE
+    "Isla Norfolk", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Países Bajos", // country_NL
+    "Noruega", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nueva Zelanda", // country_NZ
+    "Omán", // country_OM
+    "Panamá", // country_PA
+    "Perú", // country_PE
+    "Polinesia Francesa", // country_PF
+    "Papúa Nueva Guinea", // country_PG
+    "Filipinas", // country_PH
+    "Pakistán", // country_PK
+    "Polonia", // country_PL
+    "San Pedro y Miquelón", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palestina, Estado de", // country_PS
+    "Portugal", // country_PT
+    "Palaos", // country_PW
+    "Paraguay", // country_PY
+    "Catar", // country_QA
+    "Reunión", // country_RE
+    "Rumanía", // country_RO
+    "Serbia", // country_RS
+    "Rusia", // country_RU
+    "Ruanda", // country_RW
+    "Arabia Saudí", // country_SA
+    "Islas Salomón", // country_SB
+    "Seychelles", // country_SC
+    "Sudán", // country_SD
+    "Suecia", // country_SE
+    "Singapur", // country_SG
+    "Santa Elena, Ascensión y Tristan da Cunha", // country_SH
+    "Eslovenia", // country_SI
+    "Svalbard y Jan Mayen", // country_SJ
+    "Eslovaquia", // country_SK
+    "Sierra Leona", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbia", // country_SP
+    "Surinam", // country_SR
+    "Sudán del Sur", // country_SS
+    "Santo Tomé y Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (parte holandesa)", // country_SX
+    "Siria", // country_SY
+    "Esuatini", // country_SZ
+    "Islas Turcas y Caicos", // country_TC
+    "Chad", // country_TD
+    "Territorios Australes Franceses", // country_TF
+    "Togo", // country_TG
+    "Tailandia", // country_TH
+    "Tayikistán", // country_TJ
+    "Tokelau", // country_TK
+    "Timor-Leste", // country_TL
+    "Turkmenistán", // country_TM
+    "Túnez", // country_TN
+    "Tonga", // country_TO
+    "Turquía", // country_TR
+    "Trinidad y Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwán", // country_TW
+    "Tanzanía, República Unida de", // country_TZ
+    "Ucrania", // country_UA
+    "Uganda", // country_UG
+    "Islas menores alejadas de EE. UU.", // country_UM
+    "Estados Unidos", // country_US
+    "Uruguay", // country_UY
+    "Uzbekistán", // country_UZ
     "Santa Sede (Estado de la Ciudad del Vaticano)", // country_VA
-    "San Vicente y las Granadinas",                  // country_VC
-    "Venezuela",                                     // country_VE
-    "Islas Vírgenes Británicas",                     // country_VG
-    "Islas Vírgenes, EE. UU.",                       // country_VI
-    "Vietnam",                                       // country_VN
-    "Vanuatu",                                       // country_VU
-    "Wallis y Futuna",                               // country_WF
-    "Samoa",                                         // country_WS
-    "Kosovo",                                        // country_XK
-    "Yemen",                                         // country_YE
-    "Mayotte",                                       // country_YT
-    "Sudáfrica",                                     // country_ZA
-    "Zambia",                                        // country_ZM
-    "Zimbabue",                                      // country_ZW
-    "Afar lang",                                     // lang_AA
-    "Abjasio",                                       // lang_AB
-    "Achinese",                                      // lang_ACE
-    "Acoli",                                         // lang_ACH
-    "Adangme",                                       // lang_ADA
-    "Adyghe",                                        // lang_ADY
-    "Avéstico",                                      // lang_AE
-    "Tunisian Arabic",                               // lang_AEB
-    "Afrikáans",                                     // lang_AF
-    "Afrihili",                                      // lang_AFH
-    "Aghem",                                         // lang_AGQ
-    "Ainu",                                          // lang_AIN
-    "Akan",                                          // lang_AK
-    "Acadio",                                        // lang_AKK
-    "Alabama",                                       // lang_AKZ
-    "idioma aleutiano",                              // lang_ALE
-    "Gheg Albanian",                                 // lang_ALN
-    "Idioma del sur de Altai",                       // lang_ALT
-    "Amárico",                                       // lang_AM
-    "Aragonés",                                      // lang_AN
-    "Inglés antiguo",                                // lang_ANG
-    "Angika",                                        // lang_ANP
-    "Idioma Western Apache",                         // lang_APW
-    "Árabe",                                         // lang_AR
-    "Arameo",                                        // lang_ARC
-    "Mapuche",                                       // lang_ARN
-    "Araona",                                        // lang_ARO
-    "Arapaho",                                       // lang_ARP
-    "Algerian Arabic",                               // lang_ARQ
-    "Árabe najdí",                                   // lang_ARS
-    "Idioma arahuaco",                               // lang_ARW
-    "Moroccan Arabic",                               // lang_ARY
-    "Egyptian Arabic",                               // lang_ARZ
-    "Assamese",                                      // lang_AS
-    "Asu",                                           // lang_ASA
-    "American Sign Language",                        // lang_ASE
-    "asturiano",                                     // lang_AST
-    "Avar",                                          // lang_AV
-    "Kotava",                                        // lang_AVK
-    "idioma awadhi",                                 // lang_AWA
-    "Idioma aimara",                                 // lang_AY
-    "Azerbaiyano",                                   // lang_AZ
-    "Baskir",                                        // lang_BA
-    "Baluchi",                                       // lang_BAL
-    "Balinés",                                       // lang_BAN
-    "Bavarian",                                      // lang_BAR
-    "Basaa",                                         // lang_BAS
-    "Bamún",                                         // lang_BAX
-    "Idioma Batak Toba",                             // lang_BBC
-    "Idioma ghomala",                                // lang_BBJ
-    "Bielorruso",                                    // lang_BE
-    "Idioma beja",                                   // lang_BEJ
-    "Bemba",                                         // lang_BEM
-    "lenguas bereberes",                             // lang_BER
-    "Idioma Betawi",                                 // lang_BEW
-    "Bena",                                          // lang_BEZ
-    "Idioma bafut",                                  // lang_BFD
-    "Idioma Badaga",                                 // lang_BFQ
-    "Búlgaro",                                       // lang_BG
-    "Idioma Haryanvi",                               // lang_BGC
-    "Idioma baluchi occidental",                     // lang_BGN
-    "Idioma bhoyapurí",                              // lang_BHO
-    "Bislama",                                       // lang_BI
-    "Lenguas bicol",                                 // lang_BIK
-    "Idioma bini",                                   // lang_BIN
-    "Idioma Banjar",                                 // lang_BJN
-    "Idioma kom",                                    // lang_BKM
-    "Idioma siksika",                                // lang_BLA
-    "Bambara",                                       // lang_BM
-    "Bengalí",                                       // lang_BN
-    "Tibetano",                                      // lang_BO
-    "Bishnupriya",                                   // lang_BPY
-    "dialecto bajtiari",                             // lang_BQI
-    "Bretón",                                        // lang_BR
-    "Braj",                                          // lang_BRA
-    "Idioma Brahui",                                 // lang_BRH
-    "Bodo",                                          // lang_BRX
-    "Bosnio",                                        // lang_BS
-    "Lenguas akoose",                                // lang_BSS
-    "Idioma buriato",                                // lang_BUA
-    "Idioma buginés",                                // lang_BUG
-    "Idioma bulu",                                   // lang_BUM
-    "Idioma blin",                                   // lang_BYN
-    "Idioma medumba",                                // lang_BYV
-    "Catalán",                                       // lang_CA
-    "Idioma caddo",                                  // lang_CAD
-    "Idioma caribe",                                 // lang_CAR
-    "Idioma cayuga",                                 // lang_CAY
-    "Atsam",                                         // lang_CCH
-    "Idioma chakma",                                 // lang_CCP
-    "Checheno",                                      // lang_CE
-    "Cebuano",                                       // lang_CEB
-    "Chiga",                                         // lang_CGG
-    "Idioma chamorro",                               // lang_CH
-    "Idioma chibcha",                                // lang_CHB
-    "Idioma chagatái",                               // lang_CHG
-    "Idioma trukés",                                 // lang_CHK
-    "Idioma marí",                                   // lang_CHM
-    "Jerga chinuk",                                  // lang_CHN
-    "Idioma choctaw",                                // lang_CHO
-    "Idioma chipewyan",                              // lang_CHP
-    "Cherokee",                                      // lang_CHR
-    "Idioma cheyene",                                // lang_CHY
-    "Idioma Chickasaw",                              // lang_CIC
-    "Central Kurdish",                               // lang_CKB
-    "Corso",                                         // lang_CO
-    "Idioma copto",                                  // lang_COP
-    "Idioma Capiznon",                               // lang_CPS
-    "Idioma cree",                                   // lang_CR
-    "Idioma tártaro de Crimea",                      // lang_CRH
-    "Checo",                                         // lang_CS
-    "Idioma casubio",                                // lang_CSB
-    "Eslavo eclesiástico",                           // lang_CU
-    "Idioma chuvasio",                               // lang_CV
-    "Galés",                                         // lang_CY
-    "Danés",                                         // lang_DA
-    "Idioma dakota",                                 // lang_DAK
-    "Idioma dargva",                                 // lang_DAR
-    "Taita",                                         // lang_DAV
-    "Alemán",                                        // lang_DE
-    "Idioma delaware",                               // lang_DEL
-    "Idioma slave",                                  // lang_DEN
-    "Idioma dogrib",                                 // lang_DGR
-    "Idioma dinka",                                  // lang_DIN
-    "Zarma",                                         // lang_DJE
-    "Idioma dogri",                                  // lang_DOI
-    "Bajo sorbio",                                   // lang_DSB
-    "Idioma Central Dusun",                          // lang_DTP
-    "Duala",                                         // lang_DUA
-    "Neerlandés medio",                              // lang_DUM
-    "Idioma divehi",                                 // lang_DV
-    "Jola-Fonyi",                                    // lang_DYO
-    "Idioma diula",                                  // lang_DYU
-    "Dzongkha",                                      // lang_DZ
-    "Idioma dazaga",                                 // lang_DZG
-    "Embu",                                          // lang_EBU
-    "Ewe",                                           // lang_EE
-    "Idioma efik",                                   // lang_EFI
-    "Emilian",                                       // lang_EGL
-    "Idioma egipcio antiguo",                        // lang_EGY
-    "Idioma ekajuk",                                 // lang_EKA
-    "Griego",                                        // lang_EL
-    "Idioma elamita",                                // lang_ELX
-    "Inglés",                                        // lang_EN
-    "Inglés medio",                                  // lang_ENM
-    "Esperanto",                                     // lang_EO
-    "Español",                                       // lang_ES
-    "Central Yupik",                                 // lang_ESU
-    "Estonio",                                       // lang_ET
-    "Euskera",                                       // lang_EU
-    "Ewondo",                                        // lang_EWO
-    "Idioma Extremaduran",                           // lang_EXT
-    "Persa",                                         // lang_FA
-    "Idioma fang",                                   // lang_FAN
-    "Fula",                                          // lang_FF
-    "Finés",                                         // lang_FI
-    "Filipino",                                      // lang_FIL
-    "Tornedalen Finnish",                            // lang_FIT
-    "Idioma fiyiano",                                // lang_FJ
-    "Feroés",                                        // lang_FO
-    "Idioma Fon",                                    // lang_FON
-    "Francés",                                       // lang_FR
-    "Francés cajún",                                 // lang_FRC
-    "Francés medio",                                 // lang_FRM
-    "Francés antiguo",                               // lang_FRO
-    "Arpitan",                                       // lang_FRP
-    "Idioma frisón septentrional",                   // lang_FRR
-    "Frisón oriental",                               // lang_FRS
-    "Friulano",                                      // lang_FUR
-    "Frisón occidental",                             // lang_FY
-    "Irlandés",                                      // lang_GA
-    "Idioma ga",                                     // lang_GAA
-    "Idioma gagauzo",                                // lang_GAG
-    "Chino gan",                                     // lang_GAN
-    "Idioma gayo",                                   // lang_GAY
-    "Lenguas gbaya",                                 // lang_GBA
-    "Idioma Zoroastrian Dari",                       // lang_GBZ
-    "Gaélico escocés",                               // lang_GD
-    "Geez",                                          // lang_GEZ
-    "Idioma gilbertés",                              // lang_GIL
-    "Gallego",                                       // lang_GL
-    "Idioma Gilaki",                                 // lang_GLK
-    "Alto alemán medio",                             // lang_GMH
-    "Idioma guaraní",                                // lang_GN
-    "Alto alemán antiguo",                           // lang_GOH
-    "Idioma Goan Konkani",                           // lang_GOM
-    "Idioma gondi",                                  // lang_GON
-    "Idioma gorontalo",                              // lang_GOR
-    "Idioma gótico",                                 // lang_GOT
-    "Idioma grebo",                                  // lang_GRB
-    "Griego antiguo",                                // lang_GRC
-    "Alemán suizo",                                  // lang_GSW
-    "Guyaratí",                                      // lang_GU
-    "Idioma Wayuu",                                  // lang_GUC
-    "Idioma Frafra",                                 // lang_GUR
-    "Gusii",                                         // lang_GUZ
-    "De la isla de Man",                             // lang_GV
-    "Idioma kutchin",                                // lang_GWI
-    "Hausa",                                         // lang_HA
-    "Idioma haida",                                  // lang_HAI
-    "Chino hakka",                                   // lang_HAK
-    "Hawaiano",                                      // lang_HAW
-    "Hebreo",                                        // lang_HE
-    "Hindi",                                         // lang_HI
-    "Fiji Hindi",                                    // lang_HIF
-    "Idioma hiligaynon",                             // lang_HIL
-    "Idioma hitita",                                 // lang_HIT
-    "Hmong",                                         // lang_HMN
-    "Hiri Motu",                                     // lang_HO
-    "Croata",                                        // lang_HR
-    "Alto sorbio",                                   // lang_HSB
-    "Chino xiang",                                   // lang_HSN
-    "Criollo haitiano",                              // lang_HT
-    "Húngaro",                                       // lang_HU
-    "Idioma hupa",                                   // lang_HUP
-    "Armenio",                                       // lang_HY
-    "Idioma herero",                                 // lang_HZ
-    "Interlingua",                                   // lang_IA
-    "Idioma iban",                                   // lang_IBA
-    "Idioma ibibio",                                 // lang_IBB
-    "Indonesio",                                     // lang_ID
-    "Interlingue",                                   // lang_IE
-    "Igbo",                                          // lang_IG
-    "Yi de Sichuán",                                 // lang_II
-    "Idioma inupiaq",                                // lang_IK
-    "Idioma ilocano",                                // lang_ILO
-    "Idioma ingush",                                 // lang_INH
-    "Ido",                                           // lang_IO
-    "Islandés",                                      // lang_IS
-    "Italiano",                                      // lang_IT
-    "Inuktitut",                                     // lang_IU
-    "Idioma Ingrian",                                // lang_IZH
-    "Japonés",                                       // lang_JA
-    "Jamaican Creole English",                       // lang_JAM
-    "Lojban",                                        // lang_JBO
-    "Ngomba",                                        // lang_JGO
-    "Machame",                                       // lang_JMC
-    "Judeo-persa",                                   // lang_JPR
-    "Judeo-árabe",                                   // lang_JRB
-    "Jutish",                                        // lang_JUT
-    "Javanés",                                       // lang_JV
-    "Georgiano",                                     // lang_KA
-    "Idioma karakalpako",                            // lang_KAA
-    "Cabila",                                        // lang_KAB
-    "Idioma kachin",                                 // lang_KAC
-    "Idioma jju",                                    // lang_KAJ
-    "Kamba",                                         // lang_KAM
-    "Kawi",                                          // lang_KAW
-    "Idioma kabardiano",                             // lang_KBD
-    "Idioma kanembu",                                // lang_KBL
-    "Idioma tyap",                                   // lang_KCG
-    "Makonde",                                       // lang_KDE
-    "Kabuverdianu",                                  // lang_KEA
-    "Idioma Kenyang",                                // lang_KEN
-    "Idioma koro",                                   // lang_KFO
-    "Idioma kongo",                                  // lang_KG
-    "Idioma káingang",                               // lang_KGP
-    "Idioma khasi",                                  // lang_KHA
-    "Idioma kotanés",                                // lang_KHO
-    "Koyra chiini",                                  // lang_KHQ
-    "Khowar",                                        // lang_KHW
-    "Kikuyu",                                        // lang_KI
-    "lengua zaza",                                   // lang_KIU
-    "Kuanyama",                                      // lang_KJ
-    "Kazajo",                                        // lang_KK
-    "Kako",                                          // lang_KKJ
-    "Kalaallisut",                                   // lang_KL
-    "Kalenjin",                                      // lang_KLN
-    "Jemer",                                         // lang_KM
-    "Kimbundu",                                      // lang_KMB
-    "Canarés",                                       // lang_KN
-    "Coreano",                                       // lang_KO
-    "Idioma komi permio",                            // lang_KOI
-    "Konkani",                                       // lang_KOK
-    "Idioma kosraeano",                              // lang_KOS
-    "Idioma kpelle",                                 // lang_KPE
-    "Idioma kanuri",                                 // lang_KR
-    "Karachay-balkar",                               // lang_KRC
-    "Idioma Krio",                                   // lang_KRI
-    "Idioma Kinaray-a",                              // lang_KRJ
-    "Idioma carelio",                                // lang_KRL
-    "Idioma kurukh",                                 // lang_KRU
-    "Cachemir",                                      // lang_KS
-    "Shambala",                                      // lang_KSB
-    "Bafia",                                         // lang_KSF
-    "Kölsch",                                        // lang_KSH
-    "Kurdo",                                         // lang_KU
-    "Idioma kumyk",                                  // lang_KUM
-    "Idioma kutenai",                                // lang_KUT
-    "Idioma komi",                                   // lang_KV
-    "De Cornualles",                                 // lang_KW
-    "Kirguís",                                       // lang_KY
-    "Latín",                                         // lang_LA
-    "Ladino",                                        // lang_LAD
-    "Langi",                                         // lang_LAG
-    "Lahnda",                                        // lang_LAH
-    "Idioma lamba",                                  // lang_LAM
-    "Luxemburgués",                                  // lang_LB
-    "Idioma lezgiano",                               // lang_LEZ
-    "Lengua Franca Nova",                            // lang_LFN
-    "Ganda",                                         // lang_LG
-    "Limburgués",                                    // lang_LI
-    "Idioma Ligurian",                               // lang_LIJ
-    "Idioma Livonian",                               // lang_LIV
-    "Idioma lakota",                                 // lang_LKT
-    "Idioma Lombard",                                // lang_LMO
-    "Lingala",                                       // lang_LN
-    "Lao",                                           // lang_LO
-    "Idioma mongo",                                  // lang_LOL
-    "Idioma lozi",                                   // lang_LOZ
-    "Idioma lorí septentrional",                     // lang_LRC
-    "Lituano",                                       // lang_LT
-    "Idioma Latgalian",                              // lang_LTG
-    "Idioma luba-katanga",                           // lang_LU
-    "Idioma luba-lulua",                             // lang_LUA
-    "Idioma luiseño",                                // lang_LUI
-    "Idioma lunda",                                  // lang_LUN
-    "Luo",                                           // lang_LUO
-    "Idioma mizo",                                   // lang_LUS
-    "Idioma luyia",                                  // lang_LUY
-    "Letón",                                         // lang_LV
-    "Literary Chinese",                              // lang_LZH
-    "Idioma Laz",                                    // lang_LZZ
-    "Idioma madurés",                                // lang_MAD
-    "Idioma mafa",                                   // lang_MAF
-    "Idioma magahi",                                 // lang_MAG
-    "Idioma maithili",                               // lang_MAI
-    "Idioma macasar",                                // lang_MAK
-    "Lenguas mandingo",                              // lang_MAN
-    "Idioma masái",                                  // lang_MAS
-    "Idioma maba",                                   // lang_MDE
-    "Idioma moksha",                                 // lang_MDF
-    "Idioma Maguindanao",                            // lang_MDH
-    "Idioma mandar",                                 // lang_MDR
-    "Idioma mende",                                  // lang_MEN
-    "Idioma meru",                                   // lang_MER
-    "Criollo mauriciano",                            // lang_MFE
-    "Irlandés medio",                                // lang_MGA
-    "Idioma makhuwa-meetto",                         // lang_MGH
-    "Lenguaje metaʼ",                                // lang_MGO
-    "Idioma marshalés",                              // lang_MH
-    "Maorí",                                         // lang_MI
-    "Idioma micmac",                                 // lang_MIC
-    "Mandaic",                                       // lang_MID
-    "Idioma minangkabau",                            // lang_MIN
-    "Macedonio",                                     // lang_MK
-    "Malayalam",                                     // lang_ML
-    "Mongol",                                        // lang_MN
-    "Idioma manchú",                                 // lang_MNC
-    "Idioma manipurí",                               // lang_MNI
-    "Idioma mohawk",                                 // lang_MOH
-    "Mossi",                                         // lang_MOS
-    "Marathi",                                       // lang_MR
-    "Idioma Western Mari",                           // lang_MRJ
-    "Malayo",                                        // lang_MS
-    "Maltés",                                        // lang_MT
-    "Idioma mundang",                                // lang_MUA
-    "Idioma creek",                                  // lang_MUS
-    "Idioma mirandés",                               // lang_MWL
-    "Idioma marwari",                                // lang_MWR
-    "Idioma Mentawai",                               // lang_MWV
-    "Birmano",                                       // lang_MY
-    "Idioma myene",                                  // lang_MYE
-    "Idioma erzya",                                  // lang_MYV
-    "Idioma mazandaraní",                            // lang_MZN
-    "Idioma nauruano",                               // lang_NA
-    "Chino min nan",                                 // lang_NAN
-    "Idioma napolitano",                             // lang_NAP
-    "Idioma nama",                                   // lang_NAQ
-    "Noruego bokmal",                                // lang_NB
-    "Idioma ndebele septentrional",                  // lang_ND
-    "Bajo alemán",                                   // lang_NDS
-    "Nepalí",                                        // lang_NE
-    "Idioma nevarí",                                 // lang_NEW
-    "Ndonga",                                        // lang_NG
-    "Idioma nias",                                   // lang_NIA
-    "Idioma niueano",                                // lang_NIU
-    "Idioma Ao Naga",                                // lang_NJO
-    "Neerlandés",                                    // lang_NL
-    "Idioma kwasio",                                 // lang_NMG
-    "Norwegian Nynorsk",                             // lang_NN
-    "Idioma ngiemboon",                              // lang_NNH
-    "Idioma Wancho",                                 // lang_NNP
-    "Noruego",                                       // lang_NO
-    "Idioma nogai",                                  // lang_NOG
-    "Nórdico antiguo",                               // lang_NON
-    "Novial",                                        // lang_NOV
-    "Idioma n’ko",                                   // lang_NQO
-    "Idioma ndebele meridional",                     // lang_NR
-    "Idioma sotho septentrional",                    // lang_NSO
-    "Idioma nuer",                                   // lang_NUS
-    "Idioma navajo",                                 // lang_NV
-    "Newari clásico",                                // lang_NWC
-    "Nyanja",                                        // lang_NY
-    "Idioma nyamwezi",                               // lang_NYM
-    "Idioma nyankole",                               // lang_NYN
-    "Idioma nyoro",                                  // lang_NYO
-    "Idioma nzima",                                  // lang_NZI
-    "Idioma occitano",                               // lang_OC
-    "Idioma ojibwa",                                 // lang_OJ
-    "Idioma oromo",                                  // lang_OM
-    "Idioma oriya",                                  // lang_OR
-    "Osético",                                       // lang_OS
-    "Idioma osage",                                  // lang_OSA
-    "Turco otomano",                                 // lang_OTA
-    "Old Turkish",                                   // lang_OTK
-    "Old Uighur",                                    // lang_OUI
-    "Punjabi",                                       // lang_PA
-    "Idioma pangasinán",                             // lang_PAG
-    "Pahlavi",                                       // lang_PAL
-    "Idioma pampanga",                               // lang_PAM
-    "Papiamento",                                    // lang_PAP
-    "Idioma palauano",                               // lang_PAU
-    "Idioma Picard",                                 // lang_PCD
-    "Pidgin de Nigeria",                             // lang_PCM
-    "Idioma Pennsylvania German",                    // lang_PDC
-    "Plautdietsch",                                  // lang_PDT
-    "Persa antiguo",                                 // lang_PEO
-    "Idioma Palatine German",                        // lang_PFL
-    "Idioma fenicio",                                // lang_PHN
-    "Pali",                                          // lang_PI
-    "Polaco",                                        // lang_PL
-    "Idioma Piedmontese",                            // lang_PMS
-    "Pontic",                                        // lang_PNT
-    "Idioma pohnpeiano",                             // lang_PON
-    "Idioma maliseet-passamaquoddy",                 // lang_PQM
-    "antigua lengua prusiana",                       // lang_PRG
-    "Provenzal antiguo",                             // lang_PRO
-    "Pastún",                                        // lang_PS
-    "Portugués",                                     // lang_PT
-    "Lenguas quechua",                               // lang_QU
-    "Idioma quiché",                                 // lang_QUC
-    "Lenguas rajasthani",                            // lang_RAJ
-    "Idioma rapanui",                                // lang_RAP
-    "Idioma Rejang",                                 // lang_REJ
-    "Romagnol",                                      // lang_RGN
-    "Idioma rohinyá",                                // lang_RHG
-    "Riffian",                                       // lang_RIF
-    "Idioma romanche",                               // lang_RM
-    "Rundi",                                         // lang_RN
-    "Rumano",                                        // lang_RO
-    "Idioma rombo",                                  // lang_ROF
-    "Idioma romaní",                                 // lang_ROM
-    "Idioma Rotuman",                                // lang_RTM
-    "Ruso",                                          // lang_RU
-    "Idioma Rusyn",                                  // lang_RUE
-    "Idioma Roviana",                                // lang_RUG
-    "Idioma arrumano",                               // lang_RUP
-    "Kinyarwanda",                                   // lang_RW
-    "Idioma rwa",                                    // lang_RWK
-    "Sanskrit",                                      // lang_SA
-    "Idioma sandawe",                                // lang_SAD
-    "Idioma sakha",                                  // lang_SAH
-    "Idioma arameo samaritano",                      // lang_SAM
-    "Idioma samburu",                                // lang_SAQ
-    "Idioma sasak",                                  // lang_SAS
-    "Idioma santali",                                // lang_SAT
-    "Idioma Saurashtra",                             // lang_SAZ
-    "Idioma ngambay",                                // lang_SBA
-    "Idioma sangu",                                  // lang_SBP
-    "Idioma sardo",                                  // lang_SC
-    "Idioma siciliano",                              // lang_SCN
-    "Idioma escocés",                                // lang_SCO
-    "Idioma sindi",                                  // lang_SD
-    "Idioma Sassarese Sardinian",                    // lang_SDC
-    "Kurdo meridional",                              // lang_SDH
-    "Sami septentrional",                            // lang_SE
-    "Idioma seneca",                                 // lang_SEE
-    "Idioma sena",                                   // lang_SEH
-    "Idioma Seri",                                   // lang_SEI
-    "Idioma selkup",                                 // lang_SEL
-    "Koyraboro Senni",                               // lang_SES
-    "Idioma sango",                                  // lang_SG
-    "Irlandés antiguo",                              // lang_SGA
-    "Idioma Samogitian",                             // lang_SGS
-    "Idioma tashelhit",                              // lang_SHI
-    "Idioma shan",                                   // lang_SHN
-    "Árabe chadiano",                                // lang_SHU
-    "Cingalés",                                      // lang_SI
-    "Idioma sidamo",                                 // lang_SID
-    "Eslovaco",                                      // lang_SK
-    "Esloveno",                                      // lang_SL
-    "Lower Silesian",                                // lang_SLI
-    "Idioma Selayar",                                // lang_SLY
-    "Idioma samoano",                                // lang_SM
-    "Sami meridional",                               // lang_SMA
-    "Sami lule",                                     // lang_SMJ
-    "Idioma sami inari",                             // lang_SMN
-    "Sami skolt",                                    // lang_SMS
-    "Idioma shona",                                  // lang_SN
-    "Idioma soninké",                                // lang_SNK
-    "Idioma somalí",                                 // lang_SO
-    "Idioma sogdiano",                               // lang_SOG
-    "Albanés",                                       // lang_SQ
-    "Serbio",                                        // lang_SR
-    "Sranan Tongo",                                  // lang_SRN
-    "Idioma serer",                                  // lang_SRR
-    "Idioma suazi",                                  // lang_SS
-    "Idioma saho",                                   // lang_SSY
-    "Idioma sotho meridional",                       // lang_ST
-    "Idioma Saterland Frisian",                      // lang_STQ
-    "Idioma sundanés",                               // lang_SU
-    "Idioma sukuma",                                 // lang_SUK
-    "Idioma susu",                                   // lang_SUS
-    "Idioma sumerio",                                // lang_SUX
-    "Sueco",                                         // lang_SV
-    "Swahili",                                       // lang_SW
-    "Comorense",                                     // lang_SWB
-    "Idioma siríaco clásico",                        // lang_SYC
-    "Siriaco",                                       // lang_SYR
-    "Idioma Silesian",                               // lang_SZL
-    "Tamil",                                         // lang_TA
-    "Idioma Tulu",                                   // lang_TCY
-    "Telugu",                                        // lang_TE
-    "Idioma temne",                                  // lang_TEM
-    "Idioma teso",                                   // lang_TEO
-    "Idioma tereno",                                 // lang_TER
-    "Idioma tetún",                                  // lang_TET
-    "Idioma tayiko",                                 // lang_TG
-    "Tailandés",                                     // lang_TH
-    "Idioma tigriña",                                // lang_TI
-    "Idioma tigré",                                  // lang_TIG
-    "Idioma Tiv",                                    // lang_TIV
-    "Idioma turcomano",                              // lang_TK
-    "Idioma tokelauano",                             // lang_TKL
-    "Idioma Tsakhur",                                // lang_TKR
-    "Tagalo",                                        // lang_TL
-    "Idioma klingon",                                // lang_TLH
-    "Idioma tlingit",                                // lang_TLI
-    "Idioma Talysh",                                 // lang_TLY
-    "Lenguas tamashek",                              // lang_TMH
-    "Idioma setsuana",                               // lang_TN
-    "Idioma tongano",                                // lang_TO
-    "Idioma tonga del Nyasa",                        // lang_TOG
-    "Tok pisin",                                     // lang_TPI
-    "Turco",                                         // lang_TR
-    "Idioma Turoyo",                                 // lang_TRU
-    "Idioma taroko",                                 // lang_TRV
-    "Idioma tsonga",                                 // lang_TS
-    "Idioma Tsakonian",                              // lang_TSD
-    "Tsimshiano",                                    // lang_TSI
-    "Idioma tártaro",                                // lang_TT
-    "Idioma Muslim Tat",                             // lang_TTT
-    "Idioma tumbuka",                                // lang_TUM
-    "Idioma tuvaluano",                              // lang_TVL
-    "Idioma tasawaq",                                // lang_TWQ
-    "Idioma tahitiano",                              // lang_TY
-    "Idioma tuviniano",                              // lang_TYV
-    "Tamazight del Atlas Central",                   // lang_TZM
-    "Idioma udmurt",                                 // lang_UDM
-    "Idioma uigur",                                  // lang_UG
-    "Ugarítico",                                     // lang_UGA
-    "Ucraniano",                                     // lang_UK
-    "Umbundu",                                       // lang_UMB
-    "Urdu",                                          // lang_UR
-    "Uzbeko",                                        // lang_UZ
-    "Idioma Vai",                                    // lang_VAI
-    "Idioma venda",                                  // lang_VE
-    "Idioma Venetian",                               // lang_VEC
-    "Idioma Veps",                                   // lang_VEP
-    "Vietnamita",                                    // lang_VI
-    "West Flemish",                                  // lang_VLS
-    "Main-Franconian",                               // lang_VMF
-    "Volapük",                                       // lang_VO
-    "Idioma vótico",                                 // lang_VOT
-    "idioma võro",                                   // lang_VRO
-    "Idioma vunjo",                                  // lang_VUN
-    "Idioma valón",                                  // lang_WA
-    "Walser",                                        // lang_WAE
-    "Idioma wolayta",                                // lang_WAL
-    "Idioma waray",                                  // lang_WAR
-    "Idioma washo",                                  // lang_WAS
-    "Idioma warlpiri",                               // lang_WBP
-    "Idioma wólof",                                  // lang_WO
-    "Chino wu",                                      // lang_WUU
-    "Kalmyk",                                        // lang_XAL
-    "Xhosa",                                         // lang_XH
-    "Idioma Mingrelian",                             // lang_XMF
-    "Idioma soga",                                   // lang_XOG
-    "Idioma Yao",                                    // lang_YAO
-    "Idioma yapés",                                  // lang_YAP
-    "Idioma yangben",                                // lang_YAV
-    "Idioma yemba",                                  // lang_YBB
-    "Yidis",                                         // lang_YI
-    "Idioma yoruba",                                 // lang_YO
-    "Nheengatu",                                     // lang_YRL
-    "Cantonés",                                      // lang_YUE
-    "Lenguas zhuang",                                // lang_ZA
-    "Lenguas zapoteco",                              // lang_ZAP
-    "Símbolos Bliss",                                // lang_ZBL
-    "Zeelandic",                                     // lang_ZEA
-    "Idioma zenaga",                                 // lang_ZEN
-    "Tamazight estándar marroquí",                   // lang_ZGH
-    "Chino",                                         // lang_ZH
-    "Zulú",                                          // lang_ZU
-    "Idioma zuñi",                                   // lang_ZUN
-    "lengua zaza",                                   // lang_ZZA
+    "San Vicente y las Granadinas", // country_VC
+    "Venezuela", // country_VE
+    "Islas Vírgenes Británicas", // country_VG
+    "Islas Vírgenes, EE. UU.", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis y Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Yemen", // country_YE
+    "Mayotte", // country_YT
+    "Sudáfrica", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabue", // country_ZW
+    "Afar lang", // lang_AA
+    "Abjasio", // lang_AB
+    "Achinese", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avéstico", // lang_AE
+    "Tunisian Arabic", // lang_AEB
+    "Afrikáans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Acadio", // lang_AKK
+    "Alabama", // lang_AKZ
+    "idioma aleutiano", // lang_ALE
+    "Gheg Albanian", // lang_ALN
+    "Idioma del sur de Altai", // lang_ALT
+    "Amárico", // lang_AM
+    "Aragonés", // lang_AN
+    "Inglés antiguo", // lang_ANG
+    "Angika", // lang_ANP
+    "Idioma Western Apache", // lang_APW
+    "Árabe", // lang_AR
+    "Arameo", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerian Arabic", // lang_ARQ
+    "Árabe najdí", // lang_ARS
+    "Idioma arahuaco", // lang_ARW
+    "Moroccan Arabic", // lang_ARY
+    "Egyptian Arabic", // lang_ARZ
+    "Assamese", // lang_AS
+    "Asu", // lang_ASA
+    "American Sign Language", // lang_ASE
+    "asturiano", // lang_AST
+    "Avar", // lang_AV
+    "Kotava", // lang_AVK
+    "idioma awadhi", // lang_AWA
+    "Idioma aimara", // lang_AY
+    "Azerbaiyano", // lang_AZ
+    "Baskir", // lang_BA
+    "Baluchi", // lang_BAL
+    "Balinés", // lang_BAN
+    "Bavarian", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamún", // lang_BAX
+    "Idioma Batak Toba", // lang_BBC
+    "Idioma ghomala", // lang_BBJ
+    "Bielorruso", // lang_BE
+    "Idioma beja", // lang_BEJ
+    "Bemba", // lang_BEM
+    "lenguas bereberes", // lang_BER
+    "Idioma Betawi", // lang_BEW
+    "Bena", // lang_BEZ
+    "Idioma bafut", // lang_BFD
+    "Idioma Badaga", // lang_BFQ
+    "Búlgaro", // lang_BG
+    "Idioma Haryanvi", // lang_BGC
+    "Idioma baluchi occidental", // lang_BGN
+    "Idioma bhoyapurí", // lang_BHO
+    "Bislama", // lang_BI
+    "Lenguas bicol", // lang_BIK
+    "Idioma bini", // lang_BIN
+    "Idioma Banjar", // lang_BJN
+    "Idioma kom", // lang_BKM
+    "Idioma siksika", // lang_BLA
+    "Bambara", // lang_BM
+    "Bengalí", // lang_BN
+    "Tibetano", // lang_BO
+    "Bishnupriya", // lang_BPY
+    "dialecto bajtiari", // lang_BQI
+    "Bretón", // lang_BR
+    "Braj", // lang_BRA
+    "Idioma Brahui", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnio", // lang_BS
+    "Lenguas akoose", // lang_BSS
+    "Idioma buriato", // lang_BUA
+    "Idioma buginés", // lang_BUG
+    "Idioma bulu", // lang_BUM
+    "Idioma blin", // lang_BYN
+    "Idioma medumba", // lang_BYV
+    "Catalán", // lang_CA
+    "Idioma caddo", // lang_CAD
+    "Idioma caribe", // lang_CAR
+    "Idioma cayuga", // lang_CAY
+    "Atsam", // lang_CCH
+    "Idioma chakma", // lang_CCP
+    "Checheno", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Idioma chamorro", // lang_CH
+    "Idioma chibcha", // lang_CHB
+    "Idioma chagatái", // lang_CHG
+    "Idioma trukés", // lang_CHK
+    "Idioma marí", // lang_CHM
+    "Jerga chinuk", // lang_CHN
+    "Idioma choctaw", // lang_CHO
+    "Idioma chipewyan", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Idioma cheyene", // lang_CHY
+    "Idioma Chickasaw", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Corso", // lang_CO
+    "Idioma copto", // lang_COP
+    "Idioma Capiznon", // lang_CPS
+    "Idioma cree", // lang_CR
+    "Idioma tártaro de Crimea", // lang_CRH
+    "Checo", // lang_CS
+    "Idioma casubio", // lang_CSB
+    "Eslavo eclesiástico", // lang_CU
+    "Idioma chuvasio", // lang_CV
+    "Galés", // lang_CY
+    "Danés", // lang_DA
+    "Idioma dakota", // lang_DAK
+    "Idioma dargva", // lang_DAR
+    "Taita", // lang_DAV
+    "Alemán", // lang_DE
+    "Idioma delaware", // lang_DEL
+    "Idioma slave", // lang_DEN
+    "Idioma dogrib", // lang_DGR
+    "Idioma dinka", // lang_DIN
+    "Zarma", // lang_DJE
+    "Idioma dogri", // lang_DOI
+    "Bajo sorbio", // lang_DSB
+    "Idioma Central Dusun", // lang_DTP
+    "Duala", // lang_DUA
+    "Neerlandés medio", // lang_DUM
+    "Idioma divehi", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Idioma diula", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Idioma dazaga", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Idioma efik", // lang_EFI
+    "Emilian", // lang_EGL
+    "Idioma egipcio antiguo", // lang_EGY
+    "Idioma ekajuk", // lang_EKA
+    "Griego", // lang_EL
+    "Idioma elamita", // lang_ELX
+    "Inglés", // lang_EN
+    "Inglés medio", // lang_ENM
+    "Esperanto", // lang_EO
+    "Español", // lang_ES
+    "Central Yupik", // lang_ESU
+    "Estonio", // lang_ET
+    "Euskera", // lang_EU
+    "Ewondo", // lang_EWO
+    "Idioma Extremaduran", // lang_EXT
+    "Persa", // lang_FA
+    "Idioma fang", // lang_FAN
+    "Fula", // lang_FF
+    "Finés", // lang_FI
+    "Filipino", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Idioma fiyiano", // lang_FJ
+    "Feroés", // lang_FO
+    "Idioma Fon", // lang_FON
+    "Francés", // lang_FR
+    "Francés cajún", // lang_FRC
+    "Francés medio", // lang_FRM
+    "Francés antiguo", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Idioma frisón septentrional", // lang_FRR
+    "Frisón oriental", // lang_FRS
+    "Friulano", // lang_FUR
+    "Frisón occidental", // lang_FY
+    "Irlandés", // lang_GA
+    "Idioma ga", // lang_GAA
+    "Idioma gagauzo", // lang_GAG
+    "Chino gan", // lang_GAN
+    "Idioma gayo", // lang_GAY
+    "Lenguas gbaya", // lang_GBA
+    "Idioma Zoroastrian Dari", // lang_GBZ
+    "Gaélico escocés", // lang_GD
+    "Geez", // lang_GEZ
+    "Idioma gilbertés", // lang_GIL
+    "Gallego", // lang_GL
+    "Idioma Gilaki", // lang_GLK
+    "Alto alemán medio", // lang_GMH
+    "Idioma guaraní", // lang_GN
+    "Alto alemán antiguo", // lang_GOH
+    "Idioma Goan Konkani", // lang_GOM
+    "Idioma gondi", // lang_GON
+    "Idioma gorontalo", // lang_GOR
+    "Idioma gótico", // lang_GOT
+    "Idioma grebo", // lang_GRB
+    "Griego antiguo", // lang_GRC
+    "Alemán suizo", // lang_GSW
+    "Guyaratí", // lang_GU
+    "Idioma Wayuu", // lang_GUC
+    "Idioma Frafra", // lang_GUR
+    "Gusii", // lang_GUZ
+    "De la isla de Man", // lang_GV
+    "Idioma kutchin", // lang_GWI
+    "Hausa", // lang_HA
+    "Idioma haida", // lang_HAI
+    "Chino hakka", // lang_HAK
+    "Hawaiano", // lang_HAW
+    "Hebreo", // lang_HE
+    "Hindi", // lang_HI
+    "Fiji Hindi", // lang_HIF
+    "Idioma hiligaynon", // lang_HIL
+    "Idioma hitita", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Croata", // lang_HR
+    "Alto sorbio", // lang_HSB
+    "Chino xiang", // lang_HSN
+    "Criollo haitiano", // lang_HT
+    "Húngaro", // lang_HU
+    "Idioma hupa", // lang_HUP
+    "Armenio", // lang_HY
+    "Idioma herero", // lang_HZ
+    "Interlingua", // lang_IA
+    "Idioma iban", // lang_IBA
+    "Idioma ibibio", // lang_IBB
+    "Indonesio", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Yi de Sichuán", // lang_II
+    "Idioma inupiaq", // lang_IK
+    "Idioma ilocano", // lang_ILO
+    "Idioma ingush", // lang_INH
+    "Ido", // lang_IO
+    "Islandés", // lang_IS
+    "Italiano", // lang_IT
+    "Inuktitut", // lang_IU
+    "Idioma Ingrian", // lang_IZH
+    "Japonés", // lang_JA
+    "Jamaican Creole English", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Judeo-persa", // lang_JPR
+    "Judeo-árabe", // lang_JRB
+    "Jutish", // lang_JUT
+    "Javanés", // lang_JV
+    "Georgiano", // lang_KA
+    "Idioma karakalpako", // lang_KAA
+    "Cabila", // lang_KAB
+    "Idioma kachin", // lang_KAC
+    "Idioma jju", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Idioma kabardiano", // lang_KBD
+    "Idioma kanembu", // lang_KBL
+    "Idioma tyap", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Idioma Kenyang", // lang_KEN
+    "Idioma koro", // lang_KFO
+    "Idioma kongo", // lang_KG
+    "Idioma káingang", // lang_KGP
+    "Idioma khasi", // lang_KHA
+    "Idioma kotanés", // lang_KHO
+    "Koyra chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "lengua zaza", // lang_KIU
+    "Kuanyama", // lang_KJ
+    "Kazajo", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Jemer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Canarés", // lang_KN
+    "Coreano", // lang_KO
+    "Idioma komi permio", // lang_KOI
+    "Konkani", // lang_KOK
+    "Idioma kosraeano", // lang_KOS
+    "Idioma kpelle", // lang_KPE
+    "Idioma kanuri", // lang_KR
+    "Karachay-balkar", // lang_KRC
+    "Idioma Krio", // lang_KRI
+    "Idioma Kinaray-a", // lang_KRJ
+    "Idioma carelio", // lang_KRL
+    "Idioma kurukh", // lang_KRU
+    "Cachemir", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsch", // lang_KSH
+    "Kurdo", // lang_KU
+    "Idioma kumyk", // lang_KUM
+    "Idioma kutenai", // lang_KUT
+    "Idioma komi", // lang_KV
+    "De Cornualles", // lang_KW
+    "Kirguís", // lang_KY
+    "Latín", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Lahnda", // lang_LAH
+    "Idioma lamba", // lang_LAM
+    "Luxemburgués", // lang_LB
+    "Idioma lezgiano", // lang_LEZ
+    "Lengua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgués", // lang_LI
+    "Idioma Ligurian", // lang_LIJ
+    "Idioma Livonian", // lang_LIV
+    "Idioma lakota", // lang_LKT
+    "Idioma Lombard", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Idioma mongo", // lang_LOL
+    "Idioma lozi", // lang_LOZ
+    "Idioma lorí septentrional", // lang_LRC
+    "Lituano", // lang_LT
+    "Idioma Latgalian", // lang_LTG
+    "Idioma luba-katanga", // lang_LU
+    "Idioma luba-lulua", // lang_LUA
+    "Idioma luiseño", // lang_LUI
+    "Idioma lunda", // lang_LUN
+    "Luo", // lang_LUO
+    "Idioma mizo", // lang_LUS
+    "Idioma luyia", // lang_LUY
+    "Letón", // lang_LV
+    "Literary Chinese", // lang_LZH
+    "Idioma Laz", // lang_LZZ
+    "Idioma madurés", // lang_MAD
+    "Idioma mafa", // lang_MAF
+    "Idioma magahi", // lang_MAG
+    "Idioma maithili", // lang_MAI
+    "Idioma macasar", // lang_MAK
+    "Lenguas mandingo", // lang_MAN
+    "Idioma masái", // lang_MAS
+    "Idioma maba", // lang_MDE
+    "Idioma moksha", // lang_MDF
+    "Idioma Maguindanao", // lang_MDH
+    "Idioma mandar", // lang_MDR
+    "Idioma mende", // lang_MEN
+    "Idioma meru", // lang_MER
+    "Criollo mauriciano", // lang_MFE
+    "Irlandés medio", // lang_MGA
+    "Idioma makhuwa-meetto", // lang_MGH
+    "Lenguaje metaʼ", // lang_MGO
+    "Idioma marshalés", // lang_MH
+    "Maorí", // lang_MI
+    "Idioma micmac", // lang_MIC
+    "Mandaic", // lang_MID
+    "Idioma minangkabau", // lang_MIN
+    "Macedonio", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongol", // lang_MN
+    "Idioma manchú", // lang_MNC
+    "Idioma manipurí", // lang_MNI
+    "Idioma mohawk", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Idioma Western Mari", // lang_MRJ
+    "Malayo", // lang_MS
+    "Maltés", // lang_MT
+    "Idioma mundang", // lang_MUA
+    "Idioma creek", // lang_MUS
+    "Idioma mirandés", // lang_MWL
+    "Idioma marwari", // lang_MWR
+    "Idioma Mentawai", // lang_MWV
+    "Birmano", // lang_MY
+    "Idioma myene", // lang_MYE
+    "Idioma erzya", // lang_MYV
+    "Idioma mazandaraní", // lang_MZN
+    "Idioma nauruano", // lang_NA
+    "Chino min nan", // lang_NAN
+    "Idioma napolitano", // lang_NAP
+    "Idioma nama", // lang_NAQ
+    "Noruego bokmal", // lang_NB
+    "Idioma ndebele septentrional", // lang_ND
+    "Bajo alemán", // lang_NDS
+    "Nepalí", // lang_NE
+    "Idioma nevarí", // lang_NEW
+    "Ndonga", // lang_NG
+    "Idioma nias", // lang_NIA
+    "Idioma niueano", // lang_NIU
+    "Idioma Ao Naga", // lang_NJO
+    "Neerlandés", // lang_NL
+    "Idioma kwasio", // lang_NMG
+    "Norwegian Nynorsk", // lang_NN
+    "Idioma ngiemboon", // lang_NNH
+    "Idioma Wancho", // lang_NNP
+    "Noruego", // lang_NO
+    "Idioma nogai", // lang_NOG
+    "Nórdico antiguo", // lang_NON
+    "Novial", // lang_NOV
+    "Idioma n’ko", // lang_NQO
+    "Idioma ndebele meridional", // lang_NR
+    "Idioma sotho septentrional", // lang_NSO
+    "Idioma nuer", // lang_NUS
+    "Idioma navajo", // lang_NV
+    "Newari clásico", // lang_NWC
+    "Nyanja", // lang_NY
+    "Idioma nyamwezi", // lang_NYM
+    "Idioma nyankole", // lang_NYN
+    "Idioma nyoro", // lang_NYO
+    "Idioma nzima", // lang_NZI
+    "Idioma occitano", // lang_OC
+    "Idioma ojibwa", // lang_OJ
+    "Idioma oromo", // lang_OM
+    "Idioma oriya", // lang_OR
+    "Osético", // lang_OS
+    "Idioma osage", // lang_OSA
+    "Turco otomano", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Punjabi", // lang_PA
+    "Idioma pangasinán", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Idioma pampanga", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Idioma palauano", // lang_PAU
+    "Idioma Picard", // lang_PCD
+    "Pidgin de Nigeria", // lang_PCM
+    "Idioma Pennsylvania German", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Persa antiguo", // lang_PEO
+    "Idioma Palatine German", // lang_PFL
+    "Idioma fenicio", // lang_PHN
+    "Pali", // lang_PI
+    "Polaco", // lang_PL
+    "Idioma Piedmontese", // lang_PMS
+    "Pontic", // lang_PNT
+    "Idioma pohnpeiano", // lang_PON
+    "Idioma maliseet-passamaquoddy", // lang_PQM
+    "antigua lengua prusiana", // lang_PRG
+    "Provenzal antiguo", // lang_PRO
+    "Pastún", // lang_PS
+    "Portugués", // lang_PT
+    "Lenguas quechua", // lang_QU
+    "Idioma quiché", // lang_QUC
+    "Lenguas rajasthani", // lang_RAJ
+    "Idioma rapanui", // lang_RAP
+    "Idioma Rejang", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Idioma rohinyá", // lang_RHG
+    "Riffian", // lang_RIF
+    "Idioma romanche", // lang_RM
+    "Rundi", // lang_RN
+    "Rumano", // lang_RO
+    "Idioma rombo", // lang_ROF
+    "Idioma romaní", // lang_ROM
+    "Idioma Rotuman", // lang_RTM
+    "Ruso", // lang_RU
+    "Idioma Rusyn", // lang_RUE
+    "Idioma Roviana", // lang_RUG
+    "Idioma arrumano", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Idioma rwa", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Idioma sandawe", // lang_SAD
+    "Idioma sakha", // lang_SAH
+    "Idioma arameo samaritano", // lang_SAM
+    "Idioma samburu", // lang_SAQ
+    "Idioma sasak", // lang_SAS
+    "Idioma santali", // lang_SAT
+    "Idioma Saurashtra", // lang_SAZ
+    "Idioma ngambay", // lang_SBA
+    "Idioma sangu", // lang_SBP
+    "Idioma sardo", // lang_SC
+    "Idioma siciliano", // lang_SCN
+    "Idioma escocés", // lang_SCO
+    "Idioma sindi", // lang_SD
+    "Idioma Sassarese Sardinian", // lang_SDC
+    "Kurdo meridional", // lang_SDH
+    "Sami septentrional", // lang_SE
+    "Idioma seneca", // lang_SEE
+    "Idioma sena", // lang_SEH
+    "Idioma Seri", // lang_SEI
+    "Idioma selkup", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Idioma sango", // lang_SG
+    "Irlandés antiguo", // lang_SGA
+    "Idioma Samogitian", // lang_SGS
+    "Idioma tashelhit", // lang_SHI
+    "Idioma shan", // lang_SHN
+    "Árabe chadiano", // lang_SHU
+    "Cingalés", // lang_SI
+    "Idioma sidamo", // lang_SID
+    "Eslovaco", // lang_SK
+    "Esloveno", // lang_SL
+    "Lower Silesian", // lang_SLI
+    "Idioma Selayar", // lang_SLY
+    "Idioma samoano", // lang_SM
+    "Sami meridional", // lang_SMA
+    "Sami lule", // lang_SMJ
+    "Idioma sami inari", // lang_SMN
+    "Sami skolt", // lang_SMS
+    "Idioma shona", // lang_SN
+    "Idioma soninké", // lang_SNK
+    "Idioma somalí", // lang_SO
+    "Idioma sogdiano", // lang_SOG
+    "Albanés", // lang_SQ
+    "Serbio", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Idioma serer", // lang_SRR
+    "Idioma suazi", // lang_SS
+    "Idioma saho", // lang_SSY
+    "Idioma sotho meridional", // lang_ST
+    "Idioma Saterland Frisian", // lang_STQ
+    "Idioma sundanés", // lang_SU
+    "Idioma sukuma", // lang_SUK
+    "Idioma susu", // lang_SUS
+    "Idioma sumerio", // lang_SUX
+    "Sueco", // lang_SV
+    "Swahili", // lang_SW
+    "Comorense", // lang_SWB
+    "Idioma siríaco clásico", // lang_SYC
+    "Siriaco", // lang_SYR
+    "Idioma Silesian", // lang_SZL
+    "Tamil", // lang_TA
+    "Idioma Tulu", // lang_TCY
+    "Telugu", // lang_TE
+    "Idioma temne", // lang_TEM
+    "Idioma teso", // lang_TEO
+    "Idioma tereno", // lang_TER
+    "Idioma tetún", // lang_TET
+    "Idioma tayiko", // lang_TG
+    "Tailandés", // lang_TH
+    "Idioma tigriña", // lang_TI
+    "Idioma tigré", // lang_TIG
+    "Idioma Tiv", // lang_TIV
+    "Idioma turcomano", // lang_TK
+    "Idioma tokelauano", // lang_TKL
+    "Idioma Tsakhur", // lang_TKR
+    "Tagalo", // lang_TL
+    "Idioma klingon", // lang_TLH
+    "Idioma tlingit", // lang_TLI
+    "Idioma Talysh", // lang_TLY
+    "Lenguas tamashek", // lang_TMH
+    "Idioma setsuana", // lang_TN
+    "Idioma tongano", // lang_TO
+    "Idioma tonga del Nyasa", // lang_TOG
+    "Tok pisin", // lang_TPI
+    "Turco", // lang_TR
+    "Idioma Turoyo", // lang_TRU
+    "Idioma taroko", // lang_TRV
+    "Idioma tsonga", // lang_TS
+    "Idioma Tsakonian", // lang_TSD
+    "Tsimshiano", // lang_TSI
+    "Idioma tártaro", // lang_TT
+    "Idioma Muslim Tat", // lang_TTT
+    "Idioma tumbuka", // lang_TUM
+    "Idioma tuvaluano", // lang_TVL
+    "Idioma tasawaq", // lang_TWQ
+    "Idioma tahitiano", // lang_TY
+    "Idioma tuviniano", // lang_TYV
+    "Tamazight del Atlas Central", // lang_TZM
+    "Idioma udmurt", // lang_UDM
+    "Idioma uigur", // lang_UG
+    "Ugarítico", // lang_UGA
+    "Ucraniano", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Uzbeko", // lang_UZ
+    "Idioma Vai", // lang_VAI
+    "Idioma venda", // lang_VE
+    "Idioma Venetian", // lang_VEC
+    "Idioma Veps", // lang_VEP
+    "Vietnamita", // lang_VI
+    "West Flemish", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Idioma vótico", // lang_VOT
+    "idioma võro", // lang_VRO
+    "Idioma vunjo", // lang_VUN
+    "Idioma valón", // lang_WA
+    "Walser", // lang_WAE
+    "Idioma wolayta", // lang_WAL
+    "Idioma waray", // lang_WAR
+    "Idioma washo", // lang_WAS
+    "Idioma warlpiri", // lang_WBP
+    "Idioma wólof", // lang_WO
+    "Chino wu", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Idioma Mingrelian", // lang_XMF
+    "Idioma soga", // lang_XOG
+    "Idioma Yao", // lang_YAO
+    "Idioma yapés", // lang_YAP
+    "Idioma yangben", // lang_YAV
+    "Idioma yemba", // lang_YBB
+    "Yidis", // lang_YI
+    "Idioma yoruba", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Cantonés", // lang_YUE
+    "Lenguas zhuang", // lang_ZA
+    "Lenguas zapoteco", // lang_ZAP
+    "Símbolos Bliss", // lang_ZBL
+    "Zeelandic", // lang_ZEA
+    "Idioma zenaga", // lang_ZEN
+    "Tamazight estándar marroquí", // lang_ZGH
+    "Chino", // lang_ZH
+    "Zulú", // lang_ZU
+    "Idioma zuñi", // lang_ZUN
+    "lengua zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

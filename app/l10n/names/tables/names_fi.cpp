@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kFiNames = {{
-    "Maailman",                                    // country_001
-    "Afrikka",                                     // country_002
-    "Pohjois-Amerikka",                            // country_003
-    "Etelä-Amerikka",                              // country_005
-    "Oseania",                                     // country_009
-    "Antarktis",                                   // country_010
-    "Länsi-Afrikka",                               // country_011
-    "Keski-Amerikka",                              // country_013
-    "Itä-Afrikka",                                 // country_014
-    "Pohjois-Afrikka",                             // country_015
-    "Keski-Afrikka",                               // country_017
-    "Etelä-Afrikka",                               // country_018
-    "Amerikka",                                    // country_019
-    "Pohjois-Amerikka",                            // country_021
-    "Karibian",                                    // country_029
-    "Itä-Aasia",                                   // country_030
-    "Etelä-Aasia",                                 // country_034
-    "Kaakkois-Aasia",                              // country_035
-    "Etelä-Eurooppa",                              // country_039
-    "Australia ja Uusi-Seelanti",                  // country_053
-    "Melanesia",                                   // country_054
-    "Mikronesia",                                  // country_057
-    "Polynesia",                                   // country_061
-    "Aasia",                                       // country_142
-    "Keski-Aasia",                                 // country_143
-    "Länsi-Aasia",                                 // country_145
-    "Euroopassa",                                  // country_150
-    "Itä-Eurooppa",                                // country_151
-    "Pohjoinen Eurooppa",                          // country_154
-    "Länsi-Eurooppa",                              // country_155
-    "Saharan eteläpuolinen Afrikka",               // country_202
-    "Latinalaisessa Amerikassa ja Karibialla",     // country_419
-    "Kanaalisaaret",                               // country_830
-    "AB",                                          // country_AB
-    "Andorra",                                     // country_AD
-    "Arabiemiirikunnat",                           // country_AE
-    "Afganistan",                                  // country_AF
-    "Antigua ja Barbuda",                          // country_AG
-    "Anguilla",                                    // country_AI
-    "Albania",                                     // country_AL
-    "Armenia",                                     // country_AM
-    "Curaçao",                                     // country_AN
-    "Angola",                                      // country_AO
-    "Antarktis",                                   // country_AQ
-    "Argentiina",                                  // country_AR
-    "Amerikan Samoa",                              // country_AS
-    "Itävalta",                                    // country_AT
-    "Australia",                                   // country_AU
-    "Aruba",                                       // country_AW
-    "Ahvenanmaa",                                  // country_AX
-    "Azerbaidžan",                                 // country_AZ
-    "Bosnia ja Hertsegovina",                      // country_BA
-    "Barbados",                                    // country_BB
-    "Bangladesh",                                  // country_BD
-    "Belgia",                                      // country_BE
-    "Burkina Faso",                                // country_BF
-    "Bulgaria",                                    // country_BG
-    "Bahrain",                                     // country_BH
-    "Burundi",                                     // country_BI
-    "Benin",                                       // country_BJ
-    "Saint-Barthélemy",                            // country_BL
-    "Bermuda",                                     // country_BM
-    "Brunei",                                      // country_BN
-    "Bolivia",                                     // country_BO
-    "Karibian Alankomaat",                         // country_BQ
-    "Brasilia",                                    // country_BR
-    "Bahama",                                      // country_BS
-    "Bhutan",                                      // country_BT
-    "Bouvet’nsaari",                               // country_BV
-    "Botswana",                                    // country_BW
-    "Valko-Venäjä",                                // country_BY
-    "Belize",                                      // country_BZ
-    "Kanada",                                      // country_CA
-    "Kookossaaret (Keeling).",                     // country_CC
-    "Kongon demokraattinen tasavalta",             // country_CD
-    "Keski-Afrikan tasavalta",                     // country_CF
-    "Kongon tasavalta",                            // country_CG
-    "Sveitsi",                                     // country_CH
-    "Norsunluurannikko",                           // country_CI
-    "Cookinsaaret",                                // country_CK
-    "Chile",                                       // country_CL
-    "Kamerun",                                     // country_CM
-    "Kiina",                                       // country_CN
-    "Kolumbia",                                    // country_CO
-    "Costa Rica",                                  // country_CR
-    "Kuuba",                                       // country_CU
-    "Kap Verde",                                   // country_CV
-    "Curaçao",                                     // country_CW
-    "Joulusaari",                                  // country_CX
-    "Kypros",                                      // country_CY
-    "Tšekki",                                      // country_CZ
-    "Saksa",                                       // country_DE
-    "Diego Garcia",                                // country_DG
-    "Djibouti",                                    // country_DJ
-    "Tanska",                                      // country_DK
-    "Dominica",                                    // country_DM
-    "Dominikaaninen tasavalta",                    // country_DO
-    "Algeria",                                     // country_DZ
-    "Ecuador",                                     // country_EC
-    "Viro",                                        // country_EE
-    "Egypti",                                      // country_EG
-    "Länsi-Sahara",                                // country_EH
-    "Eritrea",                                     // country_ER
-    "Espanja",                                     // country_ES
-    "Etiopia",                                     // country_ET
-    "Suomi",                                       // country_FI
-    "Fidži",                                       // country_FJ
-    "Falklandinsaaret",                            // country_FK
-    "Mikronesia",                                  // country_FM
-    "Färsaaret",                                   // country_FO
-    "Ranska",                                      // country_FR
-    "Gabon",                                       // country_GA
-    "Iso-Britannia",                               // country_GB
-    "Grenada",                                     // country_GD
-    "Georgia",                                     // country_GE
-    "Ranskan Guayana",                             // country_GF
-    "Guernseyssä",                                 // country_GG
-    "Ghana",                                       // country_GH
-    "Gibraltar",                                   // country_GI
-    "Grönlanti",                                   // country_GL
-    "Gambia",                                      // country_GM
-    "Guinea",                                      // country_GN
-    "Guadeloupe",                                  // country_GP
-    "Päiväntasaajan Guinea",                       // country_GQ
-    "Kreikka",                                     // country_GR
+    "Maailman", // country_001
+    "Afrikka", // country_002
+    "Pohjois-Amerikka", // country_003
+    "Etelä-Amerikka", // country_005
+    "Oseania", // country_009
+    "Antarktis", // country_010
+    "Länsi-Afrikka", // country_011
+    "Keski-Amerikka", // country_013
+    "Itä-Afrikka", // country_014
+    "Pohjois-Afrikka", // country_015
+    "Keski-Afrikka", // country_017
+    "Etelä-Afrikka", // country_018
+    "Amerikka", // country_019
+    "Pohjois-Amerikka", // country_021
+    "Karibian", // country_029
+    "Itä-Aasia", // country_030
+    "Etelä-Aasia", // country_034
+    "Kaakkois-Aasia", // country_035
+    "Etelä-Eurooppa", // country_039
+    "Australia ja Uusi-Seelanti", // country_053
+    "Melanesia", // country_054
+    "Mikronesia", // country_057
+    "Polynesia", // country_061
+    "Aasia", // country_142
+    "Keski-Aasia", // country_143
+    "Länsi-Aasia", // country_145
+    "Euroopassa", // country_150
+    "Itä-Eurooppa", // country_151
+    "Pohjoinen Eurooppa", // country_154
+    "Länsi-Eurooppa", // country_155
+    "Saharan eteläpuolinen Afrikka", // country_202
+    "Latinalaisessa Amerikassa ja Karibialla", // country_419
+    "Kanaalisaaret", // country_830
+    "AB", // country_AB
+    "Andorra", // country_AD
+    "Arabiemiirikunnat", // country_AE
+    "Afganistan", // country_AF
+    "Antigua ja Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albania", // country_AL
+    "Armenia", // country_AM
+    "Curaçao", // country_AN
+    "Angola", // country_AO
+    "Antarktis", // country_AQ
+    "Argentiina", // country_AR
+    "Amerikan Samoa", // country_AS
+    "Itävalta", // country_AT
+    "Australia", // country_AU
+    "Aruba", // country_AW
+    "Ahvenanmaa", // country_AX
+    "Azerbaidžan", // country_AZ
+    "Bosnia ja Hertsegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Belgia", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgaria", // country_BG
+    "Bahrain", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Saint-Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei", // country_BN
+    "Bolivia", // country_BO
+    "Karibian Alankomaat", // country_BQ
+    "Brasilia", // country_BR
+    "Bahama", // country_BS
+    "Bhutan", // country_BT
+    "Bouvet’nsaari", // country_BV
+    "Botswana", // country_BW
+    "Valko-Venäjä", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Kookossaaret (Keeling).", // country_CC
+    "Kongon demokraattinen tasavalta", // country_CD
+    "Keski-Afrikan tasavalta", // country_CF
+    "Kongon tasavalta", // country_CG
+    "Sveitsi", // country_CH
+    "Norsunluurannikko", // country_CI
+    "Cookinsaaret", // country_CK
+    "Chile", // country_CL
+    "Kamerun", // country_CM
+    "Kiina", // country_CN
+    "Kolumbia", // country_CO
+    "Costa Rica", // country_CR
+    "Kuuba", // country_CU
+    "Kap Verde", // country_CV
+    "Curaçao", // country_CW
+    "Joulusaari", // country_CX
+    "Kypros", // country_CY
+    "Tšekki", // country_CZ
+    "Saksa", // country_DE
+    "Diego Garcia", // country_DG
+    "Djibouti", // country_DJ
+    "Tanska", // country_DK
+    "Dominica", // country_DM
+    "Dominikaaninen tasavalta", // country_DO
+    "Algeria", // country_DZ
+    "Ecuador", // country_EC
+    "Viro", // country_EE
+    "Egypti", // country_EG
+    "Länsi-Sahara", // country_EH
+    "Eritrea", // country_ER
+    "Espanja", // country_ES
+    "Etiopia", // country_ET
+    "Suomi", // country_FI
+    "Fidži", // country_FJ
+    "Falklandinsaaret", // country_FK
+    "Mikronesia", // country_FM
+    "Färsaaret", // country_FO
+    "Ranska", // country_FR
+    "Gabon", // country_GA
+    "Iso-Britannia", // country_GB
+    "Grenada", // country_GD
+    "Georgia", // country_GE
+    "Ranskan Guayana", // country_GF
+    "Guernseyssä", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Grönlanti", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Päiväntasaajan Guinea", // country_GQ
+    "Kreikka", // country_GR
     "Etelä-Georgia ja Eteläiset Sandwichinsaaret", // country_GS
-    "Guatemala",                                   // country_GT
-    "Guam",                                        // country_GU
-    "Guinea-Bissau",                               // country_GW
-    "Guyana",                                      // country_GY
-    "Hongkong – Kiinan erityishallintoalue",       // country_HK
-    "Heard ja McDonaldinsaaret",                   // country_HM
-    "Honduras",                                    // country_HN
-    "Kroatia",                                     // country_HR
-    "Haiti",                                       // country_HT
-    "Unkari",                                      // country_HU
-    "Indonesia",                                   // country_ID
-    "Irlanti",                                     // country_IE
-    "Israel",                                      // country_IL
-    "Mansaari",                                    // country_IM
-    "Intia",                                       // country_IN
-    "Brittiläinen Intian valtameren alue",         // country_IO
-    "Irak",                                        // country_IQ
-    "Iran, islamilainen tasavalta",                // country_IR
-    "Islanti",                                     // country_IS
-    "Italia",                                      // country_IT
-    "Jersey",                                      // country_JE
-    "Jamaika",                                     // country_JM
-    "Jordania",                                    // country_JO
-    "Japani",                                      // country_JP
-    "Kenia",                                       // country_KE
-    "Kirgisia",                                    // country_KG
-    "Kambodža",                                    // country_KH
-    "Kiribati",                                    // country_KI
-    "Komorit",                                     // country_KM
-    "Saint Kitts ja Nevis",                        // country_KN
-    "Pohjois-Korea",                               // country_KP
-    "Etelä-Korea",                                 // country_KR
-    "Kuwait",                                      // country_KW
-    "Caymansaaret",                                // country_KY
-    "Kazakstan",                                   // country_KZ
-    "Laos",                                        // country_LA
-    "Libanon",                                     // country_LB
-    "Saint Lucia",                                 // country_LC
-    "Liechtenstein",                               // country_LI
-    "Sri Lanka",                                   // country_LK
-    "Liberia",                                     // country_LR
-    "Lesotho",                                     // country_LS
-    "Liettua",                                     // country_LT
-    "Luxemburg",                                   // country_LU
-    "Latvia",                                      // country_LV
-    "Libya",                                       // country_LY
-    "Marokko",                                     // country_MA
-    "Monaco",                                      // country_MC
-    "Moldova",                                     // country_MD
-    "Montenegro",                                  // country_ME
-    "Saint-Martin",                                // country_MF
-    "Madagaskar",                                  // country_MG
-    "Marshallinsaaret",                            // country_MH
-    "Pohjois-Makedonia",                           // country_MK
-    "Mali",                                        // country_ML
-    "Myanmar (Burma)",                             // country_MM
-    "Mongolia",                                    // country_MN
-    "Macao – Kiinan erityishallintoalue",          // country_MO
-    "Pohjois-Mariaanit",                           // country_MP
-    "Martinique",                                  // country_MQ
-    "Mauritania",                                  // country_MR
-    "Montserrat",                                  // country_MS
-    "Malta",                                       // country_MT
-    "Mauritius",                                   // country_MU
-    "Malediivit",                                  // country_MV
-    "Malawi",                                      // country_MW
-    "Meksiko",                                     // country_MX
-    "Malesia",                                     // country_MY
-    "Mosambik",                                    // country_MZ
-    "Namibia",                                     // country_NA
-    "Uusi-Kaledonia",                              // country_NC
-    "Niger",                                       // country_NE
-    "Norfolkinsaari",                              // country_NF
-    "Nigeria",                                     // country_NG
-    "Nicaragua",                                   // country_NI
-    "Alankomaat",                                  // country_NL
-    "Norja",                                       // country_NO
-    "Nepal",                                       // country_NP
-    "Nauru",                                       // country_NR
-    "Niue",                                        // country_NU
-    "Uusi-Seelanti",                               // country_NZ
-    "Oman",                                        // country_OM
-    "Panama",                                      // country_PA
-    "Peru",                                        // country_PE
-    "Ranskan Polynesia",                           // country_PF
-    "Papua-Uusi-Guinea",                           // country_PG
-    "Filippiinit",                                 // country_PH
-    "Pakistan",                                    // country_PK
-    "Puola",                                       // country_PL
-    "Saint-Pierre ja Miquelon",                    // country_PM
-    "Pitcairn",                                    // country_PN
-    "Puerto Rico",                                 // country_PR
-    "Palestiinalaisalue",                          // country_PS
-    "Portugali",                                   // country_PT
-    "Palau",                                       // country_PW
-    "Paraguay",                                    // country_PY
-    "Qatar",                                       // country_QA
-    "Réunion",                                     // country_RE
-    "Romania",                                     // country_RO
-    "Serbia",                                      // country_RS
-    "Venäjä",                                      // country_RU
-    "Ruanda",                                      // country_RW
-    "Saudi-Arabia",                                // country_SA
-    "Salomonsaaret",                               // country_SB
-    "Seychellit",                                  // country_SC
-    "Sudan",                                       // country_SD
-    "Ruotsi",                                      // country_SE
-    "Singapore",                                   // country_SG
-    "Saint Helena",                                // country_SH
-    "Slovenia",                                    // country_SI
-    "Svalbard ja Jan Mayen",                       // country_SJ
-    "Slovakia",                                    // country_SK
-    "Sierra Leone",                                // country_SL
-    "San Marino",                                  // country_SM
-    "Senegal",                                     // country_SN
-    "Somalia",                                     // country_SO
-    "Serbia",                                      // country_SP
-    "Suriname",                                    // country_SR
-    "Etelä-Sudan",                                 // country_SS
-    "São Tomé ja Príncipe",                        // country_ST
-    "El Salvador",                                 // country_SV
-    "Sint Maarten",                                // country_SX
-    "Syyria",                                      // country_SY
-    "Eswatini",                                    // country_SZ
-    "Turks- ja Caicossaaret",                      // country_TC
-    "Tšad",                                        // country_TD
-    "Ranskan eteläiset ja antarktiset alueet",     // country_TF
-    "Mennä",                                       // country_TG
-    "Thaimaa",                                     // country_TH
-    "Tadžikistan",                                 // country_TJ
-    "Tokelau",                                     // country_TK
-    "Itä-Timor",                                   // country_TL
-    "Turkmenistan",                                // country_TM
-    "Tunisia",                                     // country_TN
-    "Tonga",                                       // country_TO
-    "Turkki",                                      // country_TR
-    "Trinidad ja Tobago",                          // country_TT
-    "Tuvalu",                                      // country_TV
-    "Taiwan",                                      // country_TW
-    "Tansania",                                    // country_TZ
-    "Ukraina",                                     // country_UA
-    "Uganda",                                      // country_UG
-    "Yhdysvaltain erillissaaret",                  // country_UM
-    "Yhdysvallat",                                 // country_US
-    "Uruguay",                                     // country_UY
-    "Uzbekistan",                                  // country_UZ
-    "Vatikaani",                                   // country_VA
-    "Saint Vincent ja Grenadiinit",                // country_VC
-    "Venezuela",                                   // country_VE
-    "Brittiläiset Neitsytsaaret",                  // country_VG
-    "Yhdysvaltain Neitsytsaaret",                  // country_VI
-    "Vietnam",                                     // country_VN
-    "Vanuatu",                                     // country_VU
-    "Wallis ja Futuna",                            // country_WF
-    "Samoa",                                       // country_WS
-    "Kosovo",                                      // country_XK
-    "Jemen",                                       // country_YE
-    "Mayotte",                                     // country_YT
-    "Etelä-Afrikka",                               // country_ZA
-    "Sambia",                                      // country_ZM
-    "Zimbabwe",                                    // country_ZW
-    "Afar lang",                                   // lang_AA
-    "Abhaasi",                                     // lang_AB
-    "Atšeh",                                       // lang_ACE
-    "Atšoli",                                      // lang_ACH
-    "Adangme",                                     // lang_ADA
-    "Adyge",                                       // lang_ADY
-    "Avesta",                                      // lang_AE
-    "Tunisianarabia",                              // lang_AEB
-    "Afrikaans",                                   // lang_AF
-    "Afrihili",                                    // lang_AFH
-    "Aghem",                                       // lang_AGQ
-    "Ainu",                                        // lang_AIN
-    "Akan",                                        // lang_AK
-    "Akkadi",                                      // lang_AKK
-    "Alabama",                                     // lang_AKZ
-    "Aleutti lang",                                // lang_ALE
-    "Gegi",                                        // lang_ALN
-    "Altai lang",                                  // lang_ALT
-    "Amhara",                                      // lang_AM
-    "Aragonia",                                    // lang_AN
-    "Muinaisenglanti",                             // lang_ANG
-    "Angika",                                      // lang_ANP
-    "Western Apache kieli",                        // lang_APW
-    "Arabia",                                      // lang_AR
-    "Valtakunnanaramea",                           // lang_ARC
-    "Mapudungun",                                  // lang_ARN
-    "Araona",                                      // lang_ARO
-    "Arapaho",                                     // lang_ARP
-    "Algerianarabia",                              // lang_ARQ
-    "Arabia – najd",                               // lang_ARS
-    "Arawak kieli",                                // lang_ARW
-    "Marokonarabia",                               // lang_ARY
-    "Egyptinarabia",                               // lang_ARZ
-    "Assami",                                      // lang_AS
-    "Asu",                                         // lang_ASA
-    "Amerikkalainen viittomakieli",                // lang_ASE
-    "Asturia",                                     // lang_AST
-    "Avaari",                                      // lang_AV
-    "Kotava",                                      // lang_AVK
-    "Awadhi kieli",                                // lang_AWA
-    "Aimara kieli",                                // lang_AY
-    "Azeri",                                       // lang_AZ
-    "Baškiiri",                                    // lang_BA
-    "Belutši",                                     // lang_BAL
-    "Bali",                                        // lang_BAN
-    "Baijeri",                                     // lang_BAR
-    "Basaa",                                       // lang_BAS
-    "Bamum",                                       // lang_BAX
-    "Batak-toba kieli",                            // lang_BBC
-    "Ghomala kieli",                               // lang_BBJ
-    "Valkovenäjä",                                 // lang_BE
-    "Bedža kieli",                                 // lang_BEJ
-    "Bemba",                                       // lang_BEM
-    "BER kielet",                                  // lang_BER
-    "Betawi kieli",                                // lang_BEW
-    "Bena",                                        // lang_BEZ
-    "Tuleva kieli",                                // lang_BFD
-    "Badaga kieli",                                // lang_BFQ
-    "Bulgaria",                                    // lang_BG
-    "Haryanvi kieli",                              // lang_BGC
-    "Länsibelutši kieli",                          // lang_BGN
-    "Bhodžpuri kieli",                             // lang_BHO
-    "Bislama",                                     // lang_BI
-    "Bikol kielet",                                // lang_BIK
-    "Bini kieli",                                  // lang_BIN
-    "Banjar kieli",                                // lang_BJN
-    "Kom kieli",                                   // lang_BKM
-    "Siksika kieli",                               // lang_BLA
-    "Bambara",                                     // lang_BM
-    "Bengali",                                     // lang_BN
-    "Tiibet",                                      // lang_BO
-    "Bišnupria",                                   // lang_BPY
-    "Bahtiari",                                    // lang_BQI
-    "Bretoni",                                     // lang_BR
-    "Bradž",                                       // lang_BRA
-    "Brahui kieli",                                // lang_BRH
-    "Bodo",                                        // lang_BRX
-    "Bosnia",                                      // lang_BS
-    "Koose kielet",                                // lang_BSS
-    "Burjaatti kieli",                             // lang_BUA
-    "Bugi kieli",                                  // lang_BUG
-    "Bulu kieli",                                  // lang_BUM
-    "Bilin kieli",                                 // lang_BYN
-    "Medumba kieli",                               // lang_BYV
-    "Katalaani",                                   // lang_CA
-    "Caddo kieli",                                 // lang_CAD
-    "Karibi kieli",                                // lang_CAR
-    "Cayuga kieli",                                // lang_CAY
-    "Atsam",                                       // lang_CCH
-    "Chakma kieli",                                // lang_CCP
-    "Tšetšeeni",                                   // lang_CE
-    "Cebuano",                                     // lang_CEB
-    "Kiga",                                        // lang_CGG
-    "Tšamorro kieli",                              // lang_CH
-    "Tšibtša kieli",                               // lang_CHB
-    "Tšagatai kieli",                              // lang_CHG
-    "Chuuk kieli",                                 // lang_CHK
-    "Mari kieli",                                  // lang_CHM
-    "Chinook-jargon",                              // lang_CHN
-    "Choctaw kieli",                               // lang_CHO
-    "Chipewyan kieli",                             // lang_CHP
-    "Cherokee",                                    // lang_CHR
-    "Cheyenne kieli",                              // lang_CHY
-    "Chickasaw kieli",                             // lang_CIC
-    "Soranî",                                      // lang_CKB
-    "Korsika",                                     // lang_CO
-    "Kopti kieli",                                 // lang_COP
-    "Capiznon kieli",                              // lang_CPS
-    "Cree kieli",                                  // lang_CR
-    "Krimintataari kieli",                         // lang_CRH
-    "Tšekki",                                      // lang_CS
-    "Kašubi kieli",                                // lang_CSB
-    "Kirkkoslaavi",                                // lang_CU
-    "Tšuvassi kieli",                              // lang_CV
-    "Kymri",                                       // lang_CY
-    "Tanska",                                      // lang_DA
-    "Dakota kieli",                                // lang_DAK
-    "Dargi kieli",                                 // lang_DAR
-    "Taita",                                       // lang_DAV
-    "Saksa",                                       // lang_DE
-    "Delaware kieli",                              // lang_DEL
-    "Orjaa kieltä",                                // lang_DEN
-    "Dogrib kieli",                                // lang_DGR
-    "Dinka kieli",                                 // lang_DIN
-    "Djerma",                                      // lang_DJE
-    "Dogri kieli",                                 // lang_DOI
-    "Alasorbi",                                    // lang_DSB
-    "Dusun kieli",                                 // lang_DTP
-    "Duala",                                       // lang_DUA
-    "Keskihollanti",                               // lang_DUM
-    "Divehi kieli",                                // lang_DV
-    "Jola-fonyi",                                  // lang_DYO
-    "Djula kieli",                                 // lang_DYU
-    "Dzongkha",                                    // lang_DZ
-    "Dazaga kieli",                                // lang_DZG
-    "Embu",                                        // lang_EBU
-    "Ewe",                                         // lang_EE
-    "Efik kieli",                                  // lang_EFI
-    "Emilia",                                      // lang_EGL
-    "Muinaisegypti kieli",                         // lang_EGY
-    "Ekajuk kieli",                                // lang_EKA
-    "Kreikka",                                     // lang_EL
-    "Elami kieli",                                 // lang_ELX
-    "Englanti",                                    // lang_EN
-    "Keskienglanti",                               // lang_ENM
-    "Esperanto",                                   // lang_EO
-    "Espanja",                                     // lang_ES
-    "Keski-Alaskan Yupʼik",                        // lang_ESU
-    "Viro",                                        // lang_ET
-    "Baski",                                       // lang_EU
-    "Ewondo",                                      // lang_EWO
-    "Extremadura kieli",                           // lang_EXT
-    "Persia",                                      // lang_FA
-    "Hampaiden kieli",                             // lang_FAN
-    "Fulani",                                      // lang_FF
-    "Suomalainen",                                 // lang_FI
-    "Filipino",                                    // lang_FIL
-    "Meänkieli",                                   // lang_FIT
-    "Fidži kieli",                                 // lang_FJ
-    "Färsaaret",                                   // lang_FO
-    "Fon kieli",                                   // lang_FON
-    "Ranska",                                      // lang_FR
-    "Cajunranska",                                 // lang_FRC
-    "Keskiranska",                                 // lang_FRM
-    "Muinaisranska",                               // lang_FRO
-    "Arpitaani",                                   // lang_FRP
-    "Pohjoisfriisi kieli",                         // lang_FRR
-    "Itäfriisi",                                   // lang_FRS
-    "Friuli",                                      // lang_FUR
-    "Länsifriisi",                                 // lang_FY
-    "Iiri",                                        // lang_GA
-    "Ga kieli",                                    // lang_GAA
-    "Gagauzi kieli",                               // lang_GAG
-    "Gan-kiina",                                   // lang_GAN
-    "Gajo kieli",                                  // lang_GAY
-    "Gbaja kielet",                                // lang_GBA
-    "Zoroastrialaisdari kieli",                    // lang_GBZ
-    "Gaeli",                                       // lang_GD
-    "Geʽez",                                       // lang_GEZ
-    "Kiribati kieli",                              // lang_GIL
-    "Galicia",                                     // lang_GL
-    "Gilaki kieli",                                // lang_GLK
-    "Keskiyläsaksa",                               // lang_GMH
-    "Guarani kieli",                               // lang_GN
-    "Muinaisyläsaksa",                             // lang_GOH
-    "Goankonkani kieli",                           // lang_GOM
-    "Gondi kieli",                                 // lang_GON
-    "Gorontalo kieli",                             // lang_GOR
-    "Gootti kieli",                                // lang_GOT
-    "Grebo kieli",                                 // lang_GRB
-    "Muinaiskreikka",                              // lang_GRC
-    "Sveitsinsaksa",                               // lang_GSW
-    "Gudžarati",                                   // lang_GU
-    "Wayuu kieli",                                 // lang_GUC
-    "Matkan kieli",                                // lang_GUR
-    "Gusii",                                       // lang_GUZ
-    "Manksi",                                      // lang_GV
-    "Gwitšin kieli",                               // lang_GWI
-    "Hausa",                                       // lang_HA
-    "Haida kieli",                                 // lang_HAI
-    "Hakka-kiina",                                 // lang_HAK
-    "Havaiji",                                     // lang_HAW
-    "Heprea",                                      // lang_HE
-    "Hindi",                                       // lang_HI
-    "Fidžinhindi",                                 // lang_HIF
-    "Hiligaino kieli",                             // lang_HIL
-    "Heetti kieli",                                // lang_HIT
-    "Hmong",                                       // lang_HMN
-    "Hiri-motu",                                   // lang_HO
-    "Kroatia",                                     // lang_HR
-    "Yläsorbi",                                    // lang_HSB
-    "Xiang-kiina",                                 // lang_HSN
-    "Haiti",                                       // lang_HT
-    "Unkarin kieli",                               // lang_HU
-    "Hupa kieli",                                  // lang_HUP
-    "Armenia",                                     // lang_HY
-    "Herero kieli",                                // lang_HZ
-    "Interlingua",                                 // lang_IA
-    "Iban kieli",                                  // lang_IBA
-    "Ibibio kieli",                                // lang_IBB
-    "Indonesia",                                   // lang_ID
-    "Interlingue",                                 // lang_IE
-    "Igbo",                                        // lang_IG
-    "Sichuanin-yi",                                // lang_II
-    "Inupiaq kieli",                               // lang_IK
-    "Iloko kieli",                                 // lang_ILO
-    "Inguuši kieli",                               // lang_INH
-    "Tahdon",                                      // lang_IO
-    "Islanti",                                     // lang_IS
-    "Italia",                                      // lang_IT
-    "Inuktitut",                                   // lang_IU
-    "Inkeroinen kieli",                            // lang_IZH
-    "Japani",                                      // lang_JA
-    "Jamaikankreolienglanti",                      // lang_JAM
-    "Lojban",                                      // lang_JBO
-    "Ngomba",                                      // lang_JGO
-    "Machame",                                     // lang_JMC
-    "Juutalaispersia",                             // lang_JPR
-    "Juutalaisarabia",                             // lang_JRB
-    "Jyllannin murre",                             // lang_JUT
-    "Jaava",                                       // lang_JV
-    "Georgia",                                     // lang_KA
-    "Karakalpakki kieli",                          // lang_KAA
-    "Kabyyli",                                     // lang_KAB
-    "Katšin kieli",                                // lang_KAC
-    "Jju kieli",                                   // lang_KAJ
-    "Kamba",                                       // lang_KAM
-    "Kavi",                                        // lang_KAW
-    "Kabardi kieli",                               // lang_KBD
-    "Kanembu kieli",                               // lang_KBL
-    "Tyap kieli",                                  // lang_KCG
-    "Makonde",                                     // lang_KDE
-    "Kapverdenkreoli",                             // lang_KEA
-    "Kenian kieli",                                // lang_KEN
-    "Norsunluurannikonkoro kieli",                 // lang_KFO
-    "Kongo kieli",                                 // lang_KG
-    "Kaingang kieli",                              // lang_KGP
-    "Khasi kieli",                                 // lang_KHA
-    "Khotani kieli",                               // lang_KHO
-    "Koyra chiini",                                // lang_KHQ
-    "Khowar",                                      // lang_KHW
-    "Kikuju",                                      // lang_KI
-    "Zazan kieli",                                 // lang_KIU
-    "Kuanjama",                                    // lang_KJ
-    "Kazakstan",                                   // lang_KK
-    "Kako",                                        // lang_KKJ
-    "Kalaallisut",                                 // lang_KL
-    "Kalenjin",                                    // lang_KLN
-    "Khmer",                                       // lang_KM
-    "Kimbundu",                                    // lang_KMB
-    "Kannada",                                     // lang_KN
-    "Korea",                                       // lang_KO
-    "Komipermjakki kieli",                         // lang_KOI
-    "Konkani",                                     // lang_KOK
-    "Kosrae kieli",                                // lang_KOS
-    "Kpelle kieli",                                // lang_KPE
-    "Kanuri kieli",                                // lang_KR
-    "Karatšai-balkaari",                           // lang_KRC
-    "Krio kieli",                                  // lang_KRI
-    "Kinaray-a kieli",                             // lang_KRJ
-    "Karjala kieli",                               // lang_KRL
-    "Kurukh kieli",                                // lang_KRU
-    "Kašmiri",                                     // lang_KS
-    "Shambala",                                    // lang_KSB
-    "Bafia",                                       // lang_KSF
-    "Kölsch",                                      // lang_KSH
-    "Kurdi",                                       // lang_KU
-    "Kumykki kieli",                               // lang_KUM
-    "Kutenai kieli",                               // lang_KUT
-    "Komi kieli",                                  // lang_KV
-    "Cornish",                                     // lang_KW
-    "Kirgisia",                                    // lang_KY
-    "Latina",                                      // lang_LA
-    "Ladino",                                      // lang_LAD
-    "Lango",                                       // lang_LAG
-    "Lahnda",                                      // lang_LAH
-    "Lamba kieli",                                 // lang_LAM
-    "Luxemburg",                                   // lang_LB
-    "Lezgi kieli",                                 // lang_LEZ
-    "Lingua franca nova",                          // lang_LFN
-    "Ganda",                                       // lang_LG
-    "Limburg",                                     // lang_LI
-    "Liguuri kieli",                               // lang_LIJ
-    "Liivi kieli",                                 // lang_LIV
-    "Lakota kieli",                                // lang_LKT
-    "Lombardi kieli",                              // lang_LMO
-    "Lingala",                                     // lang_LN
-    "Lao",                                         // lang_LO
-    "Mongo kieli",                                 // lang_LOL
-    "Lozi kieli",                                  // lang_LOZ
-    "Pohjoisluri kieli",                           // lang_LRC
-    "Liettua",                                     // lang_LT
-    "Latgalli kieli",                              // lang_LTG
-    "Katanganluba kieli",                          // lang_LU
-    "Luluanluba kieli",                            // lang_LUA
-    "Luiseño kieli",                               // lang_LUI
-    "Lunda kieli",                                 // lang_LUN
-    "Luo",                                         // lang_LUO
-    "Lusai kieli",                                 // lang_LUS
-    "Luhya kieli",                                 // lang_LUY
-    "Latvia",                                      // lang_LV
-    "Klassinen kiina",                             // lang_LZH
-    "Lazi kieli",                                  // lang_LZZ
-    "Madura kieli",                                // lang_MAD
-    "Mafa kieli",                                  // lang_MAF
-    "Magahi kieli",                                // lang_MAG
-    "Maithili kieli",                              // lang_MAI
-    "Makassar kieli",                              // lang_MAK
-    "Pakolliset kielet",                           // lang_MAN
-    "Maasai kieli",                                // lang_MAS
-    "Maba kieli",                                  // lang_MDE
-    "Mokša kieli",                                 // lang_MDF
-    "Maguindanao kieli",                           // lang_MDH
-    "Mandar kieli",                                // lang_MDR
-    "Mende kieli",                                 // lang_MEN
-    "Meru kieli",                                  // lang_MER
-    "Morisyen",                                    // lang_MFE
-    "Keski-iiri",                                  // lang_MGA
-    "Makua-meetto kieli",                          // lang_MGH
-    "Meta’ kieli",                                 // lang_MGO
-    "Marshall kieli",                              // lang_MH
-    "Maori",                                       // lang_MI
-    "Micmac kieli",                                // lang_MIC
-    "Mandaic",                                     // lang_MID
-    "Minangkabau kieli",                           // lang_MIN
-    "Makedonia",                                   // lang_MK
-    "Malajalam",                                   // lang_ML
-    "Mongoli",                                     // lang_MN
-    "Mantšu kieli",                                // lang_MNC
-    "Manipuri kieli",                              // lang_MNI
-    "Mohawk kieli",                                // lang_MOH
-    "Mossi",                                       // lang_MOS
-    "Marathi",                                     // lang_MR
-    "Vuorimari kieli",                             // lang_MRJ
-    "Malaiji",                                     // lang_MS
-    "Malta",                                       // lang_MT
-    "Mundang kieli",                               // lang_MUA
-    "Creek kieli",                                 // lang_MUS
-    "Mirandeesi kieli",                            // lang_MWL
-    "Marwari kieli",                               // lang_MWR
-    "Mentawai kieli",                              // lang_MWV
-    "Burma",                                       // lang_MY
-    "Myene kieli",                                 // lang_MYE
-    "Ersä kieli",                                  // lang_MYV
-    "Mazandarani kieli",                           // lang_MZN
-    "Nauru kieli",                                 // lang_NA
-    "Min nan -kiina",                              // lang_NAN
-    "Napoli kieli",                                // lang_NAP
-    "Nama kieli",                                  // lang_NAQ
-    "Norjan bokmål",                               // lang_NB
-    "Pohjois-ndebele kieli",                       // lang_ND
-    "Alasaksa",                                    // lang_NDS
-    "Nepali",                                      // lang_NE
-    "Uusi kieli",                                  // lang_NEW
-    "Ndonga",                                      // lang_NG
-    "Nias kieli",                                  // lang_NIA
-    "Niue kieli",                                  // lang_NIU
-    "Ao naga kieli",                               // lang_NJO
-    "Hollanti",                                    // lang_NL
-    "Kwasio kieli",                                // lang_NMG
-    "Norjan nynorsk",                              // lang_NN
-    "Ngiemboon kieli",                             // lang_NNH
-    "Wancho kieli",                                // lang_NNP
-    "Norja",                                       // lang_NO
-    "Nogai kieli",                                 // lang_NOG
-    "Vanha norja",                                 // lang_NON
-    "Novial",                                      // lang_NOV
-    "N’ko kieli",                                  // lang_NQO
-    "Etelä-ndebele kieli",                         // lang_NR
-    "Pohjoissotho kieli",                          // lang_NSO
-    "Nuer kieli",                                  // lang_NUS
-    "Navajo kieli",                                // lang_NV
-    "Klassinen newari",                            // lang_NWC
-    "Njandža",                                     // lang_NY
-    "Nyamwezi kieli",                              // lang_NYM
-    "Nyankole kieli",                              // lang_NYN
-    "Nyoro kieli",                                 // lang_NYO
-    "Nzima kieli",                                 // lang_NZI
-    "Oksitaani kieli",                             // lang_OC
-    "Odžibwa kieli",                               // lang_OJ
-    "Oromo kieli",                                 // lang_OM
-    "Orija kieli",                                 // lang_OR
-    "Osseetti",                                    // lang_OS
-    "Osage kieli",                                 // lang_OSA
-    "Osmani",                                      // lang_OTA
-    "Old Turkish",                                 // lang_OTK
-    "Old Uighur",                                  // lang_OUI
-    "Pandžabi",                                    // lang_PA
-    "Pangasinan kieli",                            // lang_PAG
-    "Pahlavi",                                     // lang_PAL
-    "Pampanga kieli",                              // lang_PAM
-    "Papiamentu",                                  // lang_PAP
-    "Palau kieli",                                 // lang_PAU
-    "Picardi kieli",                               // lang_PCD
-    "Nigerianpidgin",                              // lang_PCM
-    "Pennsylvaniansaksa kieli",                    // lang_PDC
-    "Plautdietsch",                                // lang_PDT
-    "Muinaispersia",                               // lang_PEO
-    "Pfaltsi kieli",                               // lang_PFL
-    "Foinikia kieli",                              // lang_PHN
-    "Paali",                                       // lang_PI
-    "Kiillottaa",                                  // lang_PL
-    "Piemonte kieli",                              // lang_PMS
-    "Pontoksenkreikka",                            // lang_PNT
-    "Pohnpei kieli",                               // lang_PON
-    "Maliseet-passamaquoddy kieli",                // lang_PQM
-    "Muinaispreussi kieli",                        // lang_PRG
-    "Muinaisprovensaali",                          // lang_PRO
-    "Paštu",                                       // lang_PS
-    "Portugali",                                   // lang_PT
-    "Ketšua kielet",                               // lang_QU
-    "Kʼicheʼ kieli",                               // lang_QUC
-    "Radžastani kielet",                           // lang_RAJ
-    "Rapanui kieli",                               // lang_RAP
-    "Rejang kieli",                                // lang_REJ
-    "Romagnoli",                                   // lang_RGN
-    "Rohinga kieli",                               // lang_RHG
-    "Tarifit",                                     // lang_RIF
-    "Retoromaani kieli",                           // lang_RM
-    "Rundi",                                       // lang_RN
-    "Romania",                                     // lang_RO
-    "Rombo kieli",                                 // lang_ROF
-    "Romani kieli",                                // lang_ROM
-    "Rotuma kieli",                                // lang_RTM
-    "Venäjä",                                      // lang_RU
-    "Ruteeni kieli",                               // lang_RUE
-    "Roviana kieli",                               // lang_RUG
-    "Aromania kieli",                              // lang_RUP
-    "Ruanda",                                      // lang_RW
-    "Rwa kieli",                                   // lang_RWK
-    "Sanskrit",                                    // lang_SA
-    "Sandawe kieli",                               // lang_SAD
-    "Jakuutti kieli",                              // lang_SAH
-    "Samarianaramea kieli",                        // lang_SAM
-    "Samburu kieli",                               // lang_SAQ
-    "Sasak kieli",                                 // lang_SAS
-    "Santali kieli",                               // lang_SAT
-    "Sauraštri kieli",                             // lang_SAZ
-    "Ngambay kieli",                               // lang_SBA
-    "Sangu kieli",                                 // lang_SBP
-    "Sardi kieli",                                 // lang_SC
-    "Sisilia kieli",                               // lang_SCN
-    "Skotti kieli",                                // lang_SCO
-    "Sindhi kieli",                                // lang_SD
-    "Sassarinsardi kieli",                         // lang_SDC
-    "Eteläkurdi",                                  // lang_SDH
-    "Pohjoissaame",                                // lang_SE
-    "Seneca kieli",                                // lang_SEE
-    "Sena kieli",                                  // lang_SEH
-    "Seri kieli",                                  // lang_SEI
-    "Selkuppi kieli",                              // lang_SEL
-    "Koyraboro senni",                             // lang_SES
-    "Sango kieli",                                 // lang_SG
-    "Muinaisiiri",                                 // lang_SGA
-    "Samogiitti kieli",                            // lang_SGS
-    "Tašelhit kieli",                              // lang_SHI
-    "Shan kieli",                                  // lang_SHN
-    "Tšadinarabia",                                // lang_SHU
-    "Sinhala",                                     // lang_SI
-    "Sidamo kieli",                                // lang_SID
-    "Slovakki",                                    // lang_SK
-    "Sloveeni",                                    // lang_SL
-    "Sleesiansaksa",                               // lang_SLI
-    "Selayar kieli",                               // lang_SLY
-    "Samoa kieli",                                 // lang_SM
-    "Eteläsaame",                                  // lang_SMA
-    "Luulen saamelainen",                          // lang_SMJ
-    "Inarinsaame kieli",                           // lang_SMN
-    "Koltansaame",                                 // lang_SMS
-    "Šona kieli",                                  // lang_SN
-    "Soninke kieli",                               // lang_SNK
-    "Somali kieli",                                // lang_SO
-    "Sogdi kieli",                                 // lang_SOG
-    "Albania",                                     // lang_SQ
-    "Serbia",                                      // lang_SR
-    "Sranan",                                      // lang_SRN
-    "Serer kieli",                                 // lang_SRR
-    "Swazi kieli",                                 // lang_SS
-    "Saho kieli",                                  // lang_SSY
-    "Eteläsotho kieli",                            // lang_ST
-    "Saterlandinfriisi kieli",                     // lang_STQ
-    "Sunda kieli",                                 // lang_SU
-    "Sukuma kieli",                                // lang_SUK
-    "Susu kieli",                                  // lang_SUS
-    "Sumeri kieli",                                // lang_SUX
-    "Ruotsi",                                      // lang_SV
-    "Swahili",                                     // lang_SW
-    "Komori",                                      // lang_SWB
-    "Muinaissyyria kieli",                         // lang_SYC
-    "Syyria",                                      // lang_SYR
-    "Sleesia kieli",                               // lang_SZL
-    "tamili",                                      // lang_TA
-    "Tulu kieli",                                  // lang_TCY
-    "Telugu",                                      // lang_TE
-    "Temne kieli",                                 // lang_TEM
-    "Teso kieli",                                  // lang_TEO
-    "Tereno kieli",                                // lang_TER
-    "Tetum kieli",                                 // lang_TET
-    "Tadžikki kieli",                              // lang_TG
-    "Thai",                                        // lang_TH
-    "Tigrinja kieli",                              // lang_TI
-    "Tigre kieli",                                 // lang_TIG
-    "Tiv kieli",                                   // lang_TIV
-    "Turkmeeni kieli",                             // lang_TK
-    "Tokelau kieli",                               // lang_TKL
-    "Tsahuri kieli",                               // lang_TKR
-    "Tagalog",                                     // lang_TL
-    "Klingon kieli",                               // lang_TLH
-    "Tlingit kieli",                               // lang_TLI
-    "Tališi kieli",                                // lang_TLY
-    "Tamašek kielet",                              // lang_TMH
-    "Tswana kieli",                                // lang_TN
-    "Tongan kieli",                                // lang_TO
-    "Tongan kieli",                                // lang_TOG
-    "Tok-pisin",                                   // lang_TPI
-    "Turkki",                                      // lang_TR
-    "Turojo kieli",                                // lang_TRU
-    "Taroko kieli",                                // lang_TRV
-    "Tsonga kieli",                                // lang_TS
-    "Tsakonia kieli",                              // lang_TSD
-    "Tsimši",                                      // lang_TSI
-    "Tataari kieli",                               // lang_TT
-    "Tati kieli",                                  // lang_TTT
-    "Tumbuka kieli",                               // lang_TUM
-    "Tuvalu kieli",                                // lang_TVL
-    "Tasawaq kieli",                               // lang_TWQ
-    "Tahiti kieli",                                // lang_TY
-    "Tuva kieli",                                  // lang_TYV
-    "Keskiatlaksentamazight",                      // lang_TZM
-    "Udmurtti kieli",                              // lang_UDM
-    "Uiguuri kieli",                               // lang_UG
-    "Ugarit",                                      // lang_UGA
-    "Ukraina",                                     // lang_UK
-    "Mbundu",                                      // lang_UMB
-    "Urdu",                                        // lang_UR
-    "Uzbekki",                                     // lang_UZ
-    "Vai kieli",                                   // lang_VAI
-    "Venda kieli",                                 // lang_VE
-    "Venetsia kieli",                              // lang_VEC
-    "Vepsä kieli",                                 // lang_VEP
-    "Vietnam",                                     // lang_VI
-    "Länsiflaami",                                 // lang_VLS
-    "Maininfrankki",                               // lang_VMF
-    "Volapük",                                     // lang_VO
-    "Vatja kieli",                                 // lang_VOT
-    "Võro kieli",                                  // lang_VRO
-    "Vunjo kieli",                                 // lang_VUN
-    "Valloni kieli",                               // lang_WA
-    "Walser",                                      // lang_WAE
-    "Wolaitta kieli",                              // lang_WAL
-    "Waray kieli",                                 // lang_WAR
-    "Washo kieli",                                 // lang_WAS
-    "Warlpiri kieli",                              // lang_WBP
-    "Wolof kieli",                                 // lang_WO
-    "Wu-kiina",                                    // lang_WUU
-    "Kalmukki",                                    // lang_XAL
-    "Xhosa",                                       // lang_XH
-    "Mingreli kieli",                              // lang_XMF
-    "Soga kieli",                                  // lang_XOG
-    "Jao kieli",                                   // lang_YAO
-    "Japanin kieli",                               // lang_YAP
-    "Yangben kieli",                               // lang_YAV
-    "Yemba kieli",                                 // lang_YBB
-    "Jiddiš",                                      // lang_YI
-    "Joruba kieli",                                // lang_YO
-    "Ñeengatú",                                    // lang_YRL
-    "Kantoninkiina",                               // lang_YUE
-    "Zhuang kielet",                               // lang_ZA
-    "Zapoteekki kielet",                           // lang_ZAP
-    "Autuuden symbolit",                           // lang_ZBL
-    "Seelanti",                                    // lang_ZEA
-    "Zenaga kieli",                                // lang_ZEN
-    "Vakioitu tamazight",                          // lang_ZGH
-    "Kiina",                                       // lang_ZH
-    "Zulu",                                        // lang_ZU
-    "Zuni kieli",                                  // lang_ZUN
-    "Zazan kieli",                                 // lang_ZZA
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hongkong – Kiinan erityishallintoalue", // country_HK
+    "Heard ja McDonaldinsaaret", // country_HM
+    "Honduras", // country_HN
+    "Kroatia", // country_HR
+    "Haiti", // country_HT
+    "Unkari", // country_HU
+    "Indonesia", // country_ID
+    "Irlanti", // country_IE
+    "Israel", // country_IL
+    "Mansaari", // country_IM
+    "Intia", // country_IN
+    "Brittiläinen Intian valtameren alue", // country_IO
+    "Irak", // country_IQ
+    "Iran, islamilainen tasavalta", // country_IR
+    "Islanti", // country_IS
+    "Italia", // country_IT
+    "Jersey", // country_JE
+    "Jamaika", // country_JM
+    "Jordania", // country_JO
+    "Japani", // country_JP
+    "Kenia", // country_KE
+    "Kirgisia", // country_KG
+    "Kambodža", // country_KH
+    "Kiribati", // country_KI
+    "Komorit", // country_KM
+    "Saint Kitts ja Nevis", // country_KN
+    "Pohjois-Korea", // country_KP
+    "Etelä-Korea", // country_KR
+    "Kuwait", // country_KW
+    "Caymansaaret", // country_KY
+    "Kazakstan", // country_KZ
+    "Laos", // country_LA
+    "Libanon", // country_LB
+    "Saint Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Liettua", // country_LT
+    "Luxemburg", // country_LU
+    "Latvia", // country_LV
+    "Libya", // country_LY
+    "Marokko", // country_MA
+    "Monaco", // country_MC
+    "Moldova", // country_MD
+    "Montenegro", // country_ME
+    "Saint-Martin", // country_MF
+    "Madagaskar", // country_MG
+    "Marshallinsaaret", // country_MH
+    "Pohjois-Makedonia", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongolia", // country_MN
+    "Macao – Kiinan erityishallintoalue", // country_MO
+    "Pohjois-Mariaanit", // country_MP
+    "Martinique", // country_MQ
+    "Mauritania", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Malediivit", // country_MV
+    "Malawi", // country_MW
+    "Meksiko", // country_MX
+    "Malesia", // country_MY
+    "Mosambik", // country_MZ
+    "Namibia", // country_NA
+    "Uusi-Kaledonia", // country_NC
+    "Niger", // country_NE
+    "Norfolkinsaari", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Alankomaat", // country_NL
+    "Norja", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Uusi-Seelanti", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Ranskan Polynesia", // country_PF
+    "Papua-Uusi-Guinea", // country_PG
+    "Filippiinit", // country_PH
+    "Pakistan", // country_PK
+    "Puola", // country_PL
+    "Saint-Pierre ja Miquelon", // country_PM
+    "Pitcairn", // country_PN
+    "Puerto Rico", // country_PR
+    "Palestiinalaisalue", // country_PS
+    "Portugali", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Réunion", // country_RE
+    "Romania", // country_RO
+    "Serbia", // country_RS
+    "Venäjä", // country_RU
+    "Ruanda", // country_RW
+    "Saudi-Arabia", // country_SA
+    "Salomonsaaret", // country_SB
+    "Seychellit", // country_SC
+    "Sudan", // country_SD
+    "Ruotsi", // country_SE
+    "Singapore", // country_SG
+    "Saint Helena", // country_SH
+    "Slovenia", // country_SI
+    "Svalbard ja Jan Mayen", // country_SJ
+    "Slovakia", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbia", // country_SP
+    "Suriname", // country_SR
+    "Etelä-Sudan", // country_SS
+    "São Tomé ja Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten", // country_SX
+    "Syyria", // country_SY
+    "Eswatini", // country_SZ
+    "Turks- ja Caicossaaret", // country_TC
+    "Tšad", // country_TD
+    "Ranskan eteläiset ja antarktiset alueet", // country_TF
+    "Mennä", // country_TG
+    "Thaimaa", // country_TH
+    "Tadžikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Itä-Timor", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunisia", // country_TN
+    "Tonga", // country_TO
+    "Turkki", // country_TR
+    "Trinidad ja Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tansania", // country_TZ
+    "Ukraina", // country_UA
+    "Uganda", // country_UG
+    "Yhdysvaltain erillissaaret", // country_UM
+    "Yhdysvallat", // country_US
+    "Uruguay", // country_UY
+    "Uzbekistan", // country_UZ
+    "Vatikaani", // country_VA
+    "Saint Vincent ja Grenadiinit", // country_VC
+    "Venezuela", // country_VE
+    "Brittiläiset Neitsytsaaret", // country_VG
+    "Yhdysvaltain Neitsytsaaret", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis ja Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Etelä-Afrikka", // country_ZA
+    "Sambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abhaasi", // lang_AB
+    "Atšeh", // lang_ACE
+    "Atšoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyge", // lang_ADY
+    "Avesta", // lang_AE
+    "Tunisianarabia", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Akkadi", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleutti lang", // lang_ALE
+    "Gegi", // lang_ALN
+    "Altai lang", // lang_ALT
+    "Amhara", // lang_AM
+    "Aragonia", // lang_AN
+    "Muinaisenglanti", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache kieli", // lang_APW
+    "Arabia", // lang_AR
+    "Valtakunnanaramea", // lang_ARC
+    "Mapudungun", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerianarabia", // lang_ARQ
+    "Arabia – najd", // lang_ARS
+    "Arawak kieli", // lang_ARW
+    "Marokonarabia", // lang_ARY
+    "Egyptinarabia", // lang_ARZ
+    "Assami", // lang_AS
+    "Asu", // lang_ASA
+    "Amerikkalainen viittomakieli", // lang_ASE
+    "Asturia", // lang_AST
+    "Avaari", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi kieli", // lang_AWA
+    "Aimara kieli", // lang_AY
+    "Azeri", // lang_AZ
+    "Baškiiri", // lang_BA
+    "Belutši", // lang_BAL
+    "Bali", // lang_BAN
+    "Baijeri", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamum", // lang_BAX
+    "Batak-toba kieli", // lang_BBC
+    "Ghomala kieli", // lang_BBJ
+    "Valkovenäjä", // lang_BE
+    "Bedža kieli", // lang_BEJ
+    "Bemba", // lang_BEM
+    "BER kielet", // lang_BER
+    "Betawi kieli", // lang_BEW
+    "Bena", // lang_BEZ
+    "Tuleva kieli", // lang_BFD
+    "Badaga kieli", // lang_BFQ
+    "Bulgaria", // lang_BG
+    "Haryanvi kieli", // lang_BGC
+    "Länsibelutši kieli", // lang_BGN
+    "Bhodžpuri kieli", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol kielet", // lang_BIK
+    "Bini kieli", // lang_BIN
+    "Banjar kieli", // lang_BJN
+    "Kom kieli", // lang_BKM
+    "Siksika kieli", // lang_BLA
+    "Bambara", // lang_BM
+    "Bengali", // lang_BN
+    "Tiibet", // lang_BO
+    "Bišnupria", // lang_BPY
+    "Bahtiari", // lang_BQI
+    "Bretoni", // lang_BR
+    "Bradž", // lang_BRA
+    "Brahui kieli", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnia", // lang_BS
+    "Koose kielet", // lang_BSS
+    "Burjaatti kieli", // lang_BUA
+    "Bugi kieli", // lang_BUG
+    "Bulu kieli", // lang_BUM
+    "Bilin kieli", // lang_BYN
+    "Medumba kieli", // lang_BYV
+    "Katalaani", // lang_CA
+    "Caddo kieli", // lang_CAD
+    "Karibi kieli", // lang_CAR
+    "Cayuga kieli", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma kieli", // lang_CCP
+    "Tšetšeeni", // lang_CE
+    "Cebuano", // lang_CEB
+    "Kiga", // lang_CGG
+    "Tšamorro kieli", // lang_CH
+    "Tšibtša kieli", // lang_CHB
+    "Tšagatai kieli", // lang_CHG
+    "Chuuk kieli", // lang_CHK
+    "Mari kieli", // lang_CHM
+    "Chinook-jargon", // lang_CHN
+    "Choctaw kieli", // lang_CHO
+    "Chipewyan kieli", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Cheyenne kieli", // lang_CHY
+    "Chickasaw kieli", // lang_CIC
+    "Soranî", // lang_CKB
+    "Korsika", // lang_CO
+    "Kopti kieli", // lang_COP
+    "Capiznon kieli", // lang_CPS
+    "Cree kieli", // lang_CR
+    "Krimintataari kieli", // lang_CRH
+    "Tšekki", // lang_CS
+    "Kašubi kieli", // lang_CSB
+    "Kirkkoslaavi", // lang_CU
+    "Tšuvassi kieli", // lang_CV
+    "Kymri", // lang_CY
+    "Tanska", // lang_DA
+    "Dakota kieli", // lang_DAK
+    "Dargi kieli", // lang_DAR
+    "Taita", // lang_DAV
+    "Saksa", // lang_DE
+    "Delaware kieli", // lang_DEL
+    "Orjaa kieltä", // lang_DEN
+    "Dogrib kieli", // lang_DGR
+    "Dinka kieli", // lang_DIN
+    "Djerma", // lang_DJE
+    "Dogri kieli", // lang_DOI
+    "Alasorbi", // lang_DSB
+    "Dusun kieli", // lang_DTP
+    "Duala", // lang_DUA
+    "Keskihollanti", // lang_DUM
+    "Divehi kieli", // lang_DV
+    "Jola-fonyi", // lang_DYO
+    "Djula kieli", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga kieli", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Efik kieli", // lang_EFI
+    "Emilia", // lang_EGL
+    "Muinaisegypti kieli", // lang_EGY
+    "Ekajuk kieli", // lang_EKA
+    "Kreikka", // lang_EL
+    "Elami kieli", // lang_ELX
+    "Englanti", // lang_EN
+    "Keskienglanti", // lang_ENM
+    "Esperanto", // lang_EO
+    "Espanja", // lang_ES
+    "Keski-Alaskan Yupʼik", // lang_ESU
+    "Viro", // lang_ET
+    "Baski", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremadura kieli", // lang_EXT
+    "Persia", // lang_FA
+    "Hampaiden kieli", // lang_FAN
+    "Fulani", // lang_FF
+    "Suomalainen", // lang_FI
+    "Filipino", // lang_FIL
+    "Meänkieli", // lang_FIT
+    "Fidži kieli", // lang_FJ
+    "Färsaaret", // lang_FO
+    "Fon kieli", // lang_FON
+    "Ranska", // lang_FR
+    "Cajunranska", // lang_FRC
+    "Keskiranska", // lang_FRM
+    "Muinaisranska", // lang_FRO
+    "Arpitaani", // lang_FRP
+    "Pohjoisfriisi kieli", // lang_FRR
+    "Itäfriisi", // lang_FRS
+    "Friuli", // lang_FUR
+    "Länsifriisi", // lang_FY
+    "Iiri", // lang_GA
+    "Ga kieli", // lang_GAA
+    "Gagauzi kieli", // lang_GAG
+    "Gan-kiina", // lang_GAN
+    "Gajo kieli", // lang_GAY
+    "Gbaja kielet", // lang_GBA
+    "Zoroastrialaisdari kieli", // lang_GBZ
+    "Gaeli", // lang_GD
+    "Geʽez", // lang_GEZ
+    "Kiribati kieli", // lang_GIL
+    "Galicia", // lang_GL
+    "Gilaki kieli", // lang_GLK
+    "Keskiyläsaksa", // lang_GMH
+    "Guarani kieli", // lang_GN
+    "Muinaisyläsaksa", // lang_GOH
+    "Goankonkani kieli", // lang_GOM
+    "Gondi kieli", // lang_GON
+    "Gorontalo kieli", // lang_GOR
+    "Gootti kieli", // lang_GOT
+    "Grebo kieli", // lang_GRB
+    "Muinaiskreikka", // lang_GRC
+    "Sveitsinsaksa", // lang_GSW
+    "Gudžarati", // lang_GU
+    "Wayuu kieli", // lang_GUC
+    "Matkan kieli", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manksi", // lang_GV
+    "Gwitšin kieli", // lang_GWI
+    "Hausa", // lang_HA
+    "Haida kieli", // lang_HAI
+    "Hakka-kiina", // lang_HAK
+    "Havaiji", // lang_HAW
+    "Heprea", // lang_HE
+    "Hindi", // lang_HI
+    "Fidžinhindi", // lang_HIF
+    "Hiligaino kieli", // lang_HIL
+    "Heetti kieli", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri-motu", // lang_HO
+    "Kroatia", // lang_HR
+    "Yläsorbi", // lang_HSB
+    "Xiang-kiina", // lang_HSN
+    "Haiti", // lang_HT
+    "Unkarin kieli", // lang_HU
+    "Hupa kieli", // lang_HUP
+    "Armenia", // lang_HY
+    "Herero kieli", // lang_HZ
+    "Interlingua", // lang_IA
+    "Iban kieli", // lang_IBA
+    "Ibibio kieli", // lang_IBB
+    "Indonesia", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuanin-yi", // lang_II
+    "Inupiaq kieli", // lang_IK
+    "Iloko kieli", // lang_ILO
+    "Inguuši kieli", // lang_INH
+    "Tahdon", // lang_IO
+    "Islanti", // lang_IS
+    "Italia", // lang_IT
+    "Inuktitut", // lang_IU
+    "Inkeroinen kieli", // lang_IZH
+    "Japani", // lang_JA
+    "Jamaikankreolienglanti", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Juutalaispersia", // lang_JPR
+    "Juutalaisarabia", // lang_JRB
+    "Jyllannin murre", // lang_JUT
+    "Jaava", // lang_JV
+    "Georgia", // lang_KA
+    "Karakalpakki kieli", // lang_KAA
+    "Kabyyli", // lang_KAB
+    "Katšin kieli", // lang_KAC
+    "Jju kieli", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kavi", // lang_KAW
+    "Kabardi kieli", // lang_KBD
+    "Kanembu kieli", // lang_KBL
+    "Tyap kieli", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kapverdenkreoli", // lang_KEA
+    "Kenian kieli", // lang_KEN
+    "Norsunluurannikonkoro kieli", // lang_KFO
+    "Kongo kieli", // lang_KG
+    "Kaingang kieli", // lang_KGP
+    "Khasi kieli", // lang_KHA
+    "Khotani kieli", // lang_KHO
+    "Koyra chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuju", // lang_KI
+    "Zazan kieli", // lang_KIU
+    "Kuanjama", // lang_KJ
+    "Kazakstan", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Korea", // lang_KO
+    "Komipermjakki kieli", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosrae kieli", // lang_KOS
+    "Kpelle kieli", // lang_KPE
+    "Kanuri kieli", // lang_KR
+    "Karatšai-balkaari", // lang_KRC
+    "Krio kieli", // lang_KRI
+    "Kinaray-a kieli", // lang_KRJ
+    "Karjala kieli", // lang_KRL
+    "Kurukh kieli", // lang_KRU
+    "Kašmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsch", // lang_KSH
+    "Kurdi", // lang_KU
+    "Kumykki kieli", // lang_KUM
+    "Kutenai kieli", // lang_KUT
+    "Komi kieli", // lang_KV
+    "Cornish", // lang_KW
+    "Kirgisia", // lang_KY
+    "Latina", // lang_LA
+    "Ladino", // lang_LAD
+    "Lango", // lang_LAG
+    "Lahnda", // lang_LAH
+    "Lamba kieli", // lang_LAM
+    "Luxemburg", // lang_LB
+    "Lezgi kieli", // lang_LEZ
+    "Lingua franca nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburg", // lang_LI
+    "Liguuri kieli", // lang_LIJ
+    "Liivi kieli", // lang_LIV
+    "Lakota kieli", // lang_LKT
+    "Lombardi kieli", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Mongo kieli", // lang_LOL
+    "Lozi kieli", // lang_LOZ
+    "Pohjoisluri kieli", // lang_LRC
+    "Liettua", // lang_LT
+    "Latgalli kieli", // lang_LTG
+    "Katanganluba kieli", // lang_LU
+    "Luluanluba kieli", // lang_LUA
+    "Luiseño kieli", // lang_LUI
+    "Lunda kieli", // lang_LUN
+    "Luo", // lang_LUO
+    "Lusai kieli", // lang_LUS
+    "Luhya kieli", // lang_LUY
+    "Latvia", // lang_LV
+    "Klassinen kiina", // lang_LZH
+    "Lazi kieli", // lang_LZZ
+    "Madura kieli", // lang_MAD
+    "Mafa kieli", // lang_MAF
+    "Magahi kieli", // lang_MAG
+    "Maithili kieli", // lang_MAI
+    "Makassar kieli", // lang_MAK
+    "Pakolliset kielet", // lang_MAN
+    "Maasai kieli", // lang_MAS
+    "Maba kieli", // lang_MDE
+    "Mokša kieli", // lang_MDF
+    "Maguindanao kieli", // lang_MDH
+    "Mandar kieli", // lang_MDR
+    "Mende kieli", // lang_MEN
+    "Meru kieli", // lang_MER
+    "Morisyen", // lang_MFE
+    "Keski-iiri", // lang_MGA
+    "Makua-meetto kieli", // lang_MGH
+    "Meta’ kieli", // lang_MGO
+    "Marshall kieli", // lang_MH
+    "Maori", // lang_MI
+    "Micmac kieli", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau kieli", // lang_MIN
+    "Makedonia", // lang_MK
+    "Malajalam", // lang_ML
+    "Mongoli", // lang_MN
+    "Mantšu kieli", // lang_MNC
+    "Manipuri kieli", // lang_MNI
+    "Mohawk kieli", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Vuorimari kieli", // lang_MRJ
+    "Malaiji", // lang_MS
+    "Malta", // lang_MT
+    "Mundang kieli", // lang_MUA
+    "Creek kieli", // lang_MUS
+    "Mirandeesi kieli", // lang_MWL
+    "Marwari kieli", // lang_MWR
+    "Mentawai kieli", // lang_MWV
+    "Burma", // lang_MY
+    "Myene kieli", // lang_MYE
+    "Ersä kieli", // lang_MYV
+    "Mazandarani kieli", // lang_MZN
+    "Nauru kieli", // lang_NA
+    "Min nan -kiina", // lang_NAN
+    "Napoli kieli", // lang_NAP
+    "Nama kieli", // lang_NAQ
+    "Norjan bokmål", // lang_NB
+    "Pohjois-ndebele kieli", // lang_ND
+    "Alasaksa", // lang_NDS
+    "Nepali", // lang_NE
+    "Uusi kieli", // lang_NEW
+    "Ndonga", // lang_NG
+    "Nias kieli", // lang_NIA
+    "Niue kieli", // lang_NIU
+    "Ao naga kieli", // lang_NJO
+    "Hollanti", // lang_NL
+    "Kwasio kieli", // lang_NMG
+    "Norjan nynorsk", // lang_NN
+    "Ngiemboon kieli", // lang_NNH
+    "Wancho kieli", // lang_NNP
+    "Norja", // lang_NO
+    "Nogai kieli", // lang_NOG
+    "Vanha norja", // lang_NON
+    "Novial", // lang_NOV
+    "N’ko kieli", // lang_NQO
+    "Etelä-ndebele kieli", // lang_NR
+    "Pohjoissotho kieli", // lang_NSO
+    "Nuer kieli", // lang_NUS
+    "Navajo kieli", // lang_NV
+    "Klassinen newari", // lang_NWC
+    "Njandža", // lang_NY
+    "Nyamwezi kieli", // lang_NYM
+    "Nyankole kieli", // lang_NYN
+    "Nyoro kieli", // lang_NYO
+    "Nzima kieli", // lang_NZI
+    "Oksitaani kieli", // lang_OC
+    "Odžibwa kieli", // lang_OJ
+    "Oromo kieli", // lang_OM
+    "Orija kieli", // lang_OR
+    "Osseetti", // lang_OS
+    "Osage kieli", // lang_OSA
+    "Osmani", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Pandžabi", // lang_PA
+    "Pangasinan kieli", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Pampanga kieli", // lang_PAM
+    "Papiamentu", // lang_PAP
+    "Palau kieli", // lang_PAU
+    "Picardi kieli", // lang_PCD
+    "Nigerianpidgin", // lang_PCM
+    "Pennsylvaniansaksa kieli", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Muinaispersia", // lang_PEO
+    "Pfaltsi kieli", // lang_PFL
+    "Foinikia kieli", // lang_PHN
+    "Paali", // lang_PI
+    "Kiillottaa", // lang_PL
+    "Piemonte kieli", // lang_PMS
+    "Pontoksenkreikka", // lang_PNT
+    "Pohnpei kieli", // lang_PON
+    "Maliseet-passamaquoddy kieli", // lang_PQM
+    "Muinaispreussi kieli", // lang_PRG
+    "Muinaisprovensaali", // lang_PRO
+    "Paštu", // lang_PS
+    "Portugali", // lang_PT
+    "Ketšua kielet", // lang_QU
+    "Kʼicheʼ kieli", // lang_QUC
+    "Radžastani kielet", // lang_RAJ
+    "Rapanui kieli", // lang_RAP
+    "Rejang kieli", // lang_REJ
+    "Romagnoli", // lang_RGN
+    "Rohinga kieli", // lang_RHG
+    "Tarifit", // lang_RIF
+    "Retoromaani kieli", // lang_RM
+    "Rundi", // lang_RN
+    "Romania", // lang_RO
+    "Rombo kieli", // lang_ROF
+    "Romani kieli", // lang_ROM
+    "Rotuma kieli", // lang_RTM
+    "Venäjä", // lang_RU
+    "Ruteeni kieli", // lang_RUE
+    "Roviana kieli", // lang_RUG
+    "Aromania kieli", // lang_RUP
+    "Ruanda", // lang_RW
+    "Rwa kieli", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Sandawe kieli", // lang_SAD
+    "Jakuutti kieli", // lang_SAH
+    "Samarianaramea kieli", // lang_SAM
+    "Samburu kieli", // lang_SAQ
+    "Sasak kieli", // lang_SAS
+    "Santali kieli", // lang_SAT
+    "Sauraštri kieli", // lang_SAZ
+    "Ngambay kieli", // lang_SBA
+    "Sangu kieli", // lang_SBP
+    "Sardi kieli", // lang_SC
+    "Sisilia kieli", // lang_SCN
+    "Skotti kieli", // lang_SCO
+    "Sindhi kieli", // lang_SD
+    "Sassarinsardi kieli", // lang_SDC
+    "Eteläkurdi", // lang_SDH
+    "Pohjoissaame", // lang_SE
+    "Seneca kieli", // lang_SEE
+    "Sena kieli", // lang_SEH
+    "Seri kieli", // lang_SEI
+    "Selkuppi kieli", // lang_SEL
+    "Koyraboro senni", // lang_SES
+    "Sango kieli", // lang_SG
+    "Muinaisiiri", // lang_SGA
+    "Samogiitti kieli", // lang_SGS
+    "Tašelhit kieli", // lang_SHI
+    "Shan kieli", // lang_SHN
+    "Tšadinarabia", // lang_SHU
+    "Sinhala", // lang_SI
+    "Sidamo kieli", // lang_SID
+    "Slovakki", // lang_SK
+    "Sloveeni", // lang_SL
+    "Sleesiansaksa", // lang_SLI
+    "Selayar kieli", // lang_SLY
+    "Samoa kieli", // lang_SM
+    "Eteläsaame", // lang_SMA
+    "Luulen saamelainen", // lang_SMJ
+    "Inarinsaame kieli", // lang_SMN
+    "Koltansaame", // lang_SMS
+    "Šona kieli", // lang_SN
+    "Soninke kieli", // lang_SNK
+    "Somali kieli", // lang_SO
+    "Sogdi kieli", // lang_SOG
+    "Albania", // lang_SQ
+    "Serbia", // lang_SR
+    "Sranan", // lang_SRN
+    "Serer kieli", // lang_SRR
+    "Swazi kieli", // lang_SS
+    "Saho kieli", // lang_SSY
+    "Eteläsotho kieli", // lang_ST
+    "Saterlandinfriisi kieli", // lang_STQ
+    "Sunda kieli", // lang_SU
+    "Sukuma kieli", // lang_SUK
+    "Susu kieli", // lang_SUS
+    "Sumeri kieli", // lang_SUX
+    "Ruotsi", // lang_SV
+    "Swahili", // lang_SW
+    "Komori", // lang_SWB
+    "Muinaissyyria kieli", // lang_SYC
+    "Syyria", // lang_SYR
+    "Sleesia kieli", // lang_SZL
+    "tamili", // lang_TA
+    "Tulu kieli", // lang_TCY
+    "Telugu", // lang_TE
+    "Temne kieli", // lang_TEM
+    "Teso kieli", // lang_TEO
+    "Tereno kieli", // lang_TER
+    "Tetum kieli", // lang_TET
+    "Tadžikki kieli", // lang_TG
+    "Thai", // lang_TH
+    "Tigrinja kieli", // lang_TI
+    "Tigre kieli", // lang_TIG
+    "Tiv kieli", // lang_TIV
+    "Turkmeeni kieli", // lang_TK
+    "Tokelau kieli", // lang_TKL
+    "Tsahuri kieli", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingon kieli", // lang_TLH
+    "Tlingit kieli", // lang_TLI
+    "Tališi kieli", // lang_TLY
+    "Tamašek kielet", // lang_TMH
+    "Tswana kieli", // lang_TN
+    "Tongan kieli", // lang_TO
+    "Tongan kieli", // lang_TOG
+    "Tok-pisin", // lang_TPI
+    "Turkki", // lang_TR
+    "Turojo kieli", // lang_TRU
+    "Taroko kieli", // lang_TRV
+    "Tsonga kieli", // lang_TS
+    "Tsakonia kieli", // lang_TSD
+    "Tsimši", // lang_TSI
+    "Tataari kieli", // lang_TT
+    "Tati kieli", // lang_TTT
+    "Tumbuka kieli", // lang_TUM
+    "Tuvalu kieli", // lang_TVL
+    "Tasawaq kieli", // lang_TWQ
+    "Tahiti kieli", // lang_TY
+    "Tuva kieli", // lang_TYV
+    "Keskiatlaksentamazight", // lang_TZM
+    "Udmurtti kieli", // lang_UDM
+    "Uiguuri kieli", // lang_UG
+    "Ugarit", // lang_UGA
+    "Ukraina", // lang_UK
+    "Mbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Uzbekki", // lang_UZ
+    "Vai kieli", // lang_VAI
+    "Venda kieli", // lang_VE
+    "Venetsia kieli", // lang_VEC
+    "Vepsä kieli", // lang_VEP
+    "Vietnam", // lang_VI
+    "Länsiflaami", // lang_VLS
+    "Maininfrankki", // lang_VMF
+    "Volapük", // lang_VO
+    "Vatja kieli", // lang_VOT
+    "Võro kieli", // lang_VRO
+    "Vunjo kieli", // lang_VUN
+    "Valloni kieli", // lang_WA
+    "Walser", // lang_WAE
+    "Wolaitta kieli", // lang_WAL
+    "Waray kieli", // lang_WAR
+    "Washo kieli", // lang_WAS
+    "Warlpiri kieli", // lang_WBP
+    "Wolof kieli", // lang_WO
+    "Wu-kiina", // lang_WUU
+    "Kalmukki", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingreli kieli", // lang_XMF
+    "Soga kieli", // lang_XOG
+    "Jao kieli", // lang_YAO
+    "Japanin kieli", // lang_YAP
+    "Yangben kieli", // lang_YAV
+    "Yemba kieli", // lang_YBB
+    "Jiddiš", // lang_YI
+    "Joruba kieli", // lang_YO
+    "Ñeengatú", // lang_YRL
+    "Kantoninkiina", // lang_YUE
+    "Zhuang kielet", // lang_ZA
+    "Zapoteekki kielet", // lang_ZAP
+    "Autuuden symbolit", // lang_ZBL
+    "Seelanti", // lang_ZEA
+    "Zenaga kieli", // lang_ZEN
+    "Vakioitu tamazight", // lang_ZGH
+    "Kiina", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni kieli", // lang_ZUN
+    "Zazan kieli", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kFrNames = {{
-    "Monde",                                        // country_001
-    "Afrique",                                      // country_002
-    "Amérique du Nord",                             // country_003
-    "Amérique du Sud",                              // country_005
-    "Océanie",                                      // country_009
-    "Antarctique",                                  // country_010
-    "Afrique de l'Ouest",                           // country_011
-    "Amérique centrale",                            // country_013
-    "Afrique de l'Est",                             // country_014
-    "Afrique du Nord",                              // country_015
-    "Afrique centrale",                             // country_017
-    "Afrique du sud",                               // country_018
-    "Amériques",                                    // country_019
-    "Amérique du Nord",                             // country_021
-    "Caraïbes",                                     // country_029
-    "Asie de l'Est",                                // country_030
-    "Asie du Sud",                                  // country_034
-    "Asie du Sud-Est",                              // country_035
-    "Europe du Sud",                                // country_039
-    "Australie et Nouvelle-Zélande",                // country_053
-    "Mélanésie",                                    // country_054
-    "Micronésie",                                   // country_057
-    "Polynésie",                                    // country_061
-    "Asie",                                         // country_142
-    "Asie centrale",                                // country_143
-    "Asie occidentale",                             // country_145
-    "Europe",                                       // country_150
-    "L'Europe de l'Est",                            // country_151
-    "Europe du Nord",                               // country_154
-    "Europe de l'Ouest",                            // country_155
-    "Afrique sub-saharienne",                       // country_202
-    "Amérique latine et Caraïbes",                  // country_419
-    "Îles anglo-normandes",                         // country_830
-    "Abkhazie",                                     // country_AB
-    "Andorre",                                      // country_AD
-    "Émirats arabes unis",                          // country_AE
-    "Afghanistan",                                  // country_AF
-    "Antigua-et-Barbuda",                           // country_AG
-    "Anguilla",                                     // country_AI
-    "Albanie",                                      // country_AL
-    "Arménie",                                      // country_AM
-    "Antilles néerlandaises",                       // country_AN
-    "Angola",                                       // country_AO
-    "Antarctique",                                  // country_AQ
-    "Argentine",                                    // country_AR
-    "Samoa américaines",                            // country_AS
-    "L'Autriche",                                   // country_AT
-    "Australie",                                    // country_AU
-    "Aruba",                                        // country_AW
-    "Iles Aland",                                   // country_AX
-    "Azerbaïdjan",                                  // country_AZ
-    "Bosnie-Herzégovine",                           // country_BA
-    "Barbade",                                      // country_BB
-    "Bangladesh",                                   // country_BD
-    "Belgique",                                     // country_BE
-    "Burkina Faso",                                 // country_BF
-    "Bulgarie",                                     // country_BG
-    "Bahreïn",                                      // country_BH
-    "Burundi",                                      // country_BI
-    "Bénin",                                        // country_BJ
-    "St. Barthélemy",                               // country_BL
-    "Bermudes",                                     // country_BM
-    "Brunei Darussalam",                            // country_BN
-    "Bolivie",                                      // country_BO
-    "Bonaire, Saint Eustache et Saba",              // country_BQ
-    "Brésil",                                       // country_BR
-    "Bahamas",                                      // country_BS
-    "Bhoutan",                                      // country_BT
-    "Île Bouvet",                                   // country_BV
-    "Botswana",                                     // country_BW
-    "Biélorussie",                                  // country_BY
-    "Belize",                                       // country_BZ
-    "Canada",                                       // country_CA
-    "Îles Cocos (Keeling)",                         // country_CC
-    "Congo, la République démocratique du",         // country_CD
-    "République centrafricaine",                    // country_CF
-    "Congo (Brazzaville)",                          // country_CG
-    "Suisse",                                       // country_CH
-    "Côte d'Ivoire",                                // country_CI
-    "les Îles Cook",                                // country_CK
-    "Chili",                                        // country_CL
-    "Cameroun",                                     // country_CM
-    "Chine",                                        // country_CN
-    "Colombie",                                     // country_CO
-    "Costa Rica",                                   // country_CR
-    "Cuba",                                         // country_CU
-    "Cap-Vert",                                     // country_CV
-    "Curaçao",                                      // country_CW
-    "L'île de noël",                                // country_CX
-    "Chypre",                                       // country_CY
-    "Tchéquie",                                     // country_CZ
-    "Allemagne",                                    // country_DE
-    "Diego García",                                 // country_DG
-    "Djibouti",                                     // country_DJ
-    "Danemark",                                     // country_DK
-    "Dominique",                                    // country_DM
-    "République dominicaine",                       // country_DO
-    "Algérie",                                      // country_DZ
-    "Équateur",                                     // country_EC
-    "Estonie",                                      // country_EE
-    "Égypte",                                       // country_EG
-    "Sahara occidental",                            // country_EH
-    "Érythrée",                                     // country_ER
-    "Espagne",                                      // country_ES
-    "Éthiopie",                                     // country_ET
-    "Finlande",                                     // country_FI
-    "Fidji",                                        // country_FJ
-    "Îles Falkland (Malouines)",                    // country_FK
-    "Micronésie, États fédérés de",                 // country_FM
-    "Îles Féroé",                                   // country_FO
-    "France",                                       // country_FR
-    "Gabon",                                        // country_GA
-    "Royaume-Uni",                                  // country_GB
-    "Grenade",                                      // country_GD
-    "Géorgie",                                      // country_GE
-    "Guyane française",                             // country_GF
-    "Guernesey",                                    // country_GG
-    "Ghana",                                        // country_GH
-    "Gibraltar",                                    // country_GI
-    "Groenland",                                    // country_GL
-    "Gambie",                                       // country_GM
-    "Guinée",                                       // country_GN
-    "Guadeloupe",                                   // country_GP
-    "Guinée équatoriale",                           // country_GQ
-    "Grèce",                                        // country_GR
-    "Géorgie du Sud et îles Sandwich du Sud",       // country_GS
-    "Guatemala",                                    // country_GT
-    "Guam",                                         // country_GU
-    "Guinée-Bissau",                                // country_GW
-    "Guyana",                                       // country_GY
-    "Hong Kong SAR China",                          // country_HK
-    "Iles Heard et McDonald",                       // country_HM
-    "Honduras",                                     // country_HN
-    "Croatie",                                      // country_HR
-    "Haïti",                                        // country_HT
-    "Hongrie",                                      // country_HU
-    "Indonésie",                                    // country_ID
-    "Irlande",                                      // country_IE
-    "Israël",                                       // country_IL
-    "île de Man",                                   // country_IM
-    "Inde",                                         // country_IN
-    "Territoire britannique de l’océan Indien",     // country_IO
-    "Irak",                                         // country_IQ
-    "Iran",                                         // country_IR
-    "Islande",                                      // country_IS
-    "Italie",                                       // country_IT
-    "Jersey",                                       // country_JE
-    "Jamaïque",                                     // country_JM
-    "Jordan",                                       // country_JO
-    "Japon",                                        // country_JP
-    "Kenya",                                        // country_KE
-    "Kirghizstan",                                  // country_KG
-    "Cambodge",                                     // country_KH
-    "Kiribati",                                     // country_KI
-    "Comores",                                      // country_KM
-    "Saint-Christophe-et-Niévès",                   // country_KN
-    "Corée du Nord",                                // country_KP
-    "Corée du Sud",                                 // country_KR
-    "Koweït",                                       // country_KW
-    "Îles Caïmans",                                 // country_KY
-    "Kazakhstan",                                   // country_KZ
-    "Laos",                                         // country_LA
-    "Liban",                                        // country_LB
-    "Sainte-Lucie",                                 // country_LC
-    "Liechtenstein",                                // country_LI
-    "Sri Lanka",                                    // country_LK
-    "Liberia",                                      // country_LR
-    "Lesotho",                                      // country_LS
-    "Lituanie",                                     // country_LT
-    "Luxembourg",                                   // country_LU
-    "Lettonie",                                     // country_LV
-    "Libye",                                        // country_LY
-    "Maroc",                                        // country_MA
-    "Monaco",                                       // country_MC
-    "Moldavie",                                     // country_MD
-    "Monténégro",                                   // country_ME
-    "Saint Martin (partie française)",              // country_MF
-    "Madagascar",                                   // country_MG
-    "Iles Marshall",                                // country_MH
-    "Macédoine du Nord",                            // country_MK
-    "Mali",                                         // country_ML
-    "Myanmar (Birmanie)",                           // country_MM
-    "Mongolie",                                     // country_MN
-    "Macao, RAS de Chine",                          // country_MO
-    "Îles Mariannes du Nord",                       // country_MP
-    "Martinique",                                   // country_MQ
-    "Mauritanie",                                   // country_MR
-    "Montserrat",                                   // country_MS
-    "Malte",                                        // country_MT
-    "Maurice",                                      // country_MU
-    "Maldives",                                     // country_MV
-    "Malawi",                                       // country_MW
-    "Mexique",                                      // country_MX
-    "Malaisie",                                     // country_MY
-    "Mozambique",                                   // country_MZ
-    "Namibie",                                      // country_NA
-    "Nouvelle-Calédonie",                           // country_NC
-    "Niger",                                        // country_NE
-    "l'ile de Norfolk",                             // country_NF
-    "Nigeria",                                      // country_NG
-    "Nicaragua",                                    // country_NI
-    "Pays-Bas",                                     // country_NL
-    "Norvège",                                      // country_NO
-    "Népal",                                        // country_NP
-    "Nauru",                                        // country_NR
-    "Niue",                                         // country_NU
-    "Nouvelle-Zélande",                             // country_NZ
-    "Oman",                                         // country_OM
-    "Panama",                                       // country_PA
-    "Pérou",                                        // country_PE
-    "Polynésie française",                          // country_PF
-    "Papouasie-Nouvelle-Guinée",                    // country_PG
-    "Philippines",                                  // country_PH
-    "Pakistan",                                     // country_PK
-    "Pologne",                                      // country_PL
-    "Saint-Pierre-et-Miquelon",                     // country_PM
-    "Pitcairn Islands",                             // country_PN
-    "Porto Rico",                                   // country_PR
-    "Palestine, État de",                           // country_PS
-    "le Portugal",                                  // country_PT
-    "Palaos",                                       // country_PW
-    "Paraguay",                                     // country_PY
-    "Qatar",                                        // country_QA
-    "Réunion",                                      // country_RE
-    "Roumanie",                                     // country_RO
-    "Serbie",                                       // country_RS
-    "Russie",                                       // country_RU
-    "Rwanda",                                       // country_RW
-    "Arabie saoudite",                              // country_SA
-    "Les îles Salomon",                             // country_SB
-    "les Seychelles",                               // country_SC
-    "Soudan",                                       // country_SD
-    "Suède",                                        // country_SE
-    "Singapour",                                    // country_SG
+    "Monde", // country_001
+    "Afrique", // country_002
+    "Amérique du Nord", // country_003
+    "Amérique du Sud", // country_005
+    "Océanie", // country_009
+    "Antarctique", // country_010
+    "Afrique de l'Ouest", // country_011
+    "Amérique centrale", // country_013
+    "Afrique de l'Est", // country_014
+    "Afrique du Nord", // country_015
+    "Afrique centrale", // country_017
+    "Afrique du sud", // country_018
+    "Amériques", // country_019
+    "Amérique du Nord", // country_021
+    "Caraïbes", // country_029
+    "Asie de l'Est", // country_030
+    "Asie du Sud", // country_034
+    "Asie du Sud-Est", // country_035
+    "Europe du Sud", // country_039
+    "Australie et Nouvelle-Zélande", // country_053
+    "Mélanésie", // country_054
+    "Micronésie", // country_057
+    "Polynésie", // country_061
+    "Asie", // country_142
+    "Asie centrale", // country_143
+    "Asie occidentale", // country_145
+    "Europe", // country_150
+    "L'Europe de l'Est", // country_151
+    "Europe du Nord", // country_154
+    "Europe de l'Ouest", // country_155
+    "Afrique sub-saharienne", // country_202
+    "Amérique latine et Caraïbes", // country_419
+    "Îles anglo-normandes", // country_830
+    "Abkhazie", // country_AB
+    "Andorre", // country_AD
+    "Émirats arabes unis", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua-et-Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albanie", // country_AL
+    "Arménie", // country_AM
+    "Antilles néerlandaises", // country_AN
+    "Angola", // country_AO
+    "Antarctique", // country_AQ
+    "Argentine", // country_AR
+    "Samoa américaines", // country_AS
+    "L'Autriche", // country_AT
+    "Australie", // country_AU
+    "Aruba", // country_AW
+    "Iles Aland", // country_AX
+    "Azerbaïdjan", // country_AZ
+    "Bosnie-Herzégovine", // country_BA
+    "Barbade", // country_BB
+    "Bangladesh", // country_BD
+    "Belgique", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgarie", // country_BG
+    "Bahreïn", // country_BH
+    "Burundi", // country_BI
+    "Bénin", // country_BJ
+    "St. Barthélemy", // country_BL
+    "Bermudes", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivie", // country_BO
+    "Bonaire, Saint Eustache et Saba", // country_BQ
+    "Brésil", // country_BR
+    "Bahamas", // country_BS
+    "Bhoutan", // country_BT
+    "Île Bouvet", // country_BV
+    "Botswana", // country_BW
+    "Biélorussie", // country_BY
+    "Belize", // country_BZ
+    "Canada", // country_CA
+    "Îles Cocos (Keeling)", // country_CC
+    "Congo, la République démocratique du", // country_CD
+    "République centrafricaine", // country_CF
+    "Congo (Brazzaville)", // country_CG
+    "Suisse", // country_CH
+    "Côte d'Ivoire", // country_CI
+    "les Îles Cook", // country_CK
+    "Chili", // country_CL
+    "Cameroun", // country_CM
+    "Chine", // country_CN
+    "Colombie", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "Cap-Vert", // country_CV
+    "Curaçao", // country_CW
+    "L'île de noël", // country_CX
+    "Chypre", // country_CY
+    "Tchéquie", // country_CZ
+    "Allemagne", // country_DE
+    "Diego García", // country_DG
+    "Djibouti", // country_DJ
+    "Danemark", // country_DK
+    "Dominique", // country_DM
+    "République dominicaine", // country_DO
+    "Algérie", // country_DZ
+    "Équateur", // country_EC
+    "Estonie", // country_EE
+    "Égypte", // country_EG
+    "Sahara occidental", // country_EH
+    "Érythrée", // country_ER
+    "Espagne", // country_ES
+    "Éthiopie", // country_ET
+    "Finlande", // country_FI
+    "Fidji", // country_FJ
+    "Îles Falkland (Malouines)", // country_FK
+    "Micronésie, États fédérés de", // country_FM
+    "Îles Féroé", // country_FO
+    "France", // country_FR
+    "Gabon", // country_GA
+    "Royaume-Uni", // country_GB
+    "Grenade", // country_GD
+    "Géorgie", // country_GE
+    "Guyane française", // country_GF
+    "Guernesey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Groenland", // country_GL
+    "Gambie", // country_GM
+    "Guinée", // country_GN
+    "Guadeloupe", // country_GP
+    "Guinée équatoriale", // country_GQ
+    "Grèce", // country_GR
+    "Géorgie du Sud et îles Sandwich du Sud", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinée-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Iles Heard et McDonald", // country_HM
+    "Honduras", // country_HN
+    "Croatie", // country_HR
+    "Haïti", // country_HT
+    "Hongrie", // country_HU
+    "Indonésie", // country_ID
+    "Irlande", // country_IE
+    "Israël", // country_IL
+    "île de Man", // country_IM
+    "Inde", // country_IN
+    "Territoire britannique de l’océan Indien", // country_IO
+    "Irak", // country_IQ
+    "Iran", // country_IR
+    "Islande", // country_IS
+    "Italie", // country_IT
+    "Jersey", // country_JE
+    "Jamaïque", // country_JM
+    "Jordan", // country_JO
+    "Japon", // country_JP
+    "Kenya", // country_KE
+    "Kirghizstan", // country_KG
+    "Cambodge", // country_KH
+    "Kiribati", // country_KI
+    "Comores", // country_KM
+    "Saint-Christophe-et-Niévès", // country_KN
+    "Corée du Nord", // country_KP
+    "Corée du Sud", // country_KR
+    "Koweït", // country_KW
+    "Îles Caïmans", // country_KY
+    "Kazakhstan", // country_KZ
+    "Laos", // country_LA
+    "Liban", // country_LB
+    "Sainte-Lucie", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Lituanie", // country_LT
+    "Luxembourg", // country_LU
+    "Lettonie", // country_LV
+    "Libye", // country_LY
+    "Maroc", // country_MA
+    "Monaco", // country_MC
+    "Moldavie", // country_MD
+    "Monténégro", // country_ME
+    "Saint Martin (partie française)", // country_MF
+    "Madagascar", // country_MG
+    "Iles Marshall", // country_MH
+    "Macédoine du Nord", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Birmanie)", // country_MM
+    "Mongolie", // country_MN
+    "Macao, RAS de Chine", // country_MO
+    "Îles Mariannes du Nord", // country_MP
+    "Martinique", // country_MQ
+    "Mauritanie", // country_MR
+    "Montserrat", // country_MS
+    "Malte", // country_MT
+    "Maurice", // country_MU
+    "Maldives", // country_MV
+    "Malawi", // country_MW
+    "Mexique", // country_MX
+    "Malaisie", // country_MY
+    "Mozambique", // country_MZ
+    "Namibie", // country_NA
+    "Nouvelle-Calédonie", // country_NC
+    "Niger", // country_NE
+    "l'ile de Norfolk", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Pays-Bas", // country_NL
+    "Norvège", // country_NO
+    "Népal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nouvelle-Zélande", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Pérou", // country_PE
+    "Polynésie française", // country_PF
+    "Papouasie-Nouvelle-Guinée", // country_PG
+    "Philippines", // country_PH
+    "Pakistan", // country_PK
+    "Pologne", // country_PL
+    "Saint-Pierre-et-Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Porto Rico", // country_PR
+    "Palestine, État de", // country_PS
+    "le Portugal", // country_PT
+    "Palaos", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Réunion", // country_RE
+    "Roumanie", // country_RO
+    "Serbie", // country_RS
+    "Russie", // country_RU
+    "Rwanda", // country_RW
+    "Arabie saoudite", // country_SA
+    "Les îles Salomon", // country_SB
+    "les Seychelles", // country_SC
+    "Soudan", // country_SD
+    "Suède", // country_SE
+    "Singapour", // country_SG
     "Sainte-Hélène, Ascension et Tristan da Cunha", // country_SH
-    "Slovénie",                                     // country_SI
-    "Svalbard et Jan Mayen",                        // country_SJ
-    "Slovaquie",                                    // country_SK
-    "Sierra Leone",                                 // country_SL
-    "Saint-Marin",                                  // country_SM
-    "Sénégal",                                      // country_SN
-    "Somalie",                                      // country_SO
-    "Serbie",                                       // country_SP
-    "Suriname",                                     // country_SR
-    "Soudan du Sud",                                // country_SS
-    "Sao Tomé-et-Principe",                         // country_ST
-    "Le Salvador",                                  // country_SV
-    "Sint Maarten (partie néerlandaise)",           // country_SX
-    "Syrie",                                        // country_SY
-    "Eswatini",                                     // country_SZ
-    "îles Turques-et-Caïques",                      // country_TC
-    "Tchad",                                        // country_TD
-    "Terres australes françaises",                  // country_TF
-    "Togo",                                         // country_TG
-    "Thaïlande",                                    // country_TH
-    "Tadjikistan",                                  // country_TJ
-    "Tokelau",                                      // country_TK
-    "Timor oriental",                               // country_TL
-    "Turkménistan",                                 // country_TM
-    "Tunisie",                                      // country_TN
-    "Tonga",                                        // country_TO
-    "Turquie",                                      // country_TR
-    "Trinité-et-Tobago",                            // country_TT
-    "Tuvalu",                                       // country_TV
-    "Taïwan",                                       // country_TW
-    "Tanzanie, République-Unie de",                 // country_TZ
-    "Ukraine",                                      // country_UA
-    "Ouganda",                                      // country_UG
-    "Îles mineures éloignées des États-Unis",       // country_UM
-    "États-Unis",                                   // country_US
-    "Uruguay",                                      // country_UY
-    "Ouzbékistan",                                  // country_UZ
-    "Saint-Siège (État de la Cité du Vatican)",     // country_VA
-    "Saint-Vincent-et-les Grenadines",              // country_VC
-    "Venezuela",                                    // country_VE
-    "Îles Vierges britanniques",                    // country_VG
-    "Îles Vierges, États-Unis",                     // country_VI
-    "Viêt Nam",                                     // country_VN
-    "Vanuatu",                                      // country_VU
-    "Wallis-et-Futuna",                             // country_WF
-    "Samoa",                                        // country_WS
-    "Kosovo",                                       // country_XK
-    "Yémen",                                        // country_YE
-    "Mayotte",                                      // country_YT
-    "Afrique du Sud",                               // country_ZA
-    "Zambie",                                       // country_ZM
-    "Zimbabwe",                                     // country_ZW
-    "afar",                                         // lang_AA
-    "Abkhaze",                                      // lang_AB
-    "Aceh",                                         // lang_ACE
-    "Acoli",                                        // lang_ACH
-    "Adangme",                                      // lang_ADA
-    "Adyguéen",                                     // lang_ADY
-    "Avestan",                                      // lang_AE
-    "Arabe tunisien",                               // lang_AEB
-    "Afrikaans",                                    // lang_AF
-    "Afrihili",                                     // lang_AFH
-    "Aghem",                                        // lang_AGQ
-    "Aïnou",                                        // lang_AIN
-    "Akan",                                         // lang_AK
-    "Akkadien",                                     // lang_AKK
-    "Alabama",                                      // lang_AKZ
-    "langue aléoute",                               // lang_ALE
-    "Guègue",                                       // lang_ALN
-    "Langue du sud de l'Altaï",                     // lang_ALT
-    "Amharique",                                    // lang_AM
-    "Aragonais",                                    // lang_AN
-    "Ancien anglais",                               // lang_ANG
-    "Angika",                                       // lang_ANP
-    "Langue Western Apache",                        // lang_APW
-    "Arabe",                                        // lang_AR
-    "Araméen",                                      // lang_ARC
-    "Mapuche",                                      // lang_ARN
-    "Araona",                                       // lang_ARO
-    "Arapaho",                                      // lang_ARP
-    "Arabe algérien",                               // lang_ARQ
-    "Arabe najdi",                                  // lang_ARS
-    "Langue arawak",                                // lang_ARW
-    "Arabe marocain",                               // lang_ARY
-    "Arabe égyptien",                               // lang_ARZ
-    "Assamais",                                     // lang_AS
-    "Asu",                                          // lang_ASA
-    "Langue des signes américaine",                 // lang_ASE
-    "Asturien",                                     // lang_AST
-    "Avar",                                         // lang_AV
-    "Kotava",                                       // lang_AVK
-    "Langue awadhi",                                // lang_AWA
-    "Langue aymara",                                // lang_AY
-    "Azerbaïdjanais",                               // lang_AZ
-    "Bachkir",                                      // lang_BA
-    "Baloutchi",                                    // lang_BAL
-    "Balinais",                                     // lang_BAN
-    "Bavarois",                                     // lang_BAR
-    "Bassa",                                        // lang_BAS
-    "Bamun",                                        // lang_BAX
-    "Langue batak toba",                            // lang_BBC
-    "Langue ghomalaʼ",                              // lang_BBJ
-    "Biélorusse",                                   // lang_BE
-    "Langue bedja",                                 // lang_BEJ
-    "Bemba",                                        // lang_BEM
-    "Langues BER",                                  // lang_BER
-    "Langue betawi",                                // lang_BEW
-    "Bena",                                         // lang_BEZ
-    "Langue bafut",                                 // lang_BFD
-    "Langue badaga",                                // lang_BFQ
-    "Bulgare",                                      // lang_BG
-    "Langue Haryanvi",                              // lang_BGC
-    "Langue baloutchi occidental",                  // lang_BGN
-    "Langue bhodjpouri",                            // lang_BHO
-    "Bichelamar",                                   // lang_BI
-    "Langues bikol",                                // lang_BIK
-    "Langue bini",                                  // lang_BIN
-    "Langue banjar",                                // lang_BJN
-    "Langue kom",                                   // lang_BKM
-    "Langue siksika",                               // lang_BLA
-    "Bambara",                                      // lang_BM
-    "bengali",                                      // lang_BN
-    "Tibétain",                                     // lang_BO
-    "Bishnupriya",                                  // lang_BPY
-    "Bakhtiari",                                    // lang_BQI
-    "Breton",                                       // lang_BR
-    "Braj",                                         // lang_BRA
-    "Langue brahoui",                               // lang_BRH
-    "Bodo",                                         // lang_BRX
-    "Bosniaque",                                    // lang_BS
-    "Langues akoose",                               // lang_BSS
-    "Langue bouriate",                              // lang_BUA
-    "Langue bugi",                                  // lang_BUG
-    "Langue boulou",                                // lang_BUM
-    "Langue blin",                                  // lang_BYN
-    "Langue médumba",                               // lang_BYV
-    "catalan",                                      // lang_CA
-    "Langue caddo",                                 // lang_CAD
-    "Langue caribe",                                // lang_CAR
-    "Langue cayuga",                                // lang_CAY
-    "Atsam",                                        // lang_CCH
-    "Langue changma kodha",                         // lang_CCP
-    "Tchétchène",                                   // lang_CE
-    "Cebuano",                                      // lang_CEB
-    "Chiga",                                        // lang_CGG
-    "Langue chamorro",                              // lang_CH
-    "Langue chibcha",                               // lang_CHB
-    "Langue tchaghataï",                            // lang_CHG
-    "Langue chuuk",                                 // lang_CHK
-    "Langue mari",                                  // lang_CHM
-    "Jargon chinook",                               // lang_CHN
-    "Langue choctaw",                               // lang_CHO
-    "Langue chipewyan",                             // lang_CHP
-    "Cherokee",                                     // lang_CHR
-    "Langue cheyenne",                              // lang_CHY
-    "Langue Chickasaw",                             // lang_CIC
-    "Central Kurdish",                              // lang_CKB
-    "Corse",                                        // lang_CO
-    "Langue copte",                                 // lang_COP
-    "Langue capiznon",                              // lang_CPS
-    "Langue cree",                                  // lang_CR
-    "Langue tatar de Crimée",                       // lang_CRH
-    "Tchèque",                                      // lang_CS
-    "Langue kachoube",                              // lang_CSB
-    "Slavon d’église",                              // lang_CU
-    "Langue tchouvache",                            // lang_CV
-    "Gallois",                                      // lang_CY
-    "Danois",                                       // lang_DA
-    "Langue dakota",                                // lang_DAK
-    "Langue dargwa",                                // lang_DAR
-    "Taita",                                        // lang_DAV
-    "Allemand",                                     // lang_DE
-    "Langue delaware",                              // lang_DEL
-    "Langue esclave",                               // lang_DEN
-    "Langue dogrib",                                // lang_DGR
-    "Langue dinka",                                 // lang_DIN
-    "Zarma",                                        // lang_DJE
-    "Langue dogri",                                 // lang_DOI
-    "Bas-sorabe",                                   // lang_DSB
-    "Langue dusun central",                         // lang_DTP
-    "Douala",                                       // lang_DUA
-    "Moyen néerlandais",                            // lang_DUM
-    "Langue maldivien",                             // lang_DV
-    "Jola-Fonyi",                                   // lang_DYO
-    "Langue dioula",                                // lang_DYU
-    "Dzongkha",                                     // lang_DZ
-    "Langue dazaga",                                // lang_DZG
-    "Embu",                                         // lang_EBU
-    "Éwé",                                          // lang_EE
-    "Langue éfik",                                  // lang_EFI
-    "Émilien",                                      // lang_EGL
-    "Langue égyptien ancien",                       // lang_EGY
-    "Langue ékadjouk",                              // lang_EKA
-    "Grec",                                         // lang_EL
-    "Langue élamite",                               // lang_ELX
-    "Anglais",                                      // lang_EN
-    "Moyen anglais",                                // lang_ENM
-    "Espéranto",                                    // lang_EO
-    "Espagnol",                                     // lang_ES
-    "Youpik central",                               // lang_ESU
-    "Estonien",                                     // lang_ET
-    "Basque",                                       // lang_EU
-    "Ewondo",                                       // lang_EWO
-    "Langue estrémègne",                            // lang_EXT
-    "Persan",                                       // lang_FA
-    "Langue fang",                                  // lang_FAN
-    "Peul",                                         // lang_FF
-    "Finnois",                                      // lang_FI
-    "Filipino",                                     // lang_FIL
-    "Tornedalen Finnish",                           // lang_FIT
-    "Langue fidjien",                               // lang_FJ
-    "Féroïen",                                      // lang_FO
-    "Langue Fon",                                   // lang_FON
-    "Français",                                     // lang_FR
-    "Français cadien",                              // lang_FRC
-    "Moyen français",                               // lang_FRM
-    "Ancien français",                              // lang_FRO
-    "Arpitan",                                      // lang_FRP
-    "Langue frison septentrional",                  // lang_FRR
-    "Frison oriental",                              // lang_FRS
-    "Frioulan",                                     // lang_FUR
-    "Frison occidental",                            // lang_FY
-    "Irlandais",                                    // lang_GA
-    "Langue ga",                                    // lang_GAA
-    "Langue gagaouze",                              // lang_GAG
-    "Gan Chinese",                                  // lang_GAN
-    "Langue gayo",                                  // lang_GAY
-    "Langues gbaya",                                // lang_GBA
-    "Langue dari zoroastrien",                      // lang_GBZ
-    "Gaélique écossais",                            // lang_GD
-    "Guèze",                                        // lang_GEZ
-    "Langue gilbertin",                             // lang_GIL
-    "Galicien",                                     // lang_GL
-    "Langue gilaki",                                // lang_GLK
-    "Moyen haut-allemand",                          // lang_GMH
-    "Langue guarani",                               // lang_GN
-    "Ancien haut allemand",                         // lang_GOH
-    "Langue konkani de Goa",                        // lang_GOM
-    "Langue gondi",                                 // lang_GON
-    "Langue gorontalo",                             // lang_GOR
-    "Langue gotique",                               // lang_GOT
-    "Langue grebo",                                 // lang_GRB
-    "Le grec ancien",                               // lang_GRC
-    "Suisse allemand",                              // lang_GSW
-    "Gujarati",                                     // lang_GU
-    "Langue wayuu",                                 // lang_GUC
-    "Langue gurenne",                               // lang_GUR
-    "Gusii",                                        // lang_GUZ
-    "Mannois",                                      // lang_GV
-    "Langue gwichʼin",                              // lang_GWI
-    "Haoussa",                                      // lang_HA
-    "Langue haïda",                                 // lang_HAI
-    "Hakka",                                        // lang_HAK
-    "Hawaïen",                                      // lang_HAW
-    "Hébreu",                                       // lang_HE
-    "Hindi",                                        // lang_HI
-    "Hindi fidjien",                                // lang_HIF
-    "Langue hiligaynon",                            // lang_HIL
-    "Langue hittite",                               // lang_HIT
-    "Hmong",                                        // lang_HMN
-    "Hiri Motu",                                    // lang_HO
-    "Croate",                                       // lang_HR
-    "Haut-sorabe",                                  // lang_HSB
-    "Xiang",                                        // lang_HSN
-    "Créole haïtien",                               // lang_HT
-    "Hongrois",                                     // lang_HU
-    "Langue hupa",                                  // lang_HUP
-    "Arménien",                                     // lang_HY
-    "Langue héréro",                                // lang_HZ
-    "Interlingua",                                  // lang_IA
-    "Langue iban",                                  // lang_IBA
-    "Langue ibibio",                                // lang_IBB
-    "Indonésien",                                   // lang_ID
-    "Interlingue",                                  // lang_IE
-    "Igbo",                                         // lang_IG
-    "Yi du Sichuan",                                // lang_II
-    "Langue inupiaq",                               // lang_IK
-    "Langue ilocano",                               // lang_ILO
-    "Langue ingouche",                              // lang_INH
-    "Ido",                                          // lang_IO
-    "Islandais",                                    // lang_IS
-    "Italien",                                      // lang_IT
-    "Inuktitut",                                    // lang_IU
-    "Langue ingrien",                               // lang_IZH
-    "Japonais",                                     // lang_JA
-    "Créole jamaïcain",                             // lang_JAM
-    "lojban",                                       // lang_JBO
-    "Ngomba",                                       // lang_JGO
-    "Machame",                                      // lang_JMC
-    "Judéo-persan",                                 // lang_JPR
-    "Judéo-arabe",                                  // lang_JRB
-    "Jute",                                         // lang_JUT
-    "Javanais",                                     // lang_JV
-    "Géorgien",                                     // lang_KA
-    "Langue karakalpak",                            // lang_KAA
-    "Kabyle",                                       // lang_KAB
-    "Langue kachin",                                // lang_KAC
-    "Langue jju",                                   // lang_KAJ
-    "Kamba",                                        // lang_KAM
-    "Kawi",                                         // lang_KAW
-    "Langue kabarde",                               // lang_KBD
-    "Langue kanembou",                              // lang_KBL
-    "Langue tyap",                                  // lang_KCG
-    "Makondé",                                      // lang_KDE
-    "Kabuverdianu",                                 // lang_KEA
-    "Langue kényang",                               // lang_KEN
-    "Langue koro",                                  // lang_KFO
-    "Langue kikongo",                               // lang_KG
-    "Langue caingangue",                            // lang_KGP
-    "Langue khasi",                                 // lang_KHA
-    "Langue khotanais",                             // lang_KHO
-    "Koyra Chiini",                                 // lang_KHQ
-    "Khowar",                                       // lang_KHW
-    "Kikuyu",                                       // lang_KI
-    "Langue Zaza",                                  // lang_KIU
-    "Kuanyama",                                     // lang_KJ
-    "Kazakh",                                       // lang_KK
-    "Kako",                                         // lang_KKJ
-    "Kalaallisut",                                  // lang_KL
-    "Kalenjin",                                     // lang_KLN
-    "Khmer",                                        // lang_KM
-    "Kimbundu",                                     // lang_KMB
-    "Kannada",                                      // lang_KN
-    "Coréen",                                       // lang_KO
-    "Langue komi-permiak",                          // lang_KOI
-    "Konkani",                                      // lang_KOK
-    "Langue kosraéen",                              // lang_KOS
-    "Langue kpellé",                                // lang_KPE
-    "Langue kanouri",                               // lang_KR
-    "Karatchaï balkar",                             // lang_KRC
-    "Langue krio",                                  // lang_KRI
-    "Langue kinaray-a",                             // lang_KRJ
-    "Langue carélien",                              // lang_KRL
-    "Langue kouroukh",                              // lang_KRU
-    "Cachemiri",                                    // lang_KS
-    "Shambala",                                     // lang_KSB
-    "Bafia",                                        // lang_KSF
-    "Kölsch",                                       // lang_KSH
-    "Kurde",                                        // lang_KU
-    "Langue koumyk",                                // lang_KUM
-    "Langue kutenai",                               // lang_KUT
-    "Langue komi",                                  // lang_KV
-    "Cornique",                                     // lang_KW
-    "Kirghize",                                     // lang_KY
-    "Latin",                                        // lang_LA
-    "Ladino",                                       // lang_LAD
-    "Langi",                                        // lang_LAG
-    "Western Panjabi",                              // lang_LAH
-    "Langue lamba",                                 // lang_LAM
-    "Luxembourgeois",                               // lang_LB
-    "Langue lezghien",                              // lang_LEZ
-    "Lingua Franca Nova",                           // lang_LFN
-    "Ganda",                                        // lang_LG
-    "Limbourgeois",                                 // lang_LI
-    "Langue ligure",                                // lang_LIJ
-    "Langue livonien",                              // lang_LIV
-    "Langue lakota",                                // lang_LKT
-    "Langue lombard",                               // lang_LMO
-    "Lingala",                                      // lang_LN
-    "Lao",                                          // lang_LO
-    "Langue mongo",                                 // lang_LOL
-    "Langue lozi",                                  // lang_LOZ
-    "Langue lori du Nord",                          // lang_LRC
-    "Lituanien",                                    // lang_LT
-    "Langue latgalien",                             // lang_LTG
-    "Langue luba-katanga (kiluba)",                 // lang_LU
-    "Langue luba-kasaï (ciluba)",                   // lang_LUA
-    "Langue luiseño",                               // lang_LUI
-    "Langue lunda",                                 // lang_LUN
-    "Luo",                                          // lang_LUO
-    "Langue lushaï",                                // lang_LUS
-    "Langue luyia",                                 // lang_LUY
-    "Letton",                                       // lang_LV
-    "Chinois littéraire",                           // lang_LZH
-    "Langue laze",                                  // lang_LZZ
-    "Langue madurais",                              // lang_MAD
-    "Langue mafa",                                  // lang_MAF
-    "Langue magahi",                                // lang_MAG
-    "Langue maïthili",                              // lang_MAI
-    "Langue makassar",                              // lang_MAK
-    "Langues mandingue",                            // lang_MAN
-    "Langue maasaï",                                // lang_MAS
-    "Langue maba",                                  // lang_MDE
-    "Langue mokcha",                                // lang_MDF
-    "Langue Maguindanao",                           // lang_MDH
-    "Langue mandar",                                // lang_MDR
-    "Langue mendé",                                 // lang_MEN
-    "Langue meru",                                  // lang_MER
-    "Créole mauricien",                             // lang_MFE
-    "Moyen irlandais",                              // lang_MGA
-    "Langue makua",                                 // lang_MGH
-    "Langue métaʼ",                                 // lang_MGO
-    "Langue marshallais",                           // lang_MH
-    "Māori",                                        // lang_MI
-    "Langue micmac",                                // lang_MIC
-    "Mandaic",                                      // lang_MID
-    "Langue minangkabau",                           // lang_MIN
-    "Macédonien",                                   // lang_MK
-    "Malayalam",                                    // lang_ML
-    "Mongol",                                       // lang_MN
-    "Langue mandchou",                              // lang_MNC
-    "Langue manipuri",                              // lang_MNI
-    "Langue mohawk",                                // lang_MOH
-    "Moré",                                         // lang_MOS
-    "Marathi",                                      // lang_MR
-    "Langue mari occidental",                       // lang_MRJ
-    "Malais",                                       // lang_MS
-    "Maltais",                                      // lang_MT
-    "Langue moundang",                              // lang_MUA
-    "Langue creek",                                 // lang_MUS
-    "Langue mirandais",                             // lang_MWL
-    "Langue marwarî",                               // lang_MWR
-    "Langue mentawaï",                              // lang_MWV
-    "Birman",                                       // lang_MY
-    "Langue myènè",                                 // lang_MYE
-    "Langue erzya",                                 // lang_MYV
-    "Langue mazandérani",                           // lang_MZN
-    "Langue nauruan",                               // lang_NA
-    "Minnan",                                       // lang_NAN
-    "Langue napolitain",                            // lang_NAP
-    "Langue nama",                                  // lang_NAQ
-    "Norvégien bokmål",                             // lang_NB
-    "Langue ndébélé du Nord",                       // lang_ND
-    "Bas-allemand",                                 // lang_NDS
-    "Népalais",                                     // lang_NE
-    "Langue newari",                                // lang_NEW
-    "Ndonga",                                       // lang_NG
-    "Langue niha",                                  // lang_NIA
-    "Langue niuéen",                                // lang_NIU
-    "Langue Ao",                                    // lang_NJO
-    "Néerlandais",                                  // lang_NL
-    "Langue ngoumba",                               // lang_NMG
-    "Norwegian Nynorsk",                            // lang_NN
-    "Langue ngiemboon",                             // lang_NNH
-    "Langue Wancho",                                // lang_NNP
-    "Norvégien",                                    // lang_NO
-    "Langue nogaï",                                 // lang_NOG
-    "Vieux norrois",                                // lang_NON
-    "Novial",                                       // lang_NOV
-    "Langue n’ko",                                  // lang_NQO
-    "Langue ndébélé du Sud",                        // lang_NR
-    "Langue sotho du Nord",                         // lang_NSO
-    "Langue nuer",                                  // lang_NUS
-    "Langue navajo",                                // lang_NV
-    "Newarî classique",                             // lang_NWC
-    "Nyanja",                                       // lang_NY
-    "Langue nyamwezi",                              // lang_NYM
-    "Langue nyankolé",                              // lang_NYN
-    "Langue nyoro",                                 // lang_NYO
-    "Langue nzema",                                 // lang_NZI
-    "Langue occitan",                               // lang_OC
-    "Langue ojibwa",                                // lang_OJ
-    "Langue oromo",                                 // lang_OM
-    "Langue odia",                                  // lang_OR
-    "Ossète",                                       // lang_OS
-    "Langue osage",                                 // lang_OSA
-    "Turc ottoman",                                 // lang_OTA
-    "Old Turkish",                                  // lang_OTK
-    "Old Uighur",                                   // lang_OUI
-    "Pendjabi",                                     // lang_PA
-    "Langue pangasinan",                            // lang_PAG
-    "Pahlavi",                                      // lang_PAL
-    "Langue pampangan",                             // lang_PAM
-    "Papiamento",                                   // lang_PAP
-    "Langue palau",                                 // lang_PAU
-    "Langue picard",                                // lang_PCD
-    "Pidgin nigérian",                              // lang_PCM
-    "Langue pennsilfaanisch",                       // lang_PDC
-    "Plautdietsch",                                 // lang_PDT
-    "Persan ancien",                                // lang_PEO
-    "Langue allemand palatin",                      // lang_PFL
-    "Langue phénicien",                             // lang_PHN
-    "Pali",                                         // lang_PI
-    "Polonais",                                     // lang_PL
-    "Langue piémontais",                            // lang_PMS
-    "Pontique",                                     // lang_PNT
-    "Langue pohnpei",                               // lang_PON
-    "Langue malécite-passamaquoddy",                // lang_PQM
-    "Ancienne langue prussienne",                   // lang_PRG
-    "Provençal ancien",                             // lang_PRO
-    "Pachto",                                       // lang_PS
-    "Portugais",                                    // lang_PT
-    "Langues quechua",                              // lang_QU
-    "Langue kʼicheʼ",                               // lang_QUC
-    "Langues rajasthani",                           // lang_RAJ
-    "Langue rapanui",                               // lang_RAP
-    "Langue Rejang",                                // lang_REJ
-    "Romagnol",                                     // lang_RGN
-    "Langue rohingya",                              // lang_RHG
-    "Rifain",                                       // lang_RIF
-    "Langue romanche",                              // lang_RM
-    "Rundi",                                        // lang_RN
-    "Roumain",                                      // lang_RO
-    "Langue rombo",                                 // lang_ROF
-    "Langue romani",                                // lang_ROM
-    "Langue rotuman",                               // lang_RTM
-    "Russe",                                        // lang_RU
-    "Langue ruthène",                               // lang_RUE
-    "Langue roviana",                               // lang_RUG
-    "Langue aroumain",                              // lang_RUP
-    "Kinyarwanda",                                  // lang_RW
-    "Langue rwa",                                   // lang_RWK
-    "Sanskrit",                                     // lang_SA
-    "Langue sandawe",                               // lang_SAD
-    "Langue iakoute",                               // lang_SAH
-    "Langue araméen samaritain",                    // lang_SAM
-    "Langue samburu",                               // lang_SAQ
-    "Langue sasak",                                 // lang_SAS
-    "Langue santali",                               // lang_SAT
-    "Langue saurashtra",                            // lang_SAZ
-    "Langue ngambay",                               // lang_SBA
-    "Langue isangu",                                // lang_SBP
-    "Langue sarde",                                 // lang_SC
-    "Langue sicilien",                              // lang_SCN
-    "Langue écossais",                              // lang_SCO
-    "Langue sindhi",                                // lang_SD
-    "Langue sarde sassarais",                       // lang_SDC
-    "Kurde du Sud",                                 // lang_SDH
-    "Same du Nord",                                 // lang_SE
-    "Langue seneca",                                // lang_SEE
-    "Langue cisena",                                // lang_SEH
-    "Langue séri",                                  // lang_SEI
-    "Langue selkoupe",                              // lang_SEL
-    "Koyraboro Senni",                              // lang_SES
-    "Langue sango",                                 // lang_SG
-    "Ancien irlandais",                             // lang_SGA
-    "Langue samogitien",                            // lang_SGS
-    "Langue chleuh",                                // lang_SHI
-    "Langue shan",                                  // lang_SHN
-    "Arabe tchadien",                               // lang_SHU
-    "Cingalais",                                    // lang_SI
-    "Langue sidamo",                                // lang_SID
-    "Slovaque",                                     // lang_SK
-    "Slovène",                                      // lang_SL
-    "Bas-silésien",                                 // lang_SLI
-    "Langue sélayar",                               // lang_SLY
-    "Langue samoan",                                // lang_SM
-    "Same du Sud",                                  // lang_SMA
-    "Same de Lule",                                 // lang_SMJ
-    "Langue same d’Inari",                          // lang_SMN
-    "Same skolt",                                   // lang_SMS
-    "Langue shona",                                 // lang_SN
-    "Langue soninké",                               // lang_SNK
-    "Langue somali",                                // lang_SO
-    "Langue sogdien",                               // lang_SOG
-    "Albanais",                                     // lang_SQ
-    "Serbe",                                        // lang_SR
-    "Sranan Tongo",                                 // lang_SRN
-    "Langue sérère",                                // lang_SRR
-    "Langue swati",                                 // lang_SS
-    "Langue saho",                                  // lang_SSY
-    "Langue sotho du Sud",                          // lang_ST
-    "Langue saterlandais",                          // lang_STQ
-    "Langue soundanais",                            // lang_SU
-    "Langue soukouma",                              // lang_SUK
-    "Langue soussou",                               // lang_SUS
-    "Langue sumérien",                              // lang_SUX
-    "Suédois",                                      // lang_SV
-    "Swahili",                                      // lang_SW
-    "Comorien",                                     // lang_SWB
-    "Langue syriaque classique",                    // lang_SYC
-    "Syriaque",                                     // lang_SYR
-    "Langue silésien",                              // lang_SZL
-    "Tamil",                                        // lang_TA
-    "Langue toulou",                                // lang_TCY
-    "Télougou",                                     // lang_TE
-    "Langue timné",                                 // lang_TEM
-    "Langue teso",                                  // lang_TEO
-    "Langue tereno",                                // lang_TER
-    "Langue tétoum",                                // lang_TET
-    "Langue tadjik",                                // lang_TG
-    "Thaï",                                         // lang_TH
-    "Langue tigrigna",                              // lang_TI
-    "Langue tigré",                                 // lang_TIG
-    "Langue Tiv",                                   // lang_TIV
-    "Langue turkmène",                              // lang_TK
-    "Langue tokelau",                               // lang_TKL
-    "Langue tsakhour",                              // lang_TKR
-    "tagalog",                                      // lang_TL
-    "Langue klingon",                               // lang_TLH
-    "Langue tlingit",                               // lang_TLI
-    "Langue talysh",                                // lang_TLY
-    "Langues tamacheq",                             // lang_TMH
-    "Langue tswana",                                // lang_TN
-    "Langue tongien",                               // lang_TO
-    "Langue tonga nyasa",                           // lang_TOG
-    "Tok Pisin",                                    // lang_TPI
-    "Turc",                                         // lang_TR
-    "Langue touroyo",                               // lang_TRU
-    "Langue taroko",                                // lang_TRV
-    "Langue tsonga",                                // lang_TS
-    "Langue tsakonien",                             // lang_TSD
-    "Tsimshian",                                    // lang_TSI
-    "Langue tatar",                                 // lang_TT
-    "Langue tati caucasien",                        // lang_TTT
-    "Langue tumbuka",                               // lang_TUM
-    "Langue tuvalu",                                // lang_TVL
-    "Langue tasawaq",                               // lang_TWQ
-    "Langue tahitien",                              // lang_TY
-    "Langue touvain",                               // lang_TYV
-    "Amazighe de l’Atlas central",                  // lang_TZM
-    "Langue oudmourte",                             // lang_UDM
-    "Langue ouïghour",                              // lang_UG
-    "Ougaritique",                                  // lang_UGA
-    "Ukrainien",                                    // lang_UK
-    "Umbundu",                                      // lang_UMB
-    "Ourdou",                                       // lang_UR
-    "Ouzbek",                                       // lang_UZ
-    "Langue vaï",                                   // lang_VAI
-    "Langue venda",                                 // lang_VE
-    "Langue vénitien",                              // lang_VEC
-    "Langue vepse",                                 // lang_VEP
-    "Vietnamien",                                   // lang_VI
-    "Flamand occidental",                           // lang_VLS
-    "Franconien du Main",                           // lang_VMF
-    "Volapük",                                      // lang_VO
-    "Langue vote",                                  // lang_VOT
-    "Langue võro",                                  // lang_VRO
-    "Langue vunjo",                                 // lang_VUN
-    "Langue wallon",                                // lang_WA
-    "Walser",                                       // lang_WAE
-    "Langue walamo",                                // lang_WAL
-    "Langue waray",                                 // lang_WAR
-    "Langue washo",                                 // lang_WAS
-    "Langue warlpiri",                              // lang_WBP
-    "Langue wolof",                                 // lang_WO
-    "Wu",                                           // lang_WUU
-    "Kalmouk",                                      // lang_XAL
-    "Xhosa",                                        // lang_XH
-    "Langue mingrélien",                            // lang_XMF
-    "Langue soga",                                  // lang_XOG
-    "Langue Yao",                                   // lang_YAO
-    "Langue yapois",                                // lang_YAP
-    "Langue yangben",                               // lang_YAV
-    "Langue yemba",                                 // lang_YBB
-    "yiddish",                                      // lang_YI
-    "Langue yoruba",                                // lang_YO
-    "Nheengatu",                                    // lang_YRL
-    "Cantonais",                                    // lang_YUE
-    "Langues zhuang",                               // lang_ZA
-    "Langues zapotèque",                            // lang_ZAP
-    "Symboles Bliss",                               // lang_ZBL
-    "Zélandais",                                    // lang_ZEA
-    "Langue zenaga",                                // lang_ZEN
-    "Amazighe standard marocain",                   // lang_ZGH
-    "Chinois",                                      // lang_ZH
-    "Zoulou",                                       // lang_ZU
-    "Langue zuñi",                                  // lang_ZUN
-    "Langue Zaza",                                  // lang_ZZA
+    "Slovénie", // country_SI
+    "Svalbard et Jan Mayen", // country_SJ
+    "Slovaquie", // country_SK
+    "Sierra Leone", // country_SL
+    "Saint-Marin", // country_SM
+    "Sénégal", // country_SN
+    "Somalie", // country_SO
+    "Serbie", // country_SP
+    "Suriname", // country_SR
+    "Soudan du Sud", // country_SS
+    "Sao Tomé-et-Principe", // country_ST
+    "Le Salvador", // country_SV
+    "Sint Maarten (partie néerlandaise)", // country_SX
+    "Syrie", // country_SY
+    "Eswatini", // country_SZ
+    "îles Turques-et-Caïques", // country_TC
+    "Tchad", // country_TD
+    "Terres australes françaises", // country_TF
+    "Togo", // country_TG
+    "Thaïlande", // country_TH
+    "Tadjikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor oriental", // country_TL
+    "Turkménistan", // country_TM
+    "Tunisie", // country_TN
+    "Tonga", // country_TO
+    "Turquie", // country_TR
+    "Trinité-et-Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taïwan", // country_TW
+    "Tanzanie, République-Unie de", // country_TZ
+    "Ukraine", // country_UA
+    "Ouganda", // country_UG
+    "Îles mineures éloignées des États-Unis", // country_UM
+    "États-Unis", // country_US
+    "Uruguay", // country_UY
+    "Ouzbékistan", // country_UZ
+    "Saint-Siège (État de la Cité du Vatican)", // country_VA
+    "Saint-Vincent-et-les Grenadines", // country_VC
+    "Venezuela", // country_VE
+    "Îles Vierges britanniques", // country_VG
+    "Îles Vierges, États-Unis", // country_VI
+    "Viêt Nam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis-et-Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Yémen", // country_YE
+    "Mayotte", // country_YT
+    "Afrique du Sud", // country_ZA
+    "Zambie", // country_ZM
+    "Zimbabwe", // country_ZW
+    "afar", // lang_AA
+    "Abkhaze", // lang_AB
+    "Aceh", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyguéen", // lang_ADY
+    "Avestan", // lang_AE
+    "Arabe tunisien", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Aïnou", // lang_AIN
+    "Akan", // lang_AK
+    "Akkadien", // lang_AKK
+    "Alabama", // lang_AKZ
+    "langue aléoute", // lang_ALE
+    "Guègue", // lang_ALN
+    "Langue du sud de l'Altaï", // lang_ALT
+    "Amharique", // lang_AM
+    "Aragonais", // lang_AN
+    "Ancien anglais", // lang_ANG
+    "Angika", // lang_ANP
+    "Langue Western Apache", // lang_APW
+    "Arabe", // lang_AR
+    "Araméen", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Arabe algérien", // lang_ARQ
+    "Arabe najdi", // lang_ARS
+    "Langue arawak", // lang_ARW
+    "Arabe marocain", // lang_ARY
+    "Arabe égyptien", // lang_ARZ
+    "Assamais", // lang_AS
+    "Asu", // lang_ASA
+    "Langue des signes américaine", // lang_ASE
+    "Asturien", // lang_AST
+    "Avar", // lang_AV
+    "Kotava", // lang_AVK
+    "Langue awadhi", // lang_AWA
+    "Langue aymara", // lang_AY
+    "Azerbaïdjanais", // lang_AZ
+    "Bachkir", // lang_BA
+    "Baloutchi", // lang_BAL
+    "Balinais", // lang_BAN
+    "Bavarois", // lang_BAR
+    "Bassa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Langue batak toba", // lang_BBC
+    "Langue ghomalaʼ", // lang_BBJ
+    "Biélorusse", // lang_BE
+    "Langue bedja", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Langues BER", // lang_BER
+    "Langue betawi", // lang_BEW
+    "Bena", // lang_BEZ
+    "Langue bafut", // lang_BFD
+    "Langue badaga", // lang_BFQ
+    "Bulgare", // lang_BG
+    "Langue Haryanvi", // lang_BGC
+    "Langue baloutchi occidental", // lang_BGN
+    "Langue bhodjpouri", // lang_BHO
+    "Bichelamar", // lang_BI
+    "Langues bikol", // lang_BIK
+    "Langue bini", // lang_BIN
+    "Langue banjar", // lang_BJN
+    "Langue kom", // lang_BKM
+    "Langue siksika", // lang_BLA
+    "Bambara", // lang_BM
+    "bengali", // lang_BN
+    "Tibétain", // lang_BO
+    "Bishnupriya", // lang_BPY
+    "Bakhtiari", // lang_BQI
+    "Breton", // lang_BR
+    "Braj", // lang_BRA
+    "Langue brahoui", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosniaque", // lang_BS
+    "Langues akoose", // lang_BSS
+    "Langue bouriate", // lang_BUA
+    "Langue bugi", // lang_BUG
+    "Langue boulou", // lang_BUM
+    "Langue blin", // lang_BYN
+    "Langue médumba", // lang_BYV
+    "catalan", // lang_CA
+    "Langue caddo", // lang_CAD
+    "Langue caribe", // lang_CAR
+    "Langue cayuga", // lang_CAY
+    "Atsam", // lang_CCH
+    "Langue changma kodha", // lang_CCP
+    "Tchétchène", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Langue chamorro", // lang_CH
+    "Langue chibcha", // lang_CHB
+    "Langue tchaghataï", // lang_CHG
+    "Langue chuuk", // lang_CHK
+    "Langue mari", // lang_CHM
+    "Jargon chinook", // lang_CHN
+    "Langue choctaw", // lang_CHO
+    "Langue chipewyan", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Langue cheyenne", // lang_CHY
+    "Langue Chickasaw", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Corse", // lang_CO
+    "Langue copte", // lang_COP
+    "Langue capiznon", // lang_CPS
+    "Langue cree", // lang_CR
+    "Langue tatar de Crimée", // lang_CRH
+    "Tchèque", // lang_CS
+    "Langue kachoube", // lang_CSB
+    "Slavon d’église", // lang_CU
+    "Langue tchouvache", // lang_CV
+    "Gallois", // lang_CY
+    "Danois", // lang_DA
+    "Langue dakota", // lang_DAK
+    "Langue dargwa", // lang_DAR
+    "Taita", // lang_DAV
+    "Allemand", // lang_DE
+    "Langue delaware", // lang_DEL
+    "Langue esclave", // lang_DEN
+    "Langue dogrib", // lang_DGR
+    "Langue dinka", // lang_DIN
+    "Zarma", // lang_DJE
+    "Langue dogri", // lang_DOI
+    "Bas-sorabe", // lang_DSB
+    "Langue dusun central", // lang_DTP
+    "Douala", // lang_DUA
+    "Moyen néerlandais", // lang_DUM
+    "Langue maldivien", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Langue dioula", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Langue dazaga", // lang_DZG
+    "Embu", // lang_EBU
+    "Éwé", // lang_EE
+    "Langue éfik", // lang_EFI
+    "Émilien", // lang_EGL
+    "Langue égyptien ancien", // lang_EGY
+    "Langue ékadjouk", // lang_EKA
+    "Grec", // lang_EL
+    "Langue élamite", // lang_ELX
+    "Anglais", // lang_EN
+    "Moyen anglais", // lang_ENM
+    "Espéranto", // lang_EO
+    "Espagnol", // lang_ES
+    "Youpik central", // lang_ESU
+    "Estonien", // lang_ET
+    "Basque", // lang_EU
+    "Ewondo", // lang_EWO
+    "Langue estrémègne", // lang_EXT
+    "Persan", // lang_FA
+    "Langue fang", // lang_FAN
+    "Peul", // lang_FF
+    "Finnois", // lang_FI
+    "Filipino", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Langue fidjien", // lang_FJ
+    "Féroïen", // lang_FO
+    "Langue Fon", // lang_FON
+    "Français", // lang_FR
+    "Français cadien", // lang_FRC
+    "Moyen français", // lang_FRM
+    "Ancien français", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Langue frison septentrional", // lang_FRR
+    "Frison oriental", // lang_FRS
+    "Frioulan", // lang_FUR
+    "Frison occidental", // lang_FY
+    "Irlandais", // lang_GA
+    "Langue ga", // lang_GAA
+    "Langue gagaouze", // lang_GAG
+    "Gan Chinese", // lang_GAN
+    "Langue gayo", // lang_GAY
+    "Langues gbaya", // lang_GBA
+    "Langue dari zoroastrien", // lang_GBZ
+    "Gaélique écossais", // lang_GD
+    "Guèze", // lang_GEZ
+    "Langue gilbertin", // lang_GIL
+    "Galicien", // lang_GL
+    "Langue gilaki", // lang_GLK
+    "Moyen haut-allemand", // lang_GMH
+    "Langue guarani", // lang_GN
+    "Ancien haut allemand", // lang_GOH
+    "Langue konkani de Goa", // lang_GOM
+    "Langue gondi", // lang_GON
+    "Langue gorontalo", // lang_GOR
+    "Langue gotique", // lang_GOT
+    "Langue grebo", // lang_GRB
+    "Le grec ancien", // lang_GRC
+    "Suisse allemand", // lang_GSW
+    "Gujarati", // lang_GU
+    "Langue wayuu", // lang_GUC
+    "Langue gurenne", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Mannois", // lang_GV
+    "Langue gwichʼin", // lang_GWI
+    "Haoussa", // lang_HA
+    "Langue haïda", // lang_HAI
+    "Hakka", // lang_HAK
+    "Hawaïen", // lang_HAW
+    "Hébreu", // lang_HE
+    "Hindi", // lang_HI
+    "Hindi fidjien", // lang_HIF
+    "Langue hiligaynon", // lang_HIL
+    "Langue hittite", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Croate", // lang_HR
+    "Haut-sorabe", // lang_HSB
+    "Xiang", // lang_HSN
+    "Créole haïtien", // lang_HT
+    "Hongrois", // lang_HU
+    "Langue hupa", // lang_HUP
+    "Arménien", // lang_HY
+    "Langue héréro", // lang_HZ
+    "Interlingua", // lang_IA
+    "Langue iban", // lang_IBA
+    "Langue ibibio", // lang_IBB
+    "Indonésien", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Yi du Sichuan", // lang_II
+    "Langue inupiaq", // lang_IK
+    "Langue ilocano", // lang_ILO
+    "Langue ingouche", // lang_INH
+    "Ido", // lang_IO
+    "Islandais", // lang_IS
+    "Italien", // lang_IT
+    "Inuktitut", // lang_IU
+    "Langue ingrien", // lang_IZH
+    "Japonais", // lang_JA
+    "Créole jamaïcain", // lang_JAM
+    "lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Judéo-persan", // lang_JPR
+    "Judéo-arabe", // lang_JRB
+    "Jute", // lang_JUT
+    "Javanais", // lang_JV
+    "Géorgien", // lang_KA
+    "Langue karakalpak", // lang_KAA
+    "Kabyle", // lang_KAB
+    "Langue kachin", // lang_KAC
+    "Langue jju", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Langue kabarde", // lang_KBD
+    "Langue kanembou", // lang_KBL
+    "Langue tyap", // lang_KCG
+    "Makondé", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Langue kényang", // lang_KEN
+    "Langue koro", // lang_KFO
+    "Langue kikongo", // lang_KG
+    "Langue caingangue", // lang_KGP
+    "Langue khasi", // lang_KHA
+    "Langue khotanais", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Langue Zaza", // lang_KIU
+    "Kuanyama", // lang_KJ
+    "Kazakh", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Coréen", // lang_KO
+    "Langue komi-permiak", // lang_KOI
+    "Konkani", // lang_KOK
+    "Langue kosraéen", // lang_KOS
+    "Langue kpellé", // lang_KPE
+    "Langue kanouri", // lang_KR
+    "Karatchaï balkar", // lang_KRC
+    "Langue krio", // lang_KRI
+    "Langue kinaray-a", // lang_KRJ
+    "Langue carélien", // lang_KRL
+    "Langue kouroukh", // lang_KRU
+    "Cachemiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsch", // lang_KSH
+    "Kurde", // lang_KU
+    "Langue koumyk", // lang_KUM
+    "Langue kutenai", // lang_KUT
+    "Langue komi", // lang_KV
+    "Cornique", // lang_KW
+    "Kirghize", // lang_KY
+    "Latin", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Langue lamba", // lang_LAM
+    "Luxembourgeois", // lang_LB
+    "Langue lezghien", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limbourgeois", // lang_LI
+    "Langue ligure", // lang_LIJ
+    "Langue livonien", // lang_LIV
+    "Langue lakota", // lang_LKT
+    "Langue lombard", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Langue mongo", // lang_LOL
+    "Langue lozi", // lang_LOZ
+    "Langue lori du Nord", // lang_LRC
+    "Lituanien", // lang_LT
+    "Langue latgalien", // lang_LTG
+    "Langue luba-katanga (kiluba)", // lang_LU
+    "Langue luba-kasaï (ciluba)", // lang_LUA
+    "Langue luiseño", // lang_LUI
+    "Langue lunda", // lang_LUN
+    "Luo", // lang_LUO
+    "Langue lushaï", // lang_LUS
+    "Langue luyia", // lang_LUY
+    "Letton", // lang_LV
+    "Chinois littéraire", // lang_LZH
+    "Langue laze", // lang_LZZ
+    "Langue madurais", // lang_MAD
+    "Langue mafa", // lang_MAF
+    "Langue magahi", // lang_MAG
+    "Langue maïthili", // lang_MAI
+    "Langue makassar", // lang_MAK
+    "Langues mandingue", // lang_MAN
+    "Langue maasaï", // lang_MAS
+    "Langue maba", // lang_MDE
+    "Langue mokcha", // lang_MDF
+    "Langue Maguindanao", // lang_MDH
+    "Langue mandar", // lang_MDR
+    "Langue mendé", // lang_MEN
+    "Langue meru", // lang_MER
+    "Créole mauricien", // lang_MFE
+    "Moyen irlandais", // lang_MGA
+    "Langue makua", // lang_MGH
+    "Langue métaʼ", // lang_MGO
+    "Langue marshallais", // lang_MH
+    "Māori", // lang_MI
+    "Langue micmac", // lang_MIC
+    "Mandaic", // lang_MID
+    "Langue minangkabau", // lang_MIN
+    "Macédonien", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongol", // lang_MN
+    "Langue mandchou", // lang_MNC
+    "Langue manipuri", // lang_MNI
+    "Langue mohawk", // lang_MOH
+    "Moré", // lang_MOS
+    "Marathi", // lang_MR
+    "Langue mari occidental", // lang_MRJ
+    "Malais", // lang_MS
+    "Maltais", // lang_MT
+    "Langue moundang", // lang_MUA
+    "Langue creek", // lang_MUS
+    "Langue mirandais", // lang_MWL
+    "Langue marwarî", // lang_MWR
+    "Langue mentawaï", // lang_MWV
+    "Birman", // lang_MY
+    "Langue myènè", // lang_MYE
+    "Langue erzya", // lang_MYV
+    "Langue mazandérani", // lang_MZN
+    "Langue nauruan", // lang_NA
+    "Minnan", // lang_NAN
+    "Langue napolitain", // lang_NAP
+    "Langue nama", // lang_NAQ
+    "Norvégien bokmål", // lang_NB
+    "Langue ndébélé du Nord", // lang_ND
+    "Bas-allemand", // lang_NDS
+    "Népalais", // lang_NE
+    "Langue newari", // lang_NEW
+    "Ndonga", // lang_NG
+    "Langue niha", // lang_NIA
+    "Langue niuéen", // lang_NIU
+    "Langue Ao", // lang_NJO
+    "Néerlandais", // lang_NL
+    "Langue ngoumba", // lang_NMG
+    "Norwegian Nynorsk", // lang_NN
+    "Langue ngiemboon", // lang_NNH
+    "Langue Wancho", // lang_NNP
+    "Norvégien", // lang_NO
+    "Langue nogaï", // lang_NOG
+    "Vieux norrois", // lang_NON
+    "Novial", // lang_NOV
+    "Langue n’ko", // lang_NQO
+    "Langue ndébélé du Sud", // lang_NR
+    "Langue sotho du Nord", // lang_NSO
+    "Langue nuer", // lang_NUS
+    "Langue navajo", // lang_NV
+    "Newarî classique", // lang_NWC
+    "Nyanja", // lang_NY
+    "Langue nyamwezi", // lang_NYM
+    "Langue nyankolé", // lang_NYN
+    "Langue nyoro", // lang_NYO
+    "Langue nzema", // lang_NZI
+    "Langue occitan", // lang_OC
+    "Langue ojibwa", // lang_OJ
+    "Langue oromo", // lang_OM
+    "Langue odia", // lang_OR
+    "Ossète", // lang_OS
+    "Langue osage", // lang_OSA
+    "Turc ottoman", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Pendjabi", // lang_PA
+    "Langue pangasinan", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Langue pampangan", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Langue palau", // lang_PAU
+    "Langue picard", // lang_PCD
+    "Pidgin nigérian", // lang_PCM
+    "Langue pennsilfaanisch", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Persan ancien", // lang_PEO
+    "Langue allemand palatin", // lang_PFL
+    "Langue phénicien", // lang_PHN
+    "Pali", // lang_PI
+    "Polonais", // lang_PL
+    "Langue piémontais", // lang_PMS
+    "Pontique", // lang_PNT
+    "Langue pohnpei", // lang_PON
+    "Langue malécite-passamaquoddy", // lang_PQM
+    "Ancienne langue prussienne", // lang_PRG
+    "Provençal ancien", // lang_PRO
+    "Pachto", // lang_PS
+    "Portugais", // lang_PT
+    "Langues quechua", // lang_QU
+    "Langue kʼicheʼ", // lang_QUC
+    "Langues rajasthani", // lang_RAJ
+    "Langue rapanui", // lang_RAP
+    "Langue Rejang", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Langue rohingya", // lang_RHG
+    "Rifain", // lang_RIF
+    "Langue romanche", // lang_RM
+    "Rundi", // lang_RN
+    "Roumain", // lang_RO
+    "Langue rombo", // lang_ROF
+    "Langue romani", // lang_ROM
+    "Langue rotuman", // lang_RTM
+    "Russe", // lang_RU
+    "Langue ruthène", // lang_RUE
+    "Langue roviana", // lang_RUG
+    "Langue aroumain", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Langue rwa", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Langue sandawe", // lang_SAD
+    "Langue iakoute", // lang_SAH
+    "Langue araméen samaritain", // lang_SAM
+    "Langue samburu", // lang_SAQ
+    "Langue sasak", // lang_SAS
+    "Langue santali", // lang_SAT
+    "Langue saurashtra", // lang_SAZ
+    "Langue ngambay", // lang_SBA
+    "Langue isangu", // lang_SBP
+    "Langue sarde", // lang_SC
+    "Langue sicilien", // lang_SCN
+    "Langue écossais", // lang_SCO
+    "Langue sindhi", // lang_SD
+    "Langue sarde sassarais", // lang_SDC
+    "Kurde du Sud", // lang_SDH
+    "Same du Nord", // lang_SE
+    "Langue seneca", // lang_SEE
+    "Langue cisena", // lang_SEH
+    "Langue séri", // lang_SEI
+    "Langue selkoupe", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Langue sango", // lang_SG
+    "Ancien irlandais", // lang_SGA
+    "Langue samogitien", // lang_SGS
+    "Langue chleuh", // lang_SHI
+    "Langue shan", // lang_SHN
+    "Arabe tchadien", // lang_SHU
+    "Cingalais", // lang_SI
+    "Langue sidamo", // lang_SID
+    "Slovaque", // lang_SK
+    "Slovène", // lang_SL
+    "Bas-silésien", // lang_SLI
+    "Langue sélayar", // lang_SLY
+    "Langue samoan", // lang_SM
+    "Same du Sud", // lang_SMA
+    "Same de Lule", // lang_SMJ
+    "Langue same d’Inari", // lang_SMN
+    "Same skolt", // lang_SMS
+    "Langue shona", // lang_SN
+    "Langue soninké", // lang_SNK
+    "Langue somali", // lang_SO
+    "Langue sogdien", // lang_SOG
+    "Albanais", // lang_SQ
+    "Serbe", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Langue sérère", // lang_SRR
+    "Langue swati", // lang_SS
+    "Langue saho", // lang_SSY
+    "Langue sotho du Sud", // lang_ST
+    "Langue saterlandais", // lang_STQ
+    "Langue soundanais", // lang_SU
+    "Langue soukouma", // lang_SUK
+    "Langue soussou", // lang_SUS
+    "Langue sumérien", // lang_SUX
+    "Suédois", // lang_SV
+    "Swahili", // lang_SW
+    "Comorien", // lang_SWB
+    "Langue syriaque classique", // lang_SYC
+    "Syriaque", // lang_SYR
+    "Langue silésien", // lang_SZL
+    "Tamil", // lang_TA
+    "Langue toulou", // lang_TCY
+    "Télougou", // lang_TE
+    "Langue timné", // lang_TEM
+    "Langue teso", // lang_TEO
+    "Langue tereno", // lang_TER
+    "Langue tétoum", // lang_TET
+    "Langue tadjik", // lang_TG
+    "Thaï", // lang_TH
+    "Langue tigrigna", // lang_TI
+    "Langue tigré", // lang_TIG
+    "Langue Tiv", // lang_TIV
+    "Langue turkmène", // lang_TK
+    "Langue tokelau", // lang_TKL
+    "Langue tsakhour", // lang_TKR
+    "tagalog", // lang_TL
+    "Langue klingon", // lang_TLH
+    "Langue tlingit", // lang_TLI
+    "Langue talysh", // lang_TLY
+    "Langues tamacheq", // lang_TMH
+    "Langue tswana", // lang_TN
+    "Langue tongien", // lang_TO
+    "Langue tonga nyasa", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "Turc", // lang_TR
+    "Langue touroyo", // lang_TRU
+    "Langue taroko", // lang_TRV
+    "Langue tsonga", // lang_TS
+    "Langue tsakonien", // lang_TSD
+    "Tsimshian", // lang_TSI
+    "Langue tatar", // lang_TT
+    "Langue tati caucasien", // lang_TTT
+    "Langue tumbuka", // lang_TUM
+    "Langue tuvalu", // lang_TVL
+    "Langue tasawaq", // lang_TWQ
+    "Langue tahitien", // lang_TY
+    "Langue touvain", // lang_TYV
+    "Amazighe de l’Atlas central", // lang_TZM
+    "Langue oudmourte", // lang_UDM
+    "Langue ouïghour", // lang_UG
+    "Ougaritique", // lang_UGA
+    "Ukrainien", // lang_UK
+    "Umbundu", // lang_UMB
+    "Ourdou", // lang_UR
+    "Ouzbek", // lang_UZ
+    "Langue vaï", // lang_VAI
+    "Langue venda", // lang_VE
+    "Langue vénitien", // lang_VEC
+    "Langue vepse", // lang_VEP
+    "Vietnamien", // lang_VI
+    "Flamand occidental", // lang_VLS
+    "Franconien du Main", // lang_VMF
+    "Volapük", // lang_VO
+    "Langue vote", // lang_VOT
+    "Langue võro", // lang_VRO
+    "Langue vunjo", // lang_VUN
+    "Langue wallon", // lang_WA
+    "Walser", // lang_WAE
+    "Langue walamo", // lang_WAL
+    "Langue waray", // lang_WAR
+    "Langue washo", // lang_WAS
+    "Langue warlpiri", // lang_WBP
+    "Langue wolof", // lang_WO
+    "Wu", // lang_WUU
+    "Kalmouk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Langue mingrélien", // lang_XMF
+    "Langue soga", // lang_XOG
+    "Langue Yao", // lang_YAO
+    "Langue yapois", // lang_YAP
+    "Langue yangben", // lang_YAV
+    "Langue yemba", // lang_YBB
+    "yiddish", // lang_YI
+    "Langue yoruba", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Cantonais", // lang_YUE
+    "Langues zhuang", // lang_ZA
+    "Langues zapotèque", // lang_ZAP
+    "Symboles Bliss", // lang_ZBL
+    "Zélandais", // lang_ZEA
+    "Langue zenaga", // lang_ZEN
+    "Amazighe standard marocain", // lang_ZGH
+    "Chinois", // lang_ZH
+    "Zoulou", // lang_ZU
+    "Langue zuñi", // lang_ZUN
+    "Langue Zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

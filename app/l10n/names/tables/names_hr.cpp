@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kHrNames = {{
-    "Svijet",                                   // country_001
-    "Afrika",                                   // country_002
-    "Sjeverna Amerika",                         // country_003
-    "Južna Amerika",                            // country_005
-    "Oceanija",                                 // country_009
-    "Antarktik",                                // country_010
-    "Zapadna Afrika",                           // country_011
-    "Centralna Amerika",                        // country_013
-    "Istočna Afrika",                           // country_014
-    "Sjeverna Afrika",                          // country_015
-    "Srednja Afrika",                           // country_017
-    "Južna Afrika",                             // country_018
-    "Amerike",                                  // country_019
-    "Sjeverna Amerika",                         // country_021
-    "Karibi",                                   // country_029
-    "Istočna Azija",                            // country_030
-    "Južna Azija",                              // country_034
-    "Jugoistočna Azija",                        // country_035
-    "Južna Europa",                             // country_039
-    "Australiji i Novom Zelandu",               // country_053
-    "Melanezija",                               // country_054
-    "Mikronezija",                              // country_057
-    "Polinezija",                               // country_061
-    "Azija",                                    // country_142
-    "Srednja Azija",                            // country_143
-    "Zapadna Azija",                            // country_145
-    "Europa",                                   // country_150
-    "Istočna Europa",                           // country_151
-    "sjeverna Europa",                          // country_154
-    "Zapadna Europa",                           // country_155
-    "Subsaharska Afrika",                       // country_202
-    "Latinska Amerika i Karibi",                // country_419
-    "Kanalski otoci",                           // country_830
-    "AB",                                       // country_AB
-    "Andora",                                   // country_AD
-    "Ujedinjeni Arapski Emirati",               // country_AE
-    "Afganistan",                               // country_AF
-    "Antigva i Barbuda",                        // country_AG
-    "Angvila",                                  // country_AI
-    "Albanija",                                 // country_AL
-    "Armenija",                                 // country_AM
-    "Curaçao",                                  // country_AN
-    "Angola",                                   // country_AO
-    "Antarktika",                               // country_AQ
-    "Argentina",                                // country_AR
-    "Američka Samoa",                           // country_AS
-    "Austrija",                                 // country_AT
-    "Australija",                               // country_AU
-    "Aruba",                                    // country_AW
-    "Ålandski otoci",                           // country_AX
-    "Azerbajdžan",                              // country_AZ
-    "Bosna i Hercegovina",                      // country_BA
-    "Barbados",                                 // country_BB
-    "Bangladeš",                                // country_BD
-    "Belgija",                                  // country_BE
-    "Burkina Faso",                             // country_BF
-    "Bugarska",                                 // country_BG
-    "Bahrein",                                  // country_BH
-    "Burundi",                                  // country_BI
-    "Benin",                                    // country_BJ
-    "Saint Barthélemy",                         // country_BL
-    "Bermudi",                                  // country_BM
-    "Brunej",                                   // country_BN
-    "Bolivija",                                 // country_BO
-    "Karipski otoci Nizozemske",                // country_BQ
-    "Brazil",                                   // country_BR
-    "Bahami",                                   // country_BS
-    "Butan",                                    // country_BT
-    "Otok Bouvet",                              // country_BV
-    "Bocvana",                                  // country_BW
-    "Bjelorusija",                              // country_BY
-    "Belize",                                   // country_BZ
-    "Kanada",                                   // country_CA
-    "Kokosovi (Keelingovi) otoci",              // country_CC
-    "Kongo - Kinshasa",                         // country_CD
-    "Srednjoafrička Republika",                 // country_CF
-    "Kongo - Brazzaville",                      // country_CG
-    "Švicarska",                                // country_CH
-    "Obala Bjelokosti",                         // country_CI
-    "Cookovi otoci",                            // country_CK
-    "Čile",                                     // country_CL
-    "Kamerun",                                  // country_CM
-    "Kina",                                     // country_CN
-    "Kolumbija",                                // country_CO
-    "Kostarika",                                // country_CR
-    "Kuba",                                     // country_CU
-    "Zelenortska Republika",                    // country_CV
-    "Curaçao",                                  // country_CW
-    "Božićni otok",                             // country_CX
-    "Cipar",                                    // country_CY
-    "Češka",                                    // country_CZ
-    "Njemačka",                                 // country_DE
-    "Diego Garcia",                             // country_DG
-    "Džibuti",                                  // country_DJ
-    "Danska",                                   // country_DK
-    "Dominika",                                 // country_DM
-    "Dominikanska Republika",                   // country_DO
-    "Alžir",                                    // country_DZ
-    "Ekvador",                                  // country_EC
-    "Estonija",                                 // country_EE
-    "Egipat",                                   // country_EG
-    "Zapadna Sahara",                           // country_EH
-    "Eritreja",                                 // country_ER
-    "Španjolska",                               // country_ES
-    "Etiopija",                                 // country_ET
-    "Finska",                                   // country_FI
-    "Fidži",                                    // country_FJ
-    "Falklandski otoci",                        // country_FK
-    "Mikronezija",                              // country_FM
-    "Farski otoci",                             // country_FO
-    "Francuska",                                // country_FR
-    "Gabon",                                    // country_GA
-    "Ujedinjeno Kraljevstvo",                   // country_GB
-    "Grenada",                                  // country_GD
-    "Gruzija",                                  // country_GE
-    "Francuska Gijana",                         // country_GF
-    "Guernsey",                                 // country_GG
-    "Gana",                                     // country_GH
-    "Gibraltar",                                // country_GI
-    "Grenland",                                 // country_GL
-    "Gambija",                                  // country_GM
-    "Gvineja",                                  // country_GN
-    "Guadalupe",                                // country_GP
-    "Ekvatorska Gvineja",                       // country_GQ
-    "Grčka",                                    // country_GR
-    "Južna Georgija i Južni Sendvički Otoci",   // country_GS
-    "Gvatemala",                                // country_GT
-    "Guam",                                     // country_GU
-    "Gvineja Bisau",                            // country_GW
-    "Gvajana",                                  // country_GY
-    "PUP Hong Kong Kina",                       // country_HK
-    "Heard Island i McDonald Islands",          // country_HM
-    "Honduras",                                 // country_HN
-    "Hrvatska",                                 // country_HR
-    "Haiti",                                    // country_HT
-    "Mađarska",                                 // country_HU
-    "Indonezija",                               // country_ID
-    "Irska",                                    // country_IE
-    "Izrael",                                   // country_IL
-    "Otok Man",                                 // country_IM
-    "Indija",                                   // country_IN
-    "Britanski Indijskooceanski teritorij",     // country_IO
-    "Irak",                                     // country_IQ
-    "Iran, Islamska Republika",                 // country_IR
-    "Island",                                   // country_IS
-    "Italija",                                  // country_IT
-    "Dres",                                     // country_JE
-    "Jamajka",                                  // country_JM
-    "Jordan",                                   // country_JO
-    "Japan",                                    // country_JP
-    "Kenija",                                   // country_KE
-    "Kirgistan",                                // country_KG
-    "Kambodža",                                 // country_KH
-    "Kiribati",                                 // country_KI
-    "Komori",                                   // country_KM
-    "Sveti Kristofor i Nevis",                  // country_KN
-    "Sjeverna Koreja",                          // country_KP
-    "Južna Koreja",                             // country_KR
-    "Kuvajt",                                   // country_KW
-    "Kajmanski otoci",                          // country_KY
-    "Kazahstan",                                // country_KZ
-    "Laos",                                     // country_LA
-    "Libanon",                                  // country_LB
-    "Sveta Lucija",                             // country_LC
-    "Lihtenštajn",                              // country_LI
-    "Šri Lanka",                                // country_LK
-    "Liberija",                                 // country_LR
-    "Lesoto",                                   // country_LS
-    "Litva",                                    // country_LT
-    "Luksemburg",                               // country_LU
-    "Latvija",                                  // country_LV
-    "Libija",                                   // country_LY
-    "Maroko",                                   // country_MA
-    "Monako",                                   // country_MC
-    "Moldavija",                                // country_MD
-    "Crne Gore",                                // country_ME
-    "Saint Martin",                             // country_MF
-    "Madagaskar",                               // country_MG
-    "Maršalovi Otoci",                          // country_MH
-    "Sjeverna Makedonija",                      // country_MK
-    "Mali",                                     // country_ML
-    "Mjanmar (Burma)",                          // country_MM
-    "Mongolija",                                // country_MN
-    "PUP Makao Kina",                           // country_MO
-    "Sjevernomarijanski otoci",                 // country_MP
-    "Martinik",                                 // country_MQ
-    "Mauretanija",                              // country_MR
-    "Montserrat",                               // country_MS
-    "Malta",                                    // country_MT
-    "Mauricijus",                               // country_MU
-    "Maldivi",                                  // country_MV
-    "Malavi",                                   // country_MW
-    "Meksiko",                                  // country_MX
-    "Malezija",                                 // country_MY
-    "Mozambik",                                 // country_MZ
-    "Namibija",                                 // country_NA
-    "Nova Kaledonija",                          // country_NC
-    "Niger",                                    // country_NE
-    "Otok Norfolk",                             // country_NF
-    "Nigerija",                                 // country_NG
-    "Nikaragva",                                // country_NI
-    "Nizozemska",                               // country_NL
-    "Norveška",                                 // country_NO
-    "Nepal",                                    // country_NP
-    "Nauru",                                    // country_NR
-    "Niue",                                     // country_NU
-    "Novi Zeland",                              // country_NZ
-    "Oman",                                     // country_OM
-    "Panama",                                   // country_PA
-    "Peru",                                     // country_PE
-    "Francuska Polinezija",                     // country_PF
-    "Papua Nova Gvineja",                       // country_PG
-    "Filipini",                                 // country_PH
-    "Pakistan",                                 // country_PK
-    "Poljska",                                  // country_PL
-    "Saint-Pierre-et-Miquelon",                 // country_PM
-    "Otoci Pitcairn",                           // country_PN
-    "Portoriko",                                // country_PR
-    "Palestinsko područje",                     // country_PS
-    "Portugal",                                 // country_PT
-    "Palau",                                    // country_PW
-    "Paragvaj",                                 // country_PY
-    "Katar",                                    // country_QA
-    "Ponovno sjedinjenje",                      // country_RE
-    "Rumunjska",                                // country_RO
-    "Srbija",                                   // country_RS
-    "Rusija",                                   // country_RU
-    "Ruanda",                                   // country_RW
-    "Saudijska Arabija",                        // country_SA
-    "Salomonski Otoci",                         // country_SB
-    "Sejšeli",                                  // country_SC
-    "Sudan",                                    // country_SD
-    "Švedska",                                  // country_SE
-    "Singapur",                                 // country_SG
-    "Sveta Helena",                             // country_SH
-    "Slovenija",                                // country_SI
-    "Svalbard i Jan Mayen",                     // country_SJ
-    "Slovačka",                                 // country_SK
-    "Sijera Leone",                             // country_SL
-    "San Marino",                               // country_SM
-    "Senegal",                                  // country_SN
-    "Somalija",                                 // country_SO
-    "Srbija",                                   // country_SP
-    "Surinam",                                  // country_SR
-    "Južni Sudan",                              // country_SS
-    "Sveti Toma i Princip",                     // country_ST
-    "Salvador",                                 // country_SV
-    "Sint Maarten",                             // country_SX
-    "Sirija",                                   // country_SY
-    "Esvatini",                                 // country_SZ
-    "Otoci Turks i Caicos",                     // country_TC
-    "Čad",                                      // country_TD
+    "Svijet", // country_001
+    "Afrika", // country_002
+    "Sjeverna Amerika", // country_003
+    "Južna Amerika", // country_005
+    "Oceanija", // country_009
+    "Antarktik", // country_010
+    "Zapadna Afrika", // country_011
+    "Centralna Amerika", // country_013
+    "Istočna Afrika", // country_014
+    "Sjeverna Afrika", // country_015
+    "Srednja Afrika", // country_017
+    "Južna Afrika", // country_018
+    "Amerike", // country_019
+    "Sjeverna Amerika", // country_021
+    "Karibi", // country_029
+    "Istočna Azija", // country_030
+    "Južna Azija", // country_034
+    "Jugoistočna Azija", // country_035
+    "Južna Europa", // country_039
+    "Australiji i Novom Zelandu", // country_053
+    "Melanezija", // country_054
+    "Mikronezija", // country_057
+    "Polinezija", // country_061
+    "Azija", // country_142
+    "Srednja Azija", // country_143
+    "Zapadna Azija", // country_145
+    "Europa", // country_150
+    "Istočna Europa", // country_151
+    "sjeverna Europa", // country_154
+    "Zapadna Europa", // country_155
+    "Subsaharska Afrika", // country_202
+    "Latinska Amerika i Karibi", // country_419
+    "Kanalski otoci", // country_830
+    "AB", // country_AB
+    "Andora", // country_AD
+    "Ujedinjeni Arapski Emirati", // country_AE
+    "Afganistan", // country_AF
+    "Antigva i Barbuda", // country_AG
+    "Angvila", // country_AI
+    "Albanija", // country_AL
+    "Armenija", // country_AM
+    "Curaçao", // country_AN
+    "Angola", // country_AO
+    "Antarktika", // country_AQ
+    "Argentina", // country_AR
+    "Američka Samoa", // country_AS
+    "Austrija", // country_AT
+    "Australija", // country_AU
+    "Aruba", // country_AW
+    "Ålandski otoci", // country_AX
+    "Azerbajdžan", // country_AZ
+    "Bosna i Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladeš", // country_BD
+    "Belgija", // country_BE
+    "Burkina Faso", // country_BF
+    "Bugarska", // country_BG
+    "Bahrein", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Saint Barthélemy", // country_BL
+    "Bermudi", // country_BM
+    "Brunej", // country_BN
+    "Bolivija", // country_BO
+    "Karipski otoci Nizozemske", // country_BQ
+    "Brazil", // country_BR
+    "Bahami", // country_BS
+    "Butan", // country_BT
+    "Otok Bouvet", // country_BV
+    "Bocvana", // country_BW
+    "Bjelorusija", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Kokosovi (Keelingovi) otoci", // country_CC
+    "Kongo - Kinshasa", // country_CD
+    "Srednjoafrička Republika", // country_CF
+    "Kongo - Brazzaville", // country_CG
+    "Švicarska", // country_CH
+    "Obala Bjelokosti", // country_CI
+    "Cookovi otoci", // country_CK
+    "Čile", // country_CL
+    "Kamerun", // country_CM
+    "Kina", // country_CN
+    "Kolumbija", // country_CO
+    "Kostarika", // country_CR
+    "Kuba", // country_CU
+    "Zelenortska Republika", // country_CV
+    "Curaçao", // country_CW
+    "Božićni otok", // country_CX
+    "Cipar", // country_CY
+    "Češka", // country_CZ
+    "Njemačka", // country_DE
+    "Diego Garcia", // country_DG
+    "Džibuti", // country_DJ
+    "Danska", // country_DK
+    "Dominika", // country_DM
+    "Dominikanska Republika", // country_DO
+    "Alžir", // country_DZ
+    "Ekvador", // country_EC
+    "Estonija", // country_EE
+    "Egipat", // country_EG
+    "Zapadna Sahara", // country_EH
+    "Eritreja", // country_ER
+    "Španjolska", // country_ES
+    "Etiopija", // country_ET
+    "Finska", // country_FI
+    "Fidži", // country_FJ
+    "Falklandski otoci", // country_FK
+    "Mikronezija", // country_FM
+    "Farski otoci", // country_FO
+    "Francuska", // country_FR
+    "Gabon", // country_GA
+    "Ujedinjeno Kraljevstvo", // country_GB
+    "Grenada", // country_GD
+    "Gruzija", // country_GE
+    "Francuska Gijana", // country_GF
+    "Guernsey", // country_GG
+    "Gana", // country_GH
+    "Gibraltar", // country_GI
+    "Grenland", // country_GL
+    "Gambija", // country_GM
+    "Gvineja", // country_GN
+    "Guadalupe", // country_GP
+    "Ekvatorska Gvineja", // country_GQ
+    "Grčka", // country_GR
+    "Južna Georgija i Južni Sendvički Otoci", // country_GS
+    "Gvatemala", // country_GT
+    "Guam", // country_GU
+    "Gvineja Bisau", // country_GW
+    "Gvajana", // country_GY
+    "PUP Hong Kong Kina", // country_HK
+    "Heard Island i McDonald Islands", // country_HM
+    "Honduras", // country_HN
+    "Hrvatska", // country_HR
+    "Haiti", // country_HT
+    "Mađarska", // country_HU
+    "Indonezija", // country_ID
+    "Irska", // country_IE
+    "Izrael", // country_IL
+    "Otok Man", // country_IM
+    "Indija", // country_IN
+    "Britanski Indijskooceanski teritorij", // country_IO
+    "Irak", // country_IQ
+    "Iran, Islamska Republika", // country_IR
+    "Island", // country_IS
+    "Italija", // country_IT
+    "Dres", // country_JE
+    "Jamajka", // country_JM
+    "Jordan", // country_JO
+    "Japan", // country_JP
+    "Kenija", // country_KE
+    "Kirgistan", // country_KG
+    "Kambodža", // country_KH
+    "Kiribati", // country_KI
+    "Komori", // country_KM
+    "Sveti Kristofor i Nevis", // country_KN
+    "Sjeverna Koreja", // country_KP
+    "Južna Koreja", // country_KR
+    "Kuvajt", // country_KW
+    "Kajmanski otoci", // country_KY
+    "Kazahstan", // country_KZ
+    "Laos", // country_LA
+    "Libanon", // country_LB
+    "Sveta Lucija", // country_LC
+    "Lihtenštajn", // country_LI
+    "Šri Lanka", // country_LK
+    "Liberija", // country_LR
+    "Lesoto", // country_LS
+    "Litva", // country_LT
+    "Luksemburg", // country_LU
+    "Latvija", // country_LV
+    "Libija", // country_LY
+    "Maroko", // country_MA
+    "Monako", // country_MC
+    "Moldavija", // country_MD
+    "Crne Gore", // country_ME
+    "Saint Martin", // country_MF
+    "Madagaskar", // country_MG
+    "Maršalovi Otoci", // country_MH
+    "Sjeverna Makedonija", // country_MK
+    "Mali", // country_ML
+    "Mjanmar (Burma)", // country_MM
+    "Mongolija", // country_MN
+    "PUP Makao Kina", // country_MO
+    "Sjevernomarijanski otoci", // country_MP
+    "Martinik", // country_MQ
+    "Mauretanija", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauricijus", // country_MU
+    "Maldivi", // country_MV
+    "Malavi", // country_MW
+    "Meksiko", // country_MX
+    "Malezija", // country_MY
+    "Mozambik", // country_MZ
+    "Namibija", // country_NA
+    "Nova Kaledonija", // country_NC
+    "Niger", // country_NE
+    "Otok Norfolk", // country_NF
+    "Nigerija", // country_NG
+    "Nikaragva", // country_NI
+    "Nizozemska", // country_NL
+    "Norveška", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Novi Zeland", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Francuska Polinezija", // country_PF
+    "Papua Nova Gvineja", // country_PG
+    "Filipini", // country_PH
+    "Pakistan", // country_PK
+    "Poljska", // country_PL
+    "Saint-Pierre-et-Miquelon", // country_PM
+    "Otoci Pitcairn", // country_PN
+    "Portoriko", // country_PR
+    "Palestinsko područje", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paragvaj", // country_PY
+    "Katar", // country_QA
+    "Ponovno sjedinjenje", // country_RE
+    "Rumunjska", // country_RO
+    "Srbija", // country_RS
+    "Rusija", // country_RU
+    "Ruanda", // country_RW
+    "Saudijska Arabija", // country_SA
+    "Salomonski Otoci", // country_SB
+    "Sejšeli", // country_SC
+    "Sudan", // country_SD
+    "Švedska", // country_SE
+    "Singapur", // country_SG
+    "Sveta Helena", // country_SH
+    "Slovenija", // country_SI
+    "Svalbard i Jan Mayen", // country_SJ
+    "Slovačka", // country_SK
+    "Sijera Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalija", // country_SO
+    "Srbija", // country_SP
+    "Surinam", // country_SR
+    "Južni Sudan", // country_SS
+    "Sveti Toma i Princip", // country_ST
+    "Salvador", // country_SV
+    "Sint Maarten", // country_SX
+    "Sirija", // country_SY
+    "Esvatini", // country_SZ
+    "Otoci Turks i Caicos", // country_TC
+    "Čad", // country_TD
     "Francuski južni i antarktički teritoriji", // country_TF
-    "Ići",                                      // country_TG
-    "Tajland",                                  // country_TH
-    "Tadžikistan",                              // country_TJ
-    "Tokelau",                                  // country_TK
-    "Timor-Leste",                              // country_TL
-    "Turkmenistan",                             // country_TM
-    "Tunis",                                    // country_TN
-    "Laka dvokolica",                           // country_TO
-    "purica",                                   // country_TR
-    "Trinidad i Tobago",                        // country_TT
-    "Tuvalu",                                   // country_TV
-    "Tajvan",                                   // country_TW
-    "Tanzanija",                                // country_TZ
-    "Ukrajina",                                 // country_UA
-    "Uganda",                                   // country_UG
-    "Mali udaljeni otoci SAD-a",                // country_UM
-    "Sjedinjene Američke Države",               // country_US
-    "Urugvaj",                                  // country_UY
-    "Uzbekistan",                               // country_UZ
-    "Sveta Stolica (država Vatikan)",           // country_VA
-    "Sveti Vincent i Grenadini",                // country_VC
-    "Venezuela",                                // country_VE
-    "Britanski Djevičanski otoci",              // country_VG
-    "Američki Djevičanski otoci",               // country_VI
-    "Vijetnam",                                 // country_VN
-    "Vanuatu",                                  // country_VU
-    "Wallis i Futuna",                          // country_WF
-    "Samoa",                                    // country_WS
-    "Kosovo",                                   // country_XK
-    "Jemen",                                    // country_YE
-    "Mayotte",                                  // country_YT
-    "Južna Afrika",                             // country_ZA
-    "Zambija",                                  // country_ZM
-    "Zimbabve",                                 // country_ZW
-    "daleko lang",                              // lang_AA
-    "Abhaski",                                  // lang_AB
-    "Acehnese",                                 // lang_ACE
-    "Ačoli",                                    // lang_ACH
-    "Adangme",                                  // lang_ADA
-    "Adigejski",                                // lang_ADY
-    "Avestički",                                // lang_AE
-    "Tunižanin",                                // lang_AEB
-    "Afrikaans",                                // lang_AF
-    "Afrihili",                                 // lang_AFH
-    "Aghem",                                    // lang_AGQ
-    "Ainuski",                                  // lang_AIN
-    "Akanski",                                  // lang_AK
-    "Akadski",                                  // lang_AKK
-    "Alabama",                                  // lang_AKZ
-    "aleutski jezik",                           // lang_ALE
-    "Gheg Albanac",                             // lang_ALN
-    "Južni altai lang",                         // lang_ALT
-    "Amharski",                                 // lang_AM
-    "Aragonski",                                // lang_AN
-    "Staroengleski",                            // lang_ANG
-    "Angika",                                   // lang_ANP
-    "Western Apache jezik",                     // lang_APW
-    "Arapski",                                  // lang_AR
-    "Aramejski",                                // lang_ARC
-    "Mapuche",                                  // lang_ARN
-    "Araona",                                   // lang_ARO
-    "Arapaho",                                  // lang_ARP
-    "Algerian Arabic",                          // lang_ARQ
-    "Najdi arapski",                            // lang_ARS
-    "Aravački jezik",                           // lang_ARW
-    "Moroccan Arabic",                          // lang_ARY
-    "Egyptian Arabic",                          // lang_ARZ
-    "Asamski",                                  // lang_AS
-    "Asu",                                      // lang_ASA
-    "American Sign Language",                   // lang_ASE
-    "Asturijski",                               // lang_AST
-    "Avarski",                                  // lang_AV
-    "Kotava",                                   // lang_AVK
-    "Awadhi jezik",                             // lang_AWA
-    "Ajmarski jezik",                           // lang_AY
-    "Azerbajdžanski",                           // lang_AZ
-    "Baškirski",                                // lang_BA
-    "Belučki",                                  // lang_BAL
-    "Balijski",                                 // lang_BAN
-    "Bavarian",                                 // lang_BAR
-    "Basa",                                     // lang_BAS
-    "Bamunski",                                 // lang_BAX
-    "Batak Toba jezik",                         // lang_BBC
-    "Ghomalaʼ jezik",                           // lang_BBJ
-    "Bjeloruski",                               // lang_BE
-    "Beja jezik",                               // lang_BEJ
-    "Bemba",                                    // lang_BEM
-    "berberski jezici",                         // lang_BER
-    "Betawi jezik",                             // lang_BEW
-    "Bena",                                     // lang_BEZ
-    "Bafut jezik",                              // lang_BFD
-    "Badaga jezik",                             // lang_BFQ
-    "Bugarski",                                 // lang_BG
-    "Haryanvi jezik",                           // lang_BGC
-    "Zapadnobaludžijski jezik",                 // lang_BGN
-    "Bhojpuri jezik",                           // lang_BHO
-    "Bislama",                                  // lang_BI
-    "Bikolski jezici",                          // lang_BIK
-    "Bini jezik",                               // lang_BIN
-    "Banjar jezik",                             // lang_BJN
-    "Kom jezik",                                // lang_BKM
-    "Siksika jezik",                            // lang_BLA
-    "Bambara",                                  // lang_BM
-    "Bangla",                                   // lang_BN
-    "Tibetski",                                 // lang_BO
-    "Bishnupriya",                              // lang_BPY
-    "Bakhtiari",                                // lang_BQI
-    "Bretonski",                                // lang_BR
-    "Braj",                                     // lang_BRA
-    "Brahui jezik",                             // lang_BRH
-    "Bodo",                                     // lang_BRX
-    "Bosanski",                                 // lang_BS
-    "Akoose jezici",                            // lang_BSS
-    "Burjatski jezik",                          // lang_BUA
-    "Buginski jezik",                           // lang_BUG
-    "Bulu jezik",                               // lang_BUM
-    "Blin jezik",                               // lang_BYN
-    "jezik medumba",                            // lang_BYV
-    "Katalonski",                               // lang_CA
-    "Caddo jezik",                              // lang_CAD
-    "Karipski jezik",                           // lang_CAR
-    "Cayuga jezik",                             // lang_CAY
-    "Atsam",                                    // lang_CCH
-    "Chakma jezik",                             // lang_CCP
-    "Čečenski",                                 // lang_CE
-    "Cebuano",                                  // lang_CEB
-    "Chiga",                                    // lang_CGG
-    "Chamorro jezik",                           // lang_CH
-    "Čibča jezik",                              // lang_CHB
-    "Čagatajski jezik",                         // lang_CHG
-    "Chuukese jezik",                           // lang_CHK
-    "Marijski jezik",                           // lang_CHM
-    "Chinook žargon",                           // lang_CHN
-    "Choctaw jezik",                            // lang_CHO
-    "Chipewyan jezik",                          // lang_CHP
-    "Čerokijski",                               // lang_CHR
-    "Čejenski jezik",                           // lang_CHY
-    "Chickasaw jezik",                          // lang_CIC
-    "Soranski kurdski",                         // lang_CKB
-    "Korzikanac",                               // lang_CO
-    "Koptski jezik",                            // lang_COP
-    "Capiznon jezik",                           // lang_CPS
-    "Cree jezik",                               // lang_CR
-    "Krimski turski jezik",                     // lang_CRH
-    "Češki",                                    // lang_CS
-    "Kašupski jezik",                           // lang_CSB
-    "Crkvenoslavenski",                         // lang_CU
-    "Čuvaški jezik",                            // lang_CV
-    "Velški",                                   // lang_CY
-    "Danski",                                   // lang_DA
-    "Dakota jezik jezik",                       // lang_DAK
-    "Dargwa jezik",                             // lang_DAR
-    "Taita",                                    // lang_DAV
-    "Njemački",                                 // lang_DE
-    "Delavarski jezik",                         // lang_DEL
-    "ropski jezik",                             // lang_DEN
-    "Dogrib jezik",                             // lang_DGR
-    "Dinka jezik",                              // lang_DIN
-    "Zarma",                                    // lang_DJE
-    "Dogri jezik",                              // lang_DOI
-    "Donjolužički",                             // lang_DSB
-    "Central Dusun jezik",                      // lang_DTP
-    "Duala",                                    // lang_DUA
-    "Srednjonizozemski",                        // lang_DUM
-    "Divehi jezik",                             // lang_DV
-    "Jola-fonyi",                               // lang_DYO
-    "Dyula jezik",                              // lang_DYU
-    "Dzongkha",                                 // lang_DZ
-    "Dazaga jezik",                             // lang_DZG
-    "Embu",                                     // lang_EBU
-    "Ovca",                                     // lang_EE
-    "Efik jezik",                               // lang_EFI
-    "Emilian",                                  // lang_EGL
-    "Staroegipatski jezik",                     // lang_EGY
-    "Ekajuk jezik",                             // lang_EKA
-    "Grčki",                                    // lang_EL
-    "Elamitski jezik",                          // lang_ELX
-    "Engleski",                                 // lang_EN
-    "Srednjoengleski",                          // lang_ENM
-    "Esperanto",                                // lang_EO
-    "Španjolski",                               // lang_ES
-    "Srednjoaljaski Yupʼik",                    // lang_ESU
-    "Estonski",                                 // lang_ET
-    "Baskijski",                                // lang_EU
-    "Ewondo",                                   // lang_EWO
-    "Extremaduran jezik",                       // lang_EXT
-    "Perzijski",                                // lang_FA
-    "Jezik očnjaka",                            // lang_FAN
-    "Fula",                                     // lang_FF
-    "finski",                                   // lang_FI
-    "Filipinski",                               // lang_FIL
-    "Tornedalen Finnish",                       // lang_FIT
-    "Fidžijski jezik",                          // lang_FJ
-    "Ferojski",                                 // lang_FO
-    "Fon jezik",                                // lang_FON
-    "Francuski",                                // lang_FR
-    "Kajunski francuski",                       // lang_FRC
-    "Srednjofrancuski",                         // lang_FRM
-    "Starofrancuski",                           // lang_FRO
-    "Arpitan",                                  // lang_FRP
-    "Sjevernofrizijski jezik",                  // lang_FRR
-    "Istočnofrizijski",                         // lang_FRS
-    "Furlanski",                                // lang_FUR
-    "Zapadnofrizijski",                         // lang_FY
-    "Irski",                                    // lang_GA
-    "Ga jezik",                                 // lang_GAA
-    "Gagauski jezik",                           // lang_GAG
-    "Gan kineski",                              // lang_GAN
-    "Gayo jezik",                               // lang_GAY
-    "Gbaya jezici",                             // lang_GBA
-    "Zoroastrian Dari jezik",                   // lang_GBZ
-    "Škotski gaelski",                          // lang_GD
-    "Isuse",                                    // lang_GEZ
-    "Gilbertski jezik",                         // lang_GIL
-    "Galicijski",                               // lang_GL
-    "Gilaki jezik",                             // lang_GLK
-    "Srednjogornjonjemački",                    // lang_GMH
-    "Gvaranski jezik",                          // lang_GN
-    "Starovisokonjemački",                      // lang_GOH
-    "Goan Konkani jezik",                       // lang_GOM
-    "Gondi jezik",                              // lang_GON
-    "Gorontalo jezik",                          // lang_GOR
-    "Gotski jezik",                             // lang_GOT
-    "Grebo jezik",                              // lang_GRB
-    "Starogrčki",                               // lang_GRC
-    "švicarski njemački",                       // lang_GSW
-    "Gudžaratski",                              // lang_GU
-    "Wayuu jezik",                              // lang_GUC
-    "Frafra jezik",                             // lang_GUR
-    "Gusii",                                    // lang_GUZ
-    "Manski",                                   // lang_GV
-    "Gwichʼin jezik",                           // lang_GWI
-    "Hausa",                                    // lang_HA
-    "Haidi jezik",                              // lang_HAI
-    "Hakka kineski",                            // lang_HAK
-    "Havajski",                                 // lang_HAW
-    "Hebrejski",                                // lang_HE
-    "Hindski",                                  // lang_HI
-    "Fiji Hindi",                               // lang_HIF
-    "Hiligaynonski jezik",                      // lang_HIL
-    "Hetitski jezik",                           // lang_HIT
-    "Hmong",                                    // lang_HMN
-    "Hiri motu",                                // lang_HO
-    "Hrvatski",                                 // lang_HR
-    "Gornjolužički",                            // lang_HSB
-    "Xiang kineski",                            // lang_HSN
-    "Haićanski kreolski",                       // lang_HT
-    "Mađarski",                                 // lang_HU
-    "Hupa jezik",                               // lang_HUP
-    "Armenac",                                  // lang_HY
-    "Herero jezik",                             // lang_HZ
-    "Interlingua",                              // lang_IA
-    "Iban jezik",                               // lang_IBA
-    "Ibibio jezik",                             // lang_IBB
-    "Indonezijski",                             // lang_ID
-    "Interligua",                               // lang_IE
-    "Igbo",                                     // lang_IG
-    "Sichuan ji",                               // lang_II
-    "Inupiaq jezik",                            // lang_IK
-    "Iloko jezik",                              // lang_ILO
-    "Ingušetski jezik",                         // lang_INH
-    "Ido",                                      // lang_IO
-    "Islandski",                                // lang_IS
-    "Talijanski",                               // lang_IT
-    "Inuktitut",                                // lang_IU
-    "Ingrian jezik",                            // lang_IZH
-    "Japanski",                                 // lang_JA
-    "Jamaican Creole English",                  // lang_JAM
-    "Lojban",                                   // lang_JBO
-    "Ngomba",                                   // lang_JGO
-    "Machame",                                  // lang_JMC
-    "Judejsko-perzijski",                       // lang_JPR
-    "Judejsko-arapski",                         // lang_JRB
-    "Jutish",                                   // lang_JUT
-    "Javanski",                                 // lang_JV
-    "Gruzijski",                                // lang_KA
-    "Kara-kalpak jezik",                        // lang_KAA
-    "Kabilski",                                 // lang_KAB
-    "Kačinski jezik",                           // lang_KAC
-    "Kaje jezik",                               // lang_KAJ
-    "Kamba",                                    // lang_KAM
-    "Kawi",                                     // lang_KAW
-    "Kabardinski jezik",                        // lang_KBD
-    "Kanembu jezik",                            // lang_KBL
-    "Tyap jezik",                               // lang_KCG
-    "Makonde",                                  // lang_KDE
-    "Zelenortski",                              // lang_KEA
-    "Kenyang jezik",                            // lang_KEN
-    "Koro jezik",                               // lang_KFO
-    "Kongo jezik",                              // lang_KG
-    "Kaingang jezik",                           // lang_KGP
-    "Khasi jezik",                              // lang_KHA
-    "Khotanese jezik",                          // lang_KHO
-    "Koyra chiini",                             // lang_KHQ
-    "Khowar",                                   // lang_KHW
-    "Kikuyu",                                   // lang_KI
-    "Zaza jezik",                               // lang_KIU
-    "Kwanyama dijalekt",                        // lang_KJ
-    "Kazaški",                                  // lang_KK
-    "Kako",                                     // lang_KKJ
-    "Kalaallisut",                              // lang_KL
-    "Kalenjin",                                 // lang_KLN
-    "Kmerski",                                  // lang_KM
-    "Kimbundu",                                 // lang_KMB
-    "Karnatački",                               // lang_KN
-    "Korejski",                                 // lang_KO
-    "Komi-permski jezik",                       // lang_KOI
-    "Konkani",                                  // lang_KOK
-    "Naurski jezik",                            // lang_KOS
-    "Kpelle jezik",                             // lang_KPE
-    "Kanuri jezik",                             // lang_KR
-    "Karachay-balkar",                          // lang_KRC
-    "Krio jezik",                               // lang_KRI
-    "Kinaray-a jezik",                          // lang_KRJ
-    "Karelijski jezik",                         // lang_KRL
-    "Kuruški jezik",                            // lang_KRU
-    "Kašmirski",                                // lang_KS
-    "Shambala",                                 // lang_KSB
-    "Bafia",                                    // lang_KSF
-    "Kelnski",                                  // lang_KSH
-    "Kurdski",                                  // lang_KU
-    "Kumyk jezik",                              // lang_KUM
-    "Kutenai jezik",                            // lang_KUT
-    "Komi jezik",                               // lang_KV
-    "Kornski",                                  // lang_KW
-    "Kirgistan",                                // lang_KY
-    "Latinski",                                 // lang_LA
-    "Ladino",                                   // lang_LAD
-    "Langi",                                    // lang_LAG
-    "Lahnda",                                   // lang_LAH
-    "Lamba jezik",                              // lang_LAM
-    "Luksemburški",                             // lang_LB
-    "Lezgiški jezik",                           // lang_LEZ
-    "Lingua Franca Nova",                       // lang_LFN
-    "Ganda",                                    // lang_LG
-    "Limburški",                                // lang_LI
-    "Ligurian jezik",                           // lang_LIJ
-    "Livonian jezik",                           // lang_LIV
-    "Lakota jezik",                             // lang_LKT
-    "Lombard jezik",                            // lang_LMO
-    "Lingala",                                  // lang_LN
-    "Laoski",                                   // lang_LO
-    "Mongo jezik",                              // lang_LOL
-    "Lozi jezik",                               // lang_LOZ
-    "Sjevernolurski jezik",                     // lang_LRC
-    "Litavski",                                 // lang_LT
-    "Latgalian jezik",                          // lang_LTG
-    "Luba-katanga jezik",                       // lang_LU
-    "Luba-lulua jezik",                         // lang_LUA
-    "Luiseno jezik",                            // lang_LUI
-    "Lunda jezik",                              // lang_LUN
-    "Luo",                                      // lang_LUO
-    "Lushai jezik",                             // lang_LUS
-    "Luyia jezik",                              // lang_LUY
-    "Latvijski",                                // lang_LV
-    "Literary Chinese",                         // lang_LZH
-    "Laz jezik",                                // lang_LZZ
-    "Madurski jezik",                           // lang_MAD
-    "Mafa jezik",                               // lang_MAF
-    "Magahi jezik",                             // lang_MAG
-    "Maithili jezik",                           // lang_MAI
-    "Makasar jezik",                            // lang_MAK
-    "Mandingo jezici",                          // lang_MAN
-    "Masajski jezik",                           // lang_MAS
-    "Maba jezik",                               // lang_MDE
-    "Moksha jezik",                             // lang_MDF
-    "Maguindanao jezik",                        // lang_MDH
-    "Mandar jezik",                             // lang_MDR
-    "Mende jezik",                              // lang_MEN
-    "Meru jezik",                               // lang_MER
-    "Mauricijski kreolski",                     // lang_MFE
-    "Srednjoirski",                             // lang_MGA
-    "Makhuwa-meetto jezik",                     // lang_MGH
-    "Metaʼ jezik",                              // lang_MGO
-    "Maršalski jezik",                          // lang_MH
-    "Maorski",                                  // lang_MI
-    "Micmac jezik",                             // lang_MIC
-    "Mandaic",                                  // lang_MID
-    "Minangkabau jezik",                        // lang_MIN
-    "Makedonski",                               // lang_MK
-    "Malajalamski",                             // lang_ML
-    "Mongolski",                                // lang_MN
-    "Mandžurski jezik",                         // lang_MNC
-    "Manipurski jezik",                         // lang_MNI
-    "Mohok jezik",                              // lang_MOH
-    "Mossi",                                    // lang_MOS
-    "Marathski",                                // lang_MR
-    "Western Mari jezik",                       // lang_MRJ
-    "Malajski",                                 // lang_MS
-    "Malteški",                                 // lang_MT
-    "Mundang jezik",                            // lang_MUA
-    "Creek jezik",                              // lang_MUS
-    "Mirandski jezik",                          // lang_MWL
-    "Marwari jezik",                            // lang_MWR
-    "Mentawai jezik",                           // lang_MWV
-    "Burmanski",                                // lang_MY
-    "Myene jezik",                              // lang_MYE
-    "Mordvinski jezik",                         // lang_MYV
-    "Mazanderanski jezik",                      // lang_MZN
-    "Nauru jezik",                              // lang_NA
-    "Min nan kineski",                          // lang_NAN
-    "Napolitanski jezik",                       // lang_NAP
-    "Nama jezik",                               // lang_NAQ
-    "Norveški bokmål",                          // lang_NB
-    "Sjeverni ndebele jezik",                   // lang_ND
-    "Donjonjemački",                            // lang_NDS
-    "Nepalski",                                 // lang_NE
-    "Newari jezik",                             // lang_NEW
-    "Ndonga",                                   // lang_NG
-    "Nias jezik",                               // lang_NIA
-    "Niujski jezik",                            // lang_NIU
-    "Ao Naga jezik",                            // lang_NJO
-    "Nizozemski",                               // lang_NL
-    "Kwasio jezik",                             // lang_NMG
-    "Norveški nynorsk",                         // lang_NN
-    "Ngiemboon jezik",                          // lang_NNH
-    "Wancho jezik",                             // lang_NNP
-    "Norveški",                                 // lang_NO
-    "Nogajski jezik",                           // lang_NOG
-    "Staronorveški",                            // lang_NON
-    "Novial",                                   // lang_NOV
-    "N’ko jezik",                               // lang_NQO
-    "Južni ndebele jezik",                      // lang_NR
-    "Sjeverni sotski jezik",                    // lang_NSO
-    "Nuerski jezik",                            // lang_NUS
-    "Navajo jezik",                             // lang_NV
-    "Klasični newari",                          // lang_NWC
-    "Njandža",                                  // lang_NY
-    "Nyamwezi jezik",                           // lang_NYM
-    "Nyankole jezik",                           // lang_NYN
-    "Nyoro jezik",                              // lang_NYO
-    "Nzima jezik",                              // lang_NZI
-    "Okcitanski jezik",                         // lang_OC
-    "Ojibwa jezik",                             // lang_OJ
-    "Oromski jezik",                            // lang_OM
-    "Orijski jezik",                            // lang_OR
-    "Osetski",                                  // lang_OS
-    "Osage jezik",                              // lang_OSA
-    "Turski - otomanski",                       // lang_OTA
-    "Old Turkish",                              // lang_OTK
-    "Old Uighur",                               // lang_OUI
-    "Pandžapski",                               // lang_PA
-    "Pangasinan jezik",                         // lang_PAG
-    "Pahlavi",                                  // lang_PAL
-    "Pampanga jezik",                           // lang_PAM
-    "Papiamento",                               // lang_PAP
-    "Palauanski jezik",                         // lang_PAU
-    "Picard jezik",                             // lang_PCD
-    "Nigerijski pidžin",                        // lang_PCM
-    "Pennsylvania German jezik",                // lang_PDC
-    "Plautdietsch",                             // lang_PDT
-    "Staroperzijski",                           // lang_PEO
-    "Palatine German jezik",                    // lang_PFL
-    "Fenički jezik",                            // lang_PHN
-    "Pali",                                     // lang_PI
-    "Polirati",                                 // lang_PL
-    "Piedmontese jezik",                        // lang_PMS
-    "Pontic",                                   // lang_PNT
-    "Pohnpeian jezik",                          // lang_PON
-    "Maliseet-Passamaquoddy jezik",             // lang_PQM
-    "Pruski jezik",                             // lang_PRG
-    "Staroprovansalski",                        // lang_PRO
-    "Paštunski",                                // lang_PS
-    "Portugalski",                              // lang_PT
-    "Kečuanski jezici",                         // lang_QU
-    "Kʼicheʼ jezik",                            // lang_QUC
-    "Rajasthani jezici",                        // lang_RAJ
-    "Rapa nui jezik",                           // lang_RAP
-    "Rejang jezik",                             // lang_REJ
-    "Romagnol",                                 // lang_RGN
-    "Rohindža jezik",                           // lang_RHG
-    "Tarifa",                                   // lang_RIF
-    "Retoromanski jezik",                       // lang_RM
-    "Rundi",                                    // lang_RN
-    "Rumunjski",                                // lang_RO
-    "Rombo jezik",                              // lang_ROF
-    "Romski jezik",                             // lang_ROM
-    "Rotuman jezik",                            // lang_RTM
-    "Ruski",                                    // lang_RU
-    "Rusyn jezik",                              // lang_RUE
-    "Roviana jezik",                            // lang_RUG
-    "Aromunski jezik",                          // lang_RUP
-    "Kinyarwanda",                              // lang_RW
-    "Rwa jezik",                                // lang_RWK
-    "Sanskrtski",                               // lang_SA
-    "Sandawe jezik",                            // lang_SAD
-    "Jakutski jezik",                           // lang_SAH
-    "Samarijanski aramejski jezik",             // lang_SAM
-    "Samburu jezik",                            // lang_SAQ
-    "Sasak jezik",                              // lang_SAS
-    "Santalski jezik",                          // lang_SAT
-    "Saurashtra jezik",                         // lang_SAZ
-    "Ngambay jezik",                            // lang_SBA
-    "Sangu jezik",                              // lang_SBP
-    "Sardski jezik",                            // lang_SC
-    "Sicilijski jezik",                         // lang_SCN
-    "Škotski jezik",                            // lang_SCO
-    "Sindski jezik",                            // lang_SD
-    "Sassarese Sardinian jezik",                // lang_SDC
-    "južni Kurd",                               // lang_SDH
-    "Sjeverni sami",                            // lang_SE
-    "Seneca jezik",                             // lang_SEE
-    "Sena jezik",                               // lang_SEH
-    "Seri jezik",                               // lang_SEI
-    "Selkupski jezik",                          // lang_SEL
-    "Koyraboro senni",                          // lang_SES
-    "Sango jezik",                              // lang_SG
-    "Staroirski",                               // lang_SGA
-    "Samogitian jezik",                         // lang_SGS
-    "Tachelhit jezik",                          // lang_SHI
-    "Shan jezik",                               // lang_SHN
-    "Čadski arapski",                           // lang_SHU
-    "Sinhaleški",                               // lang_SI
-    "Sidamo jezik",                             // lang_SID
-    "Slovački",                                 // lang_SK
-    "Slovenski",                                // lang_SL
-    "Lower Silesian",                           // lang_SLI
-    "Selayar jezik",                            // lang_SLY
-    "Samoanski jezik",                          // lang_SM
-    "Južni sami",                               // lang_SMA
-    "Lule sami",                                // lang_SMJ
-    "Inari sami jezik",                         // lang_SMN
-    "Skolt sami",                               // lang_SMS
-    "Shona jezik",                              // lang_SN
-    "Soninke jezik",                            // lang_SNK
-    "Somalski jezik",                           // lang_SO
-    "Sogdien jezik",                            // lang_SOG
-    "Albanski",                                 // lang_SQ
-    "Srpski",                                   // lang_SR
-    "Sranan tongo",                             // lang_SRN
-    "Serer jezik",                              // lang_SRR
-    "Svati jezik",                              // lang_SS
-    "Saho jezik",                               // lang_SSY
-    "Sesotski jezik",                           // lang_ST
-    "Saterland Frisian jezik",                  // lang_STQ
-    "Sundanski jezik",                          // lang_SU
-    "Sukuma jezik",                             // lang_SUK
-    "Susu jezik",                               // lang_SUS
-    "Sumerski jezik",                           // lang_SUX
-    "Švedski",                                  // lang_SV
-    "Svahili",                                  // lang_SW
-    "maorski dijalekt",                         // lang_SWB
-    "Klasični sirski jezik",                    // lang_SYC
-    "Sirijski",                                 // lang_SYR
-    "Silesian jezik",                           // lang_SZL
-    "Tamilski",                                 // lang_TA
-    "Tulu jezik",                               // lang_TCY
-    "Teluški",                                  // lang_TE
-    "Temne jezik",                              // lang_TEM
-    "Teso jezik",                               // lang_TEO
-    "Tereno jezik",                             // lang_TER
-    "Tetum jezik",                              // lang_TET
-    "Tadžički jezik",                           // lang_TG
-    "Tajlandski",                               // lang_TH
-    "Tigrinja jezik",                           // lang_TI
-    "Tigriški jezik",                           // lang_TIG
-    "Tiv jezik",                                // lang_TIV
-    "Turkmenski jezik",                         // lang_TK
-    "Tokelaunski jezik",                        // lang_TKL
-    "Tsakhur jezik",                            // lang_TKR
-    "Tagalog",                                  // lang_TL
-    "Klingonski jezik",                         // lang_TLH
-    "Tlingit jezik",                            // lang_TLI
-    "Talysh jezik",                             // lang_TLY
-    "Tamašečki jezici",                         // lang_TMH
-    "Cvana jezik",                              // lang_TN
-    "Tonganski jezik",                          // lang_TO
-    "Nyasa tonga jezik",                        // lang_TOG
-    "Tok pisin",                                // lang_TPI
-    "Turski",                                   // lang_TR
-    "Turoyo jezik",                             // lang_TRU
-    "Taroko jezik",                             // lang_TRV
-    "Tsonga jezik",                             // lang_TS
-    "Tsakonian jezik",                          // lang_TSD
-    "Tsimshian",                                // lang_TSI
-    "Tatarski jezik",                           // lang_TT
-    "Muslim Tat jezik",                         // lang_TTT
-    "Tumbuka jezik",                            // lang_TUM
-    "Tuvaluanski jezik",                        // lang_TVL
-    "Tasawaq jezik",                            // lang_TWQ
-    "Tahićanski jezik",                         // lang_TY
-    "Tuvinski jezik",                           // lang_TYV
-    "Tamašek (Srednji Atlas)",                  // lang_TZM
-    "Udmurtski jezik",                          // lang_UDM
-    "Ujgurski jezik",                           // lang_UG
-    "Ugaritski",                                // lang_UGA
-    "Ukrajinski",                               // lang_UK
-    "Umbundu",                                  // lang_UMB
-    "Urdski",                                   // lang_UR
-    "Uzbečki",                                  // lang_UZ
-    "Vai jezik",                                // lang_VAI
-    "Venda jezik",                              // lang_VE
-    "Venetian jezik",                           // lang_VEC
-    "Veps jezik",                               // lang_VEP
-    "Vijetnamski",                              // lang_VI
-    "West Flemish",                             // lang_VLS
-    "Main-Franconian",                          // lang_VMF
-    "Volapük",                                  // lang_VO
-    "Votski jezik",                             // lang_VOT
-    "Võro jezik",                               // lang_VRO
-    "Vunjo jezik",                              // lang_VUN
-    "Valonski jezik",                           // lang_WA
-    "Walserski",                                // lang_WAE
-    "Walamo jezik",                             // lang_WAL
-    "Waray jezik",                              // lang_WAR
-    "Washo jezik",                              // lang_WAS
-    "Warlpiri jezik",                           // lang_WBP
-    "Volof jezik",                              // lang_WO
-    "Wu kineski",                               // lang_WUU
-    "Kalmyk",                                   // lang_XAL
-    "Xhosa",                                    // lang_XH
-    "Mingrelian jezik",                         // lang_XMF
-    "Soga jezik",                               // lang_XOG
-    "Yao jezik",                                // lang_YAO
-    "Japski jezik",                             // lang_YAP
-    "Yangben jezik",                            // lang_YAV
-    "Yemba jezik",                              // lang_YBB
-    "Jidiš",                                    // lang_YI
-    "Jorupski jezik",                           // lang_YO
-    "Nheengatu",                                // lang_YRL
-    "Kantonski",                                // lang_YUE
-    "Zhuang jezici",                            // lang_ZA
-    "Zapotečki jezici",                         // lang_ZAP
-    "Blissovi simboli",                         // lang_ZBL
-    "Zeelandic",                                // lang_ZEA
-    "Zenaga jezik",                             // lang_ZEN
-    "Standardni marokanski tamašek",            // lang_ZGH
-    "Kineski",                                  // lang_ZH
-    "Zulu",                                     // lang_ZU
-    "Zuni jezik",                               // lang_ZUN
-    "Zaza jezik",                               // lang_ZZA
+    "Ići", // country_TG
+    "Tajland", // country_TH
+    "Tadžikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor-Leste", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunis", // country_TN
+    "Laka dvokolica", // country_TO
+    "purica", // country_TR
+    "Trinidad i Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Tajvan", // country_TW
+    "Tanzanija", // country_TZ
+    "Ukrajina", // country_UA
+    "Uganda", // country_UG
+    "Mali udaljeni otoci SAD-a", // country_UM
+    "Sjedinjene Američke Države", // country_US
+    "Urugvaj", // country_UY
+    "Uzbekistan", // country_UZ
+    "Sveta Stolica (država Vatikan)", // country_VA
+    "Sveti Vincent i Grenadini", // country_VC
+    "Venezuela", // country_VE
+    "Britanski Djevičanski otoci", // country_VG
+    "Američki Djevičanski otoci", // country_VI
+    "Vijetnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis i Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Južna Afrika", // country_ZA
+    "Zambija", // country_ZM
+    "Zimbabve", // country_ZW
+    "daleko lang", // lang_AA
+    "Abhaski", // lang_AB
+    "Acehnese", // lang_ACE
+    "Ačoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adigejski", // lang_ADY
+    "Avestički", // lang_AE
+    "Tunižanin", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainuski", // lang_AIN
+    "Akanski", // lang_AK
+    "Akadski", // lang_AKK
+    "Alabama", // lang_AKZ
+    "aleutski jezik", // lang_ALE
+    "Gheg Albanac", // lang_ALN
+    "Južni altai lang", // lang_ALT
+    "Amharski", // lang_AM
+    "Aragonski", // lang_AN
+    "Staroengleski", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache jezik", // lang_APW
+    "Arapski", // lang_AR
+    "Aramejski", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerian Arabic", // lang_ARQ
+    "Najdi arapski", // lang_ARS
+    "Aravački jezik", // lang_ARW
+    "Moroccan Arabic", // lang_ARY
+    "Egyptian Arabic", // lang_ARZ
+    "Asamski", // lang_AS
+    "Asu", // lang_ASA
+    "American Sign Language", // lang_ASE
+    "Asturijski", // lang_AST
+    "Avarski", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi jezik", // lang_AWA
+    "Ajmarski jezik", // lang_AY
+    "Azerbajdžanski", // lang_AZ
+    "Baškirski", // lang_BA
+    "Belučki", // lang_BAL
+    "Balijski", // lang_BAN
+    "Bavarian", // lang_BAR
+    "Basa", // lang_BAS
+    "Bamunski", // lang_BAX
+    "Batak Toba jezik", // lang_BBC
+    "Ghomalaʼ jezik", // lang_BBJ
+    "Bjeloruski", // lang_BE
+    "Beja jezik", // lang_BEJ
+    "Bemba", // lang_BEM
+    "berberski jezici", // lang_BER
+    "Betawi jezik", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut jezik", // lang_BFD
+    "Badaga jezik", // lang_BFQ
+    "Bugarski", // lang_BG
+    "Haryanvi jezik", // lang_BGC
+    "Zapadnobaludžijski jezik", // lang_BGN
+    "Bhojpuri jezik", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikolski jezici", // lang_BIK
+    "Bini jezik", // lang_BIN
+    "Banjar jezik", // lang_BJN
+    "Kom jezik", // lang_BKM
+    "Siksika jezik", // lang_BLA
+    "Bambara", // lang_BM
+    "Bangla", // lang_BN
+    "Tibetski", // lang_BO
+    "Bishnupriya", // lang_BPY
+    "Bakhtiari", // lang_BQI
+    "Bretonski", // lang_BR
+    "Braj", // lang_BRA
+    "Brahui jezik", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosanski", // lang_BS
+    "Akoose jezici", // lang_BSS
+    "Burjatski jezik", // lang_BUA
+    "Buginski jezik", // lang_BUG
+    "Bulu jezik", // lang_BUM
+    "Blin jezik", // lang_BYN
+    "jezik medumba", // lang_BYV
+    "Katalonski", // lang_CA
+    "Caddo jezik", // lang_CAD
+    "Karipski jezik", // lang_CAR
+    "Cayuga jezik", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma jezik", // lang_CCP
+    "Čečenski", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Chamorro jezik", // lang_CH
+    "Čibča jezik", // lang_CHB
+    "Čagatajski jezik", // lang_CHG
+    "Chuukese jezik", // lang_CHK
+    "Marijski jezik", // lang_CHM
+    "Chinook žargon", // lang_CHN
+    "Choctaw jezik", // lang_CHO
+    "Chipewyan jezik", // lang_CHP
+    "Čerokijski", // lang_CHR
+    "Čejenski jezik", // lang_CHY
+    "Chickasaw jezik", // lang_CIC
+    "Soranski kurdski", // lang_CKB
+    "Korzikanac", // lang_CO
+    "Koptski jezik", // lang_COP
+    "Capiznon jezik", // lang_CPS
+    "Cree jezik", // lang_CR
+    "Krimski turski jezik", // lang_CRH
+    "Češki", // lang_CS
+    "Kašupski jezik", // lang_CSB
+    "Crkvenoslavenski", // lang_CU
+    "Čuvaški jezik", // lang_CV
+    "Velški", // lang_CY
+    "Danski", // lang_DA
+    "Dakota jezik jezik", // lang_DAK
+    "Dargwa jezik", // lang_DAR
+    "Taita", // lang_DAV
+    "Njemački", // lang_DE
+    "Delavarski jezik", // lang_DEL
+    "ropski jezik", // lang_DEN
+    "Dogrib jezik", // lang_DGR
+    "Dinka jezik", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogri jezik", // lang_DOI
+    "Donjolužički", // lang_DSB
+    "Central Dusun jezik", // lang_DTP
+    "Duala", // lang_DUA
+    "Srednjonizozemski", // lang_DUM
+    "Divehi jezik", // lang_DV
+    "Jola-fonyi", // lang_DYO
+    "Dyula jezik", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga jezik", // lang_DZG
+    "Embu", // lang_EBU
+    "Ovca", // lang_EE
+    "Efik jezik", // lang_EFI
+    "Emilian", // lang_EGL
+    "Staroegipatski jezik", // lang_EGY
+    "Ekajuk jezik", // lang_EKA
+    "Grčki", // lang_EL
+    "Elamitski jezik", // lang_ELX
+    "Engleski", // lang_EN
+    "Srednjoengleski", // lang_ENM
+    "Esperanto", // lang_EO
+    "Španjolski", // lang_ES
+    "Srednjoaljaski Yupʼik", // lang_ESU
+    "Estonski", // lang_ET
+    "Baskijski", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremaduran jezik", // lang_EXT
+    "Perzijski", // lang_FA
+    "Jezik očnjaka", // lang_FAN
+    "Fula", // lang_FF
+    "finski", // lang_FI
+    "Filipinski", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Fidžijski jezik", // lang_FJ
+    "Ferojski", // lang_FO
+    "Fon jezik", // lang_FON
+    "Francuski", // lang_FR
+    "Kajunski francuski", // lang_FRC
+    "Srednjofrancuski", // lang_FRM
+    "Starofrancuski", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Sjevernofrizijski jezik", // lang_FRR
+    "Istočnofrizijski", // lang_FRS
+    "Furlanski", // lang_FUR
+    "Zapadnofrizijski", // lang_FY
+    "Irski", // lang_GA
+    "Ga jezik", // lang_GAA
+    "Gagauski jezik", // lang_GAG
+    "Gan kineski", // lang_GAN
+    "Gayo jezik", // lang_GAY
+    "Gbaya jezici", // lang_GBA
+    "Zoroastrian Dari jezik", // lang_GBZ
+    "Škotski gaelski", // lang_GD
+    "Isuse", // lang_GEZ
+    "Gilbertski jezik", // lang_GIL
+    "Galicijski", // lang_GL
+    "Gilaki jezik", // lang_GLK
+    "Srednjogornjonjemački", // lang_GMH
+    "Gvaranski jezik", // lang_GN
+    "Starovisokonjemački", // lang_GOH
+    "Goan Konkani jezik", // lang_GOM
+    "Gondi jezik", // lang_GON
+    "Gorontalo jezik", // lang_GOR
+    "Gotski jezik", // lang_GOT
+    "Grebo jezik", // lang_GRB
+    "Starogrčki", // lang_GRC
+    "švicarski njemački", // lang_GSW
+    "Gudžaratski", // lang_GU
+    "Wayuu jezik", // lang_GUC
+    "Frafra jezik", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manski", // lang_GV
+    "Gwichʼin jezik", // lang_GWI
+    "Hausa", // lang_HA
+    "Haidi jezik", // lang_HAI
+    "Hakka kineski", // lang_HAK
+    "Havajski", // lang_HAW
+    "Hebrejski", // lang_HE
+    "Hindski", // lang_HI
+    "Fiji Hindi", // lang_HIF
+    "Hiligaynonski jezik", // lang_HIL
+    "Hetitski jezik", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri motu", // lang_HO
+    "Hrvatski", // lang_HR
+    "Gornjolužički", // lang_HSB
+    "Xiang kineski", // lang_HSN
+    "Haićanski kreolski", // lang_HT
+    "Mađarski", // lang_HU
+    "Hupa jezik", // lang_HUP
+    "Armenac", // lang_HY
+    "Herero jezik", // lang_HZ
+    "Interlingua", // lang_IA
+    "Iban jezik", // lang_IBA
+    "Ibibio jezik", // lang_IBB
+    "Indonezijski", // lang_ID
+    "Interligua", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan ji", // lang_II
+    "Inupiaq jezik", // lang_IK
+    "Iloko jezik", // lang_ILO
+    "Ingušetski jezik", // lang_INH
+    "Ido", // lang_IO
+    "Islandski", // lang_IS
+    "Talijanski", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingrian jezik", // lang_IZH
+    "Japanski", // lang_JA
+    "Jamaican Creole English", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Judejsko-perzijski", // lang_JPR
+    "Judejsko-arapski", // lang_JRB
+    "Jutish", // lang_JUT
+    "Javanski", // lang_JV
+    "Gruzijski", // lang_KA
+    "Kara-kalpak jezik", // lang_KAA
+    "Kabilski", // lang_KAB
+    "Kačinski jezik", // lang_KAC
+    "Kaje jezik", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Kabardinski jezik", // lang_KBD
+    "Kanembu jezik", // lang_KBL
+    "Tyap jezik", // lang_KCG
+    "Makonde", // lang_KDE
+    "Zelenortski", // lang_KEA
+    "Kenyang jezik", // lang_KEN
+    "Koro jezik", // lang_KFO
+    "Kongo jezik", // lang_KG
+    "Kaingang jezik", // lang_KGP
+    "Khasi jezik", // lang_KHA
+    "Khotanese jezik", // lang_KHO
+    "Koyra chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Zaza jezik", // lang_KIU
+    "Kwanyama dijalekt", // lang_KJ
+    "Kazaški", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Kmerski", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Karnatački", // lang_KN
+    "Korejski", // lang_KO
+    "Komi-permski jezik", // lang_KOI
+    "Konkani", // lang_KOK
+    "Naurski jezik", // lang_KOS
+    "Kpelle jezik", // lang_KPE
+    "Kanuri jezik", // lang_KR
+    "Karachay-balkar", // lang_KRC
+    "Krio jezik", // lang_KRI
+    "Kinaray-a jezik", // lang_KRJ
+    "Karelijski jezik", // lang_KRL
+    "Kuruški jezik", // lang_KRU
+    "Kašmirski", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kelnski", // lang_KSH
+    "Kurdski", // lang_KU
+    "Kumyk jezik", // lang_KUM
+    "Kutenai jezik", // lang_KUT
+    "Komi jezik", // lang_KV
+    "Kornski", // lang_KW
+    "Kirgistan", // lang_KY
+    "Latinski", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Lahnda", // lang_LAH
+    "Lamba jezik", // lang_LAM
+    "Luksemburški", // lang_LB
+    "Lezgiški jezik", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburški", // lang_LI
+    "Ligurian jezik", // lang_LIJ
+    "Livonian jezik", // lang_LIV
+    "Lakota jezik", // lang_LKT
+    "Lombard jezik", // lang_LMO
+    "Lingala", // lang_LN
+    "Laoski", // lang_LO
+    "Mongo jezik", // lang_LOL
+    "Lozi jezik", // lang_LOZ
+    "Sjevernolurski jezik", // lang_LRC
+    "Litavski", // lang_LT
+    "Latgalian jezik", // lang_LTG
+    "Luba-katanga jezik", // lang_LU
+    "Luba-lulua jezik", // lang_LUA
+    "Luiseno jezik", // lang_LUI
+    "Lunda jezik", // lang_LUN
+    "Luo", // lang_LUO
+    "Lushai jezik", // lang_LUS
+    "Luyia jezik", // lang_LUY
+    "Latvijski", // lang_LV
+    "Literary Chinese", // lang_LZH
+    "Laz jezik", // lang_LZZ
+    "Madurski jezik", // lang_MAD
+    "Mafa jezik", // lang_MAF
+    "Magahi jezik", // lang_MAG
+    "Maithili jezik", // lang_MAI
+    "Makasar jezik", // lang_MAK
+    "Mandingo jezici", // lang_MAN
+    "Masajski jezik", // lang_MAS
+    "Maba jezik", // lang_MDE
+    "Moksha jezik", // lang_MDF
+    "Maguindanao jezik", // lang_MDH
+    "Mandar jezik", // lang_MDR
+    "Mende jezik", // lang_MEN
+    "Meru jezik", // lang_MER
+    "Mauricijski kreolski", // lang_MFE
+    "Srednjoirski", // lang_MGA
+    "Makhuwa-meetto jezik", // lang_MGH
+    "Metaʼ jezik", // lang_MGO
+    "Maršalski jezik", // lang_MH
+    "Maorski", // lang_MI
+    "Micmac jezik", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau jezik", // lang_MIN
+    "Makedonski", // lang_MK
+    "Malajalamski", // lang_ML
+    "Mongolski", // lang_MN
+    "Mandžurski jezik", // lang_MNC
+    "Manipurski jezik", // lang_MNI
+    "Mohok jezik", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathski", // lang_MR
+    "Western Mari jezik", // lang_MRJ
+    "Malajski", // lang_MS
+    "Malteški", // lang_MT
+    "Mundang jezik", // lang_MUA
+    "Creek jezik", // lang_MUS
+    "Mirandski jezik", // lang_MWL
+    "Marwari jezik", // lang_MWR
+    "Mentawai jezik", // lang_MWV
+    "Burmanski", // lang_MY
+    "Myene jezik", // lang_MYE
+    "Mordvinski jezik", // lang_MYV
+    "Mazanderanski jezik", // lang_MZN
+    "Nauru jezik", // lang_NA
+    "Min nan kineski", // lang_NAN
+    "Napolitanski jezik", // lang_NAP
+    "Nama jezik", // lang_NAQ
+    "Norveški bokmål", // lang_NB
+    "Sjeverni ndebele jezik", // lang_ND
+    "Donjonjemački", // lang_NDS
+    "Nepalski", // lang_NE
+    "Newari jezik", // lang_NEW
+    "Ndonga", // lang_NG
+    "Nias jezik", // lang_NIA
+    "Niujski jezik", // lang_NIU
+    "Ao Naga jezik", // lang_NJO
+    "Nizozemski", // lang_NL
+    "Kwasio jezik", // lang_NMG
+    "Norveški nynorsk", // lang_NN
+    "Ngiemboon jezik", // lang_NNH
+    "Wancho jezik", // lang_NNP
+    "Norveški", // lang_NO
+    "Nogajski jezik", // lang_NOG
+    "Staronorveški", // lang_NON
+    "Novial", // lang_NOV
+    "N’ko jezik", // lang_NQO
+    "Južni ndebele jezik", // lang_NR
+    "Sjeverni sotski jezik", // lang_NSO
+    "Nuerski jezik", // lang_NUS
+    "Navajo jezik", // lang_NV
+    "Klasični newari", // lang_NWC
+    "Njandža", // lang_NY
+    "Nyamwezi jezik", // lang_NYM
+    "Nyankole jezik", // lang_NYN
+    "Nyoro jezik", // lang_NYO
+    "Nzima jezik", // lang_NZI
+    "Okcitanski jezik", // lang_OC
+    "Ojibwa jezik", // lang_OJ
+    "Oromski jezik", // lang_OM
+    "Orijski jezik", // lang_OR
+    "Osetski", // lang_OS
+    "Osage jezik", // lang_OSA
+    "Turski - otomanski", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Pandžapski", // lang_PA
+    "Pangasinan jezik", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Pampanga jezik", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palauanski jezik", // lang_PAU
+    "Picard jezik", // lang_PCD
+    "Nigerijski pidžin", // lang_PCM
+    "Pennsylvania German jezik", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Staroperzijski", // lang_PEO
+    "Palatine German jezik", // lang_PFL
+    "Fenički jezik", // lang_PHN
+    "Pali", // lang_PI
+    "Polirati", // lang_PL
+    "Piedmontese jezik", // lang_PMS
+    "Pontic", // lang_PNT
+    "Pohnpeian jezik", // lang_PON
+    "Maliseet-Passamaquoddy jezik", // lang_PQM
+    "Pruski jezik", // lang_PRG
+    "Staroprovansalski", // lang_PRO
+    "Paštunski", // lang_PS
+    "Portugalski", // lang_PT
+    "Kečuanski jezici", // lang_QU
+    "Kʼicheʼ jezik", // lang_QUC
+    "Rajasthani jezici", // lang_RAJ
+    "Rapa nui jezik", // lang_RAP
+    "Rejang jezik", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohindža jezik", // lang_RHG
+    "Tarifa", // lang_RIF
+    "Retoromanski jezik", // lang_RM
+    "Rundi", // lang_RN
+    "Rumunjski", // lang_RO
+    "Rombo jezik", // lang_ROF
+    "Romski jezik", // lang_ROM
+    "Rotuman jezik", // lang_RTM
+    "Ruski", // lang_RU
+    "Rusyn jezik", // lang_RUE
+    "Roviana jezik", // lang_RUG
+    "Aromunski jezik", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Rwa jezik", // lang_RWK
+    "Sanskrtski", // lang_SA
+    "Sandawe jezik", // lang_SAD
+    "Jakutski jezik", // lang_SAH
+    "Samarijanski aramejski jezik", // lang_SAM
+    "Samburu jezik", // lang_SAQ
+    "Sasak jezik", // lang_SAS
+    "Santalski jezik", // lang_SAT
+    "Saurashtra jezik", // lang_SAZ
+    "Ngambay jezik", // lang_SBA
+    "Sangu jezik", // lang_SBP
+    "Sardski jezik", // lang_SC
+    "Sicilijski jezik", // lang_SCN
+    "Škotski jezik", // lang_SCO
+    "Sindski jezik", // lang_SD
+    "Sassarese Sardinian jezik", // lang_SDC
+    "južni Kurd", // lang_SDH
+    "Sjeverni sami", // lang_SE
+    "Seneca jezik", // lang_SEE
+    "Sena jezik", // lang_SEH
+    "Seri jezik", // lang_SEI
+    "Selkupski jezik", // lang_SEL
+    "Koyraboro senni", // lang_SES
+    "Sango jezik", // lang_SG
+    "Staroirski", // lang_SGA
+    "Samogitian jezik", // lang_SGS
+    "Tachelhit jezik", // lang_SHI
+    "Shan jezik", // lang_SHN
+    "Čadski arapski", // lang_SHU
+    "Sinhaleški", // lang_SI
+    "Sidamo jezik", // lang_SID
+    "Slovački", // lang_SK
+    "Slovenski", // lang_SL
+    "Lower Silesian", // lang_SLI
+    "Selayar jezik", // lang_SLY
+    "Samoanski jezik", // lang_SM
+    "Južni sami", // lang_SMA
+    "Lule sami", // lang_SMJ
+    "Inari sami jezik", // lang_SMN
+    "Skolt sami", // lang_SMS
+    "Shona jezik", // lang_SN
+    "Soninke jezik", // lang_SNK
+    "Somalski jezik", // lang_SO
+    "Sogdien jezik", // lang_SOG
+    "Albanski", // lang_SQ
+    "Srpski", // lang_SR
+    "Sranan tongo", // lang_SRN
+    "Serer jezik", // lang_SRR
+    "Svati jezik", // lang_SS
+    "Saho jezik", // lang_SSY
+    "Sesotski jezik", // lang_ST
+    "Saterland Frisian jezik", // lang_STQ
+    "Sundanski jezik", // lang_SU
+    "Sukuma jezik", // lang_SUK
+    "Susu jezik", // lang_SUS
+    "Sumerski jezik", // lang_SUX
+    "Švedski", // lang_SV
+    "Svahili", // lang_SW
+    "maorski dijalekt", // lang_SWB
+    "Klasični sirski jezik", // lang_SYC
+    "Sirijski", // lang_SYR
+    "Silesian jezik", // lang_SZL
+    "Tamilski", // lang_TA
+    "Tulu jezik", // lang_TCY
+    "Teluški", // lang_TE
+    "Temne jezik", // lang_TEM
+    "Teso jezik", // lang_TEO
+    "Tereno jezik", // lang_TER
+    "Tetum jezik", // lang_TET
+    "Tadžički jezik", // lang_TG
+    "Tajlandski", // lang_TH
+    "Tigrinja jezik", // lang_TI
+    "Tigriški jezik", // lang_TIG
+    "Tiv jezik", // lang_TIV
+    "Turkmenski jezik", // lang_TK
+    "Tokelaunski jezik", // lang_TKL
+    "Tsakhur jezik", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingonski jezik", // lang_TLH
+    "Tlingit jezik", // lang_TLI
+    "Talysh jezik", // lang_TLY
+    "Tamašečki jezici", // lang_TMH
+    "Cvana jezik", // lang_TN
+    "Tonganski jezik", // lang_TO
+    "Nyasa tonga jezik", // lang_TOG
+    "Tok pisin", // lang_TPI
+    "Turski", // lang_TR
+    "Turoyo jezik", // lang_TRU
+    "Taroko jezik", // lang_TRV
+    "Tsonga jezik", // lang_TS
+    "Tsakonian jezik", // lang_TSD
+    "Tsimshian", // lang_TSI
+    "Tatarski jezik", // lang_TT
+    "Muslim Tat jezik", // lang_TTT
+    "Tumbuka jezik", // lang_TUM
+    "Tuvaluanski jezik", // lang_TVL
+    "Tasawaq jezik", // lang_TWQ
+    "Tahićanski jezik", // lang_TY
+    "Tuvinski jezik", // lang_TYV
+    "Tamašek (Srednji Atlas)", // lang_TZM
+    "Udmurtski jezik", // lang_UDM
+    "Ujgurski jezik", // lang_UG
+    "Ugaritski", // lang_UGA
+    "Ukrajinski", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdski", // lang_UR
+    "Uzbečki", // lang_UZ
+    "Vai jezik", // lang_VAI
+    "Venda jezik", // lang_VE
+    "Venetian jezik", // lang_VEC
+    "Veps jezik", // lang_VEP
+    "Vijetnamski", // lang_VI
+    "West Flemish", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Votski jezik", // lang_VOT
+    "Võro jezik", // lang_VRO
+    "Vunjo jezik", // lang_VUN
+    "Valonski jezik", // lang_WA
+    "Walserski", // lang_WAE
+    "Walamo jezik", // lang_WAL
+    "Waray jezik", // lang_WAR
+    "Washo jezik", // lang_WAS
+    "Warlpiri jezik", // lang_WBP
+    "Volof jezik", // lang_WO
+    "Wu kineski", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingrelian jezik", // lang_XMF
+    "Soga jezik", // lang_XOG
+    "Yao jezik", // lang_YAO
+    "Japski jezik", // lang_YAP
+    "Yangben jezik", // lang_YAV
+    "Yemba jezik", // lang_YBB
+    "Jidiš", // lang_YI
+    "Jorupski jezik", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantonski", // lang_YUE
+    "Zhuang jezici", // lang_ZA
+    "Zapotečki jezici", // lang_ZAP
+    "Blissovi simboli", // lang_ZBL
+    "Zeelandic", // lang_ZEA
+    "Zenaga jezik", // lang_ZEN
+    "Standardni marokanski tamašek", // lang_ZGH
+    "Kineski", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni jezik", // lang_ZUN
+    "Zaza jezik", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

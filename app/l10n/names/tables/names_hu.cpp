@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kHuNames = {{
-    "Világ",                                                        // country_001
-    "Afrika",                                                       // country_002
-    "Észak Amerika",                                                // country_003
-    "Dél Amerika",                                                  // country_005
-    "Óceánia",                                                      // country_009
-    "Antarktisz",                                                   // country_010
-    "Nyugat-Afrika",                                                // country_011
-    "Közép-Amerika",                                                // country_013
-    "Kelet-Afrika",                                                 // country_014
-    "Észak-Afrika",                                                 // country_015
-    "Közép-Afrika",                                                 // country_017
-    "Dél-Afrika",                                                   // country_018
-    "Amerika",                                                      // country_019
-    "Észak-Amerika",                                                // country_021
-    "Karib-térség",                                                 // country_029
-    "Kelet-Ázsia",                                                  // country_030
-    "Dél-Ázsia",                                                    // country_034
-    "Délkelet-Ázsia",                                               // country_035
-    "Dél-Európa",                                                   // country_039
-    "Ausztrália és Új-Zéland",                                      // country_053
-    "Melanézia",                                                    // country_054
-    "Mikronézia",                                                   // country_057
-    "Polinézia",                                                    // country_061
-    "Ázsia",                                                        // country_142
-    "Közép-Ázsia",                                                  // country_143
-    "Nyugat-Ázsia",                                                 // country_145
-    "Európa",                                                       // country_150
-    "Kelet-Európa",                                                 // country_151
-    "Észak-Európa",                                                 // country_154
-    "Nyugat-Európa",                                                // country_155
-    "Szubszaharai Afrika",                                          // country_202
-    "Latin-Amerika és a Karib-térség",                              // country_419
-    "Csatorna-szigetek",                                            // country_830
-    "AB",                                                           // country_AB
-    "Andorra",                                                      // country_AD
-    "Egyesült Arab Emírségek",                                      // country_AE
-    "Afganisztán",                                                  // country_AF
-    "Antigua és Barbuda",                                           // country_AG
-    "Anguilla",                                                     // country_AI
-    "Albánia",                                                      // country_AL
-    "Örményország",                                                 // country_AM
-    "Curaçao",                                                      // country_AN
-    "Angola",                                                       // country_AO
-    "Antarktisz",                                                   // country_AQ
-    "Argentína",                                                    // country_AR
-    "Amerikai Szamoa",                                              // country_AS
-    "Ausztria",                                                     // country_AT
-    "Ausztrália",                                                   // country_AU
-    "Aruba",                                                        // country_AW
-    "Åland-szigetek",                                               // country_AX
-    "Azerbajdzsán",                                                 // country_AZ
-    "Bosznia-Hercegovina",                                          // country_BA
-    "Barbados",                                                     // country_BB
-    "Banglades",                                                    // country_BD
-    "Belgium",                                                      // country_BE
-    "Burkina Faso",                                                 // country_BF
-    "Bulgária",                                                     // country_BG
-    "Bahrein",                                                      // country_BH
-    "Burundi",                                                      // country_BI
-    "Benin",                                                        // country_BJ
-    "Saint-Barthélemy",                                             // country_BL
-    "Bermuda",                                                      // country_BM
-    "Brunei",                                                       // country_BN
-    "Bolívia",                                                      // country_BO
-    "Holland Karib-térség",                                         // country_BQ
-    "Brazília",                                                     // country_BR
-    "Bahama-szigetek",                                              // country_BS
-    "Bhután",                                                       // country_BT
-    "Bouvet-sziget",                                                // country_BV
-    "Botswana",                                                     // country_BW
-    "Belarusz",                                                     // country_BY
-    "Belize",                                                       // country_BZ
-    "Kanada",                                                       // country_CA
-    "Kókusz (Keeling)-szigetek",                                    // country_CC
-    "Kongó – Kinshasa",                                             // country_CD
-    "Közép-afrikai Köztársaság",                                    // country_CF
-    "Kongó – Brazzaville",                                          // country_CG
-    "Svájc",                                                        // country_CH
-    "Elefántcsontpart",                                             // country_CI
-    "Cook-szigetek",                                                // country_CK
-    "Chile",                                                        // country_CL
-    "Kamerun",                                                      // country_CM
-    "Kína",                                                         // country_CN
-    "Kolumbia",                                                     // country_CO
-    "Costa Rica",                                                   // country_CR
-    "Kuba",                                                         // country_CU
-    "zöld-fok",                                                     // country_CV
-    "Curaçao",                                                      // country_CW
-    "Karácsony-sziget",                                             // country_CX
-    "Ciprus",                                                       // country_CY
-    "Csehország",                                                   // country_CZ
-    "Németország",                                                  // country_DE
-    "Diego Garcia",                                                 // country_DG
-    "Dzsibuti",                                                     // country_DJ
-    "Dánia",                                                        // country_DK
-    "Dominika",                                                     // country_DM
-    "Dominikai Köztársaság",                                        // country_DO
-    "Algéria",                                                      // country_DZ
-    "Ecuador",                                                      // country_EC
-    "Észtország",                                                   // country_EE
-    "Egyiptom",                                                     // country_EG
-    "Nyugat-Szahara",                                               // country_EH
-    "Eritrea",                                                      // country_ER
-    "Spanyolország",                                                // country_ES
-    "Etiópia",                                                      // country_ET
-    "Finnország",                                                   // country_FI
-    "Fidzsi",                                                       // country_FJ
-    "Falkland-szigetek",                                            // country_FK
-    "Mikronézia",                                                   // country_FM
-    "Faroe Szigetek",                                               // country_FO
-    "Franciaország",                                                // country_FR
-    "Gabon",                                                        // country_GA
-    "Egyesült Királyság",                                           // country_GB
-    "Grenada",                                                      // country_GD
-    "Grúzia",                                                       // country_GE
-    "Francia Guyana",                                               // country_GF
-    "Guernsey",                                                     // country_GG
-    "Ghána",                                                        // country_GH
-    "Gibraltár",                                                    // country_GI
-    "Grönland",                                                     // country_GL
-    "Gambia",                                                       // country_GM
-    "Guinea",                                                       // country_GN
-    "Guadeloupe",                                                   // country_GP
-    "Egyenlítői-Guinea",                                            // country_GQ
-    "Görögország",                                                  // country_GR
-    "Déli-Georgia és Déli-Sandwich-szigetek",                       // country_GS
-    "Guatemala",                                                    // country_GT
-    "Guam",                                                         // country_GU
-    "Bissau-Guinea",                                                // country_GW
-    "Guyana",                                                       // country_GY
-    "Hongkong KKT",                                                 // country_HK
-    "Heard-sziget és McDonald-szigetek",                            // country_HM
-    "Honduras",                                                     // country_HN
-    "Horvátország",                                                 // country_HR
-    "Haiti",                                                        // country_HT
-    "Magyarország",                                                 // country_HU
-    "Indonézia",                                                    // country_ID
-    "Írország",                                                     // country_IE
-    "Izrael",                                                       // country_IL
-    "Man-sziget",                                                   // country_IM
-    "India",                                                        // country_IN
-    "Brit Indiai-óceáni Terület",                                   // country_IO
-    "Irak",                                                         // country_IQ
-    "Irán",                                                         // country_IR
-    "Izland",                                                       // country_IS
-    "Olaszország",                                                  // country_IT
-    "Jersey",                                                       // country_JE
-    "Jamaica",                                                      // country_JM
-    "Jordánia",                                                     // country_JO
-    "Japán",                                                        // country_JP
-    "Kenya",                                                        // country_KE
-    "Kirgizisztán",                                                 // country_KG
-    "Kambodzsa",                                                    // country_KH
-    "Kiribati",                                                     // country_KI
-    "Comore-szigetek",                                              // country_KM
-    "Saint Kitts és Nevis",                                         // country_KN
-    "Korea, Népi Demokratikus Köztársaság",                         // country_KP
-    "Dél-Korea",                                                    // country_KR
-    "Kuvait",                                                       // country_KW
-    "Kajmán-szigetek",                                              // country_KY
-    "Kazahsztán",                                                   // country_KZ
-    "Laosz",                                                        // country_LA
-    "Libanon",                                                      // country_LB
-    "Saint Lucia",                                                  // country_LC
-    "Liechtenstein",                                                // country_LI
-    "Srí Lanka",                                                    // country_LK
-    "Libéria",                                                      // country_LR
-    "Lesotho",                                                      // country_LS
-    "Litvánia",                                                     // country_LT
-    "Luxemburg",                                                    // country_LU
-    "Lettország",                                                   // country_LV
-    "Líbia",                                                        // country_LY
-    "Marokkó",                                                      // country_MA
-    "Monaco",                                                       // country_MC
-    "Moldova",                                                      // country_MD
-    "Montenegró",                                                   // country_ME
-    "Saint Martin",                                                 // country_MF
-    "Madagaszkár",                                                  // country_MG
-    "Marshall-szigetek",                                            // country_MH
-    "Észak-Macedónia",                                              // country_MK
-    "Mali",                                                         // country_ML
-    "Mianmar",                                                      // country_MM
-    "Mongólia",                                                     // country_MN
-    "Makaó KKT",                                                    // country_MO
-    "Északi Mariana-szigetek",                                      // country_MP
-    "Martinique",                                                   // country_MQ
-    "Mauritánia",                                                   // country_MR
-    "Montserrat",                                                   // country_MS
-    "Málta",                                                        // country_MT
-    "Mauritius",                                                    // country_MU
-    "Maldív-szigetek",                                              // country_MV
-    "Malawi",                                                       // country_MW
-    "Mexikó",                                                       // country_MX
-    "Malajzia",                                                     // country_MY
-    "Mozambik",                                                     // country_MZ
-    "Namíbia",                                                      // country_NA
-    "Új-Kaledónia",                                                 // country_NC
-    "Niger",                                                        // country_NE
-    "Norfolk-sziget",                                               // country_NF
-    "Nigéria",                                                      // country_NG
-    "Nicaragua",                                                    // country_NI
-    "Hollandia",                                                    // country_NL
-    "Norvégia",                                                     // country_NO
-    "Nepál",                                                        // country_NP
-    "Nauru",                                                        // country_NR
-    "Niue",                                                         // country_NU
-    "Új-Zéland",                                                    // country_NZ
-    "Omán",                                                         // country_OM
-    "Panama",                                                       // country_PA
-    "Peru",                                                         // country_PE
-    "Francia Polinézia",                                            // country_PF
-    "Pápua Új-Guinea",                                              // country_PG
-    "Fülöp-szigetek",                                               // country_PH
-    "Pakisztán",                                                    // country_PK
-    "Lengyelország",                                                // country_PL
-    "Saint-Pierre és Miquelon",                                     // country_PM
-    "Pitcairn-szigetek",                                            // country_PN
-    "Puerto Rico",                                                  // country_PR
-    "Palesztin Autonómia",                                          // country_PS
-    "Portugália",                                                   // country_PT
-    "Palau",                                                        // country_PW
-    "Paraguay",                                                     // country_PY
-    "Katar",                                                        // country_QA
-    "Réunion",                                                      // country_RE
-    "Románia",                                                      // country_RO
-    "Szerbia",                                                      // country_RS
-    "Oroszország",                                                  // country_RU
-    "Ruanda",                                                       // country_RW
-    "Szaúd-Arábia",                                                 // country_SA
-    "Salamon-szigetek",                                             // country_SB
-    "Seychelle-szigetek",                                           // country_SC
-    "Szudán",                                                       // country_SD
-    "Svédország",                                                   // country_SE
-    "Szingapúr",                                                    // country_SG
+    "Világ", // country_001
+    "Afrika", // country_002
+    "Észak Amerika", // country_003
+    "Dél Amerika", // country_005
+    "Óceánia", // country_009
+    "Antarktisz", // country_010
+    "Nyugat-Afrika", // country_011
+    "Közép-Amerika", // country_013
+    "Kelet-Afrika", // country_014
+    "Észak-Afrika", // country_015
+    "Közép-Afrika", // country_017
+    "Dél-Afrika", // country_018
+    "Amerika", // country_019
+    "Észak-Amerika", // country_021
+    "Karib-térség", // country_029
+    "Kelet-Ázsia", // country_030
+    "Dél-Ázsia", // country_034
+    "Délkelet-Ázsia", // country_035
+    "Dél-Európa", // country_039
+    "Ausztrália és Új-Zéland", // country_053
+    "Melanézia", // country_054
+    "Mikronézia", // country_057
+    "Polinézia", // country_061
+    "Ázsia", // country_142
+    "Közép-Ázsia", // country_143
+    "Nyugat-Ázsia", // country_145
+    "Európa", // country_150
+    "Kelet-Európa", // country_151
+    "Észak-Európa", // country_154
+    "Nyugat-Európa", // country_155
+    "Szubszaharai Afrika", // country_202
+    "Latin-Amerika és a Karib-térség", // country_419
+    "Csatorna-szigetek", // country_830
+    "AB", // country_AB
+    "Andorra", // country_AD
+    "Egyesült Arab Emírségek", // country_AE
+    "Afganisztán", // country_AF
+    "Antigua és Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albánia", // country_AL
+    "Örményország", // country_AM
+    "Curaçao", // country_AN
+    "Angola", // country_AO
+    "Antarktisz", // country_AQ
+    "Argentína", // country_AR
+    "Amerikai Szamoa", // country_AS
+    "Ausztria", // country_AT
+    "Ausztrália", // country_AU
+    "Aruba", // country_AW
+    "Åland-szigetek", // country_AX
+    "Azerbajdzsán", // country_AZ
+    "Bosznia-Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Banglades", // country_BD
+    "Belgium", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgária", // country_BG
+    "Bahrein", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Saint-Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei", // country_BN
+    "Bolívia", // country_BO
+    "Holland Karib-térség", // country_BQ
+    "Brazília", // country_BR
+    "Bahama-szigetek", // country_BS
+    "Bhután", // country_BT
+    "Bouvet-sziget", // country_BV
+    "Botswana", // country_BW
+    "Belarusz", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Kókusz (Keeling)-szigetek", // country_CC
+    "Kongó – Kinshasa", // country_CD
+    "Közép-afrikai Köztársaság", // country_CF
+    "Kongó – Brazzaville", // country_CG
+    "Svájc", // country_CH
+    "Elefántcsontpart", // country_CI
+    "Cook-szigetek", // country_CK
+    "Chile", // country_CL
+    "Kamerun", // country_CM
+    "Kína", // country_CN
+    "Kolumbia", // country_CO
+    "Costa Rica", // country_CR
+    "Kuba", // country_CU
+    "zöld-fok", // country_CV
+    "Curaçao", // country_CW
+    "Karácsony-sziget", // country_CX
+    "Ciprus", // country_CY
+    "Csehország", // country_CZ
+    "Németország", // country_DE
+    "Diego Garcia", // country_DG
+    "Dzsibuti", // country_DJ
+    "Dánia", // country_DK
+    "Dominika", // country_DM
+    "Dominikai Köztársaság", // country_DO
+    "Algéria", // country_DZ
+    "Ecuador", // country_EC
+    "Észtország", // country_EE
+    "Egyiptom", // country_EG
+    "Nyugat-Szahara", // country_EH
+    "Eritrea", // country_ER
+    "Spanyolország", // country_ES
+    "Etiópia", // country_ET
+    "Finnország", // country_FI
+    "Fidzsi", // country_FJ
+    "Falkland-szigetek", // country_FK
+    "Mikronézia", // country_FM
+    "Faroe Szigetek", // country_FO
+    "Franciaország", // country_FR
+    "Gabon", // country_GA
+    "Egyesült Királyság", // country_GB
+    "Grenada", // country_GD
+    "Grúzia", // country_GE
+    "Francia Guyana", // country_GF
+    "Guernsey", // country_GG
+    "Ghána", // country_GH
+    "Gibraltár", // country_GI
+    "Grönland", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Egyenlítői-Guinea", // country_GQ
+    "Görögország", // country_GR
+    "Déli-Georgia és Déli-Sandwich-szigetek", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Bissau-Guinea", // country_GW
+    "Guyana", // country_GY
+    "Hongkong KKT", // country_HK
+    "Heard-sziget és McDonald-szigetek", // country_HM
+    "Honduras", // country_HN
+    "Horvátország", // country_HR
+    "Haiti", // country_HT
+    "Magyarország", // country_HU
+    "Indonézia", // country_ID
+    "Írország", // country_IE
+    "Izrael", // country_IL
+    "Man-sziget", // country_IM
+    "India", // country_IN
+    "Brit Indiai-óceáni Terület", // country_IO
+    "Irak", // country_IQ
+    "Irán", // country_IR
+    "Izland", // country_IS
+    "Olaszország", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordánia", // country_JO
+    "Japán", // country_JP
+    "Kenya", // country_KE
+    "Kirgizisztán", // country_KG
+    "Kambodzsa", // country_KH
+    "Kiribati", // country_KI
+    "Comore-szigetek", // country_KM
+    "Saint Kitts és Nevis", // country_KN
+    "Korea, Népi Demokratikus Köztársaság", // country_KP
+    "Dél-Korea", // country_KR
+    "Kuvait", // country_KW
+    "Kajmán-szigetek", // country_KY
+    "Kazahsztán", // country_KZ
+    "Laosz", // country_LA
+    "Libanon", // country_LB
+    "Saint Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Srí Lanka", // country_LK
+    "Libéria", // country_LR
+    "Lesotho", // country_LS
+    "Litvánia", // country_LT
+    "Luxemburg", // country_LU
+    "Lettország", // country_LV
+    "Líbia", // country_LY
+    "Marokkó", // country_MA
+    "Monaco", // country_MC
+    "Moldova", // country_MD
+    "Montenegró", // country_ME
+    "Saint Martin", // country_MF
+    "Madagaszkár", // country_MG
+    "Marshall-szigetek", // country_MH
+    "Észak-Macedónia", // country_MK
+    "Mali", // country_ML
+    "Mianmar", // country_MM
+    "Mongólia", // country_MN
+    "Makaó KKT", // country_MO
+    "Északi Mariana-szigetek", // country_MP
+    "Martinique", // country_MQ
+    "Mauritánia", // country_MR
+    "Montserrat", // country_MS
+    "Málta", // country_MT
+    "Mauritius", // country_MU
+    "Maldív-szigetek", // country_MV
+    "Malawi", // country_MW
+    "Mexikó", // country_MX
+    "Malajzia", // country_MY
+    "Mozambik", // country_MZ
+    "Namíbia", // country_NA
+    "Új-Kaledónia", // country_NC
+    "Niger", // country_NE
+    "Norfolk-sziget", // country_NF
+    "Nigéria", // country_NG
+    "Nicaragua", // country_NI
+    "Hollandia", // country_NL
+    "Norvégia", // country_NO
+    "Nepál", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Új-Zéland", // country_NZ
+    "Omán", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Francia Polinézia", // country_PF
+    "Pápua Új-Guinea", // country_PG
+    "Fülöp-szigetek", // country_PH
+    "Pakisztán", // country_PK
+    "Lengyelország", // country_PL
+    "Saint-Pierre és Miquelon", // country_PM
+    "Pitcairn-szigetek", // country_PN
+    "Puerto Rico", // country_PR
+    "Palesztin Autonómia", // country_PS
+    "Portugália", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Katar", // country_QA
+    "Réunion", // country_RE
+    "Románia", // country_RO
+    "Szerbia", // country_RS
+    "Oroszország", // country_RU
+    "Ruanda", // country_RW
+    "Szaúd-Arábia", // country_SA
+    "Salamon-szigetek", // country_SB
+    "Seychelle-szigetek", // country_SC
+    "Szudán", // country_SD
+    "Svédország", // country_SE
+    "Szingapúr", // country_SG
     "Szent Ilona, \u200B\u200BMennybemenetele és Tristan da Cunha", // country_SH
-    "Szlovénia",                                                    // country_SI
-    "Svalbard és Jan Mayen",                                        // country_SJ
-    "Szlovákia",                                                    // country_SK
-    "Sierra Leone",                                                 // country_SL
-    "San Marino",                                                   // country_SM
-    "Szenegál",                                                     // country_SN
-    "Szomália",                                                     // country_SO
-    "Szerbia",                                                      // country_SP
-    "Suriname",                                                     // country_SR
-    "Dél-Szudán",                                                   // country_SS
-    "São Tomé és Príncipe",                                         // country_ST
-    "Salvador",                                                     // country_SV
-    "Sint Maarten",                                                 // country_SX
-    "Szíria",                                                       // country_SY
-    "Szváziföld",                                                   // country_SZ
-    "Turks- és Caicos-szigetek",                                    // country_TC
-    "Csád",                                                         // country_TD
-    "Francia Déli Területek",                                       // country_TF
-    "Menni",                                                        // country_TG
-    "Thaiföld",                                                     // country_TH
-    "Tádzsikisztán",                                                // country_TJ
-    "Tokelau",                                                      // country_TK
-    "Kelet-Timor",                                                  // country_TL
-    "Türkmenisztán",                                                // country_TM
-    "Tunézia",                                                      // country_TN
-    "Tonga",                                                        // country_TO
-    "pulyka",                                                       // country_TR
-    "Trinidad és Tobago",                                           // country_TT
-    "Tuvalu",                                                       // country_TV
-    "Tajvan",                                                       // country_TW
-    "Tanzánia",                                                     // country_TZ
-    "Ukrajna",                                                      // country_UA
-    "Uganda",                                                       // country_UG
-    "Az USA lakatlan külbirtokai",                                  // country_UM
-    "Egyesült Államok",                                             // country_US
-    "Uruguay",                                                      // country_UY
-    "Üzbegisztán",                                                  // country_UZ
-    "Vatikán",                                                      // country_VA
-    "Saint Vincent és a Grenadine-szigetek",                        // country_VC
-    "Venezuela",                                                    // country_VE
-    "Brit Virgin-szigetek",                                         // country_VG
-    "Amerikai Virgin-szigetek",                                     // country_VI
-    "Vietnám",                                                      // country_VN
-    "Vanuatu",                                                      // country_VU
-    "Wallis és Futuna",                                             // country_WF
-    "Szamoa",                                                       // country_WS
-    "Koszovó",                                                      // country_XK
-    "Jemen",                                                        // country_YE
-    "Mayotte",                                                      // country_YT
-    "Dél-Afrika",                                                   // country_ZA
-    "Zambia",                                                       // country_ZM
-    "Zimbabwe",                                                     // country_ZW
-    "Afar lang",                                                    // lang_AA
-    "Abház",                                                        // lang_AB
-    "Acehnese",                                                     // lang_ACE
-    "Akoli",                                                        // lang_ACH
-    "Adangme",                                                      // lang_ADA
-    "Adyghe",                                                       // lang_ADY
-    "Avesztán",                                                     // lang_AE
-    "Tunisian Arabic",                                              // lang_AEB
-    "Afrikaans",                                                    // lang_AF
-    "Afrihili",                                                     // lang_AFH
-    "Agem",                                                         // lang_AGQ
-    "Ainu",                                                         // lang_AIN
-    "Akan",                                                         // lang_AK
-    "Akkád",                                                        // lang_AKK
-    "Alabama",                                                      // lang_AKZ
-    "Aleut lang",                                                   // lang_ALE
-    "Gheg Albanian",                                                // lang_ALN
-    "Dél-altáji lang",                                              // lang_ALT
-    "Amhara",                                                       // lang_AM
-    "Aragonéz",                                                     // lang_AN
-    "Óangol",                                                       // lang_ANG
-    "Angika",                                                       // lang_ANP
-    "Western Apache nyelv",                                         // lang_APW
-    "Arab",                                                         // lang_AR
-    "Arámi",                                                        // lang_ARC
-    "Mapucse",                                                      // lang_ARN
-    "Araona",                                                       // lang_ARO
-    "Arapaho",                                                      // lang_ARP
-    "Algerian Arabic",                                              // lang_ARQ
-    "Nedzsdi arab",                                                 // lang_ARS
-    "Aravak nyelv",                                                 // lang_ARW
-    "Moroccan Arabic",                                              // lang_ARY
-    "Egyptian Arabic",                                              // lang_ARZ
-    "Asszámi",                                                      // lang_AS
-    "Asu",                                                          // lang_ASA
-    "American Sign Language",                                       // lang_ASE
-    "Asztúr",                                                       // lang_AST
-    "Avar",                                                         // lang_AV
-    "Kotava",                                                       // lang_AVK
-    "Awádi nyelv",                                                  // lang_AWA
-    "Ajmara nyelv",                                                 // lang_AY
-    "Azerbajdzsáni",                                                // lang_AZ
-    "Baskír",                                                       // lang_BA
-    "Balucsi",                                                      // lang_BAL
-    "Balinéz",                                                      // lang_BAN
-    "Bavarian",                                                     // lang_BAR
-    "Basza",                                                        // lang_BAS
-    "Bamun",                                                        // lang_BAX
-    "Batak Toba nyelv",                                             // lang_BBC
-    "Gomala nyelv",                                                 // lang_BBJ
-    "Belarusz",                                                     // lang_BE
-    "Bedzsa nyelv",                                                 // lang_BEJ
-    "Bemba",                                                        // lang_BEM
-    "Berber nyelvek",                                               // lang_BER
-    "Betawi nyelv",                                                 // lang_BEW
-    "Bena",                                                         // lang_BEZ
-    "Bafut nyelv",                                                  // lang_BFD
-    "Badaga nyelv",                                                 // lang_BFQ
-    "Bolgár",                                                       // lang_BG
-    "Haryanvi nyelv",                                               // lang_BGC
-    "Nyugati beludzs nyelv",                                        // lang_BGN
-    "Bodzspuri nyelv",                                              // lang_BHO
-    "Bislama",                                                      // lang_BI
-    "Bikol nyelvek",                                                // lang_BIK
-    "Bini nyelv",                                                   // lang_BIN
-    "Banjar nyelv",                                                 // lang_BJN
-    "Kom nyelv",                                                    // lang_BKM
-    "Siksika nyelv",                                                // lang_BLA
-    "Bambara",                                                      // lang_BM
-    "Bangla",                                                       // lang_BN
-    "Tibeti",                                                       // lang_BO
-    "Bishnupriya",                                                  // lang_BPY
-    "Bakhtiari",                                                    // lang_BQI
-    "Breton",                                                       // lang_BR
-    "Braj",                                                         // lang_BRA
-    "Brahui nyelv",                                                 // lang_BRH
-    "Bodo",                                                         // lang_BRX
-    "Bosnyák",                                                      // lang_BS
-    "Koszi nyelvek",                                                // lang_BSS
-    "Burját nyelv",                                                 // lang_BUA
-    "Buginéz nyelv",                                                // lang_BUG
-    "Bulu nyelv",                                                   // lang_BUM
-    "Blin nyelv",                                                   // lang_BYN
-    "Medumba nyelv",                                                // lang_BYV
-    "Katalán",                                                      // lang_CA
-    "Caddo nyelv",                                                  // lang_CAD
-    "Karib nyelv",                                                  // lang_CAR
-    "Kajuga nyelv",                                                 // lang_CAY
-    "Atszam",                                                       // lang_CCH
-    "Csakma nyelv",                                                 // lang_CCP
-    "Csecsen",                                                      // lang_CE
-    "Szebuano",                                                     // lang_CEB
-    "Kiga",                                                         // lang_CGG
-    "Csamoró nyelv",                                                // lang_CH
-    "Csibcsa nyelv",                                                // lang_CHB
-    "Csagatáj nyelv",                                               // lang_CHG
-    "Csukéz nyelv",                                                 // lang_CHK
-    "Mari nyelv",                                                   // lang_CHM
-    "Csinuk zsargon",                                               // lang_CHN
-    "Csoktó nyelv",                                                 // lang_CHO
-    "Csipevé nyelv",                                                // lang_CHP
-    "Cseroki",                                                      // lang_CHR
-    "Csejen nyelv",                                                 // lang_CHY
-    "Chickasaw nyelv",                                              // lang_CIC
-    "Közép-ázsiai kurd",                                            // lang_CKB
-    "Korzikai",                                                     // lang_CO
-    "Kopt nyelv",                                                   // lang_COP
-    "Capiznon nyelv",                                               // lang_CPS
-    "Krí nyelv",                                                    // lang_CR
-    "Krími tatár nyelv",                                            // lang_CRH
-    "Cseh",                                                         // lang_CS
-    "Kasub nyelv",                                                  // lang_CSB
-    "Egyházi szláv",                                                // lang_CU
-    "Csuvas nyelv",                                                 // lang_CV
-    "Walesi",                                                       // lang_CY
-    "Dán",                                                          // lang_DA
-    "Dakota nyelv",                                                 // lang_DAK
-    "Dargva nyelv",                                                 // lang_DAR
-    "Taita",                                                        // lang_DAV
-    "Német",                                                        // lang_DE
-    "Delavár nyelv",                                                // lang_DEL
-    "Rabszolga nyelv",                                              // lang_DEN
-    "Dogrib nyelv",                                                 // lang_DGR
-    "Dinka nyelv",                                                  // lang_DIN
-    "Zarma",                                                        // lang_DJE
-    "Dogri nyelv",                                                  // lang_DOI
-    "Alsó-szorb",                                                   // lang_DSB
-    "Central Dusun nyelv",                                          // lang_DTP
-    "Duala",                                                        // lang_DUA
-    "Közép holland",                                                // lang_DUM
-    "Divehi nyelv",                                                 // lang_DV
-    "Jola-fonyi",                                                   // lang_DYO
-    "Diula nyelv",                                                  // lang_DYU
-    "Dzsonga",                                                      // lang_DZ
-    "Dazaga nyelv",                                                 // lang_DZG
-    "Embu",                                                         // lang_EBU
-    "Anyajuh",                                                      // lang_EE
-    "Efik nyelv",                                                   // lang_EFI
-    "Emilian",                                                      // lang_EGL
-    "Óegyiptomi nyelv",                                             // lang_EGY
-    "Ekadzsuk nyelv",                                               // lang_EKA
-    "Görög",                                                        // lang_EL
-    "Elamit nyelv",                                                 // lang_ELX
-    "Angol",                                                        // lang_EN
-    "Közepes angol",                                                // lang_ENM
-    "Eszperantó",                                                   // lang_EO
-    "Spanyol",                                                      // lang_ES
-    "Central Yupik",                                                // lang_ESU
-    "Észt",                                                         // lang_ET
-    "Baszk",                                                        // lang_EU
-    "Evondo",                                                       // lang_EWO
-    "Extremaduran nyelv",                                           // lang_EXT
-    "Perzsa",                                                       // lang_FA
-    "Agyar nyelv",                                                  // lang_FAN
-    "Fulani",                                                       // lang_FF
-    "finn",                                                         // lang_FI
-    "Filippínó",                                                    // lang_FIL
-    "Tornedalen Finnish",                                           // lang_FIT
-    "Fidzsi nyelv",                                                 // lang_FJ
-    "Feröeri",                                                      // lang_FO
-    "Fon nyelv",                                                    // lang_FON
-    "Francia",                                                      // lang_FR
-    "Cajun francia",                                                // lang_FRC
-    "Közép francia",                                                // lang_FRM
-    "Ófrancia",                                                     // lang_FRO
-    "Arpitan",                                                      // lang_FRP
-    "Északi fríz nyelv",                                            // lang_FRR
-    "Keleti fríz",                                                  // lang_FRS
-    "Friuli",                                                       // lang_FUR
-    "Nyugati fríz",                                                 // lang_FY
-    "ír",                                                           // lang_GA
-    "Ga nyelv",                                                     // lang_GAA
-    "Gagauz nyelv",                                                 // lang_GAG
-    "Gan kínai",                                                    // lang_GAN
-    "Gajo nyelv",                                                   // lang_GAY
-    "Gbaja nyelvek",                                                // lang_GBA
-    "Zoroastrian Dari nyelv",                                       // lang_GBZ
-    "Skóciai kelta",                                                // lang_GD
-    "Geez",                                                         // lang_GEZ
-    "Ikiribati nyelv",                                              // lang_GIL
-    "Gallego",                                                      // lang_GL
-    "Gilaki nyelv",                                                 // lang_GLK
-    "Közép felső német",                                            // lang_GMH
-    "Guarani nyelv",                                                // lang_GN
-    "Ófelső német",                                                 // lang_GOH
-    "Goan Konkani nyelv",                                           // lang_GOM
-    "Gondi nyelv",                                                  // lang_GON
-    "Gorontalo nyelv",                                              // lang_GOR
-    "Gót nyelv",                                                    // lang_GOT
-    "Grebó nyelv",                                                  // lang_GRB
-    "Ógörög",                                                       // lang_GRC
-    "Svájci német",                                                 // lang_GSW
-    "Gudzsaráti",                                                   // lang_GU
-    "Wayuu nyelv",                                                  // lang_GUC
-    "Viteldíj nyelve",                                              // lang_GUR
-    "Guszii",                                                       // lang_GUZ
-    "Man-szigeti",                                                  // lang_GV
-    "Gvicsin nyelv",                                                // lang_GWI
-    "Hausza",                                                       // lang_HA
-    "Haida nyelv",                                                  // lang_HAI
-    "Hakka kínai",                                                  // lang_HAK
-    "Hawaii",                                                       // lang_HAW
-    "Héber",                                                        // lang_HE
-    "Hindi",                                                        // lang_HI
-    "Fiji Hindi",                                                   // lang_HIF
-    "Ilokano nyelv",                                                // lang_HIL
-    "Hettita nyelv",                                                // lang_HIT
-    "Hmong",                                                        // lang_HMN
-    "Hiri motu",                                                    // lang_HO
-    "Horvát",                                                       // lang_HR
-    "Felső-szorb",                                                  // lang_HSB
-    "Xiang kínai",                                                  // lang_HSN
-    "Haiti kreol",                                                  // lang_HT
-    "Magyar",                                                       // lang_HU
-    "Hupa nyelv",                                                   // lang_HUP
-    "Örmény",                                                       // lang_HY
-    "Herero nyelv",                                                 // lang_HZ
-    "Interlingva",                                                  // lang_IA
-    "Iban nyelv",                                                   // lang_IBA
-    "Ibibio nyelv",                                                 // lang_IBB
-    "Indonéz",                                                      // lang_ID
-    "Interlingue",                                                  // lang_IE
-    "Igbó",                                                         // lang_IG
-    "Szecsuán ji",                                                  // lang_II
-    "Inupiak nyelv",                                                // lang_IK
-    "Ilokó nyelv",                                                  // lang_ILO
-    "Ingus nyelv",                                                  // lang_INH
-    "Idó",                                                          // lang_IO
-    "Izlandi",                                                      // lang_IS
-    "Olasz",                                                        // lang_IT
-    "Inuktitut",                                                    // lang_IU
-    "Ingrian nyelv",                                                // lang_IZH
-    "Japán",                                                        // lang_JA
-    "Jamaican Creole English",                                      // lang_JAM
-    "Lojban",                                                       // lang_JBO
-    "Ngomba",                                                       // lang_JGO
-    "Machame",                                                      // lang_JMC
-    "Zsidó-perzsa",                                                 // lang_JPR
-    "Zsidó-arab",                                                   // lang_JRB
-    "Jutish",                                                       // lang_JUT
-    "Jávai",                                                        // lang_JV
-    "Grúz",                                                         // lang_KA
-    "Kara-kalpak nyelv",                                            // lang_KAA
-    "Kabije",                                                       // lang_KAB
-    "Kacsin nyelv",                                                 // lang_KAC
-    "Jju nyelv",                                                    // lang_KAJ
-    "Kamba",                                                        // lang_KAM
-    "Kawi",                                                         // lang_KAW
-    "Kabardi nyelv",                                                // lang_KBD
-    "Kanembu nyelv",                                                // lang_KBL
-    "Tyap nyelv",                                                   // lang_KCG
-    "Makonde",                                                      // lang_KDE
-    "Kabuverdianu",                                                 // lang_KEA
-    "Kenyang nyelv",                                                // lang_KEN
-    "Koro nyelv",                                                   // lang_KFO
-    "Kongo nyelv",                                                  // lang_KG
-    "Kaingang nyelv",                                               // lang_KGP
-    "Kaszi nyelv",                                                  // lang_KHA
-    "Kotanéz nyelv",                                                // lang_KHO
-    "Kojra-csíni",                                                  // lang_KHQ
-    "Khowar",                                                       // lang_KHW
-    "Kikuju",                                                       // lang_KI
-    "Zaza nyelv",                                                   // lang_KIU
-    "Kwanyama dialektus",                                           // lang_KJ
-    "Kazah",                                                        // lang_KK
-    "Kakó",                                                         // lang_KKJ
-    "Grönlandi",                                                    // lang_KL
-    "Kalendzsin",                                                   // lang_KLN
-    "Khmer",                                                        // lang_KM
-    "Kimbundu",                                                     // lang_KMB
-    "Kannada",                                                      // lang_KN
-    "Koreai",                                                       // lang_KO
-    "Komi-permják nyelv",                                           // lang_KOI
-    "Konkani",                                                      // lang_KOK
-    "Kosrei nyelv",                                                 // lang_KOS
-    "Kpelle nyelv",                                                 // lang_KPE
-    "Kanuri nyelv",                                                 // lang_KR
-    "Karacsáj-balkár",                                              // lang_KRC
-    "Krio nyelv",                                                   // lang_KRI
-    "Karay-egy nyelv",                                              // lang_KRJ
-    "Karelai nyelv",                                                // lang_KRL
-    "Kuruh nyelv",                                                  // lang_KRU
-    "Kasmíri",                                                      // lang_KS
-    "Sambala",                                                      // lang_KSB
-    "Bafia",                                                        // lang_KSF
-    "Kölsch",                                                       // lang_KSH
-    "Kurd",                                                         // lang_KU
-    "Kumük nyelv",                                                  // lang_KUM
-    "Kutenai nyelv",                                                // lang_KUT
-    "Komi nyelv",                                                   // lang_KV
-    "Korni",                                                        // lang_KW
-    "Kirgiz",                                                       // lang_KY
-    "Latin",                                                        // lang_LA
-    "Ladino",                                                       // lang_LAD
-    "Langi",                                                        // lang_LAG
-    "Lahnda",                                                       // lang_LAH
-    "Lamba nyelv",                                                  // lang_LAM
-    "Luxemburgi",                                                   // lang_LB
-    "Lezg nyelv",                                                   // lang_LEZ
-    "Lingua Franca Nova",                                           // lang_LFN
-    "Ganda",                                                        // lang_LG
-    "Limburgi",                                                     // lang_LI
-    "Ligur nyelv",                                                  // lang_LIJ
-    "Livonian nyelv",                                               // lang_LIV
-    "Lakota nyelv",                                                 // lang_LKT
-    "Lombard nyelv",                                                // lang_LMO
-    "Lingala",                                                      // lang_LN
-    "Lao",                                                          // lang_LO
-    "Mongó nyelv",                                                  // lang_LOL
-    "Lozi nyelv",                                                   // lang_LOZ
-    "Északi luri nyelv",                                            // lang_LRC
-    "Litván",                                                       // lang_LT
-    "Latgalian nyelv",                                              // lang_LTG
-    "Luba-katanga nyelv",                                           // lang_LU
-    "Luba-lulua nyelv",                                             // lang_LUA
-    "Luiseno nyelv",                                                // lang_LUI
-    "Lunda nyelv",                                                  // lang_LUN
-    "Luo",                                                          // lang_LUO
-    "Lushai nyelv",                                                 // lang_LUS
-    "Lujia nyelv",                                                  // lang_LUY
-    "Lett",                                                         // lang_LV
-    "Literary Chinese",                                             // lang_LZH
-    "Laz nyelv",                                                    // lang_LZZ
-    "Madurai nyelv",                                                // lang_MAD
-    "Mafa nyelv",                                                   // lang_MAF
-    "Magahi nyelv",                                                 // lang_MAG
-    "Maithili nyelv",                                               // lang_MAI
-    "Makaszar nyelv",                                               // lang_MAK
-    "Kötelező nyelvek",                                             // lang_MAN
-    "Masai nyelv",                                                  // lang_MAS
-    "Maba nyelv",                                                   // lang_MDE
-    "Moksán nyelv",                                                 // lang_MDF
-    "Maguindanao nyelv",                                            // lang_MDH
-    "Mandar nyelv",                                                 // lang_MDR
-    "Mende nyelv",                                                  // lang_MEN
-    "Meru nyelv",                                                   // lang_MER
-    "Mauritiusi kreol",                                             // lang_MFE
-    "Közép ír",                                                     // lang_MGA
-    "Makua-metó nyelv",                                             // lang_MGH
-    "Meta’ nyelv",                                                  // lang_MGO
-    "Marshalli nyelv",                                              // lang_MH
-    "Maori",                                                        // lang_MI
-    "Mikmak nyelv",                                                 // lang_MIC
-    "Mandaic",                                                      // lang_MID
-    "Minangkabau nyelv",                                            // lang_MIN
-    "Macedón",                                                      // lang_MK
-    "Malajálam",                                                    // lang_ML
-    "Mongol",                                                       // lang_MN
-    "Mandzsu nyelv",                                                // lang_MNC
-    "Manipuri nyelv",                                               // lang_MNI
-    "Mohawk nyelv",                                                 // lang_MOH
-    "Moszi",                                                        // lang_MOS
-    "Maráthi",                                                      // lang_MR
-    "Western Mari nyelv",                                           // lang_MRJ
-    "Maláj",                                                        // lang_MS
-    "Máltai",                                                       // lang_MT
-    "Mundang nyelv",                                                // lang_MUA
-    "Krík nyelv",                                                   // lang_MUS
-    "Mirandéz nyelv",                                               // lang_MWL
-    "Márvári nyelv",                                                // lang_MWR
-    "Mentawai nyelv",                                               // lang_MWV
-    "Burmai",                                                       // lang_MY
-    "Myene nyelv",                                                  // lang_MYE
-    "erza \u200B\u200Bnyelv",                                       // lang_MYV
-    "Mázanderáni nyelv",                                            // lang_MZN
-    "Naurui nyelv",                                                 // lang_NA
-    "Min nan kínai",                                                // lang_NAN
-    "Nápolyi nyelv",                                                // lang_NAP
-    "Nama nyelv",                                                   // lang_NAQ
-    "Norvég (bokmål)",                                              // lang_NB
-    "Északi ndebele nyelv",                                         // lang_ND
-    "Alsónémet",                                                    // lang_NDS
-    "Nepáli",                                                       // lang_NE
-    "Nevari nyelv",                                                 // lang_NEW
-    "Ndonga",                                                       // lang_NG
-    "Nias nyelv",                                                   // lang_NIA
-    "Niuei nyelv",                                                  // lang_NIU
-    "Ao Naga nyelv",                                                // lang_NJO
-    "Holland",                                                      // lang_NL
-    "Ngumba nyelv",                                                 // lang_NMG
-    "Norvég (nynorsk)",                                             // lang_NN
-    "Ngiemboon nyelv",                                              // lang_NNH
-    "Wancho nyelv",                                                 // lang_NNP
-    "Norvég",                                                       // lang_NO
-    "Nogaj nyelv",                                                  // lang_NOG
-    "Öreg norvég",                                                  // lang_NON
-    "Novial",                                                       // lang_NOV
-    "N’kó nyelv",                                                   // lang_NQO
-    "Déli ndebele nyelv",                                           // lang_NR
-    "Északi szeszotó nyelv",                                        // lang_NSO
-    "Nuer nyelv",                                                   // lang_NUS
-    "Navahó nyelv",                                                 // lang_NV
-    "Klasszikus newari",                                            // lang_NWC
-    "Nyandzsa",                                                     // lang_NY
-    "Nyamvézi nyelv",                                               // lang_NYM
-    "Nyankole nyelv",                                               // lang_NYN
-    "Nyoró nyelv",                                                  // lang_NYO
-    "Nzima nyelv",                                                  // lang_NZI
-    "Okszitán nyelv",                                               // lang_OC
-    "Ojibva nyelv",                                                 // lang_OJ
-    "Oromo nyelv",                                                  // lang_OM
-    "Odia nyelv",                                                   // lang_OR
-    "Oszét",                                                        // lang_OS
-    "Osage nyelv",                                                  // lang_OSA
-    "Ottomán török",                                                // lang_OTA
-    "Old Turkish",                                                  // lang_OTK
-    "Old Uighur",                                                   // lang_OUI
-    "Pandzsábi",                                                    // lang_PA
-    "Pangaszinan nyelv",                                            // lang_PAG
-    "Pahlavi",                                                      // lang_PAL
-    "Pampangan nyelv",                                              // lang_PAM
-    "Papiamento",                                                   // lang_PAP
-    "Palaui nyelv",                                                 // lang_PAU
-    "Picard nyelv",                                                 // lang_PCD
-    "Nigériai pidgin",                                              // lang_PCM
-    "Pennsylvania German nyelv",                                    // lang_PDC
-    "Plautdietsch",                                                 // lang_PDT
-    "Óperzsa",                                                      // lang_PEO
-    "Palatine German nyelv",                                        // lang_PFL
-    "Főniciai nyelv",                                               // lang_PHN
-    "Pali",                                                         // lang_PI
-    "fényesít",                                                     // lang_PL
-    "Piedmontese nyelv",                                            // lang_PMS
-    "Pontic",                                                       // lang_PNT
-    "Pohnpei nyelv",                                                // lang_PON
-    "Maliseet-passamaquoddy nyelv",                                 // lang_PQM
-    "Porosz nyelv",                                                 // lang_PRG
-    "Óprovánszi",                                                   // lang_PRO
-    "Pastu",                                                        // lang_PS
-    "Portugál",                                                     // lang_PT
-    "Kecsua nyelvek",                                               // lang_QU
-    "Kicse nyelv",                                                  // lang_QUC
-    "Radzsasztáni nyelvek",                                         // lang_RAJ
-    "Rapanui nyelv",                                                // lang_RAP
-    "Rejang nyelv",                                                 // lang_REJ
-    "Romagnol",                                                     // lang_RGN
-    "Rohingja nyelv",                                               // lang_RHG
-    "Riffian",                                                      // lang_RIF
-    "román nyelv",                                                  // lang_RM
-    "Kirundi",                                                      // lang_RN
-    "Román",                                                        // lang_RO
-    "Rombo nyelv",                                                  // lang_ROF
-    "Roma nyelv",                                                   // lang_ROM
-    "Rotuman nyelv",                                                // lang_RTM
-    "Orosz",                                                        // lang_RU
-    "Rusyn nyelv",                                                  // lang_RUE
-    "Roviana nyelv",                                                // lang_RUG
-    "Aromán nyelv",                                                 // lang_RUP
-    "Kinyarvanda",                                                  // lang_RW
-    "Nyugat-Kilimandzsáró nyelve",                                  // lang_RWK
-    "Szanszkrit",                                                   // lang_SA
-    "Szandave nyelv",                                               // lang_SAD
-    "Szaha nyelv",                                                  // lang_SAH
-    "Szamaritánus arámi nyelv",                                     // lang_SAM
-    "Szamburu nyelv",                                               // lang_SAQ
-    "Sasak nyelv",                                                  // lang_SAS
-    "Szantáli nyelv",                                               // lang_SAT
-    "Saurashtra nyelv",                                             // lang_SAZ
-    "Ngambay nyelv",                                                // lang_SBA
-    "Szangu nyelv",                                                 // lang_SBP
-    "Szardíniai nyelv",                                             // lang_SC
-    "Szicíliai nyelv",                                              // lang_SCN
-    "Skót nyelv",                                                   // lang_SCO
-    "Szindhi nyelv",                                                // lang_SD
-    "szász nyelv",                                                  // lang_SDC
-    "Dél-kurd",                                                     // lang_SDH
-    "Északi számi",                                                 // lang_SE
-    "Szeneka nyelv",                                                // lang_SEE
-    "Szena nyelv",                                                  // lang_SEH
-    "Seri nyelv",                                                   // lang_SEI
-    "Szölkup nyelv",                                                // lang_SEL
-    "Kojra-szenni",                                                 // lang_SES
-    "Szangó nyelv",                                                 // lang_SG
-    "Óír",                                                          // lang_SGA
-    "Samogitian nyelv",                                             // lang_SGS
-    "Tachelhit nyelv",                                              // lang_SHI
-    "San nyelv",                                                    // lang_SHN
-    "Csádi arab",                                                   // lang_SHU
-    "Szingaléz",                                                    // lang_SI
-    "Szidamó nyelv",                                                // lang_SID
-    "Szlovák",                                                      // lang_SK
-    "Szlovén",                                                      // lang_SL
-    "Lower Silesian",                                               // lang_SLI
-    "Selayar nyelv",                                                // lang_SLY
-    "Szamoai nyelv",                                                // lang_SM
-    "Déli számi",                                                   // lang_SMA
-    "Lulei számi",                                                  // lang_SMJ
-    "Inari számi nyelv",                                            // lang_SMN
-    "Kolta számi",                                                  // lang_SMS
-    "Sona nyelv",                                                   // lang_SN
-    "Szoninke nyelv",                                               // lang_SNK
-    "Szomáli nyelv",                                                // lang_SO
-    "Sogdien nyelv",                                                // lang_SOG
-    "Albán",                                                        // lang_SQ
-    "Szerb",                                                        // lang_SR
-    "Szranai tongó",                                                // lang_SRN
-    "Szerer nyelv",                                                 // lang_SRR
-    "Sziszuati nyelv",                                              // lang_SS
-    "Szahó nyelv",                                                  // lang_SSY
-    "Déli szeszotó nyelv",                                          // lang_ST
-    "Saterland Frisian nyelv",                                      // lang_STQ
-    "Szundanéz nyelv",                                              // lang_SU
-    "Szukuma nyelv",                                                // lang_SUK
-    "Szuszu nyelv",                                                 // lang_SUS
-    "Sumér nyelv",                                                  // lang_SUX
-    "Svéd",                                                         // lang_SV
-    "Szuahéli",                                                     // lang_SW
-    "Comorei",                                                      // lang_SWB
-    "Klasszikus szír nyelv",                                        // lang_SYC
-    "Szír",                                                         // lang_SYR
-    "Silesian nyelv",                                               // lang_SZL
-    "Tamil",                                                        // lang_TA
-    "Tulu nyelv",                                                   // lang_TCY
-    "Telugu",                                                       // lang_TE
-    "Temne nyelv",                                                  // lang_TEM
-    "Teszó nyelv",                                                  // lang_TEO
-    "Terenó nyelv",                                                 // lang_TER
-    "Tetum nyelv",                                                  // lang_TET
-    "Tadzsik nyelv",                                                // lang_TG
-    "Thai",                                                         // lang_TH
-    "Tigrinya nyelv",                                               // lang_TI
-    "Tigris nyelv",                                                 // lang_TIG
-    "Tiv nyelv",                                                    // lang_TIV
-    "Türkmén nyelv",                                                // lang_TK
-    "Tokelaui nyelv",                                               // lang_TKL
-    "Tsakhur nyelv",                                                // lang_TKR
-    "Tagalog",                                                      // lang_TL
-    "Klingon nyelv",                                                // lang_TLH
-    "Tlingit nyelv",                                                // lang_TLI
-    "Talysh nyelv",                                                 // lang_TLY
-    "Tamasek nyelvek",                                              // lang_TMH
-    "Szecsuáni nyelv",                                              // lang_TN
-    "Tongai nyelv",                                                 // lang_TO
-    "Nyugati nyasza nyelv",                                         // lang_TOG
-    "Tok pisin",                                                    // lang_TPI
-    "Török",                                                        // lang_TR
-    "Turoyo nyelv",                                                 // lang_TRU
-    "Tarokó nyelv",                                                 // lang_TRV
-    "Conga nyelv",                                                  // lang_TS
-    "Tsakonian nyelv",                                              // lang_TSD
-    "Csimsiáni",                                                    // lang_TSI
-    "Tatár nyelv",                                                  // lang_TT
-    "Muslim Tat nyelv",                                             // lang_TTT
-    "Tumbuka nyelv",                                                // lang_TUM
-    "Tuvalu nyelv",                                                 // lang_TVL
-    "Szavák nyelv",                                                 // lang_TWQ
-    "Tahiti nyelv",                                                 // lang_TY
-    "Tuvai nyelv",                                                  // lang_TYV
-    "Közép-atlaszi tamazigt",                                       // lang_TZM
-    "Udmurt nyelv",                                                 // lang_UDM
-    "Ujgur nyelv",                                                  // lang_UG
-    "Ugariti",                                                      // lang_UGA
-    "Ukrán",                                                        // lang_UK
-    "Umbundu",                                                      // lang_UMB
-    "Urdu",                                                         // lang_UR
-    "Üzbég",                                                        // lang_UZ
-    "Vai nyelv",                                                    // lang_VAI
-    "Venda nyelv",                                                  // lang_VE
-    "Venetian nyelv",                                               // lang_VEC
-    "Veps nyelv",                                                   // lang_VEP
-    "Vietnámi",                                                     // lang_VI
-    "West Flemish",                                                 // lang_VLS
-    "Main-Franconian",                                              // lang_VMF
-    "Volapük",                                                      // lang_VO
-    "Votják nyelv",                                                 // lang_VOT
-    "Võro nyelv",                                                   // lang_VRO
-    "Vunjo nyelv",                                                  // lang_VUN
-    "Vallon nyelv",                                                 // lang_WA
-    "Walser",                                                       // lang_WAE
-    "Valamo nyelv",                                                 // lang_WAL
-    "Varaó nyelv",                                                  // lang_WAR
-    "Vasó nyelv",                                                   // lang_WAS
-    "Warlpiri nyelv",                                               // lang_WBP
-    "farkasnyelv",                                                  // lang_WO
-    "Wu kínai",                                                     // lang_WUU
-    "Kalmük",                                                       // lang_XAL
-    "Xhosza",                                                       // lang_XH
-    "Mingrelian nyelv",                                             // lang_XMF
-    "Szoga nyelv",                                                  // lang_XOG
-    "Jaó nyelv",                                                    // lang_YAO
-    "japán nyelv",                                                  // lang_YAP
-    "Jangben nyelv",                                                // lang_YAV
-    "Jemba nyelv",                                                  // lang_YBB
-    "Jiddis",                                                       // lang_YI
-    "Joruba nyelv",                                                 // lang_YO
-    "Nheengatu",                                                    // lang_YRL
-    "Kantoni",                                                      // lang_YUE
-    "Zsuang nyelvek",                                               // lang_ZA
-    "Zapoték nyelvek",                                              // lang_ZAP
-    "Boldogság szimbólumok",                                        // lang_ZBL
-    "Zeelandic",                                                    // lang_ZEA
-    "Zenaga nyelv",                                                 // lang_ZEN
-    "Marokkói tamazight",                                           // lang_ZGH
-    "Kínai",                                                        // lang_ZH
-    "Zulu",                                                         // lang_ZU
-    "Zuni nyelv",                                                   // lang_ZUN
-    "Zaza nyelv",                                                   // lang_ZZA
+    "Szlovénia", // country_SI
+    "Svalbard és Jan Mayen", // country_SJ
+    "Szlovákia", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Szenegál", // country_SN
+    "Szomália", // country_SO
+    "Szerbia", // country_SP
+    "Suriname", // country_SR
+    "Dél-Szudán", // country_SS
+    "São Tomé és Príncipe", // country_ST
+    "Salvador", // country_SV
+    "Sint Maarten", // country_SX
+    "Szíria", // country_SY
+    "Szváziföld", // country_SZ
+    "Turks- és Caicos-szigetek", // country_TC
+    "Csád", // country_TD
+    "Francia Déli Területek", // country_TF
+    "Menni", // country_TG
+    "Thaiföld", // country_TH
+    "Tádzsikisztán", // country_TJ
+    "Tokelau", // country_TK
+    "Kelet-Timor", // country_TL
+    "Türkmenisztán", // country_TM
+    "Tunézia", // country_TN
+    "Tonga", // country_TO
+    "pulyka", // country_TR
+    "Trinidad és Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Tajvan", // country_TW
+    "Tanzánia", // country_TZ
+    "Ukrajna", // country_UA
+    "Uganda", // country_UG
+    "Az USA lakatlan külbirtokai", // country_UM
+    "Egyesült Államok", // country_US
+    "Uruguay", // country_UY
+    "Üzbegisztán", // country_UZ
+    "Vatikán", // country_VA
+    "Saint Vincent és a Grenadine-szigetek", // country_VC
+    "Venezuela", // country_VE
+    "Brit Virgin-szigetek", // country_VG
+    "Amerikai Virgin-szigetek", // country_VI
+    "Vietnám", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis és Futuna", // country_WF
+    "Szamoa", // country_WS
+    "Koszovó", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Dél-Afrika", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abház", // lang_AB
+    "Acehnese", // lang_ACE
+    "Akoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avesztán", // lang_AE
+    "Tunisian Arabic", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Agem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Akkád", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Gheg Albanian", // lang_ALN
+    "Dél-altáji lang", // lang_ALT
+    "Amhara", // lang_AM
+    "Aragonéz", // lang_AN
+    "Óangol", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache nyelv", // lang_APW
+    "Arab", // lang_AR
+    "Arámi", // lang_ARC
+    "Mapucse", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerian Arabic", // lang_ARQ
+    "Nedzsdi arab", // lang_ARS
+    "Aravak nyelv", // lang_ARW
+    "Moroccan Arabic", // lang_ARY
+    "Egyptian Arabic", // lang_ARZ
+    "Asszámi", // lang_AS
+    "Asu", // lang_ASA
+    "American Sign Language", // lang_ASE
+    "Asztúr", // lang_AST
+    "Avar", // lang_AV
+    "Kotava", // lang_AVK
+    "Awádi nyelv", // lang_AWA
+    "Ajmara nyelv", // lang_AY
+    "Azerbajdzsáni", // lang_AZ
+    "Baskír", // lang_BA
+    "Balucsi", // lang_BAL
+    "Balinéz", // lang_BAN
+    "Bavarian", // lang_BAR
+    "Basza", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak Toba nyelv", // lang_BBC
+    "Gomala nyelv", // lang_BBJ
+    "Belarusz", // lang_BE
+    "Bedzsa nyelv", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Berber nyelvek", // lang_BER
+    "Betawi nyelv", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut nyelv", // lang_BFD
+    "Badaga nyelv", // lang_BFQ
+    "Bolgár", // lang_BG
+    "Haryanvi nyelv", // lang_BGC
+    "Nyugati beludzs nyelv", // lang_BGN
+    "Bodzspuri nyelv", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol nyelvek", // lang_BIK
+    "Bini nyelv", // lang_BIN
+    "Banjar nyelv", // lang_BJN
+    "Kom nyelv", // lang_BKM
+    "Siksika nyelv", // lang_BLA
+    "Bambara", // lang_BM
+    "Bangla", // lang_BN
+    "Tibeti", // lang_BO
+    "Bishnupriya", // lang_BPY
+    "Bakhtiari", // lang_BQI
+    "Breton", // lang_BR
+    "Braj", // lang_BRA
+    "Brahui nyelv", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnyák", // lang_BS
+    "Koszi nyelvek", // lang_BSS
+    "Burját nyelv", // lang_BUA
+    "Buginéz nyelv", // lang_BUG
+    "Bulu nyelv", // lang_BUM
+    "Blin nyelv", // lang_BYN
+    "Medumba nyelv", // lang_BYV
+    "Katalán", // lang_CA
+    "Caddo nyelv", // lang_CAD
+    "Karib nyelv", // lang_CAR
+    "Kajuga nyelv", // lang_CAY
+    "Atszam", // lang_CCH
+    "Csakma nyelv", // lang_CCP
+    "Csecsen", // lang_CE
+    "Szebuano", // lang_CEB
+    "Kiga", // lang_CGG
+    "Csamoró nyelv", // lang_CH
+    "Csibcsa nyelv", // lang_CHB
+    "Csagatáj nyelv", // lang_CHG
+    "Csukéz nyelv", // lang_CHK
+    "Mari nyelv", // lang_CHM
+    "Csinuk zsargon", // lang_CHN
+    "Csoktó nyelv", // lang_CHO
+    "Csipevé nyelv", // lang_CHP
+    "Cseroki", // lang_CHR
+    "Csejen nyelv", // lang_CHY
+    "Chickasaw nyelv", // lang_CIC
+    "Közép-ázsiai kurd", // lang_CKB
+    "Korzikai", // lang_CO
+    "Kopt nyelv", // lang_COP
+    "Capiznon nyelv", // lang_CPS
+    "Krí nyelv", // lang_CR
+    "Krími tatár nyelv", // lang_CRH
+    "Cseh", // lang_CS
+    "Kasub nyelv", // lang_CSB
+    "Egyházi szláv", // lang_CU
+    "Csuvas nyelv", // lang_CV
+    "Walesi", // lang_CY
+    "Dán", // lang_DA
+    "Dakota nyelv", // lang_DAK
+    "Dargva nyelv", // lang_DAR
+    "Taita", // lang_DAV
+    "Német", // lang_DE
+    "Delavár nyelv", // lang_DEL
+    "Rabszolga nyelv", // lang_DEN
+    "Dogrib nyelv", // lang_DGR
+    "Dinka nyelv", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogri nyelv", // lang_DOI
+    "Alsó-szorb", // lang_DSB
+    "Central Dusun nyelv", // lang_DTP
+    "Duala", // lang_DUA
+    "Közép holland", // lang_DUM
+    "Divehi nyelv", // lang_DV
+    "Jola-fonyi", // lang_DYO
+    "Diula nyelv", // lang_DYU
+    "Dzsonga", // lang_DZ
+    "Dazaga nyelv", // lang_DZG
+    "Embu", // lang_EBU
+    "Anyajuh", // lang_EE
+    "Efik nyelv", // lang_EFI
+    "Emilian", // lang_EGL
+    "Óegyiptomi nyelv", // lang_EGY
+    "Ekadzsuk nyelv", // lang_EKA
+    "Görög", // lang_EL
+    "Elamit nyelv", // lang_ELX
+    "Angol", // lang_EN
+    "Közepes angol", // lang_ENM
+    "Eszperantó", // lang_EO
+    "Spanyol", // lang_ES
+    "Central Yupik", // lang_ESU
+    "Észt", // lang_ET
+    "Baszk", // lang_EU
+    "Evondo", // lang_EWO
+    "Extremaduran nyelv", // lang_EXT
+    "Perzsa", // lang_FA
+    "Agyar nyelv", // lang_FAN
+    "Fulani", // lang_FF
+    "finn", // lang_FI
+    "Filippínó", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Fidzsi nyelv", // lang_FJ
+    "Feröeri", // lang_FO
+    "Fon nyelv", // lang_FON
+    "Francia", // lang_FR
+    "Cajun francia", // lang_FRC
+    "Közép francia", // lang_FRM
+    "Ófrancia", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Északi fríz nyelv", // lang_FRR
+    "Keleti fríz", // lang_FRS
+    "Friuli", // lang_FUR
+    "Nyugati fríz", // lang_FY
+    "ír", // lang_GA
+    "Ga nyelv", // lang_GAA
+    "Gagauz nyelv", // lang_GAG
+    "Gan kínai", // lang_GAN
+    "Gajo nyelv", // lang_GAY
+    "Gbaja nyelvek", // lang_GBA
+    "Zoroastrian Dari nyelv", // lang_GBZ
+    "Skóciai kelta", // lang_GD
+    "Geez", // lang_GEZ
+    "Ikiribati nyelv", // lang_GIL
+    "Gallego", // lang_GL
+    "Gilaki nyelv", // lang_GLK
+    "Közép felső német", // lang_GMH
+    "Guarani nyelv", // lang_GN
+    "Ófelső német", // lang_GOH
+    "Goan Konkani nyelv", // lang_GOM
+    "Gondi nyelv", // lang_GON
+    "Gorontalo nyelv", // lang_GOR
+    "Gót nyelv", // lang_GOT
+    "Grebó nyelv", // lang_GRB
+    "Ógörög", // lang_GRC
+    "Svájci német", // lang_GSW
+    "Gudzsaráti", // lang_GU
+    "Wayuu nyelv", // lang_GUC
+    "Viteldíj nyelve", // lang_GUR
+    "Guszii", // lang_GUZ
+    "Man-szigeti", // lang_GV
+    "Gvicsin nyelv", // lang_GWI
+    "Hausza", // lang_HA
+    "Haida nyelv", // lang_HAI
+    "Hakka kínai", // lang_HAK
+    "Hawaii", // lang_HAW
+    "Héber", // lang_HE
+    "Hindi", // lang_HI
+    "Fiji Hindi", // lang_HIF
+    "Ilokano nyelv", // lang_HIL
+    "Hettita nyelv", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri motu", // lang_HO
+    "Horvát", // lang_HR
+    "Felső-szorb", // lang_HSB
+    "Xiang kínai", // lang_HSN
+    "Haiti kreol", // lang_HT
+    "Magyar", // lang_HU
+    "Hupa nyelv", // lang_HUP
+    "Örmény", // lang_HY
+    "Herero nyelv", // lang_HZ
+    "Interlingva", // lang_IA
+    "Iban nyelv", // lang_IBA
+    "Ibibio nyelv", // lang_IBB
+    "Indonéz", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbó", // lang_IG
+    "Szecsuán ji", // lang_II
+    "Inupiak nyelv", // lang_IK
+    "Ilokó nyelv", // lang_ILO
+    "Ingus nyelv", // lang_INH
+    "Idó", // lang_IO
+    "Izlandi", // lang_IS
+    "Olasz", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingrian nyelv", // lang_IZH
+    "Japán", // lang_JA
+    "Jamaican Creole English", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Zsidó-perzsa", // lang_JPR
+    "Zsidó-arab", // lang_JRB
+    "Jutish", // lang_JUT
+    "Jávai", // lang_JV
+    "Grúz", // lang_KA
+    "Kara-kalpak nyelv", // lang_KAA
+    "Kabije", // lang_KAB
+    "Kacsin nyelv", // lang_KAC
+    "Jju nyelv", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Kabardi nyelv", // lang_KBD
+    "Kanembu nyelv", // lang_KBL
+    "Tyap nyelv", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Kenyang nyelv", // lang_KEN
+    "Koro nyelv", // lang_KFO
+    "Kongo nyelv", // lang_KG
+    "Kaingang nyelv", // lang_KGP
+    "Kaszi nyelv", // lang_KHA
+    "Kotanéz nyelv", // lang_KHO
+    "Kojra-csíni", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuju", // lang_KI
+    "Zaza nyelv", // lang_KIU
+    "Kwanyama dialektus", // lang_KJ
+    "Kazah", // lang_KK
+    "Kakó", // lang_KKJ
+    "Grönlandi", // lang_KL
+    "Kalendzsin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Koreai", // lang_KO
+    "Komi-permják nyelv", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosrei nyelv", // lang_KOS
+    "Kpelle nyelv", // lang_KPE
+    "Kanuri nyelv", // lang_KR
+    "Karacsáj-balkár", // lang_KRC
+    "Krio nyelv", // lang_KRI
+    "Karay-egy nyelv", // lang_KRJ
+    "Karelai nyelv", // lang_KRL
+    "Kuruh nyelv", // lang_KRU
+    "Kasmíri", // lang_KS
+    "Sambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsch", // lang_KSH
+    "Kurd", // lang_KU
+    "Kumük nyelv", // lang_KUM
+    "Kutenai nyelv", // lang_KUT
+    "Komi nyelv", // lang_KV
+    "Korni", // lang_KW
+    "Kirgiz", // lang_KY
+    "Latin", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Lahnda", // lang_LAH
+    "Lamba nyelv", // lang_LAM
+    "Luxemburgi", // lang_LB
+    "Lezg nyelv", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgi", // lang_LI
+    "Ligur nyelv", // lang_LIJ
+    "Livonian nyelv", // lang_LIV
+    "Lakota nyelv", // lang_LKT
+    "Lombard nyelv", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Mongó nyelv", // lang_LOL
+    "Lozi nyelv", // lang_LOZ
+    "Északi luri nyelv", // lang_LRC
+    "Litván", // lang_LT
+    "Latgalian nyelv", // lang_LTG
+    "Luba-katanga nyelv", // lang_LU
+    "Luba-lulua nyelv", // lang_LUA
+    "Luiseno nyelv", // lang_LUI
+    "Lunda nyelv", // lang_LUN
+    "Luo", // lang_LUO
+    "Lushai nyelv", // lang_LUS
+    "Lujia nyelv", // lang_LUY
+    "Lett", // lang_LV
+    "Literary Chinese", // lang_LZH
+    "Laz nyelv", // lang_LZZ
+    "Madurai nyelv", // lang_MAD
+    "Mafa nyelv", // lang_MAF
+    "Magahi nyelv", // lang_MAG
+    "Maithili nyelv", // lang_MAI
+    "Makaszar nyelv", // lang_MAK
+    "Kötelező nyelvek", // lang_MAN
+    "Masai nyelv", // lang_MAS
+    "Maba nyelv", // lang_MDE
+    "Moksán nyelv", // lang_MDF
+    "Maguindanao nyelv", // lang_MDH
+    "Mandar nyelv", // lang_MDR
+    "Mende nyelv", // lang_MEN
+    "Meru nyelv", // lang_MER
+    "Mauritiusi kreol", // lang_MFE
+    "Közép ír", // lang_MGA
+    "Makua-metó nyelv", // lang_MGH
+    "Meta’ nyelv", // lang_MGO
+    "Marshalli nyelv", // lang_MH
+    "Maori", // lang_MI
+    "Mikmak nyelv", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau nyelv", // lang_MIN
+    "Macedón", // lang_MK
+    "Malajálam", // lang_ML
+    "Mongol", // lang_MN
+    "Mandzsu nyelv", // lang_MNC
+    "Manipuri nyelv", // lang_MNI
+    "Mohawk nyelv", // lang_MOH
+    "Moszi", // lang_MOS
+    "Maráthi", // lang_MR
+    "Western Mari nyelv", // lang_MRJ
+    "Maláj", // lang_MS
+    "Máltai", // lang_MT
+    "Mundang nyelv", // lang_MUA
+    "Krík nyelv", // lang_MUS
+    "Mirandéz nyelv", // lang_MWL
+    "Márvári nyelv", // lang_MWR
+    "Mentawai nyelv", // lang_MWV
+    "Burmai", // lang_MY
+    "Myene nyelv", // lang_MYE
+    "erza \u200B\u200Bnyelv", // lang_MYV
+    "Mázanderáni nyelv", // lang_MZN
+    "Naurui nyelv", // lang_NA
+    "Min nan kínai", // lang_NAN
+    "Nápolyi nyelv", // lang_NAP
+    "Nama nyelv", // lang_NAQ
+    "Norvég (bokmål)", // lang_NB
+    "Északi ndebele nyelv", // lang_ND
+    "Alsónémet", // lang_NDS
+    "Nepáli", // lang_NE
+    "Nevari nyelv", // lang_NEW
+    "Ndonga", // lang_NG
+    "Nias nyelv", // lang_NIA
+    "Niuei nyelv", // lang_NIU
+    "Ao Naga nyelv", // lang_NJO
+    "Holland", // lang_NL
+    "Ngumba nyelv", // lang_NMG
+    "Norvég (nynorsk)", // lang_NN
+    "Ngiemboon nyelv", // lang_NNH
+    "Wancho nyelv", // lang_NNP
+    "Norvég", // lang_NO
+    "Nogaj nyelv", // lang_NOG
+    "Öreg norvég", // lang_NON
+    "Novial", // lang_NOV
+    "N’kó nyelv", // lang_NQO
+    "Déli ndebele nyelv", // lang_NR
+    "Északi szeszotó nyelv", // lang_NSO
+    "Nuer nyelv", // lang_NUS
+    "Navahó nyelv", // lang_NV
+    "Klasszikus newari", // lang_NWC
+    "Nyandzsa", // lang_NY
+    "Nyamvézi nyelv", // lang_NYM
+    "Nyankole nyelv", // lang_NYN
+    "Nyoró nyelv", // lang_NYO
+    "Nzima nyelv", // lang_NZI
+    "Okszitán nyelv", // lang_OC
+    "Ojibva nyelv", // lang_OJ
+    "Oromo nyelv", // lang_OM
+    "Odia nyelv", // lang_OR
+    "Oszét", // lang_OS
+    "Osage nyelv", // lang_OSA
+    "Ottomán török", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Pandzsábi", // lang_PA
+    "Pangaszinan nyelv", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Pampangan nyelv", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palaui nyelv", // lang_PAU
+    "Picard nyelv", // lang_PCD
+    "Nigériai pidgin", // lang_PCM
+    "Pennsylvania German nyelv", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Óperzsa", // lang_PEO
+    "Palatine German nyelv", // lang_PFL
+    "Főniciai nyelv", // lang_PHN
+    "Pali", // lang_PI
+    "fényesít", // lang_PL
+    "Piedmontese nyelv", // lang_PMS
+    "Pontic", // lang_PNT
+    "Pohnpei nyelv", // lang_PON
+    "Maliseet-passamaquoddy nyelv", // lang_PQM
+    "Porosz nyelv", // lang_PRG
+    "Óprovánszi", // lang_PRO
+    "Pastu", // lang_PS
+    "Portugál", // lang_PT
+    "Kecsua nyelvek", // lang_QU
+    "Kicse nyelv", // lang_QUC
+    "Radzsasztáni nyelvek", // lang_RAJ
+    "Rapanui nyelv", // lang_RAP
+    "Rejang nyelv", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohingja nyelv", // lang_RHG
+    "Riffian", // lang_RIF
+    "román nyelv", // lang_RM
+    "Kirundi", // lang_RN
+    "Román", // lang_RO
+    "Rombo nyelv", // lang_ROF
+    "Roma nyelv", // lang_ROM
+    "Rotuman nyelv", // lang_RTM
+    "Orosz", // lang_RU
+    "Rusyn nyelv", // lang_RUE
+    "Roviana nyelv", // lang_RUG
+    "Aromán nyelv", // lang_RUP
+    "Kinyarvanda", // lang_RW
+    "Nyugat-Kilimandzsáró nyelve", // lang_RWK
+    "Szanszkrit", // lang_SA
+    "Szandave nyelv", // lang_SAD
+    "Szaha nyelv", // lang_SAH
+    "Szamaritánus arámi nyelv", // lang_SAM
+    "Szamburu nyelv", // lang_SAQ
+    "Sasak nyelv", // lang_SAS
+    "Szantáli nyelv", // lang_SAT
+    "Saurashtra nyelv", // lang_SAZ
+    "Ngambay nyelv", // lang_SBA
+    "Szangu nyelv", // lang_SBP
+    "Szardíniai nyelv", // lang_SC
+    "Szicíliai nyelv", // lang_SCN
+    "Skót nyelv", // lang_SCO
+    "Szindhi nyelv", // lang_SD
+    "szász nyelv", // lang_SDC
+    "Dél-kurd", // lang_SDH
+    "Északi számi", // lang_SE
+    "Szeneka nyelv", // lang_SEE
+    "Szena nyelv", // lang_SEH
+    "Seri nyelv", // lang_SEI
+    "Szölkup nyelv", // lang_SEL
+    "Kojra-szenni", // lang_SES
+    "Szangó nyelv", // lang_SG
+    "Óír", // lang_SGA
+    "Samogitian nyelv", // lang_SGS
+    "Tachelhit nyelv", // lang_SHI
+    "San nyelv", // lang_SHN
+    "Csádi arab", // lang_SHU
+    "Szingaléz", // lang_SI
+    "Szidamó nyelv", // lang_SID
+    "Szlovák", // lang_SK
+    "Szlovén", // lang_SL
+    "Lower Silesian", // lang_SLI
+    "Selayar nyelv", // lang_SLY
+    "Szamoai nyelv", // lang_SM
+    "Déli számi", // lang_SMA
+    "Lulei számi", // lang_SMJ
+    "Inari számi nyelv", // lang_SMN
+    "Kolta számi", // lang_SMS
+    "Sona nyelv", // lang_SN
+    "Szoninke nyelv", // lang_SNK
+    "Szomáli nyelv", // lang_SO
+    "Sogdien nyelv", // lang_SOG
+    "Albán", // lang_SQ
+    "Szerb", // lang_SR
+    "Szranai tongó", // lang_SRN
+    "Szerer nyelv", // lang_SRR
+    "Sziszuati nyelv", // lang_SS
+    "Szahó nyelv", // lang_SSY
+    "Déli szeszotó nyelv", // lang_ST
+    "Saterland Frisian nyelv", // lang_STQ
+    "Szundanéz nyelv", // lang_SU
+    "Szukuma nyelv", // lang_SUK
+    "Szuszu nyelv", // lang_SUS
+    "Sumér nyelv", // lang_SUX
+    "Svéd", // lang_SV
+    "Szuahéli", // lang_SW
+    "Comorei", // lang_SWB
+    "Klasszikus szír nyelv", // lang_SYC
+    "Szír", // lang_SYR
+    "Silesian nyelv", // lang_SZL
+    "Tamil", // lang_TA
+    "Tulu nyelv", // lang_TCY
+    "Telugu", // lang_TE
+    "Temne nyelv", // lang_TEM
+    "Teszó nyelv", // lang_TEO
+    "Terenó nyelv", // lang_TER
+    "Tetum nyelv", // lang_TET
+    "Tadzsik nyelv", // lang_TG
+    "Thai", // lang_TH
+    "Tigrinya nyelv", // lang_TI
+    "Tigris nyelv", // lang_TIG
+    "Tiv nyelv", // lang_TIV
+    "Türkmén nyelv", // lang_TK
+    "Tokelaui nyelv", // lang_TKL
+    "Tsakhur nyelv", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingon nyelv", // lang_TLH
+    "Tlingit nyelv", // lang_TLI
+    "Talysh nyelv", // lang_TLY
+    "Tamasek nyelvek", // lang_TMH
+    "Szecsuáni nyelv", // lang_TN
+    "Tongai nyelv", // lang_TO
+    "Nyugati nyasza nyelv", // lang_TOG
+    "Tok pisin", // lang_TPI
+    "Török", // lang_TR
+    "Turoyo nyelv", // lang_TRU
+    "Tarokó nyelv", // lang_TRV
+    "Conga nyelv", // lang_TS
+    "Tsakonian nyelv", // lang_TSD
+    "Csimsiáni", // lang_TSI
+    "Tatár nyelv", // lang_TT
+    "Muslim Tat nyelv", // lang_TTT
+    "Tumbuka nyelv", // lang_TUM
+    "Tuvalu nyelv", // lang_TVL
+    "Szavák nyelv", // lang_TWQ
+    "Tahiti nyelv", // lang_TY
+    "Tuvai nyelv", // lang_TYV
+    "Közép-atlaszi tamazigt", // lang_TZM
+    "Udmurt nyelv", // lang_UDM
+    "Ujgur nyelv", // lang_UG
+    "Ugariti", // lang_UGA
+    "Ukrán", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Üzbég", // lang_UZ
+    "Vai nyelv", // lang_VAI
+    "Venda nyelv", // lang_VE
+    "Venetian nyelv", // lang_VEC
+    "Veps nyelv", // lang_VEP
+    "Vietnámi", // lang_VI
+    "West Flemish", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Votják nyelv", // lang_VOT
+    "Võro nyelv", // lang_VRO
+    "Vunjo nyelv", // lang_VUN
+    "Vallon nyelv", // lang_WA
+    "Walser", // lang_WAE
+    "Valamo nyelv", // lang_WAL
+    "Varaó nyelv", // lang_WAR
+    "Vasó nyelv", // lang_WAS
+    "Warlpiri nyelv", // lang_WBP
+    "farkasnyelv", // lang_WO
+    "Wu kínai", // lang_WUU
+    "Kalmük", // lang_XAL
+    "Xhosza", // lang_XH
+    "Mingrelian nyelv", // lang_XMF
+    "Szoga nyelv", // lang_XOG
+    "Jaó nyelv", // lang_YAO
+    "japán nyelv", // lang_YAP
+    "Jangben nyelv", // lang_YAV
+    "Jemba nyelv", // lang_YBB
+    "Jiddis", // lang_YI
+    "Joruba nyelv", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantoni", // lang_YUE
+    "Zsuang nyelvek", // lang_ZA
+    "Zapoték nyelvek", // lang_ZAP
+    "Boldogság szimbólumok", // lang_ZBL
+    "Zeelandic", // lang_ZEA
+    "Zenaga nyelv", // lang_ZEN
+    "Marokkói tamazight", // lang_ZGH
+    "Kínai", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni nyelv", // lang_ZUN
+    "Zaza nyelv", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kItNames = {{
-    "Mondo",                                     // country_001
-    "Africa",                                    // country_002
-    "Nord America",                              // country_003
-    "Sud America",                               // country_005
-    "Oceania",                                   // country_009
-    "Antartide",                                 // country_010
-    "Africa occidentale",                        // country_011
-    "America Centrale",                          // country_013
-    "Africa orientale",                          // country_014
-    "Nord Africa",                               // country_015
-    "Africa centrale",                           // country_017
-    "Africa meridionale",                        // country_018
-    "Americhe",                                  // country_019
-    "Nord America",                              // country_021
-    "caraibico",                                 // country_029
-    "Asia orientale",                            // country_030
-    "Asia meridionale",                          // country_034
-    "Asia sud-orientale",                        // country_035
-    "Europa del Sud",                            // country_039
-    "Australia e Nuova Zelanda",                 // country_053
-    "Melanesia",                                 // country_054
-    "Micronesia",                                // country_057
-    "Polinesia",                                 // country_061
-    "Asia",                                      // country_142
-    "Asia centrale",                             // country_143
-    "Asia occidentale",                          // country_145
-    "Europa",                                    // country_150
-    "Europa orientale",                          // country_151
-    "Europa settentrionale",                     // country_154
-    "Europa occidentale",                        // country_155
-    "Africa sub-sahariana",                      // country_202
-    "America Latina e Caraibi",                  // country_419
-    "Isole del Canale",                          // country_830
-    "Abkhazia",                                  // country_AB
-    "Andorra",                                   // country_AD
-    "Emirati Arabi Uniti",                       // country_AE
-    "Afghanistan",                               // country_AF
-    "Antigua e Barbuda",                         // country_AG
-    "Anguilla",                                  // country_AI
-    "Albania",                                   // country_AL
-    "Armenia",                                   // country_AM
-    "Antille Olandesi",                          // country_AN
-    "Angola",                                    // country_AO
-    "Antartide",                                 // country_AQ
-    "Argentina",                                 // country_AR
-    "Samoa americane",                           // country_AS
-    "Austria",                                   // country_AT
-    "Australia",                                 // country_AU
-    "Aruba",                                     // country_AW
-    "Isole Åland",                               // country_AX
-    "Azerbaigian",                               // country_AZ
-    "Bosnia ed Erzegovina",                      // country_BA
-    "Barbados",                                  // country_BB
-    "Bangladesh",                                // country_BD
-    "Belgio",                                    // country_BE
-    "Burkina Faso",                              // country_BF
-    "Bulgaria",                                  // country_BG
-    "Bahrein",                                   // country_BH
-    "Burundi",                                   // country_BI
-    "Benin",                                     // country_BJ
-    "Saint-Barthélemy",                          // country_BL
-    "Bermuda",                                   // country_BM
-    "Brunei",                                    // country_BN
-    "Bolivia",                                   // country_BO
-    "Caraibi olandesi",                          // country_BQ
-    "Brasile",                                   // country_BR
-    "Bahamas",                                   // country_BS
-    "Bhutan",                                    // country_BT
-    "Isola Bouvet",                              // country_BV
-    "Botswana",                                  // country_BW
-    "Bielorussia",                               // country_BY
-    "Belize",                                    // country_BZ
-    "Canada",                                    // country_CA
-    "Isole Cocos (Keeling)",                     // country_CC
-    "Congo, Repubblica Democratica del",         // country_CD
-    "Repubblica Centrafricana",                  // country_CF
-    "Congo (Brazzaville)",                       // country_CG
-    "Svizzera",                                  // country_CH
-    "Costa d’Avorio",                            // country_CI
-    "Isole Cook",                                // country_CK
-    "Cile",                                      // country_CL
-    "Camerun",                                   // country_CM
-    "Cina",                                      // country_CN
-    "Colombia",                                  // country_CO
-    "Costa Rica",                                // country_CR
-    "Cuba",                                      // country_CU
-    "capo Verde",                                // country_CV
-    "Curaçao",                                   // country_CW
-    "Isola Christmas",                           // country_CX
-    "Cipro",                                     // country_CY
-    "Cechia",                                    // country_CZ
-    "Germania",                                  // country_DE
-    "Diego Garcia",                              // country_DG
-    "Gibuti",                                    // country_DJ
-    "Danimarca",                                 // country_DK
-    "Dominica",                                  // country_DM
-    "Repubblica Dominicana",                     // country_DO
-    "Algeria",                                   // country_DZ
-    "Ecuador",                                   // country_EC
-    "Estonia",                                   // country_EE
-    "Egitto",                                    // country_EG
-    "Sahara occidentale",                        // country_EH
-    "Eritrea",                                   // country_ER
-    "Spagna",                                    // country_ES
-    "Etiopia",                                   // country_ET
-    "Finlandia",                                 // country_FI
-    "Figi",                                      // country_FJ
-    "Isole Falkland",                            // country_FK
-    "Micronesia",                                // country_FM
-    "Isole Fær Øer",                             // country_FO
-    "Francia",                                   // country_FR
-    "Gabon",                                     // country_GA
-    "Regno Unito",                               // country_GB
-    "Grenada",                                   // country_GD
-    "Georgia",                                   // country_GE
-    "Guyana Francese",                           // country_GF
-    "Guernsey",                                  // country_GG
-    "Ghana",                                     // country_GH
-    "Gibilterra",                                // country_GI
-    "Groenlandia",                               // country_GL
-    "Gambia",                                    // country_GM
-    "Guinea",                                    // country_GN
-    "Guadalupa",                                 // country_GP
-    "Guinea Equatoriale",                        // country_GQ
-    "Grecia",                                    // country_GR
-    "Georgia del Sud e Sandwich Australi",       // country_GS
-    "Guatemala",                                 // country_GT
-    "Guam",                                      // country_GU
-    "Guinea-Bissau",                             // country_GW
-    "Guyana",                                    // country_GY
-    "RAS di Hong Kong",                          // country_HK
-    "Isole Heard e McDonald",                    // country_HM
-    "Honduras",                                  // country_HN
-    "Croazia",                                   // country_HR
-    "Haiti",                                     // country_HT
-    "Ungheria",                                  // country_HU
-    "Indonesia",                                 // country_ID
-    "Irlanda",                                   // country_IE
-    "Israele",                                   // country_IL
-    "Isola di Man",                              // country_IM
-    "India",                                     // country_IN
+    "Mondo", // country_001
+    "Africa", // country_002
+    "Nord America", // country_003
+    "Sud America", // country_005
+    "Oceania", // country_009
+    "Antartide", // country_010
+    "Africa occidentale", // country_011
+    "America Centrale", // country_013
+    "Africa orientale", // country_014
+    "Nord Africa", // country_015
+    "Africa centrale", // country_017
+    "Africa meridionale", // country_018
+    "Americhe", // country_019
+    "Nord America", // country_021
+    "caraibico", // country_029
+    "Asia orientale", // country_030
+    "Asia meridionale", // country_034
+    "Asia sud-orientale", // country_035
+    "Europa del Sud", // country_039
+    "Australia e Nuova Zelanda", // country_053
+    "Melanesia", // country_054
+    "Micronesia", // country_057
+    "Polinesia", // country_061
+    "Asia", // country_142
+    "Asia centrale", // country_143
+    "Asia occidentale", // country_145
+    "Europa", // country_150
+    "Europa orientale", // country_151
+    "Europa settentrionale", // country_154
+    "Europa occidentale", // country_155
+    "Africa sub-sahariana", // country_202
+    "America Latina e Caraibi", // country_419
+    "Isole del Canale", // country_830
+    "Abkhazia", // country_AB
+    "Andorra", // country_AD
+    "Emirati Arabi Uniti", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua e Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albania", // country_AL
+    "Armenia", // country_AM
+    "Antille Olandesi", // country_AN
+    "Angola", // country_AO
+    "Antartide", // country_AQ
+    "Argentina", // country_AR
+    "Samoa americane", // country_AS
+    "Austria", // country_AT
+    "Australia", // country_AU
+    "Aruba", // country_AW
+    "Isole Åland", // country_AX
+    "Azerbaigian", // country_AZ
+    "Bosnia ed Erzegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Belgio", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgaria", // country_BG
+    "Bahrein", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Saint-Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei", // country_BN
+    "Bolivia", // country_BO
+    "Caraibi olandesi", // country_BQ
+    "Brasile", // country_BR
+    "Bahamas", // country_BS
+    "Bhutan", // country_BT
+    "Isola Bouvet", // country_BV
+    "Botswana", // country_BW
+    "Bielorussia", // country_BY
+    "Belize", // country_BZ
+    "Canada", // country_CA
+    "Isole Cocos (Keeling)", // country_CC
+    "Congo, Repubblica Democratica del", // country_CD
+    "Repubblica Centrafricana", // country_CF
+    "Congo (Brazzaville)", // country_CG
+    "Svizzera", // country_CH
+    "Costa d’Avorio", // country_CI
+    "Isole Cook", // country_CK
+    "Cile", // country_CL
+    "Camerun", // country_CM
+    "Cina", // country_CN
+    "Colombia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "capo Verde", // country_CV
+    "Curaçao", // country_CW
+    "Isola Christmas", // country_CX
+    "Cipro", // country_CY
+    "Cechia", // country_CZ
+    "Germania", // country_DE
+    "Diego Garcia", // country_DG
+    "Gibuti", // country_DJ
+    "Danimarca", // country_DK
+    "Dominica", // country_DM
+    "Repubblica Dominicana", // country_DO
+    "Algeria", // country_DZ
+    "Ecuador", // country_EC
+    "Estonia", // country_EE
+    "Egitto", // country_EG
+    "Sahara occidentale", // country_EH
+    "Eritrea", // country_ER
+    "Spagna", // country_ES
+    "Etiopia", // country_ET
+    "Finlandia", // country_FI
+    "Figi", // country_FJ
+    "Isole Falkland", // country_FK
+    "Micronesia", // country_FM
+    "Isole Fær Øer", // country_FO
+    "Francia", // country_FR
+    "Gabon", // country_GA
+    "Regno Unito", // country_GB
+    "Grenada", // country_GD
+    "Georgia", // country_GE
+    "Guyana Francese", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibilterra", // country_GI
+    "Groenlandia", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadalupa", // country_GP
+    "Guinea Equatoriale", // country_GQ
+    "Grecia", // country_GR
+    "Georgia del Sud e Sandwich Australi", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "RAS di Hong Kong", // country_HK
+    "Isole Heard e McDonald", // country_HM
+    "Honduras", // country_HN
+    "Croazia", // country_HR
+    "Haiti", // country_HT
+    "Ungheria", // country_HU
+    "Indonesia", // country_ID
+    "Irlanda", // country_IE
+    "Israele", // country_IL
+    "Isola di Man", // country_IM
+    "India", // country_IN
     "Territorio britannico dell’Oceano Indiano", // country_IO
-    "Iraq",                                      // country_IQ
-    "Iran",                                      // country_IR
-    "Islanda",                                   // country_IS
-    "Italia",                                    // country_IT
-    "Jersey",                                    // country_JE
-    "Giamaica",                                  // country_JM
-    "Giordania",                                 // country_JO
-    "Giappone",                                  // country_JP
-    "Kenya",                                     // country_KE
-    "Kirghizistan",                              // country_KG
-    "Cambogia",                                  // country_KH
-    "Kiribati",                                  // country_KI
-    "Comore",                                    // country_KM
-    "Saint Kitts e Nevis",                       // country_KN
-    "Corea del Nord",                            // country_KP
-    "Corea del Sud",                             // country_KR
-    "Kuwait",                                    // country_KW
-    "Isole Cayman",                              // country_KY
-    "Kazakistan",                                // country_KZ
-    "Laos",                                      // country_LA
-    "Libano",                                    // country_LB
-    "Saint Lucia",                               // country_LC
-    "Liechtenstein",                             // country_LI
-    "Sri Lanka",                                 // country_LK
-    "Liberia",                                   // country_LR
-    "Lesotho",                                   // country_LS
-    "Lituania",                                  // country_LT
-    "Lussemburgo",                               // country_LU
-    "Lettonia",                                  // country_LV
-    "Libia",                                     // country_LY
-    "Marocco",                                   // country_MA
-    "Monaco",                                    // country_MC
-    "Moldavia",                                  // country_MD
-    "Montenegro",                                // country_ME
-    "Saint Martin",                              // country_MF
-    "Madagascar",                                // country_MG
-    "Isole Marshall",                            // country_MH
-    "Macedonia del Nord",                        // country_MK
-    "Mali",                                      // country_ML
-    "Myanmar (Birmania)",                        // country_MM
-    "Mongolia",                                  // country_MN
-    "RAS di Macao",                              // country_MO
-    "Isole Marianne settentrionali",             // country_MP
-    "Martinica",                                 // country_MQ
-    "Mauritania",                                // country_MR
-    "Montserrat",                                // country_MS
-    "Malta",                                     // country_MT
-    "Mauritius",                                 // country_MU
-    "Maldive",                                   // country_MV
-    "Malawi",                                    // country_MW
-    "Messico",                                   // country_MX
-    "Malaysia",                                  // country_MY
-    "Mozambico",                                 // country_MZ
-    "Namibia",                                   // country_NA
-    "Nuova Caledonia",                           // country_NC
-    "Niger",                                     // country_NE
-    "Isola Norfolk",                             // country_NF
-    "Nigeria",                                   // country_NG
-    "Nicaragua",                                 // country_NI
-    "Olanda",                                    // country_NL
-    "Norvegia",                                  // country_NO
-    "Nepal",                                     // country_NP
-    "Nauru",                                     // country_NR
-    "Niue",                                      // country_NU
-    "Nuova Zelanda",                             // country_NZ
-    "Oman",                                      // country_OM
-    "Panama",                                    // country_PA
-    "Perù",                                      // country_PE
-    "Polinesia francese",                        // country_PF
-    "Papua Nuova Guinea",                        // country_PG
-    "Filippine",                                 // country_PH
-    "Pakistan",                                  // country_PK
-    "Polonia",                                   // country_PL
-    "Saint-Pierre e Miquelon",                   // country_PM
-    "Isole Pitcairn",                            // country_PN
-    "Portorico",                                 // country_PR
-    "Territori palestinesi",                     // country_PS
-    "Portogallo",                                // country_PT
-    "Palau",                                     // country_PW
-    "Paraguay",                                  // country_PY
-    "Qatar",                                     // country_QA
-    "Riunione",                                  // country_RE
-    "Romania",                                   // country_RO
-    "Serbia",                                    // country_RS
-    "Russia",                                    // country_RU
-    "Ruanda",                                    // country_RW
-    "Arabia Saudita",                            // country_SA
-    "Isole Salomone",                            // country_SB
-    "Seychelles",                                // country_SC
-    "Sudan",                                     // country_SD
-    "Svezia",                                    // country_SE
-    "Singapore",                                 // country_SG
-    "Sant’Elena",                                // country_SH
-    "Slovenia",                                  // country_SI
-    "Svalbard e Jan Mayen",                      // country_SJ
-    "Slovacchia",                                // country_SK
-    "Sierra Leone",                              // country_SL
-    "San Marino",                                // country_SM
-    "Senegal",                                   // country_SN
-    "Somalia",                                   // country_SO
-    "Serbia",                                    // country_SP
-    "Suriname",                                  // country_SR
-    "Sud Sudan",                                 // country_SS
-    "São Tomé e Príncipe",                       // country_ST
-    "El Salvador",                               // country_SV
-    "Sint Maarten",                              // country_SX
-    "Siria",                                     // country_SY
-    "Swaziland",                                 // country_SZ
-    "Isole Turks e Caicos",                      // country_TC
-    "Ciad",                                      // country_TD
-    "Terre australi francesi",                   // country_TF
-    "Togo",                                      // country_TG
-    "Thailandia",                                // country_TH
-    "Tagikistan",                                // country_TJ
-    "Tokelau",                                   // country_TK
-    "Timor Est",                                 // country_TL
-    "Turkmenistan",                              // country_TM
-    "Tunisia",                                   // country_TN
-    "Tonga",                                     // country_TO
-    "Turchia",                                   // country_TR
-    "Trinidad e Tobago",                         // country_TT
-    "Tuvalu",                                    // country_TV
-    "Taiwan",                                    // country_TW
-    "Tanzania",                                  // country_TZ
-    "Ucraina",                                   // country_UA
-    "Uganda",                                    // country_UG
-    "Isole Minori Esterne degli Stati Uniti",    // country_UM
-    "Stati Uniti",                               // country_US
-    "Uruguay",                                   // country_UY
-    "Uzbekistan",                                // country_UZ
-    "Città del Vaticano",                        // country_VA
-    "Saint Vincent e Grenadine",                 // country_VC
-    "Venezuela",                                 // country_VE
-    "Isole Vergini, britanniche",                // country_VG
-    "Isole Vergini Americane",                   // country_VI
-    "Vietnam",                                   // country_VN
-    "Vanuatu",                                   // country_VU
-    "Wallis e Futuna",                           // country_WF
-    "Samoa",                                     // country_WS
-    "Kosovo",                                    // country_XK
-    "Yemen",                                     // country_YE
-    "Mayotte",                                   // country_YT
-    "Sudafrica",                                 // country_ZA
-    "Zambia",                                    // country_ZM
-    "Zimbabwe",                                  // country_ZW
-    "Afar lang",                                 // lang_AA
-    "Abcaso",                                    // lang_AB
-    "Accinese",                                  // lang_ACE
-    "Acioli",                                    // lang_ACH
-    "Adangme",                                   // lang_ADA
-    "Adyghe",                                    // lang_ADY
-    "Avestan",                                   // lang_AE
-    "Arabo tunisino",                            // lang_AEB
-    "Afrikaans",                                 // lang_AF
-    "Afrihili",                                  // lang_AFH
-    "Aghem",                                     // lang_AGQ
-    "Ainu",                                      // lang_AIN
-    "Akan",                                      // lang_AK
-    "Accado",                                    // lang_AKK
-    "Alabama",                                   // lang_AKZ
-    "Lingua aleutina",                           // lang_ALE
-    "Albanese ghego",                            // lang_ALN
-    "Altai meridionale lang",                    // lang_ALT
-    "Amarico",                                   // lang_AM
-    "Aragonese",                                 // lang_AN
-    "Inglese antico",                            // lang_ANG
-    "Angika",                                    // lang_ANP
-    "Lingua Western Apache",                     // lang_APW
-    "Arabo",                                     // lang_AR
-    "Aramaico",                                  // lang_ARC
-    "Mapudungun",                                // lang_ARN
-    "Araona",                                    // lang_ARO
-    "Arapaho",                                   // lang_ARP
-    "Arabo algerino",                            // lang_ARQ
-    "Arabo najd",                                // lang_ARS
-    "Lingua aruaco",                             // lang_ARW
-    "Arabo marocchino",                          // lang_ARY
-    "Arabo egiziano",                            // lang_ARZ
-    "Assamese",                                  // lang_AS
-    "Asu",                                       // lang_ASA
-    "Lingua dei segni americana",                // lang_ASE
-    "Asturiano",                                 // lang_AST
-    "Avaro",                                     // lang_AV
-    "Kotava",                                    // lang_AVK
-    "Lingua Awadhi",                             // lang_AWA
-    "Lingua aymara",                             // lang_AY
-    "Azerbaigiano",                              // lang_AZ
-    "Baschiro",                                  // lang_BA
-    "Beluci",                                    // lang_BAL
-    "Balinese",                                  // lang_BAN
-    "Bavarese",                                  // lang_BAR
-    "Basa",                                      // lang_BAS
-    "Bamun",                                     // lang_BAX
-    "Lingua batak toba",                         // lang_BBC
-    "Lingua ghomala",                            // lang_BBJ
-    "Bielorusso",                                // lang_BE
-    "Lingua begia",                              // lang_BEJ
-    "Wemba",                                     // lang_BEM
-    "Lingue berbere",                            // lang_BER
-    "Lingua betawi",                             // lang_BEW
-    "Bena",                                      // lang_BEZ
-    "Lingua bafut",                              // lang_BFD
-    "Lingua badaga",                             // lang_BFQ
-    "Bulgaro",                                   // lang_BG
-    "Lingua Haryanvi",                           // lang_BGC
-    "Lingua beluci occidentale",                 // lang_BGN
-    "Lingua bhojpuri",                           // lang_BHO
-    "Bislama",                                   // lang_BI
-    "Lingue bicol",                              // lang_BIK
-    "Lingua bini",                               // lang_BIN
-    "Lingua banjar",                             // lang_BJN
-    "Lingua kom",                                // lang_BKM
-    "Lingua siksika",                            // lang_BLA
-    "Bambara",                                   // lang_BM
-    "Bengalese",                                 // lang_BN
-    "Tibetano",                                  // lang_BO
-    "Bishnupriya Manipuri lect",                 // lang_BPY
-    "Dialetto Bakhtiari",                        // lang_BQI
-    "Bretone",                                   // lang_BR
-    "Braj",                                      // lang_BRA
-    "Lingua brahui",                             // lang_BRH
-    "Bodo",                                      // lang_BRX
-    "Bosniaco",                                  // lang_BS
-    "Lingue akoose",                             // lang_BSS
-    "Lingua buriat",                             // lang_BUA
-    "Lingua bugi",                               // lang_BUG
-    "Lingua bulu",                               // lang_BUM
-    "Lingua blin",                               // lang_BYN
-    "Lingua medumba",                            // lang_BYV
-    "Catalano",                                  // lang_CA
-    "Lingua caddo",                              // lang_CAD
-    "Lingua caribico",                           // lang_CAR
-    "Lingua cayuga",                             // lang_CAY
-    "Atsam",                                     // lang_CCH
-    "Lingua chakma",                             // lang_CCP
-    "Ceceno",                                    // lang_CE
-    "Cebuano",                                   // lang_CEB
-    "Chiga",                                     // lang_CGG
-    "Lingua chamorro",                           // lang_CH
-    "Lingua chibcha",                            // lang_CHB
-    "Lingua ciagataico",                         // lang_CHG
-    "Lingua chuukese",                           // lang_CHK
-    "Lingua mari",                               // lang_CHM
-    "Gergo chinook",                             // lang_CHN
-    "Lingua choctaw",                            // lang_CHO
-    "Lingua chipewyan",                          // lang_CHP
-    "Cherokee",                                  // lang_CHR
-    "Lingua cheyenne",                           // lang_CHY
-    "Lingua Chickasaw",                          // lang_CIC
-    "Curdo sorani",                              // lang_CKB
-    "Corso",                                     // lang_CO
-    "Lingua copto",                              // lang_COP
-    "Lingua capiznon",                           // lang_CPS
-    "Lingua cree",                               // lang_CR
-    "Lingua turco crimeo",                       // lang_CRH
-    "Ceco",                                      // lang_CS
-    "Lingua kashubian",                          // lang_CSB
-    "Slavo ecclesiastico",                       // lang_CU
-    "Lingua ciuvascio",                          // lang_CV
-    "Gallese",                                   // lang_CY
-    "Danese",                                    // lang_DA
-    "Lingua dakota",                             // lang_DAK
-    "Lingua dargwa",                             // lang_DAR
-    "Taita",                                     // lang_DAV
-    "Tedesco",                                   // lang_DE
-    "Lingua delaware",                           // lang_DEL
-    "Lingua slave",                              // lang_DEN
-    "Lingua dogrib",                             // lang_DGR
-    "Lingua dinca",                              // lang_DIN
-    "Zarma",                                     // lang_DJE
-    "Lingua dogri",                              // lang_DOI
-    "Basso sorabo",                              // lang_DSB
-    "Lingua dusun centrale",                     // lang_DTP
-    "Duala",                                     // lang_DUA
-    "Olandese medio",                            // lang_DUM
-    "Lingua divehi",                             // lang_DV
-    "Jola-fony",                                 // lang_DYO
-    "Lingua diula",                              // lang_DYU
-    "Dzongkha",                                  // lang_DZ
-    "Lingua dazaga",                             // lang_DZG
-    "Embu",                                      // lang_EBU
-    "Ewe",                                       // lang_EE
-    "Lingua efik",                               // lang_EFI
-    "Emiliano",                                  // lang_EGL
-    "Lingua egiziano antico",                    // lang_EGY
-    "Lingua ekajuka",                            // lang_EKA
-    "Greco",                                     // lang_EL
-    "Lingua elamitico",                          // lang_ELX
-    "Inglese",                                   // lang_EN
-    "Inglese medio",                             // lang_ENM
-    "Esperanto",                                 // lang_EO
-    "Spagnolo",                                  // lang_ES
-    "Yupik centrale",                            // lang_ESU
-    "Estone",                                    // lang_ET
-    "Basco",                                     // lang_EU
-    "Ewondo",                                    // lang_EWO
-    "Lingua estremegno",                         // lang_EXT
-    "Persiano",                                  // lang_FA
-    "Lingua fang",                               // lang_FAN
-    "Fulah",                                     // lang_FF
-    "Finlandese",                                // lang_FI
-    "Filippino",                                 // lang_FIL
-    "Finlandese del Tornedalen",                 // lang_FIT
-    "Lingua figiano",                            // lang_FJ
-    "Faroese",                                   // lang_FO
-    "Lingua Fon",                                // lang_FON
-    "francese",                                  // lang_FR
-    "Francese cajun",                            // lang_FRC
-    "Francese medio",                            // lang_FRM
-    "Francese antico",                           // lang_FRO
-    "Francoprovenzale",                          // lang_FRP
-    "Lingua frisone settentrionale",             // lang_FRR
-    "Frisone orientale",                         // lang_FRS
-    "Friulano",                                  // lang_FUR
-    "Frisone occidentale",                       // lang_FY
-    "Irlandese",                                 // lang_GA
-    "Lingua ga",                                 // lang_GAA
-    "Lingua gagauzo",                            // lang_GAG
-    "Gan Chinese",                               // lang_GAN
-    "Lingua gayo",                               // lang_GAY
-    "Lingue gbaya",                              // lang_GBA
-    "Lingua dari zoroastriano",                  // lang_GBZ
-    "Gaelico scozzese",                          // lang_GD
-    "Geez",                                      // lang_GEZ
-    "Lingua gilbertese",                         // lang_GIL
-    "Galiziano",                                 // lang_GL
-    "Lingua gilaki",                             // lang_GLK
-    "Tedesco medio alto",                        // lang_GMH
-    "Lingua guaraní",                            // lang_GN
-    "Tedesco antico alto",                       // lang_GOH
-    "Lingua konkani goano",                      // lang_GOM
-    "Lingua gondi",                              // lang_GON
-    "Lingua gorontalo",                          // lang_GOR
-    "Lingua gotico",                             // lang_GOT
-    "Lingua grebo",                              // lang_GRB
-    "Greco antico",                              // lang_GRC
-    "Tedesco svizzero",                          // lang_GSW
-    "Gujarati",                                  // lang_GU
-    "Lingua wayuu",                              // lang_GUC
-    "Lingua Frafra",                             // lang_GUR
-    "Gusii",                                     // lang_GUZ
-    "Mannese",                                   // lang_GV
-    "Lingua gwichʼin",                           // lang_GWI
-    "Hausa",                                     // lang_HA
-    "Lingua haida",                              // lang_HAI
-    "Hakka",                                     // lang_HAK
-    "Hawaiano",                                  // lang_HAW
-    "Ebraico",                                   // lang_HE
-    "Hindi",                                     // lang_HI
-    "Hindi figiano",                             // lang_HIF
-    "Lingua ilongo",                             // lang_HIL
-    "Lingua hittite",                            // lang_HIT
-    "Hmong",                                     // lang_HMN
-    "Hiri motu",                                 // lang_HO
-    "Croato",                                    // lang_HR
-    "Alto sorabo",                               // lang_HSB
-    "Xiang",                                     // lang_HSN
-    "Creolo haitiano",                           // lang_HT
-    "Ungherese",                                 // lang_HU
-    "Lingua hupa",                               // lang_HUP
-    "Armeno",                                    // lang_HY
-    "Lingua herero",                             // lang_HZ
-    "Interlingua",                               // lang_IA
-    "Lingua iban",                               // lang_IBA
-    "Lingua ibibio",                             // lang_IBB
-    "Indonesiano",                               // lang_ID
-    "Interlingue",                               // lang_IE
-    "Igbo",                                      // lang_IG
-    "Sichuan yi",                                // lang_II
-    "Lingua inupiak",                            // lang_IK
-    "Lingua ilocano",                            // lang_ILO
-    "Lingua ingush",                             // lang_INH
-    "Ido",                                       // lang_IO
-    "Islandese",                                 // lang_IS
-    "Italiano",                                  // lang_IT
-    "Inuktitut",                                 // lang_IU
-    "Lingua ingrico",                            // lang_IZH
-    "Giapponese",                                // lang_JA
-    "Creolo giamaicano",                         // lang_JAM
-    "Lojban",                                    // lang_JBO
-    "Ngamambo",                                  // lang_JGO
-    "Machame",                                   // lang_JMC
-    "Giudeo persiano",                           // lang_JPR
-    "Giudeo arabo",                              // lang_JRB
-    "Jutlandico",                                // lang_JUT
-    "Giavanese",                                 // lang_JV
-    "Georgiano",                                 // lang_KA
-    "Lingua kara-kalpak",                        // lang_KAA
-    "Cabilo",                                    // lang_KAB
-    "Lingua kachin",                             // lang_KAC
-    "Lingua jju",                                // lang_KAJ
-    "Kamba",                                     // lang_KAM
-    "Kawi",                                      // lang_KAW
-    "Lingua cabardino",                          // lang_KBD
-    "Lingua kanembu",                            // lang_KBL
-    "Tyap lingua",                               // lang_KCG
-    "Makonde",                                   // lang_KDE
-    "Capoverdiano",                              // lang_KEA
-    "Lingua Kenyang",                            // lang_KEN
-    "Lingua koro",                               // lang_KFO
-    "Lingua kongo",                              // lang_KG
-    "Lingua kaingang",                           // lang_KGP
-    "Lingua khasi",                              // lang_KHA
-    "Lingua khotanese",                          // lang_KHO
-    "Koyra chiini",                              // lang_KHQ
-    "Khowar",                                    // lang_KHW
-    "Kikuyu",                                    // lang_KI
-    "Lingua Zaza",                               // lang_KIU
-    "Kuanyama",                                  // lang_KJ
-    "Kazako",                                    // lang_KK
-    "Kako",                                      // lang_KKJ
-    "Groenlandese",                              // lang_KL
-    "Kalenjin",                                  // lang_KLN
-    "Khmer",                                     // lang_KM
-    "Kimbundu",                                  // lang_KMB
-    "Kannada",                                   // lang_KN
-    "Coreano",                                   // lang_KO
-    "Lingua permiaco",                           // lang_KOI
-    "Konkani",                                   // lang_KOK
-    "Lingua kosraean",                           // lang_KOS
-    "Lingua kpelle",                             // lang_KPE
-    "Lingua kanuri",                             // lang_KR
-    "Karachay-Balkar",                           // lang_KRC
-    "Lingua Krio",                               // lang_KRI
-    "Lingua Kinaray-a",                          // lang_KRJ
-    "Lingua careliano",                          // lang_KRL
-    "Lingua kurukh",                             // lang_KRU
-    "Kashmiri",                                  // lang_KS
-    "Shambala",                                  // lang_KSB
-    "Bafia",                                     // lang_KSF
-    "Coloniese",                                 // lang_KSH
-    "Curdo",                                     // lang_KU
-    "Lingua kumyk",                              // lang_KUM
-    "Lingua kutenai",                            // lang_KUT
-    "Lingua komi",                               // lang_KV
-    "Cornico",                                   // lang_KW
-    "Kirghiso",                                  // lang_KY
-    "Latino",                                    // lang_LA
-    "Giudeo-spagnolo",                           // lang_LAD
-    "Langi",                                     // lang_LAG
-    "Lahnda",                                    // lang_LAH
-    "Lingua lamba",                              // lang_LAM
-    "Lussemburghese",                            // lang_LB
-    "Lingua lesgo",                              // lang_LEZ
-    "Lingua Franca Nova",                        // lang_LFN
-    "Ganda",                                     // lang_LG
-    "Limburghese",                               // lang_LI
-    "Lingua ligure",                             // lang_LIJ
-    "Lingua livone",                             // lang_LIV
-    "Lingua lakota",                             // lang_LKT
-    "Lingua lombardo",                           // lang_LMO
-    "Lingala",                                   // lang_LN
-    "Lao",                                       // lang_LO
-    "Lingua lolo bantu",                         // lang_LOL
-    "Lingua lozi",                               // lang_LOZ
-    "Lingua luri settentrionale",                // lang_LRC
-    "Lituano",                                   // lang_LT
-    "Lingua letgallo",                           // lang_LTG
-    "Lingua luba-katanga",                       // lang_LU
-    "Lingua luba-lulua",                         // lang_LUA
-    "Lingua luiseno",                            // lang_LUI
-    "Lingua lunda",                              // lang_LUN
-    "Luo",                                       // lang_LUO
-    "Lingua lushai",                             // lang_LUS
-    "Lingua luyia",                              // lang_LUY
-    "Lettone",                                   // lang_LV
-    "Cinese classico",                           // lang_LZH
-    "Lingua laz",                                // lang_LZZ
-    "Lingua madurese",                           // lang_MAD
-    "Lingua mafa",                               // lang_MAF
-    "Lingua magahi",                             // lang_MAG
-    "Lingua maithili",                           // lang_MAI
-    "Lingua makasar",                            // lang_MAK
-    "Lingue mandingo",                           // lang_MAN
-    "Lingua masai",                              // lang_MAS
-    "Lingua maba",                               // lang_MDE
-    "Lingua moksha",                             // lang_MDF
-    "Lingua Maguindanao",                        // lang_MDH
-    "Lingua mandar",                             // lang_MDR
-    "Lingua mende",                              // lang_MEN
-    "Lingua meru",                               // lang_MER
-    "Creolo mauriziano",                         // lang_MFE
-    "Irlandese medio",                           // lang_MGA
-    "Lingua makhuwa-meetto",                     // lang_MGH
-    "Lingua meta’",                              // lang_MGO
-    "Lingua marshallese",                        // lang_MH
-    "Maori",                                     // lang_MI
-    "Lingua micmac",                             // lang_MIC
-    "Mandaic",                                   // lang_MID
-    "Lingua menangkabau",                        // lang_MIN
-    "Macedone",                                  // lang_MK
-    "Malayalam",                                 // lang_ML
-    "Mongolo",                                   // lang_MN
-    "Lingua manchu",                             // lang_MNC
-    "Lingua manipuri",                           // lang_MNI
-    "Lingua mohawk",                             // lang_MOH
-    "Mossi",                                     // lang_MOS
-    "Marathi",                                   // lang_MR
-    "Lingua mari occidentale",                   // lang_MRJ
-    "Malese",                                    // lang_MS
-    "Maltese",                                   // lang_MT
-    "Lingua mundang",                            // lang_MUA
-    "Lingua creek",                              // lang_MUS
-    "Lingua mirandese",                          // lang_MWL
-    "Lingua marwari",                            // lang_MWR
-    "Lingua mentawai",                           // lang_MWV
-    "Birmano",                                   // lang_MY
-    "Lingua myene",                              // lang_MYE
-    "Lingua erzya",                              // lang_MYV
-    "Lingua mazandarani",                        // lang_MZN
-    "Lingua nauru",                              // lang_NA
-    "Min nan",                                   // lang_NAN
-    "Lingua napoletano",                         // lang_NAP
-    "Lingua nama",                               // lang_NAQ
-    "Norvegese bokmål",                          // lang_NB
-    "Lingua ndebele del nord",                   // lang_ND
-    "Basso tedesco",                             // lang_NDS
-    "Nepalese",                                  // lang_NE
-    "Lingua newari",                             // lang_NEW
-    "Ndonga",                                    // lang_NG
-    "Lingua nias",                               // lang_NIA
-    "Lingua niue",                               // lang_NIU
-    "Lingua ao",                                 // lang_NJO
-    "Olandese",                                  // lang_NL
-    "Lingua kwasio",                             // lang_NMG
-    "Norvegese nynorsk",                         // lang_NN
-    "Lingua ngiemboon",                          // lang_NNH
-    "Lingua Wancho",                             // lang_NNP
-    "Norvegese",                                 // lang_NO
-    "Lingua nogai",                              // lang_NOG
-    "Norse antico",                              // lang_NON
-    "Novial",                                    // lang_NOV
-    "Lingua n’ko",                               // lang_NQO
-    "Lingua ndebele del sud",                    // lang_NR
-    "Lingua sotho del nord",                     // lang_NSO
-    "Lingua nuer",                               // lang_NUS
-    "Lingua navajo",                             // lang_NV
-    "Newari classico",                           // lang_NWC
-    "Nyanja",                                    // lang_NY
-    "Lingua nyamwezi",                           // lang_NYM
-    "Lingua nyankole",                           // lang_NYN
-    "Lingua nyoro",                              // lang_NYO
-    "Lingua nzima",                              // lang_NZI
-    "Lingua occitano",                           // lang_OC
-    "Lingua ojibwa",                             // lang_OJ
-    "Lingua oromo",                              // lang_OM
-    "Lingua odia",                               // lang_OR
-    "Ossetico",                                  // lang_OS
-    "Lingua osage",                              // lang_OSA
-    "Turco ottomano",                            // lang_OTA
-    "Old Turkish",                               // lang_OTK
-    "Old Uighur",                                // lang_OUI
-    "Punjabi",                                   // lang_PA
-    "Lingua pangasinan",                         // lang_PAG
-    "Pahlavi",                                   // lang_PAL
-    "Lingua pampanga",                           // lang_PAM
-    "Papiamento",                                // lang_PAP
-    "Lingua palau",                              // lang_PAU
-    "Lingua piccardo",                           // lang_PCD
-    "Pidgin nigeriano",                          // lang_PCM
-    "Lingua tedesco della Pennsylvania",         // lang_PDC
-    "Plautdietsch",                              // lang_PDT
-    "Persiano antico",                           // lang_PEO
-    "Lingua tedesco palatino",                   // lang_PFL
-    "Lingua fenicio",                            // lang_PHN
-    "Pali",                                      // lang_PI
-    "Polacco",                                   // lang_PL
-    "Lingua piemontese",                         // lang_PMS
-    "Pontico",                                   // lang_PNT
-    "Lingua ponape",                             // lang_PON
-    "Lingua malecite-passamaquoddy",             // lang_PQM
-    "Lingua prussiano",                          // lang_PRG
-    "Provenzale antico",                         // lang_PRO
-    "Pashto",                                    // lang_PS
-    "Portoghese",                                // lang_PT
-    "Lingue quechua",                            // lang_QU
-    "Lingua k’iche’",                            // lang_QUC
-    "Lingue rajasthani",                         // lang_RAJ
-    "Lingua rapanui",                            // lang_RAP
-    "Lingua Rejang",                             // lang_REJ
-    "Romagnolo",                                 // lang_RGN
-    "La lingua Rohingya",                        // lang_RHG
-    "Tarifit",                                   // lang_RIF
-    "Lingua romancio",                           // lang_RM
-    "Rundi",                                     // lang_RN
-    "Rumeno",                                    // lang_RO
-    "Lingua rombo",                              // lang_ROF
-    "Lingua romani",                             // lang_ROM
-    "Lingua rotumano",                           // lang_RTM
-    "Russo",                                     // lang_RU
-    "Lingua ruteno",                             // lang_RUE
-    "Lingua roviana",                            // lang_RUG
-    "Lingua arumeno",                            // lang_RUP
-    "Kinyarwanda",                               // lang_RW
-    "Lingua rwa",                                // lang_RWK
-    "Sanscrito",                                 // lang_SA
-    "Lingua sandawe",                            // lang_SAD
-    "Lingua sacha",                              // lang_SAH
-    "Lingua aramaico samaritano",                // lang_SAM
-    "Lingua samburu",                            // lang_SAQ
-    "Lingua sasak",                              // lang_SAS
-    "Lingua santali",                            // lang_SAT
-    "Lingua saurashtra",                         // lang_SAZ
-    "Lingua ngambay",                            // lang_SBA
-    "Lingua sangu",                              // lang_SBP
-    "Lingua sardo",                              // lang_SC
-    "Lingua siciliano",                          // lang_SCN
-    "Lingua scozzese",                           // lang_SCO
-    "Lingua sindhi",                             // lang_SD
-    "Lingua sassarese",                          // lang_SDC
-    "Curdo meridionale",                         // lang_SDH
-    "Sami del nord",                             // lang_SE
-    "Lingua seneca",                             // lang_SEE
-    "Lingua sena",                               // lang_SEH
-    "Lingua seri",                               // lang_SEI
-    "Lingua selkup",                             // lang_SEL
-    "Koyraboro senni",                           // lang_SES
-    "Lingua sango",                              // lang_SG
-    "Irlandese antico",                          // lang_SGA
-    "Lingua samogitico",                         // lang_SGS
-    "Lingua tashelhit",                          // lang_SHI
-    "Lingua shan",                               // lang_SHN
-    "Arabo ciadiano",                            // lang_SHU
-    "Singalese",                                 // lang_SI
-    "Lingua sidamo",                             // lang_SID
-    "Slovacco",                                  // lang_SK
-    "Sloveno",                                   // lang_SL
-    "Tedesco slesiano",                          // lang_SLI
-    "Lingua selayar",                            // lang_SLY
-    "Lingua samoano",                            // lang_SM
-    "Sami del sud",                              // lang_SMA
-    "Sami di Lule",                              // lang_SMJ
-    "Lingua sami di Inari",                      // lang_SMN
-    "Sami skolt",                                // lang_SMS
-    "Lingua shona",                              // lang_SN
-    "Lingua soninke",                            // lang_SNK
-    "Lingua somalo",                             // lang_SO
-    "Lingua sogdiano",                           // lang_SOG
-    "Albanese",                                  // lang_SQ
-    "Serbo",                                     // lang_SR
-    "Sranan tongo",                              // lang_SRN
-    "Lingua serer",                              // lang_SRR
-    "Lingua swati",                              // lang_SS
-    "Lingua saho",                               // lang_SSY
-    "Lingua sotho del sud",                      // lang_ST
-    "Lingua saterfriesisch",                     // lang_STQ
-    "Lingua sundanese",                          // lang_SU
-    "Lingua sukuma",                             // lang_SUK
-    "Lingua susu",                               // lang_SUS
-    "Lingua sumero",                             // lang_SUX
-    "Svedese",                                   // lang_SV
-    "Swahili",                                   // lang_SW
-    "Comoriano",                                 // lang_SWB
-    "Lingua siriaco classico",                   // lang_SYC
-    "Siriaco",                                   // lang_SYR
-    "Lingua slesiano",                           // lang_SZL
-    "Tamil",                                     // lang_TA
-    "Lingua tulu",                               // lang_TCY
-    "Telugu",                                    // lang_TE
-    "Lingua temne",                              // lang_TEM
-    "Lingua teso",                               // lang_TEO
-    "Lingua tereno",                             // lang_TER
-    "Lingua tetum",                              // lang_TET
-    "Lingua tagico",                             // lang_TG
-    "Thailandese",                               // lang_TH
-    "Lingua tigrino",                            // lang_TI
-    "Lingua tigre",                              // lang_TIG
-    "Lingua Tiv",                                // lang_TIV
-    "Lingua turcomanno",                         // lang_TK
-    "Lingua tokelau",                            // lang_TKL
-    "Lingua tsakhur",                            // lang_TKR
-    "Tagalog",                                   // lang_TL
-    "Linguaggio Klingon",                        // lang_TLH
-    "Lingua tlingit",                            // lang_TLI
-    "Lingua taliscio",                           // lang_TLY
-    "Lingue tamashek",                           // lang_TMH
-    "Lingua tswana",                             // lang_TN
-    "Lingua tongano",                            // lang_TO
-    "Lingua nyasa del Tonga",                    // lang_TOG
-    "Tok pisin",                                 // lang_TPI
-    "Turco",                                     // lang_TR
-    "Lingua turoyo",                             // lang_TRU
-    "Lingua taroko",                             // lang_TRV
-    "Lingua tsonga",                             // lang_TS
-    "Lingua zaconico",                           // lang_TSD
-    "Tsimshian",                                 // lang_TSI
-    "Lingua tataro",                             // lang_TT
-    "Lingua tat islamico",                       // lang_TTT
-    "Lingua tumbuka",                            // lang_TUM
-    "Lingua tuvalu",                             // lang_TVL
-    "Lingua tasawaq",                            // lang_TWQ
-    "Lingua taitiano",                           // lang_TY
-    "Lingua tuvinian",                           // lang_TYV
-    "Tamazight",                                 // lang_TZM
-    "Lingua udmurt",                             // lang_UDM
-    "Lingua uiguro",                             // lang_UG
-    "Ugaritico",                                 // lang_UGA
-    "Ucraino",                                   // lang_UK
-    "Mbundu",                                    // lang_UMB
-    "Urdu",                                      // lang_UR
-    "Uzbeco",                                    // lang_UZ
-    "Lingua Vai",                                // lang_VAI
-    "Lingua venda",                              // lang_VE
-    "Lingua veneto",                             // lang_VEC
-    "Lingua vepso",                              // lang_VEP
-    "Vietnamita",                                // lang_VI
-    "Fiammingo occidentale",                     // lang_VLS
-    "Main-Franconian",                           // lang_VMF
-    "Volapük",                                   // lang_VO
-    "Lingua voto",                               // lang_VOT
-    "Lingua võro",                               // lang_VRO
-    "Lingua vunjo",                              // lang_VUN
-    "Lingua vallone",                            // lang_WA
-    "Walser",                                    // lang_WAE
-    "Lingua walamo",                             // lang_WAL
-    "Lingua waray",                              // lang_WAR
-    "Lingua washo",                              // lang_WAS
-    "Lingua warlpiri",                           // lang_WBP
-    "Lingua wolof",                              // lang_WO
-    "Wu",                                        // lang_WUU
-    "Kalmyk",                                    // lang_XAL
-    "Xhosa",                                     // lang_XH
-    "Lingua mengrelio",                          // lang_XMF
-    "Lingua soga",                               // lang_XOG
-    "Lingua yao (bantu)",                        // lang_YAO
-    "Lingua yapese",                             // lang_YAP
-    "Lingua yangben",                            // lang_YAV
-    "Lingua yemba",                              // lang_YBB
-    "Yiddish",                                   // lang_YI
-    "Lingua yoruba",                             // lang_YO
-    "Nheengatu",                                 // lang_YRL
-    "Cantonese",                                 // lang_YUE
-    "Lingue zhuang",                             // lang_ZA
-    "Lingue zapotec",                            // lang_ZAP
-    "Blissymbol",                                // lang_ZBL
-    "Zelandese",                                 // lang_ZEA
-    "Lingua zenaga",                             // lang_ZEN
-    "Tamazight del Marocco standard",            // lang_ZGH
-    "Cinese",                                    // lang_ZH
-    "Zulù",                                      // lang_ZU
-    "Lingua zuni",                               // lang_ZUN
-    "Lingua Zaza",                               // lang_ZZA
+    "Iraq", // country_IQ
+    "Iran", // country_IR
+    "Islanda", // country_IS
+    "Italia", // country_IT
+    "Jersey", // country_JE
+    "Giamaica", // country_JM
+    "Giordania", // country_JO
+    "Giappone", // country_JP
+    "Kenya", // country_KE
+    "Kirghizistan", // country_KG
+    "Cambogia", // country_KH
+    "Kiribati", // country_KI
+    "Comore", // country_KM
+    "Saint Kitts e Nevis", // country_KN
+    "Corea del Nord", // country_KP
+    "Corea del Sud", // country_KR
+    "Kuwait", // country_KW
+    "Isole Cayman", // country_KY
+    "Kazakistan", // country_KZ
+    "Laos", // country_LA
+    "Libano", // country_LB
+    "Saint Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Lituania", // country_LT
+    "Lussemburgo", // country_LU
+    "Lettonia", // country_LV
+    "Libia", // country_LY
+    "Marocco", // country_MA
+    "Monaco", // country_MC
+    "Moldavia", // country_MD
+    "Montenegro", // country_ME
+    "Saint Martin", // country_MF
+    "Madagascar", // country_MG
+    "Isole Marshall", // country_MH
+    "Macedonia del Nord", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Birmania)", // country_MM
+    "Mongolia", // country_MN
+    "RAS di Macao", // country_MO
+    "Isole Marianne settentrionali", // country_MP
+    "Martinica", // country_MQ
+    "Mauritania", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Maldive", // country_MV
+    "Malawi", // country_MW
+    "Messico", // country_MX
+    "Malaysia", // country_MY
+    "Mozambico", // country_MZ
+    "Namibia", // country_NA
+    "Nuova Caledonia", // country_NC
+    "Niger", // country_NE
+    "Isola Norfolk", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Olanda", // country_NL
+    "Norvegia", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nuova Zelanda", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Perù", // country_PE
+    "Polinesia francese", // country_PF
+    "Papua Nuova Guinea", // country_PG
+    "Filippine", // country_PH
+    "Pakistan", // country_PK
+    "Polonia", // country_PL
+    "Saint-Pierre e Miquelon", // country_PM
+    "Isole Pitcairn", // country_PN
+    "Portorico", // country_PR
+    "Territori palestinesi", // country_PS
+    "Portogallo", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Riunione", // country_RE
+    "Romania", // country_RO
+    "Serbia", // country_RS
+    "Russia", // country_RU
+    "Ruanda", // country_RW
+    "Arabia Saudita", // country_SA
+    "Isole Salomone", // country_SB
+    "Seychelles", // country_SC
+    "Sudan", // country_SD
+    "Svezia", // country_SE
+    "Singapore", // country_SG
+    "Sant’Elena", // country_SH
+    "Slovenia", // country_SI
+    "Svalbard e Jan Mayen", // country_SJ
+    "Slovacchia", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbia", // country_SP
+    "Suriname", // country_SR
+    "Sud Sudan", // country_SS
+    "São Tomé e Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten", // country_SX
+    "Siria", // country_SY
+    "Swaziland", // country_SZ
+    "Isole Turks e Caicos", // country_TC
+    "Ciad", // country_TD
+    "Terre australi francesi", // country_TF
+    "Togo", // country_TG
+    "Thailandia", // country_TH
+    "Tagikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor Est", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunisia", // country_TN
+    "Tonga", // country_TO
+    "Turchia", // country_TR
+    "Trinidad e Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzania", // country_TZ
+    "Ucraina", // country_UA
+    "Uganda", // country_UG
+    "Isole Minori Esterne degli Stati Uniti", // country_UM
+    "Stati Uniti", // country_US
+    "Uruguay", // country_UY
+    "Uzbekistan", // country_UZ
+    "Città del Vaticano", // country_VA
+    "Saint Vincent e Grenadine", // country_VC
+    "Venezuela", // country_VE
+    "Isole Vergini, britanniche", // country_VG
+    "Isole Vergini Americane", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis e Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Yemen", // country_YE
+    "Mayotte", // country_YT
+    "Sudafrica", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abcaso", // lang_AB
+    "Accinese", // lang_ACE
+    "Acioli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "Arabo tunisino", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Accado", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Lingua aleutina", // lang_ALE
+    "Albanese ghego", // lang_ALN
+    "Altai meridionale lang", // lang_ALT
+    "Amarico", // lang_AM
+    "Aragonese", // lang_AN
+    "Inglese antico", // lang_ANG
+    "Angika", // lang_ANP
+    "Lingua Western Apache", // lang_APW
+    "Arabo", // lang_AR
+    "Aramaico", // lang_ARC
+    "Mapudungun", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Arabo algerino", // lang_ARQ
+    "Arabo najd", // lang_ARS
+    "Lingua aruaco", // lang_ARW
+    "Arabo marocchino", // lang_ARY
+    "Arabo egiziano", // lang_ARZ
+    "Assamese", // lang_AS
+    "Asu", // lang_ASA
+    "Lingua dei segni americana", // lang_ASE
+    "Asturiano", // lang_AST
+    "Avaro", // lang_AV
+    "Kotava", // lang_AVK
+    "Lingua Awadhi", // lang_AWA
+    "Lingua aymara", // lang_AY
+    "Azerbaigiano", // lang_AZ
+    "Baschiro", // lang_BA
+    "Beluci", // lang_BAL
+    "Balinese", // lang_BAN
+    "Bavarese", // lang_BAR
+    "Basa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Lingua batak toba", // lang_BBC
+    "Lingua ghomala", // lang_BBJ
+    "Bielorusso", // lang_BE
+    "Lingua begia", // lang_BEJ
+    "Wemba", // lang_BEM
+    "Lingue berbere", // lang_BER
+    "Lingua betawi", // lang_BEW
+    "Bena", // lang_BEZ
+    "Lingua bafut", // lang_BFD
+    "Lingua badaga", // lang_BFQ
+    "Bulgaro", // lang_BG
+    "Lingua Haryanvi", // lang_BGC
+    "Lingua beluci occidentale", // lang_BGN
+    "Lingua bhojpuri", // lang_BHO
+    "Bislama", // lang_BI
+    "Lingue bicol", // lang_BIK
+    "Lingua bini", // lang_BIN
+    "Lingua banjar", // lang_BJN
+    "Lingua kom", // lang_BKM
+    "Lingua siksika", // lang_BLA
+    "Bambara", // lang_BM
+    "Bengalese", // lang_BN
+    "Tibetano", // lang_BO
+    "Bishnupriya Manipuri lect", // lang_BPY
+    "Dialetto Bakhtiari", // lang_BQI
+    "Bretone", // lang_BR
+    "Braj", // lang_BRA
+    "Lingua brahui", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosniaco", // lang_BS
+    "Lingue akoose", // lang_BSS
+    "Lingua buriat", // lang_BUA
+    "Lingua bugi", // lang_BUG
+    "Lingua bulu", // lang_BUM
+    "Lingua blin", // lang_BYN
+    "Lingua medumba", // lang_BYV
+    "Catalano", // lang_CA
+    "Lingua caddo", // lang_CAD
+    "Lingua caribico", // lang_CAR
+    "Lingua cayuga", // lang_CAY
+    "Atsam", // lang_CCH
+    "Lingua chakma", // lang_CCP
+    "Ceceno", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Lingua chamorro", // lang_CH
+    "Lingua chibcha", // lang_CHB
+    "Lingua ciagataico", // lang_CHG
+    "Lingua chuukese", // lang_CHK
+    "Lingua mari", // lang_CHM
+    "Gergo chinook", // lang_CHN
+    "Lingua choctaw", // lang_CHO
+    "Lingua chipewyan", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Lingua cheyenne", // lang_CHY
+    "Lingua Chickasaw", // lang_CIC
+    "Curdo sorani", // lang_CKB
+    "Corso", // lang_CO
+    "Lingua copto", // lang_COP
+    "Lingua capiznon", // lang_CPS
+    "Lingua cree", // lang_CR
+    "Lingua turco crimeo", // lang_CRH
+    "Ceco", // lang_CS
+    "Lingua kashubian", // lang_CSB
+    "Slavo ecclesiastico", // lang_CU
+    "Lingua ciuvascio", // lang_CV
+    "Gallese", // lang_CY
+    "Danese", // lang_DA
+    "Lingua dakota", // lang_DAK
+    "Lingua dargwa", // lang_DAR
+    "Taita", // lang_DAV
+    "Tedesco", // lang_DE
+    "Lingua delaware", // lang_DEL
+    "Lingua slave", // lang_DEN
+    "Lingua dogrib", // lang_DGR
+    "Lingua dinca", // lang_DIN
+    "Zarma", // lang_DJE
+    "Lingua dogri", // lang_DOI
+    "Basso sorabo", // lang_DSB
+    "Lingua dusun centrale", // lang_DTP
+    "Duala", // lang_DUA
+    "Olandese medio", // lang_DUM
+    "Lingua divehi", // lang_DV
+    "Jola-fony", // lang_DYO
+    "Lingua diula", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Lingua dazaga", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Lingua efik", // lang_EFI
+    "Emiliano", // lang_EGL
+    "Lingua egiziano antico", // lang_EGY
+    "Lingua ekajuka", // lang_EKA
+    "Greco", // lang_EL
+    "Lingua elamitico", // lang_ELX
+    "Inglese", // lang_EN
+    "Inglese medio", // lang_ENM
+    "Esperanto", // lang_EO
+    "Spagnolo", // lang_ES
+    "Yupik centrale", // lang_ESU
+    "Estone", // lang_ET
+    "Basco", // lang_EU
+    "Ewondo", // lang_EWO
+    "Lingua estremegno", // lang_EXT
+    "Persiano", // lang_FA
+    "Lingua fang", // lang_FAN
+    "Fulah", // lang_FF
+    "Finlandese", // lang_FI
+    "Filippino", // lang_FIL
+    "Finlandese del Tornedalen", // lang_FIT
+    "Lingua figiano", // lang_FJ
+    "Faroese", // lang_FO
+    "Lingua Fon", // lang_FON
+    "francese", // lang_FR
+    "Francese cajun", // lang_FRC
+    "Francese medio", // lang_FRM
+    "Francese antico", // lang_FRO
+    "Francoprovenzale", // lang_FRP
+    "Lingua frisone settentrionale", // lang_FRR
+    "Frisone orientale", // lang_FRS
+    "Friulano", // lang_FUR
+    "Frisone occidentale", // lang_FY
+    "Irlandese", // lang_GA
+    "Lingua ga", // lang_GAA
+    "Lingua gagauzo", // lang_GAG
+    "Gan Chinese", // lang_GAN
+    "Lingua gayo", // lang_GAY
+    "Lingue gbaya", // lang_GBA
+    "Lingua dari zoroastriano", // lang_GBZ
+    "Gaelico scozzese", // lang_GD
+    "Geez", // lang_GEZ
+    "Lingua gilbertese", // lang_GIL
+    "Galiziano", // lang_GL
+    "Lingua gilaki", // lang_GLK
+    "Tedesco medio alto", // lang_GMH
+    "Lingua guaraní", // lang_GN
+    "Tedesco antico alto", // lang_GOH
+    "Lingua konkani goano", // lang_GOM
+    "Lingua gondi", // lang_GON
+    "Lingua gorontalo", // lang_GOR
+    "Lingua gotico", // lang_GOT
+    "Lingua grebo", // lang_GRB
+    "Greco antico", // lang_GRC
+    "Tedesco svizzero", // lang_GSW
+    "Gujarati", // lang_GU
+    "Lingua wayuu", // lang_GUC
+    "Lingua Frafra", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Mannese", // lang_GV
+    "Lingua gwichʼin", // lang_GWI
+    "Hausa", // lang_HA
+    "Lingua haida", // lang_HAI
+    "Hakka", // lang_HAK
+    "Hawaiano", // lang_HAW
+    "Ebraico", // lang_HE
+    "Hindi", // lang_HI
+    "Hindi figiano", // lang_HIF
+    "Lingua ilongo", // lang_HIL
+    "Lingua hittite", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri motu", // lang_HO
+    "Croato", // lang_HR
+    "Alto sorabo", // lang_HSB
+    "Xiang", // lang_HSN
+    "Creolo haitiano", // lang_HT
+    "Ungherese", // lang_HU
+    "Lingua hupa", // lang_HUP
+    "Armeno", // lang_HY
+    "Lingua herero", // lang_HZ
+    "Interlingua", // lang_IA
+    "Lingua iban", // lang_IBA
+    "Lingua ibibio", // lang_IBB
+    "Indonesiano", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan yi", // lang_II
+    "Lingua inupiak", // lang_IK
+    "Lingua ilocano", // lang_ILO
+    "Lingua ingush", // lang_INH
+    "Ido", // lang_IO
+    "Islandese", // lang_IS
+    "Italiano", // lang_IT
+    "Inuktitut", // lang_IU
+    "Lingua ingrico", // lang_IZH
+    "Giapponese", // lang_JA
+    "Creolo giamaicano", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngamambo", // lang_JGO
+    "Machame", // lang_JMC
+    "Giudeo persiano", // lang_JPR
+    "Giudeo arabo", // lang_JRB
+    "Jutlandico", // lang_JUT
+    "Giavanese", // lang_JV
+    "Georgiano", // lang_KA
+    "Lingua kara-kalpak", // lang_KAA
+    "Cabilo", // lang_KAB
+    "Lingua kachin", // lang_KAC
+    "Lingua jju", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Lingua cabardino", // lang_KBD
+    "Lingua kanembu", // lang_KBL
+    "Tyap lingua", // lang_KCG
+    "Makonde", // lang_KDE
+    "Capoverdiano", // lang_KEA
+    "Lingua Kenyang", // lang_KEN
+    "Lingua koro", // lang_KFO
+    "Lingua kongo", // lang_KG
+    "Lingua kaingang", // lang_KGP
+    "Lingua khasi", // lang_KHA
+    "Lingua khotanese", // lang_KHO
+    "Koyra chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Lingua Zaza", // lang_KIU
+    "Kuanyama", // lang_KJ
+    "Kazako", // lang_KK
+    "Kako", // lang_KKJ
+    "Groenlandese", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Coreano", // lang_KO
+    "Lingua permiaco", // lang_KOI
+    "Konkani", // lang_KOK
+    "Lingua kosraean", // lang_KOS
+    "Lingua kpelle", // lang_KPE
+    "Lingua kanuri", // lang_KR
+    "Karachay-Balkar", // lang_KRC
+    "Lingua Krio", // lang_KRI
+    "Lingua Kinaray-a", // lang_KRJ
+    "Lingua careliano", // lang_KRL
+    "Lingua kurukh", // lang_KRU
+    "Kashmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Coloniese", // lang_KSH
+    "Curdo", // lang_KU
+    "Lingua kumyk", // lang_KUM
+    "Lingua kutenai", // lang_KUT
+    "Lingua komi", // lang_KV
+    "Cornico", // lang_KW
+    "Kirghiso", // lang_KY
+    "Latino", // lang_LA
+    "Giudeo-spagnolo", // lang_LAD
+    "Langi", // lang_LAG
+    "Lahnda", // lang_LAH
+    "Lingua lamba", // lang_LAM
+    "Lussemburghese", // lang_LB
+    "Lingua lesgo", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburghese", // lang_LI
+    "Lingua ligure", // lang_LIJ
+    "Lingua livone", // lang_LIV
+    "Lingua lakota", // lang_LKT
+    "Lingua lombardo", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Lingua lolo bantu", // lang_LOL
+    "Lingua lozi", // lang_LOZ
+    "Lingua luri settentrionale", // lang_LRC
+    "Lituano", // lang_LT
+    "Lingua letgallo", // lang_LTG
+    "Lingua luba-katanga", // lang_LU
+    "Lingua luba-lulua", // lang_LUA
+    "Lingua luiseno", // lang_LUI
+    "Lingua lunda", // lang_LUN
+    "Luo", // lang_LUO
+    "Lingua lushai", // lang_LUS
+    "Lingua luyia", // lang_LUY
+    "Lettone", // lang_LV
+    "Cinese classico", // lang_LZH
+    "Lingua laz", // lang_LZZ
+    "Lingua madurese", // lang_MAD
+    "Lingua mafa", // lang_MAF
+    "Lingua magahi", // lang_MAG
+    "Lingua maithili", // lang_MAI
+    "Lingua makasar", // lang_MAK
+    "Lingue mandingo", // lang_MAN
+    "Lingua masai", // lang_MAS
+    "Lingua maba", // lang_MDE
+    "Lingua moksha", // lang_MDF
+    "Lingua Maguindanao", // lang_MDH
+    "Lingua mandar", // lang_MDR
+    "Lingua mende", // lang_MEN
+    "Lingua meru", // lang_MER
+    "Creolo mauriziano", // lang_MFE
+    "Irlandese medio", // lang_MGA
+    "Lingua makhuwa-meetto", // lang_MGH
+    "Lingua meta’", // lang_MGO
+    "Lingua marshallese", // lang_MH
+    "Maori", // lang_MI
+    "Lingua micmac", // lang_MIC
+    "Mandaic", // lang_MID
+    "Lingua menangkabau", // lang_MIN
+    "Macedone", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongolo", // lang_MN
+    "Lingua manchu", // lang_MNC
+    "Lingua manipuri", // lang_MNI
+    "Lingua mohawk", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Lingua mari occidentale", // lang_MRJ
+    "Malese", // lang_MS
+    "Maltese", // lang_MT
+    "Lingua mundang", // lang_MUA
+    "Lingua creek", // lang_MUS
+    "Lingua mirandese", // lang_MWL
+    "Lingua marwari", // lang_MWR
+    "Lingua mentawai", // lang_MWV
+    "Birmano", // lang_MY
+    "Lingua myene", // lang_MYE
+    "Lingua erzya", // lang_MYV
+    "Lingua mazandarani", // lang_MZN
+    "Lingua nauru", // lang_NA
+    "Min nan", // lang_NAN
+    "Lingua napoletano", // lang_NAP
+    "Lingua nama", // lang_NAQ
+    "Norvegese bokmål", // lang_NB
+    "Lingua ndebele del nord", // lang_ND
+    "Basso tedesco", // lang_NDS
+    "Nepalese", // lang_NE
+    "Lingua newari", // lang_NEW
+    "Ndonga", // lang_NG
+    "Lingua nias", // lang_NIA
+    "Lingua niue", // lang_NIU
+    "Lingua ao", // lang_NJO
+    "Olandese", // lang_NL
+    "Lingua kwasio", // lang_NMG
+    "Norvegese nynorsk", // lang_NN
+    "Lingua ngiemboon", // lang_NNH
+    "Lingua Wancho", // lang_NNP
+    "Norvegese", // lang_NO
+    "Lingua nogai", // lang_NOG
+    "Norse antico", // lang_NON
+    "Novial", // lang_NOV
+    "Lingua n’ko", // lang_NQO
+    "Lingua ndebele del sud", // lang_NR
+    "Lingua sotho del nord", // lang_NSO
+    "Lingua nuer", // lang_NUS
+    "Lingua navajo", // lang_NV
+    "Newari classico", // lang_NWC
+    "Nyanja", // lang_NY
+    "Lingua nyamwezi", // lang_NYM
+    "Lingua nyankole", // lang_NYN
+    "Lingua nyoro", // lang_NYO
+    "Lingua nzima", // lang_NZI
+    "Lingua occitano", // lang_OC
+    "Lingua ojibwa", // lang_OJ
+    "Lingua oromo", // lang_OM
+    "Lingua odia", // lang_OR
+    "Ossetico", // lang_OS
+    "Lingua osage", // lang_OSA
+    "Turco ottomano", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Punjabi", // lang_PA
+    "Lingua pangasinan", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Lingua pampanga", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Lingua palau", // lang_PAU
+    "Lingua piccardo", // lang_PCD
+    "Pidgin nigeriano", // lang_PCM
+    "Lingua tedesco della Pennsylvania", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Persiano antico", // lang_PEO
+    "Lingua tedesco palatino", // lang_PFL
+    "Lingua fenicio", // lang_PHN
+    "Pali", // lang_PI
+    "Polacco", // lang_PL
+    "Lingua piemontese", // lang_PMS
+    "Pontico", // lang_PNT
+    "Lingua ponape", // lang_PON
+    "Lingua malecite-passamaquoddy", // lang_PQM
+    "Lingua prussiano", // lang_PRG
+    "Provenzale antico", // lang_PRO
+    "Pashto", // lang_PS
+    "Portoghese", // lang_PT
+    "Lingue quechua", // lang_QU
+    "Lingua k’iche’", // lang_QUC
+    "Lingue rajasthani", // lang_RAJ
+    "Lingua rapanui", // lang_RAP
+    "Lingua Rejang", // lang_REJ
+    "Romagnolo", // lang_RGN
+    "La lingua Rohingya", // lang_RHG
+    "Tarifit", // lang_RIF
+    "Lingua romancio", // lang_RM
+    "Rundi", // lang_RN
+    "Rumeno", // lang_RO
+    "Lingua rombo", // lang_ROF
+    "Lingua romani", // lang_ROM
+    "Lingua rotumano", // lang_RTM
+    "Russo", // lang_RU
+    "Lingua ruteno", // lang_RUE
+    "Lingua roviana", // lang_RUG
+    "Lingua arumeno", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Lingua rwa", // lang_RWK
+    "Sanscrito", // lang_SA
+    "Lingua sandawe", // lang_SAD
+    "Lingua sacha", // lang_SAH
+    "Lingua aramaico samaritano", // lang_SAM
+    "Lingua samburu", // lang_SAQ
+    "Lingua sasak", // lang_SAS
+    "Lingua santali", // lang_SAT
+    "Lingua saurashtra", // lang_SAZ
+    "Lingua ngambay", // lang_SBA
+    "Lingua sangu", // lang_SBP
+    "Lingua sardo", // lang_SC
+    "Lingua siciliano", // lang_SCN
+    "Lingua scozzese", // lang_SCO
+    "Lingua sindhi", // lang_SD
+    "Lingua sassarese", // lang_SDC
+    "Curdo meridionale", // lang_SDH
+    "Sami del nord", // lang_SE
+    "Lingua seneca", // lang_SEE
+    "Lingua sena", // lang_SEH
+    "Lingua seri", // lang_SEI
+    "Lingua selkup", // lang_SEL
+    "Koyraboro senni", // lang_SES
+    "Lingua sango", // lang_SG
+    "Irlandese antico", // lang_SGA
+    "Lingua samogitico", // lang_SGS
+    "Lingua tashelhit", // lang_SHI
+    "Lingua shan", // lang_SHN
+    "Arabo ciadiano", // lang_SHU
+    "Singalese", // lang_SI
+    "Lingua sidamo", // lang_SID
+    "Slovacco", // lang_SK
+    "Sloveno", // lang_SL
+    "Tedesco slesiano", // lang_SLI
+    "Lingua selayar", // lang_SLY
+    "Lingua samoano", // lang_SM
+    "Sami del sud", // lang_SMA
+    "Sami di Lule", // lang_SMJ
+    "Lingua sami di Inari", // lang_SMN
+    "Sami skolt", // lang_SMS
+    "Lingua shona", // lang_SN
+    "Lingua soninke", // lang_SNK
+    "Lingua somalo", // lang_SO
+    "Lingua sogdiano", // lang_SOG
+    "Albanese", // lang_SQ
+    "Serbo", // lang_SR
+    "Sranan tongo", // lang_SRN
+    "Lingua serer", // lang_SRR
+    "Lingua swati", // lang_SS
+    "Lingua saho", // lang_SSY
+    "Lingua sotho del sud", // lang_ST
+    "Lingua saterfriesisch", // lang_STQ
+    "Lingua sundanese", // lang_SU
+    "Lingua sukuma", // lang_SUK
+    "Lingua susu", // lang_SUS
+    "Lingua sumero", // lang_SUX
+    "Svedese", // lang_SV
+    "Swahili", // lang_SW
+    "Comoriano", // lang_SWB
+    "Lingua siriaco classico", // lang_SYC
+    "Siriaco", // lang_SYR
+    "Lingua slesiano", // lang_SZL
+    "Tamil", // lang_TA
+    "Lingua tulu", // lang_TCY
+    "Telugu", // lang_TE
+    "Lingua temne", // lang_TEM
+    "Lingua teso", // lang_TEO
+    "Lingua tereno", // lang_TER
+    "Lingua tetum", // lang_TET
+    "Lingua tagico", // lang_TG
+    "Thailandese", // lang_TH
+    "Lingua tigrino", // lang_TI
+    "Lingua tigre", // lang_TIG
+    "Lingua Tiv", // lang_TIV
+    "Lingua turcomanno", // lang_TK
+    "Lingua tokelau", // lang_TKL
+    "Lingua tsakhur", // lang_TKR
+    "Tagalog", // lang_TL
+    "Linguaggio Klingon", // lang_TLH
+    "Lingua tlingit", // lang_TLI
+    "Lingua taliscio", // lang_TLY
+    "Lingue tamashek", // lang_TMH
+    "Lingua tswana", // lang_TN
+    "Lingua tongano", // lang_TO
+    "Lingua nyasa del Tonga", // lang_TOG
+    "Tok pisin", // lang_TPI
+    "Turco", // lang_TR
+    "Lingua turoyo", // lang_TRU
+    "Lingua taroko", // lang_TRV
+    "Lingua tsonga", // lang_TS
+    "Lingua zaconico", // lang_TSD
+    "Tsimshian", // lang_TSI
+    "Lingua tataro", // lang_TT
+    "Lingua tat islamico", // lang_TTT
+    "Lingua tumbuka", // lang_TUM
+    "Lingua tuvalu", // lang_TVL
+    "Lingua tasawaq", // lang_TWQ
+    "Lingua taitiano", // lang_TY
+    "Lingua tuvinian", // lang_TYV
+    "Tamazight", // lang_TZM
+    "Lingua udmurt", // lang_UDM
+    "Lingua uiguro", // lang_UG
+    "Ugaritico", // lang_UGA
+    "Ucraino", // lang_UK
+    "Mbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Uzbeco", // lang_UZ
+    "Lingua Vai", // lang_VAI
+    "Lingua venda", // lang_VE
+    "Lingua veneto", // lang_VEC
+    "Lingua vepso", // lang_VEP
+    "Vietnamita", // lang_VI
+    "Fiammingo occidentale", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Lingua voto", // lang_VOT
+    "Lingua võro", // lang_VRO
+    "Lingua vunjo", // lang_VUN
+    "Lingua vallone", // lang_WA
+    "Walser", // lang_WAE
+    "Lingua walamo", // lang_WAL
+    "Lingua waray", // lang_WAR
+    "Lingua washo", // lang_WAS
+    "Lingua warlpiri", // lang_WBP
+    "Lingua wolof", // lang_WO
+    "Wu", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Lingua mengrelio", // lang_XMF
+    "Lingua soga", // lang_XOG
+    "Lingua yao (bantu)", // lang_YAO
+    "Lingua yapese", // lang_YAP
+    "Lingua yangben", // lang_YAV
+    "Lingua yemba", // lang_YBB
+    "Yiddish", // lang_YI
+    "Lingua yoruba", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Cantonese", // lang_YUE
+    "Lingue zhuang", // lang_ZA
+    "Lingue zapotec", // lang_ZAP
+    "Blissymbol", // lang_ZBL
+    "Zelandese", // lang_ZEA
+    "Lingua zenaga", // lang_ZEN
+    "Tamazight del Marocco standard", // lang_ZGH
+    "Cinese", // lang_ZH
+    "Zulù", // lang_ZU
+    "Lingua zuni", // lang_ZUN
+    "Lingua Zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kNlNames = {{
-    "Wereld",                                            // country_001
-    "Afrika",                                            // country_002
-    "Noord Amerika",                                     // country_003
-    "Zuid-Amerika",                                      // country_005
-    "Oceanië",                                           // country_009
-    "Antarctica",                                        // country_010
-    "West-Afrika",                                       // country_011
-    "Centraal Amerika",                                  // country_013
-    "Oost-Afrika",                                       // country_014
-    "Noord-Afrika",                                      // country_015
-    "Midden-Afrika",                                     // country_017
-    "Zuid-Afrika",                                       // country_018
-    "Amerika",                                           // country_019
-    "Noord-Amerika",                                     // country_021
-    "Caribisch gebied",                                  // country_029
-    "Oost Azië",                                         // country_030
-    "Zuid-Azië",                                         // country_034
-    "Zuidoost-Azië",                                     // country_035
-    "Zuid-Europa",                                       // country_039
-    "Australië en Nieuw-Zeeland",                        // country_053
-    "Melanesië",                                         // country_054
-    "Micronesië",                                        // country_057
-    "Polynesië",                                         // country_061
-    "Azië",                                              // country_142
-    "Centraal-Azië",                                     // country_143
-    "West-Azië",                                         // country_145
-    "Europa",                                            // country_150
-    "Oost-Europa",                                       // country_151
-    "Noord-Europa",                                      // country_154
-    "West-Europa",                                       // country_155
-    "Sub-Sahara Afrika",                                 // country_202
-    "Latijns-Amerika en het Caribisch gebied",           // country_419
-    "Kanaal eilanden",                                   // country_830
-    "Abchazië",                                          // country_AB
-    "Andorra",                                           // country_AD
-    "Verenigde Arabische Emiraten",                      // country_AE
-    "Afghanistan",                                       // country_AF
-    "Antigua en Barbuda",                                // country_AG
-    "Anguilla",                                          // country_AI
-    "Albanië",                                           // country_AL
-    "Armenië",                                           // country_AM
-    "Nederlandse Antillen",                              // country_AN
-    "Angola",                                            // country_AO
-    "Antarctica",                                        // country_AQ
-    "Argentinië",                                        // country_AR
-    "Amerikaans-Samoa",                                  // country_AS
-    "Oostenrijk",                                        // country_AT
-    "Australië",                                         // country_AU
-    "Aruba",                                             // country_AW
-    "Aland-eilanden",                                    // country_AX
-    "Azerbeidzjan",                                      // country_AZ
-    "Bosnië en Herzegovina",                             // country_BA
-    "Barbados",                                          // country_BB
-    "Bangladesh",                                        // country_BD
-    "België",                                            // country_BE
-    "Burkina Faso",                                      // country_BF
-    "Bulgarije",                                         // country_BG
-    "Bahrein",                                           // country_BH
-    "Burundi",                                           // country_BI
-    "Benin",                                             // country_BJ
-    "Sint-Bartholomeus",                                 // country_BL
-    "Bermuda",                                           // country_BM
-    "Brunei Darussalam",                                 // country_BN
-    "Bolivia",                                           // country_BO
-    "Bonaire, Sint Eustatius en Saba",                   // country_BQ
-    "Brazilië",                                          // country_BR
-    "Bahamas",                                           // country_BS
-    "Bhutan",                                            // country_BT
-    "Bouvet Island",                                     // country_BV
-    "Botswana",                                          // country_BW
-    "Belarus",                                           // country_BY
-    "Belize",                                            // country_BZ
-    "Canada",                                            // country_CA
-    "Cocos (Keeling) Eilanden",                          // country_CC
-    "Congo, de Democratische Republiek van de",          // country_CD
-    "Centraal Afrikaanse Republiek",                     // country_CF
-    "Kongo (Brazzaville)",                               // country_CG
-    "Zwitserland",                                       // country_CH
-    "Ivoorkust",                                         // country_CI
-    "Cook Eilanden",                                     // country_CK
-    "Chili",                                             // country_CL
-    "Kameroen",                                          // country_CM
-    "China",                                             // country_CN
-    "Colombia",                                          // country_CO
-    "Costa Rica",                                        // country_CR
-    "Cuba",                                              // country_CU
-    "Kaapverdië",                                        // country_CV
-    "Curaçao",                                           // country_CW
-    "Kersteiland",                                       // country_CX
-    "Cyprus",                                            // country_CY
-    "Tsjechië",                                          // country_CZ
-    "Duitsland",                                         // country_DE
-    "Diego García",                                      // country_DG
-    "Djibouti",                                          // country_DJ
-    "Denemarken",                                        // country_DK
-    "Dominica",                                          // country_DM
-    "Dominicaanse Republiek",                            // country_DO
-    "Algerije",                                          // country_DZ
-    "Ecuador",                                           // country_EC
-    "Estland",                                           // country_EE
-    "Egypte",                                            // country_EG
-    "Westelijke Sahara",                                 // country_EH
-    "Eritrea",                                           // country_ER
-    "Spanje",                                            // country_ES
-    "Ethiopië",                                          // country_ET
-    "Finland",                                           // country_FI
-    "Fiji",                                              // country_FJ
-    "Falklandeilanden (Malvinas)",                       // country_FK
-    "Micronesië, Federale Staten van",                   // country_FM
-    "Faeröer Eilanden",                                  // country_FO
-    "Frankrijk",                                         // country_FR
-    "Gabon",                                             // country_GA
-    "Verenigd Koninkrijk",                               // country_GB
-    "Grenada",                                           // country_GD
-    "Georgië",                                           // country_GE
-    "Frans-Guyana",                                      // country_GF
-    "Guernsey",                                          // country_GG
-    "Ghana",                                             // country_GH
-    "Gibraltar",                                         // country_GI
-    "Groenland",                                         // country_GL
-    "Gambia",                                            // country_GM
-    "Guinea",                                            // country_GN
-    "Guadeloupe",                                        // country_GP
-    "Equatoriaal-Guinea",                                // country_GQ
-    "Griekenland",                                       // country_GR
-    "Zuid-Georgia en de Zuidelijke Sandwicheilanden",    // country_GS
-    "Guatemala",                                         // country_GT
-    "Guam",                                              // country_GU
-    "Guinee-Bissau",                                     // country_GW
-    "Guyana",                                            // country_GY
-    "Hongkong SAR van China",                            // country_HK
-    "Heard-eiland en McDonald-eilanden",                 // country_HM
-    "Honduras",                                          // country_HN
-    "Kroatië",                                           // country_HR
-    "Haïti",                                             // country_HT
-    "Hongarije",                                         // country_HU
-    "Indonesië",                                         // country_ID
-    "Ierland",                                           // country_IE
-    "Israël",                                            // country_IL
-    "Eiland Man",                                        // country_IM
-    "Indië",                                             // country_IN
-    "Brits Indische Oceaanterritorium",                  // country_IO
-    "Irak",                                              // country_IQ
-    "Iran, Islamitische Republiek",                      // country_IR
-    "IJsland",                                           // country_IS
-    "Italië",                                            // country_IT
-    "Jersey",                                            // country_JE
-    "Jamaica",                                           // country_JM
-    "Jordanië",                                          // country_JO
-    "Japan",                                             // country_JP
-    "Kenia",                                             // country_KE
-    "Kirgizië",                                          // country_KG
-    "Cambodja",                                          // country_KH
-    "Kiribati",                                          // country_KI
-    "Comoren",                                           // country_KM
-    "Saint Kitts en Nevis",                              // country_KN
-    "Korea, Democratische Volksrepubliek",               // country_KP
-    "Zuid-Korea",                                        // country_KR
-    "Koeweit",                                           // country_KW
-    "Kaaiman Eilanden",                                  // country_KY
-    "Kazachstan",                                        // country_KZ
-    "Democratische Volksrepubliek Laos",                 // country_LA
-    "Libanon",                                           // country_LB
-    "Sint Lucia",                                        // country_LC
-    "Liechtenstein",                                     // country_LI
-    "Sri Lanka",                                         // country_LK
-    "Liberia",                                           // country_LR
-    "Lesotho",                                           // country_LS
-    "Litouwen",                                          // country_LT
-    "Luxemburg",                                         // country_LU
-    "Letland",                                           // country_LV
-    "Libië",                                             // country_LY
-    "Marokko",                                           // country_MA
-    "Monaco",                                            // country_MC
-    "Moldavië",                                          // country_MD
-    "Montenegro",                                        // country_ME
-    "Sint Maarten (Frans deel)",                         // country_MF
-    "Madagascar",                                        // country_MG
-    "Marshall eilanden",                                 // country_MH
-    "Noord-Macedonië",                                   // country_MK
-    "Mali",                                              // country_ML
-    "Myanmar (Burma)",                                   // country_MM
-    "Mongolië",                                          // country_MN
-    "Macau, SAR China",                                  // country_MO
-    "Noordelijke Mariana eilanden",                      // country_MP
-    "Martinique",                                        // country_MQ
-    "Mauritanië",                                        // country_MR
-    "Montserrat",                                        // country_MS
-    "Malta",                                             // country_MT
-    "Mauritius",                                         // country_MU
-    "Maldiven",                                          // country_MV
-    "Malawi",                                            // country_MW
-    "Mexico",                                            // country_MX
-    "Maleisië",                                          // country_MY
-    "Mozambique",                                        // country_MZ
-    "Namibië",                                           // country_NA
-    "Nieuw-Caledonië",                                   // country_NC
-    "Niger",                                             // country_NE
-    "Norfolk eiland",                                    // country_NF
-    "Nigeria",                                           // country_NG
-    "Nicaragua",                                         // country_NI
-    "Nederland",                                         // country_NL
-    "Noorwegen",                                         // country_NO
-    "Nepal",                                             // country_NP
-    "Nauru",                                             // country_NR
-    "Niue",                                              // country_NU
-    "Nieuw-Zeeland",                                     // country_NZ
-    "Oman",                                              // country_OM
-    "Panama",                                            // country_PA
-    "Peru",                                              // country_PE
-    "Frans-Polynesië",                                   // country_PF
-    "Papoea-Nieuw-Guinea",                               // country_PG
-    "Filipijnen",                                        // country_PH
-    "Pakistan",                                          // country_PK
-    "Polen",                                             // country_PL
-    "Saint-Pierre en Miquelon",                          // country_PM
-    "Pitcairn Islands",                                  // country_PN
-    "Puerto Rico",                                       // country_PR
-    "Palestina, staat van",                              // country_PS
-    "Portugal",                                          // country_PT
-    "Palau",                                             // country_PW
-    "Paraguay",                                          // country_PY
-    "Qatar",                                             // country_QA
-    "Réunion",                                           // country_RE
-    "Roemenië",                                          // country_RO
-    "Servië",                                            // country_RS
-    "Rusland",                                           // country_RU
-    "Rwanda",                                            // country_RW
-    "Saoedi-Arabië",                                     // country_SA
-    "Solomon eilanden",                                  // country_SB
-    "Seychellen",                                        // country_SC
-    "Soedan",                                            // country_SD
-    "Zweden",                                            // country_SE
-    "Singapore",                                         // country_SG
-    "Sint-Helena, Ascension en Tristan da Cunha",        // country_SH
-    "Slovenië",                                          // country_SI
-    "Spitsbergen en Jan Mayen",                          // country_SJ
-    "Slowakije",                                         // country_SK
-    "Sierra Leone",                                      // country_SL
-    "San Marino",                                        // country_SM
-    "Senegal",                                           // country_SN
-    "Somalië",                                           // country_SO
-    "Servië",                                            // country_SP
-    "Suriname",                                          // country_SR
-    "Zuid Soedan",                                       // country_SS
-    "Sao Tomé en Principe",                              // country_ST
-    "El Salvador",                                       // country_SV
-    "Sint Maarten (Nederlands deel)",                    // country_SX
-    "Syrië",                                             // country_SY
-    "Eswatini",                                          // country_SZ
-    "Turks- en Caicoseilanden",                          // country_TC
-    "Tsjaad",                                            // country_TD
-    "Franse zuidelijke gebieden",                        // country_TF
-    "Togo",                                              // country_TG
-    "Thailand",                                          // country_TH
-    "Tadzjikistan",                                      // country_TJ
-    "Tokelau",                                           // country_TK
-    "Oost-Timor",                                        // country_TL
-    "Turkmenistan",                                      // country_TM
-    "Tunesië",                                           // country_TN
-    "Tonga",                                             // country_TO
-    "Turkije",                                           // country_TR
-    "Trinidad en Tobago",                                // country_TT
-    "Tuvalu",                                            // country_TV
-    "Taiwan",                                            // country_TW
-    "Tanzania, Verenigde Republiek van",                 // country_TZ
-    "Oekraïne",                                          // country_UA
-    "Oeganda",                                           // country_UG
+    "Wereld", // country_001
+    "Afrika", // country_002
+    "Noord Amerika", // country_003
+    "Zuid-Amerika", // country_005
+    "Oceanië", // country_009
+    "Antarctica", // country_010
+    "West-Afrika", // country_011
+    "Centraal Amerika", // country_013
+    "Oost-Afrika", // country_014
+    "Noord-Afrika", // country_015
+    "Midden-Afrika", // country_017
+    "Zuid-Afrika", // country_018
+    "Amerika", // country_019
+    "Noord-Amerika", // country_021
+    "Caribisch gebied", // country_029
+    "Oost Azië", // country_030
+    "Zuid-Azië", // country_034
+    "Zuidoost-Azië", // country_035
+    "Zuid-Europa", // country_039
+    "Australië en Nieuw-Zeeland", // country_053
+    "Melanesië", // country_054
+    "Micronesië", // country_057
+    "Polynesië", // country_061
+    "Azië", // country_142
+    "Centraal-Azië", // country_143
+    "West-Azië", // country_145
+    "Europa", // country_150
+    "Oost-Europa", // country_151
+    "Noord-Europa", // country_154
+    "West-Europa", // country_155
+    "Sub-Sahara Afrika", // country_202
+    "Latijns-Amerika en het Caribisch gebied", // country_419
+    "Kanaal eilanden", // country_830
+    "Abchazië", // country_AB
+    "Andorra", // country_AD
+    "Verenigde Arabische Emiraten", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua en Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albanië", // country_AL
+    "Armenië", // country_AM
+    "Nederlandse Antillen", // country_AN
+    "Angola", // country_AO
+    "Antarctica", // country_AQ
+    "Argentinië", // country_AR
+    "Amerikaans-Samoa", // country_AS
+    "Oostenrijk", // country_AT
+    "Australië", // country_AU
+    "Aruba", // country_AW
+    "Aland-eilanden", // country_AX
+    "Azerbeidzjan", // country_AZ
+    "Bosnië en Herzegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "België", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgarije", // country_BG
+    "Bahrein", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Sint-Bartholomeus", // country_BL
+    "Bermuda", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivia", // country_BO
+    "Bonaire, Sint Eustatius en Saba", // country_BQ
+    "Brazilië", // country_BR
+    "Bahamas", // country_BS
+    "Bhutan", // country_BT
+    "Bouvet Island", // country_BV
+    "Botswana", // country_BW
+    "Belarus", // country_BY
+    "Belize", // country_BZ
+    "Canada", // country_CA
+    "Cocos (Keeling) Eilanden", // country_CC
+    "Congo, de Democratische Republiek van de", // country_CD
+    "Centraal Afrikaanse Republiek", // country_CF
+    "Kongo (Brazzaville)", // country_CG
+    "Zwitserland", // country_CH
+    "Ivoorkust", // country_CI
+    "Cook Eilanden", // country_CK
+    "Chili", // country_CL
+    "Kameroen", // country_CM
+    "China", // country_CN
+    "Colombia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "Kaapverdië", // country_CV
+    "Curaçao", // country_CW
+    "Kersteiland", // country_CX
+    "Cyprus", // country_CY
+    "Tsjechië", // country_CZ
+    "Duitsland", // country_DE
+    "Diego García", // country_DG
+    "Djibouti", // country_DJ
+    "Denemarken", // country_DK
+    "Dominica", // country_DM
+    "Dominicaanse Republiek", // country_DO
+    "Algerije", // country_DZ
+    "Ecuador", // country_EC
+    "Estland", // country_EE
+    "Egypte", // country_EG
+    "Westelijke Sahara", // country_EH
+    "Eritrea", // country_ER
+    "Spanje", // country_ES
+    "Ethiopië", // country_ET
+    "Finland", // country_FI
+    "Fiji", // country_FJ
+    "Falklandeilanden (Malvinas)", // country_FK
+    "Micronesië, Federale Staten van", // country_FM
+    "Faeröer Eilanden", // country_FO
+    "Frankrijk", // country_FR
+    "Gabon", // country_GA
+    "Verenigd Koninkrijk", // country_GB
+    "Grenada", // country_GD
+    "Georgië", // country_GE
+    "Frans-Guyana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Groenland", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Equatoriaal-Guinea", // country_GQ
+    "Griekenland", // country_GR
+    "Zuid-Georgia en de Zuidelijke Sandwicheilanden", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinee-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hongkong SAR van China", // country_HK
+    "Heard-eiland en McDonald-eilanden", // country_HM
+    "Honduras", // country_HN
+    "Kroatië", // country_HR
+    "Haïti", // country_HT
+    "Hongarije", // country_HU
+    "Indonesië", // country_ID
+    "Ierland", // country_IE
+    "Israël", // country_IL
+    "Eiland Man", // country_IM
+    "Indië", // country_IN
+    "Brits Indische Oceaanterritorium", // country_IO
+    "Irak", // country_IQ
+    "Iran, Islamitische Republiek", // country_IR
+    "IJsland", // country_IS
+    "Italië", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordanië", // country_JO
+    "Japan", // country_JP
+    "Kenia", // country_KE
+    "Kirgizië", // country_KG
+    "Cambodja", // country_KH
+    "Kiribati", // country_KI
+    "Comoren", // country_KM
+    "Saint Kitts en Nevis", // country_KN
+    "Korea, Democratische Volksrepubliek", // country_KP
+    "Zuid-Korea", // country_KR
+    "Koeweit", // country_KW
+    "Kaaiman Eilanden", // country_KY
+    "Kazachstan", // country_KZ
+    "Democratische Volksrepubliek Laos", // country_LA
+    "Libanon", // country_LB
+    "Sint Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Litouwen", // country_LT
+    "Luxemburg", // country_LU
+    "Letland", // country_LV
+    "Libië", // country_LY
+    "Marokko", // country_MA
+    "Monaco", // country_MC
+    "Moldavië", // country_MD
+    "Montenegro", // country_ME
+    "Sint Maarten (Frans deel)", // country_MF
+    "Madagascar", // country_MG
+    "Marshall eilanden", // country_MH
+    "Noord-Macedonië", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongolië", // country_MN
+    "Macau, SAR China", // country_MO
+    "Noordelijke Mariana eilanden", // country_MP
+    "Martinique", // country_MQ
+    "Mauritanië", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Maldiven", // country_MV
+    "Malawi", // country_MW
+    "Mexico", // country_MX
+    "Maleisië", // country_MY
+    "Mozambique", // country_MZ
+    "Namibië", // country_NA
+    "Nieuw-Caledonië", // country_NC
+    "Niger", // country_NE
+    "Norfolk eiland", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Nederland", // country_NL
+    "Noorwegen", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nieuw-Zeeland", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Frans-Polynesië", // country_PF
+    "Papoea-Nieuw-Guinea", // country_PG
+    "Filipijnen", // country_PH
+    "Pakistan", // country_PK
+    "Polen", // country_PL
+    "Saint-Pierre en Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palestina, staat van", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Réunion", // country_RE
+    "Roemenië", // country_RO
+    "Servië", // country_RS
+    "Rusland", // country_RU
+    "Rwanda", // country_RW
+    "Saoedi-Arabië", // country_SA
+    "Solomon eilanden", // country_SB
+    "Seychellen", // country_SC
+    "Soedan", // country_SD
+    "Zweden", // country_SE
+    "Singapore", // country_SG
+    "Sint-Helena, Ascension en Tristan da Cunha", // country_SH
+    "Slovenië", // country_SI
+    "Spitsbergen en Jan Mayen", // country_SJ
+    "Slowakije", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalië", // country_SO
+    "Servië", // country_SP
+    "Suriname", // country_SR
+    "Zuid Soedan", // country_SS
+    "Sao Tomé en Principe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (Nederlands deel)", // country_SX
+    "Syrië", // country_SY
+    "Eswatini", // country_SZ
+    "Turks- en Caicoseilanden", // country_TC
+    "Tsjaad", // country_TD
+    "Franse zuidelijke gebieden", // country_TF
+    "Togo", // country_TG
+    "Thailand", // country_TH
+    "Tadzjikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Oost-Timor", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunesië", // country_TN
+    "Tonga", // country_TO
+    "Turkije", // country_TR
+    "Trinidad en Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzania, Verenigde Republiek van", // country_TZ
+    "Oekraïne", // country_UA
+    "Oeganda", // country_UG
     "Kleine afgelegen eilanden van de Verenigde Staten", // country_UM
-    "Verenigde Staten",                                  // country_US
-    "Uruguay",                                           // country_UY
-    "Oezbekistan",                                       // country_UZ
-    "Heilige Stoel (staat Vaticaanstad)",                // country_VA
-    "Saint Vincent en de Grenadines",                    // country_VC
-    "Venezuela",                                         // country_VE
-    "Maagdeneilanden, Brits",                            // country_VG
-    "Maagdeneilanden, VS",                               // country_VI
-    "Vietnam",                                           // country_VN
-    "Vanuatu",                                           // country_VU
-    "Wallis en Futuna",                                  // country_WF
-    "Samoa",                                             // country_WS
-    "Kosovo",                                            // country_XK
-    "Jemen",                                             // country_YE
-    "Mayotte",                                           // country_YT
-    "Zuid-Afrika",                                       // country_ZA
-    "Zambia",                                            // country_ZM
-    "Zimbabwe",                                          // country_ZW
-    "Afar lang",                                         // lang_AA
-    "Abchazisch",                                        // lang_AB
-    "Atjehs",                                            // lang_ACE
-    "Acoli",                                             // lang_ACH
-    "Adangme",                                           // lang_ADA
-    "Adyghe",                                            // lang_ADY
-    "Avestan",                                           // lang_AE
-    "Tunesisch Arabisch",                                // lang_AEB
-    "Afrikaans",                                         // lang_AF
-    "Afrihili",                                          // lang_AFH
-    "Aghem",                                             // lang_AGQ
-    "Ainu",                                              // lang_AIN
-    "Akan",                                              // lang_AK
-    "Akkadisch",                                         // lang_AKK
-    "Alabama",                                           // lang_AKZ
-    "Aleut lang",                                        // lang_ALE
-    "Gegisch",                                           // lang_ALN
-    "Zuid-Altai lang",                                   // lang_ALT
-    "Amhaars",                                           // lang_AM
-    "Aragonese",                                         // lang_AN
-    "Oud Engels",                                        // lang_ANG
-    "Angika",                                            // lang_ANP
-    "Western Apache-taal",                               // lang_APW
-    "Arabisch",                                          // lang_AR
-    "Aramees",                                           // lang_ARC
-    "Mapuche",                                           // lang_ARN
-    "Araona",                                            // lang_ARO
-    "Arapaho",                                           // lang_ARP
-    "Algerijns Arabisch",                                // lang_ARQ
-    "Nadjdi-Arabisch",                                   // lang_ARS
-    "Arawak-taal",                                       // lang_ARW
-    "Marokkaans Arabisch",                               // lang_ARY
-    "Egyptisch Arabisch",                                // lang_ARZ
-    "Assamees",                                          // lang_AS
-    "Asu",                                               // lang_ASA
-    "Amerikaanse Gebarentaal",                           // lang_ASE
-    "Asturisch",                                         // lang_AST
-    "Avarisch",                                          // lang_AV
-    "Kotava",                                            // lang_AVK
-    "Awadhi-taal",                                       // lang_AWA
-    "Aymara-taal",                                       // lang_AY
-    "Azerbeidzjaans",                                    // lang_AZ
-    "Bashkir",                                           // lang_BA
-    "Balochi",                                           // lang_BAL
-    "Balinees",                                          // lang_BAN
-    "Beiers",                                            // lang_BAR
-    "Basaa",                                             // lang_BAS
-    "Bamun",                                             // lang_BAX
-    "Batak Toba-taal",                                   // lang_BBC
-    "Ghomala' taal",                                     // lang_BBJ
-    "Belarussisch",                                      // lang_BE
-    "Beja-taal",                                         // lang_BEJ
-    "Bemba",                                             // lang_BEM
-    "Berbertalen",                                       // lang_BER
-    "Betawi-taal",                                       // lang_BEW
-    "Bena",                                              // lang_BEZ
-    "Bafut-taal",                                        // lang_BFD
-    "Badaga-taal",                                       // lang_BFQ
-    "Bulgaars",                                          // lang_BG
-    "Haryanvi-taal",                                     // lang_BGC
-    "Balochi-taal",                                      // lang_BGN
-    "Bhojpuri-taal",                                     // lang_BHO
-    "Bislama",                                           // lang_BI
-    "Bikol-talen",                                       // lang_BIK
-    "Bini-taal",                                         // lang_BIN
-    "Banjar taal",                                       // lang_BJN
-    "Kom-taal",                                          // lang_BKM
-    "Zwartvoettaal",                                     // lang_BLA
-    "Bambara",                                           // lang_BM
-    "Bengaals",                                          // lang_BN
-    "Tibetaans",                                         // lang_BO
-    "Bishnupriya Manipuri lezing",                       // lang_BPY
-    "Bakhtiari-dialect",                                 // lang_BQI
-    "Breton",                                            // lang_BR
-    "Braj",                                              // lang_BRA
-    "Brahui-taal",                                       // lang_BRH
-    "Bodo",                                              // lang_BRX
-    "Bosnisch",                                          // lang_BS
-    "Manenguba-talen",                                   // lang_BSS
-    "Boerjatisch-taal",                                  // lang_BUA
-    "Buginees taal",                                     // lang_BUG
-    "Bulu-taal",                                         // lang_BUM
-    "Blin-taal",                                         // lang_BYN
-    "Medumba-taal",                                      // lang_BYV
-    "Catalaans",                                         // lang_CA
-    "Caddo-taal",                                        // lang_CAD
-    "Caribisch taal",                                    // lang_CAR
-    "Cayuga-taal",                                       // lang_CAY
-    "Atsam",                                             // lang_CCH
-    "Chakma-taal",                                       // lang_CCP
-    "Tsjetsjeens",                                       // lang_CE
-    "Cebuano",                                           // lang_CEB
-    "Chiga",                                             // lang_CGG
-    "Chamorro-taal",                                     // lang_CH
-    "Chibcha-taal",                                      // lang_CHB
-    "Chagatai-taal",                                     // lang_CHG
-    "Chuukees taal",                                     // lang_CHK
-    "Mari-taal",                                         // lang_CHM
-    "Chinook Jargon",                                    // lang_CHN
-    "Choctaw-taal",                                      // lang_CHO
-    "Chipewyan taal",                                    // lang_CHP
-    "Cherokee",                                          // lang_CHR
-    "Cheyenne-taal",                                     // lang_CHY
-    "Chickasaw-taal",                                    // lang_CIC
-    "Central Kurdish",                                   // lang_CKB
-    "Corsicaans",                                        // lang_CO
-    "Koptisch taal",                                     // lang_COP
-    "Capiznon-taal",                                     // lang_CPS
-    "Cree-taal",                                         // lang_CR
-    "Krim-Tataars taal",                                 // lang_CRH
-    "Tsjechisch",                                        // lang_CS
-    "Kasjoebisch taal",                                  // lang_CSB
-    "Oudkerkslavisch",                                   // lang_CU
-    "Tsjoevasjisch taal",                                // lang_CV
-    "Welsh",                                             // lang_CY
-    "Deens",                                             // lang_DA
-    "Dakota-taal",                                       // lang_DAK
-    "Dargwa-taal",                                       // lang_DAR
-    "Taita",                                             // lang_DAV
-    "Duits",                                             // lang_DE
-    "Delaware-taal",                                     // lang_DEL
-    "Slavey-taal",                                       // lang_DEN
-    "Dogrib-taal",                                       // lang_DGR
-    "Dinka-taal",                                        // lang_DIN
-    "Zarma",                                             // lang_DJE
-    "Dogri-taal",                                        // lang_DOI
-    "Nedersorbisch",                                     // lang_DSB
-    "Dusun-taal",                                        // lang_DTP
-    "Duala",                                             // lang_DUA
-    "Middelnederlands",                                  // lang_DUM
-    "Divehi taal",                                       // lang_DV
-    "Jola-Fonyi",                                        // lang_DYO
-    "Dyula-taal",                                        // lang_DYU
-    "Dzongkha",                                          // lang_DZ
-    "Dazaga-taal",                                       // lang_DZG
-    "Embu",                                              // lang_EBU
-    "Ewe",                                               // lang_EE
-    "Efik-taal",                                         // lang_EFI
-    "Emiliaanse dialecten",                              // lang_EGL
-    "Oudegyptisch taal",                                 // lang_EGY
-    "Ekajuk-taal",                                       // lang_EKA
-    "Grieks",                                            // lang_EL
-    "Elamitisch taal",                                   // lang_ELX
-    "Engels",                                            // lang_EN
-    "Middel Engels",                                     // lang_ENM
-    "Esperanto",                                         // lang_EO
-    "Spaans",                                            // lang_ES
-    "Centrale Alaskan Yupʼik",                           // lang_ESU
-    "Estisch",                                           // lang_ET
-    "baskisch",                                          // lang_EU
-    "Ewondo",                                            // lang_EWO
-    "Extremeens taal",                                   // lang_EXT
-    "Perzisch",                                          // lang_FA
-    "Fang-taal",                                         // lang_FAN
-    "Fulah",                                             // lang_FF
-    "Fins",                                              // lang_FI
-    "Filipijns",                                         // lang_FIL
-    "Tornedalen Finnish",                                // lang_FIT
-    "Fijisch taal",                                      // lang_FJ
-    "Faeröers",                                          // lang_FO
-    "Fon-taal",                                          // lang_FON
-    "Frans",                                             // lang_FR
-    "Cajun-Frans",                                       // lang_FRC
-    "Middel Frans",                                      // lang_FRM
-    "Oud Frans",                                         // lang_FRO
-    "Arpitaans",                                         // lang_FRP
-    "Noord-Fries taal",                                  // lang_FRR
-    "Oost-Fries",                                        // lang_FRS
-    "Friulisch",                                         // lang_FUR
-    "Westfries",                                         // lang_FY
-    "Iers",                                              // lang_GA
-    "Ga taal",                                           // lang_GAA
-    "Gagaoezisch taal",                                  // lang_GAG
-    "Ganyu",                                             // lang_GAN
-    "Gayo-taal",                                         // lang_GAY
-    "Gbaya-talen",                                       // lang_GBA
-    "Zoroastrisch Dari-taal",                            // lang_GBZ
-    "Schots-Gaelisch",                                   // lang_GD
-    "Geʽez",                                             // lang_GEZ
-    "Gilbertees taal",                                   // lang_GIL
-    "Galicisch",                                         // lang_GL
-    "Gilaki-taal",                                       // lang_GLK
-    "Middelhoogduits",                                   // lang_GMH
-    "Guaraní-taal",                                      // lang_GN
-    "Oudhoogduits",                                      // lang_GOH
-    "Konkani-taal",                                      // lang_GOM
-    "Gondi-taal",                                        // lang_GON
-    "Gorontalo-taal",                                    // lang_GOR
-    "Gothisch taal",                                     // lang_GOT
-    "Grebo-taal",                                        // lang_GRB
-    "Oud Grieks",                                        // lang_GRC
-    "Zwitserduits",                                      // lang_GSW
-    "Gujarati",                                          // lang_GU
-    "Wayuu-taal",                                        // lang_GUC
-    "Gurune-taal",                                       // lang_GUR
-    "Gusii",                                             // lang_GUZ
-    "Manx",                                              // lang_GV
-    "Gwich'in taal",                                     // lang_GWI
-    "Hausa",                                             // lang_HA
-    "Haida-taal",                                        // lang_HAI
-    "Hakka",                                             // lang_HAK
-    "Hawaïaans",                                         // lang_HAW
-    "Hebreeuws",                                         // lang_HE
-    "Hindi",                                             // lang_HI
-    "Fiji Hindi",                                        // lang_HIF
-    "Hiligaynon-taal",                                   // lang_HIL
-    "Hettitisch taal",                                   // lang_HIT
-    "Hmong",                                             // lang_HMN
-    "Hiri Motu",                                         // lang_HO
-    "Kroatisch",                                         // lang_HR
-    "Oppersorbisch",                                     // lang_HSB
-    "Xiangyu",                                           // lang_HSN
-    "Haïtiaans Creools",                                 // lang_HT
-    "Hongaars",                                          // lang_HU
-    "Hupa-taal",                                         // lang_HUP
-    "Armeens",                                           // lang_HY
-    "Herero-taal",                                       // lang_HZ
-    "Interlingua",                                       // lang_IA
-    "Iban-taal",                                         // lang_IBA
-    "Ibibio-taal",                                       // lang_IBB
-    "Indonesisch",                                       // lang_ID
-    "Interlingue",                                       // lang_IE
-    "Igbo",                                              // lang_IG
-    "Sichuan Yi",                                        // lang_II
-    "Inupiaq-taal",                                      // lang_IK
-    "Iloko-taal",                                        // lang_ILO
-    "Ingoesjetisch taal",                                // lang_INH
-    "Ido",                                               // lang_IO
-    "IJslands",                                          // lang_IS
-    "Italiaans",                                         // lang_IT
-    "Inuktitut",                                         // lang_IU
-    "Ingrisch taal",                                     // lang_IZH
-    "Japans",                                            // lang_JA
-    "Jamaicaans Creools",                                // lang_JAM
-    "Lojban",                                            // lang_JBO
-    "Ngomba",                                            // lang_JGO
-    "Machame",                                           // lang_JMC
-    "Judeo-Perzisch",                                    // lang_JPR
-    "Joods-Arabische dialecten",                         // lang_JRB
-    "Jutlands dialect",                                  // lang_JUT
-    "Javaans",                                           // lang_JV
-    "Georgisch",                                         // lang_KA
-    "Karakalpaks-taal",                                  // lang_KAA
-    "Kabyle",                                            // lang_KAB
-    "Kachin-taal",                                       // lang_KAC
-    "Jju-taal",                                          // lang_KAJ
-    "Kamba",                                             // lang_KAM
-    "Oud Javaans",                                       // lang_KAW
-    "Kabardisch taal",                                   // lang_KBD
-    "Kanembu-taal",                                      // lang_KBL
-    "Tyap-taal",                                         // lang_KCG
-    "Makonde",                                           // lang_KDE
-    "Kabuverdianu",                                      // lang_KEA
-    "Kenyang-taal",                                      // lang_KEN
-    "Koro-taal",                                         // lang_KFO
-    "Kongo-taal",                                        // lang_KG
-    "Kaingang-taal",                                     // lang_KGP
-    "Khasi-taal",                                        // lang_KHA
-    "Khotanees-taal",                                    // lang_KHO
-    "Koyra Chiini",                                      // lang_KHQ
-    "Khowar",                                            // lang_KHW
-    "Kikuyu",                                            // lang_KI
-    "Zaza-taal",                                         // lang_KIU
-    "Kwanyama-dialect",                                  // lang_KJ
-    "Kazachs",                                           // lang_KK
-    "Kako",                                              // lang_KKJ
-    "Kalaallisut",                                       // lang_KL
-    "Kalenjin",                                          // lang_KLN
-    "Khmer",                                             // lang_KM
-    "Kimbundu",                                          // lang_KMB
-    "Kannada",                                           // lang_KN
-    "Koreaans",                                          // lang_KO
-    "Komi-Permjaaks-taal",                               // lang_KOI
-    "Konkani",                                           // lang_KOK
-    "Kosraeaans taal",                                   // lang_KOS
-    "Kpelle-taal",                                       // lang_KPE
-    "Kanuri-taal",                                       // lang_KR
-    "Karatsjaj-Balkarisch",                              // lang_KRC
-    "Krio-taal",                                         // lang_KRI
-    "Karay-een taal",                                    // lang_KRJ
-    "Karelisch taal",                                    // lang_KRL
-    "Kurukh-taal",                                       // lang_KRU
-    "Kashmiri",                                          // lang_KS
-    "Shambala",                                          // lang_KSB
-    "Bafia",                                             // lang_KSF
-    "Kölsch",                                            // lang_KSH
-    "Koerdisch",                                         // lang_KU
-    "Koemuks-taal",                                      // lang_KUM
-    "Kutenai-taal",                                      // lang_KUT
-    "Komi-taal",                                         // lang_KV
-    "Cornish",                                           // lang_KW
-    "Kirgizisch",                                        // lang_KY
-    "Latijn",                                            // lang_LA
-    "Ladino",                                            // lang_LAD
-    "langi",                                             // lang_LAG
-    "Western Panjabi",                                   // lang_LAH
-    "Lamba-taal",                                        // lang_LAM
-    "Luxemburgs",                                        // lang_LB
-    "Lezgisch taal",                                     // lang_LEZ
-    "Lingua Franca Nova",                                // lang_LFN
-    "Ganda",                                             // lang_LG
-    "Limburgs",                                          // lang_LI
-    "Ligurisch taal",                                    // lang_LIJ
-    "Lijfs taal",                                        // lang_LIV
-    "Lakota-taal",                                       // lang_LKT
-    "Lombardisch taal",                                  // lang_LMO
-    "Lingala",                                           // lang_LN
-    "Laotiaans",                                         // lang_LO
-    "Mongo-taal",                                        // lang_LOL
-    "Lozi-taal",                                         // lang_LOZ
-    "Noordelijk Luri-taal",                              // lang_LRC
-    "Litouws",                                           // lang_LT
-    "Letgaals taal",                                     // lang_LTG
-    "Luba-Katanga-taal",                                 // lang_LU
-    "Luba-Lulua-taal",                                   // lang_LUA
-    "Luiseno-taal",                                      // lang_LUI
-    "Lunda-taal",                                        // lang_LUN
-    "Luo",                                               // lang_LUO
-    "Mizo-taal",                                         // lang_LUS
-    "Luyia-taal",                                        // lang_LUY
-    "Lets",                                              // lang_LV
-    "Klassiek Chinees",                                  // lang_LZH
-    "Lazisch-taal",                                      // lang_LZZ
-    "Madoerees taal",                                    // lang_MAD
-    "Mafa-taal",                                         // lang_MAF
-    "Magahi-taal",                                       // lang_MAG
-    "Maithili-taal",                                     // lang_MAI
-    "Makassaars taal",                                   // lang_MAK
-    "Manding-talen",                                     // lang_MAN
-    "Maa-taal",                                          // lang_MAS
-    "Maba-taal",                                         // lang_MDE
-    "Moksja-taal",                                       // lang_MDF
-    "Maguindanao-taal",                                  // lang_MDH
-    "Mandar-taal",                                       // lang_MDR
-    "Mende taal",                                        // lang_MEN
-    "Meru-taal",                                         // lang_MER
-    "Morisyen",                                          // lang_MFE
-    "Middel Iers",                                       // lang_MGA
-    "Makhuwa-Meetto-taal",                               // lang_MGH
-    "Meta' taal",                                        // lang_MGO
-    "Marshallees taal",                                  // lang_MH
-    "Māori",                                             // lang_MI
-    "Mi'kmaq-taal",                                      // lang_MIC
-    "Mandaic",                                           // lang_MID
-    "Minangkabau-taal",                                  // lang_MIN
-    "Macedonisch",                                       // lang_MK
-    "Malayalam",                                         // lang_ML
-    "Mongools",                                          // lang_MN
-    "Mantsjoe-taal",                                     // lang_MNC
-    "Meitei-taal",                                       // lang_MNI
-    "Mohawk-taal",                                       // lang_MOH
-    "Mossi",                                             // lang_MOS
-    "Marathi",                                           // lang_MR
-    "Hill Mari-taal",                                    // lang_MRJ
-    "Maleis",                                            // lang_MS
-    "Maltees",                                           // lang_MT
-    "Mundang-taal",                                      // lang_MUA
-    "Creek-taal",                                        // lang_MUS
-    "Mirandees taal",                                    // lang_MWL
-    "Marwari-taal",                                      // lang_MWR
-    "Mentawai-taal",                                     // lang_MWV
-    "Birmaans",                                          // lang_MY
-    "Myene-taal",                                        // lang_MYE
-    "Erzja-taal",                                        // lang_MYV
-    "Mazanderani-taal",                                  // lang_MZN
-    "Nauruaans taal",                                    // lang_NA
-    "Minnanyu",                                          // lang_NAN
-    "Napolitaans taal",                                  // lang_NAP
-    "Nama-taal",                                         // lang_NAQ
-    "Noors - Bokmål",                                    // lang_NB
-    "Noord-Ndebele-taal",                                // lang_ND
-    "Laag Duits",                                        // lang_NDS
-    "Nepalees",                                          // lang_NE
-    "Newari-taal",                                       // lang_NEW
-    "Ndonga-dialect",                                    // lang_NG
-    "Nias-taal",                                         // lang_NIA
-    "Niueaans taal",                                     // lang_NIU
-    "Ao taal",                                           // lang_NJO
-    "Nederlands",                                        // lang_NL
-    "Ngumba-taal",                                       // lang_NMG
-    "Norwegian Nynorsk",                                 // lang_NN
-    "Ngiemboon-taal",                                    // lang_NNH
-    "Wancho-taal",                                       // lang_NNP
-    "Noors",                                             // lang_NO
-    "Nogai-taal",                                        // lang_NOG
-    "Oud-Noors",                                         // lang_NON
-    "Noviaal",                                           // lang_NOV
-    "N'Ko-taal",                                         // lang_NQO
-    "Zuid-Ndbele-taal",                                  // lang_NR
-    "Noord-Sotho-taal",                                  // lang_NSO
-    "Nuer-taal",                                         // lang_NUS
-    "Navajo-taal",                                       // lang_NV
-    "Klassiek Nepalbhasa",                               // lang_NWC
-    "Nyanja",                                            // lang_NY
-    "Nyamwezi-taal",                                     // lang_NYM
-    "Nyankole-taal",                                     // lang_NYN
-    "Nyoro-taal",                                        // lang_NYO
-    "Nzima-taal",                                        // lang_NZI
-    "Occitaans taal",                                    // lang_OC
-    "Ojibwa-taal",                                       // lang_OJ
-    "Afaan Oromo-taal",                                  // lang_OM
-    "Odia-taal",                                         // lang_OR
-    "Ossetisch",                                         // lang_OS
-    "Osage-taal",                                        // lang_OSA
-    "Ottomaans-Turks",                                   // lang_OTA
-    "Oud Turks",                                         // lang_OTK
-    "Oude Oeigoerse",                                    // lang_OUI
-    "Punjabi",                                           // lang_PA
-    "Pangasinan taal",                                   // lang_PAG
-    "Midden-Perzisch",                                   // lang_PAL
-    "Pampanga taal",                                     // lang_PAM
-    "Papiaments",                                        // lang_PAP
-    "Palaus taal",                                       // lang_PAU
-    "Picardisch taal",                                   // lang_PCD
-    "Nigeriaans Pidgin",                                 // lang_PCM
-    "Pennsylvania Nederlandse taal",                     // lang_PDC
-    "Plautdietsch",                                      // lang_PDT
-    "Oud Perzisch",                                      // lang_PEO
-    "Paltsisch taal",                                    // lang_PFL
-    "Foenicisch taal",                                   // lang_PHN
-    "Pali",                                              // lang_PI
-    "Pools",                                             // lang_PL
-    "Piëmontees taal",                                   // lang_PMS
-    "Pontisch",                                          // lang_PNT
-    "Pohnpeiaans taal",                                  // lang_PON
-    "Maliseet-Passamaquoddy-taal",                       // lang_PQM
-    "Oud-Pruisische taal",                               // lang_PRG
-    "Oud Occitaans",                                     // lang_PRO
-    "Pasjtoe",                                           // lang_PS
-    "Portugees",                                         // lang_PT
-    "Quechuaanse talen",                                 // lang_QU
-    "K'iche' taal",                                      // lang_QUC
-    "Rajasthani-talen",                                  // lang_RAJ
-    "Rapanui-taal",                                      // lang_RAP
-    "Rejang-taal",                                       // lang_REJ
-    "Romagnol",                                          // lang_RGN
-    "Rohingya-taal",                                     // lang_RHG
-    "Riffijns",                                          // lang_RIF
-    "Reto-Romaans taal",                                 // lang_RM
-    "Rundi",                                             // lang_RN
-    "Roemeense",                                         // lang_RO
-    "Rombo-taal",                                        // lang_ROF
-    "Romani-taal",                                       // lang_ROM
-    "Rotumaans taal",                                    // lang_RTM
-    "Russisch",                                          // lang_RU
-    "Roetheens-taal",                                    // lang_RUE
-    "Roviana-taal",                                      // lang_RUG
-    "Aroemeens taal",                                    // lang_RUP
-    "Kinyarwanda",                                       // lang_RW
-    "West Kilimanjaro-taal",                             // lang_RWK
-    "Sanskriet",                                         // lang_SA
-    "Sandawe-taal",                                      // lang_SAD
-    "Jakoets-taal",                                      // lang_SAH
-    "Samaritaans-Aramees taal",                          // lang_SAM
-    "Samburu-taal",                                      // lang_SAQ
-    "Sasak-taal",                                        // lang_SAS
-    "Santali-taal",                                      // lang_SAT
-    "Saurashtra-taal",                                   // lang_SAZ
-    "Ngambay-taal",                                      // lang_SBA
-    "Sangu-taal",                                        // lang_SBP
-    "Sardijns taal",                                     // lang_SC
-    "Siciliaans taal",                                   // lang_SCN
-    "Schots taal",                                       // lang_SCO
-    "Sindhi-taal",                                       // lang_SD
-    "Sassarees taal",                                    // lang_SDC
-    "Pahlavani",                                         // lang_SDH
-    "Noord-Samisch",                                     // lang_SE
-    "Seneca-taal",                                       // lang_SEE
-    "Sena-taal",                                         // lang_SEH
-    "Seri-taal",                                         // lang_SEI
-    "Selkoeps-taal",                                     // lang_SEL
-    "Koyraboro Senni",                                   // lang_SES
-    "Sango-taal",                                        // lang_SG
-    "Oud Iers",                                          // lang_SGA
-    "Samogitisch taal",                                  // lang_SGS
-    "Tashelhiyt-taal",                                   // lang_SHI
-    "Shan-taal",                                         // lang_SHN
-    "Tsjadisch Arabisch",                                // lang_SHU
-    "Singalees",                                         // lang_SI
-    "Sidamo-taal",                                       // lang_SID
-    "Slowaaks",                                          // lang_SK
-    "Sloveens",                                          // lang_SL
-    "Silezisch Duits",                                   // lang_SLI
-    "Selayar-taal",                                      // lang_SLY
-    "Samoaans taal",                                     // lang_SM
-    "Zuid-Samisch",                                      // lang_SMA
-    "Lule-Samisch",                                      // lang_SMJ
-    "Inari-Samisch-taal",                                // lang_SMN
-    "Skolt-Samisch",                                     // lang_SMS
-    "Shona-taal",                                        // lang_SN
-    "Soninké taal",                                      // lang_SNK
-    "Somalisch taal",                                    // lang_SO
-    "Sogdisch taal",                                     // lang_SOG
-    "Albanees",                                          // lang_SQ
-    "Servisch",                                          // lang_SR
-    "Sranan Tongo",                                      // lang_SRN
-    "Serer taal",                                        // lang_SRR
-    "Swazi taal",                                        // lang_SS
-    "Saho-taal",                                         // lang_SSY
-    "Zuid-Sotho-taal",                                   // lang_ST
-    "Saterfries taal",                                   // lang_STQ
-    "Soendanees taal",                                   // lang_SU
-    "Sukuma-taal",                                       // lang_SUK
-    "Soesoe-taal",                                       // lang_SUS
-    "Soemerisch taal",                                   // lang_SUX
-    "Zweeds",                                            // lang_SV
-    "Swahili",                                           // lang_SW
-    "Maore-dialect",                                     // lang_SWB
-    "Syrische taal",                                     // lang_SYC
-    "Syrisch",                                           // lang_SYR
-    "Silezisch taal",                                    // lang_SZL
-    "Tamil",                                             // lang_TA
-    "Tulu-taal",                                         // lang_TCY
-    "Telugu",                                            // lang_TE
-    "Timne-taal",                                        // lang_TEM
-    "Teso-taal",                                         // lang_TEO
-    "Tereno-taal",                                       // lang_TER
-    "Tetun-taal",                                        // lang_TET
-    "Tadzjieks taal",                                    // lang_TG
-    "Thai",                                              // lang_TH
-    "Tigrinya-taal",                                     // lang_TI
-    "Tigre-taal",                                        // lang_TIG
-    "Tiv-taal",                                          // lang_TIV
-    "Turkmeens taal",                                    // lang_TK
-    "Tokelaus taal",                                     // lang_TKL
-    "Tsakhur-taal",                                      // lang_TKR
-    "Tagalog",                                           // lang_TL
-    "Klingon-taal",                                      // lang_TLH
-    "Tlingit-taal",                                      // lang_TLI
-    "Talysh-taal",                                       // lang_TLY
-    "Toeareg-talen",                                     // lang_TMH
-    "Tswana-taal",                                       // lang_TN
-    "Tongaanse taal",                                    // lang_TO
-    "Tongaanse taal",                                    // lang_TOG
-    "Tok Pisin",                                         // lang_TPI
-    "Turks",                                             // lang_TR
-    "Turoyo-taal",                                       // lang_TRU
-    "Taroko-taal",                                       // lang_TRV
-    "Tsonga-taal",                                       // lang_TS
-    "Tsakonisch taal",                                   // lang_TSD
-    "Kust Tsimshian-dialect",                            // lang_TSI
-    "Tataars taal",                                      // lang_TT
-    "Moslim Tat-taal",                                   // lang_TTT
-    "Toemboeka-taal",                                    // lang_TUM
-    "Tuvaluaans taal",                                   // lang_TVL
-    "Tasawaq-taal",                                      // lang_TWQ
-    "Tahitiaans taal",                                   // lang_TY
-    "Toevaans taal",                                     // lang_TYV
-    "Tamazight (Centraal-Marokko)",                      // lang_TZM
-    "Oedmoerts taal",                                    // lang_UDM
-    "Oeigoers taal",                                     // lang_UG
-    "Oegaritisch",                                       // lang_UGA
-    "Oekraïens",                                         // lang_UK
-    "Umbundu",                                           // lang_UMB
-    "Urdu",                                              // lang_UR
-    "Oezbeeks",                                          // lang_UZ
-    "Vai-taal",                                          // lang_VAI
-    "Venda-taal",                                        // lang_VE
-    "Venetiaans taal",                                   // lang_VEC
-    "Wepsisch-taal",                                     // lang_VEP
-    "Vietnamees",                                        // lang_VI
-    "West-Vlaams",                                       // lang_VLS
-    "Oostfrankisch Duits",                               // lang_VMF
-    "Volapük",                                           // lang_VO
-    "Votisch taal",                                      // lang_VOT
-    "Võro-taal",                                         // lang_VRO
-    "Vunjo-taal",                                        // lang_VUN
-    "Waals taal",                                        // lang_WA
-    "Walser",                                            // lang_WAE
-    "Wolaytta-taal",                                     // lang_WAL
-    "Waray-taal",                                        // lang_WAR
-    "Washo-taal",                                        // lang_WAS
-    "Warlpiri-taal",                                     // lang_WBP
-    "Wolof-taal",                                        // lang_WO
-    "Wuyu",                                              // lang_WUU
-    "Kalmyk",                                            // lang_XAL
-    "Xhosa",                                             // lang_XH
-    "Mingreels taal",                                    // lang_XMF
-    "Soga-taal",                                         // lang_XOG
-    "Yao-taal",                                          // lang_YAO
-    "Yapees taal",                                       // lang_YAP
-    "Yangben-taal",                                      // lang_YAV
-    "Yemba-taal",                                        // lang_YBB
-    "Jiddisch",                                          // lang_YI
-    "Yoruba-taal",                                       // lang_YO
-    "Nheengatu",                                         // lang_YRL
-    "Kantonees",                                         // lang_YUE
-    "Zhuang-talen",                                      // lang_ZA
-    "Zapoteekse talen",                                  // lang_ZAP
-    "Blissymbolen",                                      // lang_ZBL
-    "Zeeuws",                                            // lang_ZEA
-    "Zenaga-taal",                                       // lang_ZEN
-    "Standaard Marokkaanse Tamazight",                   // lang_ZGH
-    "Chinese",                                           // lang_ZH
-    "Zoeloe",                                            // lang_ZU
-    "Zuni-taal",                                         // lang_ZUN
-    "Zaza-taal",                                         // lang_ZZA
+    "Verenigde Staten", // country_US
+    "Uruguay", // country_UY
+    "Oezbekistan", // country_UZ
+    "Heilige Stoel (staat Vaticaanstad)", // country_VA
+    "Saint Vincent en de Grenadines", // country_VC
+    "Venezuela", // country_VE
+    "Maagdeneilanden, Brits", // country_VG
+    "Maagdeneilanden, VS", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis en Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Zuid-Afrika", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abchazisch", // lang_AB
+    "Atjehs", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "Tunesisch Arabisch", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Akkadisch", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Gegisch", // lang_ALN
+    "Zuid-Altai lang", // lang_ALT
+    "Amhaars", // lang_AM
+    "Aragonese", // lang_AN
+    "Oud Engels", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache-taal", // lang_APW
+    "Arabisch", // lang_AR
+    "Aramees", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerijns Arabisch", // lang_ARQ
+    "Nadjdi-Arabisch", // lang_ARS
+    "Arawak-taal", // lang_ARW
+    "Marokkaans Arabisch", // lang_ARY
+    "Egyptisch Arabisch", // lang_ARZ
+    "Assamees", // lang_AS
+    "Asu", // lang_ASA
+    "Amerikaanse Gebarentaal", // lang_ASE
+    "Asturisch", // lang_AST
+    "Avarisch", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi-taal", // lang_AWA
+    "Aymara-taal", // lang_AY
+    "Azerbeidzjaans", // lang_AZ
+    "Bashkir", // lang_BA
+    "Balochi", // lang_BAL
+    "Balinees", // lang_BAN
+    "Beiers", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak Toba-taal", // lang_BBC
+    "Ghomala' taal", // lang_BBJ
+    "Belarussisch", // lang_BE
+    "Beja-taal", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Berbertalen", // lang_BER
+    "Betawi-taal", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut-taal", // lang_BFD
+    "Badaga-taal", // lang_BFQ
+    "Bulgaars", // lang_BG
+    "Haryanvi-taal", // lang_BGC
+    "Balochi-taal", // lang_BGN
+    "Bhojpuri-taal", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol-talen", // lang_BIK
+    "Bini-taal", // lang_BIN
+    "Banjar taal", // lang_BJN
+    "Kom-taal", // lang_BKM
+    "Zwartvoettaal", // lang_BLA
+    "Bambara", // lang_BM
+    "Bengaals", // lang_BN
+    "Tibetaans", // lang_BO
+    "Bishnupriya Manipuri lezing", // lang_BPY
+    "Bakhtiari-dialect", // lang_BQI
+    "Breton", // lang_BR
+    "Braj", // lang_BRA
+    "Brahui-taal", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosnisch", // lang_BS
+    "Manenguba-talen", // lang_BSS
+    "Boerjatisch-taal", // lang_BUA
+    "Buginees taal", // lang_BUG
+    "Bulu-taal", // lang_BUM
+    "Blin-taal", // lang_BYN
+    "Medumba-taal", // lang_BYV
+    "Catalaans", // lang_CA
+    "Caddo-taal", // lang_CAD
+    "Caribisch taal", // lang_CAR
+    "Cayuga-taal", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma-taal", // lang_CCP
+    "Tsjetsjeens", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Chamorro-taal", // lang_CH
+    "Chibcha-taal", // lang_CHB
+    "Chagatai-taal", // lang_CHG
+    "Chuukees taal", // lang_CHK
+    "Mari-taal", // lang_CHM
+    "Chinook Jargon", // lang_CHN
+    "Choctaw-taal", // lang_CHO
+    "Chipewyan taal", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Cheyenne-taal", // lang_CHY
+    "Chickasaw-taal", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Corsicaans", // lang_CO
+    "Koptisch taal", // lang_COP
+    "Capiznon-taal", // lang_CPS
+    "Cree-taal", // lang_CR
+    "Krim-Tataars taal", // lang_CRH
+    "Tsjechisch", // lang_CS
+    "Kasjoebisch taal", // lang_CSB
+    "Oudkerkslavisch", // lang_CU
+    "Tsjoevasjisch taal", // lang_CV
+    "Welsh", // lang_CY
+    "Deens", // lang_DA
+    "Dakota-taal", // lang_DAK
+    "Dargwa-taal", // lang_DAR
+    "Taita", // lang_DAV
+    "Duits", // lang_DE
+    "Delaware-taal", // lang_DEL
+    "Slavey-taal", // lang_DEN
+    "Dogrib-taal", // lang_DGR
+    "Dinka-taal", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogri-taal", // lang_DOI
+    "Nedersorbisch", // lang_DSB
+    "Dusun-taal", // lang_DTP
+    "Duala", // lang_DUA
+    "Middelnederlands", // lang_DUM
+    "Divehi taal", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Dyula-taal", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga-taal", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Efik-taal", // lang_EFI
+    "Emiliaanse dialecten", // lang_EGL
+    "Oudegyptisch taal", // lang_EGY
+    "Ekajuk-taal", // lang_EKA
+    "Grieks", // lang_EL
+    "Elamitisch taal", // lang_ELX
+    "Engels", // lang_EN
+    "Middel Engels", // lang_ENM
+    "Esperanto", // lang_EO
+    "Spaans", // lang_ES
+    "Centrale Alaskan Yupʼik", // lang_ESU
+    "Estisch", // lang_ET
+    "baskisch", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremeens taal", // lang_EXT
+    "Perzisch", // lang_FA
+    "Fang-taal", // lang_FAN
+    "Fulah", // lang_FF
+    "Fins", // lang_FI
+    "Filipijns", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Fijisch taal", // lang_FJ
+    "Faeröers", // lang_FO
+    "Fon-taal", // lang_FON
+    "Frans", // lang_FR
+    "Cajun-Frans", // lang_FRC
+    "Middel Frans", // lang_FRM
+    "Oud Frans", // lang_FRO
+    "Arpitaans", // lang_FRP
+    "Noord-Fries taal", // lang_FRR
+    "Oost-Fries", // lang_FRS
+    "Friulisch", // lang_FUR
+    "Westfries", // lang_FY
+    "Iers", // lang_GA
+    "Ga taal", // lang_GAA
+    "Gagaoezisch taal", // lang_GAG
+    "Ganyu", // lang_GAN
+    "Gayo-taal", // lang_GAY
+    "Gbaya-talen", // lang_GBA
+    "Zoroastrisch Dari-taal", // lang_GBZ
+    "Schots-Gaelisch", // lang_GD
+    "Geʽez", // lang_GEZ
+    "Gilbertees taal", // lang_GIL
+    "Galicisch", // lang_GL
+    "Gilaki-taal", // lang_GLK
+    "Middelhoogduits", // lang_GMH
+    "Guaraní-taal", // lang_GN
+    "Oudhoogduits", // lang_GOH
+    "Konkani-taal", // lang_GOM
+    "Gondi-taal", // lang_GON
+    "Gorontalo-taal", // lang_GOR
+    "Gothisch taal", // lang_GOT
+    "Grebo-taal", // lang_GRB
+    "Oud Grieks", // lang_GRC
+    "Zwitserduits", // lang_GSW
+    "Gujarati", // lang_GU
+    "Wayuu-taal", // lang_GUC
+    "Gurune-taal", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Gwich'in taal", // lang_GWI
+    "Hausa", // lang_HA
+    "Haida-taal", // lang_HAI
+    "Hakka", // lang_HAK
+    "Hawaïaans", // lang_HAW
+    "Hebreeuws", // lang_HE
+    "Hindi", // lang_HI
+    "Fiji Hindi", // lang_HIF
+    "Hiligaynon-taal", // lang_HIL
+    "Hettitisch taal", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Kroatisch", // lang_HR
+    "Oppersorbisch", // lang_HSB
+    "Xiangyu", // lang_HSN
+    "Haïtiaans Creools", // lang_HT
+    "Hongaars", // lang_HU
+    "Hupa-taal", // lang_HUP
+    "Armeens", // lang_HY
+    "Herero-taal", // lang_HZ
+    "Interlingua", // lang_IA
+    "Iban-taal", // lang_IBA
+    "Ibibio-taal", // lang_IBB
+    "Indonesisch", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Inupiaq-taal", // lang_IK
+    "Iloko-taal", // lang_ILO
+    "Ingoesjetisch taal", // lang_INH
+    "Ido", // lang_IO
+    "IJslands", // lang_IS
+    "Italiaans", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingrisch taal", // lang_IZH
+    "Japans", // lang_JA
+    "Jamaicaans Creools", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Judeo-Perzisch", // lang_JPR
+    "Joods-Arabische dialecten", // lang_JRB
+    "Jutlands dialect", // lang_JUT
+    "Javaans", // lang_JV
+    "Georgisch", // lang_KA
+    "Karakalpaks-taal", // lang_KAA
+    "Kabyle", // lang_KAB
+    "Kachin-taal", // lang_KAC
+    "Jju-taal", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Oud Javaans", // lang_KAW
+    "Kabardisch taal", // lang_KBD
+    "Kanembu-taal", // lang_KBL
+    "Tyap-taal", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Kenyang-taal", // lang_KEN
+    "Koro-taal", // lang_KFO
+    "Kongo-taal", // lang_KG
+    "Kaingang-taal", // lang_KGP
+    "Khasi-taal", // lang_KHA
+    "Khotanees-taal", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Zaza-taal", // lang_KIU
+    "Kwanyama-dialect", // lang_KJ
+    "Kazachs", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Koreaans", // lang_KO
+    "Komi-Permjaaks-taal", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosraeaans taal", // lang_KOS
+    "Kpelle-taal", // lang_KPE
+    "Kanuri-taal", // lang_KR
+    "Karatsjaj-Balkarisch", // lang_KRC
+    "Krio-taal", // lang_KRI
+    "Karay-een taal", // lang_KRJ
+    "Karelisch taal", // lang_KRL
+    "Kurukh-taal", // lang_KRU
+    "Kashmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsch", // lang_KSH
+    "Koerdisch", // lang_KU
+    "Koemuks-taal", // lang_KUM
+    "Kutenai-taal", // lang_KUT
+    "Komi-taal", // lang_KV
+    "Cornish", // lang_KW
+    "Kirgizisch", // lang_KY
+    "Latijn", // lang_LA
+    "Ladino", // lang_LAD
+    "langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Lamba-taal", // lang_LAM
+    "Luxemburgs", // lang_LB
+    "Lezgisch taal", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgs", // lang_LI
+    "Ligurisch taal", // lang_LIJ
+    "Lijfs taal", // lang_LIV
+    "Lakota-taal", // lang_LKT
+    "Lombardisch taal", // lang_LMO
+    "Lingala", // lang_LN
+    "Laotiaans", // lang_LO
+    "Mongo-taal", // lang_LOL
+    "Lozi-taal", // lang_LOZ
+    "Noordelijk Luri-taal", // lang_LRC
+    "Litouws", // lang_LT
+    "Letgaals taal", // lang_LTG
+    "Luba-Katanga-taal", // lang_LU
+    "Luba-Lulua-taal", // lang_LUA
+    "Luiseno-taal", // lang_LUI
+    "Lunda-taal", // lang_LUN
+    "Luo", // lang_LUO
+    "Mizo-taal", // lang_LUS
+    "Luyia-taal", // lang_LUY
+    "Lets", // lang_LV
+    "Klassiek Chinees", // lang_LZH
+    "Lazisch-taal", // lang_LZZ
+    "Madoerees taal", // lang_MAD
+    "Mafa-taal", // lang_MAF
+    "Magahi-taal", // lang_MAG
+    "Maithili-taal", // lang_MAI
+    "Makassaars taal", // lang_MAK
+    "Manding-talen", // lang_MAN
+    "Maa-taal", // lang_MAS
+    "Maba-taal", // lang_MDE
+    "Moksja-taal", // lang_MDF
+    "Maguindanao-taal", // lang_MDH
+    "Mandar-taal", // lang_MDR
+    "Mende taal", // lang_MEN
+    "Meru-taal", // lang_MER
+    "Morisyen", // lang_MFE
+    "Middel Iers", // lang_MGA
+    "Makhuwa-Meetto-taal", // lang_MGH
+    "Meta' taal", // lang_MGO
+    "Marshallees taal", // lang_MH
+    "Māori", // lang_MI
+    "Mi'kmaq-taal", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau-taal", // lang_MIN
+    "Macedonisch", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongools", // lang_MN
+    "Mantsjoe-taal", // lang_MNC
+    "Meitei-taal", // lang_MNI
+    "Mohawk-taal", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Hill Mari-taal", // lang_MRJ
+    "Maleis", // lang_MS
+    "Maltees", // lang_MT
+    "Mundang-taal", // lang_MUA
+    "Creek-taal", // lang_MUS
+    "Mirandees taal", // lang_MWL
+    "Marwari-taal", // lang_MWR
+    "Mentawai-taal", // lang_MWV
+    "Birmaans", // lang_MY
+    "Myene-taal", // lang_MYE
+    "Erzja-taal", // lang_MYV
+    "Mazanderani-taal", // lang_MZN
+    "Nauruaans taal", // lang_NA
+    "Minnanyu", // lang_NAN
+    "Napolitaans taal", // lang_NAP
+    "Nama-taal", // lang_NAQ
+    "Noors - Bokmål", // lang_NB
+    "Noord-Ndebele-taal", // lang_ND
+    "Laag Duits", // lang_NDS
+    "Nepalees", // lang_NE
+    "Newari-taal", // lang_NEW
+    "Ndonga-dialect", // lang_NG
+    "Nias-taal", // lang_NIA
+    "Niueaans taal", // lang_NIU
+    "Ao taal", // lang_NJO
+    "Nederlands", // lang_NL
+    "Ngumba-taal", // lang_NMG
+    "Norwegian Nynorsk", // lang_NN
+    "Ngiemboon-taal", // lang_NNH
+    "Wancho-taal", // lang_NNP
+    "Noors", // lang_NO
+    "Nogai-taal", // lang_NOG
+    "Oud-Noors", // lang_NON
+    "Noviaal", // lang_NOV
+    "N'Ko-taal", // lang_NQO
+    "Zuid-Ndbele-taal", // lang_NR
+    "Noord-Sotho-taal", // lang_NSO
+    "Nuer-taal", // lang_NUS
+    "Navajo-taal", // lang_NV
+    "Klassiek Nepalbhasa", // lang_NWC
+    "Nyanja", // lang_NY
+    "Nyamwezi-taal", // lang_NYM
+    "Nyankole-taal", // lang_NYN
+    "Nyoro-taal", // lang_NYO
+    "Nzima-taal", // lang_NZI
+    "Occitaans taal", // lang_OC
+    "Ojibwa-taal", // lang_OJ
+    "Afaan Oromo-taal", // lang_OM
+    "Odia-taal", // lang_OR
+    "Ossetisch", // lang_OS
+    "Osage-taal", // lang_OSA
+    "Ottomaans-Turks", // lang_OTA
+    "Oud Turks", // lang_OTK
+    "Oude Oeigoerse", // lang_OUI
+    "Punjabi", // lang_PA
+    "Pangasinan taal", // lang_PAG
+    "Midden-Perzisch", // lang_PAL
+    "Pampanga taal", // lang_PAM
+    "Papiaments", // lang_PAP
+    "Palaus taal", // lang_PAU
+    "Picardisch taal", // lang_PCD
+    "Nigeriaans Pidgin", // lang_PCM
+    "Pennsylvania Nederlandse taal", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Oud Perzisch", // lang_PEO
+    "Paltsisch taal", // lang_PFL
+    "Foenicisch taal", // lang_PHN
+    "Pali", // lang_PI
+    "Pools", // lang_PL
+    "Piëmontees taal", // lang_PMS
+    "Pontisch", // lang_PNT
+    "Pohnpeiaans taal", // lang_PON
+    "Maliseet-Passamaquoddy-taal", // lang_PQM
+    "Oud-Pruisische taal", // lang_PRG
+    "Oud Occitaans", // lang_PRO
+    "Pasjtoe", // lang_PS
+    "Portugees", // lang_PT
+    "Quechuaanse talen", // lang_QU
+    "K'iche' taal", // lang_QUC
+    "Rajasthani-talen", // lang_RAJ
+    "Rapanui-taal", // lang_RAP
+    "Rejang-taal", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohingya-taal", // lang_RHG
+    "Riffijns", // lang_RIF
+    "Reto-Romaans taal", // lang_RM
+    "Rundi", // lang_RN
+    "Roemeense", // lang_RO
+    "Rombo-taal", // lang_ROF
+    "Romani-taal", // lang_ROM
+    "Rotumaans taal", // lang_RTM
+    "Russisch", // lang_RU
+    "Roetheens-taal", // lang_RUE
+    "Roviana-taal", // lang_RUG
+    "Aroemeens taal", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "West Kilimanjaro-taal", // lang_RWK
+    "Sanskriet", // lang_SA
+    "Sandawe-taal", // lang_SAD
+    "Jakoets-taal", // lang_SAH
+    "Samaritaans-Aramees taal", // lang_SAM
+    "Samburu-taal", // lang_SAQ
+    "Sasak-taal", // lang_SAS
+    "Santali-taal", // lang_SAT
+    "Saurashtra-taal", // lang_SAZ
+    "Ngambay-taal", // lang_SBA
+    "Sangu-taal", // lang_SBP
+    "Sardijns taal", // lang_SC
+    "Siciliaans taal", // lang_SCN
+    "Schots taal", // lang_SCO
+    "Sindhi-taal", // lang_SD
+    "Sassarees taal", // lang_SDC
+    "Pahlavani", // lang_SDH
+    "Noord-Samisch", // lang_SE
+    "Seneca-taal", // lang_SEE
+    "Sena-taal", // lang_SEH
+    "Seri-taal", // lang_SEI
+    "Selkoeps-taal", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Sango-taal", // lang_SG
+    "Oud Iers", // lang_SGA
+    "Samogitisch taal", // lang_SGS
+    "Tashelhiyt-taal", // lang_SHI
+    "Shan-taal", // lang_SHN
+    "Tsjadisch Arabisch", // lang_SHU
+    "Singalees", // lang_SI
+    "Sidamo-taal", // lang_SID
+    "Slowaaks", // lang_SK
+    "Sloveens", // lang_SL
+    "Silezisch Duits", // lang_SLI
+    "Selayar-taal", // lang_SLY
+    "Samoaans taal", // lang_SM
+    "Zuid-Samisch", // lang_SMA
+    "Lule-Samisch", // lang_SMJ
+    "Inari-Samisch-taal", // lang_SMN
+    "Skolt-Samisch", // lang_SMS
+    "Shona-taal", // lang_SN
+    "Soninké taal", // lang_SNK
+    "Somalisch taal", // lang_SO
+    "Sogdisch taal", // lang_SOG
+    "Albanees", // lang_SQ
+    "Servisch", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Serer taal", // lang_SRR
+    "Swazi taal", // lang_SS
+    "Saho-taal", // lang_SSY
+    "Zuid-Sotho-taal", // lang_ST
+    "Saterfries taal", // lang_STQ
+    "Soendanees taal", // lang_SU
+    "Sukuma-taal", // lang_SUK
+    "Soesoe-taal", // lang_SUS
+    "Soemerisch taal", // lang_SUX
+    "Zweeds", // lang_SV
+    "Swahili", // lang_SW
+    "Maore-dialect", // lang_SWB
+    "Syrische taal", // lang_SYC
+    "Syrisch", // lang_SYR
+    "Silezisch taal", // lang_SZL
+    "Tamil", // lang_TA
+    "Tulu-taal", // lang_TCY
+    "Telugu", // lang_TE
+    "Timne-taal", // lang_TEM
+    "Teso-taal", // lang_TEO
+    "Tereno-taal", // lang_TER
+    "Tetun-taal", // lang_TET
+    "Tadzjieks taal", // lang_TG
+    "Thai", // lang_TH
+    "Tigrinya-taal", // lang_TI
+    "Tigre-taal", // lang_TIG
+    "Tiv-taal", // lang_TIV
+    "Turkmeens taal", // lang_TK
+    "Tokelaus taal", // lang_TKL
+    "Tsakhur-taal", // lang_TKR
+    "Tagalog", // lang_TL
+    "Klingon-taal", // lang_TLH
+    "Tlingit-taal", // lang_TLI
+    "Talysh-taal", // lang_TLY
+    "Toeareg-talen", // lang_TMH
+    "Tswana-taal", // lang_TN
+    "Tongaanse taal", // lang_TO
+    "Tongaanse taal", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "Turks", // lang_TR
+    "Turoyo-taal", // lang_TRU
+    "Taroko-taal", // lang_TRV
+    "Tsonga-taal", // lang_TS
+    "Tsakonisch taal", // lang_TSD
+    "Kust Tsimshian-dialect", // lang_TSI
+    "Tataars taal", // lang_TT
+    "Moslim Tat-taal", // lang_TTT
+    "Toemboeka-taal", // lang_TUM
+    "Tuvaluaans taal", // lang_TVL
+    "Tasawaq-taal", // lang_TWQ
+    "Tahitiaans taal", // lang_TY
+    "Toevaans taal", // lang_TYV
+    "Tamazight (Centraal-Marokko)", // lang_TZM
+    "Oedmoerts taal", // lang_UDM
+    "Oeigoers taal", // lang_UG
+    "Oegaritisch", // lang_UGA
+    "Oekraïens", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Oezbeeks", // lang_UZ
+    "Vai-taal", // lang_VAI
+    "Venda-taal", // lang_VE
+    "Venetiaans taal", // lang_VEC
+    "Wepsisch-taal", // lang_VEP
+    "Vietnamees", // lang_VI
+    "West-Vlaams", // lang_VLS
+    "Oostfrankisch Duits", // lang_VMF
+    "Volapük", // lang_VO
+    "Votisch taal", // lang_VOT
+    "Võro-taal", // lang_VRO
+    "Vunjo-taal", // lang_VUN
+    "Waals taal", // lang_WA
+    "Walser", // lang_WAE
+    "Wolaytta-taal", // lang_WAL
+    "Waray-taal", // lang_WAR
+    "Washo-taal", // lang_WAS
+    "Warlpiri-taal", // lang_WBP
+    "Wolof-taal", // lang_WO
+    "Wuyu", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingreels taal", // lang_XMF
+    "Soga-taal", // lang_XOG
+    "Yao-taal", // lang_YAO
+    "Yapees taal", // lang_YAP
+    "Yangben-taal", // lang_YAV
+    "Yemba-taal", // lang_YBB
+    "Jiddisch", // lang_YI
+    "Yoruba-taal", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantonees", // lang_YUE
+    "Zhuang-talen", // lang_ZA
+    "Zapoteekse talen", // lang_ZAP
+    "Blissymbolen", // lang_ZBL
+    "Zeeuws", // lang_ZEA
+    "Zenaga-taal", // lang_ZEN
+    "Standaard Marokkaanse Tamazight", // lang_ZGH
+    "Chinese", // lang_ZH
+    "Zoeloe", // lang_ZU
+    "Zuni-taal", // lang_ZUN
+    "Zaza-taal", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

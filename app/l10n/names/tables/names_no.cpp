@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kNoNames = {{
-    "Verden",                                      // country_001
-    "Afrika",                                      // country_002
-    "Nord Amerika",                                // country_003
-    "Sør Amerika",                                 // country_005
-    "Oseania",                                     // country_009
-    "Antarktis",                                   // country_010
-    "Vest-Afrika",                                 // country_011
-    "Sentral-Amerika",                             // country_013
-    "Øst-Afrika",                                  // country_014
-    "Nord-Afrika",                                 // country_015
-    "Midt-Afrika",                                 // country_017
-    "Sør Afrika",                                  // country_018
-    "Amerika",                                     // country_019
-    "Nord-Amerika",                                // country_021
-    "Karibien",                                    // country_029
-    "Øst-Asia",                                    // country_030
-    "Sør-Asia",                                    // country_034
-    "Sørøst-Asia",                                 // country_035
-    "Sør Europa",                                  // country_039
-    "Australia og New Zealand",                    // country_053
-    "Melanesia",                                   // country_054
-    "Mikronesia",                                  // country_057
-    "Polynesia",                                   // country_061
-    "Asia",                                        // country_142
-    "Sentral Asia",                                // country_143
-    "Vest-Asia",                                   // country_145
-    "Europa",                                      // country_150
-    "Øst-Europa",                                  // country_151
-    "Nord-Europa",                                 // country_154
-    "Vest-Europa",                                 // country_155
-    "Afrika sør for Sahara",                       // country_202
-    "Latin-Amerika og Karibia",                    // country_419
-    "Kanaløyer",                                   // country_830
-    "Abkhasia",                                    // country_AB
-    "Andorra",                                     // country_AD
-    "De forente arabiske emirater",                // country_AE
-    "Afghanistan",                                 // country_AF
-    "Antigua og Barbuda",                          // country_AG
-    "Anguilla",                                    // country_AI
-    "Albania",                                     // country_AL
-    "Armenia",                                     // country_AM
-    "De nederlandske Antillene",                   // country_AN
-    "Angola",                                      // country_AO
-    "Antarktis",                                   // country_AQ
-    "Argentina",                                   // country_AR
-    "Amerikansk Samoa",                            // country_AS
-    "Østerrike",                                   // country_AT
-    "Australia",                                   // country_AU
-    "Aruba",                                       // country_AW
-    "Åland",                                       // country_AX
-    "Aserbajdsjan",                                // country_AZ
-    "Bosnia-Hercegovina",                          // country_BA
-    "Barbados",                                    // country_BB
-    "Bangladesh",                                  // country_BD
-    "Belgia",                                      // country_BE
-    "Burkina Faso",                                // country_BF
-    "Bulgaria",                                    // country_BG
-    "Bahrain",                                     // country_BH
-    "Burundi",                                     // country_BI
-    "Benin",                                       // country_BJ
-    "St. Barthélemy",                              // country_BL
-    "Bermuda",                                     // country_BM
-    "Brunei Darussalam",                           // country_BN
-    "Bolivia",                                     // country_BO
-    "Bonaire, Sint Eustatius og Saba",             // country_BQ
-    "Brasil",                                      // country_BR
-    "Bahamas",                                     // country_BS
-    "Bhutan",                                      // country_BT
-    "Bouvetøya",                                   // country_BV
-    "Botswana",                                    // country_BW
-    "Hviterussland",                               // country_BY
-    "Belize",                                      // country_BZ
-    "Canada",                                      // country_CA
-    "Kokosøyene",                                  // country_CC
-    "Kongo, Den demokratiske republikken",         // country_CD
-    "Den sentralafrikanske republikk",             // country_CF
-    "Kongo (Brazzaville)",                         // country_CG
-    "Sveits",                                      // country_CH
-    "Elfenbenskysten",                             // country_CI
-    "Cookøyene",                                   // country_CK
-    "Chile",                                       // country_CL
-    "Kamerun",                                     // country_CM
-    "Kina",                                        // country_CN
-    "Colombia",                                    // country_CO
-    "Costa Rica",                                  // country_CR
-    "Cuba",                                        // country_CU
-    "Kapp Verde",                                  // country_CV
-    "Curaçao",                                     // country_CW
-    "Juleøya",                                     // country_CX
-    "Kypros",                                      // country_CY
-    "Tsjekkisk Republikk",                         // country_CZ
-    "Tyskland",                                    // country_DE
-    "Diego Garcia",                                // country_DG
-    "Djibouti",                                    // country_DJ
-    "Danmark",                                     // country_DK
-    "Dominica",                                    // country_DM
-    "den dominikanske republikk",                  // country_DO
-    "Algerie",                                     // country_DZ
-    "Ecuador",                                     // country_EC
-    "Estland",                                     // country_EE
-    "Egypt",                                       // country_EG
-    "Vestre Sahara",                               // country_EH
-    "Eritrea",                                     // country_ER
-    "Spania",                                      // country_ES
-    "Etiopia",                                     // country_ET
-    "Finland",                                     // country_FI
-    "Fiji",                                        // country_FJ
-    "Falklandsøyene (Malvinas)",                   // country_FK
-    "Mikronesia, fødererte stater av",             // country_FM
-    "Færøyene",                                    // country_FO
-    "Frankrike",                                   // country_FR
-    "Gabon",                                       // country_GA
-    "Storbritannia",                               // country_GB
-    "Grenada",                                     // country_GD
-    "Georgia",                                     // country_GE
-    "fransk Guyana",                               // country_GF
-    "Guernsey",                                    // country_GG
-    "Ghana",                                       // country_GH
-    "Gibraltar",                                   // country_GI
-    "Grønland",                                    // country_GL
-    "Gambia",                                      // country_GM
-    "Guinea",                                      // country_GN
-    "Guadeloupe",                                  // country_GP
-    "Ekvatorial-Guinea",                           // country_GQ
-    "Hellas",                                      // country_GR
-    "Sør-Georgia og Sør-Sandwichøyene",            // country_GS
-    "Guatemala",                                   // country_GT
-    "Guam",                                        // country_GU
-    "Guinea-Bissau",                               // country_GW
-    "Guyana",                                      // country_GY
-    "Hong Kong SAR China",                         // country_HK
-    "Heard Island og McDonald Islands",            // country_HM
-    "Honduras",                                    // country_HN
-    "Kroatia",                                     // country_HR
-    "Haiti",                                       // country_HT
-    "Ungarn",                                      // country_HU
-    "Indonesia",                                   // country_ID
-    "Irland",                                      // country_IE
-    "Israel",                                      // country_IL
-    "Isle of Man",                                 // country_IM
-    "India",                                       // country_IN
-    "Britisk indiske havterritorium",              // country_IO
-    "Irak",                                        // country_IQ
-    "Iran, den islamske republikken",              // country_IR
-    "Island",                                      // country_IS
-    "Italia",                                      // country_IT
-    "Jersey",                                      // country_JE
-    "Jamaica",                                     // country_JM
-    "Jordan",                                      // country_JO
-    "Japan",                                       // country_JP
-    "Kenya",                                       // country_KE
-    "Kirgisistan",                                 // country_KG
-    "Kambodsja",                                   // country_KH
-    "Kiribati",                                    // country_KI
-    "Komorene",                                    // country_KM
-    "Saint Kitts og Nevis",                        // country_KN
-    "Korea, Den demokratiske folkerepublikken",    // country_KP
-    "Sør-Korea",                                   // country_KR
-    "Kuwait",                                      // country_KW
-    "Caymanøyene",                                 // country_KY
-    "Kasakhstan",                                  // country_KZ
-    "Laos PDR",                                    // country_LA
-    "Libanon",                                     // country_LB
-    "St. Lucia",                                   // country_LC
-    "Liechtenstein",                               // country_LI
-    "Sri Lanka",                                   // country_LK
-    "Liberia",                                     // country_LR
-    "Lesotho",                                     // country_LS
-    "Litauen",                                     // country_LT
-    "Luxembourg",                                  // country_LU
-    "Latvia",                                      // country_LV
-    "Libya",                                       // country_LY
-    "Marokko",                                     // country_MA
-    "Monaco",                                      // country_MC
-    "Moldova",                                     // country_MD
-    "Montenegro",                                  // country_ME
-    "Saint Martin (fransk del)",                   // country_MF
-    "Madagaskar",                                  // country_MG
-    "Marshalløyene",                               // country_MH
-    "Nord-Makedonia",                              // country_MK
-    "Mali",                                        // country_ML
-    "Myanmar (Burma)",                             // country_MM
-    "Mongolia",                                    // country_MN
-    "Macao, SAR Kina",                             // country_MO
-    "Nord-Marianene",                              // country_MP
-    "Martinique",                                  // country_MQ
-    "Mauritania",                                  // country_MR
-    "Montserrat",                                  // country_MS
-    "Malta",                                       // country_MT
-    "Mauritius",                                   // country_MU
-    "Maldivene",                                   // country_MV
-    "Malawi",                                      // country_MW
-    "Mexico",                                      // country_MX
-    "Malaysia",                                    // country_MY
-    "Mosambik",                                    // country_MZ
-    "Namibia",                                     // country_NA
-    "Ny Caledonia",                                // country_NC
-    "Niger",                                       // country_NE
-    "Norfolkøya",                                  // country_NF
-    "Nigeria",                                     // country_NG
-    "Nicaragua",                                   // country_NI
-    "Nederland",                                   // country_NL
-    "Norge",                                       // country_NO
-    "Nepal",                                       // country_NP
-    "Nauru",                                       // country_NR
-    "Niue",                                        // country_NU
-    "New Zealand",                                 // country_NZ
-    "Oman",                                        // country_OM
-    "Panama",                                      // country_PA
-    "Peru",                                        // country_PE
-    "Fransk Polynesia",                            // country_PF
-    "Papua Ny-Guinea",                             // country_PG
-    "Filippinene",                                 // country_PH
-    "Pakistan",                                    // country_PK
-    "Polen",                                       // country_PL
-    "Saint-Pierre-et-Miquelon",                    // country_PM
-    "Pitcairn Islands",                            // country_PN
-    "Puerto Rico",                                 // country_PR
-    "Palestina, staten",                           // country_PS
-    "Portugal",                                    // country_PT
-    "Palau",                                       // country_PW
-    "Paraguay",                                    // country_PY
-    "Qatar",                                       // country_QA
-    "Réunion",                                     // country_RE
-    "Romania",                                     // country_RO
-    "Serbia",                                      // country_RS
-    "Russland",                                    // country_RU
-    "Rwanda",                                      // country_RW
-    "Saudi-Arabia",                                // country_SA
-    "Solomon øyene",                               // country_SB
-    "Seychellene",                                 // country_SC
-    "Sudan",                                       // country_SD
-    "Sverige",                                     // country_SE
-    "Singapore",                                   // country_SG
+    "Verden", // country_001
+    "Afrika", // country_002
+    "Nord Amerika", // country_003
+    "Sør Amerika", // country_005
+    "Oseania", // country_009
+    "Antarktis", // country_010
+    "Vest-Afrika", // country_011
+    "Sentral-Amerika", // country_013
+    "Øst-Afrika", // country_014
+    "Nord-Afrika", // country_015
+    "Midt-Afrika", // country_017
+    "Sør Afrika", // country_018
+    "Amerika", // country_019
+    "Nord-Amerika", // country_021
+    "Karibien", // country_029
+    "Øst-Asia", // country_030
+    "Sør-Asia", // country_034
+    "Sørøst-Asia", // country_035
+    "Sør Europa", // country_039
+    "Australia og New Zealand", // country_053
+    "Melanesia", // country_054
+    "Mikronesia", // country_057
+    "Polynesia", // country_061
+    "Asia", // country_142
+    "Sentral Asia", // country_143
+    "Vest-Asia", // country_145
+    "Europa", // country_150
+    "Øst-Europa", // country_151
+    "Nord-Europa", // country_154
+    "Vest-Europa", // country_155
+    "Afrika sør for Sahara", // country_202
+    "Latin-Amerika og Karibia", // country_419
+    "Kanaløyer", // country_830
+    "Abkhasia", // country_AB
+    "Andorra", // country_AD
+    "De forente arabiske emirater", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua og Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albania", // country_AL
+    "Armenia", // country_AM
+    "De nederlandske Antillene", // country_AN
+    "Angola", // country_AO
+    "Antarktis", // country_AQ
+    "Argentina", // country_AR
+    "Amerikansk Samoa", // country_AS
+    "Østerrike", // country_AT
+    "Australia", // country_AU
+    "Aruba", // country_AW
+    "Åland", // country_AX
+    "Aserbajdsjan", // country_AZ
+    "Bosnia-Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Belgia", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgaria", // country_BG
+    "Bahrain", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "St. Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivia", // country_BO
+    "Bonaire, Sint Eustatius og Saba", // country_BQ
+    "Brasil", // country_BR
+    "Bahamas", // country_BS
+    "Bhutan", // country_BT
+    "Bouvetøya", // country_BV
+    "Botswana", // country_BW
+    "Hviterussland", // country_BY
+    "Belize", // country_BZ
+    "Canada", // country_CA
+    "Kokosøyene", // country_CC
+    "Kongo, Den demokratiske republikken", // country_CD
+    "Den sentralafrikanske republikk", // country_CF
+    "Kongo (Brazzaville)", // country_CG
+    "Sveits", // country_CH
+    "Elfenbenskysten", // country_CI
+    "Cookøyene", // country_CK
+    "Chile", // country_CL
+    "Kamerun", // country_CM
+    "Kina", // country_CN
+    "Colombia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "Kapp Verde", // country_CV
+    "Curaçao", // country_CW
+    "Juleøya", // country_CX
+    "Kypros", // country_CY
+    "Tsjekkisk Republikk", // country_CZ
+    "Tyskland", // country_DE
+    "Diego Garcia", // country_DG
+    "Djibouti", // country_DJ
+    "Danmark", // country_DK
+    "Dominica", // country_DM
+    "den dominikanske republikk", // country_DO
+    "Algerie", // country_DZ
+    "Ecuador", // country_EC
+    "Estland", // country_EE
+    "Egypt", // country_EG
+    "Vestre Sahara", // country_EH
+    "Eritrea", // country_ER
+    "Spania", // country_ES
+    "Etiopia", // country_ET
+    "Finland", // country_FI
+    "Fiji", // country_FJ
+    "Falklandsøyene (Malvinas)", // country_FK
+    "Mikronesia, fødererte stater av", // country_FM
+    "Færøyene", // country_FO
+    "Frankrike", // country_FR
+    "Gabon", // country_GA
+    "Storbritannia", // country_GB
+    "Grenada", // country_GD
+    "Georgia", // country_GE
+    "fransk Guyana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Grønland", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Ekvatorial-Guinea", // country_GQ
+    "Hellas", // country_GR
+    "Sør-Georgia og Sør-Sandwichøyene", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Heard Island og McDonald Islands", // country_HM
+    "Honduras", // country_HN
+    "Kroatia", // country_HR
+    "Haiti", // country_HT
+    "Ungarn", // country_HU
+    "Indonesia", // country_ID
+    "Irland", // country_IE
+    "Israel", // country_IL
+    "Isle of Man", // country_IM
+    "India", // country_IN
+    "Britisk indiske havterritorium", // country_IO
+    "Irak", // country_IQ
+    "Iran, den islamske republikken", // country_IR
+    "Island", // country_IS
+    "Italia", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordan", // country_JO
+    "Japan", // country_JP
+    "Kenya", // country_KE
+    "Kirgisistan", // country_KG
+    "Kambodsja", // country_KH
+    "Kiribati", // country_KI
+    "Komorene", // country_KM
+    "Saint Kitts og Nevis", // country_KN
+    "Korea, Den demokratiske folkerepublikken", // country_KP
+    "Sør-Korea", // country_KR
+    "Kuwait", // country_KW
+    "Caymanøyene", // country_KY
+    "Kasakhstan", // country_KZ
+    "Laos PDR", // country_LA
+    "Libanon", // country_LB
+    "St. Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Litauen", // country_LT
+    "Luxembourg", // country_LU
+    "Latvia", // country_LV
+    "Libya", // country_LY
+    "Marokko", // country_MA
+    "Monaco", // country_MC
+    "Moldova", // country_MD
+    "Montenegro", // country_ME
+    "Saint Martin (fransk del)", // country_MF
+    "Madagaskar", // country_MG
+    "Marshalløyene", // country_MH
+    "Nord-Makedonia", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongolia", // country_MN
+    "Macao, SAR Kina", // country_MO
+    "Nord-Marianene", // country_MP
+    "Martinique", // country_MQ
+    "Mauritania", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Maldivene", // country_MV
+    "Malawi", // country_MW
+    "Mexico", // country_MX
+    "Malaysia", // country_MY
+    "Mosambik", // country_MZ
+    "Namibia", // country_NA
+    "Ny Caledonia", // country_NC
+    "Niger", // country_NE
+    "Norfolkøya", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Nederland", // country_NL
+    "Norge", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "New Zealand", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Fransk Polynesia", // country_PF
+    "Papua Ny-Guinea", // country_PG
+    "Filippinene", // country_PH
+    "Pakistan", // country_PK
+    "Polen", // country_PL
+    "Saint-Pierre-et-Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palestina, staten", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Réunion", // country_RE
+    "Romania", // country_RO
+    "Serbia", // country_RS
+    "Russland", // country_RU
+    "Rwanda", // country_RW
+    "Saudi-Arabia", // country_SA
+    "Solomon øyene", // country_SB
+    "Seychellene", // country_SC
+    "Sudan", // country_SD
+    "Sverige", // country_SE
+    "Singapore", // country_SG
     "Saint Helena, Ascension og Tristan da Cunha", // country_SH
-    "Slovenia",                                    // country_SI
-    "Svalbard og Jan Mayen",                       // country_SJ
-    "Slovakia",                                    // country_SK
-    "Sierra Leone",                                // country_SL
-    "San Marino",                                  // country_SM
-    "Senegal",                                     // country_SN
-    "Somalia",                                     // country_SO
-    "Serbia",                                      // country_SP
-    "Surinam",                                     // country_SR
-    "Sør-Sudan",                                   // country_SS
-    "São Tomé og Príncipe",                        // country_ST
-    "El Salvador",                                 // country_SV
-    "Sint Maarten (nederlandsk del)",              // country_SX
-    "Syria",                                       // country_SY
-    "Eswatini",                                    // country_SZ
-    "Turks- og Caicosøyene",                       // country_TC
-    "Tsjad",                                       // country_TD
-    "De franske sørterritorier",                   // country_TF
-    "Togo",                                        // country_TG
-    "Thailand",                                    // country_TH
-    "Tadsjikistan",                                // country_TJ
-    "Tokelau",                                     // country_TK
-    "Øst-Timor",                                   // country_TL
-    "Turkmenistan",                                // country_TM
-    "Tunisia",                                     // country_TN
-    "Tonga",                                       // country_TO
-    "Tyrkia",                                      // country_TR
-    "Trinidad og Tobago",                          // country_TT
-    "Tuvalu",                                      // country_TV
-    "Taiwan",                                      // country_TW
-    "Tanzania, Den forente republikk",             // country_TZ
-    "Ukraina",                                     // country_UA
-    "Uganda",                                      // country_UG
-    "USAs mindre ytre øyer",                       // country_UM
-    "forente stater",                              // country_US
-    "Uruguay",                                     // country_UY
-    "Usbekistan",                                  // country_UZ
-    "Den hellige stol (Vatikanstaten)",            // country_VA
-    "St. Vincent og Grenadinene",                  // country_VC
-    "Venezuela",                                   // country_VE
-    "Jomfruøyene, britiske",                       // country_VG
-    "Jomfruøyene, USA",                            // country_VI
-    "Vietnam",                                     // country_VN
-    "Vanuatu",                                     // country_VU
-    "Wallis og Futuna",                            // country_WF
-    "Samoa",                                       // country_WS
-    "Kosovo",                                      // country_XK
-    "Jemen",                                       // country_YE
-    "Mayotte",                                     // country_YT
-    "Sør-Afrika",                                  // country_ZA
-    "Zambia",                                      // country_ZM
-    "Zimbabwe",                                    // country_ZW
-    "Afar lang",                                   // lang_AA
-    "Abkhasisk",                                   // lang_AB
-    "Achinese",                                    // lang_ACE
-    "Acoli",                                       // lang_ACH
-    "Adangme",                                     // lang_ADA
-    "Adyghe",                                      // lang_ADY
-    "Avestan",                                     // lang_AE
-    "Tunisisk-arabisk",                            // lang_AEB
-    "Afrikaans",                                   // lang_AF
-    "Afrihili",                                    // lang_AFH
-    "Aghem",                                       // lang_AGQ
-    "Ainu",                                        // lang_AIN
-    "Akan",                                        // lang_AK
-    "akkadisk",                                    // lang_AKK
-    "Alabama",                                     // lang_AKZ
-    "Aleut lang",                                  // lang_ALE
-    "Gegisk-albansk",                              // lang_ALN
-    "Søraltaisk lang",                             // lang_ALT
-    "Amharisk",                                    // lang_AM
-    "Aragonsk",                                    // lang_AN
-    "Gammel engelsk",                              // lang_ANG
-    "Angika",                                      // lang_ANP
-    "Western Apache-språk",                        // lang_APW
-    "Arabisk",                                     // lang_AR
-    "arameisk",                                    // lang_ARC
-    "Mapuche",                                     // lang_ARN
-    "Araona",                                      // lang_ARO
-    "Arapaho",                                     // lang_ARP
-    "algerisk arabisk",                            // lang_ARQ
-    "Najdi-arabisk",                               // lang_ARS
-    "Arawak språk",                                // lang_ARW
-    "marokkansk-arabisk",                          // lang_ARY
-    "Egyptisk arabisk",                            // lang_ARZ
-    "Assamesisk",                                  // lang_AS
-    "Asu",                                         // lang_ASA
-    "Amerikansk tegnspråk",                        // lang_ASE
-    "asturisk",                                    // lang_AST
-    "Avarisk",                                     // lang_AV
-    "Kotava",                                      // lang_AVK
-    "Avadhi språk",                                // lang_AWA
-    "Aymara språk",                                // lang_AY
-    "Aserbajdsjansk",                              // lang_AZ
-    "Basjkirsk",                                   // lang_BA
-    "Balochi",                                     // lang_BAL
-    "balinesisk",                                  // lang_BAN
-    "bairisk",                                     // lang_BAR
-    "Basaa",                                       // lang_BAS
-    "Bamun",                                       // lang_BAX
-    "Batak toba språk",                            // lang_BBC
-    "Ghomalas språk",                              // lang_BBJ
-    "Hviterussisk",                                // lang_BE
-    "Beja språk",                                  // lang_BEJ
-    "Bemba",                                       // lang_BEM
-    "Berberspråk",                                 // lang_BER
-    "Betawi språk",                                // lang_BEW
-    "Bena",                                        // lang_BEZ
-    "Bafut språk",                                 // lang_BFD
-    "Badaga språk",                                // lang_BFQ
-    "Bulgarsk",                                    // lang_BG
-    "Haryanvi språk",                              // lang_BGC
-    "Vestbalutsji språk",                          // lang_BGN
-    "Bhojpuri språk",                              // lang_BHO
-    "Bislama",                                     // lang_BI
-    "Bikol-språk",                                 // lang_BIK
-    "Bini språk",                                  // lang_BIN
-    "Banjar språk",                                // lang_BJN
-    "Kom språk",                                   // lang_BKM
-    "Siksika språk",                               // lang_BLA
-    "Bambara",                                     // lang_BM
-    "bengali",                                     // lang_BN
-    "tibetansk",                                   // lang_BO
-    "Bishnupriya Manipuri forelesning",            // lang_BPY
-    "Bakhtiari",                                   // lang_BQI
-    "Bretonsk",                                    // lang_BR
-    "Braj",                                        // lang_BRA
-    "Brahui språk",                                // lang_BRH
-    "Bodo",                                        // lang_BRX
-    "bosnisk",                                     // lang_BS
-    "Manenguba-språk",                             // lang_BSS
-    "Burjatisk språk",                             // lang_BUA
-    "Buginesisk språk",                            // lang_BUG
-    "Bulu språk",                                  // lang_BUM
-    "Blin språk",                                  // lang_BYN
-    "Medumba språk",                               // lang_BYV
-    "Katalansk",                                   // lang_CA
-    "Caddo språk",                                 // lang_CAD
-    "karibisk språk",                              // lang_CAR
-    "Cayuga språk",                                // lang_CAY
-    "Atsam",                                       // lang_CCH
-    "Chakma språk",                                // lang_CCP
-    "tsjetsjensk",                                 // lang_CE
-    "Cebuano",                                     // lang_CEB
-    "Chiga",                                       // lang_CGG
-    "Chamorro språk",                              // lang_CH
-    "Chibcha språk",                               // lang_CHB
-    "Tsjagatai språk",                             // lang_CHG
-    "Chuukesisk språk",                            // lang_CHK
-    "Mari språk",                                  // lang_CHM
-    "Chinook",                                     // lang_CHN
-    "Choctaw språk",                               // lang_CHO
-    "Chipewiansk språk",                           // lang_CHP
-    "Cherokee",                                    // lang_CHR
-    "Cheyenne språk",                              // lang_CHY
-    "Chickasaw språk",                             // lang_CIC
-    "Central Kurdish",                             // lang_CKB
-    "Korsikansk",                                  // lang_CO
-    "koptisk språk",                               // lang_COP
-    "Kapiz språk",                                 // lang_CPS
-    "Cree språk",                                  // lang_CR
-    "Krimtatarisk språk",                          // lang_CRH
-    "tsjekkisk",                                   // lang_CS
-    "Kasjubisk språk",                             // lang_CSB
-    "Kirkeslavisk",                                // lang_CU
-    "Tsjuvasjisk språk",                           // lang_CV
-    "walisisk",                                    // lang_CY
-    "dansk",                                       // lang_DA
-    "Dakota språk",                                // lang_DAK
-    "Dargwa språk",                                // lang_DAR
-    "Taita",                                       // lang_DAV
-    "tysk",                                        // lang_DE
-    "Delaware språk",                              // lang_DEL
-    "Slavey språk",                                // lang_DEN
-    "Dogrib språk",                                // lang_DGR
-    "Dinka språk",                                 // lang_DIN
-    "Zarma",                                       // lang_DJE
-    "Dogri språk",                                 // lang_DOI
-    "Lavsorbisk",                                  // lang_DSB
-    "Sentraldusun språk",                          // lang_DTP
-    "Duala",                                       // lang_DUA
-    "Mellomnederlandsk",                           // lang_DUM
-    "Divehi språk",                                // lang_DV
-    "Jola-Fonyi",                                  // lang_DYO
-    "Dyula språk",                                 // lang_DYU
-    "Dzongkha",                                    // lang_DZ
-    "Dazaga språk",                                // lang_DZG
-    "Embu",                                        // lang_EBU
-    "Ewe",                                         // lang_EE
-    "Efik språk",                                  // lang_EFI
-    "Emiliansk",                                   // lang_EGL
-    "gammelegyptisk språk",                        // lang_EGY
-    "Ekajuk språk",                                // lang_EKA
-    "gresk",                                       // lang_EL
-    "Elamitt språk",                               // lang_ELX
-    "Engelsk",                                     // lang_EN
-    "Midt engelsk",                                // lang_ENM
-    "Esperanto",                                   // lang_EO
-    "Spansk",                                      // lang_ES
-    "Sentralt Alaska Yup'ik",                      // lang_ESU
-    "estisk",                                      // lang_ET
-    "baskisk",                                     // lang_EU
-    "Ewondo",                                      // lang_EWO
-    "Ekstremaduransk språk",                       // lang_EXT
-    "persisk",                                     // lang_FA
-    "Fang språk",                                  // lang_FAN
-    "Fula",                                        // lang_FF
-    "finsk",                                       // lang_FI
-    "filipino",                                    // lang_FIL
-    "Tornedalen Finnish",                          // lang_FIT
-    "Fijian språk",                                // lang_FJ
-    "færøysk",                                     // lang_FO
-    "Fon språk",                                   // lang_FON
-    "fransk",                                      // lang_FR
-    "Cajunfransk",                                 // lang_FRC
-    "Mellomfransk",                                // lang_FRM
-    "Gammelfransk",                                // lang_FRO
-    "Arpitansk",                                   // lang_FRP
-    "nordfrisisk språk",                           // lang_FRR
-    "østfrisisk",                                  // lang_FRS
-    "Friulian",                                    // lang_FUR
-    "vestfrisisk",                                 // lang_FY
-    "irsk",                                        // lang_GA
-    "Ga språk",                                    // lang_GAA
-    "Gagausisk språk",                             // lang_GAG
-    "Gan Chinese",                                 // lang_GAN
-    "Gayo språk",                                  // lang_GAY
-    "Gbaya-språk",                                 // lang_GBA
-    "Zoroastrisk dari språk",                      // lang_GBZ
-    "Skotsk-gælisk",                               // lang_GD
-    "Geez",                                        // lang_GEZ
-    "Kiribatisk språk",                            // lang_GIL
-    "galisisk",                                    // lang_GL
-    "Gileki språk",                                // lang_GLK
-    "Mellomhøytysk",                               // lang_GMH
-    "Guarani språk",                               // lang_GN
-    "Gammelhøytysk",                               // lang_GOH
-    "Goansk konkani språk",                        // lang_GOM
-    "Gondi språk",                                 // lang_GON
-    "Gorontalo språk",                             // lang_GOR
-    "Gotisk språk",                                // lang_GOT
-    "Grebo språk",                                 // lang_GRB
-    "Gammelgresk",                                 // lang_GRC
-    "Sveitsertysk",                                // lang_GSW
-    "Gujarati",                                    // lang_GU
-    "Wayuu språk",                                 // lang_GUC
-    "Frafra språk",                                // lang_GUR
-    "Gusii",                                       // lang_GUZ
-    "Manx",                                        // lang_GV
-    "Gwich'in-språk",                              // lang_GWI
-    "Hausa",                                       // lang_HA
-    "Haida språk",                                 // lang_HAI
-    "Hakka",                                       // lang_HAK
-    "Hawaiisk",                                    // lang_HAW
-    "Hebraisk",                                    // lang_HE
-    "Hindi",                                       // lang_HI
-    "Fijiansk hindi",                              // lang_HIF
-    "Hiligaynon språk",                            // lang_HIL
-    "hettittisk språk",                            // lang_HIT
-    "Hmong",                                       // lang_HMN
-    "Hiri Motu",                                   // lang_HO
-    "Kroatisk",                                    // lang_HR
-    "høysorbisk",                                  // lang_HSB
-    "Xiang",                                       // lang_HSN
-    "Haitisk",                                     // lang_HT
-    "Ungarsk",                                     // lang_HU
-    "Hupa språk",                                  // lang_HUP
-    "Armensk",                                     // lang_HY
-    "Herero språk",                                // lang_HZ
-    "Interlingua",                                 // lang_IA
-    "Iban språk",                                  // lang_IBA
-    "Ibibio språk",                                // lang_IBB
-    "indonesisk",                                  // lang_ID
-    "Interlingue",                                 // lang_IE
-    "Igbo",                                        // lang_IG
-    "Sichuan Yi",                                  // lang_II
-    "Inupiak språk",                               // lang_IK
-    "Iloko språk",                                 // lang_ILO
-    "Ingusjisk språk",                             // lang_INH
-    "Ido",                                         // lang_IO
-    "islandsk",                                    // lang_IS
-    "italiensk",                                   // lang_IT
-    "Inuktitut",                                   // lang_IU
-    "Ingrisk språk",                               // lang_IZH
-    "Japansk",                                     // lang_JA
-    "Jamaicanske Patois",                          // lang_JAM
-    "Lojban",                                      // lang_JBO
-    "Ngomba",                                      // lang_JGO
-    "Machame",                                     // lang_JMC
-    "jødepersisk",                                 // lang_JPR
-    "Judeo-arabiske dialekter",                    // lang_JRB
-    "jysk",                                        // lang_JUT
-    "Javanesisk",                                  // lang_JV
-    "georgisk",                                    // lang_KA
-    "Karakalpakisk språk",                         // lang_KAA
-    "Kabyle",                                      // lang_KAB
-    "Kachin språk",                                // lang_KAC
-    "Jju språk",                                   // lang_KAJ
-    "Kamba",                                       // lang_KAM
-    "Kawi",                                        // lang_KAW
-    "kabardisk språk",                             // lang_KBD
-    "Kanembu språk",                               // lang_KBL
-    "Tyap språk",                                  // lang_KCG
-    "Makonde",                                     // lang_KDE
-    "Kabuverdianu",                                // lang_KEA
-    "Kenyang språk",                               // lang_KEN
-    "Koro språk",                                  // lang_KFO
-    "Kikongo språk",                               // lang_KG
-    "Kaingang språk",                              // lang_KGP
-    "Khasi språk",                                 // lang_KHA
-    "Khotanesisk språk",                           // lang_KHO
-    "Koyra Chiini",                                // lang_KHQ
-    "Khowar",                                      // lang_KHW
-    "Kikuyu",                                      // lang_KI
-    "Zaza språk",                                  // lang_KIU
-    "Kuanyama",                                    // lang_KJ
-    "Kasakhisk",                                   // lang_KK
-    "Kako",                                        // lang_KKJ
-    "Kalaallisut",                                 // lang_KL
-    "Kalenjin",                                    // lang_KLN
-    "Khmer",                                       // lang_KM
-    "Kimbundu",                                    // lang_KMB
-    "Kannada",                                     // lang_KN
-    "Koreansk",                                    // lang_KO
-    "Komipermjakisk språk",                        // lang_KOI
-    "Konkani",                                     // lang_KOK
-    "Kosraeansk språk",                            // lang_KOS
-    "Kpelle språk",                                // lang_KPE
-    "Kanuri språk",                                // lang_KR
-    "Karachay-Balkar",                             // lang_KRC
-    "Krio språk",                                  // lang_KRI
-    "Karay - et språk",                            // lang_KRJ
-    "Karelsk språk",                               // lang_KRL
-    "Kurukh språk",                                // lang_KRU
-    "Kashmiri",                                    // lang_KS
-    "Shambala",                                    // lang_KSB
-    "Bafia",                                       // lang_KSF
-    "Kölsk",                                       // lang_KSH
-    "Kurdisk",                                     // lang_KU
-    "Kumykisk språk",                              // lang_KUM
-    "Kutenai språk",                               // lang_KUT
-    "Komi språk",                                  // lang_KV
-    "Cornish",                                     // lang_KW
-    "Kirgisisk",                                   // lang_KY
-    "latin",                                       // lang_LA
-    "ladinsk",                                     // lang_LAD
-    "Langi",                                       // lang_LAG
-    "Western Panjabi",                             // lang_LAH
-    "Lamba språk",                                 // lang_LAM
-    "luxemburgsk",                                 // lang_LB
-    "lesgisk språk",                               // lang_LEZ
-    "Lingua Franca Nova",                          // lang_LFN
-    "Ganda",                                       // lang_LG
-    "Limburgsk",                                   // lang_LI
-    "Ligurisk språk",                              // lang_LIJ
-    "Livonian språk",                              // lang_LIV
-    "Lakota språk",                                // lang_LKT
-    "Lombardisk språk",                            // lang_LMO
-    "Lingala",                                     // lang_LN
-    "Lao",                                         // lang_LO
-    "Mongo språk",                                 // lang_LOL
-    "Lozi språk",                                  // lang_LOZ
-    "Nord-luri språk",                             // lang_LRC
-    "litauisk",                                    // lang_LT
-    "Latgallisk språk",                            // lang_LTG
-    "Luba-katanga språk",                          // lang_LU
-    "Luba-lulua språk",                            // lang_LUA
-    "Luiseno språk",                               // lang_LUI
-    "Lunda språk",                                 // lang_LUN
-    "Luo",                                         // lang_LUO
-    "Mizo språk",                                  // lang_LUS
-    "Luhya språk",                                 // lang_LUY
-    "latvisk",                                     // lang_LV
-    "Klassisk kinesisk",                           // lang_LZH
-    "Lazisk språk",                                // lang_LZZ
-    "maduresisk språk",                            // lang_MAD
-    "Mafa språk",                                  // lang_MAF
-    "Magahi språk",                                // lang_MAG
-    "Maithili språk",                              // lang_MAI
-    "Makasar språk",                               // lang_MAK
-    "Manding språk",                               // lang_MAN
-    "Masai språk",                                 // lang_MAS
-    "Maba språk",                                  // lang_MDE
-    "Moksja språk",                                // lang_MDF
-    "Maguindanao språk",                           // lang_MDH
-    "Mandar språk",                                // lang_MDR
-    "Mende språk",                                 // lang_MEN
-    "Meru språk",                                  // lang_MER
-    "Mauritisk-kreolsk",                           // lang_MFE
-    "mellomirsk",                                  // lang_MGA
-    "Makhuwa-meetto språk",                        // lang_MGH
-    "Meta' språk",                                 // lang_MGO
-    "Marshallesisk språk",                         // lang_MH
-    "Māori",                                       // lang_MI
-    "Mi'kmaq språk",                               // lang_MIC
-    "Mandaic",                                     // lang_MID
-    "Minangkabau språk",                           // lang_MIN
-    "Makedonsk",                                   // lang_MK
-    "Malayalam",                                   // lang_ML
-    "Mongolsk",                                    // lang_MN
-    "Mandsju språk",                               // lang_MNC
-    "Manipuri språk",                              // lang_MNI
-    "Mohawk språk",                                // lang_MOH
-    "Moore",                                       // lang_MOS
-    "Marathi",                                     // lang_MR
-    "Hill Mari språk",                             // lang_MRJ
-    "Malayisk",                                    // lang_MS
-    "Maltesisk",                                   // lang_MT
-    "Mundang språk",                               // lang_MUA
-    "Creek språk",                                 // lang_MUS
-    "Mirandesisk språk",                           // lang_MWL
-    "Marwari språk",                               // lang_MWR
-    "Mentawai språk",                              // lang_MWV
-    "burmesisk",                                   // lang_MY
-    "Myene språk",                                 // lang_MYE
-    "Erzia språk",                                 // lang_MYV
-    "Mazandarani språk",                           // lang_MZN
-    "Nauru språk",                                 // lang_NA
-    "Minnan",                                      // lang_NAN
-    "napolitansk språk",                           // lang_NAP
-    "Nama språk",                                  // lang_NAQ
-    "Norsk bokmål",                                // lang_NB
-    "Nord-ndebele språk",                          // lang_ND
-    "Nedertysk",                                   // lang_NDS
-    "Nepali",                                      // lang_NE
-    "Newari språk",                                // lang_NEW
-    "Ndonga",                                      // lang_NG
-    "Nias språk",                                  // lang_NIA
-    "Niueansk språk",                              // lang_NIU
-    "Ao naga språk",                               // lang_NJO
-    "Nederlandsk",                                 // lang_NL
-    "Kwasio språk",                                // lang_NMG
-    "norsk nynorsk",                               // lang_NN
-    "Ngiemboon språk",                             // lang_NNH
-    "Wancho språk",                                // lang_NNP
-    "Norsk",                                       // lang_NO
-    "Nogaisk språk",                               // lang_NOG
-    "Gammelnorsk",                                 // lang_NON
-    "Novial",                                      // lang_NOV
-    "N'Ko språk",                                  // lang_NQO
-    "Sør-ndebele språk",                           // lang_NR
-    "Nord-sotho språk",                            // lang_NSO
-    "Nuer språk",                                  // lang_NUS
-    "Navajo språk",                                // lang_NV
-    "Klassisk newari",                             // lang_NWC
-    "Nyanja",                                      // lang_NY
-    "Nyamwezi språk",                              // lang_NYM
-    "Nyankole språk",                              // lang_NYN
-    "Nyoro språk",                                 // lang_NYO
-    "Nzima språk",                                 // lang_NZI
-    "Oksitansk språk",                             // lang_OC
-    "Ojibwa språk",                                // lang_OJ
-    "Oromo språk",                                 // lang_OM
-    "Odia språk",                                  // lang_OR
-    "ossetisk",                                    // lang_OS
-    "Osage språk",                                 // lang_OSA
-    "ottomansk tyrkisk",                           // lang_OTA
-    "Old Turkish",                                 // lang_OTK
-    "Old Uighur",                                  // lang_OUI
-    "Punjabi",                                     // lang_PA
-    "Pangasinan språk",                            // lang_PAG
-    "Pahlavi",                                     // lang_PAL
-    "Pampanga språk",                              // lang_PAM
-    "Papiamento",                                  // lang_PAP
-    "Palauisk språk",                              // lang_PAU
-    "Pikardisk språk",                             // lang_PCD
-    "nigerianske Pidgin",                          // lang_PCM
-    "Pennsylvania nederlandsk språk",              // lang_PDC
-    "Plautdietsch",                                // lang_PDT
-    "Gammelpersisk",                               // lang_PEO
-    "Palatintysk språk",                           // lang_PFL
-    "fønikisk språk",                              // lang_PHN
-    "Pali",                                        // lang_PI
-    "Polsk",                                       // lang_PL
-    "Piemontesisk språk",                          // lang_PMS
-    "Pontisk",                                     // lang_PNT
-    "Ponapisk språk",                              // lang_PON
-    "Maliseet-passamaquoddy språk",                // lang_PQM
-    "Gammelt prøyssisk språk",                     // lang_PRG
-    "Gammelprovençalsk",                           // lang_PRO
-    "Pashto",                                      // lang_PS
-    "portugisisk",                                 // lang_PT
-    "Quechuan språk",                              // lang_QU
-    "K'iche' språk",                               // lang_QUC
-    "Rajasthani-språk",                            // lang_RAJ
-    "Rapanui språk",                               // lang_RAP
-    "Rejang språk",                                // lang_REJ
-    "Romagnol",                                    // lang_RGN
-    "Rohingya språk",                              // lang_RHG
-    "Riffian",                                     // lang_RIF
-    "retoromansk språk",                           // lang_RM
-    "Rundi",                                       // lang_RN
-    "Rumensk",                                     // lang_RO
-    "Rombo språk",                                 // lang_ROF
-    "Romani språk",                                // lang_ROM
-    "Rotumansk språk",                             // lang_RTM
-    "Russisk",                                     // lang_RU
-    "Rusinsk språk",                               // lang_RUE
-    "Roviana språk",                               // lang_RUG
-    "Aromansk språk",                              // lang_RUP
-    "Kinyarwanda",                                 // lang_RW
-    "West Kilimanjaro språk",                      // lang_RWK
-    "Sanskrit",                                    // lang_SA
-    "Sandawe språk",                               // lang_SAD
-    "Sakha språk",                                 // lang_SAH
-    "samaritansk arameisk språk",                  // lang_SAM
-    "Samburu språk",                               // lang_SAQ
-    "Sasak språk",                                 // lang_SAS
-    "Santali språk",                               // lang_SAT
-    "Saurashtra språk",                            // lang_SAZ
-    "Ngambay språk",                               // lang_SBA
-    "Sangu språk",                                 // lang_SBP
-    "sardisk språk",                               // lang_SC
-    "siciliansk språk",                            // lang_SCN
-    "skotsk språk",                                // lang_SCO
-    "Sindhi språk",                                // lang_SD
-    "Sassaresisk sardisk språk",                   // lang_SDC
-    "Sørkurdisk",                                  // lang_SDH
-    "Nordsamisk",                                  // lang_SE
-    "Seneca språk",                                // lang_SEE
-    "Sena språk",                                  // lang_SEH
-    "Seri språk",                                  // lang_SEI
-    "Selkupisk språk",                             // lang_SEL
-    "Koyraboro Senni",                             // lang_SES
-    "Sango språk",                                 // lang_SG
-    "Gammelirsk",                                  // lang_SGA
-    "Samogitisk språk",                            // lang_SGS
-    "Tachelhit språk",                             // lang_SHI
-    "Shan språk",                                  // lang_SHN
-    "Tsjadisk arabisk",                            // lang_SHU
-    "Singalesisk",                                 // lang_SI
-    "Sidamo språk",                                // lang_SID
-    "Slovakisk",                                   // lang_SK
-    "Slovensk",                                    // lang_SL
-    "Lavschlesisk",                                // lang_SLI
-    "Selayar språk",                               // lang_SLY
-    "Samoansk språk",                              // lang_SM
-    "sørsamisk",                                   // lang_SMA
-    "lulesamisk",                                  // lang_SMJ
-    "enaresamisk språk",                           // lang_SMN
-    "skoltesamisk",                                // lang_SMS
-    "Shona språk",                                 // lang_SN
-    "Soninke språk",                               // lang_SNK
-    "somali språk",                                // lang_SO
-    "Sogdisk språk",                               // lang_SOG
-    "Albansk",                                     // lang_SQ
-    "Serbisk",                                     // lang_SR
-    "Sranan Tongo",                                // lang_SRN
-    "Serer språk",                                 // lang_SRR
-    "Swati språk",                                 // lang_SS
-    "Saho språk",                                  // lang_SSY
-    "Sør-sotho språk",                             // lang_ST
-    "Saterfrisisk språk",                          // lang_STQ
-    "Sundanesisk språk",                           // lang_SU
-    "Sukuma språk",                                // lang_SUK
-    "Susu språk",                                  // lang_SUS
-    "sumerisk språk",                              // lang_SUX
-    "Svensk",                                      // lang_SV
-    "Swahili",                                     // lang_SW
-    "Komorisk",                                    // lang_SWB
-    "Klassisk syrisk språk",                       // lang_SYC
-    "syriakisk",                                   // lang_SYR
-    "Schlesisk språk",                             // lang_SZL
-    "Tamil",                                       // lang_TA
-    "Tulu språk",                                  // lang_TCY
-    "Telugu",                                      // lang_TE
-    "Temne språk",                                 // lang_TEM
-    "Teso språk",                                  // lang_TEO
-    "Tereno språk",                                // lang_TER
-    "Tetum språk",                                 // lang_TET
-    "Tadsjikisk språk",                            // lang_TG
-    "Thai",                                        // lang_TH
-    "Tigrinja språk",                              // lang_TI
-    "Tigré språk",                                 // lang_TIG
-    "Tiv språk",                                   // lang_TIV
-    "turkmensk språk",                             // lang_TK
-    "Tokelauisk språk",                            // lang_TKL
-    "Tsakhursk språk",                             // lang_TKR
-    "Tagalog",                                     // lang_TL
-    "klingon språk",                               // lang_TLH
-    "Tlingit språk",                               // lang_TLI
-    "Talysj språk",                                // lang_TLY
-    "Tuareg-språk",                                // lang_TMH
-    "Setswana språk",                              // lang_TN
-    "tongansk språk",                              // lang_TO
-    "Nyasa-tongansk språk",                        // lang_TOG
-    "Tok Pisin",                                   // lang_TPI
-    "tyrkisk",                                     // lang_TR
-    "Turoyo språk",                                // lang_TRU
-    "Taroko språk",                                // lang_TRV
-    "Tsonga språk",                                // lang_TS
-    "Tsakonisk språk",                             // lang_TSD
-    "Coast Tsimshian dialekt",                     // lang_TSI
-    "tatarisk språk",                              // lang_TT
-    "Muslimsk tat språk",                          // lang_TTT
-    "Tumbuka språk",                               // lang_TUM
-    "Tuvalsk språk",                               // lang_TVL
-    "Tasawaq språk",                               // lang_TWQ
-    "Tahitisk språk",                              // lang_TY
-    "Tuvan språk",                                 // lang_TYV
-    "Sentralmarokkansk tamazight",                 // lang_TZM
-    "Udmurtisk språk",                             // lang_UDM
-    "uigurisk språk",                              // lang_UG
-    "Ugaritisk",                                   // lang_UGA
-    "Ukrainsk",                                    // lang_UK
-    "Umbundu",                                     // lang_UMB
-    "Urdu",                                        // lang_UR
-    "Usbekisk",                                    // lang_UZ
-    "Vai språk",                                   // lang_VAI
-    "Venda språk",                                 // lang_VE
-    "venetiansk språk",                            // lang_VEC
-    "Vepsisk språk",                               // lang_VEP
-    "vietnamesisk",                                // lang_VI
-    "vestflamsk",                                  // lang_VLS
-    "main-frankisk",                               // lang_VMF
-    "Volapük",                                     // lang_VO
-    "Votisk språk",                                // lang_VOT
-    "Sørestisk språk",                             // lang_VRO
-    "Vunjo språk",                                 // lang_VUN
-    "Vallonsk språk",                              // lang_WA
-    "Walsertysk",                                  // lang_WAE
-    "Wolaytta språk",                              // lang_WAL
-    "Waray-waray språk",                           // lang_WAR
-    "Washo språk",                                 // lang_WAS
-    "Warlpiri språk",                              // lang_WBP
-    "Wolof språk",                                 // lang_WO
-    "Wu",                                          // lang_WUU
-    "Kalmyk",                                      // lang_XAL
-    "Xhosa",                                       // lang_XH
-    "Mingrelsk språk",                             // lang_XMF
-    "Soga språk",                                  // lang_XOG
-    "Yao språk",                                   // lang_YAO
-    "Yapesisk språk",                              // lang_YAP
-    "Yangben språk",                               // lang_YAV
-    "Yemba språk",                                 // lang_YBB
-    "Jiddisch",                                    // lang_YI
-    "Joruba språk",                                // lang_YO
-    "Nheengatu",                                   // lang_YRL
-    "Kantonesisk",                                 // lang_YUE
-    "Zhuang-språk",                                // lang_ZA
-    "Zapotek-språk",                               // lang_ZAP
-    "Blissymboler",                                // lang_ZBL
-    "Zeeuws",                                      // lang_ZEA
-    "Zenaga språk",                                // lang_ZEN
-    "Standard marrokansk tamazight",               // lang_ZGH
-    "Kinesisk",                                    // lang_ZH
-    "Zulu",                                        // lang_ZU
-    "Zuni språk",                                  // lang_ZUN
-    "Zaza språk",                                  // lang_ZZA
+    "Slovenia", // country_SI
+    "Svalbard og Jan Mayen", // country_SJ
+    "Slovakia", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbia", // country_SP
+    "Surinam", // country_SR
+    "Sør-Sudan", // country_SS
+    "São Tomé og Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (nederlandsk del)", // country_SX
+    "Syria", // country_SY
+    "Eswatini", // country_SZ
+    "Turks- og Caicosøyene", // country_TC
+    "Tsjad", // country_TD
+    "De franske sørterritorier", // country_TF
+    "Togo", // country_TG
+    "Thailand", // country_TH
+    "Tadsjikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Øst-Timor", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunisia", // country_TN
+    "Tonga", // country_TO
+    "Tyrkia", // country_TR
+    "Trinidad og Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzania, Den forente republikk", // country_TZ
+    "Ukraina", // country_UA
+    "Uganda", // country_UG
+    "USAs mindre ytre øyer", // country_UM
+    "forente stater", // country_US
+    "Uruguay", // country_UY
+    "Usbekistan", // country_UZ
+    "Den hellige stol (Vatikanstaten)", // country_VA
+    "St. Vincent og Grenadinene", // country_VC
+    "Venezuela", // country_VE
+    "Jomfruøyene, britiske", // country_VG
+    "Jomfruøyene, USA", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis og Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Sør-Afrika", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abkhasisk", // lang_AB
+    "Achinese", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "Tunisisk-arabisk", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "akkadisk", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Gegisk-albansk", // lang_ALN
+    "Søraltaisk lang", // lang_ALT
+    "Amharisk", // lang_AM
+    "Aragonsk", // lang_AN
+    "Gammel engelsk", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache-språk", // lang_APW
+    "Arabisk", // lang_AR
+    "arameisk", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "algerisk arabisk", // lang_ARQ
+    "Najdi-arabisk", // lang_ARS
+    "Arawak språk", // lang_ARW
+    "marokkansk-arabisk", // lang_ARY
+    "Egyptisk arabisk", // lang_ARZ
+    "Assamesisk", // lang_AS
+    "Asu", // lang_ASA
+    "Amerikansk tegnspråk", // lang_ASE
+    "asturisk", // lang_AST
+    "Avarisk", // lang_AV
+    "Kotava", // lang_AVK
+    "Avadhi språk", // lang_AWA
+    "Aymara språk", // lang_AY
+    "Aserbajdsjansk", // lang_AZ
+    "Basjkirsk", // lang_BA
+    "Balochi", // lang_BAL
+    "balinesisk", // lang_BAN
+    "bairisk", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak toba språk", // lang_BBC
+    "Ghomalas språk", // lang_BBJ
+    "Hviterussisk", // lang_BE
+    "Beja språk", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Berberspråk", // lang_BER
+    "Betawi språk", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut språk", // lang_BFD
+    "Badaga språk", // lang_BFQ
+    "Bulgarsk", // lang_BG
+    "Haryanvi språk", // lang_BGC
+    "Vestbalutsji språk", // lang_BGN
+    "Bhojpuri språk", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol-språk", // lang_BIK
+    "Bini språk", // lang_BIN
+    "Banjar språk", // lang_BJN
+    "Kom språk", // lang_BKM
+    "Siksika språk", // lang_BLA
+    "Bambara", // lang_BM
+    "bengali", // lang_BN
+    "tibetansk", // lang_BO
+    "Bishnupriya Manipuri forelesning", // lang_BPY
+    "Bakhtiari", // lang_BQI
+    "Bretonsk", // lang_BR
+    "Braj", // lang_BRA
+    "Brahui språk", // lang_BRH
+    "Bodo", // lang_BRX
+    "bosnisk", // lang_BS
+    "Manenguba-språk", // lang_BSS
+    "Burjatisk språk", // lang_BUA
+    "Buginesisk språk", // lang_BUG
+    "Bulu språk", // lang_BUM
+    "Blin språk", // lang_BYN
+    "Medumba språk", // lang_BYV
+    "Katalansk", // lang_CA
+    "Caddo språk", // lang_CAD
+    "karibisk språk", // lang_CAR
+    "Cayuga språk", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma språk", // lang_CCP
+    "tsjetsjensk", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Chamorro språk", // lang_CH
+    "Chibcha språk", // lang_CHB
+    "Tsjagatai språk", // lang_CHG
+    "Chuukesisk språk", // lang_CHK
+    "Mari språk", // lang_CHM
+    "Chinook", // lang_CHN
+    "Choctaw språk", // lang_CHO
+    "Chipewiansk språk", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Cheyenne språk", // lang_CHY
+    "Chickasaw språk", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Korsikansk", // lang_CO
+    "koptisk språk", // lang_COP
+    "Kapiz språk", // lang_CPS
+    "Cree språk", // lang_CR
+    "Krimtatarisk språk", // lang_CRH
+    "tsjekkisk", // lang_CS
+    "Kasjubisk språk", // lang_CSB
+    "Kirkeslavisk", // lang_CU
+    "Tsjuvasjisk språk", // lang_CV
+    "walisisk", // lang_CY
+    "dansk", // lang_DA
+    "Dakota språk", // lang_DAK
+    "Dargwa språk", // lang_DAR
+    "Taita", // lang_DAV
+    "tysk", // lang_DE
+    "Delaware språk", // lang_DEL
+    "Slavey språk", // lang_DEN
+    "Dogrib språk", // lang_DGR
+    "Dinka språk", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogri språk", // lang_DOI
+    "Lavsorbisk", // lang_DSB
+    "Sentraldusun språk", // lang_DTP
+    "Duala", // lang_DUA
+    "Mellomnederlandsk", // lang_DUM
+    "Divehi språk", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Dyula språk", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga språk", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Efik språk", // lang_EFI
+    "Emiliansk", // lang_EGL
+    "gammelegyptisk språk", // lang_EGY
+    "Ekajuk språk", // lang_EKA
+    "gresk", // lang_EL
+    "Elamitt språk", // lang_ELX
+    "Engelsk", // lang_EN
+    "Midt engelsk", // lang_ENM
+    "Esperanto", // lang_EO
+    "Spansk", // lang_ES
+    "Sentralt Alaska Yup'ik", // lang_ESU
+    "estisk", // lang_ET
+    "baskisk", // lang_EU
+    "Ewondo", // lang_EWO
+    "Ekstremaduransk språk", // lang_EXT
+    "persisk", // lang_FA
+    "Fang språk", // lang_FAN
+    "Fula", // lang_FF
+    "finsk", // lang_FI
+    "filipino", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Fijian språk", // lang_FJ
+    "færøysk", // lang_FO
+    "Fon språk", // lang_FON
+    "fransk", // lang_FR
+    "Cajunfransk", // lang_FRC
+    "Mellomfransk", // lang_FRM
+    "Gammelfransk", // lang_FRO
+    "Arpitansk", // lang_FRP
+    "nordfrisisk språk", // lang_FRR
+    "østfrisisk", // lang_FRS
+    "Friulian", // lang_FUR
+    "vestfrisisk", // lang_FY
+    "irsk", // lang_GA
+    "Ga språk", // lang_GAA
+    "Gagausisk språk", // lang_GAG
+    "Gan Chinese", // lang_GAN
+    "Gayo språk", // lang_GAY
+    "Gbaya-språk", // lang_GBA
+    "Zoroastrisk dari språk", // lang_GBZ
+    "Skotsk-gælisk", // lang_GD
+    "Geez", // lang_GEZ
+    "Kiribatisk språk", // lang_GIL
+    "galisisk", // lang_GL
+    "Gileki språk", // lang_GLK
+    "Mellomhøytysk", // lang_GMH
+    "Guarani språk", // lang_GN
+    "Gammelhøytysk", // lang_GOH
+    "Goansk konkani språk", // lang_GOM
+    "Gondi språk", // lang_GON
+    "Gorontalo språk", // lang_GOR
+    "Gotisk språk", // lang_GOT
+    "Grebo språk", // lang_GRB
+    "Gammelgresk", // lang_GRC
+    "Sveitsertysk", // lang_GSW
+    "Gujarati", // lang_GU
+    "Wayuu språk", // lang_GUC
+    "Frafra språk", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Gwich'in-språk", // lang_GWI
+    "Hausa", // lang_HA
+    "Haida språk", // lang_HAI
+    "Hakka", // lang_HAK
+    "Hawaiisk", // lang_HAW
+    "Hebraisk", // lang_HE
+    "Hindi", // lang_HI
+    "Fijiansk hindi", // lang_HIF
+    "Hiligaynon språk", // lang_HIL
+    "hettittisk språk", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Kroatisk", // lang_HR
+    "høysorbisk", // lang_HSB
+    "Xiang", // lang_HSN
+    "Haitisk", // lang_HT
+    "Ungarsk", // lang_HU
+    "Hupa språk", // lang_HUP
+    "Armensk", // lang_HY
+    "Herero språk", // lang_HZ
+    "Interlingua", // lang_IA
+    "Iban språk", // lang_IBA
+    "Ibibio språk", // lang_IBB
+    "indonesisk", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Inupiak språk", // lang_IK
+    "Iloko språk", // lang_ILO
+    "Ingusjisk språk", // lang_INH
+    "Ido", // lang_IO
+    "islandsk", // lang_IS
+    "italiensk", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingrisk språk", // lang_IZH
+    "Japansk", // lang_JA
+    "Jamaicanske Patois", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "jødepersisk", // lang_JPR
+    "Judeo-arabiske dialekter", // lang_JRB
+    "jysk", // lang_JUT
+    "Javanesisk", // lang_JV
+    "georgisk", // lang_KA
+    "Karakalpakisk språk", // lang_KAA
+    "Kabyle", // lang_KAB
+    "Kachin språk", // lang_KAC
+    "Jju språk", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "kabardisk språk", // lang_KBD
+    "Kanembu språk", // lang_KBL
+    "Tyap språk", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Kenyang språk", // lang_KEN
+    "Koro språk", // lang_KFO
+    "Kikongo språk", // lang_KG
+    "Kaingang språk", // lang_KGP
+    "Khasi språk", // lang_KHA
+    "Khotanesisk språk", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Zaza språk", // lang_KIU
+    "Kuanyama", // lang_KJ
+    "Kasakhisk", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Koreansk", // lang_KO
+    "Komipermjakisk språk", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosraeansk språk", // lang_KOS
+    "Kpelle språk", // lang_KPE
+    "Kanuri språk", // lang_KR
+    "Karachay-Balkar", // lang_KRC
+    "Krio språk", // lang_KRI
+    "Karay - et språk", // lang_KRJ
+    "Karelsk språk", // lang_KRL
+    "Kurukh språk", // lang_KRU
+    "Kashmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsk", // lang_KSH
+    "Kurdisk", // lang_KU
+    "Kumykisk språk", // lang_KUM
+    "Kutenai språk", // lang_KUT
+    "Komi språk", // lang_KV
+    "Cornish", // lang_KW
+    "Kirgisisk", // lang_KY
+    "latin", // lang_LA
+    "ladinsk", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Lamba språk", // lang_LAM
+    "luxemburgsk", // lang_LB
+    "lesgisk språk", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgsk", // lang_LI
+    "Ligurisk språk", // lang_LIJ
+    "Livonian språk", // lang_LIV
+    "Lakota språk", // lang_LKT
+    "Lombardisk språk", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Mongo språk", // lang_LOL
+    "Lozi språk", // lang_LOZ
+    "Nord-luri språk", // lang_LRC
+    "litauisk", // lang_LT
+    "Latgallisk språk", // lang_LTG
+    "Luba-katanga språk", // lang_LU
+    "Luba-lulua språk", // lang_LUA
+    "Luiseno språk", // lang_LUI
+    "Lunda språk", // lang_LUN
+    "Luo", // lang_LUO
+    "Mizo språk", // lang_LUS
+    "Luhya språk", // lang_LUY
+    "latvisk", // lang_LV
+    "Klassisk kinesisk", // lang_LZH
+    "Lazisk språk", // lang_LZZ
+    "maduresisk språk", // lang_MAD
+    "Mafa språk", // lang_MAF
+    "Magahi språk", // lang_MAG
+    "Maithili språk", // lang_MAI
+    "Makasar språk", // lang_MAK
+    "Manding språk", // lang_MAN
+    "Masai språk", // lang_MAS
+    "Maba språk", // lang_MDE
+    "Moksja språk", // lang_MDF
+    "Maguindanao språk", // lang_MDH
+    "Mandar språk", // lang_MDR
+    "Mende språk", // lang_MEN
+    "Meru språk", // lang_MER
+    "Mauritisk-kreolsk", // lang_MFE
+    "mellomirsk", // lang_MGA
+    "Makhuwa-meetto språk", // lang_MGH
+    "Meta' språk", // lang_MGO
+    "Marshallesisk språk", // lang_MH
+    "Māori", // lang_MI
+    "Mi'kmaq språk", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau språk", // lang_MIN
+    "Makedonsk", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongolsk", // lang_MN
+    "Mandsju språk", // lang_MNC
+    "Manipuri språk", // lang_MNI
+    "Mohawk språk", // lang_MOH
+    "Moore", // lang_MOS
+    "Marathi", // lang_MR
+    "Hill Mari språk", // lang_MRJ
+    "Malayisk", // lang_MS
+    "Maltesisk", // lang_MT
+    "Mundang språk", // lang_MUA
+    "Creek språk", // lang_MUS
+    "Mirandesisk språk", // lang_MWL
+    "Marwari språk", // lang_MWR
+    "Mentawai språk", // lang_MWV
+    "burmesisk", // lang_MY
+    "Myene språk", // lang_MYE
+    "Erzia språk", // lang_MYV
+    "Mazandarani språk", // lang_MZN
+    "Nauru språk", // lang_NA
+    "Minnan", // lang_NAN
+    "napolitansk språk", // lang_NAP
+    "Nama språk", // lang_NAQ
+    "Norsk bokmål", // lang_NB
+    "Nord-ndebele språk", // lang_ND
+    "Nedertysk", // lang_NDS
+    "Nepali", // lang_NE
+    "Newari språk", // lang_NEW
+    "Ndonga", // lang_NG
+    "Nias språk", // lang_NIA
+    "Niueansk språk", // lang_NIU
+    "Ao naga språk", // lang_NJO
+    "Nederlandsk", // lang_NL
+    "Kwasio språk", // lang_NMG
+    "norsk nynorsk", // lang_NN
+    "Ngiemboon språk", // lang_NNH
+    "Wancho språk", // lang_NNP
+    "Norsk", // lang_NO
+    "Nogaisk språk", // lang_NOG
+    "Gammelnorsk", // lang_NON
+    "Novial", // lang_NOV
+    "N'Ko språk", // lang_NQO
+    "Sør-ndebele språk", // lang_NR
+    "Nord-sotho språk", // lang_NSO
+    "Nuer språk", // lang_NUS
+    "Navajo språk", // lang_NV
+    "Klassisk newari", // lang_NWC
+    "Nyanja", // lang_NY
+    "Nyamwezi språk", // lang_NYM
+    "Nyankole språk", // lang_NYN
+    "Nyoro språk", // lang_NYO
+    "Nzima språk", // lang_NZI
+    "Oksitansk språk", // lang_OC
+    "Ojibwa språk", // lang_OJ
+    "Oromo språk", // lang_OM
+    "Odia språk", // lang_OR
+    "ossetisk", // lang_OS
+    "Osage språk", // lang_OSA
+    "ottomansk tyrkisk", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Punjabi", // lang_PA
+    "Pangasinan språk", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Pampanga språk", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palauisk språk", // lang_PAU
+    "Pikardisk språk", // lang_PCD
+    "nigerianske Pidgin", // lang_PCM
+    "Pennsylvania nederlandsk språk", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Gammelpersisk", // lang_PEO
+    "Palatintysk språk", // lang_PFL
+    "fønikisk språk", // lang_PHN
+    "Pali", // lang_PI
+    "Polsk", // lang_PL
+    "Piemontesisk språk", // lang_PMS
+    "Pontisk", // lang_PNT
+    "Ponapisk språk", // lang_PON
+    "Maliseet-passamaquoddy språk", // lang_PQM
+    "Gammelt prøyssisk språk", // lang_PRG
+    "Gammelprovençalsk", // lang_PRO
+    "Pashto", // lang_PS
+    "portugisisk", // lang_PT
+    "Quechuan språk", // lang_QU
+    "K'iche' språk", // lang_QUC
+    "Rajasthani-språk", // lang_RAJ
+    "Rapanui språk", // lang_RAP
+    "Rejang språk", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohingya språk", // lang_RHG
+    "Riffian", // lang_RIF
+    "retoromansk språk", // lang_RM
+    "Rundi", // lang_RN
+    "Rumensk", // lang_RO
+    "Rombo språk", // lang_ROF
+    "Romani språk", // lang_ROM
+    "Rotumansk språk", // lang_RTM
+    "Russisk", // lang_RU
+    "Rusinsk språk", // lang_RUE
+    "Roviana språk", // lang_RUG
+    "Aromansk språk", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "West Kilimanjaro språk", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Sandawe språk", // lang_SAD
+    "Sakha språk", // lang_SAH
+    "samaritansk arameisk språk", // lang_SAM
+    "Samburu språk", // lang_SAQ
+    "Sasak språk", // lang_SAS
+    "Santali språk", // lang_SAT
+    "Saurashtra språk", // lang_SAZ
+    "Ngambay språk", // lang_SBA
+    "Sangu språk", // lang_SBP
+    "sardisk språk", // lang_SC
+    "siciliansk språk", // lang_SCN
+    "skotsk språk", // lang_SCO
+    "Sindhi språk", // lang_SD
+    "Sassaresisk sardisk språk", // lang_SDC
+    "Sørkurdisk", // lang_SDH
+    "Nordsamisk", // lang_SE
+    "Seneca språk", // lang_SEE
+    "Sena språk", // lang_SEH
+    "Seri språk", // lang_SEI
+    "Selkupisk språk", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Sango språk", // lang_SG
+    "Gammelirsk", // lang_SGA
+    "Samogitisk språk", // lang_SGS
+    "Tachelhit språk", // lang_SHI
+    "Shan språk", // lang_SHN
+    "Tsjadisk arabisk", // lang_SHU
+    "Singalesisk", // lang_SI
+    "Sidamo språk", // lang_SID
+    "Slovakisk", // lang_SK
+    "Slovensk", // lang_SL
+    "Lavschlesisk", // lang_SLI
+    "Selayar språk", // lang_SLY
+    "Samoansk språk", // lang_SM
+    "sørsamisk", // lang_SMA
+    "lulesamisk", // lang_SMJ
+    "enaresamisk språk", // lang_SMN
+    "skoltesamisk", // lang_SMS
+    "Shona språk", // lang_SN
+    "Soninke språk", // lang_SNK
+    "somali språk", // lang_SO
+    "Sogdisk språk", // lang_SOG
+    "Albansk", // lang_SQ
+    "Serbisk", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Serer språk", // lang_SRR
+    "Swati språk", // lang_SS
+    "Saho språk", // lang_SSY
+    "Sør-sotho språk", // lang_ST
+    "Saterfrisisk språk", // lang_STQ
+    "Sundanesisk språk", // lang_SU
+    "Sukuma språk", // lang_SUK
+    "Susu språk", // lang_SUS
+    "sumerisk språk", // lang_SUX
+    "Svensk", // lang_SV
+    "Swahili", // lang_SW
+    "Komorisk", // lang_SWB
+    "Klassisk syrisk språk", // lang_SYC
+    "syriakisk", // lang_SYR
+    "Schlesisk språk", // lang_SZL
+    "Tamil", // lang_TA
+    "Tulu språk", // lang_TCY
+    "Telugu", // lang_TE
+    "Temne språk", // lang_TEM
+    "Teso språk", // lang_TEO
+    "Tereno språk", // lang_TER
+    "Tetum språk", // lang_TET
+    "Tadsjikisk språk", // lang_TG
+    "Thai", // lang_TH
+    "Tigrinja språk", // lang_TI
+    "Tigré språk", // lang_TIG
+    "Tiv språk", // lang_TIV
+    "turkmensk språk", // lang_TK
+    "Tokelauisk språk", // lang_TKL
+    "Tsakhursk språk", // lang_TKR
+    "Tagalog", // lang_TL
+    "klingon språk", // lang_TLH
+    "Tlingit språk", // lang_TLI
+    "Talysj språk", // lang_TLY
+    "Tuareg-språk", // lang_TMH
+    "Setswana språk", // lang_TN
+    "tongansk språk", // lang_TO
+    "Nyasa-tongansk språk", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "tyrkisk", // lang_TR
+    "Turoyo språk", // lang_TRU
+    "Taroko språk", // lang_TRV
+    "Tsonga språk", // lang_TS
+    "Tsakonisk språk", // lang_TSD
+    "Coast Tsimshian dialekt", // lang_TSI
+    "tatarisk språk", // lang_TT
+    "Muslimsk tat språk", // lang_TTT
+    "Tumbuka språk", // lang_TUM
+    "Tuvalsk språk", // lang_TVL
+    "Tasawaq språk", // lang_TWQ
+    "Tahitisk språk", // lang_TY
+    "Tuvan språk", // lang_TYV
+    "Sentralmarokkansk tamazight", // lang_TZM
+    "Udmurtisk språk", // lang_UDM
+    "uigurisk språk", // lang_UG
+    "Ugaritisk", // lang_UGA
+    "Ukrainsk", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Usbekisk", // lang_UZ
+    "Vai språk", // lang_VAI
+    "Venda språk", // lang_VE
+    "venetiansk språk", // lang_VEC
+    "Vepsisk språk", // lang_VEP
+    "vietnamesisk", // lang_VI
+    "vestflamsk", // lang_VLS
+    "main-frankisk", // lang_VMF
+    "Volapük", // lang_VO
+    "Votisk språk", // lang_VOT
+    "Sørestisk språk", // lang_VRO
+    "Vunjo språk", // lang_VUN
+    "Vallonsk språk", // lang_WA
+    "Walsertysk", // lang_WAE
+    "Wolaytta språk", // lang_WAL
+    "Waray-waray språk", // lang_WAR
+    "Washo språk", // lang_WAS
+    "Warlpiri språk", // lang_WBP
+    "Wolof språk", // lang_WO
+    "Wu", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingrelsk språk", // lang_XMF
+    "Soga språk", // lang_XOG
+    "Yao språk", // lang_YAO
+    "Yapesisk språk", // lang_YAP
+    "Yangben språk", // lang_YAV
+    "Yemba språk", // lang_YBB
+    "Jiddisch", // lang_YI
+    "Joruba språk", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantonesisk", // lang_YUE
+    "Zhuang-språk", // lang_ZA
+    "Zapotek-språk", // lang_ZAP
+    "Blissymboler", // lang_ZBL
+    "Zeeuws", // lang_ZEA
+    "Zenaga språk", // lang_ZEN
+    "Standard marrokansk tamazight", // lang_ZGH
+    "Kinesisk", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni språk", // lang_ZUN
+    "Zaza språk", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

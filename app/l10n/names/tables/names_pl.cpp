@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kPlNames = {{
-    "Świat",                                          // country_001
-    "Afryka",                                         // country_002
-    "Ameryka północna",                               // country_003
-    "Ameryka Południowa",                             // country_005
-    "Oceania",                                        // country_009
-    "Antarktyda",                                     // country_010
-    "Afryka Zachodnia",                               // country_011
-    "Ameryka środkowa",                               // country_013
-    "Afryka Wschodnia",                               // country_014
-    "Afryka Północna",                                // country_015
-    "Afryka Środkowa",                                // country_017
-    "Południowa Afryka",                              // country_018
-    "Ameryki",                                        // country_019
-    "Ameryka Północna",                               // country_021
-    "Karaiby",                                        // country_029
-    "Wschodnia Azja",                                 // country_030
-    "Południowa Azja",                                // country_034
-    "Azja Południowo-Wschodnia",                      // country_035
-    "Południowa Europa",                              // country_039
-    "Australii i Nowej Zelandii",                     // country_053
-    "Melanezja",                                      // country_054
-    "Mikronezja",                                     // country_057
-    "Polinezja",                                      // country_061
-    "Azja",                                           // country_142
-    "Azja centralna",                                 // country_143
-    "Zachodnia Azja",                                 // country_145
-    "Europa",                                         // country_150
-    "Wschodnia Europa",                               // country_151
-    "Północna Europa",                                // country_154
-    "Zachodnia Europa",                               // country_155
-    "Afryki Subsaharyjskiej",                         // country_202
-    "Ameryka Łacińska i Karaiby",                     // country_419
-    "Wyspy Normandzkie",                              // country_830
-    "AB",                                             // country_AB
-    "Andora",                                         // country_AD
-    "Zjednoczone Emiraty Arabskie",                   // country_AE
-    "Afganistan",                                     // country_AF
-    "Antigua i Barbuda",                              // country_AG
-    "Anguilla",                                       // country_AI
-    "Albania",                                        // country_AL
-    "Armenia",                                        // country_AM
-    "Curaçao",                                        // country_AN
-    "Angola",                                         // country_AO
-    "Antarktyda",                                     // country_AQ
-    "Argentyna",                                      // country_AR
-    "Samoa Amerykańskie",                             // country_AS
-    "Austria",                                        // country_AT
-    "Australia",                                      // country_AU
-    "Aruba",                                          // country_AW
-    "Wyspy Alandzkie",                                // country_AX
-    "Azerbejdżan",                                    // country_AZ
-    "Bośnia i Hercegowina",                           // country_BA
-    "Barbados",                                       // country_BB
-    "Bangladesz",                                     // country_BD
-    "Belgia",                                         // country_BE
-    "Burkina Faso",                                   // country_BF
-    "Bułgaria",                                       // country_BG
-    "Bahrajn",                                        // country_BH
-    "Burundi",                                        // country_BI
-    "Benin",                                          // country_BJ
-    "Saint-Barthélemy",                               // country_BL
-    "Bermudy",                                        // country_BM
-    "Brunei",                                         // country_BN
-    "Boliwia",                                        // country_BO
-    "Niderlandy Karaibskie",                          // country_BQ
-    "Brazylia",                                       // country_BR
-    "Bahamy",                                         // country_BS
-    "Bhutan",                                         // country_BT
-    "Wyspa Bouveta",                                  // country_BV
-    "Botswana",                                       // country_BW
-    "Białoruś",                                       // country_BY
-    "Belize",                                         // country_BZ
-    "Kanada",                                         // country_CA
-    "Wyspy Kokosowe (Keelinga).",                     // country_CC
-    "Kongo, Demokratyczna Republika",                 // country_CD
-    "Republika Środkowoafrykańska",                   // country_CF
-    "Kongo",                                          // country_CG
-    "Szwajcaria",                                     // country_CH
-    "Côte d’Ivoire",                                  // country_CI
-    "Wyspy Cooka",                                    // country_CK
-    "Chile",                                          // country_CL
-    "Kamerun",                                        // country_CM
-    "Chiny",                                          // country_CN
-    "Kolumbia",                                       // country_CO
-    "Kostaryka",                                      // country_CR
-    "Kuba",                                           // country_CU
-    "Republika Zielonego Przylądka",                  // country_CV
-    "Curaçao",                                        // country_CW
-    "Wyspa Bożego Narodzenia",                        // country_CX
-    "Cypr",                                           // country_CY
-    "Czechy",                                         // country_CZ
-    "Niemcy",                                         // country_DE
-    "Diego Garcia",                                   // country_DG
-    "Dżibuti",                                        // country_DJ
-    "Dania",                                          // country_DK
-    "Dominika",                                       // country_DM
-    "Dominikana",                                     // country_DO
-    "Algieria",                                       // country_DZ
-    "Ekwador",                                        // country_EC
-    "Estonia",                                        // country_EE
-    "Egipt",                                          // country_EG
-    "Sahara Zachodnia",                               // country_EH
-    "Erytrea",                                        // country_ER
-    "Hiszpania",                                      // country_ES
-    "Etiopia",                                        // country_ET
-    "Finlandia",                                      // country_FI
-    "Fidżi",                                          // country_FJ
-    "Falklandy",                                      // country_FK
-    "Mikronezja",                                     // country_FM
-    "Wyspy Owcze",                                    // country_FO
-    "Francja",                                        // country_FR
-    "Gabon",                                          // country_GA
-    "Wielka Brytania",                                // country_GB
-    "Grenada",                                        // country_GD
-    "Gruzja",                                         // country_GE
-    "Gujana Francuska",                               // country_GF
-    "Guernsey",                                       // country_GG
-    "Ghana",                                          // country_GH
-    "Gibraltar",                                      // country_GI
-    "Grenlandia",                                     // country_GL
-    "Gambia",                                         // country_GM
-    "Gwinea",                                         // country_GN
-    "Gwadelupa",                                      // country_GP
-    "Gwinea Równikowa",                               // country_GQ
-    "Grecja",                                         // country_GR
-    "Georgia Południowa i Sandwich Południowy",       // country_GS
-    "Gwatemala",                                      // country_GT
-    "Guam",                                           // country_GU
-    "Gwinea Bissau",                                  // country_GW
-    "Gujana",                                         // country_GY
-    "SRA Hongkong (Chiny)",                           // country_HK
-    "Wyspy Heard i McDonalda",                        // country_HM
-    "Honduras",                                       // country_HN
-    "Chorwacja",                                      // country_HR
-    "Haiti",                                          // country_HT
-    "Węgry",                                          // country_HU
-    "Indonezja",                                      // country_ID
-    "Irlandia",                                       // country_IE
-    "Izrael",                                         // country_IL
-    "Wyspa Man",                                      // country_IM
-    "Indie",                                          // country_IN
-    "Brytyjskie Terytorium Oceanu Indyjskiego",       // country_IO
-    "Irak",                                           // country_IQ
-    "Iran (Islamska Republika",                       // country_IR
-    "Islandia",                                       // country_IS
-    "Włochy",                                         // country_IT
-    "Golf",                                           // country_JE
-    "Jamajka",                                        // country_JM
-    "Jordania",                                       // country_JO
-    "Japonia",                                        // country_JP
-    "Kenia",                                          // country_KE
-    "Kirgistan",                                      // country_KG
-    "Kambodża",                                       // country_KH
-    "Kiribati",                                       // country_KI
-    "Komory",                                         // country_KM
-    "Saint Kitts i Nevis",                            // country_KN
-    "Korea Północna",                                 // country_KP
-    "Korea Południowa",                               // country_KR
-    "Kuwejt",                                         // country_KW
-    "Kajmany",                                        // country_KY
-    "Kazachstan",                                     // country_KZ
-    "Laos",                                           // country_LA
-    "Liban",                                          // country_LB
-    "święta Lucia",                                   // country_LC
-    "Liechtenstein",                                  // country_LI
-    "Sri Lanka",                                      // country_LK
-    "Liberia",                                        // country_LR
-    "Lesotho",                                        // country_LS
-    "Litwa",                                          // country_LT
-    "Luksemburg",                                     // country_LU
-    "Łotwa",                                          // country_LV
-    "Libia",                                          // country_LY
-    "Maroko",                                         // country_MA
-    "Monako",                                         // country_MC
-    "Moldova",                                        // country_MD
-    "Czarnogóra",                                     // country_ME
-    "Saint-Martin",                                   // country_MF
-    "Madagaskar",                                     // country_MG
-    "Wyspy Marshalla",                                // country_MH
-    "Macedonia Północna",                             // country_MK
-    "Mali",                                           // country_ML
-    "Mjanma (Birma)",                                 // country_MM
-    "Mongolia",                                       // country_MN
-    "SRA Makau (Chiny)",                              // country_MO
-    "Mariany Północne",                               // country_MP
-    "Martynika",                                      // country_MQ
-    "Mauretania",                                     // country_MR
-    "Montserrat",                                     // country_MS
-    "Malta",                                          // country_MT
-    "Mauritius",                                      // country_MU
-    "Malediwy",                                       // country_MV
-    "Malawi",                                         // country_MW
-    "Meksyk",                                         // country_MX
-    "Malezja",                                        // country_MY
-    "Mozambik",                                       // country_MZ
-    "Namibia",                                        // country_NA
-    "Nowa Kaledonia",                                 // country_NC
-    "Niger",                                          // country_NE
-    "Norfolk",                                        // country_NF
-    "Nigeria",                                        // country_NG
-    "Nikaragua",                                      // country_NI
-    "Holandia",                                       // country_NL
-    "Norwegia",                                       // country_NO
-    "Nepal",                                          // country_NP
-    "Nauru",                                          // country_NR
-    "Niue",                                           // country_NU
-    "Nowa Zelandia",                                  // country_NZ
-    "Oman",                                           // country_OM
-    "Panama",                                         // country_PA
-    "Peru",                                           // country_PE
-    "Polinezja Francuska",                            // country_PF
-    "Papua-Nowa Gwinea",                              // country_PG
-    "Filipiny",                                       // country_PH
-    "Pakistan",                                       // country_PK
-    "Polska",                                         // country_PL
-    "Saint-Pierre i Miquelon",                        // country_PM
-    "Pitcairn",                                       // country_PN
-    "Portoryko",                                      // country_PR
-    "Terytoria Palestyńskie",                         // country_PS
-    "Portugalia",                                     // country_PT
-    "Palau",                                          // country_PW
-    "Paragwaj",                                       // country_PY
-    "Katar",                                          // country_QA
-    "Zjazd",                                          // country_RE
-    "Rumunia",                                        // country_RO
-    "Serbia",                                         // country_RS
-    "Rosja",                                          // country_RU
-    "Rwanda",                                         // country_RW
-    "Arabia Saudyjska",                               // country_SA
-    "Wyspy Salomona",                                 // country_SB
-    "Seszele",                                        // country_SC
-    "Sudan",                                          // country_SD
-    "Szwecja",                                        // country_SE
-    "Singapur",                                       // country_SG
-    "Wyspa Świętej Heleny",                           // country_SH
-    "Słowenia",                                       // country_SI
-    "Svalbard i Jan Mayen",                           // country_SJ
-    "Słowacja",                                       // country_SK
-    "Sierra Leone",                                   // country_SL
-    "San Marino",                                     // country_SM
-    "Senegal",                                        // country_SN
-    "Somalia",                                        // country_SO
-    "Serbia",                                         // country_SP
-    "Surinam",                                        // country_SR
-    "Sudan Południowy",                               // country_SS
-    "Wyspy Świętego Tomasza i Książęca",              // country_ST
-    "Salwador",                                       // country_SV
-    "Sint Maarten",                                   // country_SX
-    "Syria",                                          // country_SY
-    "Eswatini",                                       // country_SZ
-    "Turks i Caicos",                                 // country_TC
-    "Czad",                                           // country_TD
+    "Świat", // country_001
+    "Afryka", // country_002
+    "Ameryka północna", // country_003
+    "Ameryka Południowa", // country_005
+    "Oceania", // country_009
+    "Antarktyda", // country_010
+    "Afryka Zachodnia", // country_011
+    "Ameryka środkowa", // country_013
+    "Afryka Wschodnia", // country_014
+    "Afryka Północna", // country_015
+    "Afryka Środkowa", // country_017
+    "Południowa Afryka", // country_018
+    "Ameryki", // country_019
+    "Ameryka Północna", // country_021
+    "Karaiby", // country_029
+    "Wschodnia Azja", // country_030
+    "Południowa Azja", // country_034
+    "Azja Południowo-Wschodnia", // country_035
+    "Południowa Europa", // country_039
+    "Australii i Nowej Zelandii", // country_053
+    "Melanezja", // country_054
+    "Mikronezja", // country_057
+    "Polinezja", // country_061
+    "Azja", // country_142
+    "Azja centralna", // country_143
+    "Zachodnia Azja", // country_145
+    "Europa", // country_150
+    "Wschodnia Europa", // country_151
+    "Północna Europa", // country_154
+    "Zachodnia Europa", // country_155
+    "Afryki Subsaharyjskiej", // country_202
+    "Ameryka Łacińska i Karaiby", // country_419
+    "Wyspy Normandzkie", // country_830
+    "AB", // country_AB
+    "Andora", // country_AD
+    "Zjednoczone Emiraty Arabskie", // country_AE
+    "Afganistan", // country_AF
+    "Antigua i Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albania", // country_AL
+    "Armenia", // country_AM
+    "Curaçao", // country_AN
+    "Angola", // country_AO
+    "Antarktyda", // country_AQ
+    "Argentyna", // country_AR
+    "Samoa Amerykańskie", // country_AS
+    "Austria", // country_AT
+    "Australia", // country_AU
+    "Aruba", // country_AW
+    "Wyspy Alandzkie", // country_AX
+    "Azerbejdżan", // country_AZ
+    "Bośnia i Hercegowina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesz", // country_BD
+    "Belgia", // country_BE
+    "Burkina Faso", // country_BF
+    "Bułgaria", // country_BG
+    "Bahrajn", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Saint-Barthélemy", // country_BL
+    "Bermudy", // country_BM
+    "Brunei", // country_BN
+    "Boliwia", // country_BO
+    "Niderlandy Karaibskie", // country_BQ
+    "Brazylia", // country_BR
+    "Bahamy", // country_BS
+    "Bhutan", // country_BT
+    "Wyspa Bouveta", // country_BV
+    "Botswana", // country_BW
+    "Białoruś", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Wyspy Kokosowe (Keelinga).", // country_CC
+    "Kongo, Demokratyczna Republika", // country_CD
+    "Republika Środkowoafrykańska", // country_CF
+    "Kongo", // country_CG
+    "Szwajcaria", // country_CH
+    "Côte d’Ivoire", // country_CI
+    "Wyspy Cooka", // country_CK
+    "Chile", // country_CL
+    "Kamerun", // country_CM
+    "Chiny", // country_CN
+    "Kolumbia", // country_CO
+    "Kostaryka", // country_CR
+    "Kuba", // country_CU
+    "Republika Zielonego Przylądka", // country_CV
+    "Curaçao", // country_CW
+    "Wyspa Bożego Narodzenia", // country_CX
+    "Cypr", // country_CY
+    "Czechy", // country_CZ
+    "Niemcy", // country_DE
+    "Diego Garcia", // country_DG
+    "Dżibuti", // country_DJ
+    "Dania", // country_DK
+    "Dominika", // country_DM
+    "Dominikana", // country_DO
+    "Algieria", // country_DZ
+    "Ekwador", // country_EC
+    "Estonia", // country_EE
+    "Egipt", // country_EG
+    "Sahara Zachodnia", // country_EH
+    "Erytrea", // country_ER
+    "Hiszpania", // country_ES
+    "Etiopia", // country_ET
+    "Finlandia", // country_FI
+    "Fidżi", // country_FJ
+    "Falklandy", // country_FK
+    "Mikronezja", // country_FM
+    "Wyspy Owcze", // country_FO
+    "Francja", // country_FR
+    "Gabon", // country_GA
+    "Wielka Brytania", // country_GB
+    "Grenada", // country_GD
+    "Gruzja", // country_GE
+    "Gujana Francuska", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Grenlandia", // country_GL
+    "Gambia", // country_GM
+    "Gwinea", // country_GN
+    "Gwadelupa", // country_GP
+    "Gwinea Równikowa", // country_GQ
+    "Grecja", // country_GR
+    "Georgia Południowa i Sandwich Południowy", // country_GS
+    "Gwatemala", // country_GT
+    "Guam", // country_GU
+    "Gwinea Bissau", // country_GW
+    "Gujana", // country_GY
+    "SRA Hongkong (Chiny)", // country_HK
+    "Wyspy Heard i McDonalda", // country_HM
+    "Honduras", // country_HN
+    "Chorwacja", // country_HR
+    "Haiti", // country_HT
+    "Węgry", // country_HU
+    "Indonezja", // country_ID
+    "Irlandia", // country_IE
+    "Izrael", // country_IL
+    "Wyspa Man", // country_IM
+    "Indie", // country_IN
+    "Brytyjskie Terytorium Oceanu Indyjskiego", // country_IO
+    "Irak", // country_IQ
+    "Iran (Islamska Republika", // country_IR
+    "Islandia", // country_IS
+    "Włochy", // country_IT
+    "Golf", // country_JE
+    "Jamajka", // country_JM
+    "Jordania", // country_JO
+    "Japonia", // country_JP
+    "Kenia", // country_KE
+    "Kirgistan", // country_KG
+    "Kambodża", // country_KH
+    "Kiribati", // country_KI
+    "Komory", // country_KM
+    "Saint Kitts i Nevis", // country_KN
+    "Korea Północna", // country_KP
+    "Korea Południowa", // country_KR
+    "Kuwejt", // country_KW
+    "Kajmany", // country_KY
+    "Kazachstan", // country_KZ
+    "Laos", // country_LA
+    "Liban", // country_LB
+    "święta Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Litwa", // country_LT
+    "Luksemburg", // country_LU
+    "Łotwa", // country_LV
+    "Libia", // country_LY
+    "Maroko", // country_MA
+    "Monako", // country_MC
+    "Moldova", // country_MD
+    "Czarnogóra", // country_ME
+    "Saint-Martin", // country_MF
+    "Madagaskar", // country_MG
+    "Wyspy Marshalla", // country_MH
+    "Macedonia Północna", // country_MK
+    "Mali", // country_ML
+    "Mjanma (Birma)", // country_MM
+    "Mongolia", // country_MN
+    "SRA Makau (Chiny)", // country_MO
+    "Mariany Północne", // country_MP
+    "Martynika", // country_MQ
+    "Mauretania", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Malediwy", // country_MV
+    "Malawi", // country_MW
+    "Meksyk", // country_MX
+    "Malezja", // country_MY
+    "Mozambik", // country_MZ
+    "Namibia", // country_NA
+    "Nowa Kaledonia", // country_NC
+    "Niger", // country_NE
+    "Norfolk", // country_NF
+    "Nigeria", // country_NG
+    "Nikaragua", // country_NI
+    "Holandia", // country_NL
+    "Norwegia", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nowa Zelandia", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Polinezja Francuska", // country_PF
+    "Papua-Nowa Gwinea", // country_PG
+    "Filipiny", // country_PH
+    "Pakistan", // country_PK
+    "Polska", // country_PL
+    "Saint-Pierre i Miquelon", // country_PM
+    "Pitcairn", // country_PN
+    "Portoryko", // country_PR
+    "Terytoria Palestyńskie", // country_PS
+    "Portugalia", // country_PT
+    "Palau", // country_PW
+    "Paragwaj", // country_PY
+    "Katar", // country_QA
+    "Zjazd", // country_RE
+    "Rumunia", // country_RO
+    "Serbia", // country_RS
+    "Rosja", // country_RU
+    "Rwanda", // country_RW
+    "Arabia Saudyjska", // country_SA
+    "Wyspy Salomona", // country_SB
+    "Seszele", // country_SC
+    "Sudan", // country_SD
+    "Szwecja", // country_SE
+    "Singapur", // country_SG
+    "Wyspa Świętej Heleny", // country_SH
+    "Słowenia", // country_SI
+    "Svalbard i Jan Mayen", // country_SJ
+    "Słowacja", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbia", // country_SP
+    "Surinam", // country_SR
+    "Sudan Południowy", // country_SS
+    "Wyspy Świętego Tomasza i Książęca", // country_ST
+    "Salwador", // country_SV
+    "Sint Maarten", // country_SX
+    "Syria", // country_SY
+    "Eswatini", // country_SZ
+    "Turks i Caicos", // country_TC
+    "Czad", // country_TD
     "Francuskie Terytoria Południowe i Antarktyczne", // country_TF
-    "Iść",                                            // country_TG
-    "Tajlandia",                                      // country_TH
-    "Tadżykistan",                                    // country_TJ
-    "Tokelau",                                        // country_TK
-    "Timor Wschodni",                                 // country_TL
-    "Turkmenistan",                                   // country_TM
-    "Tunezja",                                        // country_TN
-    "Tonga",                                          // country_TO
-    "Indyk",                                          // country_TR
-    "Trynidad i Tobago",                              // country_TT
-    "Tuvalu",                                         // country_TV
-    "Tajwan",                                         // country_TW
-    "Tanzania",                                       // country_TZ
-    "Ukraina",                                        // country_UA
-    "Uganda",                                         // country_UG
-    "Dalekie Wyspy Mniejsze Stanów Zjednoczonych",    // country_UM
-    "Stany Zjednoczone",                              // country_US
-    "Urugwaj",                                        // country_UY
-    "Uzbekistan",                                     // country_UZ
-    "Watykan",                                        // country_VA
-    "Saint Vincent i Grenadyny",                      // country_VC
-    "Wenezuela",                                      // country_VE
-    "Brytyjskie Wyspy Dziewicze",                     // country_VG
-    "Wyspy Dziewicze Stanów Zjednoczonych",           // country_VI
-    "Wietnam",                                        // country_VN
-    "Vanuatu",                                        // country_VU
-    "Wallis i Futuna",                                // country_WF
-    "Samoa",                                          // country_WS
-    "Kosowo",                                         // country_XK
-    "Jemen",                                          // country_YE
-    "Majotta",                                        // country_YT
-    "Republika Południowej Afryki",                   // country_ZA
-    "Zambia",                                         // country_ZM
-    "Zimbabwe",                                       // country_ZW
-    "Daleki język",                                   // lang_AA
-    "Abchaski",                                       // lang_AB
-    "Aceh",                                           // lang_ACE
-    "Aczoli",                                         // lang_ACH
-    "Adangme",                                        // lang_ADA
-    "Adygejski",                                      // lang_ADY
-    "Awestyjski",                                     // lang_AE
-    "Tunezyjski arabski",                             // lang_AEB
-    "Afrikaans",                                      // lang_AF
-    "Afrihili",                                       // lang_AFH
-    "Aghem",                                          // lang_AGQ
-    "Ajnu",                                           // lang_AIN
-    "Akan",                                           // lang_AK
-    "Akadyjski",                                      // lang_AKK
-    "Alabama",                                        // lang_AKZ
-    "Aleut lang",                                     // lang_ALE
-    "Albański gegijski",                              // lang_ALN
-    "Południowoałtajski lang",                        // lang_ALT
-    "Amharski",                                       // lang_AM
-    "Aragoński",                                      // lang_AN
-    "Staroangielski",                                 // lang_ANG
-    "Angika",                                         // lang_ANP
-    "Język Western Apache",                           // lang_APW
-    "Arabski",                                        // lang_AR
-    "Aramejski",                                      // lang_ARC
-    "Mapudungun",                                     // lang_ARN
-    "Araona",                                         // lang_ARO
-    "Arapaho",                                        // lang_ARP
-    "Algierski arabski",                              // lang_ARQ
-    "Arabski nadżdyjski",                             // lang_ARS
-    "Język arawak",                                   // lang_ARW
-    "Marokański arabski",                             // lang_ARY
-    "Egipski arabski",                                // lang_ARZ
-    "Asamski",                                        // lang_AS
-    "Asu",                                            // lang_ASA
-    "Amerykański język migowy",                       // lang_ASE
-    "Asturyjski",                                     // lang_AST
-    "Awarski",                                        // lang_AV
-    "Kotava",                                         // lang_AVK
-    "Język awadhi",                                   // lang_AWA
-    "Język ajmara",                                   // lang_AY
-    "Azerbejdżański",                                 // lang_AZ
-    "Baszkirski",                                     // lang_BA
-    "Beludżi",                                        // lang_BAL
-    "Balijski",                                       // lang_BAN
-    "Bawarski",                                       // lang_BAR
-    "Basaa",                                          // lang_BAS
-    "Bamum",                                          // lang_BAX
-    "Język batak toba",                               // lang_BBC
-    "Język ghomala",                                  // lang_BBJ
-    "Białoruski",                                     // lang_BE
-    "Język bedża",                                    // lang_BEJ
-    "Bemba",                                          // lang_BEM
-    "Języki BER",                                     // lang_BER
-    "Język betawi",                                   // lang_BEW
-    "Bena",                                           // lang_BEZ
-    "Język bafut",                                    // lang_BFD
-    "Język badaga",                                   // lang_BFQ
-    "Bułgarski",                                      // lang_BG
-    "Język Haryanvi",                                 // lang_BGC
-    "Język beludżi północny",                         // lang_BGN
-    "Język bhodżpuri",                                // lang_BHO
-    "Bislama",                                        // lang_BI
-    "Języki bikol",                                   // lang_BIK
-    "Język bini",                                     // lang_BIN
-    "Język banjar",                                   // lang_BJN
-    "Język kom",                                      // lang_BKM
-    "Język siksika",                                  // lang_BLA
-    "Bambara",                                        // lang_BM
-    "Bengalski",                                      // lang_BN
-    "Tybetański",                                     // lang_BO
-    "Wykład Bishnupriya Manipuri",                    // lang_BPY
-    "Bachtiarski",                                    // lang_BQI
-    "Bretoński",                                      // lang_BR
-    "Bradź",                                          // lang_BRA
-    "Język brahui",                                   // lang_BRH
-    "Bodo",                                           // lang_BRX
-    "Bośniacki",                                      // lang_BS
-    "Języki akoose",                                  // lang_BSS
-    "Język buriacki",                                 // lang_BUA
-    "Język bugijski",                                 // lang_BUG
-    "Język bulu",                                     // lang_BUM
-    "Język blin",                                     // lang_BYN
-    "Język medumba",                                  // lang_BYV
-    "Kataloński",                                     // lang_CA
-    "Język kaddo",                                    // lang_CAD
-    "Język karaibski",                                // lang_CAR
-    "Język kajuga",                                   // lang_CAY
-    "Atsam",                                          // lang_CCH
-    "Język czakma",                                   // lang_CCP
-    "Czeczeński",                                     // lang_CE
-    "Cebuański",                                      // lang_CEB
-    "Chiga",                                          // lang_CGG
-    "Język czamorro",                                 // lang_CH
-    "Język czibcza",                                  // lang_CHB
-    "Język czagatajski",                              // lang_CHG
-    "Język chuuk",                                    // lang_CHK
-    "Język Marii",                                    // lang_CHM
-    "Żargon czinucki",                                // lang_CHN
-    "Język czoktawski",                               // lang_CHO
-    "Język czipewiański",                             // lang_CHP
-    "Czirokeski",                                     // lang_CHR
-    "Język czejeński",                                // lang_CHY
-    "Język Chickasaw",                                // lang_CIC
-    "Sorani",                                         // lang_CKB
-    "Korsykański",                                    // lang_CO
-    "Język koptyjski",                                // lang_COP
-    "Język capiznon",                                 // lang_CPS
-    "Język kri",                                      // lang_CR
-    "Język krymskotatarski",                          // lang_CRH
-    "Czeski",                                         // lang_CS
-    "Język kaszubski",                                // lang_CSB
-    "Cerkiewnosłowiański",                            // lang_CU
-    "Język czuwaski",                                 // lang_CV
-    "Walijski",                                       // lang_CY
-    "Duński",                                         // lang_DA
-    "Język dakota",                                   // lang_DAK
-    "Język dargwijski",                               // lang_DAR
-    "Taita",                                          // lang_DAV
-    "Niemiecki",                                      // lang_DE
-    "Język delaware",                                 // lang_DEL
-    "Język niewolniczy",                              // lang_DEN
-    "Język dogrib",                                   // lang_DGR
-    "Język dinka",                                    // lang_DIN
-    "Dżerma",                                         // lang_DJE
-    "Język dogri",                                    // lang_DOI
-    "Dolnołużycki",                                   // lang_DSB
-    "Język dusun centralny",                          // lang_DTP
-    "Duala",                                          // lang_DUA
-    "Średniowieczny niderlandzki",                    // lang_DUM
-    "Język malediwski",                               // lang_DV
-    "Diola",                                          // lang_DYO
-    "Język diula",                                    // lang_DYU
-    "Dzongkha",                                       // lang_DZ
-    "Język dazaga",                                   // lang_DZG
-    "Embu",                                           // lang_EBU
-    "Owca",                                           // lang_EE
-    "Język efik",                                     // lang_EFI
-    "Emilijski",                                      // lang_EGL
-    "Język staroegipski",                             // lang_EGY
-    "Język ekajuk",                                   // lang_EKA
-    "Grecki",                                         // lang_EL
-    "Język elamicki",                                 // lang_ELX
-    "Angielski",                                      // lang_EN
-    "Średnioangielski",                               // lang_ENM
-    "Esperanto",                                      // lang_EO
-    "Hiszpański",                                     // lang_ES
-    "Yupik środkowosyberyjski",                       // lang_ESU
-    "Estoński",                                       // lang_ET
-    "Baskijski",                                      // lang_EU
-    "Ewondo",                                         // lang_EWO
-    "Język estremadurski",                            // lang_EXT
-    "Perski",                                         // lang_FA
-    "Język kłów",                                     // lang_FAN
-    "Fulani",                                         // lang_FF
-    "Fiński",                                         // lang_FI
-    "Filipiński",                                     // lang_FIL
-    "Meänkieli",                                      // lang_FIT
-    "Język fidżijski",                                // lang_FJ
-    "Farerski",                                       // lang_FO
-    "Język Fon",                                      // lang_FON
-    "Francuski",                                      // lang_FR
-    "Cajuński",                                       // lang_FRC
-    "Średniofrancuski",                               // lang_FRM
-    "Starofrancuski",                                 // lang_FRO
-    "Franko-prowansalski",                            // lang_FRP
-    "Język północnofryzyjski",                        // lang_FRR
-    "Wschodniofryzyjski",                             // lang_FRS
-    "Friulski",                                       // lang_FUR
-    "Zachodniofryzyjski",                             // lang_FY
-    "Irlandczyk",                                     // lang_GA
-    "Język ga",                                       // lang_GAA
-    "Język gagauski",                                 // lang_GAG
-    "Gan Chinese",                                    // lang_GAN
-    "Język gayo",                                     // lang_GAY
-    "Języki gbaya",                                   // lang_GBA
-    "Język zaratusztriański dari",                    // lang_GBZ
-    "Szkocki gaelicki",                               // lang_GD
-    "Gyyz",                                           // lang_GEZ
-    "Język gilbertański",                             // lang_GIL
-    "Galicyjski",                                     // lang_GL
-    "Język giliański",                                // lang_GLK
-    "Średnio-wysoko-niemiecki",                       // lang_GMH
-    "Język guarani",                                  // lang_GN
-    "Staro-wysoko-niemiecki",                         // lang_GOH
-    "Język konkani (Goa)",                            // lang_GOM
-    "Język gondi",                                    // lang_GON
-    "Język gorontalo",                                // lang_GOR
-    "Język gocki",                                    // lang_GOT
-    "Język grebo",                                    // lang_GRB
-    "Starogrecki",                                    // lang_GRC
-    "Szwajcarski niemiecki",                          // lang_GSW
-    "Gudżarati",                                      // lang_GU
-    "Język wayúu",                                    // lang_GUC
-    "Język taryfowy",                                 // lang_GUR
-    "Gusii",                                          // lang_GUZ
-    "Manx",                                           // lang_GV
-    "Język gwichʼin",                                 // lang_GWI
-    "Hausa",                                          // lang_HA
-    "Język haida",                                    // lang_HAI
-    "Hakka",                                          // lang_HAK
-    "Hawajski",                                       // lang_HAW
-    "Hebrajski",                                      // lang_HE
-    "Hindi",                                          // lang_HI
-    "Hindi fidżyjskie",                               // lang_HIF
-    "Język hiligaynon",                               // lang_HIL
-    "Język hetycki",                                  // lang_HIT
-    "Hmong",                                          // lang_HMN
-    "Hiri motu",                                      // lang_HO
-    "Chorwacki",                                      // lang_HR
-    "Górnołużycki",                                   // lang_HSB
-    "Xiang",                                          // lang_HSN
-    "Kreolski haitański",                             // lang_HT
-    "Węgierski",                                      // lang_HU
-    "Język hupa",                                     // lang_HUP
-    "Ormiański",                                      // lang_HY
-    "Język herero",                                   // lang_HZ
-    "Interlingua",                                    // lang_IA
-    "Język iban",                                     // lang_IBA
-    "Język ibibio",                                   // lang_IBB
-    "Indonezyjski",                                   // lang_ID
-    "Interlingue",                                    // lang_IE
-    "Igbo",                                           // lang_IG
-    "Syczuański",                                     // lang_II
-    "Język inupiak",                                  // lang_IK
-    "Język ilokano",                                  // lang_ILO
-    "Język inguski",                                  // lang_INH
-    "Ja robię",                                       // lang_IO
-    "Islandzki",                                      // lang_IS
-    "Włoski",                                         // lang_IT
-    "Inuktitut",                                      // lang_IU
-    "Język ingryjski",                                // lang_IZH
-    "Japoński",                                       // lang_JA
-    "Jamajski",                                       // lang_JAM
-    "Lojban",                                         // lang_JBO
-    "Ngombe",                                         // lang_JGO
-    "Machame",                                        // lang_JMC
-    "Judeo-perski",                                   // lang_JPR
-    "Judeoarabski",                                   // lang_JRB
-    "Jutlandzki",                                     // lang_JUT
-    "Jawajski",                                       // lang_JV
-    "Gruziński",                                      // lang_KA
-    "Język karakałpacki",                             // lang_KAA
-    "Kabylski",                                       // lang_KAB
-    "Język kaczin",                                   // lang_KAC
-    "Język jju",                                      // lang_KAJ
-    "Kamba",                                          // lang_KAM
-    "Kawi",                                           // lang_KAW
-    "Język kabardyjski",                              // lang_KBD
-    "Język kanembu",                                  // lang_KBL
-    "Język tyap",                                     // lang_KCG
-    "Makonde",                                        // lang_KDE
-    "Kreolski Wysp Zielonego Przylądka",              // lang_KEA
-    "Język kenijski",                                 // lang_KEN
-    "Język koro",                                     // lang_KFO
-    "Język kongo",                                    // lang_KG
-    "Język kaingang",                                 // lang_KGP
-    "Język khasi",                                    // lang_KHA
-    "Język chotański",                                // lang_KHO
-    "Koyra chiini",                                   // lang_KHQ
-    "Khowar",                                         // lang_KHW
-    "Kikuju",                                         // lang_KI
-    "Język Zaza",                                     // lang_KIU
-    "Kwanyama",                                       // lang_KJ
-    "Kazachski",                                      // lang_KK
-    "Kako",                                           // lang_KKJ
-    "Grenlandzki",                                    // lang_KL
-    "Kalenjin",                                       // lang_KLN
-    "Khmerski",                                       // lang_KM
-    "Kimbundu",                                       // lang_KMB
-    "Kannada",                                        // lang_KN
-    "Koreański",                                      // lang_KO
-    "Język komi-permiacki",                           // lang_KOI
-    "Konkani",                                        // lang_KOK
-    "Język kosrae",                                   // lang_KOS
-    "Język kpelle",                                   // lang_KPE
-    "Język kanuri",                                   // lang_KR
-    "Karaczajsko-bałkarski",                          // lang_KRC
-    "Język krio",                                     // lang_KRI
-    "Język kinaraya",                                 // lang_KRJ
-    "Język karelski",                                 // lang_KRL
-    "Język kurukh",                                   // lang_KRU
-    "Kaszmirski",                                     // lang_KS
-    "Sambala",                                        // lang_KSB
-    "Bafia",                                          // lang_KSF
-    "Gwara kolońska",                                 // lang_KSH
-    "Kurdyjski",                                      // lang_KU
-    "Język kumycki",                                  // lang_KUM
-    "Język kutenai",                                  // lang_KUT
-    "Język komi",                                     // lang_KV
-    "Kornijski",                                      // lang_KW
-    "Kirgiski",                                       // lang_KY
-    "Łaciński",                                       // lang_LA
-    "Ladyński",                                       // lang_LAD
-    "Langi",                                          // lang_LAG
-    "Lahnda",                                         // lang_LAH
-    "Język lamba",                                    // lang_LAM
-    "Luksemburski",                                   // lang_LB
-    "Język lezgijski",                                // lang_LEZ
-    "Lingua Franca Nova",                             // lang_LFN
-    "Ganda",                                          // lang_LG
-    "Limburski",                                      // lang_LI
-    "Język liguryjski",                               // lang_LIJ
-    "Język liwski",                                   // lang_LIV
-    "Język lakota",                                   // lang_LKT
-    "Język lombardzki",                               // lang_LMO
-    "Lingala",                                        // lang_LN
-    "Laotański",                                      // lang_LO
-    "Język mongo",                                    // lang_LOL
-    "Język lozi",                                     // lang_LOZ
-    "Język luryjski północny",                        // lang_LRC
-    "Litewski",                                       // lang_LT
-    "Język łatgalski",                                // lang_LTG
-    "Język luba-katanga",                             // lang_LU
-    "Język luba-lulua",                               // lang_LUA
-    "Język luiseno",                                  // lang_LUI
-    "Język lunda",                                    // lang_LUN
-    "Luo",                                            // lang_LUO
-    "Język mizo",                                     // lang_LUS
-    "Język luhya",                                    // lang_LUY
-    "Łotewski",                                       // lang_LV
-    "Chiński klasyczny",                              // lang_LZH
-    "Język lazyjski",                                 // lang_LZZ
-    "Język madurski",                                 // lang_MAD
-    "Język mafa",                                     // lang_MAF
-    "Język magahi",                                   // lang_MAG
-    "Język maithili",                                 // lang_MAI
-    "Język makasar",                                  // lang_MAK
-    "Języki mandingo",                                // lang_MAN
-    "Język masajski",                                 // lang_MAS
-    "Język maba",                                     // lang_MDE
-    "Język moksza",                                   // lang_MDF
-    "Język Maguindanao",                              // lang_MDH
-    "Język mandar",                                   // lang_MDR
-    "Język mende",                                    // lang_MEN
-    "Język meru",                                     // lang_MER
-    "Kreolski Mauritiusa",                            // lang_MFE
-    "Średnioirlandzki",                               // lang_MGA
-    "Język makua",                                    // lang_MGH
-    "Język meta",                                     // lang_MGO
-    "Język marszalski",                               // lang_MH
-    "Maoryjski",                                      // lang_MI
-    "Język mikmak",                                   // lang_MIC
-    "Mandaic",                                        // lang_MID
-    "Język minangkabu",                               // lang_MIN
-    "Macedoński",                                     // lang_MK
-    "Malajalam",                                      // lang_ML
-    "Mongolski",                                      // lang_MN
-    "Język manchu",                                   // lang_MNC
-    "Język manipuri",                                 // lang_MNI
-    "Język mohawk",                                   // lang_MOH
-    "Mossi",                                          // lang_MOS
-    "Marathi",                                        // lang_MR
-    "Język zachodniomaryjski",                        // lang_MRJ
-    "Malajski",                                       // lang_MS
-    "Maltański",                                      // lang_MT
-    "Język mundang",                                  // lang_MUA
-    "Język krik",                                     // lang_MUS
-    "Język mirandyjski",                              // lang_MWL
-    "Język marwari",                                  // lang_MWR
-    "Język mentawai",                                 // lang_MWV
-    "Birmański",                                      // lang_MY
-    "Język myene",                                    // lang_MYE
-    "Język erzja",                                    // lang_MYV
-    "Język mazanderański",                            // lang_MZN
-    "Język nauruański",                               // lang_NA
-    "Minnański",                                      // lang_NAN
-    "Język neapolitański",                            // lang_NAP
-    "Język nama",                                     // lang_NAQ
-    "Norweski (bokmål)",                              // lang_NB
-    "Język ndebele północny",                         // lang_ND
-    "Dolnoniemiecki",                                 // lang_NDS
-    "Nepalski",                                       // lang_NE
-    "Język newarski",                                 // lang_NEW
-    "Ndonga",                                         // lang_NG
-    "Język nias",                                     // lang_NIA
-    "Język niue",                                     // lang_NIU
-    "Język ao",                                       // lang_NJO
-    "Niderlandzki",                                   // lang_NL
-    "Język ngumba",                                   // lang_NMG
-    "Norweski (nynorsk)",                             // lang_NN
-    "Język ngiemboon",                                // lang_NNH
-    "Język Wancho",                                   // lang_NNP
-    "Norweski",                                       // lang_NO
-    "Język nogajski",                                 // lang_NOG
-    "Staronordyjski",                                 // lang_NON
-    "Novial",                                         // lang_NOV
-    "Język n’ko",                                     // lang_NQO
-    "Język ndebele południowy",                       // lang_NR
-    "Język sotho północny",                           // lang_NSO
-    "Język nuer",                                     // lang_NUS
-    "Język nawaho",                                   // lang_NV
-    "Newarski klasyczny",                             // lang_NWC
-    "Njandża",                                        // lang_NY
-    "Język niamwezi",                                 // lang_NYM
-    "Język nyankole",                                 // lang_NYN
-    "Język nyoro",                                    // lang_NYO
-    "Język nzema",                                    // lang_NZI
-    "Język oksytański",                               // lang_OC
-    "Język odżibwa",                                  // lang_OJ
-    "Język oromo",                                    // lang_OM
-    "Język orija",                                    // lang_OR
-    "Osetyjski",                                      // lang_OS
-    "Język osage",                                    // lang_OSA
-    "Osmańsko-turecki",                               // lang_OTA
-    "Old Turkish",                                    // lang_OTK
-    "Old Uighur",                                     // lang_OUI
-    "Pendżabski",                                     // lang_PA
-    "Język pangasinan",                               // lang_PAG
-    "Pahlavi",                                        // lang_PAL
-    "Język pampango",                                 // lang_PAM
-    "Papiamento",                                     // lang_PAP
-    "Język palau",                                    // lang_PAU
-    "Język pikardyjski",                              // lang_PCD
-    "Pidżyn nigeryjski",                              // lang_PCM
-    "Język pensylwański",                             // lang_PDC
-    "Plautdietsch",                                   // lang_PDT
-    "Staroperski",                                    // lang_PEO
-    "Język palatynacki",                              // lang_PFL
-    "Język fenicki",                                  // lang_PHN
-    "Palijski",                                       // lang_PI
-    "Polski",                                         // lang_PL
-    "Język piemoncki",                                // lang_PMS
-    "Pontyjski",                                      // lang_PNT
-    "Język ponpejski",                                // lang_PON
-    "Język malecite-passamaquoddy",                   // lang_PQM
-    "Język pruski",                                   // lang_PRG
-    "Staroprowansalski",                              // lang_PRO
-    "Paszto",                                         // lang_PS
-    "Portugalski",                                    // lang_PT
-    "Języki keczua",                                  // lang_QU
-    "Język kicze",                                    // lang_QUC
-    "Języki radźasthani",                             // lang_RAJ
-    "Język rapanui",                                  // lang_RAP
-    "Język Rejang",                                   // lang_REJ
-    "Romagnol",                                       // lang_RGN
-    "Język rohingya",                                 // lang_RHG
-    "Tarifit",                                        // lang_RIF
-    "Język retoromański",                             // lang_RM
-    "Rundi",                                          // lang_RN
-    "Rumuński",                                       // lang_RO
-    "Język rombo",                                    // lang_ROF
-    "Język cygański",                                 // lang_ROM
-    "Język rotumański",                               // lang_RTM
-    "Rosyjski",                                       // lang_RU
-    "Język rusiński",                                 // lang_RUE
-    "Język roviana",                                  // lang_RUG
-    "Język arumuński",                                // lang_RUP
-    "Kinya-ruanda",                                   // lang_RW
-    "Język rwa",                                      // lang_RWK
-    "Sanskryt",                                       // lang_SA
-    "Język sandawe",                                  // lang_SAD
-    "Język jakucki",                                  // lang_SAH
-    "Język samarytański aramejski",                   // lang_SAM
-    "Język samburu",                                  // lang_SAQ
-    "Język sasak",                                    // lang_SAS
-    "Język santali",                                  // lang_SAT
-    "Język saurasztryjski",                           // lang_SAZ
-    "Język ngambay",                                  // lang_SBA
-    "Język sangu",                                    // lang_SBP
-    "Język sardyński",                                // lang_SC
-    "Język sycylijski",                               // lang_SCN
-    "Język scots",                                    // lang_SCO
-    "Język sindhi",                                   // lang_SD
-    "Język sassarski",                                // lang_SDC
-    "Południowokurdyjski",                            // lang_SDH
-    "Północnolapoński",                               // lang_SE
-    "Język seneka",                                   // lang_SEE
-    "Język sena",                                     // lang_SEH
-    "Język seri",                                     // lang_SEI
-    "Język selkupski",                                // lang_SEL
-    "Koyraboro senni",                                // lang_SES
-    "Język sango",                                    // lang_SG
-    "Staroirlandzki",                                 // lang_SGA
-    "Język żmudzki",                                  // lang_SGS
-    "Język tashelhiyt",                               // lang_SHI
-    "Język szan",                                     // lang_SHN
-    "Arabski (Czad)",                                 // lang_SHU
-    "Syngaleski",                                     // lang_SI
-    "Język sidamo",                                   // lang_SID
-    "Słowacki",                                       // lang_SK
-    "Słoweński",                                      // lang_SL
-    "Dolnośląski",                                    // lang_SLI
-    "Język selayar",                                  // lang_SLY
-    "Język samoański",                                // lang_SM
-    "Południowolapoński",                             // lang_SMA
-    "Lule",                                           // lang_SMJ
-    "Język inari",                                    // lang_SMN
-    "Skolt",                                          // lang_SMS
-    "Język shona",                                    // lang_SN
-    "Język soninke",                                  // lang_SNK
-    "Język somalijski",                               // lang_SO
-    "Język sogdyjski",                                // lang_SOG
-    "Albański",                                       // lang_SQ
-    "Serbski",                                        // lang_SR
-    "Sranan tongo",                                   // lang_SRN
-    "Język serer",                                    // lang_SRR
-    "Język suazi",                                    // lang_SS
-    "Język saho",                                     // lang_SSY
-    "Język sotho południowy",                         // lang_ST
-    "Język fryzyjski saterlandzki",                   // lang_STQ
-    "Język sundajski",                                // lang_SU
-    "Język sukuma",                                   // lang_SUK
-    "Język susu",                                     // lang_SUS
-    "Język sumeryjski",                               // lang_SUX
-    "Szwedzki",                                       // lang_SV
-    "Suahili",                                        // lang_SW
-    "Dialekt Maore’a",                                // lang_SWB
-    "Język syriacki",                                 // lang_SYC
-    "Syryjski",                                       // lang_SYR
-    "Język śląski",                                   // lang_SZL
-    "Tamilski",                                       // lang_TA
-    "Język tulu",                                     // lang_TCY
-    "Telugu",                                         // lang_TE
-    "Język temne",                                    // lang_TEM
-    "Język ateso",                                    // lang_TEO
-    "Język terenowy",                                 // lang_TER
-    "Język tetum",                                    // lang_TET
-    "Język tadżycki",                                 // lang_TG
-    "Tajski",                                         // lang_TH
-    "Język tigrinia",                                 // lang_TI
-    "Język tygrysa",                                  // lang_TIG
-    "Język tiw",                                      // lang_TIV
-    "Język turkmeński",                               // lang_TK
-    "Język tokelau",                                  // lang_TKL
-    "Język cachurski",                                // lang_TKR
-    "Tagalski",                                       // lang_TL
-    "Język klingoński",                               // lang_TLH
-    "Język tlingit",                                  // lang_TLI
-    "Język tałyski",                                  // lang_TLY
-    "Języki tamaszek",                                // lang_TMH
-    "Język setswana",                                 // lang_TN
-    "Język tonga",                                    // lang_TO
-    "Język tonga (Niasa)",                            // lang_TOG
-    "Tok pisin",                                      // lang_TPI
-    "Turecki",                                        // lang_TR
-    "Język turoyo",                                   // lang_TRU
-    "Język taroko",                                   // lang_TRV
-    "Język tsonga",                                   // lang_TS
-    "Język cakoński",                                 // lang_TSD
-    "Tsimshian",                                      // lang_TSI
-    "Język tatarski",                                 // lang_TT
-    "Język tacki",                                    // lang_TTT
-    "Język tumbuka",                                  // lang_TUM
-    "Język tuvalu",                                   // lang_TVL
-    "Język tasawaq",                                  // lang_TWQ
-    "Język tahitański",                               // lang_TY
-    "Język tuwiński",                                 // lang_TYV
-    "Tamazight (Atlas Środkowy)",                     // lang_TZM
-    "Język udmurcki",                                 // lang_UDM
-    "Język ujgurski",                                 // lang_UG
-    "Ugarycki",                                       // lang_UGA
-    "Ukraiński",                                      // lang_UK
-    "Umbundu",                                        // lang_UMB
-    "Urdu",                                           // lang_UR
-    "Uzbecki",                                        // lang_UZ
-    "Język wai",                                      // lang_VAI
-    "Język venda",                                    // lang_VE
-    "Język wenecki",                                  // lang_VEC
-    "Język wepski",                                   // lang_VEP
-    "Wietnamski",                                     // lang_VI
-    "Zachodnioflamandzki",                            // lang_VLS
-    "Meński frankoński",                              // lang_VMF
-    "Wolapik",                                        // lang_VO
-    "Język wotiacki",                                 // lang_VOT
-    "Język võro",                                     // lang_VRO
-    "Język vunjo",                                    // lang_VUN
-    "Język waloński",                                 // lang_WA
-    "Walser",                                         // lang_WAE
-    "Język wolayta",                                  // lang_WAL
-    "Język waraj",                                    // lang_WAR
-    "Język washo",                                    // lang_WAS
-    "Język warlpiri",                                 // lang_WBP
-    "Język wolof",                                    // lang_WO
-    "Wu",                                             // lang_WUU
-    "Kałmucki",                                       // lang_XAL
-    "Khosa",                                          // lang_XH
-    "Język megrelski",                                // lang_XMF
-    "Język soga",                                     // lang_XOG
-    "Język Yao",                                      // lang_YAO
-    "Język japski",                                   // lang_YAP
-    "Język yangben",                                  // lang_YAV
-    "Język yemba",                                    // lang_YBB
-    "Jidysz",                                         // lang_YI
-    "Język joruba",                                   // lang_YO
-    "Nheengatu",                                      // lang_YRL
-    "Kantoński",                                      // lang_YUE
-    "Języki czuang",                                  // lang_ZA
-    "Języki zapotecki",                               // lang_ZAP
-    "Symbole błogości",                               // lang_ZBL
-    "Zelandzki",                                      // lang_ZEA
-    "Język zenaga",                                   // lang_ZEN
-    "Standardowy marokański tamazight",               // lang_ZGH
-    "chiński",                                        // lang_ZH
-    "Zulu",                                           // lang_ZU
-    "Język zuni",                                     // lang_ZUN
-    "Język Zaza",                                     // lang_ZZA
+    "Iść", // country_TG
+    "Tajlandia", // country_TH
+    "Tadżykistan", // country_TJ
+    "Tokelau", // country_TK
+    "Timor Wschodni", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunezja", // country_TN
+    "Tonga", // country_TO
+    "Indyk", // country_TR
+    "Trynidad i Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Tajwan", // country_TW
+    "Tanzania", // country_TZ
+    "Ukraina", // country_UA
+    "Uganda", // country_UG
+    "Dalekie Wyspy Mniejsze Stanów Zjednoczonych", // country_UM
+    "Stany Zjednoczone", // country_US
+    "Urugwaj", // country_UY
+    "Uzbekistan", // country_UZ
+    "Watykan", // country_VA
+    "Saint Vincent i Grenadyny", // country_VC
+    "Wenezuela", // country_VE
+    "Brytyjskie Wyspy Dziewicze", // country_VG
+    "Wyspy Dziewicze Stanów Zjednoczonych", // country_VI
+    "Wietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis i Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosowo", // country_XK
+    "Jemen", // country_YE
+    "Majotta", // country_YT
+    "Republika Południowej Afryki", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Daleki język", // lang_AA
+    "Abchaski", // lang_AB
+    "Aceh", // lang_ACE
+    "Aczoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adygejski", // lang_ADY
+    "Awestyjski", // lang_AE
+    "Tunezyjski arabski", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ajnu", // lang_AIN
+    "Akan", // lang_AK
+    "Akadyjski", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Albański gegijski", // lang_ALN
+    "Południowoałtajski lang", // lang_ALT
+    "Amharski", // lang_AM
+    "Aragoński", // lang_AN
+    "Staroangielski", // lang_ANG
+    "Angika", // lang_ANP
+    "Język Western Apache", // lang_APW
+    "Arabski", // lang_AR
+    "Aramejski", // lang_ARC
+    "Mapudungun", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algierski arabski", // lang_ARQ
+    "Arabski nadżdyjski", // lang_ARS
+    "Język arawak", // lang_ARW
+    "Marokański arabski", // lang_ARY
+    "Egipski arabski", // lang_ARZ
+    "Asamski", // lang_AS
+    "Asu", // lang_ASA
+    "Amerykański język migowy", // lang_ASE
+    "Asturyjski", // lang_AST
+    "Awarski", // lang_AV
+    "Kotava", // lang_AVK
+    "Język awadhi", // lang_AWA
+    "Język ajmara", // lang_AY
+    "Azerbejdżański", // lang_AZ
+    "Baszkirski", // lang_BA
+    "Beludżi", // lang_BAL
+    "Balijski", // lang_BAN
+    "Bawarski", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamum", // lang_BAX
+    "Język batak toba", // lang_BBC
+    "Język ghomala", // lang_BBJ
+    "Białoruski", // lang_BE
+    "Język bedża", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Języki BER", // lang_BER
+    "Język betawi", // lang_BEW
+    "Bena", // lang_BEZ
+    "Język bafut", // lang_BFD
+    "Język badaga", // lang_BFQ
+    "Bułgarski", // lang_BG
+    "Język Haryanvi", // lang_BGC
+    "Język beludżi północny", // lang_BGN
+    "Język bhodżpuri", // lang_BHO
+    "Bislama", // lang_BI
+    "Języki bikol", // lang_BIK
+    "Język bini", // lang_BIN
+    "Język banjar", // lang_BJN
+    "Język kom", // lang_BKM
+    "Język siksika", // lang_BLA
+    "Bambara", // lang_BM
+    "Bengalski", // lang_BN
+    "Tybetański", // lang_BO
+    "Wykład Bishnupriya Manipuri", // lang_BPY
+    "Bachtiarski", // lang_BQI
+    "Bretoński", // lang_BR
+    "Bradź", // lang_BRA
+    "Język brahui", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bośniacki", // lang_BS
+    "Języki akoose", // lang_BSS
+    "Język buriacki", // lang_BUA
+    "Język bugijski", // lang_BUG
+    "Język bulu", // lang_BUM
+    "Język blin", // lang_BYN
+    "Język medumba", // lang_BYV
+    "Kataloński", // lang_CA
+    "Język kaddo", // lang_CAD
+    "Język karaibski", // lang_CAR
+    "Język kajuga", // lang_CAY
+    "Atsam", // lang_CCH
+    "Język czakma", // lang_CCP
+    "Czeczeński", // lang_CE
+    "Cebuański", // lang_CEB
+    "Chiga", // lang_CGG
+    "Język czamorro", // lang_CH
+    "Język czibcza", // lang_CHB
+    "Język czagatajski", // lang_CHG
+    "Język chuuk", // lang_CHK
+    "Język Marii", // lang_CHM
+    "Żargon czinucki", // lang_CHN
+    "Język czoktawski", // lang_CHO
+    "Język czipewiański", // lang_CHP
+    "Czirokeski", // lang_CHR
+    "Język czejeński", // lang_CHY
+    "Język Chickasaw", // lang_CIC
+    "Sorani", // lang_CKB
+    "Korsykański", // lang_CO
+    "Język koptyjski", // lang_COP
+    "Język capiznon", // lang_CPS
+    "Język kri", // lang_CR
+    "Język krymskotatarski", // lang_CRH
+    "Czeski", // lang_CS
+    "Język kaszubski", // lang_CSB
+    "Cerkiewnosłowiański", // lang_CU
+    "Język czuwaski", // lang_CV
+    "Walijski", // lang_CY
+    "Duński", // lang_DA
+    "Język dakota", // lang_DAK
+    "Język dargwijski", // lang_DAR
+    "Taita", // lang_DAV
+    "Niemiecki", // lang_DE
+    "Język delaware", // lang_DEL
+    "Język niewolniczy", // lang_DEN
+    "Język dogrib", // lang_DGR
+    "Język dinka", // lang_DIN
+    "Dżerma", // lang_DJE
+    "Język dogri", // lang_DOI
+    "Dolnołużycki", // lang_DSB
+    "Język dusun centralny", // lang_DTP
+    "Duala", // lang_DUA
+    "Średniowieczny niderlandzki", // lang_DUM
+    "Język malediwski", // lang_DV
+    "Diola", // lang_DYO
+    "Język diula", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Język dazaga", // lang_DZG
+    "Embu", // lang_EBU
+    "Owca", // lang_EE
+    "Język efik", // lang_EFI
+    "Emilijski", // lang_EGL
+    "Język staroegipski", // lang_EGY
+    "Język ekajuk", // lang_EKA
+    "Grecki", // lang_EL
+    "Język elamicki", // lang_ELX
+    "Angielski", // lang_EN
+    "Średnioangielski", // lang_ENM
+    "Esperanto", // lang_EO
+    "Hiszpański", // lang_ES
+    "Yupik środkowosyberyjski", // lang_ESU
+    "Estoński", // lang_ET
+    "Baskijski", // lang_EU
+    "Ewondo", // lang_EWO
+    "Język estremadurski", // lang_EXT
+    "Perski", // lang_FA
+    "Język kłów", // lang_FAN
+    "Fulani", // lang_FF
+    "Fiński", // lang_FI
+    "Filipiński", // lang_FIL
+    "Meänkieli", // lang_FIT
+    "Język fidżijski", // lang_FJ
+    "Farerski", // lang_FO
+    "Język Fon", // lang_FON
+    "Francuski", // lang_FR
+    "Cajuński", // lang_FRC
+    "Średniofrancuski", // lang_FRM
+    "Starofrancuski", // lang_FRO
+    "Franko-prowansalski", // lang_FRP
+    "Język północnofryzyjski", // lang_FRR
+    "Wschodniofryzyjski", // lang_FRS
+    "Friulski", // lang_FUR
+    "Zachodniofryzyjski", // lang_FY
+    "Irlandczyk", // lang_GA
+    "Język ga", // lang_GAA
+    "Język gagauski", // lang_GAG
+    "Gan Chinese", // lang_GAN
+    "Język gayo", // lang_GAY
+    "Języki gbaya", // lang_GBA
+    "Język zaratusztriański dari", // lang_GBZ
+    "Szkocki gaelicki", // lang_GD
+    "Gyyz", // lang_GEZ
+    "Język gilbertański", // lang_GIL
+    "Galicyjski", // lang_GL
+    "Język giliański", // lang_GLK
+    "Średnio-wysoko-niemiecki", // lang_GMH
+    "Język guarani", // lang_GN
+    "Staro-wysoko-niemiecki", // lang_GOH
+    "Język konkani (Goa)", // lang_GOM
+    "Język gondi", // lang_GON
+    "Język gorontalo", // lang_GOR
+    "Język gocki", // lang_GOT
+    "Język grebo", // lang_GRB
+    "Starogrecki", // lang_GRC
+    "Szwajcarski niemiecki", // lang_GSW
+    "Gudżarati", // lang_GU
+    "Język wayúu", // lang_GUC
+    "Język taryfowy", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Język gwichʼin", // lang_GWI
+    "Hausa", // lang_HA
+    "Język haida", // lang_HAI
+    "Hakka", // lang_HAK
+    "Hawajski", // lang_HAW
+    "Hebrajski", // lang_HE
+    "Hindi", // lang_HI
+    "Hindi fidżyjskie", // lang_HIF
+    "Język hiligaynon", // lang_HIL
+    "Język hetycki", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri motu", // lang_HO
+    "Chorwacki", // lang_HR
+    "Górnołużycki", // lang_HSB
+    "Xiang", // lang_HSN
+    "Kreolski haitański", // lang_HT
+    "Węgierski", // lang_HU
+    "Język hupa", // lang_HUP
+    "Ormiański", // lang_HY
+    "Język herero", // lang_HZ
+    "Interlingua", // lang_IA
+    "Język iban", // lang_IBA
+    "Język ibibio", // lang_IBB
+    "Indonezyjski", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Syczuański", // lang_II
+    "Język inupiak", // lang_IK
+    "Język ilokano", // lang_ILO
+    "Język inguski", // lang_INH
+    "Ja robię", // lang_IO
+    "Islandzki", // lang_IS
+    "Włoski", // lang_IT
+    "Inuktitut", // lang_IU
+    "Język ingryjski", // lang_IZH
+    "Japoński", // lang_JA
+    "Jamajski", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngombe", // lang_JGO
+    "Machame", // lang_JMC
+    "Judeo-perski", // lang_JPR
+    "Judeoarabski", // lang_JRB
+    "Jutlandzki", // lang_JUT
+    "Jawajski", // lang_JV
+    "Gruziński", // lang_KA
+    "Język karakałpacki", // lang_KAA
+    "Kabylski", // lang_KAB
+    "Język kaczin", // lang_KAC
+    "Język jju", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Język kabardyjski", // lang_KBD
+    "Język kanembu", // lang_KBL
+    "Język tyap", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kreolski Wysp Zielonego Przylądka", // lang_KEA
+    "Język kenijski", // lang_KEN
+    "Język koro", // lang_KFO
+    "Język kongo", // lang_KG
+    "Język kaingang", // lang_KGP
+    "Język khasi", // lang_KHA
+    "Język chotański", // lang_KHO
+    "Koyra chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuju", // lang_KI
+    "Język Zaza", // lang_KIU
+    "Kwanyama", // lang_KJ
+    "Kazachski", // lang_KK
+    "Kako", // lang_KKJ
+    "Grenlandzki", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmerski", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Koreański", // lang_KO
+    "Język komi-permiacki", // lang_KOI
+    "Konkani", // lang_KOK
+    "Język kosrae", // lang_KOS
+    "Język kpelle", // lang_KPE
+    "Język kanuri", // lang_KR
+    "Karaczajsko-bałkarski", // lang_KRC
+    "Język krio", // lang_KRI
+    "Język kinaraya", // lang_KRJ
+    "Język karelski", // lang_KRL
+    "Język kurukh", // lang_KRU
+    "Kaszmirski", // lang_KS
+    "Sambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Gwara kolońska", // lang_KSH
+    "Kurdyjski", // lang_KU
+    "Język kumycki", // lang_KUM
+    "Język kutenai", // lang_KUT
+    "Język komi", // lang_KV
+    "Kornijski", // lang_KW
+    "Kirgiski", // lang_KY
+    "Łaciński", // lang_LA
+    "Ladyński", // lang_LAD
+    "Langi", // lang_LAG
+    "Lahnda", // lang_LAH
+    "Język lamba", // lang_LAM
+    "Luksemburski", // lang_LB
+    "Język lezgijski", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburski", // lang_LI
+    "Język liguryjski", // lang_LIJ
+    "Język liwski", // lang_LIV
+    "Język lakota", // lang_LKT
+    "Język lombardzki", // lang_LMO
+    "Lingala", // lang_LN
+    "Laotański", // lang_LO
+    "Język mongo", // lang_LOL
+    "Język lozi", // lang_LOZ
+    "Język luryjski północny", // lang_LRC
+    "Litewski", // lang_LT
+    "Język łatgalski", // lang_LTG
+    "Język luba-katanga", // lang_LU
+    "Język luba-lulua", // lang_LUA
+    "Język luiseno", // lang_LUI
+    "Język lunda", // lang_LUN
+    "Luo", // lang_LUO
+    "Język mizo", // lang_LUS
+    "Język luhya", // lang_LUY
+    "Łotewski", // lang_LV
+    "Chiński klasyczny", // lang_LZH
+    "Język lazyjski", // lang_LZZ
+    "Język madurski", // lang_MAD
+    "Język mafa", // lang_MAF
+    "Język magahi", // lang_MAG
+    "Język maithili", // lang_MAI
+    "Język makasar", // lang_MAK
+    "Języki mandingo", // lang_MAN
+    "Język masajski", // lang_MAS
+    "Język maba", // lang_MDE
+    "Język moksza", // lang_MDF
+    "Język Maguindanao", // lang_MDH
+    "Język mandar", // lang_MDR
+    "Język mende", // lang_MEN
+    "Język meru", // lang_MER
+    "Kreolski Mauritiusa", // lang_MFE
+    "Średnioirlandzki", // lang_MGA
+    "Język makua", // lang_MGH
+    "Język meta", // lang_MGO
+    "Język marszalski", // lang_MH
+    "Maoryjski", // lang_MI
+    "Język mikmak", // lang_MIC
+    "Mandaic", // lang_MID
+    "Język minangkabu", // lang_MIN
+    "Macedoński", // lang_MK
+    "Malajalam", // lang_ML
+    "Mongolski", // lang_MN
+    "Język manchu", // lang_MNC
+    "Język manipuri", // lang_MNI
+    "Język mohawk", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Język zachodniomaryjski", // lang_MRJ
+    "Malajski", // lang_MS
+    "Maltański", // lang_MT
+    "Język mundang", // lang_MUA
+    "Język krik", // lang_MUS
+    "Język mirandyjski", // lang_MWL
+    "Język marwari", // lang_MWR
+    "Język mentawai", // lang_MWV
+    "Birmański", // lang_MY
+    "Język myene", // lang_MYE
+    "Język erzja", // lang_MYV
+    "Język mazanderański", // lang_MZN
+    "Język nauruański", // lang_NA
+    "Minnański", // lang_NAN
+    "Język neapolitański", // lang_NAP
+    "Język nama", // lang_NAQ
+    "Norweski (bokmål)", // lang_NB
+    "Język ndebele północny", // lang_ND
+    "Dolnoniemiecki", // lang_NDS
+    "Nepalski", // lang_NE
+    "Język newarski", // lang_NEW
+    "Ndonga", // lang_NG
+    "Język nias", // lang_NIA
+    "Język niue", // lang_NIU
+    "Język ao", // lang_NJO
+    "Niderlandzki", // lang_NL
+    "Język ngumba", // lang_NMG
+    "Norweski (nynorsk)", // lang_NN
+    "Język ngiemboon", // lang_NNH
+    "Język Wancho", // lang_NNP
+    "Norweski", // lang_NO
+    "Język nogajski", // lang_NOG
+    "Staronordyjski", // lang_NON
+    "Novial", // lang_NOV
+    "Język n’ko", // lang_NQO
+    "Język ndebele południowy", // lang_NR
+    "Język sotho północny", // lang_NSO
+    "Język nuer", // lang_NUS
+    "Język nawaho", // lang_NV
+    "Newarski klasyczny", // lang_NWC
+    "Njandża", // lang_NY
+    "Język niamwezi", // lang_NYM
+    "Język nyankole", // lang_NYN
+    "Język nyoro", // lang_NYO
+    "Język nzema", // lang_NZI
+    "Język oksytański", // lang_OC
+    "Język odżibwa", // lang_OJ
+    "Język oromo", // lang_OM
+    "Język orija", // lang_OR
+    "Osetyjski", // lang_OS
+    "Język osage", // lang_OSA
+    "Osmańsko-turecki", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Pendżabski", // lang_PA
+    "Język pangasinan", // lang_PAG
+    "Pahlavi", // lang_PAL
+    "Język pampango", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Język palau", // lang_PAU
+    "Język pikardyjski", // lang_PCD
+    "Pidżyn nigeryjski", // lang_PCM
+    "Język pensylwański", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Staroperski", // lang_PEO
+    "Język palatynacki", // lang_PFL
+    "Język fenicki", // lang_PHN
+    "Palijski", // lang_PI
+    "Polski", // lang_PL
+    "Język piemoncki", // lang_PMS
+    "Pontyjski", // lang_PNT
+    "Język ponpejski", // lang_PON
+    "Język malecite-passamaquoddy", // lang_PQM
+    "Język pruski", // lang_PRG
+    "Staroprowansalski", // lang_PRO
+    "Paszto", // lang_PS
+    "Portugalski", // lang_PT
+    "Języki keczua", // lang_QU
+    "Język kicze", // lang_QUC
+    "Języki radźasthani", // lang_RAJ
+    "Język rapanui", // lang_RAP
+    "Język Rejang", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Język rohingya", // lang_RHG
+    "Tarifit", // lang_RIF
+    "Język retoromański", // lang_RM
+    "Rundi", // lang_RN
+    "Rumuński", // lang_RO
+    "Język rombo", // lang_ROF
+    "Język cygański", // lang_ROM
+    "Język rotumański", // lang_RTM
+    "Rosyjski", // lang_RU
+    "Język rusiński", // lang_RUE
+    "Język roviana", // lang_RUG
+    "Język arumuński", // lang_RUP
+    "Kinya-ruanda", // lang_RW
+    "Język rwa", // lang_RWK
+    "Sanskryt", // lang_SA
+    "Język sandawe", // lang_SAD
+    "Język jakucki", // lang_SAH
+    "Język samarytański aramejski", // lang_SAM
+    "Język samburu", // lang_SAQ
+    "Język sasak", // lang_SAS
+    "Język santali", // lang_SAT
+    "Język saurasztryjski", // lang_SAZ
+    "Język ngambay", // lang_SBA
+    "Język sangu", // lang_SBP
+    "Język sardyński", // lang_SC
+    "Język sycylijski", // lang_SCN
+    "Język scots", // lang_SCO
+    "Język sindhi", // lang_SD
+    "Język sassarski", // lang_SDC
+    "Południowokurdyjski", // lang_SDH
+    "Północnolapoński", // lang_SE
+    "Język seneka", // lang_SEE
+    "Język sena", // lang_SEH
+    "Język seri", // lang_SEI
+    "Język selkupski", // lang_SEL
+    "Koyraboro senni", // lang_SES
+    "Język sango", // lang_SG
+    "Staroirlandzki", // lang_SGA
+    "Język żmudzki", // lang_SGS
+    "Język tashelhiyt", // lang_SHI
+    "Język szan", // lang_SHN
+    "Arabski (Czad)", // lang_SHU
+    "Syngaleski", // lang_SI
+    "Język sidamo", // lang_SID
+    "Słowacki", // lang_SK
+    "Słoweński", // lang_SL
+    "Dolnośląski", // lang_SLI
+    "Język selayar", // lang_SLY
+    "Język samoański", // lang_SM
+    "Południowolapoński", // lang_SMA
+    "Lule", // lang_SMJ
+    "Język inari", // lang_SMN
+    "Skolt", // lang_SMS
+    "Język shona", // lang_SN
+    "Język soninke", // lang_SNK
+    "Język somalijski", // lang_SO
+    "Język sogdyjski", // lang_SOG
+    "Albański", // lang_SQ
+    "Serbski", // lang_SR
+    "Sranan tongo", // lang_SRN
+    "Język serer", // lang_SRR
+    "Język suazi", // lang_SS
+    "Język saho", // lang_SSY
+    "Język sotho południowy", // lang_ST
+    "Język fryzyjski saterlandzki", // lang_STQ
+    "Język sundajski", // lang_SU
+    "Język sukuma", // lang_SUK
+    "Język susu", // lang_SUS
+    "Język sumeryjski", // lang_SUX
+    "Szwedzki", // lang_SV
+    "Suahili", // lang_SW
+    "Dialekt Maore’a", // lang_SWB
+    "Język syriacki", // lang_SYC
+    "Syryjski", // lang_SYR
+    "Język śląski", // lang_SZL
+    "Tamilski", // lang_TA
+    "Język tulu", // lang_TCY
+    "Telugu", // lang_TE
+    "Język temne", // lang_TEM
+    "Język ateso", // lang_TEO
+    "Język terenowy", // lang_TER
+    "Język tetum", // lang_TET
+    "Język tadżycki", // lang_TG
+    "Tajski", // lang_TH
+    "Język tigrinia", // lang_TI
+    "Język tygrysa", // lang_TIG
+    "Język tiw", // lang_TIV
+    "Język turkmeński", // lang_TK
+    "Język tokelau", // lang_TKL
+    "Język cachurski", // lang_TKR
+    "Tagalski", // lang_TL
+    "Język klingoński", // lang_TLH
+    "Język tlingit", // lang_TLI
+    "Język tałyski", // lang_TLY
+    "Języki tamaszek", // lang_TMH
+    "Język setswana", // lang_TN
+    "Język tonga", // lang_TO
+    "Język tonga (Niasa)", // lang_TOG
+    "Tok pisin", // lang_TPI
+    "Turecki", // lang_TR
+    "Język turoyo", // lang_TRU
+    "Język taroko", // lang_TRV
+    "Język tsonga", // lang_TS
+    "Język cakoński", // lang_TSD
+    "Tsimshian", // lang_TSI
+    "Język tatarski", // lang_TT
+    "Język tacki", // lang_TTT
+    "Język tumbuka", // lang_TUM
+    "Język tuvalu", // lang_TVL
+    "Język tasawaq", // lang_TWQ
+    "Język tahitański", // lang_TY
+    "Język tuwiński", // lang_TYV
+    "Tamazight (Atlas Środkowy)", // lang_TZM
+    "Język udmurcki", // lang_UDM
+    "Język ujgurski", // lang_UG
+    "Ugarycki", // lang_UGA
+    "Ukraiński", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Uzbecki", // lang_UZ
+    "Język wai", // lang_VAI
+    "Język venda", // lang_VE
+    "Język wenecki", // lang_VEC
+    "Język wepski", // lang_VEP
+    "Wietnamski", // lang_VI
+    "Zachodnioflamandzki", // lang_VLS
+    "Meński frankoński", // lang_VMF
+    "Wolapik", // lang_VO
+    "Język wotiacki", // lang_VOT
+    "Język võro", // lang_VRO
+    "Język vunjo", // lang_VUN
+    "Język waloński", // lang_WA
+    "Walser", // lang_WAE
+    "Język wolayta", // lang_WAL
+    "Język waraj", // lang_WAR
+    "Język washo", // lang_WAS
+    "Język warlpiri", // lang_WBP
+    "Język wolof", // lang_WO
+    "Wu", // lang_WUU
+    "Kałmucki", // lang_XAL
+    "Khosa", // lang_XH
+    "Język megrelski", // lang_XMF
+    "Język soga", // lang_XOG
+    "Język Yao", // lang_YAO
+    "Język japski", // lang_YAP
+    "Język yangben", // lang_YAV
+    "Język yemba", // lang_YBB
+    "Jidysz", // lang_YI
+    "Język joruba", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantoński", // lang_YUE
+    "Języki czuang", // lang_ZA
+    "Języki zapotecki", // lang_ZAP
+    "Symbole błogości", // lang_ZBL
+    "Zelandzki", // lang_ZEA
+    "Język zenaga", // lang_ZEN
+    "Standardowy marokański tamazight", // lang_ZGH
+    "chiński", // lang_ZH
+    "Zulu", // lang_ZU
+    "Język zuni", // lang_ZUN
+    "Język Zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

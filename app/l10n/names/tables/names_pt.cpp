@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kPtNames = {{
-    "Mundo",                                     // country_001
-    "África",                                    // country_002
-    "América do Norte",                          // country_003
-    "América do Sul",                            // country_005
-    "Oceânia",                                   // country_009
-    "Antártica",                                 // country_010
-    "África Ocidental",                          // country_011
-    "América Central",                           // country_013
-    "África Oriental",                           // country_014
-    "Norte da África",                           // country_015
-    "África Central",                            // country_017
-    "África do Sul",                             // country_018
-    "Américas",                                  // country_019
-    "América do Norte",                          // country_021
-    "Caribe",                                    // country_029
-    "Ásia Oriental",                             // country_030
-    "Sul da Ásia",                               // country_034
-    "Sudeste Asiático",                          // country_035
-    "Sul da Europa",                             // country_039
-    "Austrália e Nova Zelândia",                 // country_053
-    "Melanésia",                                 // country_054
-    "Micronésia",                                // country_057
-    "Polinésia",                                 // country_061
-    "Ásia",                                      // country_142
-    "Ásia Central",                              // country_143
-    "Ásia Ocidental",                            // country_145
-    "Europa",                                    // country_150
-    "Europa Oriental",                           // country_151
-    "Norte da Europa",                           // country_154
-    "Europa Ocidental",                          // country_155
-    "África Subsaariana",                        // country_202
-    "América Latina e Caribe",                   // country_419
-    "Ilhas do Canal",                            // country_830
-    "Abecásia",                                  // country_AB
-    "Andorra",                                   // country_AD
-    "Emirados Árabes Unidos",                    // country_AE
-    "Afeganistão",                               // country_AF
-    "Antígua e Barbuda",                         // country_AG
-    "Anguila",                                   // country_AI
-    "Albânia",                                   // country_AL
-    "Armênia",                                   // country_AM
-    "Antilhas Holandesas",                       // country_AN
-    "Angola",                                    // country_AO
-    "Antártica",                                 // country_AQ
-    "Argentina",                                 // country_AR
-    "Samoa Americana",                           // country_AS
-    "Áustria",                                   // country_AT
-    "Austrália",                                 // country_AU
-    "Aruba",                                     // country_AW
-    "Ilhas Aland",                               // country_AX
-    "Azerbaijão",                                // country_AZ
-    "Bósnia e Herzegovina",                      // country_BA
-    "Barbados",                                  // country_BB
-    "Bangladesh",                                // country_BD
-    "Bélgica",                                   // country_BE
-    "Burkina Faso",                              // country_BF
-    "Bulgária",                                  // country_BG
-    "Barein",                                    // country_BH
-    "Burundi",                                   // country_BI
-    "Benin",                                     // country_BJ
-    "São Bartolomeu",                            // country_BL
-    "Bermudas",                                  // country_BM
-    "Brunei Darussalam",                         // country_BN
-    "Bolívia",                                   // country_BO
-    "Bonaire, Santo Eustáquio e Saba",           // country_BQ
-    "Brasil",                                    // country_BR
-    "Bahamas",                                   // country_BS
-    "Butão",                                     // country_BT
-    "Ilha Bouvet",                               // country_BV
-    "Botsuana",                                  // country_BW
-    "Bielorrússia",                              // country_BY
-    "Belize",                                    // country_BZ
-    "Canadá",                                    // country_CA
-    "Ilhas Cocos (Keeling)",                     // country_CC
-    "Congo, a República Democrática do",         // country_CD
-    "República Centro-Africana",                 // country_CF
-    "Congo (Brazzaville)",                       // country_CG
-    "Suíça",                                     // country_CH
-    "Costa do Marfim",                           // country_CI
-    "Ilhas Cook",                                // country_CK
-    "Chile",                                     // country_CL
-    "Camarões",                                  // country_CM
-    "China",                                     // country_CN
-    "Colômbia",                                  // country_CO
-    "Costa Rica",                                // country_CR
-    "Cuba",                                      // country_CU
-    "cabo Verde",                                // country_CV
-    "Curaçao",                                   // country_CW
-    "Ilha Christmas",                            // country_CX
-    "Chipre",                                    // country_CY
-    "República Checa",                           // country_CZ
-    "Alemanha",                                  // country_DE
-    "Diego Garcia",                              // country_DG
-    "Djibuti",                                   // country_DJ
-    "Dinamarca",                                 // country_DK
-    "Dominica",                                  // country_DM
-    "República Dominicana",                      // country_DO
-    "Argélia",                                   // country_DZ
-    "Equador",                                   // country_EC
-    "Estônia",                                   // country_EE
-    "Egito",                                     // country_EG
-    "Saara Ocidental",                           // country_EH
-    "Eritreia",                                  // country_ER
-    "Espanha",                                   // country_ES
-    "Etiópia",                                   // country_ET
-    "Finlândia",                                 // country_FI
-    "Fiji",                                      // country_FJ
-    "Ilhas Malvinas (Malvinas)",                 // country_FK
-    "Micronésia, Estados Federados da",          // country_FM
-    "ilhas Faroe",                               // country_FO
-    "França",                                    // country_FR
-    "Gabão",                                     // country_GA
-    "Reino Unido",                               // country_GB
-    "Granada",                                   // country_GD
-    "Geórgia",                                   // country_GE
-    "Guiana Francesa",                           // country_GF
-    "Guernsey",                                  // country_GG
-    "Gana",                                      // country_GH
-    "Gibraltar",                                 // country_GI
-    "Groenlândia",                               // country_GL
-    "Gâmbia",                                    // country_GM
-    "Guiné",                                     // country_GN
-    "Guadalupe",                                 // country_GP
-    "Guiné Equatorial",                          // country_GQ
-    "Grécia",                                    // country_GR
-    "Ilhas Geórgia do Sul e Sandwich do Sul",    // country_GS
-    "Guatemala",                                 // country_GT
-    "Guam",                                      // country_GU
-    "Guiné-Bissau",                              // country_GW
-    "Guiana",                                    // country_GY
-    "Hong Kong SAR China",                       // country_HK
-    "Ilhas Heard e McDonald",                    // country_HM
-    "Honduras",                                  // country_HN
-    "Croácia",                                   // country_HR
-    "Haiti",                                     // country_HT
-    "Hungria",                                   // country_HU
-    "Indonésia",                                 // country_ID
-    "Irlanda",                                   // country_IE
-    "Israel",                                    // country_IL
-    "Ilha de Man",                               // country_IM
-    "Índia",                                     // country_IN
-    "Território Britânico do Oceano Índico",     // country_IO
-    "Iraque",                                    // country_IQ
-    "Irã",                                       // country_IR
-    "Islândia",                                  // country_IS
-    "Itália",                                    // country_IT
-    "Jersey",                                    // country_JE
-    "Jamaica",                                   // country_JM
-    "Jordânia",                                  // country_JO
-    "Japão",                                     // country_JP
-    "Quênia",                                    // country_KE
-    "Quirguistão",                               // country_KG
-    "Camboja",                                   // country_KH
-    "Kiribati",                                  // country_KI
-    "Comores",                                   // country_KM
-    "São Cristóvão e Névis",                     // country_KN
-    "Coréia, República Popular Democrática da",  // country_KP
-    "Coreia do Sul",                             // country_KR
-    "Kuwait",                                    // country_KW
-    "Ilhas Cayman",                              // country_KY
-    "Cazaquistão",                               // country_KZ
-    "Laos",                                      // country_LA
-    "Líbano",                                    // country_LB
-    "Santa Lúcia",                               // country_LC
-    "Liechtenstein",                             // country_LI
-    "Sri Lanka",                                 // country_LK
-    "Libéria",                                   // country_LR
-    "Lesoto",                                    // country_LS
-    "Lituânia",                                  // country_LT
-    "Luxemburgo",                                // country_LU
-    "Letônia",                                   // country_LV
-    "Líbia",                                     // country_LY
-    "Marrocos",                                  // country_MA
-    "Mônaco",                                    // country_MC
-    "Moldávia",                                  // country_MD
-    "Montenegro",                                // country_ME
-    "São Martinho (parte francesa)",             // country_MF
-    "Madagáscar",                                // country_MG
-    "Ilhas Marshall",                            // country_MH
-    "Macedônia do Norte",                        // country_MK
-    "Mali",                                      // country_ML
-    "Mianmar (Birmânia)",                        // country_MM
-    "Mongólia",                                  // country_MN
-    "Macau, RAE China",                          // country_MO
-    "Ilhas Marianas do Norte",                   // country_MP
-    "Martinica",                                 // country_MQ
-    "Mauritânia",                                // country_MR
-    "Montserrat",                                // country_MS
-    "Malta",                                     // country_MT
-    "Maurício",                                  // country_MU
-    "Maldivas",                                  // country_MV
-    "Malaui",                                    // country_MW
-    "México",                                    // country_MX
-    "Malásia",                                   // country_MY
-    "Moçambique",                                // country_MZ
-    "Namíbia",                                   // country_NA
-    "Nova Caledônia",                            // country_NC
-    "Níger",                                     // country_NE
-    "Ilha Norfolk",                              // country_NF
-    "Nigéria",                                   // country_NG
-    "Nicarágua",                                 // country_NI
-    "Holanda",                                   // country_NL
-    "Noruega",                                   // country_NO
-    "Nepal",                                     // country_NP
-    "Nauru",                                     // country_NR
-    "Niue",                                      // country_NU
-    "Nova Zelândia",                             // country_NZ
-    "Omã",                                       // country_OM
-    "Panamá",                                    // country_PA
-    "Peru",                                      // country_PE
-    "Polinésia Francesa",                        // country_PF
-    "Papua-Nova Guiné",                          // country_PG
-    "Filipinas",                                 // country_PH
-    "Paquistão",                                 // country_PK
-    "Polônia",                                   // country_PL
-    "São Pedro e Miquelão",                      // country_PM
-    "Pitcairn Islands",                          // country_PN
-    "Porto Rico",                                // country_PR
-    "Palestina, Estado de",                      // country_PS
-    "Portugal",                                  // country_PT
-    "Palau",                                     // country_PW
-    "Paraguai",                                  // country_PY
-    "Catar",                                     // country_QA
-    "Reunião",                                   // country_RE
-    "Romênia",                                   // country_RO
-    "Sérvia",                                    // country_RS
-    "Rússia",                                    // country_RU
-    "Ruanda",                                    // country_RW
-    "Arábia Saudita",                            // country_SA
-    "Ilhas Salomão",                             // country_SB
-    "Seychelles",                                // country_SC
-    "Sudão",                                     // country_SD
-    "Suécia",                                    // country_SE
-    "Cingapura",                                 // country_SG
+    "Mundo", // country_001
+    "África", // country_002
+    "América do Norte", // country_003
+    "América do Sul", // country_005
+    "Oceânia", // country_009
+    "Antártica", // country_010
+    "África Ocidental", // country_011
+    "América Central", // country_013
+    "África Oriental", // country_014
+    "Norte da África", // country_015
+    "África Central", // country_017
+    "África do Sul", // country_018
+    "Américas", // country_019
+    "América do Norte", // country_021
+    "Caribe", // country_029
+    "Ásia Oriental", // country_030
+    "Sul da Ásia", // country_034
+    "Sudeste Asiático", // country_035
+    "Sul da Europa", // country_039
+    "Austrália e Nova Zelândia", // country_053
+    "Melanésia", // country_054
+    "Micronésia", // country_057
+    "Polinésia", // country_061
+    "Ásia", // country_142
+    "Ásia Central", // country_143
+    "Ásia Ocidental", // country_145
+    "Europa", // country_150
+    "Europa Oriental", // country_151
+    "Norte da Europa", // country_154
+    "Europa Ocidental", // country_155
+    "África Subsaariana", // country_202
+    "América Latina e Caribe", // country_419
+    "Ilhas do Canal", // country_830
+    "Abecásia", // country_AB
+    "Andorra", // country_AD
+    "Emirados Árabes Unidos", // country_AE
+    "Afeganistão", // country_AF
+    "Antígua e Barbuda", // country_AG
+    "Anguila", // country_AI
+    "Albânia", // country_AL
+    "Armênia", // country_AM
+    "Antilhas Holandesas", // country_AN
+    "Angola", // country_AO
+    "Antártica", // country_AQ
+    "Argentina", // country_AR
+    "Samoa Americana", // country_AS
+    "Áustria", // country_AT
+    "Austrália", // country_AU
+    "Aruba", // country_AW
+    "Ilhas Aland", // country_AX
+    "Azerbaijão", // country_AZ
+    "Bósnia e Herzegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Bélgica", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgária", // country_BG
+    "Barein", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "São Bartolomeu", // country_BL
+    "Bermudas", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolívia", // country_BO
+    "Bonaire, Santo Eustáquio e Saba", // country_BQ
+    "Brasil", // country_BR
+    "Bahamas", // country_BS
+    "Butão", // country_BT
+    "Ilha Bouvet", // country_BV
+    "Botsuana", // country_BW
+    "Bielorrússia", // country_BY
+    "Belize", // country_BZ
+    "Canadá", // country_CA
+    "Ilhas Cocos (Keeling)", // country_CC
+    "Congo, a República Democrática do", // country_CD
+    "República Centro-Africana", // country_CF
+    "Congo (Brazzaville)", // country_CG
+    "Suíça", // country_CH
+    "Costa do Marfim", // country_CI
+    "Ilhas Cook", // country_CK
+    "Chile", // country_CL
+    "Camarões", // country_CM
+    "China", // country_CN
+    "Colômbia", // country_CO
+    "Costa Rica", // country_CR
+    "Cuba", // country_CU
+    "cabo Verde", // country_CV
+    "Curaçao", // country_CW
+    "Ilha Christmas", // country_CX
+    "Chipre", // country_CY
+    "República Checa", // country_CZ
+    "Alemanha", // country_DE
+    "Diego Garcia", // country_DG
+    "Djibuti", // country_DJ
+    "Dinamarca", // country_DK
+    "Dominica", // country_DM
+    "República Dominicana", // country_DO
+    "Argélia", // country_DZ
+    "Equador", // country_EC
+    "Estônia", // country_EE
+    "Egito", // country_EG
+    "Saara Ocidental", // country_EH
+    "Eritreia", // country_ER
+    "Espanha", // country_ES
+    "Etiópia", // country_ET
+    "Finlândia", // country_FI
+    "Fiji", // country_FJ
+    "Ilhas Malvinas (Malvinas)", // country_FK
+    "Micronésia, Estados Federados da", // country_FM
+    "ilhas Faroe", // country_FO
+    "França", // country_FR
+    "Gabão", // country_GA
+    "Reino Unido", // country_GB
+    "Granada", // country_GD
+    "Geórgia", // country_GE
+    "Guiana Francesa", // country_GF
+    "Guernsey", // country_GG
+    "Gana", // country_GH
+    "Gibraltar", // country_GI
+    "Groenlândia", // country_GL
+    "Gâmbia", // country_GM
+    "Guiné", // country_GN
+    "Guadalupe", // country_GP
+    "Guiné Equatorial", // country_GQ
+    "Grécia", // country_GR
+    "Ilhas Geórgia do Sul e Sandwich do Sul", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guiné-Bissau", // country_GW
+    "Guiana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Ilhas Heard e McDonald", // country_HM
+    "Honduras", // country_HN
+    "Croácia", // country_HR
+    "Haiti", // country_HT
+    "Hungria", // country_HU
+    "Indonésia", // country_ID
+    "Irlanda", // country_IE
+    "Israel", // country_IL
+    "Ilha de Man", // country_IM
+    "Índia", // country_IN
+    "Território Britânico do Oceano Índico", // country_IO
+    "Iraque", // country_IQ
+    "Irã", // country_IR
+    "Islândia", // country_IS
+    "Itália", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordânia", // country_JO
+    "Japão", // country_JP
+    "Quênia", // country_KE
+    "Quirguistão", // country_KG
+    "Camboja", // country_KH
+    "Kiribati", // country_KI
+    "Comores", // country_KM
+    "São Cristóvão e Névis", // country_KN
+    "Coréia, República Popular Democrática da", // country_KP
+    "Coreia do Sul", // country_KR
+    "Kuwait", // country_KW
+    "Ilhas Cayman", // country_KY
+    "Cazaquistão", // country_KZ
+    "Laos", // country_LA
+    "Líbano", // country_LB
+    "Santa Lúcia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Libéria", // country_LR
+    "Lesoto", // country_LS
+    "Lituânia", // country_LT
+    "Luxemburgo", // country_LU
+    "Letônia", // country_LV
+    "Líbia", // country_LY
+    "Marrocos", // country_MA
+    "Mônaco", // country_MC
+    "Moldávia", // country_MD
+    "Montenegro", // country_ME
+    "São Martinho (parte francesa)", // country_MF
+    "Madagáscar", // country_MG
+    "Ilhas Marshall", // country_MH
+    "Macedônia do Norte", // country_MK
+    "Mali", // country_ML
+    "Mianmar (Birmânia)", // country_MM
+    "Mongólia", // country_MN
+    "Macau, RAE China", // country_MO
+    "Ilhas Marianas do Norte", // country_MP
+    "Martinica", // country_MQ
+    "Mauritânia", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Maurício", // country_MU
+    "Maldivas", // country_MV
+    "Malaui", // country_MW
+    "México", // country_MX
+    "Malásia", // country_MY
+    "Moçambique", // country_MZ
+    "Namíbia", // country_NA
+    "Nova Caledônia", // country_NC
+    "Níger", // country_NE
+    "Ilha Norfolk", // country_NF
+    "Nigéria", // country_NG
+    "Nicarágua", // country_NI
+    "Holanda", // country_NL
+    "Noruega", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nova Zelândia", // country_NZ
+    "Omã", // country_OM
+    "Panamá", // country_PA
+    "Peru", // country_PE
+    "Polinésia Francesa", // country_PF
+    "Papua-Nova Guiné", // country_PG
+    "Filipinas", // country_PH
+    "Paquistão", // country_PK
+    "Polônia", // country_PL
+    "São Pedro e Miquelão", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Porto Rico", // country_PR
+    "Palestina, Estado de", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguai", // country_PY
+    "Catar", // country_QA
+    "Reunião", // country_RE
+    "Romênia", // country_RO
+    "Sérvia", // country_RS
+    "Rússia", // country_RU
+    "Ruanda", // country_RW
+    "Arábia Saudita", // country_SA
+    "Ilhas Salomão", // country_SB
+    "Seychelles", // country_SC
+    "Sudão", // country_SD
+    "Suécia", // country_SE
+    "Cingapura", // country_SG
     "Santa Helena, Ascensão e Tristão da Cunha", // country_SH
-    "Eslovênia",                                 // country_SI
-    "Svalbard e Jan Mayen",                      // country_SJ
-    "Eslováquia",                                // country_SK
-    "Serra Leoa",                                // country_SL
-    "San Marino",                                // country_SM
-    "Senegal",                                   // country_SN
-    "Somália",                                   // country_SO
-    "Sérvia",                                    // country_SP
-    "Suriname",                                  // country_SR
-    "Sudão do Sul",                              // country_SS
-    "São Tomé e Príncipe",                       // country_ST
-    "El Salvador",                               // country_SV
-    "Sint Maarten (parte holandesa)",            // country_SX
-    "Síria",                                     // country_SY
-    "Eswatini",                                  // country_SZ
-    "Ilhas Turcas e Caicos",                     // country_TC
-    "Chade",                                     // country_TD
-    "Territórios Franceses do Sul",              // country_TF
-    "Togo",                                      // country_TG
-    "tailândia",                                 // country_TH
-    "Tadjiquistão",                              // country_TJ
-    "Tokelau",                                   // country_TK
-    "Timor-Leste",                               // country_TL
-    "Turcomenistão",                             // country_TM
-    "Tunísia",                                   // country_TN
-    "Tonga",                                     // country_TO
-    "Turquia",                                   // country_TR
-    "Trinidad e Tobago",                         // country_TT
-    "Tuvalu",                                    // country_TV
-    "Taiwan",                                    // country_TW
-    "Tanzânia, República Unida da",              // country_TZ
-    "Ucrânia",                                   // country_UA
-    "Uganda",                                    // country_UG
-    "Ilhas Menores Distantes dos EUA",           // country_UM
-    "Estados Unidos",                            // country_US
-    "Uruguai",                                   // country_UY
-    "Uzbequistão",                               // country_UZ
-    "Santa Sé (Estado da Cidade do Vaticano)",   // country_VA
-    "São Vicente e Granadinas",                  // country_VC
-    "Venezuela",                                 // country_VE
-    "Ilhas Virgens Britânicas",                  // country_VG
-    "Ilhas Virgens, EUA",                        // country_VI
-    "Vietnã",                                    // country_VN
-    "Vanuatu",                                   // country_VU
-    "Wallis e Futuna",                           // country_WF
-    "Samoa",                                     // country_WS
-    "Kosovo",                                    // country_XK
-    "Iémen",                                     // country_YE
-    "Mayotte",                                   // country_YT
-    "África do Sul",                             // country_ZA
-    "Zâmbia",                                    // country_ZM
-    "Zimbábue",                                  // country_ZW
-    "Afar Lang",                                 // lang_AA
-    "Abcásio",                                   // lang_AB
-    "Achém",                                     // lang_ACE
-    "Acoli",                                     // lang_ACH
-    "Adangme",                                   // lang_ADA
-    "Adigue",                                    // lang_ADY
-    "Avestan",                                   // lang_AE
-    "tunisian Arabic",                           // lang_AEB
-    "Afrikaans",                                 // lang_AF
-    "Afrihili",                                  // lang_AFH
-    "Aghem",                                     // lang_AGQ
-    "Ainu",                                      // lang_AIN
-    "Akan",                                      // lang_AK
-    "Acadiano",                                  // lang_AKK
-    "Alabama",                                   // lang_AKZ
-    "Aleúte Lang",                               // lang_ALE
-    "Gheg albanês",                              // lang_ALN
-    "Altai meridional Lang",                     // lang_ALT
-    "Amárico",                                   // lang_AM
-    "aragonês",                                  // lang_AN
-    "Inglês antigo",                             // lang_ANG
-    "Angika",                                    // lang_ANP
-    "Linguagem Western Apache",                  // lang_APW
-    "árabe",                                     // lang_AR
-    "aramaico",                                  // lang_ARC
-    "Mapuche",                                   // lang_ARN
-    "Araona",                                    // lang_ARO
-    "Arapaho",                                   // lang_ARP
-    "Algerian Arabic",                           // lang_ARQ
-    "Árabe négede",                              // lang_ARS
-    "Língua arauaqui",                           // lang_ARW
-    "Moroccan Arabic",                           // lang_ARY
-    "Egyptian Arabic",                           // lang_ARZ
-    "Assamês",                                   // lang_AS
-    "Asu",                                       // lang_ASA
-    "American Sign Language",                    // lang_ASE
-    "Asturiano",                                 // lang_AST
-    "Avárico",                                   // lang_AV
-    "Kotava",                                    // lang_AVK
-    "Língua awadhi",                             // lang_AWA
-    "Língua aimará",                             // lang_AY
-    "Azerbaijano",                               // lang_AZ
-    "Bashkir",                                   // lang_BA
-    "Balúchi",                                   // lang_BAL
-    "Balinês",                                   // lang_BAN
-    "Bavarian",                                  // lang_BAR
-    "Basaa",                                     // lang_BAS
-    "Bamun",                                     // lang_BAX
-    "Idioma Batak Toba",                         // lang_BBC
-    "Língua Ghomala",                            // lang_BBJ
-    "bielorrusso",                               // lang_BE
-    "Língua beja",                               // lang_BEJ
-    "bemba",                                     // lang_BEM
-    "Línguas berberes",                          // lang_BER
-    "Idioma Betawi",                             // lang_BEW
-    "bena",                                      // lang_BEZ
-    "Linguagem bafut",                           // lang_BFD
-    "Língua Badaga",                             // lang_BFQ
-    "búlgaro",                                   // lang_BG
-    "Idioma Haryanvi",                           // lang_BGC
-    "Língua balúchi ocidental",                  // lang_BGN
-    "Idioma bhojpuri",                           // lang_BHO
-    "Bislama",                                   // lang_BI
-    "Línguas Bikol",                             // lang_BIK
-    "Idioma bini",                               // lang_BIN
-    "Língua Banjar",                             // lang_BJN
-    "Idioma kom",                                // lang_BKM
-    "Linguagem siksika",                         // lang_BLA
-    "bambara",                                   // lang_BM
-    "bengali",                                   // lang_BN
-    "tibetano",                                  // lang_BO
-    "Palestra Bishnupriya Manipuri",             // lang_BPY
-    "Dialeto Bakhtiari",                         // lang_BQI
-    "bretão",                                    // lang_BR
-    "Braj",                                      // lang_BRA
-    "Língua Brahui",                             // lang_BRH
-    "Bodo",                                      // lang_BRX
-    "bósnio",                                    // lang_BS
-    "Línguas manenguba",                         // lang_BSS
-    "Língua buriato",                            // lang_BUA
-    "Língua buginês",                            // lang_BUG
-    "Língua bulu",                               // lang_BUM
-    "Linguagem blin",                            // lang_BYN
-    "Língua medumba",                            // lang_BYV
-    "catalão",                                   // lang_CA
-    "Linguagem caddo",                           // lang_CAD
-    "Língua caribe",                             // lang_CAR
-    "Língua cayuga",                             // lang_CAY
-    "Atsam",                                     // lang_CCH
-    "Linguagem chakma",                          // lang_CCP
-    "checheno",                                  // lang_CE
-    "cebuano",                                   // lang_CEB
-    "chiga",                                     // lang_CGG
-    "Língua chamorro",                           // lang_CH
-    "Língua chibcha",                            // lang_CHB
-    "Língua chagatai",                           // lang_CHG
-    "Idioma chuukese",                           // lang_CHK
-    "Língua mari",                               // lang_CHM
-    "Jargão Chinook",                            // lang_CHN
-    "Linguagem choctaw",                         // lang_CHO
-    "Língua chipewyan",                          // lang_CHP
-    "Cherokee",                                  // lang_CHR
-    "Língua cheiene",                            // lang_CHY
-    "Linguagem Chickasaw",                       // lang_CIC
-    "Central Kurdish",                           // lang_CKB
-    "corso",                                     // lang_CO
-    "Língua copta",                              // lang_COP
-    "Idioma Capiznon",                           // lang_CPS
-    "Linguagem cree",                            // lang_CR
-    "Língua tártara da Crimeia",                 // lang_CRH
-    "tcheco",                                    // lang_CS
-    "Língua kashubian",                          // lang_CSB
-    "Eslavo eclesiástico",                       // lang_CU
-    "Língua tchuvache",                          // lang_CV
-    "galês",                                     // lang_CY
-    "dinamarquês",                               // lang_DA
-    "Língua dacota",                             // lang_DAK
-    "Língua dargwa",                             // lang_DAR
-    "taita",                                     // lang_DAV
-    "Alemão",                                    // lang_DE
-    "Idioma delaware",                           // lang_DEL
-    "Língua slave",                              // lang_DEN
-    "Linguagem dogrib",                          // lang_DGR
-    "Língua dinka",                              // lang_DIN
-    "Zarma",                                     // lang_DJE
-    "Língua dogri",                              // lang_DOI
-    "Baixo Sórbio",                              // lang_DSB
-    "Língua Central Dusun",                      // lang_DTP
-    "Duala",                                     // lang_DUA
-    "Holandês médio",                            // lang_DUM
-    "Língua divehi",                             // lang_DV
-    "Jola-Fonyi",                                // lang_DYO
-    "Linguagem diúla",                           // lang_DYU
-    "Dzongkha",                                  // lang_DZ
-    "Língua dazaga",                             // lang_DZG
-    "embu",                                      // lang_EBU
-    "Ewe",                                       // lang_EE
-    "Linguagem efique",                          // lang_EFI
-    "Dialetos emilianos",                        // lang_EGL
-    "Língua egípcio arcaico",                    // lang_EGY
-    "Língua ekajuk",                             // lang_EKA
-    "grego",                                     // lang_EL
-    "Língua elamite",                            // lang_ELX
-    "Inglês",                                    // lang_EN
-    "Inglês médio",                              // lang_ENM
-    "esperanto",                                 // lang_EO
-    "Espanhol",                                  // lang_ES
-    "Yup'ik do Alasca Central",                  // lang_ESU
-    "estoniano",                                 // lang_ET
-    "basco",                                     // lang_EU
-    "Ewondo",                                    // lang_EWO
-    "Língua Extremaduran",                       // lang_EXT
-    "persa",                                     // lang_FA
-    "Linguagem fangue",                          // lang_FAN
-    "Fula",                                      // lang_FF
-    "finlandês",                                 // lang_FI
-    "filipino",                                  // lang_FIL
-    "Tornedalen Finnish",                        // lang_FIT
-    "Língua fijiano",                            // lang_FJ
-    "feroês",                                    // lang_FO
-    "Linguagem fom",                             // lang_FON
-    "Francês",                                   // lang_FR
-    "Luisiana francês",                          // lang_FRC
-    "Francês médio",                             // lang_FRM
-    "Francês arcaico",                           // lang_FRO
-    "franco-provençal",                          // lang_FRP
-    "Língua frísio setentrional",                // lang_FRR
-    "Frisão oriental",                           // lang_FRS
-    "Friulano",                                  // lang_FUR
-    "frísio ocidental",                          // lang_FY
-    "irlandês",                                  // lang_GA
-    "Linguagem ga",                              // lang_GAA
-    "Língua gagauz",                             // lang_GAG
-    "Gan Chinês",                                // lang_GAN
-    "Língua gayo",                               // lang_GAY
-    "Idiomas Gbaya",                             // lang_GBA
-    "Língua Zoroastrian Dari",                   // lang_GBZ
-    "gaélico escocês",                           // lang_GD
-    "Geez",                                      // lang_GEZ
-    "Língua gilbertês",                          // lang_GIL
-    "galego",                                    // lang_GL
-    "Idioma Gilaki",                             // lang_GLK
-    "Alto alemão médio",                         // lang_GMH
-    "Língua guarani",                            // lang_GN
-    "Alemão arcaico alto",                       // lang_GOH
-    "Língua concani",                            // lang_GOM
-    "Língua gondi",                              // lang_GON
-    "Língua gorontalo",                          // lang_GOR
-    "Linguagem gótico",                          // lang_GOT
-    "Linguagem grebo",                           // lang_GRB
-    "Grego arcaico",                             // lang_GRC
-    "Alemão (Suíça)",                            // lang_GSW
-    "Gujarati",                                  // lang_GU
-    "Língua Wayuu",                              // lang_GUC
-    "Idioma Frafra",                             // lang_GUR
-    "Gusii",                                     // lang_GUZ
-    "Manx",                                      // lang_GV
-    "Idioma Gwich'in",                           // lang_GWI
-    "Hauçá",                                     // lang_HA
-    "Língua haida",                              // lang_HAI
-    "Hacá chinês",                               // lang_HAK
-    "Havaiano",                                  // lang_HAW
-    "Hebraico",                                  // lang_HE
-    "Hindi",                                     // lang_HI
-    "Fiji Hindi",                                // lang_HIF
-    "Idioma hiligaynon",                         // lang_HIL
-    "Língua hitita",                             // lang_HIT
-    "Hmong",                                     // lang_HMN
-    "Hiri Motu",                                 // lang_HO
-    "croata",                                    // lang_HR
-    "Sórbico Superior",                          // lang_HSB
-    "Xiang",                                     // lang_HSN
-    "haitiano",                                  // lang_HT
-    "Húngaro",                                   // lang_HU
-    "Linguagem hupa",                            // lang_HUP
-    "Armênio",                                   // lang_HY
-    "Língua herero",                             // lang_HZ
-    "Interlíngua",                               // lang_IA
-    "Idioma iban",                               // lang_IBA
-    "Idioma ibibio",                             // lang_IBB
-    "indonésio",                                 // lang_ID
-    "Interlingue",                               // lang_IE
-    "Igbo",                                      // lang_IG
-    "Sichuan Yi",                                // lang_II
-    "Língua inupiaque",                          // lang_IK
-    "Idioma ilocano",                            // lang_ILO
-    "Língua inguche",                            // lang_INH
-    "Ido",                                       // lang_IO
-    "islandês",                                  // lang_IS
-    "italiano",                                  // lang_IT
-    "Inuktitut",                                 // lang_IU
-    "Língua Ingrian",                            // lang_IZH
-    "Japonês",                                   // lang_JA
-    "Patois jamaicanos",                         // lang_JAM
-    "Lojban",                                    // lang_JBO
-    "Ngomba",                                    // lang_JGO
-    "Machame",                                   // lang_JMC
-    "Judaico-persa",                             // lang_JPR
-    "Dialetos judaico-árabe",                    // lang_JRB
-    "Dialeto da Jutlândia",                      // lang_JUT
-    "Javanês",                                   // lang_JV
-    "georgiano",                                 // lang_KA
-    "Idioma kara-kalpak",                        // lang_KAA
-    "kabyle",                                    // lang_KAB
-    "Idioma kachin",                             // lang_KAC
-    "Linguagem jju",                             // lang_KAJ
-    "Kamba",                                     // lang_KAM
-    "Kawi",                                      // lang_KAW
-    "Língua kabardiano",                         // lang_KBD
-    "Língua kanembu",                            // lang_KBL
-    "Linguagem tyap",                            // lang_KCG
-    "Maconde",                                   // lang_KDE
-    "Kabuverdianu",                              // lang_KEA
-    "Língua Kenyang",                            // lang_KEN
-    "Língua koro",                               // lang_KFO
-    "Língua congolês",                           // lang_KG
-    "Língua caingangue",                         // lang_KGP
-    "Língua khasi",                              // lang_KHA
-    "Idioma khotanês",                           // lang_KHO
-    "Koyra Chiini",                              // lang_KHQ
-    "Khowar",                                    // lang_KHW
-    "Kikuyu",                                    // lang_KI
-    "Linguagem Zaza",                            // lang_KIU
-    "Dialeto Kwanyama",                          // lang_KJ
-    "cazaque",                                   // lang_KK
-    "Kako",                                      // lang_KKJ
-    "Kalaallisut",                               // lang_KL
-    "Kalenjin",                                  // lang_KLN
-    "Khmer",                                     // lang_KM
-    "Quimbundo",                                 // lang_KMB
-    "Kannada",                                   // lang_KN
-    "coreano",                                   // lang_KO
-    "Linguagem komi-permyak",                    // lang_KOI
-    "concani",                                   // lang_KOK
-    "Língua kosraean",                           // lang_KOS
-    "Idioma kpelle",                             // lang_KPE
-    "Língua canúri",                             // lang_KR
-    "Karachay-Balkar",                           // lang_KRC
-    "Idioma Krio",                               // lang_KRI
-    "Karay-uma língua",                          // lang_KRJ
-    "Língua carélio",                            // lang_KRL
-    "Língua kurukh",                             // lang_KRU
-    "Caxemira",                                  // lang_KS
-    "Shambala",                                  // lang_KSB
-    "Bafia",                                     // lang_KSF
-    "kölsch",                                    // lang_KSH
-    "curdo",                                     // lang_KU
-    "Idioma kumyk",                              // lang_KUM
-    "Língua kutenai",                            // lang_KUT
-    "Língua komi",                               // lang_KV
-    "córnico",                                   // lang_KW
-    "Quirguiz",                                  // lang_KY
-    "latim",                                     // lang_LA
-    "Ladino",                                    // lang_LAD
-    "Langi",                                     // lang_LAG
-    "Western Panjabi",                           // lang_LAH
-    "Linguagem lamba",                           // lang_LAM
-    "luxemburguês",                              // lang_LB
-    "Língua lezgui",                             // lang_LEZ
-    "Lingua Franca Nova",                        // lang_LFN
-    "Ganda",                                     // lang_LG
-    "Limburguês",                                // lang_LI
-    "Língua Ligurian",                           // lang_LIJ
-    "Língua Livonian",                           // lang_LIV
-    "Língua lacota",                             // lang_LKT
-    "Língua Lombard",                            // lang_LMO
-    "Lingala",                                   // lang_LN
-    "Laosiano",                                  // lang_LO
-    "Língua mongo",                              // lang_LOL
-    "Idioma lozi",                               // lang_LOZ
-    "Língua luri setentrional",                  // lang_LRC
-    "lituano",                                   // lang_LT
-    "Língua Latgalian",                          // lang_LTG
-    "Língua luba-catanga",                       // lang_LU
-    "Língua luba-lulua",                         // lang_LUA
-    "Língua luiseno",                            // lang_LUI
-    "Língua lunda",                              // lang_LUN
-    "Luo",                                       // lang_LUO
-    "Linguagem lushai",                          // lang_LUS
-    "Língua luyia",                              // lang_LUY
-    "letão",                                     // lang_LV
-    "Literary Chinese",                          // lang_LZH
-    "Língua Laz",                                // lang_LZZ
-    "Língua madurês",                            // lang_MAD
-    "Linguagem mafa",                            // lang_MAF
-    "Idioma magahi",                             // lang_MAG
-    "Língua maithili",                           // lang_MAI
-    "Língua Makassarese",                        // lang_MAK
-    "Línguas mandinga",                          // lang_MAN
-    "Língua massai",                             // lang_MAS
-    "Língua maba",                               // lang_MDE
-    "Língua mocsa",                              // lang_MDF
-    "Língua Maguindanao",                        // lang_MDH
-    "Língua mandar",                             // lang_MDR
-    "Linguagem mende",                           // lang_MEN
-    "Língua meru",                               // lang_MER
-    "crioulo das Maurícias",                     // lang_MFE
-    "Irlandês médio",                            // lang_MGA
-    "Língua macua",                              // lang_MGH
-    "Linguagem meta'",                           // lang_MGO
-    "Língua marshalês",                          // lang_MH
-    "Māori",                                     // lang_MI
-    "Idioma mi'kmaq",                            // lang_MIC
-    "Mandaic",                                   // lang_MID
-    "Língua minangkabau",                        // lang_MIN
-    "Macedônio",                                 // lang_MK
-    "Malaiala",                                  // lang_ML
-    "Mongol",                                    // lang_MN
-    "Língua manchu",                             // lang_MNC
-    "Língua manipuri",                           // lang_MNI
-    "Linguagem moicano",                         // lang_MOH
-    "Mossi",                                     // lang_MOS
-    "Marathi",                                   // lang_MR
-    "Língua Western Mari",                       // lang_MRJ
-    "Malaio",                                    // lang_MS
-    "Maltês",                                    // lang_MT
-    "Língua mundang",                            // lang_MUA
-    "Língua creek",                              // lang_MUS
-    "Língua mirandês",                           // lang_MWL
-    "Língua marwari",                            // lang_MWR
-    "Linguagem Mentawai",                        // lang_MWV
-    "birmanês",                                  // lang_MY
-    "Língua myene",                              // lang_MYE
-    "Língua erzya",                              // lang_MYV
-    "Língua mazandarani",                        // lang_MZN
-    "Língua nauruano",                           // lang_NA
-    "Sul Min",                                   // lang_NAN
-    "Língua napolitano",                         // lang_NAP
-    "Língua nama",                               // lang_NAQ
-    "bokmål norueguês",                          // lang_NB
-    "Língua ndebele do norte",                   // lang_ND
-    "Baixo alemão",                              // lang_NDS
-    "Nepalês",                                   // lang_NE
-    "Idioma newari",                             // lang_NEW
-    "Dialeto Ndonga",                            // lang_NG
-    "Idioma nias",                               // lang_NIA
-    "Língua niueano",                            // lang_NIU
-    "Linguagem Ao Naga",                         // lang_NJO
-    "Holandês",                                  // lang_NL
-    "Idioma kwasio",                             // lang_NMG
-    "Norwegian Nynorsk",                         // lang_NN
-    "Língua ngiemboon",                          // lang_NNH
-    "Língua Wancho",                             // lang_NNP
-    "Norueguês",                                 // lang_NO
-    "Língua nogai",                              // lang_NOG
-    "Velho Nórdico",                             // lang_NON
-    "Novial",                                    // lang_NOV
-    "Idioma N'Ko",                               // lang_NQO
-    "Língua ndebele do sul",                     // lang_NR
-    "Língua soto setentrional",                  // lang_NSO
-    "Língua nuer",                               // lang_NUS
-    "Língua navajo",                             // lang_NV
-    "Newari clássico",                           // lang_NWC
-    "Nyanja",                                    // lang_NY
-    "Língua nyamwezi",                           // lang_NYM
-    "Idioma nyankole",                           // lang_NYN
-    "Língua nyoro",                              // lang_NYO
-    "Língua nzima",                              // lang_NZI
-    "Língua occitânico",                         // lang_OC
-    "Língua ojibwa",                             // lang_OJ
-    "Língua oromo",                              // lang_OM
-    "Idioma oriá",                               // lang_OR
-    "Osseto",                                    // lang_OS
-    "Língua osage",                              // lang_OSA
-    "Turco otomano",                             // lang_OTA
-    "Old Turkish",                               // lang_OTK
-    "Old Uighur",                                // lang_OUI
-    "panjabi",                                   // lang_PA
-    "Língua pangasinã",                          // lang_PAG
-    "Pálavi",                                    // lang_PAL
-    "Língua pampanga",                           // lang_PAM
-    "papiamento",                                // lang_PAP
-    "Língua palauano",                           // lang_PAU
-    "Linguagem Picard",                          // lang_PCD
-    "Pidgin nigeriano",                          // lang_PCM
-    "Língua Pennsylvania German",                // lang_PDC
-    "Plautdietsch",                              // lang_PDT
-    "Persa arcaico",                             // lang_PEO
-    "Língua Palatine German",                    // lang_PFL
-    "Língua fenício",                            // lang_PHN
-    "páli",                                      // lang_PI
-    "polonês",                                   // lang_PL
-    "Língua Piedmontese",                        // lang_PMS
-    "Pontic",                                    // lang_PNT
-    "Língua pohnpeiano",                         // lang_PON
-    "Língua malecite–passamaquoddy",             // lang_PQM
-    "Antiga língua prussiana",                   // lang_PRG
-    "Antigo Occitano",                           // lang_PRO
-    "pashto",                                    // lang_PS
-    "Português",                                 // lang_PT
-    "Línguas quíchuas",                          // lang_QU
-    "Língua quiché",                             // lang_QUC
-    "Línguas do Rajastão",                       // lang_RAJ
-    "Língua rapanui",                            // lang_RAP
-    "Idioma Rejang",                             // lang_REJ
-    "Romagnol",                                  // lang_RGN
-    "Língua ruainga",                            // lang_RHG
-    "Riffian",                                   // lang_RIF
-    "Língua romanche",                           // lang_RM
-    "Rundi",                                     // lang_RN
-    "Romena",                                    // lang_RO
-    "Linguagem rombo",                           // lang_ROF
-    "Língua romani",                             // lang_ROM
-    "Língua Rotuman",                            // lang_RTM
-    "Russo",                                     // lang_RU
-    "Língua Rusyn",                              // lang_RUE
-    "Língua Roviana",                            // lang_RUG
-    "Língua aromeno",                            // lang_RUP
-    "Kinyarwanda",                               // lang_RW
-    "Língua rwa",                                // lang_RWK
-    "sânscrito",                                 // lang_SA
-    "Língua sandawe",                            // lang_SAD
-    "Língua sakha",                              // lang_SAH
-    "Língua aramaico samaritano",                // lang_SAM
-    "Língua samburu",                            // lang_SAQ
-    "Idioma sasak",                              // lang_SAS
-    "Língua santali",                            // lang_SAT
-    "Idioma Saurashtra",                         // lang_SAZ
-    "Idioma ngambay",                            // lang_SBA
-    "Língua sangu",                              // lang_SBP
-    "Língua sardo",                              // lang_SC
-    "Língua siciliano",                          // lang_SCN
-    "Língua scots",                              // lang_SCO
-    "Língua sindi",                              // lang_SD
-    "Língua Sassarese Sardinian",                // lang_SDC
-    "Curdo meridional",                          // lang_SDH
-    "Sami do Norte",                             // lang_SE
-    "Língua seneca",                             // lang_SEE
-    "Idioma sena",                               // lang_SEH
-    "Linguagem Seri",                            // lang_SEI
-    "Linguagem selkup",                          // lang_SEL
-    "Koyraboro Senni",                           // lang_SES
-    "Língua sango",                              // lang_SG
-    "Irlandês arcaico",                          // lang_SGA
-    "Língua Samogitian",                         // lang_SGS
-    "Língua tachelhit",                          // lang_SHI
-    "Língua shan",                               // lang_SHN
-    "Árabe chadiano",                            // lang_SHU
-    "cingalês",                                  // lang_SI
-    "Língua sidamo",                             // lang_SID
-    "eslovaco",                                  // lang_SK
-    "esloveno",                                  // lang_SL
-    "Lower Silesian",                            // lang_SLI
-    "Idioma Selayar",                            // lang_SLY
-    "Língua samoano",                            // lang_SM
-    "Sami meridional",                           // lang_SMA
-    "Lule Sami",                                 // lang_SMJ
-    "Língua lapão de Inari",                     // lang_SMN
-    "Sami de Skolt",                             // lang_SMS
-    "Língua xona",                               // lang_SN
-    "Língua soninquê",                           // lang_SNK
-    "Língua somali",                             // lang_SO
-    "Língua sogdiano",                           // lang_SOG
-    "Albanês",                                   // lang_SQ
-    "Sérvio",                                    // lang_SR
-    "Sranan Tongo",                              // lang_SRN
-    "Linguagem serere",                          // lang_SRR
-    "Língua suázi",                              // lang_SS
-    "Língua saho",                               // lang_SSY
-    "Língua soto do sul",                        // lang_ST
-    "Língua Saterland Frisian",                  // lang_STQ
-    "Língua sundanês",                           // lang_SU
-    "Idioma sukuma",                             // lang_SUK
-    "Língua susu",                               // lang_SUS
-    "Língua sumério",                            // lang_SUX
-    "Sueco",                                     // lang_SV
-    "Suaíli",                                    // lang_SW
-    "Dialeto Maoré",                             // lang_SWB
-    "Língua siríaca",                            // lang_SYC
-    "Siríaco",                                   // lang_SYR
-    "Língua Silesian",                           // lang_SZL
-    "tâmil",                                     // lang_TA
-    "Língua Tulu",                               // lang_TCY
-    "Telugu",                                    // lang_TE
-    "Idioma timne",                              // lang_TEM
-    "Idioma teso",                               // lang_TEO
-    "Língua tereno",                             // lang_TER
-    "Língua tétum",                              // lang_TET
-    "Língua tadjique",                           // lang_TG
-    "tailandês",                                 // lang_TH
-    "Língua tigrínia",                           // lang_TI
-    "Língua tigré",                              // lang_TIG
-    "Idioma Tiv",                                // lang_TIV
-    "Língua turcomeno",                          // lang_TK
-    "Língua toquelauano",                        // lang_TKL
-    "Língua Tsakhur",                            // lang_TKR
-    "tagalo",                                    // lang_TL
-    "Língua klingon",                            // lang_TLH
-    "Linguagem tlinguite",                       // lang_TLI
-    "Idioma Talysh",                             // lang_TLY
-    "Línguas tuaregues",                         // lang_TMH
-    "Língua tswana",                             // lang_TN
-    "Língua tonganês",                           // lang_TO
-    "Língua tonganês de Nyasa",                  // lang_TOG
-    "Tok Pisin",                                 // lang_TPI
-    "turco",                                     // lang_TR
-    "Língua Turoyo",                             // lang_TRU
-    "Linguagem taroko",                          // lang_TRV
-    "Língua tsonga",                             // lang_TS
-    "Língua Tsakonian",                          // lang_TSD
-    "Dialeto da costa Tsimshian",                // lang_TSI
-    "Língua tártaro",                            // lang_TT
-    "Linguagem Muslim Tat",                      // lang_TTT
-    "Língua tumbuka",                            // lang_TUM
-    "Língua tuvaluano",                          // lang_TVL
-    "Idioma tasawaq",                            // lang_TWQ
-    "Língua taitiano",                           // lang_TY
-    "Língua tuviniano",                          // lang_TYV
-    "Atlas Central Tamazight",                   // lang_TZM
-    "Língua udmurte",                            // lang_UDM
-    "Língua uigur",                              // lang_UG
-    "Ugarítico",                                 // lang_UGA
-    "Ucraniano",                                 // lang_UK
-    "Umbundu",                                   // lang_UMB
-    "Urdu",                                      // lang_UR
-    "Uzbeque",                                   // lang_UZ
-    "Idioma Vai",                                // lang_VAI
-    "Língua venda",                              // lang_VE
-    "Língua Venetian",                           // lang_VEC
-    "Linguagem Veps",                            // lang_VEP
-    "vietnamita",                                // lang_VI
-    "West Flemish",                              // lang_VLS
-    "Main-Franconian",                           // lang_VMF
-    "Volapük",                                   // lang_VO
-    "Linguagem vótico",                          // lang_VOT
-    "Língua Võro",                               // lang_VRO
-    "Língua vunjo",                              // lang_VUN
-    "Língua valão",                              // lang_WA
-    "Walser alemão",                             // lang_WAE
-    "Língua wolaytta",                           // lang_WAL
-    "Idioma waray",                              // lang_WAR
-    "Linguagem washo",                           // lang_WAS
-    "Língua warlpiri",                           // lang_WBP
-    "Língua uolofe",                             // lang_WO
-    "Wu",                                        // lang_WUU
-    "Kalmyk",                                    // lang_XAL
-    "Xhosa",                                     // lang_XH
-    "Língua Mingrelian",                         // lang_XMF
-    "Linguagem lusoga",                          // lang_XOG
-    "Idioma Yao",                                // lang_YAO
-    "Idioma Yapese",                             // lang_YAP
-    "Língua yangben",                            // lang_YAV
-    "Idioma yemba",                              // lang_YBB
-    "iídiche",                                   // lang_YI
-    "Língua iorubá",                             // lang_YO
-    "Nheengatu",                                 // lang_YRL
-    "Yue chinês",                                // lang_YUE
-    "Línguas Zhuang",                            // lang_ZA
-    "Línguas zapotecas",                         // lang_ZAP
-    "Símbolos blis",                             // lang_ZBL
-    "Zeelandic",                                 // lang_ZEA
-    "Idioma zenaga",                             // lang_ZEN
-    "Tamazirte marroqino padrão",                // lang_ZGH
-    "chinês",                                    // lang_ZH
-    "zulu",                                      // lang_ZU
-    "Língua zunhi",                              // lang_ZUN
-    "Linguagem Zaza",                            // lang_ZZA
+    "Eslovênia", // country_SI
+    "Svalbard e Jan Mayen", // country_SJ
+    "Eslováquia", // country_SK
+    "Serra Leoa", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somália", // country_SO
+    "Sérvia", // country_SP
+    "Suriname", // country_SR
+    "Sudão do Sul", // country_SS
+    "São Tomé e Príncipe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (parte holandesa)", // country_SX
+    "Síria", // country_SY
+    "Eswatini", // country_SZ
+    "Ilhas Turcas e Caicos", // country_TC
+    "Chade", // country_TD
+    "Territórios Franceses do Sul", // country_TF
+    "Togo", // country_TG
+    "tailândia", // country_TH
+    "Tadjiquistão", // country_TJ
+    "Tokelau", // country_TK
+    "Timor-Leste", // country_TL
+    "Turcomenistão", // country_TM
+    "Tunísia", // country_TN
+    "Tonga", // country_TO
+    "Turquia", // country_TR
+    "Trinidad e Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzânia, República Unida da", // country_TZ
+    "Ucrânia", // country_UA
+    "Uganda", // country_UG
+    "Ilhas Menores Distantes dos EUA", // country_UM
+    "Estados Unidos", // country_US
+    "Uruguai", // country_UY
+    "Uzbequistão", // country_UZ
+    "Santa Sé (Estado da Cidade do Vaticano)", // country_VA
+    "São Vicente e Granadinas", // country_VC
+    "Venezuela", // country_VE
+    "Ilhas Virgens Britânicas", // country_VG
+    "Ilhas Virgens, EUA", // country_VI
+    "Vietnã", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis e Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Iémen", // country_YE
+    "Mayotte", // country_YT
+    "África do Sul", // country_ZA
+    "Zâmbia", // country_ZM
+    "Zimbábue", // country_ZW
+    "Afar Lang", // lang_AA
+    "Abcásio", // lang_AB
+    "Achém", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adigue", // lang_ADY
+    "Avestan", // lang_AE
+    "tunisian Arabic", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "Acadiano", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleúte Lang", // lang_ALE
+    "Gheg albanês", // lang_ALN
+    "Altai meridional Lang", // lang_ALT
+    "Amárico", // lang_AM
+    "aragonês", // lang_AN
+    "Inglês antigo", // lang_ANG
+    "Angika", // lang_ANP
+    "Linguagem Western Apache", // lang_APW
+    "árabe", // lang_AR
+    "aramaico", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "Algerian Arabic", // lang_ARQ
+    "Árabe négede", // lang_ARS
+    "Língua arauaqui", // lang_ARW
+    "Moroccan Arabic", // lang_ARY
+    "Egyptian Arabic", // lang_ARZ
+    "Assamês", // lang_AS
+    "Asu", // lang_ASA
+    "American Sign Language", // lang_ASE
+    "Asturiano", // lang_AST
+    "Avárico", // lang_AV
+    "Kotava", // lang_AVK
+    "Língua awadhi", // lang_AWA
+    "Língua aimará", // lang_AY
+    "Azerbaijano", // lang_AZ
+    "Bashkir", // lang_BA
+    "Balúchi", // lang_BAL
+    "Balinês", // lang_BAN
+    "Bavarian", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Idioma Batak Toba", // lang_BBC
+    "Língua Ghomala", // lang_BBJ
+    "bielorrusso", // lang_BE
+    "Língua beja", // lang_BEJ
+    "bemba", // lang_BEM
+    "Línguas berberes", // lang_BER
+    "Idioma Betawi", // lang_BEW
+    "bena", // lang_BEZ
+    "Linguagem bafut", // lang_BFD
+    "Língua Badaga", // lang_BFQ
+    "búlgaro", // lang_BG
+    "Idioma Haryanvi", // lang_BGC
+    "Língua balúchi ocidental", // lang_BGN
+    "Idioma bhojpuri", // lang_BHO
+    "Bislama", // lang_BI
+    "Línguas Bikol", // lang_BIK
+    "Idioma bini", // lang_BIN
+    "Língua Banjar", // lang_BJN
+    "Idioma kom", // lang_BKM
+    "Linguagem siksika", // lang_BLA
+    "bambara", // lang_BM
+    "bengali", // lang_BN
+    "tibetano", // lang_BO
+    "Palestra Bishnupriya Manipuri", // lang_BPY
+    "Dialeto Bakhtiari", // lang_BQI
+    "bretão", // lang_BR
+    "Braj", // lang_BRA
+    "Língua Brahui", // lang_BRH
+    "Bodo", // lang_BRX
+    "bósnio", // lang_BS
+    "Línguas manenguba", // lang_BSS
+    "Língua buriato", // lang_BUA
+    "Língua buginês", // lang_BUG
+    "Língua bulu", // lang_BUM
+    "Linguagem blin", // lang_BYN
+    "Língua medumba", // lang_BYV
+    "catalão", // lang_CA
+    "Linguagem caddo", // lang_CAD
+    "Língua caribe", // lang_CAR
+    "Língua cayuga", // lang_CAY
+    "Atsam", // lang_CCH
+    "Linguagem chakma", // lang_CCP
+    "checheno", // lang_CE
+    "cebuano", // lang_CEB
+    "chiga", // lang_CGG
+    "Língua chamorro", // lang_CH
+    "Língua chibcha", // lang_CHB
+    "Língua chagatai", // lang_CHG
+    "Idioma chuukese", // lang_CHK
+    "Língua mari", // lang_CHM
+    "Jargão Chinook", // lang_CHN
+    "Linguagem choctaw", // lang_CHO
+    "Língua chipewyan", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Língua cheiene", // lang_CHY
+    "Linguagem Chickasaw", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "corso", // lang_CO
+    "Língua copta", // lang_COP
+    "Idioma Capiznon", // lang_CPS
+    "Linguagem cree", // lang_CR
+    "Língua tártara da Crimeia", // lang_CRH
+    "tcheco", // lang_CS
+    "Língua kashubian", // lang_CSB
+    "Eslavo eclesiástico", // lang_CU
+    "Língua tchuvache", // lang_CV
+    "galês", // lang_CY
+    "dinamarquês", // lang_DA
+    "Língua dacota", // lang_DAK
+    "Língua dargwa", // lang_DAR
+    "taita", // lang_DAV
+    "Alemão", // lang_DE
+    "Idioma delaware", // lang_DEL
+    "Língua slave", // lang_DEN
+    "Linguagem dogrib", // lang_DGR
+    "Língua dinka", // lang_DIN
+    "Zarma", // lang_DJE
+    "Língua dogri", // lang_DOI
+    "Baixo Sórbio", // lang_DSB
+    "Língua Central Dusun", // lang_DTP
+    "Duala", // lang_DUA
+    "Holandês médio", // lang_DUM
+    "Língua divehi", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Linguagem diúla", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Língua dazaga", // lang_DZG
+    "embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Linguagem efique", // lang_EFI
+    "Dialetos emilianos", // lang_EGL
+    "Língua egípcio arcaico", // lang_EGY
+    "Língua ekajuk", // lang_EKA
+    "grego", // lang_EL
+    "Língua elamite", // lang_ELX
+    "Inglês", // lang_EN
+    "Inglês médio", // lang_ENM
+    "esperanto", // lang_EO
+    "Espanhol", // lang_ES
+    "Yup'ik do Alasca Central", // lang_ESU
+    "estoniano", // lang_ET
+    "basco", // lang_EU
+    "Ewondo", // lang_EWO
+    "Língua Extremaduran", // lang_EXT
+    "persa", // lang_FA
+    "Linguagem fangue", // lang_FAN
+    "Fula", // lang_FF
+    "finlandês", // lang_FI
+    "filipino", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Língua fijiano", // lang_FJ
+    "feroês", // lang_FO
+    "Linguagem fom", // lang_FON
+    "Francês", // lang_FR
+    "Luisiana francês", // lang_FRC
+    "Francês médio", // lang_FRM
+    "Francês arcaico", // lang_FRO
+    "franco-provençal", // lang_FRP
+    "Língua frísio setentrional", // lang_FRR
+    "Frisão oriental", // lang_FRS
+    "Friulano", // lang_FUR
+    "frísio ocidental", // lang_FY
+    "irlandês", // lang_GA
+    "Linguagem ga", // lang_GAA
+    "Língua gagauz", // lang_GAG
+    "Gan Chinês", // lang_GAN
+    "Língua gayo", // lang_GAY
+    "Idiomas Gbaya", // lang_GBA
+    "Língua Zoroastrian Dari", // lang_GBZ
+    "gaélico escocês", // lang_GD
+    "Geez", // lang_GEZ
+    "Língua gilbertês", // lang_GIL
+    "galego", // lang_GL
+    "Idioma Gilaki", // lang_GLK
+    "Alto alemão médio", // lang_GMH
+    "Língua guarani", // lang_GN
+    "Alemão arcaico alto", // lang_GOH
+    "Língua concani", // lang_GOM
+    "Língua gondi", // lang_GON
+    "Língua gorontalo", // lang_GOR
+    "Linguagem gótico", // lang_GOT
+    "Linguagem grebo", // lang_GRB
+    "Grego arcaico", // lang_GRC
+    "Alemão (Suíça)", // lang_GSW
+    "Gujarati", // lang_GU
+    "Língua Wayuu", // lang_GUC
+    "Idioma Frafra", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Idioma Gwich'in", // lang_GWI
+    "Hauçá", // lang_HA
+    "Língua haida", // lang_HAI
+    "Hacá chinês", // lang_HAK
+    "Havaiano", // lang_HAW
+    "Hebraico", // lang_HE
+    "Hindi", // lang_HI
+    "Fiji Hindi", // lang_HIF
+    "Idioma hiligaynon", // lang_HIL
+    "Língua hitita", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "croata", // lang_HR
+    "Sórbico Superior", // lang_HSB
+    "Xiang", // lang_HSN
+    "haitiano", // lang_HT
+    "Húngaro", // lang_HU
+    "Linguagem hupa", // lang_HUP
+    "Armênio", // lang_HY
+    "Língua herero", // lang_HZ
+    "Interlíngua", // lang_IA
+    "Idioma iban", // lang_IBA
+    "Idioma ibibio", // lang_IBB
+    "indonésio", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Língua inupiaque", // lang_IK
+    "Idioma ilocano", // lang_ILO
+    "Língua inguche", // lang_INH
+    "Ido", // lang_IO
+    "islandês", // lang_IS
+    "italiano", // lang_IT
+    "Inuktitut", // lang_IU
+    "Língua Ingrian", // lang_IZH
+    "Japonês", // lang_JA
+    "Patois jamaicanos", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Judaico-persa", // lang_JPR
+    "Dialetos judaico-árabe", // lang_JRB
+    "Dialeto da Jutlândia", // lang_JUT
+    "Javanês", // lang_JV
+    "georgiano", // lang_KA
+    "Idioma kara-kalpak", // lang_KAA
+    "kabyle", // lang_KAB
+    "Idioma kachin", // lang_KAC
+    "Linguagem jju", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Língua kabardiano", // lang_KBD
+    "Língua kanembu", // lang_KBL
+    "Linguagem tyap", // lang_KCG
+    "Maconde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Língua Kenyang", // lang_KEN
+    "Língua koro", // lang_KFO
+    "Língua congolês", // lang_KG
+    "Língua caingangue", // lang_KGP
+    "Língua khasi", // lang_KHA
+    "Idioma khotanês", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Linguagem Zaza", // lang_KIU
+    "Dialeto Kwanyama", // lang_KJ
+    "cazaque", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Quimbundo", // lang_KMB
+    "Kannada", // lang_KN
+    "coreano", // lang_KO
+    "Linguagem komi-permyak", // lang_KOI
+    "concani", // lang_KOK
+    "Língua kosraean", // lang_KOS
+    "Idioma kpelle", // lang_KPE
+    "Língua canúri", // lang_KR
+    "Karachay-Balkar", // lang_KRC
+    "Idioma Krio", // lang_KRI
+    "Karay-uma língua", // lang_KRJ
+    "Língua carélio", // lang_KRL
+    "Língua kurukh", // lang_KRU
+    "Caxemira", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "kölsch", // lang_KSH
+    "curdo", // lang_KU
+    "Idioma kumyk", // lang_KUM
+    "Língua kutenai", // lang_KUT
+    "Língua komi", // lang_KV
+    "córnico", // lang_KW
+    "Quirguiz", // lang_KY
+    "latim", // lang_LA
+    "Ladino", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Linguagem lamba", // lang_LAM
+    "luxemburguês", // lang_LB
+    "Língua lezgui", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburguês", // lang_LI
+    "Língua Ligurian", // lang_LIJ
+    "Língua Livonian", // lang_LIV
+    "Língua lacota", // lang_LKT
+    "Língua Lombard", // lang_LMO
+    "Lingala", // lang_LN
+    "Laosiano", // lang_LO
+    "Língua mongo", // lang_LOL
+    "Idioma lozi", // lang_LOZ
+    "Língua luri setentrional", // lang_LRC
+    "lituano", // lang_LT
+    "Língua Latgalian", // lang_LTG
+    "Língua luba-catanga", // lang_LU
+    "Língua luba-lulua", // lang_LUA
+    "Língua luiseno", // lang_LUI
+    "Língua lunda", // lang_LUN
+    "Luo", // lang_LUO
+    "Linguagem lushai", // lang_LUS
+    "Língua luyia", // lang_LUY
+    "letão", // lang_LV
+    "Literary Chinese", // lang_LZH
+    "Língua Laz", // lang_LZZ
+    "Língua madurês", // lang_MAD
+    "Linguagem mafa", // lang_MAF
+    "Idioma magahi", // lang_MAG
+    "Língua maithili", // lang_MAI
+    "Língua Makassarese", // lang_MAK
+    "Línguas mandinga", // lang_MAN
+    "Língua massai", // lang_MAS
+    "Língua maba", // lang_MDE
+    "Língua mocsa", // lang_MDF
+    "Língua Maguindanao", // lang_MDH
+    "Língua mandar", // lang_MDR
+    "Linguagem mende", // lang_MEN
+    "Língua meru", // lang_MER
+    "crioulo das Maurícias", // lang_MFE
+    "Irlandês médio", // lang_MGA
+    "Língua macua", // lang_MGH
+    "Linguagem meta'", // lang_MGO
+    "Língua marshalês", // lang_MH
+    "Māori", // lang_MI
+    "Idioma mi'kmaq", // lang_MIC
+    "Mandaic", // lang_MID
+    "Língua minangkabau", // lang_MIN
+    "Macedônio", // lang_MK
+    "Malaiala", // lang_ML
+    "Mongol", // lang_MN
+    "Língua manchu", // lang_MNC
+    "Língua manipuri", // lang_MNI
+    "Linguagem moicano", // lang_MOH
+    "Mossi", // lang_MOS
+    "Marathi", // lang_MR
+    "Língua Western Mari", // lang_MRJ
+    "Malaio", // lang_MS
+    "Maltês", // lang_MT
+    "Língua mundang", // lang_MUA
+    "Língua creek", // lang_MUS
+    "Língua mirandês", // lang_MWL
+    "Língua marwari", // lang_MWR
+    "Linguagem Mentawai", // lang_MWV
+    "birmanês", // lang_MY
+    "Língua myene", // lang_MYE
+    "Língua erzya", // lang_MYV
+    "Língua mazandarani", // lang_MZN
+    "Língua nauruano", // lang_NA
+    "Sul Min", // lang_NAN
+    "Língua napolitano", // lang_NAP
+    "Língua nama", // lang_NAQ
+    "bokmål norueguês", // lang_NB
+    "Língua ndebele do norte", // lang_ND
+    "Baixo alemão", // lang_NDS
+    "Nepalês", // lang_NE
+    "Idioma newari", // lang_NEW
+    "Dialeto Ndonga", // lang_NG
+    "Idioma nias", // lang_NIA
+    "Língua niueano", // lang_NIU
+    "Linguagem Ao Naga", // lang_NJO
+    "Holandês", // lang_NL
+    "Idioma kwasio", // lang_NMG
+    "Norwegian Nynorsk", // lang_NN
+    "Língua ngiemboon", // lang_NNH
+    "Língua Wancho", // lang_NNP
+    "Norueguês", // lang_NO
+    "Língua nogai", // lang_NOG
+    "Velho Nórdico", // lang_NON
+    "Novial", // lang_NOV
+    "Idioma N'Ko", // lang_NQO
+    "Língua ndebele do sul", // lang_NR
+    "Língua soto setentrional", // lang_NSO
+    "Língua nuer", // lang_NUS
+    "Língua navajo", // lang_NV
+    "Newari clássico", // lang_NWC
+    "Nyanja", // lang_NY
+    "Língua nyamwezi", // lang_NYM
+    "Idioma nyankole", // lang_NYN
+    "Língua nyoro", // lang_NYO
+    "Língua nzima", // lang_NZI
+    "Língua occitânico", // lang_OC
+    "Língua ojibwa", // lang_OJ
+    "Língua oromo", // lang_OM
+    "Idioma oriá", // lang_OR
+    "Osseto", // lang_OS
+    "Língua osage", // lang_OSA
+    "Turco otomano", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "panjabi", // lang_PA
+    "Língua pangasinã", // lang_PAG
+    "Pálavi", // lang_PAL
+    "Língua pampanga", // lang_PAM
+    "papiamento", // lang_PAP
+    "Língua palauano", // lang_PAU
+    "Linguagem Picard", // lang_PCD
+    "Pidgin nigeriano", // lang_PCM
+    "Língua Pennsylvania German", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Persa arcaico", // lang_PEO
+    "Língua Palatine German", // lang_PFL
+    "Língua fenício", // lang_PHN
+    "páli", // lang_PI
+    "polonês", // lang_PL
+    "Língua Piedmontese", // lang_PMS
+    "Pontic", // lang_PNT
+    "Língua pohnpeiano", // lang_PON
+    "Língua malecite–passamaquoddy", // lang_PQM
+    "Antiga língua prussiana", // lang_PRG
+    "Antigo Occitano", // lang_PRO
+    "pashto", // lang_PS
+    "Português", // lang_PT
+    "Línguas quíchuas", // lang_QU
+    "Língua quiché", // lang_QUC
+    "Línguas do Rajastão", // lang_RAJ
+    "Língua rapanui", // lang_RAP
+    "Idioma Rejang", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Língua ruainga", // lang_RHG
+    "Riffian", // lang_RIF
+    "Língua romanche", // lang_RM
+    "Rundi", // lang_RN
+    "Romena", // lang_RO
+    "Linguagem rombo", // lang_ROF
+    "Língua romani", // lang_ROM
+    "Língua Rotuman", // lang_RTM
+    "Russo", // lang_RU
+    "Língua Rusyn", // lang_RUE
+    "Língua Roviana", // lang_RUG
+    "Língua aromeno", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Língua rwa", // lang_RWK
+    "sânscrito", // lang_SA
+    "Língua sandawe", // lang_SAD
+    "Língua sakha", // lang_SAH
+    "Língua aramaico samaritano", // lang_SAM
+    "Língua samburu", // lang_SAQ
+    "Idioma sasak", // lang_SAS
+    "Língua santali", // lang_SAT
+    "Idioma Saurashtra", // lang_SAZ
+    "Idioma ngambay", // lang_SBA
+    "Língua sangu", // lang_SBP
+    "Língua sardo", // lang_SC
+    "Língua siciliano", // lang_SCN
+    "Língua scots", // lang_SCO
+    "Língua sindi", // lang_SD
+    "Língua Sassarese Sardinian", // lang_SDC
+    "Curdo meridional", // lang_SDH
+    "Sami do Norte", // lang_SE
+    "Língua seneca", // lang_SEE
+    "Idioma sena", // lang_SEH
+    "Linguagem Seri", // lang_SEI
+    "Linguagem selkup", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Língua sango", // lang_SG
+    "Irlandês arcaico", // lang_SGA
+    "Língua Samogitian", // lang_SGS
+    "Língua tachelhit", // lang_SHI
+    "Língua shan", // lang_SHN
+    "Árabe chadiano", // lang_SHU
+    "cingalês", // lang_SI
+    "Língua sidamo", // lang_SID
+    "eslovaco", // lang_SK
+    "esloveno", // lang_SL
+    "Lower Silesian", // lang_SLI
+    "Idioma Selayar", // lang_SLY
+    "Língua samoano", // lang_SM
+    "Sami meridional", // lang_SMA
+    "Lule Sami", // lang_SMJ
+    "Língua lapão de Inari", // lang_SMN
+    "Sami de Skolt", // lang_SMS
+    "Língua xona", // lang_SN
+    "Língua soninquê", // lang_SNK
+    "Língua somali", // lang_SO
+    "Língua sogdiano", // lang_SOG
+    "Albanês", // lang_SQ
+    "Sérvio", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Linguagem serere", // lang_SRR
+    "Língua suázi", // lang_SS
+    "Língua saho", // lang_SSY
+    "Língua soto do sul", // lang_ST
+    "Língua Saterland Frisian", // lang_STQ
+    "Língua sundanês", // lang_SU
+    "Idioma sukuma", // lang_SUK
+    "Língua susu", // lang_SUS
+    "Língua sumério", // lang_SUX
+    "Sueco", // lang_SV
+    "Suaíli", // lang_SW
+    "Dialeto Maoré", // lang_SWB
+    "Língua siríaca", // lang_SYC
+    "Siríaco", // lang_SYR
+    "Língua Silesian", // lang_SZL
+    "tâmil", // lang_TA
+    "Língua Tulu", // lang_TCY
+    "Telugu", // lang_TE
+    "Idioma timne", // lang_TEM
+    "Idioma teso", // lang_TEO
+    "Língua tereno", // lang_TER
+    "Língua tétum", // lang_TET
+    "Língua tadjique", // lang_TG
+    "tailandês", // lang_TH
+    "Língua tigrínia", // lang_TI
+    "Língua tigré", // lang_TIG
+    "Idioma Tiv", // lang_TIV
+    "Língua turcomeno", // lang_TK
+    "Língua toquelauano", // lang_TKL
+    "Língua Tsakhur", // lang_TKR
+    "tagalo", // lang_TL
+    "Língua klingon", // lang_TLH
+    "Linguagem tlinguite", // lang_TLI
+    "Idioma Talysh", // lang_TLY
+    "Línguas tuaregues", // lang_TMH
+    "Língua tswana", // lang_TN
+    "Língua tonganês", // lang_TO
+    "Língua tonganês de Nyasa", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "turco", // lang_TR
+    "Língua Turoyo", // lang_TRU
+    "Linguagem taroko", // lang_TRV
+    "Língua tsonga", // lang_TS
+    "Língua Tsakonian", // lang_TSD
+    "Dialeto da costa Tsimshian", // lang_TSI
+    "Língua tártaro", // lang_TT
+    "Linguagem Muslim Tat", // lang_TTT
+    "Língua tumbuka", // lang_TUM
+    "Língua tuvaluano", // lang_TVL
+    "Idioma tasawaq", // lang_TWQ
+    "Língua taitiano", // lang_TY
+    "Língua tuviniano", // lang_TYV
+    "Atlas Central Tamazight", // lang_TZM
+    "Língua udmurte", // lang_UDM
+    "Língua uigur", // lang_UG
+    "Ugarítico", // lang_UGA
+    "Ucraniano", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Uzbeque", // lang_UZ
+    "Idioma Vai", // lang_VAI
+    "Língua venda", // lang_VE
+    "Língua Venetian", // lang_VEC
+    "Linguagem Veps", // lang_VEP
+    "vietnamita", // lang_VI
+    "West Flemish", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Linguagem vótico", // lang_VOT
+    "Língua Võro", // lang_VRO
+    "Língua vunjo", // lang_VUN
+    "Língua valão", // lang_WA
+    "Walser alemão", // lang_WAE
+    "Língua wolaytta", // lang_WAL
+    "Idioma waray", // lang_WAR
+    "Linguagem washo", // lang_WAS
+    "Língua warlpiri", // lang_WBP
+    "Língua uolofe", // lang_WO
+    "Wu", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Língua Mingrelian", // lang_XMF
+    "Linguagem lusoga", // lang_XOG
+    "Idioma Yao", // lang_YAO
+    "Idioma Yapese", // lang_YAP
+    "Língua yangben", // lang_YAV
+    "Idioma yemba", // lang_YBB
+    "iídiche", // lang_YI
+    "Língua iorubá", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Yue chinês", // lang_YUE
+    "Línguas Zhuang", // lang_ZA
+    "Línguas zapotecas", // lang_ZAP
+    "Símbolos blis", // lang_ZBL
+    "Zeelandic", // lang_ZEA
+    "Idioma zenaga", // lang_ZEN
+    "Tamazirte marroqino padrão", // lang_ZGH
+    "chinês", // lang_ZH
+    "zulu", // lang_ZU
+    "Língua zunhi", // lang_ZUN
+    "Linguagem Zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

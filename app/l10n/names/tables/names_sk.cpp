@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kSkNames = {{
-    "Svet",                                      // country_001
-    "Afriky",                                    // country_002
-    "Severná Amerika",                           // country_003
-    "Južná Amerika",                             // country_005
-    "Oceánia",                                   // country_009
-    "Antarktída",                                // country_010
-    "západná Afrika",                            // country_011
-    "Stredná Amerika",                           // country_013
-    "východnej Afriky",                          // country_014
-    "Severná Afrika",                            // country_015
-    "Stredná Afrika",                            // country_017
-    "Južná Afrika",                              // country_018
-    "Ameriky",                                   // country_019
-    "Severná Amerika",                           // country_021
-    "Karibik",                                   // country_029
-    "východnej Ázie",                            // country_030
-    "Južná Ázia",                                // country_034
-    "Juhovýchodná Ázia",                         // country_035
-    "južná Európa",                              // country_039
-    "Austrália a Nový Zéland",                   // country_053
-    "melanézia",                                 // country_054
-    "Mikronézia",                                // country_057
-    "Polynézia",                                 // country_061
-    "Ázie",                                      // country_142
-    "Stredná Ázia",                              // country_143
-    "západnej Ázie",                             // country_145
-    "Európe",                                    // country_150
-    "Východná Európa",                           // country_151
-    "Severná Európa",                            // country_154
-    "západná Európa",                            // country_155
-    "subsaharská Afrika",                        // country_202
-    "Latinská Amerika a Karibik",                // country_419
-    "Normanské ostrovy",                         // country_830
-    "AB",                                        // country_AB
-    "Andorra",                                   // country_AD
-    "Spojené arabské emiráty",                   // country_AE
-    "Afganistan",                                // country_AF
-    "Antigua a Barbuda",                         // country_AG
-    "Anguilla",                                  // country_AI
-    "Albánsko",                                  // country_AL
-    "Arménsko",                                  // country_AM
-    "Curaçao",                                   // country_AN
-    "Angola",                                    // country_AO
-    "Antarktída",                                // country_AQ
-    "Argentína",                                 // country_AR
-    "Americká Samoa",                            // country_AS
-    "Rakúsko",                                   // country_AT
-    "Austrália",                                 // country_AU
-    "Aruba",                                     // country_AW
-    "Alandy",                                    // country_AX
-    "Azerbajdžan",                               // country_AZ
-    "Bosna a Hercegovina",                       // country_BA
-    "Barbados",                                  // country_BB
-    "Bangladéš",                                 // country_BD
-    "Belgicko",                                  // country_BE
-    "Burkina Faso",                              // country_BF
-    "Bulharsko",                                 // country_BG
-    "Bahrajn",                                   // country_BH
-    "Burundi",                                   // country_BI
-    "Benin",                                     // country_BJ
-    "Svätý Bartolomej",                          // country_BL
-    "Bermudy",                                   // country_BM
-    "Brunej",                                    // country_BN
-    "Bolívia",                                   // country_BO
-    "Karibské Holandsko",                        // country_BQ
-    "Brazília",                                  // country_BR
-    "Bahamy",                                    // country_BS
-    "Bhután",                                    // country_BT
-    "Bouvetov ostrov",                           // country_BV
-    "Botswana",                                  // country_BW
-    "Bielorusko",                                // country_BY
-    "Belize",                                    // country_BZ
-    "Kanada",                                    // country_CA
-    "Kokosové ostrovy",                          // country_CC
-    "Kongo, Demokratická republika",             // country_CD
-    "Stredoafrická republika",                   // country_CF
-    "Konžská republika",                         // country_CG
-    "Švajčiarsko",                               // country_CH
-    "Pobrežie Slonoviny",                        // country_CI
-    "Cookove ostrovy",                           // country_CK
-    "Čile",                                      // country_CL
-    "Kamerun",                                   // country_CM
-    "Čína",                                      // country_CN
-    "Kolumbia",                                  // country_CO
-    "Kostarika",                                 // country_CR
-    "Kuba",                                      // country_CU
-    "Kapverdy",                                  // country_CV
-    "Curaçao",                                   // country_CW
-    "Vianočný ostrov",                           // country_CX
-    "Cyprus",                                    // country_CY
-    "Česko",                                     // country_CZ
-    "Nemecko",                                   // country_DE
-    "Diego Garcia",                              // country_DG
-    "Džibutsko",                                 // country_DJ
-    "Dánsko",                                    // country_DK
-    "Dominika",                                  // country_DM
-    "Dominikánska republika",                    // country_DO
-    "Alžírsko",                                  // country_DZ
-    "Ekvádor",                                   // country_EC
-    "Estónsko",                                  // country_EE
-    "Egypt",                                     // country_EG
-    "Západná Sahara",                            // country_EH
-    "Eritrea",                                   // country_ER
-    "Španielsko",                                // country_ES
-    "Etiópia",                                   // country_ET
-    "Fínsko",                                    // country_FI
-    "Fidži",                                     // country_FJ
-    "Falklandy",                                 // country_FK
-    "Mikronézia",                                // country_FM
-    "Faerské ostrovy",                           // country_FO
-    "Francúzsko",                                // country_FR
-    "Gabon",                                     // country_GA
-    "Spojene kralovstvo",                        // country_GB
-    "Grenada",                                   // country_GD
-    "Gruzínsko",                                 // country_GE
-    "Francúzska Guyana",                         // country_GF
-    "Guernsey",                                  // country_GG
-    "Ghana",                                     // country_GH
-    "Gibraltár",                                 // country_GI
-    "Grónsko",                                   // country_GL
-    "Gambia",                                    // country_GM
-    "Guinea",                                    // country_GN
-    "Guadeloupe",                                // country_GP
-    "Rovníková Guinea",                          // country_GQ
-    "Grécko",                                    // country_GR
+    "Svet", // country_001
+    "Afriky", // country_002
+    "Severná Amerika", // country_003
+    "Južná Amerika", // country_005
+    "Oceánia", // country_009
+    "Antarktída", // country_010
+    "západná Afrika", // country_011
+    "Stredná Amerika", // country_013
+    "východnej Afriky", // country_014
+    "Severná Afrika", // country_015
+    "Stredná Afrika", // country_017
+    "Južná Afrika", // country_018
+    "Ameriky", // country_019
+    "Severná Amerika", // country_021
+    "Karibik", // country_029
+    "východnej Ázie", // country_030
+    "Južná Ázia", // country_034
+    "Juhovýchodná Ázia", // country_035
+    "južná Európa", // country_039
+    "Austrália a Nový Zéland", // country_053
+    "melanézia", // country_054
+    "Mikronézia", // country_057
+    "Polynézia", // country_061
+    "Ázie", // country_142
+    "Stredná Ázia", // country_143
+    "západnej Ázie", // country_145
+    "Európe", // country_150
+    "Východná Európa", // country_151
+    "Severná Európa", // country_154
+    "západná Európa", // country_155
+    "subsaharská Afrika", // country_202
+    "Latinská Amerika a Karibik", // country_419
+    "Normanské ostrovy", // country_830
+    "AB", // country_AB
+    "Andorra", // country_AD
+    "Spojené arabské emiráty", // country_AE
+    "Afganistan", // country_AF
+    "Antigua a Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albánsko", // country_AL
+    "Arménsko", // country_AM
+    "Curaçao", // country_AN
+    "Angola", // country_AO
+    "Antarktída", // country_AQ
+    "Argentína", // country_AR
+    "Americká Samoa", // country_AS
+    "Rakúsko", // country_AT
+    "Austrália", // country_AU
+    "Aruba", // country_AW
+    "Alandy", // country_AX
+    "Azerbajdžan", // country_AZ
+    "Bosna a Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladéš", // country_BD
+    "Belgicko", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulharsko", // country_BG
+    "Bahrajn", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "Svätý Bartolomej", // country_BL
+    "Bermudy", // country_BM
+    "Brunej", // country_BN
+    "Bolívia", // country_BO
+    "Karibské Holandsko", // country_BQ
+    "Brazília", // country_BR
+    "Bahamy", // country_BS
+    "Bhután", // country_BT
+    "Bouvetov ostrov", // country_BV
+    "Botswana", // country_BW
+    "Bielorusko", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Kokosové ostrovy", // country_CC
+    "Kongo, Demokratická republika", // country_CD
+    "Stredoafrická republika", // country_CF
+    "Konžská republika", // country_CG
+    "Švajčiarsko", // country_CH
+    "Pobrežie Slonoviny", // country_CI
+    "Cookove ostrovy", // country_CK
+    "Čile", // country_CL
+    "Kamerun", // country_CM
+    "Čína", // country_CN
+    "Kolumbia", // country_CO
+    "Kostarika", // country_CR
+    "Kuba", // country_CU
+    "Kapverdy", // country_CV
+    "Curaçao", // country_CW
+    "Vianočný ostrov", // country_CX
+    "Cyprus", // country_CY
+    "Česko", // country_CZ
+    "Nemecko", // country_DE
+    "Diego Garcia", // country_DG
+    "Džibutsko", // country_DJ
+    "Dánsko", // country_DK
+    "Dominika", // country_DM
+    "Dominikánska republika", // country_DO
+    "Alžírsko", // country_DZ
+    "Ekvádor", // country_EC
+    "Estónsko", // country_EE
+    "Egypt", // country_EG
+    "Západná Sahara", // country_EH
+    "Eritrea", // country_ER
+    "Španielsko", // country_ES
+    "Etiópia", // country_ET
+    "Fínsko", // country_FI
+    "Fidži", // country_FJ
+    "Falklandy", // country_FK
+    "Mikronézia", // country_FM
+    "Faerské ostrovy", // country_FO
+    "Francúzsko", // country_FR
+    "Gabon", // country_GA
+    "Spojene kralovstvo", // country_GB
+    "Grenada", // country_GD
+    "Gruzínsko", // country_GE
+    "Francúzska Guyana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltár", // country_GI
+    "Grónsko", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Rovníková Guinea", // country_GQ
+    "Grécko", // country_GR
     "Južná Georgia a Južné Sandwichove ostrovy", // country_GS
-    "Guatemale",                                 // country_GT
-    "Guam",                                      // country_GU
-    "Guinea-Bissau",                             // country_GW
-    "Guyana",                                    // country_GY
-    "Hongkong – OAO Číny",                       // country_HK
-    "Heardov ostrov a Macdonaldove ostrovy",     // country_HM
-    "Honduras",                                  // country_HN
-    "Chorvátsko",                                // country_HR
-    "Haiti",                                     // country_HT
-    "Maďarsko",                                  // country_HU
-    "Indonézia",                                 // country_ID
-    "Írsko",                                     // country_IE
-    "Izrael",                                    // country_IL
-    "Ostrov Man",                                // country_IM
-    "India",                                     // country_IN
-    "Britské indickooceánske územie",            // country_IO
-    "Iraku",                                     // country_IQ
-    "Irán",                                      // country_IR
-    "Island",                                    // country_IS
-    "Taliansko",                                 // country_IT
-    "Jersey",                                    // country_JE
-    "Jamajka",                                   // country_JM
-    "Jordánsko",                                 // country_JO
-    "Japonsko",                                  // country_JP
-    "Keňa",                                      // country_KE
-    "Kirgizsko",                                 // country_KG
-    "Kambodža",                                  // country_KH
-    "Kiribati",                                  // country_KI
-    "Komory",                                    // country_KM
-    "Svätý Krištof a Nevis",                     // country_KN
-    "Severná Kórea",                             // country_KP
-    "Južná Kórea",                               // country_KR
-    "Kuvajt",                                    // country_KW
-    "Kajmanie ostrovy",                          // country_KY
-    "Kazachstan",                                // country_KZ
-    "Laos PDR",                                  // country_LA
-    "Libanon",                                   // country_LB
-    "Svätá Lucia",                               // country_LC
-    "Lichtenštajnsko",                           // country_LI
-    "Srí Lanka",                                 // country_LK
-    "Libéria",                                   // country_LR
-    "Lesotho",                                   // country_LS
-    "Litva",                                     // country_LT
-    "Luxembursko",                               // country_LU
-    "Lotyšsko",                                  // country_LV
-    "Líbya",                                     // country_LY
-    "Maroko",                                    // country_MA
-    "Monako",                                    // country_MC
-    "Moldavsko",                                 // country_MD
-    "Čierna Hora",                               // country_ME
-    "Svätý Martin (fr.)",                        // country_MF
-    "Madagaskar",                                // country_MG
-    "Marshallove ostrovy",                       // country_MH
-    "Severné Macedónsko",                        // country_MK
-    "Mali",                                      // country_ML
-    "Mjanmarsko",                                // country_MM
-    "Mongolsko",                                 // country_MN
-    "Macao – OAO Číny",                          // country_MO
-    "Severné Mariány",                           // country_MP
-    "Martinik",                                  // country_MQ
-    "Mauritánia",                                // country_MR
-    "Montserrat",                                // country_MS
-    "Malta",                                     // country_MT
-    "Maurícius",                                 // country_MU
-    "Maldivy",                                   // country_MV
-    "Malawi",                                    // country_MW
-    "Mexiko",                                    // country_MX
-    "Malajzia",                                  // country_MY
-    "Mozambik",                                  // country_MZ
-    "Namíbia",                                   // country_NA
-    "Nová Kaledónia",                            // country_NC
-    "Niger",                                     // country_NE
-    "Norfolk",                                   // country_NF
-    "Nigéria",                                   // country_NG
-    "Nikaragua",                                 // country_NI
-    "Holandsko",                                 // country_NL
-    "Nórsko",                                    // country_NO
-    "Nepál",                                     // country_NP
-    "Nauru",                                     // country_NR
-    "Niue",                                      // country_NU
-    "Nový Zéland",                               // country_NZ
-    "Omán",                                      // country_OM
-    "Panama",                                    // country_PA
-    "Peru",                                      // country_PE
-    "Francúzska Polynézia",                      // country_PF
-    "Papua-Nová Guinea",                         // country_PG
-    "Filipíny",                                  // country_PH
-    "Pakistan",                                  // country_PK
-    "Poľsko",                                    // country_PL
-    "Saint Pierre a Miquelon",                   // country_PM
-    "Pitcairnove ostrovy",                       // country_PN
-    "Portoriko",                                 // country_PR
-    "Palestínske územia",                        // country_PS
-    "Portugalsko",                               // country_PT
-    "Palau",                                     // country_PW
-    "Paraguaj",                                  // country_PY
-    "Katar",                                     // country_QA
-    "Réunion",                                   // country_RE
-    "Rumunsko",                                  // country_RO
-    "Srbsko",                                    // country_RS
-    "Rusko",                                     // country_RU
-    "Rwanda",                                    // country_RW
-    "Saudská Arábia",                            // country_SA
-    "Šalamúnove ostrovy",                        // country_SB
-    "Seychely",                                  // country_SC
-    "Sudán",                                     // country_SD
-    "Švédsko",                                   // country_SE
-    "Singapur",                                  // country_SG
-    "Svätá Helena",                              // country_SH
-    "Slovinsko",                                 // country_SI
-    "Svalbard a Jan Mayen",                      // country_SJ
-    "Slovensko",                                 // country_SK
-    "Sierra Leone",                              // country_SL
-    "San Maríno",                                // country_SM
-    "Senegal",                                   // country_SN
-    "Somálsko",                                  // country_SO
-    "Srbsko",                                    // country_SP
-    "Surinam",                                   // country_SR
-    "Južný Sudán",                               // country_SS
-    "Svätý Tomáš a Princov ostrov",              // country_ST
-    "Salvádor",                                  // country_SV
-    "Svätý Martin (hol.)",                       // country_SX
-    "Sýria",                                     // country_SY
-    "Eswatini",                                  // country_SZ
-    "Turks a Caicos",                            // country_TC
-    "Čad",                                       // country_TD
-    "Francúzske južné a antarktické územia",     // country_TF
-    "Ísť",                                       // country_TG
-    "Thajsko",                                   // country_TH
-    "Tadžikistan",                               // country_TJ
-    "Tokelau",                                   // country_TK
-    "Východný Timor",                            // country_TL
-    "Turkménsko",                                // country_TM
-    "Tunisko",                                   // country_TN
-    "Tonga",                                     // country_TO
-    "Turecko",                                   // country_TR
-    "Trinidad a Tobago",                         // country_TT
-    "Tuvalu",                                    // country_TV
-    "Taiwan",                                    // country_TW
-    "Tanzánia",                                  // country_TZ
-    "Ukrajina",                                  // country_UA
-    "Uganda",                                    // country_UG
-    "Menšie odľahlé ostrovy USA",                // country_UM
-    "Spojené štáty",                             // country_US
-    "Uruguaj",                                   // country_UY
-    "Uzbekistan",                                // country_UZ
-    "Vatikán",                                   // country_VA
-    "Svätý Vincent a Grenadíny",                 // country_VC
-    "Venezuela",                                 // country_VE
-    "Britské Panenské ostrovy",                  // country_VG
-    "Americké Panenské ostrovy",                 // country_VI
-    "Vietnam",                                   // country_VN
-    "Vanuatu",                                   // country_VU
-    "Wallis a Futuna",                           // country_WF
-    "Samoa",                                     // country_WS
-    "Kosovo",                                    // country_XK
-    "Jemen",                                     // country_YE
-    "Mayotte",                                   // country_YT
-    "Južná Afrika",                              // country_ZA
-    "Zambia",                                    // country_ZM
-    "Zimbabwe",                                  // country_ZW
-    "Afar lang",                                 // lang_AA
-    "Abcházčina",                                // lang_AB
-    "Acehčina",                                  // lang_ACE
-    "Ačoli",                                     // lang_ACH
-    "Adangme",                                   // lang_ADA
-    "Adygejčina",                                // lang_ADY
-    "Avestčina",                                 // lang_AE
-    "Tunisian Arabic",                           // lang_AEB
-    "Afrikánčina",                               // lang_AF
-    "Afrihili",                                  // lang_AFH
-    "Aghem",                                     // lang_AGQ
-    "Ainčina",                                   // lang_AIN
-    "Akančina",                                  // lang_AK
-    "Akkadčina",                                 // lang_AKK
-    "Alabama",                                   // lang_AKZ
-    "Aleutčina lang",                            // lang_ALE
-    "Gheg Albanian",                             // lang_ALN
-    "Južná altajčina lang",                      // lang_ALT
-    "Amharčina",                                 // lang_AM
-    "Aragónčina",                                // lang_AN
-    "Stará angličtina",                          // lang_ANG
-    "Angika",                                    // lang_ANP
-    "Western Apache jazyk",                      // lang_APW
-    "Arabčina",                                  // lang_AR
-    "Aramejčina",                                // lang_ARC
-    "Mapudungun",                                // lang_ARN
-    "Araona",                                    // lang_ARO
-    "Arop-Lokep",                                // lang_ARP
-    "Algerian Arabic",                           // lang_ARQ
-    "Arabčina (nadždská)",                       // lang_ARS
-    "Arawačtina jazyk",                          // lang_ARW
-    "Moroccan Arabic",                           // lang_ARY
-    "Egyptian Arabic",                           // lang_ARZ
-    "Ásamčina",                                  // lang_AS
-    "Asu",                                       // lang_ASA
-    "American Sign Language",                    // lang_ASE
-    "Astúrčina",                                 // lang_AST
-    "Avarčina",                                  // lang_AV
-    "Kotava",                                    // lang_AVK
-    "Awadhi jazyk",                              // lang_AWA
-    "Aymarčina jazyk",                           // lang_AY
-    "Azerbajdžančina",                           // lang_AZ
-    "Baškirčina",                                // lang_BA
-    "Balúčtina",                                 // lang_BAL
-    "Balijčina",                                 // lang_BAN
-    "Bavarian",                                  // lang_BAR
-    "Basa",                                      // lang_BAS
-    "Bamun",                                     // lang_BAX
-    "Batak Toba jazyk",                          // lang_BBC
-    "Ghomala jazyk",                             // lang_BBJ
-    "Bieloruština",                              // lang_BE
-    "Bedža jazyk",                               // lang_BEJ
-    "Bemba",                                     // lang_BEM
-    "Berberské jazyky",                          // lang_BER
-    "Betawi jazyk",                              // lang_BEW
-    "Bena",                                      // lang_BEZ
-    "Bafut jazyk",                               // lang_BFD
-    "Badaga jazyk",                              // lang_BFQ
-    "Bulharčina",                                // lang_BG
-    "Haryanvi jazyk",                            // lang_BGC
-    "Západná balúčtina jazyk",                   // lang_BGN
-    "Bhódžpurčina jazyk",                        // lang_BHO
-    "Bislama",                                   // lang_BI
-    "Bikolčina jazyky",                          // lang_BIK
-    "Bini jazyk",                                // lang_BIN
-    "Banjar jazyk",                              // lang_BJN
-    "Kom jazyk",                                 // lang_BKM
-    "Siksika jazyk",                             // lang_BLA
-    "Bambarčina",                                // lang_BM
-    "Bengálčina",                                // lang_BN
-    "Tibetčina",                                 // lang_BO
-    "Bishnupriya",                               // lang_BPY
-    "Bakhtiari",                                 // lang_BQI
-    "Bretónčina",                                // lang_BR
-    "Bradžčina",                                 // lang_BRA
-    "Brahui jazyk",                              // lang_BRH
-    "Bodo",                                      // lang_BRX
-    "Bosniačtina",                               // lang_BS
-    "Akoose jazyky",                             // lang_BSS
-    "Buriatčina jazyk",                          // lang_BUA
-    "Bugiština jazyk",                           // lang_BUG
-    "Bulu jazyk",                                // lang_BUM
-    "Blin jazyk",                                // lang_BYN
-    "Medumba jazyk",                             // lang_BYV
-    "Katalánčina",                               // lang_CA
-    "Kaddo jazyk",                               // lang_CAD
-    "Karibčina jazyk",                           // lang_CAR
-    "Kajugčina jazyk",                           // lang_CAY
-    "Atsam",                                     // lang_CCH
-    "Čakma jazyk",                               // lang_CCP
-    "Čečenčina",                                 // lang_CE
-    "Cebuánčina",                                // lang_CEB
-    "Kiga",                                      // lang_CGG
-    "Čamorčina jazyk",                           // lang_CH
-    "Čibča jazyk",                               // lang_CHB
-    "Čagatajčina jazyk",                         // lang_CHG
-    "Chuuk jazyk",                               // lang_CHK
-    "Marijčina jazyk",                           // lang_CHM
-    "Činucký žargón",                            // lang_CHN
-    "Čoktčina jazyk",                            // lang_CHO
-    "Čipevajčina jazyk",                         // lang_CHP
-    "Čerokí",                                    // lang_CHR
-    "Čejenčina jazyk",                           // lang_CHY
-    "Chickasaw jazyk",                           // lang_CIC
-    "Kurdčina (sorání)",                         // lang_CKB
-    "Korzičtina",                                // lang_CO
-    "Koptčina jazyk",                            // lang_COP
-    "Capiznon jazyk",                            // lang_CPS
-    "Krí jazyk",                                 // lang_CR
-    "Krymská tatárčina jazyk",                   // lang_CRH
-    "Čeština",                                   // lang_CS
-    "Kašubčina jazyk",                           // lang_CSB
-    "Cirkevná slovančina",                       // lang_CU
-    "Čuvaština jazyk",                           // lang_CV
-    "Waleština",                                 // lang_CY
-    "Dánčina",                                   // lang_DA
-    "mumengský jazyk",                           // lang_DAK
-    "Darginčina jazyk",                          // lang_DAR
-    "Taita",                                     // lang_DAV
-    "Nemčina",                                   // lang_DE
-    "Delawarčina jazyk",                         // lang_DEL
-    "Otrocký jazyk",                             // lang_DEN
-    "Dogribčina jazyk",                          // lang_DGR
-    "jazyk Dinka",                               // lang_DIN
-    "Zarma",                                     // lang_DJE
-    "Dógrí jazyk",                               // lang_DOI
-    "Dolnolužická srbčina",                      // lang_DSB
-    "Central Dusun jazyk",                       // lang_DTP
-    "Duala",                                     // lang_DUA
-    "Stredná holandčina",                        // lang_DUM
-    "Maldivčina jazyk",                          // lang_DV
-    "Jola-fonyi",                                // lang_DYO
-    "Ďula jazyk",                                // lang_DYU
-    "Dzongkha",                                  // lang_DZ
-    "Dazaga jazyk",                              // lang_DZG
-    "Embu",                                      // lang_EBU
-    "Eweština",                                  // lang_EE
-    "Efik jazyk",                                // lang_EFI
-    "Emilian",                                   // lang_EGL
-    "Staroegyptčina jazyk",                      // lang_EGY
-    "Ekadžuk jazyk",                             // lang_EKA
-    "Gréčtina",                                  // lang_EL
-    "Elamčina jazyk",                            // lang_ELX
-    "Angličtina",                                // lang_EN
-    "Stredná angličtina",                        // lang_ENM
-    "Esperanto",                                 // lang_EO
-    "španielčina",                               // lang_ES
-    "Stredoaljašský Yupʼik",                     // lang_ESU
-    "Estónčina",                                 // lang_ET
-    "Baskičtina",                                // lang_EU
-    "Ewondo",                                    // lang_EWO
-    "Extremaduran jazyk",                        // lang_EXT
-    "Perzština",                                 // lang_FA
-    "Fangčina jazyk",                            // lang_FAN
-    "Fulbčina",                                  // lang_FF
-    "Fínčina",                                   // lang_FI
-    "Filipínčina",                               // lang_FIL
-    "Tornedalen Finnish",                        // lang_FIT
-    "Fidžijčina jazyk",                          // lang_FJ
-    "faerské",                                   // lang_FO
-    "Fončina jazyk",                             // lang_FON
-    "Francúzština",                              // lang_FR
-    "Francúzština (Cajun)",                      // lang_FRC
-    "Stredná francúzština",                      // lang_FRM
-    "Stará francúzština",                        // lang_FRO
-    "Arpitan",                                   // lang_FRP
-    "Severná frízština jazyk",                   // lang_FRR
-    "Východofrízske dolné Sasko",                // lang_FRS
-    "Friulčina",                                 // lang_FUR
-    "Západná frízština",                         // lang_FY
-    "Írčina",                                    // lang_GA
-    "Ga jazyk",                                  // lang_GAA
-    "Gagauzština jazyk",                         // lang_GAG
-    "Gan Chinese",                               // lang_GAN
-    "Gayo jazyk",                                // lang_GAY
-    "Gbaja jazyky",                              // lang_GBA
-    "Zoroastrian Dari jazyk",                    // lang_GBZ
-    "Škótska gaelčina",                          // lang_GD
-    "Geʽez",                                     // lang_GEZ
-    "Kiribatčina jazyk",                         // lang_GIL
-    "Galícijčina",                               // lang_GL
-    "Gilaki jazyk",                              // lang_GLK
-    "Stredná horná nemčina",                     // lang_GMH
-    "Guaraníjčina jazyk",                        // lang_GN
-    "Stará horná nemčina",                       // lang_GOH
-    "Goan Konkani jazyk",                        // lang_GOM
-    "Góndčina jazyk",                            // lang_GON
-    "Gorontalo jazyk",                           // lang_GOR
-    "Gótčina jazyk",                             // lang_GOT
-    "Grebo jazyk",                               // lang_GRB
-    "Starogréčtina",                             // lang_GRC
-    "Nemčina (švajčiarska)",                     // lang_GSW
-    "Gudžarátčina",                              // lang_GU
-    "Wayuu jazyk",                               // lang_GUC
-    "Cestovný jazyk",                            // lang_GUR
-    "Gusii",                                     // lang_GUZ
-    "Mančina",                                   // lang_GV
-    "Gwich'v jazyku",                            // lang_GWI
-    "Hauština",                                  // lang_HA
-    "Haida jazyk",                               // lang_HAI
-    "Hakka Chinese",                             // lang_HAK
-    "Havajčina",                                 // lang_HAW
-    "Hebrejčina",                                // lang_HE
-    "Hindčina",                                  // lang_HI
-    "Fiji Hindi",                                // lang_HIF
-    "Hiligajnončina jazyk",                      // lang_HIL
-    "Chetitčina jazyk",                          // lang_HIT
-    "Hmongčina",                                 // lang_HMN
-    "Hiri motu",                                 // lang_HO
-    "Chorvátčina",                               // lang_HR
-    "Hornolužická srbčina",                      // lang_HSB
-    "Číňania Xiang",                             // lang_HSN
-    "Haitská kreolčina",                         // lang_HT
-    "Maďarčina",                                 // lang_HU
-    "Hupčina jazyk",                             // lang_HUP
-    "Arménčina",                                 // lang_HY
-    "Herero jazyk",                              // lang_HZ
-    "Interlingua",                               // lang_IA
-    "Ibančina jazyk",                            // lang_IBA
-    "Ibibio jazyk",                              // lang_IBB
-    "Indonézština",                              // lang_ID
-    "Interlingue",                               // lang_IE
-    "Igboština",                                 // lang_IG
-    "S’čchuanská iovčina",                       // lang_II
-    "jazyk Iñupiaq",                             // lang_IK
-    "Ilokánčina jazyk",                          // lang_ILO
-    "Inguština jazyk",                           // lang_INH
-    "Ido",                                       // lang_IO
-    "Islandčina",                                // lang_IS
-    "Taliančina",                                // lang_IT
-    "Inuktitut",                                 // lang_IU
-    "Ingrian jazyk",                             // lang_IZH
-    "Japončina",                                 // lang_JA
-    "Jamaican Creole English",                   // lang_JAM
-    "Lojban",                                    // lang_JBO
-    "Ngomba",                                    // lang_JGO
-    "Mašame",                                    // lang_JMC
-    "Židovská perzština",                        // lang_JPR
-    "Židovská arabčina",                         // lang_JRB
-    "Jutish",                                    // lang_JUT
-    "Jávčina",                                   // lang_JV
-    "Gruzínčina",                                // lang_KA
-    "Karakalpačtina jazyk",                      // lang_KAA
-    "Kabylčina",                                 // lang_KAB
-    "Kačjinčina jazyk",                          // lang_KAC
-    "Jju jazyk",                                 // lang_KAJ
-    "Kamba",                                     // lang_KAM
-    "Kawi",                                      // lang_KAW
-    "Kabardčina jazyk",                          // lang_KBD
-    "Kanembu jazyk",                             // lang_KBL
-    "Typ jazyka",                                // lang_KCG
-    "Makonde",                                   // lang_KDE
-    "Kapverdčina",                               // lang_KEA
-    "kenský jazyk",                              // lang_KEN
-    "Koro jazyk",                                // lang_KFO
-    "Kongčina jazyk",                            // lang_KG
-    "Kaingang jazyk",                            // lang_KGP
-    "Khasijčina jazyk",                          // lang_KHA
-    "Chotančina jazyk",                          // lang_KHO
-    "Západná songhajčina",                       // lang_KHQ
-    "Khowar",                                    // lang_KHW
-    "Kikujčina",                                 // lang_KI
-    "Jazyk zaza",                                // lang_KIU
-    "Kuaňama",                                   // lang_KJ
-    "Kazaština",                                 // lang_KK
-    "Kako",                                      // lang_KKJ
-    "Grónčina",                                  // lang_KL
-    "Kalendžin",                                 // lang_KLN
-    "Khmérčina",                                 // lang_KM
-    "Kimbundu",                                  // lang_KMB
-    "Kannadčina",                                // lang_KN
-    "Kórejčina",                                 // lang_KO
-    "Komi-permiačtina jazyk",                    // lang_KOI
-    "Konkánčina",                                // lang_KOK
-    "Kusaie jazyk",                              // lang_KOS
-    "Kpelle jazyk",                              // lang_KPE
-    "Kanurijčina jazyk",                         // lang_KR
-    "Karačajevsko-balkarčina",                   // lang_KRC
-    "Krio jazyk",                                // lang_KRI
-    "Kinaray-a jazyk",                           // lang_KRJ
-    "Karelčina jazyk",                           // lang_KRL
-    "Kuruchčina jazyk",                          // lang_KRU
-    "Kašmírčina",                                // lang_KS
-    "Šambala",                                   // lang_KSB
-    "Bafia",                                     // lang_KSF
-    "Kolínčina",                                 // lang_KSH
-    "Kurdčina",                                  // lang_KU
-    "Kumyčtina jazyk",                           // lang_KUM
-    "Kutenajčina jazyk",                         // lang_KUT
-    "Komijčina jazyk",                           // lang_KV
-    "Kornčina",                                  // lang_KW
-    "Kirgizština",                               // lang_KY
-    "Latinčina",                                 // lang_LA
-    "Židovská španielčina",                      // lang_LAD
-    "Langi",                                     // lang_LAG
-    "Lahandčina",                                // lang_LAH
-    "Lamba jazyk",                               // lang_LAM
-    "Luxemburčina",                              // lang_LB
-    "Lezginčina jazyk",                          // lang_LEZ
-    "Lingua Franca Nova",                        // lang_LFN
-    "Gandčina",                                  // lang_LG
-    "Limburčina",                                // lang_LI
-    "Ligurian jazyk",                            // lang_LIJ
-    "Livonian jazyk",                            // lang_LIV
-    "Lakotčina jazyk",                           // lang_LKT
-    "Lombard jazyk",                             // lang_LMO
-    "Lingalčina",                                // lang_LN
-    "Laoština",                                  // lang_LO
-    "Mongo jazyk",                               // lang_LOL
-    "Lozi jazyk",                                // lang_LOZ
-    "Severné luri jazyk",                        // lang_LRC
-    "Litovčina",                                 // lang_LT
-    "Latgalian jazyk",                           // lang_LTG
-    "Lubčina (katanžská) jazyk",                 // lang_LU
-    "Lubčina (luluánska) jazyk",                 // lang_LUA
-    "Luiseño jazyk",                             // lang_LUI
-    "Lunda jazyk",                               // lang_LUN
-    "Luo",                                       // lang_LUO
-    "Mizorámčina jazyk",                         // lang_LUS
-    "Luhja jazyk",                               // lang_LUY
-    "Lotyština",                                 // lang_LV
-    "Literary Chinese",                          // lang_LZH
-    "Laz jazyk",                                 // lang_LZZ
-    "Madurčina jazyk",                           // lang_MAD
-    "Mafa jazyk",                                // lang_MAF
-    "Magadhčina jazyk",                          // lang_MAG
-    "Maithilčina jazyk",                         // lang_MAI
-    "Makasarčina jazyk",                         // lang_MAK
-    "Mandingo jazyky",                           // lang_MAN
-    "Masajčina jazyk",                           // lang_MAS
-    "Maba jazyk",                                // lang_MDE
-    "Mokšiančina jazyk",                         // lang_MDF
-    "Maguindanao jazyk",                         // lang_MDH
-    "Mandarčina jazyk",                          // lang_MDR
-    "Mendejčina jazyk",                          // lang_MEN
-    "Meru jazyk",                                // lang_MER
-    "Maurícijská kreolčina",                     // lang_MFE
-    "Stredná írčina",                            // lang_MGA
-    "Makua-meetto jazyk",                        // lang_MGH
-    "Meta'jazyk",                                // lang_MGO
-    "Marshallčina jazyk",                        // lang_MH
-    "Maorijčina",                                // lang_MI
-    "jazyk mi'kmaq",                             // lang_MIC
-    "Mandaic",                                   // lang_MID
-    "Minangkabaučina jazyk",                     // lang_MIN
-    "Macedónčina",                               // lang_MK
-    "Malajálamčina",                             // lang_ML
-    "Mongolčina",                                // lang_MN
-    "Mandžuština jazyk",                         // lang_MNC
-    "Manípurčina jazyk",                         // lang_MNI
-    "Mohawkčina jazyk",                          // lang_MOH
-    "Mossi",                                     // lang_MOS
-    "Maráthčina",                                // lang_MR
-    "Western Mari jazyk",                        // lang_MRJ
-    "Malajčina",                                 // lang_MS
-    "Maltčina",                                  // lang_MT
-    "Mundang jazyk",                             // lang_MUA
-    "Kríkčina jazyk",                            // lang_MUS
-    "Mirandčina jazyk",                          // lang_MWL
-    "Marwari jazyk",                             // lang_MWR
-    "Mentawai jazyk",                            // lang_MWV
-    "Barmčina",                                  // lang_MY
-    "Myene jazyk",                               // lang_MYE
-    "Erzjančina jazyk",                          // lang_MYV
-    "Mázandaránčina jazyk",                      // lang_MZN
-    "Nauruština jazyk",                          // lang_NA
-    "Min Nan Chinese",                           // lang_NAN
-    "Neapolčina jazyk",                          // lang_NAP
-    "Nama jazyk",                                // lang_NAQ
-    "Nórsky bokmål",                             // lang_NB
-    "Ndebelčina (severná) jazyk",                // lang_ND
-    "Dolná nemčina",                             // lang_NDS
-    "Nepálčina",                                 // lang_NE
-    "Nevárčina jazyk",                           // lang_NEW
-    "Ndonga",                                    // lang_NG
-    "Niasánčina jazyk",                          // lang_NIA
-    "Niueština jazyk",                           // lang_NIU
-    "Ao Naga jazyk",                             // lang_NJO
-    "Holandčina",                                // lang_NL
-    "Kwasio jazyk",                              // lang_NMG
-    "Nórčina (nynorsk)",                         // lang_NN
-    "Ngiemboon jazyk",                           // lang_NNH
-    "Wancho jazyk",                              // lang_NNP
-    "Nórčina",                                   // lang_NO
-    "Nogajčina jazyk",                           // lang_NOG
-    "Stará nórčina",                             // lang_NON
-    "Novial",                                    // lang_NOV
-    "N'Ko jazyk",                                // lang_NQO
-    "Ndebelčina (južná) jazyk",                  // lang_NR
-    "Sothčina (severná) jazyk",                  // lang_NSO
-    "Nuer jazyk",                                // lang_NUS
-    "Navaho jazyk",                              // lang_NV
-    "Klasická nevárčina",                        // lang_NWC
-    "Ňandža",                                    // lang_NY
-    "Ňamwezi jazyk",                             // lang_NYM
-    "Ňankole jazyk",                             // lang_NYN
-    "Ňoro jazyk",                                // lang_NYO
-    "Nzima jazyk",                               // lang_NZI
-    "Okcitánčina jazyk",                         // lang_OC
-    "Odžibva jazyk",                             // lang_OJ
-    "Oromčina jazyk",                            // lang_OM
-    "Uríjčina jazyk",                            // lang_OR
-    "Osetčina",                                  // lang_OS
-    "Osedžština jazyk",                          // lang_OSA
-    "Osmanská turečtina",                        // lang_OTA
-    "Old Turkish",                               // lang_OTK
-    "Old Uighur",                                // lang_OUI
-    "Pandžábčina",                               // lang_PA
-    "Pangasinančina jazyk",                      // lang_PAG
-    "Pahlaví",                                   // lang_PAL
-    "Kapampangančina jazyk",                     // lang_PAM
-    "Papiamento",                                // lang_PAP
-    "Palaučina jazyk",                           // lang_PAU
-    "Picard jazyk",                              // lang_PCD
-    "Nigerijský pidžin",                         // lang_PCM
-    "Pennsylvania German jazyk",                 // lang_PDC
-    "Plautdietsch",                              // lang_PDT
-    "Stará perzština",                           // lang_PEO
-    "Palatine German jazyk",                     // lang_PFL
-    "Feničtina jazyk",                           // lang_PHN
-    "Pálí",                                      // lang_PI
-    "Poľština",                                  // lang_PL
-    "Piedmontese jazyk",                         // lang_PMS
-    "Pontic",                                    // lang_PNT
-    "Pohnpeiština jazyk",                        // lang_PON
-    "Maliseet-passamaquoddy jazyk",              // lang_PQM
-    "Pruština jazyk",                            // lang_PRG
-    "Stará okcitánčina",                         // lang_PRO
-    "Paštčina",                                  // lang_PS
-    "Portugalčina",                              // lang_PT
-    "Kečuánčina jazyky",                         // lang_QU
-    "kʼicheʼ jazyk",                             // lang_QUC
-    "Radžastančina jazyky",                      // lang_RAJ
-    "Rapanujčina jazyk",                         // lang_RAP
-    "Rejang jazyk",                              // lang_REJ
-    "Romagnol",                                  // lang_RGN
-    "Rohingčina jazyk",                          // lang_RHG
-    "Riffian",                                   // lang_RIF
-    "Rétorománčina jazyk",                       // lang_RM
-    "Rundčina",                                  // lang_RN
-    "Rumunčina",                                 // lang_RO
-    "Rombo jazyk",                               // lang_ROF
-    "Rómčina jazyk",                             // lang_ROM
-    "Rotuman jazyk",                             // lang_RTM
-    "Ruština",                                   // lang_RU
-    "Rusyn jazyk",                               // lang_RUE
-    "Roviana jazyk",                             // lang_RUG
-    "Arumunčina jazyk",                          // lang_RUP
-    "Rwandčina",                                 // lang_RW
-    "Rwa jazyk",                                 // lang_RWK
-    "Sanskrit",                                  // lang_SA
-    "Sandaweština jazyk",                        // lang_SAD
-    "Jakutčina jazyk",                           // lang_SAH
-    "Samaritánska aramejčina jazyk",             // lang_SAM
-    "Samburu jazyk",                             // lang_SAQ
-    "Sasačtina jazyk",                           // lang_SAS
-    "Santalčina jazyk",                          // lang_SAT
-    "Saurashtra jazyk",                          // lang_SAZ
-    "Ngambay jazyk",                             // lang_SBA
-    "Sangu jazyk",                               // lang_SBP
-    "Sardínčina jazyk",                          // lang_SC
-    "Sicílčina jazyk",                           // lang_SCN
-    "Škótčina jazyk",                            // lang_SCO
-    "Sindhčina jazyk",                           // lang_SD
-    "Sassarese Sardinian jazyk",                 // lang_SDC
-    "Južná kurdčina",                            // lang_SDH
-    "Saamčina (severná)",                        // lang_SE
-    "Senekčina jazyk",                           // lang_SEE
-    "Sena jazyk",                                // lang_SEH
-    "Seri jazyk",                                // lang_SEI
-    "Selkupčina jazyk",                          // lang_SEL
-    "Koyraboro senni",                           // lang_SES
-    "Sango jazyk",                               // lang_SG
-    "Stará írčina",                              // lang_SGA
-    "Samogitian jazyk",                          // lang_SGS
-    "Tachelhit jazyk",                           // lang_SHI
-    "Šančina jazyk",                             // lang_SHN
-    "Čadská arabčina",                           // lang_SHU
-    "Sinhalčina",                                // lang_SI
-    "Sidamo jazyk",                              // lang_SID
-    "Slovenský",                                 // lang_SK
-    "Slovensky",                                 // lang_SL
-    "Lower Silesian",                            // lang_SLI
-    "Selayar jazyk",                             // lang_SLY
-    "Samojčina jazyk",                           // lang_SM
-    "Saamčina (južná)",                          // lang_SMA
-    "Saamčina (lulská)",                         // lang_SMJ
-    "Saamčina (inarijská) jazyk",                // lang_SMN
-    "Saamčina (skoltská)",                       // lang_SMS
-    "Šončina jazyk",                             // lang_SN
-    "Soninke jazyk",                             // lang_SNK
-    "Somálčina jazyk",                           // lang_SO
-    "Sogdijčina jazyk",                          // lang_SOG
-    "Albánčina",                                 // lang_SQ
-    "Srbčina",                                   // lang_SR
-    "Surinamčina",                               // lang_SRN
-    "Sererčina jazyk",                           // lang_SRR
-    "Svazijčina jazyk",                          // lang_SS
-    "Saho jazyk",                                // lang_SSY
-    "Sothčina (južná) jazyk",                    // lang_ST
-    "Saterland Frisian jazyk",                   // lang_STQ
-    "Sundčina jazyk",                            // lang_SU
-    "Sukuma jazyk",                              // lang_SUK
-    "Susu jazyk",                                // lang_SUS
-    "Sumerčina jazyk",                           // lang_SUX
-    "Švédčina",                                  // lang_SV
-    "Swahilčina",                                // lang_SW
-    "Maorský dialekt",                           // lang_SWB
-    "Sýrčina (klasická) jazyk",                  // lang_SYC
-    "Sýrčina",                                   // lang_SYR
-    "Silesian jazyk",                            // lang_SZL
-    "Tamilčina",                                 // lang_TA
-    "Tulu jazyk",                                // lang_TCY
-    "Telugčina",                                 // lang_TE
-    "Temný jazyk",                               // lang_TEM
-    "Teso jazyk",                                // lang_TEO
-    "Terêna jazyk",                              // lang_TER
-    "Tetumčina jazyk",                           // lang_TET
-    "Tadžičtina jazyk",                          // lang_TG
-    "Thajčina",                                  // lang_TH
-    "Tigriňa jazyk",                             // lang_TI
-    "Jazyk tigra",                               // lang_TIG
-    "Tiv jazyk",                                 // lang_TIV
-    "Turkménčina jazyk",                         // lang_TK
-    "Tokelauština jazyk",                        // lang_TKL
-    "Tsakhur jazyk",                             // lang_TKR
-    "Tagalčina",                                 // lang_TL
-    "Klingónčina jazyk",                         // lang_TLH
-    "Tlingitčina jazyk",                         // lang_TLI
-    "Talysh jazyk",                              // lang_TLY
-    "Tuaregčina jazyky",                         // lang_TMH
-    "Tswančina jazyk",                           // lang_TN
-    "Tongčina jazyk",                            // lang_TO
-    "Ňasa tonga jazyk",                          // lang_TOG
-    "Novoguinejský pidžin",                      // lang_TPI
-    "Turečtina",                                 // lang_TR
-    "Turoyo jazyk",                              // lang_TRU
-    "Taroko jazyk",                              // lang_TRV
-    "Tsongčina jazyk",                           // lang_TS
-    "Tsakonian jazyk",                           // lang_TSD
-    "Cimšjančina",                               // lang_TSI
-    "Tatárčina jazyk",                           // lang_TT
-    "Muslim Tat jazyk",                          // lang_TTT
-    "Tumbuka jazyk",                             // lang_TUM
-    "Tuvalčina jazyk",                           // lang_TVL
-    "Tasawaq jazyk",                             // lang_TWQ
-    "Tahitčina jazyk",                           // lang_TY
-    "Tuviančina jazyk",                          // lang_TYV
-    "Tamazight (stredomarocký)",                 // lang_TZM
-    "Udmurtčina jazyk",                          // lang_UDM
-    "Ujgurčina jazyk",                           // lang_UG
-    "Ugaritčina",                                // lang_UGA
-    "Ukrajinčina",                               // lang_UK
-    "Umbundu",                                   // lang_UMB
-    "Urdčina",                                   // lang_UR
-    "Uzbečtina",                                 // lang_UZ
-    "Vai jazyk",                                 // lang_VAI
-    "Vendčina jazyk",                            // lang_VE
-    "Venetian jazyk",                            // lang_VEC
-    "Veps jazyk",                                // lang_VEP
-    "Vietnamci",                                 // lang_VI
-    "West Flemish",                              // lang_VLS
-    "Main-Franconian",                           // lang_VMF
-    "Volapük",                                   // lang_VO
-    "Vodčina jazyk",                             // lang_VOT
-    "jazyk võro",                                // lang_VRO
-    "Vunjo jazyk",                               // lang_VUN
-    "Valónčina jazyk",                           // lang_WA
-    "Walserčina",                                // lang_WAE
-    "Walamčina jazyk",                           // lang_WAL
-    "Waray jazyk",                               // lang_WAR
-    "Washo jazyk",                               // lang_WAS
-    "Warlpiri jazyk",                            // lang_WBP
-    "Wolofčina jazyk",                           // lang_WO
-    "Čínština (wu)",                             // lang_WUU
-    "Kalmyčtina",                                // lang_XAL
-    "Xhoština",                                  // lang_XH
-    "Mingrelian jazyk",                          // lang_XMF
-    "Soga jazyk",                                // lang_XOG
-    "Jao jazyk",                                 // lang_YAO
-    "Japčina jazyk",                             // lang_YAP
-    "Jangben jazyk",                             // lang_YAV
-    "Yemba jazyk",                               // lang_YBB
-    "Jidiš",                                     // lang_YI
-    "Jorubčina jazyk",                           // lang_YO
-    "Nheengatu",                                 // lang_YRL
-    "Kantončina",                                // lang_YUE
-    "Čuangčina jazyky",                          // lang_ZA
-    "Zapotéčtina jazyky",                        // lang_ZAP
-    "Blažené symboly",                           // lang_ZBL
-    "Zeelandic",                                 // lang_ZEA
-    "Zenaga jazyk",                              // lang_ZEN
-    "Tuaregčina (marocká štandardná)",           // lang_ZGH
-    "Čínština",                                  // lang_ZH
-    "Zuluština",                                 // lang_ZU
-    "Zuniština jazyk",                           // lang_ZUN
-    "Jazyk zaza",                                // lang_ZZA
+    "Guatemale", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hongkong – OAO Číny", // country_HK
+    "Heardov ostrov a Macdonaldove ostrovy", // country_HM
+    "Honduras", // country_HN
+    "Chorvátsko", // country_HR
+    "Haiti", // country_HT
+    "Maďarsko", // country_HU
+    "Indonézia", // country_ID
+    "Írsko", // country_IE
+    "Izrael", // country_IL
+    "Ostrov Man", // country_IM
+    "India", // country_IN
+    "Britské indickooceánske územie", // country_IO
+    "Iraku", // country_IQ
+    "Irán", // country_IR
+    "Island", // country_IS
+    "Taliansko", // country_IT
+    "Jersey", // country_JE
+    "Jamajka", // country_JM
+    "Jordánsko", // country_JO
+    "Japonsko", // country_JP
+    "Keňa", // country_KE
+    "Kirgizsko", // country_KG
+    "Kambodža", // country_KH
+    "Kiribati", // country_KI
+    "Komory", // country_KM
+    "Svätý Krištof a Nevis", // country_KN
+    "Severná Kórea", // country_KP
+    "Južná Kórea", // country_KR
+    "Kuvajt", // country_KW
+    "Kajmanie ostrovy", // country_KY
+    "Kazachstan", // country_KZ
+    "Laos PDR", // country_LA
+    "Libanon", // country_LB
+    "Svätá Lucia", // country_LC
+    "Lichtenštajnsko", // country_LI
+    "Srí Lanka", // country_LK
+    "Libéria", // country_LR
+    "Lesotho", // country_LS
+    "Litva", // country_LT
+    "Luxembursko", // country_LU
+    "Lotyšsko", // country_LV
+    "Líbya", // country_LY
+    "Maroko", // country_MA
+    "Monako", // country_MC
+    "Moldavsko", // country_MD
+    "Čierna Hora", // country_ME
+    "Svätý Martin (fr.)", // country_MF
+    "Madagaskar", // country_MG
+    "Marshallove ostrovy", // country_MH
+    "Severné Macedónsko", // country_MK
+    "Mali", // country_ML
+    "Mjanmarsko", // country_MM
+    "Mongolsko", // country_MN
+    "Macao – OAO Číny", // country_MO
+    "Severné Mariány", // country_MP
+    "Martinik", // country_MQ
+    "Mauritánia", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Maurícius", // country_MU
+    "Maldivy", // country_MV
+    "Malawi", // country_MW
+    "Mexiko", // country_MX
+    "Malajzia", // country_MY
+    "Mozambik", // country_MZ
+    "Namíbia", // country_NA
+    "Nová Kaledónia", // country_NC
+    "Niger", // country_NE
+    "Norfolk", // country_NF
+    "Nigéria", // country_NG
+    "Nikaragua", // country_NI
+    "Holandsko", // country_NL
+    "Nórsko", // country_NO
+    "Nepál", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nový Zéland", // country_NZ
+    "Omán", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Francúzska Polynézia", // country_PF
+    "Papua-Nová Guinea", // country_PG
+    "Filipíny", // country_PH
+    "Pakistan", // country_PK
+    "Poľsko", // country_PL
+    "Saint Pierre a Miquelon", // country_PM
+    "Pitcairnove ostrovy", // country_PN
+    "Portoriko", // country_PR
+    "Palestínske územia", // country_PS
+    "Portugalsko", // country_PT
+    "Palau", // country_PW
+    "Paraguaj", // country_PY
+    "Katar", // country_QA
+    "Réunion", // country_RE
+    "Rumunsko", // country_RO
+    "Srbsko", // country_RS
+    "Rusko", // country_RU
+    "Rwanda", // country_RW
+    "Saudská Arábia", // country_SA
+    "Šalamúnove ostrovy", // country_SB
+    "Seychely", // country_SC
+    "Sudán", // country_SD
+    "Švédsko", // country_SE
+    "Singapur", // country_SG
+    "Svätá Helena", // country_SH
+    "Slovinsko", // country_SI
+    "Svalbard a Jan Mayen", // country_SJ
+    "Slovensko", // country_SK
+    "Sierra Leone", // country_SL
+    "San Maríno", // country_SM
+    "Senegal", // country_SN
+    "Somálsko", // country_SO
+    "Srbsko", // country_SP
+    "Surinam", // country_SR
+    "Južný Sudán", // country_SS
+    "Svätý Tomáš a Princov ostrov", // country_ST
+    "Salvádor", // country_SV
+    "Svätý Martin (hol.)", // country_SX
+    "Sýria", // country_SY
+    "Eswatini", // country_SZ
+    "Turks a Caicos", // country_TC
+    "Čad", // country_TD
+    "Francúzske južné a antarktické územia", // country_TF
+    "Ísť", // country_TG
+    "Thajsko", // country_TH
+    "Tadžikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Východný Timor", // country_TL
+    "Turkménsko", // country_TM
+    "Tunisko", // country_TN
+    "Tonga", // country_TO
+    "Turecko", // country_TR
+    "Trinidad a Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzánia", // country_TZ
+    "Ukrajina", // country_UA
+    "Uganda", // country_UG
+    "Menšie odľahlé ostrovy USA", // country_UM
+    "Spojené štáty", // country_US
+    "Uruguaj", // country_UY
+    "Uzbekistan", // country_UZ
+    "Vatikán", // country_VA
+    "Svätý Vincent a Grenadíny", // country_VC
+    "Venezuela", // country_VE
+    "Britské Panenské ostrovy", // country_VG
+    "Americké Panenské ostrovy", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis a Futuna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Južná Afrika", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abcházčina", // lang_AB
+    "Acehčina", // lang_ACE
+    "Ačoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adygejčina", // lang_ADY
+    "Avestčina", // lang_AE
+    "Tunisian Arabic", // lang_AEB
+    "Afrikánčina", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainčina", // lang_AIN
+    "Akančina", // lang_AK
+    "Akkadčina", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleutčina lang", // lang_ALE
+    "Gheg Albanian", // lang_ALN
+    "Južná altajčina lang", // lang_ALT
+    "Amharčina", // lang_AM
+    "Aragónčina", // lang_AN
+    "Stará angličtina", // lang_ANG
+    "Angika", // lang_ANP
+    "Western Apache jazyk", // lang_APW
+    "Arabčina", // lang_AR
+    "Aramejčina", // lang_ARC
+    "Mapudungun", // lang_ARN
+    "Araona", // lang_ARO
+    "Arop-Lokep", // lang_ARP
+    "Algerian Arabic", // lang_ARQ
+    "Arabčina (nadždská)", // lang_ARS
+    "Arawačtina jazyk", // lang_ARW
+    "Moroccan Arabic", // lang_ARY
+    "Egyptian Arabic", // lang_ARZ
+    "Ásamčina", // lang_AS
+    "Asu", // lang_ASA
+    "American Sign Language", // lang_ASE
+    "Astúrčina", // lang_AST
+    "Avarčina", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi jazyk", // lang_AWA
+    "Aymarčina jazyk", // lang_AY
+    "Azerbajdžančina", // lang_AZ
+    "Baškirčina", // lang_BA
+    "Balúčtina", // lang_BAL
+    "Balijčina", // lang_BAN
+    "Bavarian", // lang_BAR
+    "Basa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Batak Toba jazyk", // lang_BBC
+    "Ghomala jazyk", // lang_BBJ
+    "Bieloruština", // lang_BE
+    "Bedža jazyk", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Berberské jazyky", // lang_BER
+    "Betawi jazyk", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut jazyk", // lang_BFD
+    "Badaga jazyk", // lang_BFQ
+    "Bulharčina", // lang_BG
+    "Haryanvi jazyk", // lang_BGC
+    "Západná balúčtina jazyk", // lang_BGN
+    "Bhódžpurčina jazyk", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikolčina jazyky", // lang_BIK
+    "Bini jazyk", // lang_BIN
+    "Banjar jazyk", // lang_BJN
+    "Kom jazyk", // lang_BKM
+    "Siksika jazyk", // lang_BLA
+    "Bambarčina", // lang_BM
+    "Bengálčina", // lang_BN
+    "Tibetčina", // lang_BO
+    "Bishnupriya", // lang_BPY
+    "Bakhtiari", // lang_BQI
+    "Bretónčina", // lang_BR
+    "Bradžčina", // lang_BRA
+    "Brahui jazyk", // lang_BRH
+    "Bodo", // lang_BRX
+    "Bosniačtina", // lang_BS
+    "Akoose jazyky", // lang_BSS
+    "Buriatčina jazyk", // lang_BUA
+    "Bugiština jazyk", // lang_BUG
+    "Bulu jazyk", // lang_BUM
+    "Blin jazyk", // lang_BYN
+    "Medumba jazyk", // lang_BYV
+    "Katalánčina", // lang_CA
+    "Kaddo jazyk", // lang_CAD
+    "Karibčina jazyk", // lang_CAR
+    "Kajugčina jazyk", // lang_CAY
+    "Atsam", // lang_CCH
+    "Čakma jazyk", // lang_CCP
+    "Čečenčina", // lang_CE
+    "Cebuánčina", // lang_CEB
+    "Kiga", // lang_CGG
+    "Čamorčina jazyk", // lang_CH
+    "Čibča jazyk", // lang_CHB
+    "Čagatajčina jazyk", // lang_CHG
+    "Chuuk jazyk", // lang_CHK
+    "Marijčina jazyk", // lang_CHM
+    "Činucký žargón", // lang_CHN
+    "Čoktčina jazyk", // lang_CHO
+    "Čipevajčina jazyk", // lang_CHP
+    "Čerokí", // lang_CHR
+    "Čejenčina jazyk", // lang_CHY
+    "Chickasaw jazyk", // lang_CIC
+    "Kurdčina (sorání)", // lang_CKB
+    "Korzičtina", // lang_CO
+    "Koptčina jazyk", // lang_COP
+    "Capiznon jazyk", // lang_CPS
+    "Krí jazyk", // lang_CR
+    "Krymská tatárčina jazyk", // lang_CRH
+    "Čeština", // lang_CS
+    "Kašubčina jazyk", // lang_CSB
+    "Cirkevná slovančina", // lang_CU
+    "Čuvaština jazyk", // lang_CV
+    "Waleština", // lang_CY
+    "Dánčina", // lang_DA
+    "mumengský jazyk", // lang_DAK
+    "Darginčina jazyk", // lang_DAR
+    "Taita", // lang_DAV
+    "Nemčina", // lang_DE
+    "Delawarčina jazyk", // lang_DEL
+    "Otrocký jazyk", // lang_DEN
+    "Dogribčina jazyk", // lang_DGR
+    "jazyk Dinka", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dógrí jazyk", // lang_DOI
+    "Dolnolužická srbčina", // lang_DSB
+    "Central Dusun jazyk", // lang_DTP
+    "Duala", // lang_DUA
+    "Stredná holandčina", // lang_DUM
+    "Maldivčina jazyk", // lang_DV
+    "Jola-fonyi", // lang_DYO
+    "Ďula jazyk", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga jazyk", // lang_DZG
+    "Embu", // lang_EBU
+    "Eweština", // lang_EE
+    "Efik jazyk", // lang_EFI
+    "Emilian", // lang_EGL
+    "Staroegyptčina jazyk", // lang_EGY
+    "Ekadžuk jazyk", // lang_EKA
+    "Gréčtina", // lang_EL
+    "Elamčina jazyk", // lang_ELX
+    "Angličtina", // lang_EN
+    "Stredná angličtina", // lang_ENM
+    "Esperanto", // lang_EO
+    "španielčina", // lang_ES
+    "Stredoaljašský Yupʼik", // lang_ESU
+    "Estónčina", // lang_ET
+    "Baskičtina", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremaduran jazyk", // lang_EXT
+    "Perzština", // lang_FA
+    "Fangčina jazyk", // lang_FAN
+    "Fulbčina", // lang_FF
+    "Fínčina", // lang_FI
+    "Filipínčina", // lang_FIL
+    "Tornedalen Finnish", // lang_FIT
+    "Fidžijčina jazyk", // lang_FJ
+    "faerské", // lang_FO
+    "Fončina jazyk", // lang_FON
+    "Francúzština", // lang_FR
+    "Francúzština (Cajun)", // lang_FRC
+    "Stredná francúzština", // lang_FRM
+    "Stará francúzština", // lang_FRO
+    "Arpitan", // lang_FRP
+    "Severná frízština jazyk", // lang_FRR
+    "Východofrízske dolné Sasko", // lang_FRS
+    "Friulčina", // lang_FUR
+    "Západná frízština", // lang_FY
+    "Írčina", // lang_GA
+    "Ga jazyk", // lang_GAA
+    "Gagauzština jazyk", // lang_GAG
+    "Gan Chinese", // lang_GAN
+    "Gayo jazyk", // lang_GAY
+    "Gbaja jazyky", // lang_GBA
+    "Zoroastrian Dari jazyk", // lang_GBZ
+    "Škótska gaelčina", // lang_GD
+    "Geʽez", // lang_GEZ
+    "Kiribatčina jazyk", // lang_GIL
+    "Galícijčina", // lang_GL
+    "Gilaki jazyk", // lang_GLK
+    "Stredná horná nemčina", // lang_GMH
+    "Guaraníjčina jazyk", // lang_GN
+    "Stará horná nemčina", // lang_GOH
+    "Goan Konkani jazyk", // lang_GOM
+    "Góndčina jazyk", // lang_GON
+    "Gorontalo jazyk", // lang_GOR
+    "Gótčina jazyk", // lang_GOT
+    "Grebo jazyk", // lang_GRB
+    "Starogréčtina", // lang_GRC
+    "Nemčina (švajčiarska)", // lang_GSW
+    "Gudžarátčina", // lang_GU
+    "Wayuu jazyk", // lang_GUC
+    "Cestovný jazyk", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Mančina", // lang_GV
+    "Gwich'v jazyku", // lang_GWI
+    "Hauština", // lang_HA
+    "Haida jazyk", // lang_HAI
+    "Hakka Chinese", // lang_HAK
+    "Havajčina", // lang_HAW
+    "Hebrejčina", // lang_HE
+    "Hindčina", // lang_HI
+    "Fiji Hindi", // lang_HIF
+    "Hiligajnončina jazyk", // lang_HIL
+    "Chetitčina jazyk", // lang_HIT
+    "Hmongčina", // lang_HMN
+    "Hiri motu", // lang_HO
+    "Chorvátčina", // lang_HR
+    "Hornolužická srbčina", // lang_HSB
+    "Číňania Xiang", // lang_HSN
+    "Haitská kreolčina", // lang_HT
+    "Maďarčina", // lang_HU
+    "Hupčina jazyk", // lang_HUP
+    "Arménčina", // lang_HY
+    "Herero jazyk", // lang_HZ
+    "Interlingua", // lang_IA
+    "Ibančina jazyk", // lang_IBA
+    "Ibibio jazyk", // lang_IBB
+    "Indonézština", // lang_ID
+    "Interlingue", // lang_IE
+    "Igboština", // lang_IG
+    "S’čchuanská iovčina", // lang_II
+    "jazyk Iñupiaq", // lang_IK
+    "Ilokánčina jazyk", // lang_ILO
+    "Inguština jazyk", // lang_INH
+    "Ido", // lang_IO
+    "Islandčina", // lang_IS
+    "Taliančina", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingrian jazyk", // lang_IZH
+    "Japončina", // lang_JA
+    "Jamaican Creole English", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Mašame", // lang_JMC
+    "Židovská perzština", // lang_JPR
+    "Židovská arabčina", // lang_JRB
+    "Jutish", // lang_JUT
+    "Jávčina", // lang_JV
+    "Gruzínčina", // lang_KA
+    "Karakalpačtina jazyk", // lang_KAA
+    "Kabylčina", // lang_KAB
+    "Kačjinčina jazyk", // lang_KAC
+    "Jju jazyk", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "Kabardčina jazyk", // lang_KBD
+    "Kanembu jazyk", // lang_KBL
+    "Typ jazyka", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kapverdčina", // lang_KEA
+    "kenský jazyk", // lang_KEN
+    "Koro jazyk", // lang_KFO
+    "Kongčina jazyk", // lang_KG
+    "Kaingang jazyk", // lang_KGP
+    "Khasijčina jazyk", // lang_KHA
+    "Chotančina jazyk", // lang_KHO
+    "Západná songhajčina", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikujčina", // lang_KI
+    "Jazyk zaza", // lang_KIU
+    "Kuaňama", // lang_KJ
+    "Kazaština", // lang_KK
+    "Kako", // lang_KKJ
+    "Grónčina", // lang_KL
+    "Kalendžin", // lang_KLN
+    "Khmérčina", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannadčina", // lang_KN
+    "Kórejčina", // lang_KO
+    "Komi-permiačtina jazyk", // lang_KOI
+    "Konkánčina", // lang_KOK
+    "Kusaie jazyk", // lang_KOS
+    "Kpelle jazyk", // lang_KPE
+    "Kanurijčina jazyk", // lang_KR
+    "Karačajevsko-balkarčina", // lang_KRC
+    "Krio jazyk", // lang_KRI
+    "Kinaray-a jazyk", // lang_KRJ
+    "Karelčina jazyk", // lang_KRL
+    "Kuruchčina jazyk", // lang_KRU
+    "Kašmírčina", // lang_KS
+    "Šambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kolínčina", // lang_KSH
+    "Kurdčina", // lang_KU
+    "Kumyčtina jazyk", // lang_KUM
+    "Kutenajčina jazyk", // lang_KUT
+    "Komijčina jazyk", // lang_KV
+    "Kornčina", // lang_KW
+    "Kirgizština", // lang_KY
+    "Latinčina", // lang_LA
+    "Židovská španielčina", // lang_LAD
+    "Langi", // lang_LAG
+    "Lahandčina", // lang_LAH
+    "Lamba jazyk", // lang_LAM
+    "Luxemburčina", // lang_LB
+    "Lezginčina jazyk", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Gandčina", // lang_LG
+    "Limburčina", // lang_LI
+    "Ligurian jazyk", // lang_LIJ
+    "Livonian jazyk", // lang_LIV
+    "Lakotčina jazyk", // lang_LKT
+    "Lombard jazyk", // lang_LMO
+    "Lingalčina", // lang_LN
+    "Laoština", // lang_LO
+    "Mongo jazyk", // lang_LOL
+    "Lozi jazyk", // lang_LOZ
+    "Severné luri jazyk", // lang_LRC
+    "Litovčina", // lang_LT
+    "Latgalian jazyk", // lang_LTG
+    "Lubčina (katanžská) jazyk", // lang_LU
+    "Lubčina (luluánska) jazyk", // lang_LUA
+    "Luiseño jazyk", // lang_LUI
+    "Lunda jazyk", // lang_LUN
+    "Luo", // lang_LUO
+    "Mizorámčina jazyk", // lang_LUS
+    "Luhja jazyk", // lang_LUY
+    "Lotyština", // lang_LV
+    "Literary Chinese", // lang_LZH
+    "Laz jazyk", // lang_LZZ
+    "Madurčina jazyk", // lang_MAD
+    "Mafa jazyk", // lang_MAF
+    "Magadhčina jazyk", // lang_MAG
+    "Maithilčina jazyk", // lang_MAI
+    "Makasarčina jazyk", // lang_MAK
+    "Mandingo jazyky", // lang_MAN
+    "Masajčina jazyk", // lang_MAS
+    "Maba jazyk", // lang_MDE
+    "Mokšiančina jazyk", // lang_MDF
+    "Maguindanao jazyk", // lang_MDH
+    "Mandarčina jazyk", // lang_MDR
+    "Mendejčina jazyk", // lang_MEN
+    "Meru jazyk", // lang_MER
+    "Maurícijská kreolčina", // lang_MFE
+    "Stredná írčina", // lang_MGA
+    "Makua-meetto jazyk", // lang_MGH
+    "Meta'jazyk", // lang_MGO
+    "Marshallčina jazyk", // lang_MH
+    "Maorijčina", // lang_MI
+    "jazyk mi'kmaq", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabaučina jazyk", // lang_MIN
+    "Macedónčina", // lang_MK
+    "Malajálamčina", // lang_ML
+    "Mongolčina", // lang_MN
+    "Mandžuština jazyk", // lang_MNC
+    "Manípurčina jazyk", // lang_MNI
+    "Mohawkčina jazyk", // lang_MOH
+    "Mossi", // lang_MOS
+    "Maráthčina", // lang_MR
+    "Western Mari jazyk", // lang_MRJ
+    "Malajčina", // lang_MS
+    "Maltčina", // lang_MT
+    "Mundang jazyk", // lang_MUA
+    "Kríkčina jazyk", // lang_MUS
+    "Mirandčina jazyk", // lang_MWL
+    "Marwari jazyk", // lang_MWR
+    "Mentawai jazyk", // lang_MWV
+    "Barmčina", // lang_MY
+    "Myene jazyk", // lang_MYE
+    "Erzjančina jazyk", // lang_MYV
+    "Mázandaránčina jazyk", // lang_MZN
+    "Nauruština jazyk", // lang_NA
+    "Min Nan Chinese", // lang_NAN
+    "Neapolčina jazyk", // lang_NAP
+    "Nama jazyk", // lang_NAQ
+    "Nórsky bokmål", // lang_NB
+    "Ndebelčina (severná) jazyk", // lang_ND
+    "Dolná nemčina", // lang_NDS
+    "Nepálčina", // lang_NE
+    "Nevárčina jazyk", // lang_NEW
+    "Ndonga", // lang_NG
+    "Niasánčina jazyk", // lang_NIA
+    "Niueština jazyk", // lang_NIU
+    "Ao Naga jazyk", // lang_NJO
+    "Holandčina", // lang_NL
+    "Kwasio jazyk", // lang_NMG
+    "Nórčina (nynorsk)", // lang_NN
+    "Ngiemboon jazyk", // lang_NNH
+    "Wancho jazyk", // lang_NNP
+    "Nórčina", // lang_NO
+    "Nogajčina jazyk", // lang_NOG
+    "Stará nórčina", // lang_NON
+    "Novial", // lang_NOV
+    "N'Ko jazyk", // lang_NQO
+    "Ndebelčina (južná) jazyk", // lang_NR
+    "Sothčina (severná) jazyk", // lang_NSO
+    "Nuer jazyk", // lang_NUS
+    "Navaho jazyk", // lang_NV
+    "Klasická nevárčina", // lang_NWC
+    "Ňandža", // lang_NY
+    "Ňamwezi jazyk", // lang_NYM
+    "Ňankole jazyk", // lang_NYN
+    "Ňoro jazyk", // lang_NYO
+    "Nzima jazyk", // lang_NZI
+    "Okcitánčina jazyk", // lang_OC
+    "Odžibva jazyk", // lang_OJ
+    "Oromčina jazyk", // lang_OM
+    "Uríjčina jazyk", // lang_OR
+    "Osetčina", // lang_OS
+    "Osedžština jazyk", // lang_OSA
+    "Osmanská turečtina", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Pandžábčina", // lang_PA
+    "Pangasinančina jazyk", // lang_PAG
+    "Pahlaví", // lang_PAL
+    "Kapampangančina jazyk", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palaučina jazyk", // lang_PAU
+    "Picard jazyk", // lang_PCD
+    "Nigerijský pidžin", // lang_PCM
+    "Pennsylvania German jazyk", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Stará perzština", // lang_PEO
+    "Palatine German jazyk", // lang_PFL
+    "Feničtina jazyk", // lang_PHN
+    "Pálí", // lang_PI
+    "Poľština", // lang_PL
+    "Piedmontese jazyk", // lang_PMS
+    "Pontic", // lang_PNT
+    "Pohnpeiština jazyk", // lang_PON
+    "Maliseet-passamaquoddy jazyk", // lang_PQM
+    "Pruština jazyk", // lang_PRG
+    "Stará okcitánčina", // lang_PRO
+    "Paštčina", // lang_PS
+    "Portugalčina", // lang_PT
+    "Kečuánčina jazyky", // lang_QU
+    "kʼicheʼ jazyk", // lang_QUC
+    "Radžastančina jazyky", // lang_RAJ
+    "Rapanujčina jazyk", // lang_RAP
+    "Rejang jazyk", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Rohingčina jazyk", // lang_RHG
+    "Riffian", // lang_RIF
+    "Rétorománčina jazyk", // lang_RM
+    "Rundčina", // lang_RN
+    "Rumunčina", // lang_RO
+    "Rombo jazyk", // lang_ROF
+    "Rómčina jazyk", // lang_ROM
+    "Rotuman jazyk", // lang_RTM
+    "Ruština", // lang_RU
+    "Rusyn jazyk", // lang_RUE
+    "Roviana jazyk", // lang_RUG
+    "Arumunčina jazyk", // lang_RUP
+    "Rwandčina", // lang_RW
+    "Rwa jazyk", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Sandaweština jazyk", // lang_SAD
+    "Jakutčina jazyk", // lang_SAH
+    "Samaritánska aramejčina jazyk", // lang_SAM
+    "Samburu jazyk", // lang_SAQ
+    "Sasačtina jazyk", // lang_SAS
+    "Santalčina jazyk", // lang_SAT
+    "Saurashtra jazyk", // lang_SAZ
+    "Ngambay jazyk", // lang_SBA
+    "Sangu jazyk", // lang_SBP
+    "Sardínčina jazyk", // lang_SC
+    "Sicílčina jazyk", // lang_SCN
+    "Škótčina jazyk", // lang_SCO
+    "Sindhčina jazyk", // lang_SD
+    "Sassarese Sardinian jazyk", // lang_SDC
+    "Južná kurdčina", // lang_SDH
+    "Saamčina (severná)", // lang_SE
+    "Senekčina jazyk", // lang_SEE
+    "Sena jazyk", // lang_SEH
+    "Seri jazyk", // lang_SEI
+    "Selkupčina jazyk", // lang_SEL
+    "Koyraboro senni", // lang_SES
+    "Sango jazyk", // lang_SG
+    "Stará írčina", // lang_SGA
+    "Samogitian jazyk", // lang_SGS
+    "Tachelhit jazyk", // lang_SHI
+    "Šančina jazyk", // lang_SHN
+    "Čadská arabčina", // lang_SHU
+    "Sinhalčina", // lang_SI
+    "Sidamo jazyk", // lang_SID
+    "Slovenský", // lang_SK
+    "Slovensky", // lang_SL
+    "Lower Silesian", // lang_SLI
+    "Selayar jazyk", // lang_SLY
+    "Samojčina jazyk", // lang_SM
+    "Saamčina (južná)", // lang_SMA
+    "Saamčina (lulská)", // lang_SMJ
+    "Saamčina (inarijská) jazyk", // lang_SMN
+    "Saamčina (skoltská)", // lang_SMS
+    "Šončina jazyk", // lang_SN
+    "Soninke jazyk", // lang_SNK
+    "Somálčina jazyk", // lang_SO
+    "Sogdijčina jazyk", // lang_SOG
+    "Albánčina", // lang_SQ
+    "Srbčina", // lang_SR
+    "Surinamčina", // lang_SRN
+    "Sererčina jazyk", // lang_SRR
+    "Svazijčina jazyk", // lang_SS
+    "Saho jazyk", // lang_SSY
+    "Sothčina (južná) jazyk", // lang_ST
+    "Saterland Frisian jazyk", // lang_STQ
+    "Sundčina jazyk", // lang_SU
+    "Sukuma jazyk", // lang_SUK
+    "Susu jazyk", // lang_SUS
+    "Sumerčina jazyk", // lang_SUX
+    "Švédčina", // lang_SV
+    "Swahilčina", // lang_SW
+    "Maorský dialekt", // lang_SWB
+    "Sýrčina (klasická) jazyk", // lang_SYC
+    "Sýrčina", // lang_SYR
+    "Silesian jazyk", // lang_SZL
+    "Tamilčina", // lang_TA
+    "Tulu jazyk", // lang_TCY
+    "Telugčina", // lang_TE
+    "Temný jazyk", // lang_TEM
+    "Teso jazyk", // lang_TEO
+    "Terêna jazyk", // lang_TER
+    "Tetumčina jazyk", // lang_TET
+    "Tadžičtina jazyk", // lang_TG
+    "Thajčina", // lang_TH
+    "Tigriňa jazyk", // lang_TI
+    "Jazyk tigra", // lang_TIG
+    "Tiv jazyk", // lang_TIV
+    "Turkménčina jazyk", // lang_TK
+    "Tokelauština jazyk", // lang_TKL
+    "Tsakhur jazyk", // lang_TKR
+    "Tagalčina", // lang_TL
+    "Klingónčina jazyk", // lang_TLH
+    "Tlingitčina jazyk", // lang_TLI
+    "Talysh jazyk", // lang_TLY
+    "Tuaregčina jazyky", // lang_TMH
+    "Tswančina jazyk", // lang_TN
+    "Tongčina jazyk", // lang_TO
+    "Ňasa tonga jazyk", // lang_TOG
+    "Novoguinejský pidžin", // lang_TPI
+    "Turečtina", // lang_TR
+    "Turoyo jazyk", // lang_TRU
+    "Taroko jazyk", // lang_TRV
+    "Tsongčina jazyk", // lang_TS
+    "Tsakonian jazyk", // lang_TSD
+    "Cimšjančina", // lang_TSI
+    "Tatárčina jazyk", // lang_TT
+    "Muslim Tat jazyk", // lang_TTT
+    "Tumbuka jazyk", // lang_TUM
+    "Tuvalčina jazyk", // lang_TVL
+    "Tasawaq jazyk", // lang_TWQ
+    "Tahitčina jazyk", // lang_TY
+    "Tuviančina jazyk", // lang_TYV
+    "Tamazight (stredomarocký)", // lang_TZM
+    "Udmurtčina jazyk", // lang_UDM
+    "Ujgurčina jazyk", // lang_UG
+    "Ugaritčina", // lang_UGA
+    "Ukrajinčina", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdčina", // lang_UR
+    "Uzbečtina", // lang_UZ
+    "Vai jazyk", // lang_VAI
+    "Vendčina jazyk", // lang_VE
+    "Venetian jazyk", // lang_VEC
+    "Veps jazyk", // lang_VEP
+    "Vietnamci", // lang_VI
+    "West Flemish", // lang_VLS
+    "Main-Franconian", // lang_VMF
+    "Volapük", // lang_VO
+    "Vodčina jazyk", // lang_VOT
+    "jazyk võro", // lang_VRO
+    "Vunjo jazyk", // lang_VUN
+    "Valónčina jazyk", // lang_WA
+    "Walserčina", // lang_WAE
+    "Walamčina jazyk", // lang_WAL
+    "Waray jazyk", // lang_WAR
+    "Washo jazyk", // lang_WAS
+    "Warlpiri jazyk", // lang_WBP
+    "Wolofčina jazyk", // lang_WO
+    "Čínština (wu)", // lang_WUU
+    "Kalmyčtina", // lang_XAL
+    "Xhoština", // lang_XH
+    "Mingrelian jazyk", // lang_XMF
+    "Soga jazyk", // lang_XOG
+    "Jao jazyk", // lang_YAO
+    "Japčina jazyk", // lang_YAP
+    "Jangben jazyk", // lang_YAV
+    "Yemba jazyk", // lang_YBB
+    "Jidiš", // lang_YI
+    "Jorubčina jazyk", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantončina", // lang_YUE
+    "Čuangčina jazyky", // lang_ZA
+    "Zapotéčtina jazyky", // lang_ZAP
+    "Blažené symboly", // lang_ZBL
+    "Zeelandic", // lang_ZEA
+    "Zenaga jazyk", // lang_ZEN
+    "Tuaregčina (marocká štandardná)", // lang_ZGH
+    "Čínština", // lang_ZH
+    "Zuluština", // lang_ZU
+    "Zuniština jazyk", // lang_ZUN
+    "Jazyk zaza", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data

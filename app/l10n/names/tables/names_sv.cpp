@@ -4,891 +4,893 @@
 
 namespace lirva::app::l10n::names::data {
 
+// clang-format off
 const NameTexts kSvNames = {{
-    "Värld",                                        // country_001
-    "Afrika",                                       // country_002
-    "Nordamerika",                                  // country_003
-    "Sydamerika",                                   // country_005
-    "Oceanien",                                     // country_009
-    "Antarktis",                                    // country_010
-    "Västafrika",                                   // country_011
-    "Centralamerika",                               // country_013
-    "Östra Afrika",                                 // country_014
-    "norra Afrika",                                 // country_015
-    "Mellanafrika",                                 // country_017
-    "Södra Afrika",                                 // country_018
-    "Amerika",                                      // country_019
-    "Nordamerika",                                  // country_021
-    "Karibien",                                     // country_029
-    "Östra Asien",                                  // country_030
-    "södra Asien",                                  // country_034
-    "Sydöstra Asien",                               // country_035
-    "Södra Europa",                                 // country_039
-    "Australien och Nya Zeeland",                   // country_053
-    "Melanesia",                                    // country_054
-    "Mikronesien",                                  // country_057
-    "Polynesien",                                   // country_061
-    "Asien",                                        // country_142
-    "Centralasien",                                 // country_143
-    "västra Asien",                                 // country_145
-    "Europa",                                       // country_150
-    "Östeuropa",                                    // country_151
-    "Norra Europa",                                 // country_154
-    "Västeuropa",                                   // country_155
-    "Subsahariska Afrika",                          // country_202
-    "Latinamerika och Karibien",                    // country_419
-    "Kanalöarna",                                   // country_830
-    "Abchazien",                                    // country_AB
-    "Andorra",                                      // country_AD
-    "Förenade Arabemiraten",                        // country_AE
-    "Afghanistan",                                  // country_AF
-    "Antigua och Barbuda",                          // country_AG
-    "Anguilla",                                     // country_AI
-    "Albanien",                                     // country_AL
-    "Armenien",                                     // country_AM
-    "Nederländska Antillerna",                      // country_AN
-    "Angola",                                       // country_AO
-    "Antarktis",                                    // country_AQ
-    "Argentina",                                    // country_AR
-    "Amerikanska Samoa",                            // country_AS
-    "Österrike",                                    // country_AT
-    "Australien",                                   // country_AU
-    "Aruba",                                        // country_AW
-    "Åland",                                        // country_AX
-    "Azerbajdzjan",                                 // country_AZ
-    "Bosnien och Hercegovina",                      // country_BA
-    "Barbados",                                     // country_BB
-    "Bangladesh",                                   // country_BD
-    "Belgien",                                      // country_BE
-    "Burkina Faso",                                 // country_BF
-    "Bulgarien",                                    // country_BG
-    "Bahrain",                                      // country_BH
-    "Burundi",                                      // country_BI
-    "Benin",                                        // country_BJ
-    "St. Barthélemy",                               // country_BL
-    "Bermuda",                                      // country_BM
-    "Brunei Darussalam",                            // country_BN
-    "Bolivia",                                      // country_BO
-    "Bonaire, Sint Eustatius och Saba",             // country_BQ
-    "Brasilien",                                    // country_BR
-    "Bahamas",                                      // country_BS
-    "Bhutan",                                       // country_BT
-    "Bouvetön",                                     // country_BV
-    "Botswana",                                     // country_BW
-    "Belarus",                                      // country_BY
-    "Belize",                                       // country_BZ
-    "Kanada",                                       // country_CA
-    "Cocos (Keeling) Islands",                      // country_CC
-    "Kongo, Demokratiska republiken",               // country_CD
-    "Centralafrikanska republiken",                 // country_CF
-    "Kongo (Brazzaville)",                          // country_CG
-    "Schweiz",                                      // country_CH
-    "Côte d’Ivoire",                                // country_CI
-    "Cooköarna",                                    // country_CK
-    "Chile",                                        // country_CL
-    "Kamerun",                                      // country_CM
-    "Kina",                                         // country_CN
-    "Colombia",                                     // country_CO
-    "Costa Rica",                                   // country_CR
-    "Kuba",                                         // country_CU
-    "Cap Verde",                                    // country_CV
-    "Curaçao",                                      // country_CW
-    "Julön",                                        // country_CX
-    "Cypern",                                       // country_CY
-    "Tjeckien",                                     // country_CZ
-    "Tyskland",                                     // country_DE
-    "Diego Garcia",                                 // country_DG
-    "Djibouti",                                     // country_DJ
-    "Danmark",                                      // country_DK
-    "Dominica",                                     // country_DM
-    "Dominikanska republiken",                      // country_DO
-    "Algeriet",                                     // country_DZ
-    "Ecuador",                                      // country_EC
-    "Estland",                                      // country_EE
-    "Egypten",                                      // country_EG
-    "Västra Sahara",                                // country_EH
-    "Eritrea",                                      // country_ER
-    "Spanien",                                      // country_ES
-    "Etiopien",                                     // country_ET
-    "Finland",                                      // country_FI
-    "Fiji",                                         // country_FJ
-    "Falklandsöarna (Malvinas)",                    // country_FK
-    "Mikronesien, federerade stater av",            // country_FM
-    "Färöarna",                                     // country_FO
-    "Frankrike",                                    // country_FR
-    "Gabon",                                        // country_GA
-    "Storbritannien",                               // country_GB
-    "Grenada",                                      // country_GD
-    "Georgien",                                     // country_GE
-    "Franska Guyana",                               // country_GF
-    "Guernsey",                                     // country_GG
-    "Ghana",                                        // country_GH
-    "Gibraltar",                                    // country_GI
-    "Grönland",                                     // country_GL
-    "Gambia",                                       // country_GM
-    "Guinea",                                       // country_GN
-    "Guadeloupe",                                   // country_GP
-    "Ekvatorialguinea",                             // country_GQ
-    "Grekland",                                     // country_GR
-    "South Georgia och South Sandwich Islands",     // country_GS
-    "Guatemala",                                    // country_GT
-    "Guam",                                         // country_GU
-    "Guinea-Bissau",                                // country_GW
-    "Guyana",                                       // country_GY
-    "Hong Kong SAR China",                          // country_HK
-    "Heard Island och McDonald Islands",            // country_HM
-    "Honduras",                                     // country_HN
-    "Kroatien",                                     // country_HR
-    "Haiti",                                        // country_HT
-    "Ungern",                                       // country_HU
-    "Indonesien",                                   // country_ID
-    "Irland",                                       // country_IE
-    "Israel",                                       // country_IL
-    "Isle of Man",                                  // country_IM
-    "Indien",                                       // country_IN
-    "Brittiska territoriet i Indiska oceanen",      // country_IO
-    "Irak",                                         // country_IQ
-    "Iran, Islamiska republiken",                   // country_IR
-    "Island",                                       // country_IS
-    "Italien",                                      // country_IT
-    "Jersey",                                       // country_JE
-    "Jamaica",                                      // country_JM
-    "Jordanien",                                    // country_JO
-    "Japan",                                        // country_JP
-    "Kenya",                                        // country_KE
-    "Kirgizistan",                                  // country_KG
-    "Kambodja",                                     // country_KH
-    "Kiribati",                                     // country_KI
-    "Komorerna",                                    // country_KM
-    "S:t Kitts och Nevis",                          // country_KN
-    "Korea, Demokratiska folkrepubliken",           // country_KP
-    "Sydkorea",                                     // country_KR
-    "Kuwait",                                       // country_KW
-    "Caymanöarna",                                  // country_KY
-    "Kazakstan",                                    // country_KZ
-    "Laos PDR",                                     // country_LA
-    "Libanon",                                      // country_LB
-    "St. Lucia",                                    // country_LC
-    "Liechtenstein",                                // country_LI
-    "Sri Lanka",                                    // country_LK
-    "Liberia",                                      // country_LR
-    "Lesotho",                                      // country_LS
-    "Litauen",                                      // country_LT
-    "Luxemburg",                                    // country_LU
-    "Lettland",                                     // country_LV
-    "Libyen",                                       // country_LY
-    "Marocko",                                      // country_MA
-    "Monaco",                                       // country_MC
-    "Moldavien",                                    // country_MD
-    "Montenegro",                                   // country_ME
-    "Saint Martin (franska delen)",                 // country_MF
-    "Madagaskar",                                   // country_MG
-    "Marshallöarna",                                // country_MH
-    "Nordmakedonien",                               // country_MK
-    "Mali",                                         // country_ML
-    "Myanmar (Burma)",                              // country_MM
-    "Mongoliet",                                    // country_MN
-    "Macao, SAR Kina",                              // country_MO
-    "Nordmarianerna",                               // country_MP
-    "Martinique",                                   // country_MQ
-    "Mauretanien",                                  // country_MR
-    "Montserrat",                                   // country_MS
-    "Malta",                                        // country_MT
-    "Mauritius",                                    // country_MU
-    "Maldiverna",                                   // country_MV
-    "Malawi",                                       // country_MW
-    "Mexiko",                                       // country_MX
-    "Malaysia",                                     // country_MY
-    "Moçambique",                                   // country_MZ
-    "Namibia",                                      // country_NA
-    "Nya Kaledonien",                               // country_NC
-    "Niger",                                        // country_NE
-    "Norfolkön",                                    // country_NF
-    "Nigeria",                                      // country_NG
-    "Nicaragua",                                    // country_NI
-    "Nederländerna",                                // country_NL
-    "Norge",                                        // country_NO
-    "Nepal",                                        // country_NP
-    "Nauru",                                        // country_NR
-    "Niue",                                         // country_NU
-    "Nya Zeeland",                                  // country_NZ
-    "Oman",                                         // country_OM
-    "Panama",                                       // country_PA
-    "Peru",                                         // country_PE
-    "Franska Polynesien",                           // country_PF
-    "Papua Nya Guinea",                             // country_PG
-    "Filippinerna",                                 // country_PH
-    "Pakistan",                                     // country_PK
-    "Polen",                                        // country_PL
-    "S:t Pierre och Miquelon",                      // country_PM
-    "Pitcairn Islands",                             // country_PN
-    "Puerto Rico",                                  // country_PR
-    "Palestina, staten",                            // country_PS
-    "Portugal",                                     // country_PT
-    "Palau",                                        // country_PW
-    "Paraguay",                                     // country_PY
-    "Qatar",                                        // country_QA
-    "Réunion",                                      // country_RE
-    "Rumänien",                                     // country_RO
-    "Serbien",                                      // country_RS
-    "Ryssland",                                     // country_RU
-    "Rwanda",                                       // country_RW
-    "Saudiarabien",                                 // country_SA
-    "Salomonöarna",                                 // country_SB
-    "Seychellerna",                                 // country_SC
-    "Sudan",                                        // country_SD
-    "Sverige",                                      // country_SE
-    "Singapore",                                    // country_SG
+    "Värld", // country_001
+    "Afrika", // country_002
+    "Nordamerika", // country_003
+    "Sydamerika", // country_005
+    "Oceanien", // country_009
+    "Antarktis", // country_010
+    "Västafrika", // country_011
+    "Centralamerika", // country_013
+    "Östra Afrika", // country_014
+    "norra Afrika", // country_015
+    "Mellanafrika", // country_017
+    "Södra Afrika", // country_018
+    "Amerika", // country_019
+    "Nordamerika", // country_021
+    "Karibien", // country_029
+    "Östra Asien", // country_030
+    "södra Asien", // country_034
+    "Sydöstra Asien", // country_035
+    "Södra Europa", // country_039
+    "Australien och Nya Zeeland", // country_053
+    "Melanesia", // country_054
+    "Mikronesien", // country_057
+    "Polynesien", // country_061
+    "Asien", // country_142
+    "Centralasien", // country_143
+    "västra Asien", // country_145
+    "Europa", // country_150
+    "Östeuropa", // country_151
+    "Norra Europa", // country_154
+    "Västeuropa", // country_155
+    "Subsahariska Afrika", // country_202
+    "Latinamerika och Karibien", // country_419
+    "Kanalöarna", // country_830
+    "Abchazien", // country_AB
+    "Andorra", // country_AD
+    "Förenade Arabemiraten", // country_AE
+    "Afghanistan", // country_AF
+    "Antigua och Barbuda", // country_AG
+    "Anguilla", // country_AI
+    "Albanien", // country_AL
+    "Armenien", // country_AM
+    "Nederländska Antillerna", // country_AN
+    "Angola", // country_AO
+    "Antarktis", // country_AQ
+    "Argentina", // country_AR
+    "Amerikanska Samoa", // country_AS
+    "Österrike", // country_AT
+    "Australien", // country_AU
+    "Aruba", // country_AW
+    "Åland", // country_AX
+    "Azerbajdzjan", // country_AZ
+    "Bosnien och Hercegovina", // country_BA
+    "Barbados", // country_BB
+    "Bangladesh", // country_BD
+    "Belgien", // country_BE
+    "Burkina Faso", // country_BF
+    "Bulgarien", // country_BG
+    "Bahrain", // country_BH
+    "Burundi", // country_BI
+    "Benin", // country_BJ
+    "St. Barthélemy", // country_BL
+    "Bermuda", // country_BM
+    "Brunei Darussalam", // country_BN
+    "Bolivia", // country_BO
+    "Bonaire, Sint Eustatius och Saba", // country_BQ
+    "Brasilien", // country_BR
+    "Bahamas", // country_BS
+    "Bhutan", // country_BT
+    "Bouvetön", // country_BV
+    "Botswana", // country_BW
+    "Belarus", // country_BY
+    "Belize", // country_BZ
+    "Kanada", // country_CA
+    "Cocos (Keeling) Islands", // country_CC
+    "Kongo, Demokratiska republiken", // country_CD
+    "Centralafrikanska republiken", // country_CF
+    "Kongo (Brazzaville)", // country_CG
+    "Schweiz", // country_CH
+    "Côte d’Ivoire", // country_CI
+    "Cooköarna", // country_CK
+    "Chile", // country_CL
+    "Kamerun", // country_CM
+    "Kina", // country_CN
+    "Colombia", // country_CO
+    "Costa Rica", // country_CR
+    "Kuba", // country_CU
+    "Cap Verde", // country_CV
+    "Curaçao", // country_CW
+    "Julön", // country_CX
+    "Cypern", // country_CY
+    "Tjeckien", // country_CZ
+    "Tyskland", // country_DE
+    "Diego Garcia", // country_DG
+    "Djibouti", // country_DJ
+    "Danmark", // country_DK
+    "Dominica", // country_DM
+    "Dominikanska republiken", // country_DO
+    "Algeriet", // country_DZ
+    "Ecuador", // country_EC
+    "Estland", // country_EE
+    "Egypten", // country_EG
+    "Västra Sahara", // country_EH
+    "Eritrea", // country_ER
+    "Spanien", // country_ES
+    "Etiopien", // country_ET
+    "Finland", // country_FI
+    "Fiji", // country_FJ
+    "Falklandsöarna (Malvinas)", // country_FK
+    "Mikronesien, federerade stater av", // country_FM
+    "Färöarna", // country_FO
+    "Frankrike", // country_FR
+    "Gabon", // country_GA
+    "Storbritannien", // country_GB
+    "Grenada", // country_GD
+    "Georgien", // country_GE
+    "Franska Guyana", // country_GF
+    "Guernsey", // country_GG
+    "Ghana", // country_GH
+    "Gibraltar", // country_GI
+    "Grönland", // country_GL
+    "Gambia", // country_GM
+    "Guinea", // country_GN
+    "Guadeloupe", // country_GP
+    "Ekvatorialguinea", // country_GQ
+    "Grekland", // country_GR
+    "South Georgia och South Sandwich Islands", // country_GS
+    "Guatemala", // country_GT
+    "Guam", // country_GU
+    "Guinea-Bissau", // country_GW
+    "Guyana", // country_GY
+    "Hong Kong SAR China", // country_HK
+    "Heard Island och McDonald Islands", // country_HM
+    "Honduras", // country_HN
+    "Kroatien", // country_HR
+    "Haiti", // country_HT
+    "Ungern", // country_HU
+    "Indonesien", // country_ID
+    "Irland", // country_IE
+    "Israel", // country_IL
+    "Isle of Man", // country_IM
+    "Indien", // country_IN
+    "Brittiska territoriet i Indiska oceanen", // country_IO
+    "Irak", // country_IQ
+    "Iran, Islamiska republiken", // country_IR
+    "Island", // country_IS
+    "Italien", // country_IT
+    "Jersey", // country_JE
+    "Jamaica", // country_JM
+    "Jordanien", // country_JO
+    "Japan", // country_JP
+    "Kenya", // country_KE
+    "Kirgizistan", // country_KG
+    "Kambodja", // country_KH
+    "Kiribati", // country_KI
+    "Komorerna", // country_KM
+    "S:t Kitts och Nevis", // country_KN
+    "Korea, Demokratiska folkrepubliken", // country_KP
+    "Sydkorea", // country_KR
+    "Kuwait", // country_KW
+    "Caymanöarna", // country_KY
+    "Kazakstan", // country_KZ
+    "Laos PDR", // country_LA
+    "Libanon", // country_LB
+    "St. Lucia", // country_LC
+    "Liechtenstein", // country_LI
+    "Sri Lanka", // country_LK
+    "Liberia", // country_LR
+    "Lesotho", // country_LS
+    "Litauen", // country_LT
+    "Luxemburg", // country_LU
+    "Lettland", // country_LV
+    "Libyen", // country_LY
+    "Marocko", // country_MA
+    "Monaco", // country_MC
+    "Moldavien", // country_MD
+    "Montenegro", // country_ME
+    "Saint Martin (franska delen)", // country_MF
+    "Madagaskar", // country_MG
+    "Marshallöarna", // country_MH
+    "Nordmakedonien", // country_MK
+    "Mali", // country_ML
+    "Myanmar (Burma)", // country_MM
+    "Mongoliet", // country_MN
+    "Macao, SAR Kina", // country_MO
+    "Nordmarianerna", // country_MP
+    "Martinique", // country_MQ
+    "Mauretanien", // country_MR
+    "Montserrat", // country_MS
+    "Malta", // country_MT
+    "Mauritius", // country_MU
+    "Maldiverna", // country_MV
+    "Malawi", // country_MW
+    "Mexiko", // country_MX
+    "Malaysia", // country_MY
+    "Moçambique", // country_MZ
+    "Namibia", // country_NA
+    "Nya Kaledonien", // country_NC
+    "Niger", // country_NE
+    "Norfolkön", // country_NF
+    "Nigeria", // country_NG
+    "Nicaragua", // country_NI
+    "Nederländerna", // country_NL
+    "Norge", // country_NO
+    "Nepal", // country_NP
+    "Nauru", // country_NR
+    "Niue", // country_NU
+    "Nya Zeeland", // country_NZ
+    "Oman", // country_OM
+    "Panama", // country_PA
+    "Peru", // country_PE
+    "Franska Polynesien", // country_PF
+    "Papua Nya Guinea", // country_PG
+    "Filippinerna", // country_PH
+    "Pakistan", // country_PK
+    "Polen", // country_PL
+    "S:t Pierre och Miquelon", // country_PM
+    "Pitcairn Islands", // country_PN
+    "Puerto Rico", // country_PR
+    "Palestina, staten", // country_PS
+    "Portugal", // country_PT
+    "Palau", // country_PW
+    "Paraguay", // country_PY
+    "Qatar", // country_QA
+    "Réunion", // country_RE
+    "Rumänien", // country_RO
+    "Serbien", // country_RS
+    "Ryssland", // country_RU
+    "Rwanda", // country_RW
+    "Saudiarabien", // country_SA
+    "Salomonöarna", // country_SB
+    "Seychellerna", // country_SC
+    "Sudan", // country_SD
+    "Sverige", // country_SE
+    "Singapore", // country_SG
     "Saint Helena, Ascension och Tristan da Cunha", // country_SH
-    "Slovenien",                                    // country_SI
-    "Svalbard och Jan Mayen",                       // country_SJ
-    "Slovakien",                                    // country_SK
-    "Sierra Leone",                                 // country_SL
-    "San Marino",                                   // country_SM
-    "Senegal",                                      // country_SN
-    "Somalia",                                      // country_SO
-    "Serbien",                                      // country_SP
-    "Surinam",                                      // country_SR
-    "Södra Sudan",                                  // country_SS
-    "Sao Tomé och Principe",                        // country_ST
-    "El Salvador",                                  // country_SV
-    "Sint Maarten (nederländska delen)",            // country_SX
-    "Syrien Arabrepubliken",                        // country_SY
-    "Eswatini",                                     // country_SZ
-    "Turks- och Caicosöarna",                       // country_TC
-    "Tchad",                                        // country_TD
-    "franska södra territorierna",                  // country_TF
-    "Togo",                                         // country_TG
-    "Thailand",                                     // country_TH
-    "Tadzjikistan",                                 // country_TJ
-    "Tokelau",                                      // country_TK
-    "Östtimor",                                     // country_TL
-    "Turkmenistan",                                 // country_TM
-    "Tunisien",                                     // country_TN
-    "Tonga",                                        // country_TO
-    "Turkiet",                                      // country_TR
-    "Trinidad och Tobago",                          // country_TT
-    "Tuvalu",                                       // country_TV
-    "Taiwan",                                       // country_TW
-    "Tanzania, Förenade republiken",                // country_TZ
-    "Ukraina",                                      // country_UA
-    "Uganda",                                       // country_UG
-    "USA:s yttre öar",                              // country_UM
-    "Förenta staterna",                             // country_US
-    "Uruguay",                                      // country_UY
-    "Uzbekistan",                                   // country_UZ
-    "Heliga stolen (Vatikanstaten)",                // country_VA
-    "S:t Vincent och Grenadinerna",                 // country_VC
-    "Venezuela",                                    // country_VE
-    "Jungfruöarna, brittiska",                      // country_VG
-    "Jungfruöarna, USA",                            // country_VI
-    "Vietnam",                                      // country_VN
-    "Vanuatu",                                      // country_VU
-    "Wallis- och Futunaöarna",                      // country_WF
-    "Samoa",                                        // country_WS
-    "Kosovo",                                       // country_XK
-    "Jemen",                                        // country_YE
-    "Mayotte",                                      // country_YT
-    "Sydafrika",                                    // country_ZA
-    "Zambia",                                       // country_ZM
-    "Zimbabwe",                                     // country_ZW
-    "Afar lang",                                    // lang_AA
-    "Abchaziska",                                   // lang_AB
-    "Achinese",                                     // lang_ACE
-    "Acoli",                                        // lang_ACH
-    "Adangme",                                      // lang_ADA
-    "Adyghe",                                       // lang_ADY
-    "Avestan",                                      // lang_AE
-    "tunisisk arabiska",                            // lang_AEB
-    "Afrikaans",                                    // lang_AF
-    "Afrihili",                                     // lang_AFH
-    "Aghem",                                        // lang_AGQ
-    "Ainu",                                         // lang_AIN
-    "Akan",                                         // lang_AK
-    "akkadiska",                                    // lang_AKK
-    "Alabama",                                      // lang_AKZ
-    "Aleut lang",                                   // lang_ALE
-    "Gegiska",                                      // lang_ALN
-    "Södra Altai lang",                             // lang_ALT
-    "Amhariska",                                    // lang_AM
-    "Aragonesiska",                                 // lang_AN
-    "Gammal engelska",                              // lang_ANG
-    "Angika",                                       // lang_ANP
-    "Västra Apache-språket",                        // lang_APW
-    "Arabiska",                                     // lang_AR
-    "arameiska",                                    // lang_ARC
-    "Mapuche",                                      // lang_ARN
-    "Araona",                                       // lang_ARO
-    "Arapaho",                                      // lang_ARP
-    "algerisk arabiska",                            // lang_ARQ
-    "Najdiarabiska",                                // lang_ARS
-    "Arawak språk",                                 // lang_ARW
-    "marockansk arabiska",                          // lang_ARY
-    "egyptisk arabiska",                            // lang_ARZ
-    "Assamesiska",                                  // lang_AS
-    "Asu",                                          // lang_ASA
-    "Amerikanskt teckenspråk",                      // lang_ASE
-    "asturiska",                                    // lang_AST
-    "Avaric",                                       // lang_AV
-    "Kotava",                                       // lang_AVK
-    "Awadhi språk",                                 // lang_AWA
-    "Aymara språk",                                 // lang_AY
-    "Azerbajdzjanska",                              // lang_AZ
-    "Bashkir",                                      // lang_BA
-    "Balochi",                                      // lang_BAL
-    "balinesiska",                                  // lang_BAN
-    "bayerska",                                     // lang_BAR
-    "Basaa",                                        // lang_BAS
-    "Bamun",                                        // lang_BAX
-    "Toba Batak språk",                             // lang_BBC
-    "Ghomalas språk",                               // lang_BBJ
-    "vitryska",                                     // lang_BE
-    "Beja språk",                                   // lang_BEJ
-    "Bemba",                                        // lang_BEM
-    "Berberspråk",                                  // lang_BER
-    "Betawiska språk",                              // lang_BEW
-    "Bena",                                         // lang_BEZ
-    "Bafut språk",                                  // lang_BFD
-    "Bagada språk",                                 // lang_BFQ
-    "bulgariska",                                   // lang_BG
-    "Haryanvi språk",                               // lang_BGC
-    "Västbaluchiska språk",                         // lang_BGN
-    "Bhojpuri språk",                               // lang_BHO
-    "Bislama",                                      // lang_BI
-    "Bikol språk",                                  // lang_BIK
-    "Bini språk",                                   // lang_BIN
-    "banjariska språk",                             // lang_BJN
-    "Bamekon språk",                                // lang_BKM
-    "Svartfotsspråk",                               // lang_BLA
-    "Bambara",                                      // lang_BM
-    "bengali",                                      // lang_BN
-    "tibetanska",                                   // lang_BO
-    "Bishnupriya Manipuri lekt",                    // lang_BPY
-    "Bakhtiari dialekt",                            // lang_BQI
-    "Breton",                                       // lang_BR
-    "Braj",                                         // lang_BRA
-    "Brahuiska språk",                              // lang_BRH
-    "Bodo",                                         // lang_BRX
-    "bosniska",                                     // lang_BS
-    "Manenguba språk",                              // lang_BSS
-    "Burjätiska språket",                           // lang_BUA
-    "Buginesiska språk",                            // lang_BUG
-    "Boulou språk",                                 // lang_BUM
-    "Blin språk",                                   // lang_BYN
-    "Bagangte språk",                               // lang_BYV
-    "Katalanska",                                   // lang_CA
-    "Caddo språk",                                  // lang_CAD
-    "Karibiska språket",                            // lang_CAR
-    "Cayuga språk",                                 // lang_CAY
-    "Atsam",                                        // lang_CCH
-    "Chakma språk",                                 // lang_CCP
-    "Tjetjenska",                                   // lang_CE
-    "Cebuano",                                      // lang_CEB
-    "Chiga",                                        // lang_CGG
-    "Chamorro språk",                               // lang_CH
-    "Chibcha språk",                                // lang_CHB
-    "Chagatai språk",                               // lang_CHG
-    "Chuukesiska språk",                            // lang_CHK
-    "Mariska språk",                                // lang_CHM
-    "Chinook Jargong",                              // lang_CHN
-    "Choctaw språk",                                // lang_CHO
-    "Chipewyan språk",                              // lang_CHP
-    "Cherokee",                                     // lang_CHR
-    "Cheyenne språk",                               // lang_CHY
-    "Chickasaw språk",                              // lang_CIC
-    "Central Kurdish",                              // lang_CKB
-    "Korsikanska",                                  // lang_CO
-    "koptiskt språk",                               // lang_COP
-    "Kapisnon språk",                               // lang_CPS
-    "Cree språk",                                   // lang_CR
-    "Krimtatariska språk",                          // lang_CRH
-    "tjeckiska",                                    // lang_CS
-    "kasjubiska språket",                           // lang_CSB
-    "Kyrkslaviska",                                 // lang_CU
-    "Tjuvasjiska språk",                            // lang_CV
-    "walesiska",                                    // lang_CY
-    "danska",                                       // lang_DA
-    "Dakota språk",                                 // lang_DAK
-    "Darginska språk",                              // lang_DAR
-    "Taita",                                        // lang_DAV
-    "tysk",                                         // lang_DE
-    "Delaware språk",                               // lang_DEL
-    "slavej språk",                                 // lang_DEN
-    "Dogrib språk",                                 // lang_DGR
-    "Dinka språk",                                  // lang_DIN
-    "Zarma",                                        // lang_DJE
-    "Dogrispråk",                                   // lang_DOI
-    "lägre sorbiska",                               // lang_DSB
-    "Centraldusun språk",                           // lang_DTP
-    "Duala",                                        // lang_DUA
-    "Medelnederländska",                            // lang_DUM
-    "divehi språk",                                 // lang_DV
-    "Jola-Fonyi",                                   // lang_DYO
-    "Dyula språk",                                  // lang_DYU
-    "Dzongkha",                                     // lang_DZ
-    "Dazaga språk",                                 // lang_DZG
-    "Embu",                                         // lang_EBU
-    "Ewe",                                          // lang_EE
-    "Efik språk",                                   // lang_EFI
-    "Emiliska dialekter",                           // lang_EGL
-    "fornegyptiska språket",                        // lang_EGY
-    "Ekajuk språk",                                 // lang_EKA
-    "grekiska",                                     // lang_EL
-    "Elamitiska språk",                             // lang_ELX
-    "engelsk",                                      // lang_EN
-    "Mellan engelska",                              // lang_ENM
-    "esperanto",                                    // lang_EO
-    "Spanska",                                      // lang_ES
-    "Central Alaska Yupʼik",                        // lang_ESU
-    "estniska",                                     // lang_ET
-    "baskiska",                                     // lang_EU
-    "Ewondo",                                       // lang_EWO
-    "Extremaduriska språk",                         // lang_EXT
-    "persiska",                                     // lang_FA
-    "Fang språk",                                   // lang_FAN
-    "Fula",                                         // lang_FF
-    "finska",                                       // lang_FI
-    "Filippinska",                                  // lang_FIL
-    "meänkieli",                                    // lang_FIT
-    "Fijian språk",                                 // lang_FJ
-    "färöiska",                                     // lang_FO
-    "Fonspråket språk",                             // lang_FON
-    "franska",                                      // lang_FR
-    "Cajun-franska",                                // lang_FRC
-    "Medelfranska",                                 // lang_FRM
-    "Fornfranska",                                  // lang_FRO
-    "Frankoprovensalska",                           // lang_FRP
-    "nordfrisiska språket",                         // lang_FRR
-    "östfrisiska",                                  // lang_FRS
-    "Friulian",                                     // lang_FUR
-    "västfrisiska",                                 // lang_FY
-    "iriska",                                       // lang_GA
-    "Gã språk",                                     // lang_GAA
-    "Gagauziska språk",                             // lang_GAG
-    "Gan kinesiska",                                // lang_GAN
-    "Gayo språk",                                   // lang_GAY
-    "Gbaya språk",                                  // lang_GBA
-    "Zoroastriskt dari-språk",                      // lang_GBZ
-    "Skotsk gäliska",                               // lang_GD
-    "Etiopiska",                                    // lang_GEZ
-    "Gilbertiska språk",                            // lang_GIL
-    "galiciska",                                    // lang_GL
-    "Gilaki språk",                                 // lang_GLK
-    "Medelhögtyska",                                // lang_GMH
-    "Guaraní språk",                                // lang_GN
-    "Fornhögtyska",                                 // lang_GOH
-    "Goa-konkani språk",                            // lang_GOM
-    "Gondi språk",                                  // lang_GON
-    "Gorontalo språk",                              // lang_GOR
-    "Gotiskt språk",                                // lang_GOT
-    "Grebo språk",                                  // lang_GRB
-    "Forngrekiska",                                 // lang_GRC
-    "Schweizisk tysk",                              // lang_GSW
-    "Gujarati",                                     // lang_GU
-    "Wayuu språk",                                  // lang_GUC
-    "Farefare språk",                               // lang_GUR
-    "Gusii",                                        // lang_GUZ
-    "Manx",                                         // lang_GV
-    "Gwich'in språk",                               // lang_GWI
-    "Hausa",                                        // lang_HA
-    "Haida språk",                                  // lang_HAI
-    "Hakka",                                        // lang_HAK
-    "Hawaiian",                                     // lang_HAW
-    "Hebreiska",                                    // lang_HE
-    "Hindi",                                        // lang_HI
-    "Fiji hindi",                                   // lang_HIF
-    "Hiligaynon språk",                             // lang_HIL
-    "hettitiska språket",                           // lang_HIT
-    "Hmong",                                        // lang_HMN
-    "Hiri Motu",                                    // lang_HO
-    "Kroatiska",                                    // lang_HR
-    "högsorbiska",                                  // lang_HSB
-    "Xiang",                                        // lang_HSN
-    "Haitisk kreol",                                // lang_HT
-    "Ungerska",                                     // lang_HU
-    "Hupa språk",                                   // lang_HUP
-    "Armeniska",                                    // lang_HY
-    "Hererospråk",                                  // lang_HZ
-    "Interlingua",                                  // lang_IA
-    "Ibanska språk",                                // lang_IBA
-    "Ibibio språk",                                 // lang_IBB
-    "indonesiska",                                  // lang_ID
-    "Interlingue",                                  // lang_IE
-    "Igbo",                                         // lang_IG
-    "Sichuan Yi",                                   // lang_II
-    "Inupiak språk",                                // lang_IK
-    "Iloko språk",                                  // lang_ILO
-    "Ingusjiska språk",                             // lang_INH
-    "Ido",                                          // lang_IO
-    "isländska",                                    // lang_IS
-    "italienska",                                   // lang_IT
-    "Inuktitut",                                    // lang_IU
-    "Ingriska språket",                             // lang_IZH
-    "Japanska",                                     // lang_JA
-    "Jamaican Patois",                              // lang_JAM
-    "Lojban",                                       // lang_JBO
-    "Ngomba",                                       // lang_JGO
-    "Machame",                                      // lang_JMC
-    "Judisk persiska",                              // lang_JPR
-    "Judeo-arabiska dialekter",                     // lang_JRB
-    "jysk dialekt",                                 // lang_JUT
-    "Javanesiska",                                  // lang_JV
-    "georgiska",                                    // lang_KA
-    "Karakalpakiska språk",                         // lang_KAA
-    "Kabyle",                                       // lang_KAB
-    "Kachin språk",                                 // lang_KAC
-    "Jju språk",                                    // lang_KAJ
-    "Kamba",                                        // lang_KAM
-    "Kawi",                                         // lang_KAW
-    "kabardinska språket",                          // lang_KBD
-    "Kanembu språk",                                // lang_KBL
-    "Tyap språk",                                   // lang_KCG
-    "Makonde",                                      // lang_KDE
-    "Kabuverdianu",                                 // lang_KEA
-    "Kenjang språk",                                // lang_KEN
-    "Koro språk",                                   // lang_KFO
-    "Kikongo språk",                                // lang_KG
-    "Kaingang språk",                               // lang_KGP
-    "Khasi språk",                                  // lang_KHA
-    "Khotanesiska språk",                           // lang_KHO
-    "Koyra Chiini",                                 // lang_KHQ
-    "Khowar",                                       // lang_KHW
-    "Kikuyu",                                       // lang_KI
-    "Zaza språk",                                   // lang_KIU
-    "Kwanyama-dialekt",                             // lang_KJ
-    "Kazakiska",                                    // lang_KK
-    "Kako",                                         // lang_KKJ
-    "Kalaallisut",                                  // lang_KL
-    "Kalenjin",                                     // lang_KLN
-    "Khmer",                                        // lang_KM
-    "Kimbundu",                                     // lang_KMB
-    "Kannada",                                      // lang_KN
-    "Koreanska",                                    // lang_KO
-    "Komi-permjakiska språk",                       // lang_KOI
-    "Konkani",                                      // lang_KOK
-    "Kosreanska språket",                           // lang_KOS
-    "Kpelle språk",                                 // lang_KPE
-    "Kanuri språk",                                 // lang_KR
-    "Karachay-Balkar",                              // lang_KRC
-    "Krio språk",                                   // lang_KRI
-    "Karay - ett språk",                            // lang_KRJ
-    "Karelska språket",                             // lang_KRL
-    "Kurukh språk",                                 // lang_KRU
-    "Kashmiri",                                     // lang_KS
-    "Shambala",                                     // lang_KSB
-    "Bafia",                                        // lang_KSF
-    "Kölsk",                                        // lang_KSH
-    "Kurdiska",                                     // lang_KU
-    "Kumykiska språk",                              // lang_KUM
-    "Kutenaj språk",                                // lang_KUT
-    "Kome språk",                                   // lang_KV
-    "Cornish",                                      // lang_KW
-    "Kirgiziska",                                   // lang_KY
-    "latin",                                        // lang_LA
-    "judisk-spanska",                               // lang_LAD
-    "Langi",                                        // lang_LAG
-    "Western Panjabi",                              // lang_LAH
-    "Lamba språk",                                  // lang_LAM
-    "Luxemburgiska",                                // lang_LB
-    "Lezghien språket",                             // lang_LEZ
-    "Lingua Franca Nova",                           // lang_LFN
-    "Ganda",                                        // lang_LG
-    "Limburgiska",                                  // lang_LI
-    "Liguriska språket",                            // lang_LIJ
-    "livländska språket",                           // lang_LIV
-    "Lakota språk",                                 // lang_LKT
-    "Lombardiska språk",                            // lang_LMO
-    "Lingala",                                      // lang_LN
-    "Lao",                                          // lang_LO
-    "Mongo språk",                                  // lang_LOL
-    "Lozi språk",                                   // lang_LOZ
-    "Nordluri språk",                               // lang_LRC
-    "litauiska",                                    // lang_LT
-    "Lettgalliska språket",                         // lang_LTG
-    "Luba-katanga språk",                           // lang_LU
-    "Luba-lulua språk",                             // lang_LUA
-    "Luiseño språk",                                // lang_LUI
-    "Lunda språk",                                  // lang_LUN
-    "Luo",                                          // lang_LUO
-    "Lushai språk",                                 // lang_LUS
-    "Luhya språk",                                  // lang_LUY
-    "lettiska",                                     // lang_LV
-    "Litterär kineiska",                            // lang_LZH
-    "Laziska språk",                                // lang_LZZ
-    "Maduresiska språket",                          // lang_MAD
-    "Mafa språk",                                   // lang_MAF
-    "Magahi språk",                                 // lang_MAG
-    "Maithili språk",                               // lang_MAI
-    "Makasar språk",                                // lang_MAK
-    "Manding språk",                                // lang_MAN
-    "massajspråk",                                  // lang_MAS
-    "Maba språk",                                   // lang_MDE
-    "Moksja språk",                                 // lang_MDF
-    "Maguindanao språk",                            // lang_MDH
-    "Mandarspråk",                                  // lang_MDR
-    "Mende språk",                                  // lang_MEN
-    "Meru språk",                                   // lang_MER
-    "Mauritiansk kreol",                            // lang_MFE
-    "medeliriska",                                  // lang_MGA
-    "Makhuwa-meetto språk",                         // lang_MGH
-    "Meta' språk",                                  // lang_MGO
-    "Marshalliska språk",                           // lang_MH
-    "Māori",                                        // lang_MI
-    "Mi'kmaq språk",                                // lang_MIC
-    "Mandaic",                                      // lang_MID
-    "Minangkabau språk",                            // lang_MIN
-    "Makedonska",                                   // lang_MK
-    "Malayalam",                                    // lang_ML
-    "Mongoliska",                                   // lang_MN
-    "Manchuriska språk",                            // lang_MNC
-    "Manipuri språk",                               // lang_MNI
-    "Mohawk språk",                                 // lang_MOH
-    "Moore",                                        // lang_MOS
-    "Marathi",                                      // lang_MR
-    "Hill Mari språk",                              // lang_MRJ
-    "Malajiska",                                    // lang_MS
-    "Maltesiska",                                   // lang_MT
-    "Mundang språk",                                // lang_MUA
-    "Muskogee språk",                               // lang_MUS
-    "Mirandesiska språk",                           // lang_MWL
-    "Marwari språk",                                // lang_MWR
-    "Mentawai språk",                               // lang_MWV
-    "burmesiska",                                   // lang_MY
-    "Myene språk",                                  // lang_MYE
-    "Erjya språk",                                  // lang_MYV
-    "Mazanderani språk",                            // lang_MZN
-    "Nauruanska språket",                           // lang_NA
-    "Södra Min",                                    // lang_NAN
-    "napolitanska språket",                         // lang_NAP
-    "Nama språk",                                   // lang_NAQ
-    "Norskt bokmål",                                // lang_NB
-    "Norra ndebelespråket",                         // lang_ND
-    "lågtyska",                                     // lang_NDS
-    "Nepalesiska",                                  // lang_NE
-    "Newariska språk",                              // lang_NEW
-    "Ndonga-dialekt",                               // lang_NG
-    "Nias språk",                                   // lang_NIA
-    "Niueanska språk",                              // lang_NIU
-    "Ao-naga språk",                                // lang_NJO
-    "Holländska",                                   // lang_NL
-    "Kwasio språk",                                 // lang_NMG
-    "nynorsk",                                      // lang_NN
-    "Bamileké-ngiemboon språk",                     // lang_NNH
-    "Wancho språk",                                 // lang_NNP
-    "Norska",                                       // lang_NO
-    "Nogai språk",                                  // lang_NOG
-    "Fornnordiska",                                 // lang_NON
-    "Novial",                                       // lang_NOV
-    "N'Ko språk",                                   // lang_NQO
-    "Södra Ndebele-språket",                        // lang_NR
-    "Nordsotho",                                    // lang_NSO
-    "Nuer språk",                                   // lang_NUS
-    "Navaho språk",                                 // lang_NV
-    "Klassisk newariska",                           // lang_NWC
-    "Nyanja",                                       // lang_NY
-    "Nyamwezi språk",                               // lang_NYM
-    "Nyankole språk",                               // lang_NYN
-    "Nyoro språk",                                  // lang_NYO
-    "Nzima språk",                                  // lang_NZI
-    "Occitanska språket",                           // lang_OC
-    "Odjibwa språk",                                // lang_OJ
-    "Oromo språk",                                  // lang_OM
-    "Oriya språk",                                  // lang_OR
-    "ossetiskt",                                    // lang_OS
-    "Osage språk",                                  // lang_OSA
-    "ottomanska",                                   // lang_OTA
-    "Old Turkish",                                  // lang_OTK
-    "Old Uighur",                                   // lang_OUI
-    "Punjabi",                                      // lang_PA
-    "Pangasinan språket",                           // lang_PAG
-    "Medelpersiska",                                // lang_PAL
-    "Pampanga språk",                               // lang_PAM
-    "Papiamento",                                   // lang_PAP
-    "Palau språket",                                // lang_PAU
-    "Pikardiskaspråk",                              // lang_PCD
-    "nigerianska Pidgin",                           // lang_PCM
-    "Pennsylvaniatyska språk",                      // lang_PDC
-    "Plautdietsch",                                 // lang_PDT
-    "Fornpersiska",                                 // lang_PEO
-    "pfalz-tyska språket",                          // lang_PFL
-    "Feniciska språk",                              // lang_PHN
-    "Pali",                                         // lang_PI
-    "polska",                                       // lang_PL
-    "Piemontesiska språk",                          // lang_PMS
-    "Pontiska",                                     // lang_PNT
-    "Pohnpeiska språk",                             // lang_PON
-    "Maliseet-passamaquoddy språk",                 // lang_PQM
-    "Fornpreussiska språk",                         // lang_PRG
-    "Fornprovensalska",                             // lang_PRO
-    "Pashto",                                       // lang_PS
-    "portugisiska",                                 // lang_PT
-    "Quechuanska språk",                            // lang_QU
-    "K'iche' språk",                                // lang_QUC
-    "Rajasthani språk",                             // lang_RAJ
-    "Rapanui språk",                                // lang_RAP
-    "Rejang språk",                                 // lang_REJ
-    "Romagnol",                                     // lang_RGN
-    "Ruáinggaspråk",                                // lang_RHG
-    "Riffian",                                      // lang_RIF
-    "rätoromanska språket",                         // lang_RM
-    "Rundi",                                        // lang_RN
-    "Rumänska",                                     // lang_RO
-    "Rombo språk",                                  // lang_ROF
-    "romani språket",                               // lang_ROM
-    "Rotumänska språk",                             // lang_RTM
-    "Ryska",                                        // lang_RU
-    "Rusyn språk",                                  // lang_RUE
-    "Rovianska språk",                              // lang_RUG
-    "Arumänska språket",                            // lang_RUP
-    "Kinyarwanda",                                  // lang_RW
-    "Rwa språk",                                    // lang_RWK
-    "Sanskrit",                                     // lang_SA
-    "Sandawe språk",                                // lang_SAD
-    "Yakut språk",                                  // lang_SAH
-    "samaritanska språket",                         // lang_SAM
-    "Samburu språk",                                // lang_SAQ
-    "Sasak språk",                                  // lang_SAS
-    "Santali språk",                                // lang_SAT
-    "Saurashtra språk",                             // lang_SAZ
-    "Ngambay språk",                                // lang_SBA
-    "Sangu språk",                                  // lang_SBP
-    "sardinska språket",                            // lang_SC
-    "sicilianska språket",                          // lang_SCN
-    "skotska språk",                                // lang_SCO
-    "Sindhi språk",                                 // lang_SD
-    "Sassaresisk sardiska språk",                   // lang_SDC
-    "sydkurdiska",                                  // lang_SDH
-    "nordsamiska",                                  // lang_SE
-    "Seneca språk",                                 // lang_SEE
-    "Sena språk",                                   // lang_SEH
-    "Seri språk",                                   // lang_SEI
-    "Selkup språk",                                 // lang_SEL
-    "Koyraboro Senni",                              // lang_SES
-    "Sango språk",                                  // lang_SG
-    "Forniriska",                                   // lang_SGA
-    "Samogitiska språk",                            // lang_SGS
-    "Tachelhit språk",                              // lang_SHI
-    "Shan språk",                                   // lang_SHN
-    "Tchad-arabiska",                               // lang_SHU
-    "Singalesiska",                                 // lang_SI
-    "Sidamo språk",                                 // lang_SID
-    "Slovakiska",                                   // lang_SK
-    "Slovenska",                                    // lang_SL
-    "Lågsilesiska",                                 // lang_SLI
-    "Selayar språk",                                // lang_SLY
-    "samoanska språket",                            // lang_SM
-    "sydsamiska",                                   // lang_SMA
-    "lulesamiska",                                  // lang_SMJ
-    "Enare samiska språk",                          // lang_SMN
-    "skoltsamiska",                                 // lang_SMS
-    "Shona språk",                                  // lang_SN
-    "Soninke språk",                                // lang_SNK
-    "somaliska språket",                            // lang_SO
-    "sogdisk språk",                                // lang_SOG
-    "Albanska",                                     // lang_SQ
-    "Serbiska",                                     // lang_SR
-    "Sranan Tongo",                                 // lang_SRN
-    "Serer språk",                                  // lang_SRR
-    "Swati språk",                                  // lang_SS
-    "Saho språk",                                   // lang_SSY
-    "Sydsotho språk",                               // lang_ST
-    "Saterland Frisiska språket",                   // lang_STQ
-    "Sundanesiska språket",                         // lang_SU
-    "Sukuma språk",                                 // lang_SUK
-    "Susu språk",                                   // lang_SUS
-    "sumeriska språket",                            // lang_SUX
-    "Svenska",                                      // lang_SV
-    "Swahili",                                      // lang_SW
-    "Maore dialekt",                                // lang_SWB
-    "klassisk syriska språket",                     // lang_SYC
-    "syrisk",                                       // lang_SYR
-    "Silesiska språket",                            // lang_SZL
-    "Tamil",                                        // lang_TA
-    "Tulu språk",                                   // lang_TCY
-    "Telugu",                                       // lang_TE
-    "Temne språk",                                  // lang_TEM
-    "Teso språk",                                   // lang_TEO
-    "Tereno språk",                                 // lang_TER
-    "Tetum språk",                                  // lang_TET
-    "Tadzjikiska språk",                            // lang_TG
-    "Thai",                                         // lang_TH
-    "tigrinja språket",                             // lang_TI
-    "Tigré språk",                                  // lang_TIG
-    "Tivi språk",                                   // lang_TIV
-    "turkmeniska språket",                          // lang_TK
-    "Tokelauiska språk",                            // lang_TKL
-    "Tsakhur språk",                                // lang_TKR
-    "Tagalog",                                      // lang_TL
-    "klingonska språket",                           // lang_TLH
-    "Tlingit språk",                                // lang_TLI
-    "Talysh språk",                                 // lang_TLY
-    "Tuareg språk",                                 // lang_TMH
-    "Tswanaspråk",                                  // lang_TN
-    "tonganska språket",                            // lang_TO
-    "Nyasatonganska språk",                         // lang_TOG
-    "Tok Pisin",                                    // lang_TPI
-    "turkiska",                                     // lang_TR
-    "Turoyo språk",                                 // lang_TRU
-    "Taroko språk",                                 // lang_TRV
-    "Tsonga språk",                                 // lang_TS
-    "Tsakodiska språk",                             // lang_TSD
-    "Kust-tsimshiansk dialekt",                     // lang_TSI
-    "tatariska språk",                              // lang_TT
-    "Muslimsk tatariska språk",                     // lang_TTT
-    "Tumbuka språk",                                // lang_TUM
-    "Tuvaluanska språk",                            // lang_TVL
-    "Tasawaq språk",                                // lang_TWQ
-    "Tahitiska språk",                              // lang_TY
-    "Tuviniska språk",                              // lang_TYV
-    "Central Atlas Tamazight",                      // lang_TZM
-    "Udmurtiska språk",                             // lang_UDM
-    "uiguriska språk",                              // lang_UG
-    "Ugaritiska",                                   // lang_UGA
-    "Ukrainska",                                    // lang_UK
-    "Umbundu",                                      // lang_UMB
-    "Urdu",                                         // lang_UR
-    "Uzbekiska",                                    // lang_UZ
-    "Vaj språk",                                    // lang_VAI
-    "Venda språk",                                  // lang_VE
-    "venetianska språket",                          // lang_VEC
-    "Veps språk",                                   // lang_VEP
-    "vietnamesiska",                                // lang_VI
-    "västflamländska",                              // lang_VLS
-    "main-frankiska",                               // lang_VMF
-    "Volapük",                                      // lang_VO
-    "Votiskaspråk",                                 // lang_VOT
-    "Võru språk",                                   // lang_VRO
-    "Centrala Kilimanjaro-språket",                 // lang_VUN
-    "vallonska språket",                            // lang_WA
-    "Walsertyska",                                  // lang_WAE
-    "Walamo språk",                                 // lang_WAL
-    "Waray språk",                                  // lang_WAR
-    "Washo språk",                                  // lang_WAS
-    "Warlpiri språk",                               // lang_WBP
-    "Wolof språk",                                  // lang_WO
-    "Wu",                                           // lang_WUU
-    "Kalmyk",                                       // lang_XAL
-    "Xhosa",                                        // lang_XH
-    "Mingrelianska språk",                          // lang_XMF
-    "Lusoga språk",                                 // lang_XOG
-    "Kiyao språk",                                  // lang_YAO
-    "Japetiska språk",                              // lang_YAP
-    "Centrala Yambasa-språket",                     // lang_YAV
-    "Bamileké-jemba språk",                         // lang_YBB
-    "jiddisch",                                     // lang_YI
-    "Yoruba språk",                                 // lang_YO
-    "Nheengatu",                                    // lang_YRL
-    "Kantonesiska",                                 // lang_YUE
-    "Zhuang språk",                                 // lang_ZA
-    "Zapotec språk",                                // lang_ZAP
-    "Blissymboler",                                 // lang_ZBL
-    "Zeeländska",                                   // lang_ZEA
-    "Zenaga språk",                                 // lang_ZEN
-    "Marockansk standard-tamazight",                // lang_ZGH
-    "Kinesiska",                                    // lang_ZH
-    "Zulu",                                         // lang_ZU
-    "Zuni språk",                                   // lang_ZUN
-    "Zaza språk",                                   // lang_ZZA
+    "Slovenien", // country_SI
+    "Svalbard och Jan Mayen", // country_SJ
+    "Slovakien", // country_SK
+    "Sierra Leone", // country_SL
+    "San Marino", // country_SM
+    "Senegal", // country_SN
+    "Somalia", // country_SO
+    "Serbien", // country_SP
+    "Surinam", // country_SR
+    "Södra Sudan", // country_SS
+    "Sao Tomé och Principe", // country_ST
+    "El Salvador", // country_SV
+    "Sint Maarten (nederländska delen)", // country_SX
+    "Syrien Arabrepubliken", // country_SY
+    "Eswatini", // country_SZ
+    "Turks- och Caicosöarna", // country_TC
+    "Tchad", // country_TD
+    "franska södra territorierna", // country_TF
+    "Togo", // country_TG
+    "Thailand", // country_TH
+    "Tadzjikistan", // country_TJ
+    "Tokelau", // country_TK
+    "Östtimor", // country_TL
+    "Turkmenistan", // country_TM
+    "Tunisien", // country_TN
+    "Tonga", // country_TO
+    "Turkiet", // country_TR
+    "Trinidad och Tobago", // country_TT
+    "Tuvalu", // country_TV
+    "Taiwan", // country_TW
+    "Tanzania, Förenade republiken", // country_TZ
+    "Ukraina", // country_UA
+    "Uganda", // country_UG
+    "USA:s yttre öar", // country_UM
+    "Förenta staterna", // country_US
+    "Uruguay", // country_UY
+    "Uzbekistan", // country_UZ
+    "Heliga stolen (Vatikanstaten)", // country_VA
+    "S:t Vincent och Grenadinerna", // country_VC
+    "Venezuela", // country_VE
+    "Jungfruöarna, brittiska", // country_VG
+    "Jungfruöarna, USA", // country_VI
+    "Vietnam", // country_VN
+    "Vanuatu", // country_VU
+    "Wallis- och Futunaöarna", // country_WF
+    "Samoa", // country_WS
+    "Kosovo", // country_XK
+    "Jemen", // country_YE
+    "Mayotte", // country_YT
+    "Sydafrika", // country_ZA
+    "Zambia", // country_ZM
+    "Zimbabwe", // country_ZW
+    "Afar lang", // lang_AA
+    "Abchaziska", // lang_AB
+    "Achinese", // lang_ACE
+    "Acoli", // lang_ACH
+    "Adangme", // lang_ADA
+    "Adyghe", // lang_ADY
+    "Avestan", // lang_AE
+    "tunisisk arabiska", // lang_AEB
+    "Afrikaans", // lang_AF
+    "Afrihili", // lang_AFH
+    "Aghem", // lang_AGQ
+    "Ainu", // lang_AIN
+    "Akan", // lang_AK
+    "akkadiska", // lang_AKK
+    "Alabama", // lang_AKZ
+    "Aleut lang", // lang_ALE
+    "Gegiska", // lang_ALN
+    "Södra Altai lang", // lang_ALT
+    "Amhariska", // lang_AM
+    "Aragonesiska", // lang_AN
+    "Gammal engelska", // lang_ANG
+    "Angika", // lang_ANP
+    "Västra Apache-språket", // lang_APW
+    "Arabiska", // lang_AR
+    "arameiska", // lang_ARC
+    "Mapuche", // lang_ARN
+    "Araona", // lang_ARO
+    "Arapaho", // lang_ARP
+    "algerisk arabiska", // lang_ARQ
+    "Najdiarabiska", // lang_ARS
+    "Arawak språk", // lang_ARW
+    "marockansk arabiska", // lang_ARY
+    "egyptisk arabiska", // lang_ARZ
+    "Assamesiska", // lang_AS
+    "Asu", // lang_ASA
+    "Amerikanskt teckenspråk", // lang_ASE
+    "asturiska", // lang_AST
+    "Avaric", // lang_AV
+    "Kotava", // lang_AVK
+    "Awadhi språk", // lang_AWA
+    "Aymara språk", // lang_AY
+    "Azerbajdzjanska", // lang_AZ
+    "Bashkir", // lang_BA
+    "Balochi", // lang_BAL
+    "balinesiska", // lang_BAN
+    "bayerska", // lang_BAR
+    "Basaa", // lang_BAS
+    "Bamun", // lang_BAX
+    "Toba Batak språk", // lang_BBC
+    "Ghomalas språk", // lang_BBJ
+    "vitryska", // lang_BE
+    "Beja språk", // lang_BEJ
+    "Bemba", // lang_BEM
+    "Berberspråk", // lang_BER
+    "Betawiska språk", // lang_BEW
+    "Bena", // lang_BEZ
+    "Bafut språk", // lang_BFD
+    "Bagada språk", // lang_BFQ
+    "bulgariska", // lang_BG
+    "Haryanvi språk", // lang_BGC
+    "Västbaluchiska språk", // lang_BGN
+    "Bhojpuri språk", // lang_BHO
+    "Bislama", // lang_BI
+    "Bikol språk", // lang_BIK
+    "Bini språk", // lang_BIN
+    "banjariska språk", // lang_BJN
+    "Bamekon språk", // lang_BKM
+    "Svartfotsspråk", // lang_BLA
+    "Bambara", // lang_BM
+    "bengali", // lang_BN
+    "tibetanska", // lang_BO
+    "Bishnupriya Manipuri lekt", // lang_BPY
+    "Bakhtiari dialekt", // lang_BQI
+    "Breton", // lang_BR
+    "Braj", // lang_BRA
+    "Brahuiska språk", // lang_BRH
+    "Bodo", // lang_BRX
+    "bosniska", // lang_BS
+    "Manenguba språk", // lang_BSS
+    "Burjätiska språket", // lang_BUA
+    "Buginesiska språk", // lang_BUG
+    "Boulou språk", // lang_BUM
+    "Blin språk", // lang_BYN
+    "Bagangte språk", // lang_BYV
+    "Katalanska", // lang_CA
+    "Caddo språk", // lang_CAD
+    "Karibiska språket", // lang_CAR
+    "Cayuga språk", // lang_CAY
+    "Atsam", // lang_CCH
+    "Chakma språk", // lang_CCP
+    "Tjetjenska", // lang_CE
+    "Cebuano", // lang_CEB
+    "Chiga", // lang_CGG
+    "Chamorro språk", // lang_CH
+    "Chibcha språk", // lang_CHB
+    "Chagatai språk", // lang_CHG
+    "Chuukesiska språk", // lang_CHK
+    "Mariska språk", // lang_CHM
+    "Chinook Jargong", // lang_CHN
+    "Choctaw språk", // lang_CHO
+    "Chipewyan språk", // lang_CHP
+    "Cherokee", // lang_CHR
+    "Cheyenne språk", // lang_CHY
+    "Chickasaw språk", // lang_CIC
+    "Central Kurdish", // lang_CKB
+    "Korsikanska", // lang_CO
+    "koptiskt språk", // lang_COP
+    "Kapisnon språk", // lang_CPS
+    "Cree språk", // lang_CR
+    "Krimtatariska språk", // lang_CRH
+    "tjeckiska", // lang_CS
+    "kasjubiska språket", // lang_CSB
+    "Kyrkslaviska", // lang_CU
+    "Tjuvasjiska språk", // lang_CV
+    "walesiska", // lang_CY
+    "danska", // lang_DA
+    "Dakota språk", // lang_DAK
+    "Darginska språk", // lang_DAR
+    "Taita", // lang_DAV
+    "tysk", // lang_DE
+    "Delaware språk", // lang_DEL
+    "slavej språk", // lang_DEN
+    "Dogrib språk", // lang_DGR
+    "Dinka språk", // lang_DIN
+    "Zarma", // lang_DJE
+    "Dogrispråk", // lang_DOI
+    "lägre sorbiska", // lang_DSB
+    "Centraldusun språk", // lang_DTP
+    "Duala", // lang_DUA
+    "Medelnederländska", // lang_DUM
+    "divehi språk", // lang_DV
+    "Jola-Fonyi", // lang_DYO
+    "Dyula språk", // lang_DYU
+    "Dzongkha", // lang_DZ
+    "Dazaga språk", // lang_DZG
+    "Embu", // lang_EBU
+    "Ewe", // lang_EE
+    "Efik språk", // lang_EFI
+    "Emiliska dialekter", // lang_EGL
+    "fornegyptiska språket", // lang_EGY
+    "Ekajuk språk", // lang_EKA
+    "grekiska", // lang_EL
+    "Elamitiska språk", // lang_ELX
+    "engelsk", // lang_EN
+    "Mellan engelska", // lang_ENM
+    "esperanto", // lang_EO
+    "Spanska", // lang_ES
+    "Central Alaska Yupʼik", // lang_ESU
+    "estniska", // lang_ET
+    "baskiska", // lang_EU
+    "Ewondo", // lang_EWO
+    "Extremaduriska språk", // lang_EXT
+    "persiska", // lang_FA
+    "Fang språk", // lang_FAN
+    "Fula", // lang_FF
+    "finska", // lang_FI
+    "Filippinska", // lang_FIL
+    "meänkieli", // lang_FIT
+    "Fijian språk", // lang_FJ
+    "färöiska", // lang_FO
+    "Fonspråket språk", // lang_FON
+    "franska", // lang_FR
+    "Cajun-franska", // lang_FRC
+    "Medelfranska", // lang_FRM
+    "Fornfranska", // lang_FRO
+    "Frankoprovensalska", // lang_FRP
+    "nordfrisiska språket", // lang_FRR
+    "östfrisiska", // lang_FRS
+    "Friulian", // lang_FUR
+    "västfrisiska", // lang_FY
+    "iriska", // lang_GA
+    "Gã språk", // lang_GAA
+    "Gagauziska språk", // lang_GAG
+    "Gan kinesiska", // lang_GAN
+    "Gayo språk", // lang_GAY
+    "Gbaya språk", // lang_GBA
+    "Zoroastriskt dari-språk", // lang_GBZ
+    "Skotsk gäliska", // lang_GD
+    "Etiopiska", // lang_GEZ
+    "Gilbertiska språk", // lang_GIL
+    "galiciska", // lang_GL
+    "Gilaki språk", // lang_GLK
+    "Medelhögtyska", // lang_GMH
+    "Guaraní språk", // lang_GN
+    "Fornhögtyska", // lang_GOH
+    "Goa-konkani språk", // lang_GOM
+    "Gondi språk", // lang_GON
+    "Gorontalo språk", // lang_GOR
+    "Gotiskt språk", // lang_GOT
+    "Grebo språk", // lang_GRB
+    "Forngrekiska", // lang_GRC
+    "Schweizisk tysk", // lang_GSW
+    "Gujarati", // lang_GU
+    "Wayuu språk", // lang_GUC
+    "Farefare språk", // lang_GUR
+    "Gusii", // lang_GUZ
+    "Manx", // lang_GV
+    "Gwich'in språk", // lang_GWI
+    "Hausa", // lang_HA
+    "Haida språk", // lang_HAI
+    "Hakka", // lang_HAK
+    "Hawaiian", // lang_HAW
+    "Hebreiska", // lang_HE
+    "Hindi", // lang_HI
+    "Fiji hindi", // lang_HIF
+    "Hiligaynon språk", // lang_HIL
+    "hettitiska språket", // lang_HIT
+    "Hmong", // lang_HMN
+    "Hiri Motu", // lang_HO
+    "Kroatiska", // lang_HR
+    "högsorbiska", // lang_HSB
+    "Xiang", // lang_HSN
+    "Haitisk kreol", // lang_HT
+    "Ungerska", // lang_HU
+    "Hupa språk", // lang_HUP
+    "Armeniska", // lang_HY
+    "Hererospråk", // lang_HZ
+    "Interlingua", // lang_IA
+    "Ibanska språk", // lang_IBA
+    "Ibibio språk", // lang_IBB
+    "indonesiska", // lang_ID
+    "Interlingue", // lang_IE
+    "Igbo", // lang_IG
+    "Sichuan Yi", // lang_II
+    "Inupiak språk", // lang_IK
+    "Iloko språk", // lang_ILO
+    "Ingusjiska språk", // lang_INH
+    "Ido", // lang_IO
+    "isländska", // lang_IS
+    "italienska", // lang_IT
+    "Inuktitut", // lang_IU
+    "Ingriska språket", // lang_IZH
+    "Japanska", // lang_JA
+    "Jamaican Patois", // lang_JAM
+    "Lojban", // lang_JBO
+    "Ngomba", // lang_JGO
+    "Machame", // lang_JMC
+    "Judisk persiska", // lang_JPR
+    "Judeo-arabiska dialekter", // lang_JRB
+    "jysk dialekt", // lang_JUT
+    "Javanesiska", // lang_JV
+    "georgiska", // lang_KA
+    "Karakalpakiska språk", // lang_KAA
+    "Kabyle", // lang_KAB
+    "Kachin språk", // lang_KAC
+    "Jju språk", // lang_KAJ
+    "Kamba", // lang_KAM
+    "Kawi", // lang_KAW
+    "kabardinska språket", // lang_KBD
+    "Kanembu språk", // lang_KBL
+    "Tyap språk", // lang_KCG
+    "Makonde", // lang_KDE
+    "Kabuverdianu", // lang_KEA
+    "Kenjang språk", // lang_KEN
+    "Koro språk", // lang_KFO
+    "Kikongo språk", // lang_KG
+    "Kaingang språk", // lang_KGP
+    "Khasi språk", // lang_KHA
+    "Khotanesiska språk", // lang_KHO
+    "Koyra Chiini", // lang_KHQ
+    "Khowar", // lang_KHW
+    "Kikuyu", // lang_KI
+    "Zaza språk", // lang_KIU
+    "Kwanyama-dialekt", // lang_KJ
+    "Kazakiska", // lang_KK
+    "Kako", // lang_KKJ
+    "Kalaallisut", // lang_KL
+    "Kalenjin", // lang_KLN
+    "Khmer", // lang_KM
+    "Kimbundu", // lang_KMB
+    "Kannada", // lang_KN
+    "Koreanska", // lang_KO
+    "Komi-permjakiska språk", // lang_KOI
+    "Konkani", // lang_KOK
+    "Kosreanska språket", // lang_KOS
+    "Kpelle språk", // lang_KPE
+    "Kanuri språk", // lang_KR
+    "Karachay-Balkar", // lang_KRC
+    "Krio språk", // lang_KRI
+    "Karay - ett språk", // lang_KRJ
+    "Karelska språket", // lang_KRL
+    "Kurukh språk", // lang_KRU
+    "Kashmiri", // lang_KS
+    "Shambala", // lang_KSB
+    "Bafia", // lang_KSF
+    "Kölsk", // lang_KSH
+    "Kurdiska", // lang_KU
+    "Kumykiska språk", // lang_KUM
+    "Kutenaj språk", // lang_KUT
+    "Kome språk", // lang_KV
+    "Cornish", // lang_KW
+    "Kirgiziska", // lang_KY
+    "latin", // lang_LA
+    "judisk-spanska", // lang_LAD
+    "Langi", // lang_LAG
+    "Western Panjabi", // lang_LAH
+    "Lamba språk", // lang_LAM
+    "Luxemburgiska", // lang_LB
+    "Lezghien språket", // lang_LEZ
+    "Lingua Franca Nova", // lang_LFN
+    "Ganda", // lang_LG
+    "Limburgiska", // lang_LI
+    "Liguriska språket", // lang_LIJ
+    "livländska språket", // lang_LIV
+    "Lakota språk", // lang_LKT
+    "Lombardiska språk", // lang_LMO
+    "Lingala", // lang_LN
+    "Lao", // lang_LO
+    "Mongo språk", // lang_LOL
+    "Lozi språk", // lang_LOZ
+    "Nordluri språk", // lang_LRC
+    "litauiska", // lang_LT
+    "Lettgalliska språket", // lang_LTG
+    "Luba-katanga språk", // lang_LU
+    "Luba-lulua språk", // lang_LUA
+    "Luiseño språk", // lang_LUI
+    "Lunda språk", // lang_LUN
+    "Luo", // lang_LUO
+    "Lushai språk", // lang_LUS
+    "Luhya språk", // lang_LUY
+    "lettiska", // lang_LV
+    "Litterär kineiska", // lang_LZH
+    "Laziska språk", // lang_LZZ
+    "Maduresiska språket", // lang_MAD
+    "Mafa språk", // lang_MAF
+    "Magahi språk", // lang_MAG
+    "Maithili språk", // lang_MAI
+    "Makasar språk", // lang_MAK
+    "Manding språk", // lang_MAN
+    "massajspråk", // lang_MAS
+    "Maba språk", // lang_MDE
+    "Moksja språk", // lang_MDF
+    "Maguindanao språk", // lang_MDH
+    "Mandarspråk", // lang_MDR
+    "Mende språk", // lang_MEN
+    "Meru språk", // lang_MER
+    "Mauritiansk kreol", // lang_MFE
+    "medeliriska", // lang_MGA
+    "Makhuwa-meetto språk", // lang_MGH
+    "Meta' språk", // lang_MGO
+    "Marshalliska språk", // lang_MH
+    "Māori", // lang_MI
+    "Mi'kmaq språk", // lang_MIC
+    "Mandaic", // lang_MID
+    "Minangkabau språk", // lang_MIN
+    "Makedonska", // lang_MK
+    "Malayalam", // lang_ML
+    "Mongoliska", // lang_MN
+    "Manchuriska språk", // lang_MNC
+    "Manipuri språk", // lang_MNI
+    "Mohawk språk", // lang_MOH
+    "Moore", // lang_MOS
+    "Marathi", // lang_MR
+    "Hill Mari språk", // lang_MRJ
+    "Malajiska", // lang_MS
+    "Maltesiska", // lang_MT
+    "Mundang språk", // lang_MUA
+    "Muskogee språk", // lang_MUS
+    "Mirandesiska språk", // lang_MWL
+    "Marwari språk", // lang_MWR
+    "Mentawai språk", // lang_MWV
+    "burmesiska", // lang_MY
+    "Myene språk", // lang_MYE
+    "Erjya språk", // lang_MYV
+    "Mazanderani språk", // lang_MZN
+    "Nauruanska språket", // lang_NA
+    "Södra Min", // lang_NAN
+    "napolitanska språket", // lang_NAP
+    "Nama språk", // lang_NAQ
+    "Norskt bokmål", // lang_NB
+    "Norra ndebelespråket", // lang_ND
+    "lågtyska", // lang_NDS
+    "Nepalesiska", // lang_NE
+    "Newariska språk", // lang_NEW
+    "Ndonga-dialekt", // lang_NG
+    "Nias språk", // lang_NIA
+    "Niueanska språk", // lang_NIU
+    "Ao-naga språk", // lang_NJO
+    "Holländska", // lang_NL
+    "Kwasio språk", // lang_NMG
+    "nynorsk", // lang_NN
+    "Bamileké-ngiemboon språk", // lang_NNH
+    "Wancho språk", // lang_NNP
+    "Norska", // lang_NO
+    "Nogai språk", // lang_NOG
+    "Fornnordiska", // lang_NON
+    "Novial", // lang_NOV
+    "N'Ko språk", // lang_NQO
+    "Södra Ndebele-språket", // lang_NR
+    "Nordsotho", // lang_NSO
+    "Nuer språk", // lang_NUS
+    "Navaho språk", // lang_NV
+    "Klassisk newariska", // lang_NWC
+    "Nyanja", // lang_NY
+    "Nyamwezi språk", // lang_NYM
+    "Nyankole språk", // lang_NYN
+    "Nyoro språk", // lang_NYO
+    "Nzima språk", // lang_NZI
+    "Occitanska språket", // lang_OC
+    "Odjibwa språk", // lang_OJ
+    "Oromo språk", // lang_OM
+    "Oriya språk", // lang_OR
+    "ossetiskt", // lang_OS
+    "Osage språk", // lang_OSA
+    "ottomanska", // lang_OTA
+    "Old Turkish", // lang_OTK
+    "Old Uighur", // lang_OUI
+    "Punjabi", // lang_PA
+    "Pangasinan språket", // lang_PAG
+    "Medelpersiska", // lang_PAL
+    "Pampanga språk", // lang_PAM
+    "Papiamento", // lang_PAP
+    "Palau språket", // lang_PAU
+    "Pikardiskaspråk", // lang_PCD
+    "nigerianska Pidgin", // lang_PCM
+    "Pennsylvaniatyska språk", // lang_PDC
+    "Plautdietsch", // lang_PDT
+    "Fornpersiska", // lang_PEO
+    "pfalz-tyska språket", // lang_PFL
+    "Feniciska språk", // lang_PHN
+    "Pali", // lang_PI
+    "polska", // lang_PL
+    "Piemontesiska språk", // lang_PMS
+    "Pontiska", // lang_PNT
+    "Pohnpeiska språk", // lang_PON
+    "Maliseet-passamaquoddy språk", // lang_PQM
+    "Fornpreussiska språk", // lang_PRG
+    "Fornprovensalska", // lang_PRO
+    "Pashto", // lang_PS
+    "portugisiska", // lang_PT
+    "Quechuanska språk", // lang_QU
+    "K'iche' språk", // lang_QUC
+    "Rajasthani språk", // lang_RAJ
+    "Rapanui språk", // lang_RAP
+    "Rejang språk", // lang_REJ
+    "Romagnol", // lang_RGN
+    "Ruáinggaspråk", // lang_RHG
+    "Riffian", // lang_RIF
+    "rätoromanska språket", // lang_RM
+    "Rundi", // lang_RN
+    "Rumänska", // lang_RO
+    "Rombo språk", // lang_ROF
+    "romani språket", // lang_ROM
+    "Rotumänska språk", // lang_RTM
+    "Ryska", // lang_RU
+    "Rusyn språk", // lang_RUE
+    "Rovianska språk", // lang_RUG
+    "Arumänska språket", // lang_RUP
+    "Kinyarwanda", // lang_RW
+    "Rwa språk", // lang_RWK
+    "Sanskrit", // lang_SA
+    "Sandawe språk", // lang_SAD
+    "Yakut språk", // lang_SAH
+    "samaritanska språket", // lang_SAM
+    "Samburu språk", // lang_SAQ
+    "Sasak språk", // lang_SAS
+    "Santali språk", // lang_SAT
+    "Saurashtra språk", // lang_SAZ
+    "Ngambay språk", // lang_SBA
+    "Sangu språk", // lang_SBP
+    "sardinska språket", // lang_SC
+    "sicilianska språket", // lang_SCN
+    "skotska språk", // lang_SCO
+    "Sindhi språk", // lang_SD
+    "Sassaresisk sardiska språk", // lang_SDC
+    "sydkurdiska", // lang_SDH
+    "nordsamiska", // lang_SE
+    "Seneca språk", // lang_SEE
+    "Sena språk", // lang_SEH
+    "Seri språk", // lang_SEI
+    "Selkup språk", // lang_SEL
+    "Koyraboro Senni", // lang_SES
+    "Sango språk", // lang_SG
+    "Forniriska", // lang_SGA
+    "Samogitiska språk", // lang_SGS
+    "Tachelhit språk", // lang_SHI
+    "Shan språk", // lang_SHN
+    "Tchad-arabiska", // lang_SHU
+    "Singalesiska", // lang_SI
+    "Sidamo språk", // lang_SID
+    "Slovakiska", // lang_SK
+    "Slovenska", // lang_SL
+    "Lågsilesiska", // lang_SLI
+    "Selayar språk", // lang_SLY
+    "samoanska språket", // lang_SM
+    "sydsamiska", // lang_SMA
+    "lulesamiska", // lang_SMJ
+    "Enare samiska språk", // lang_SMN
+    "skoltsamiska", // lang_SMS
+    "Shona språk", // lang_SN
+    "Soninke språk", // lang_SNK
+    "somaliska språket", // lang_SO
+    "sogdisk språk", // lang_SOG
+    "Albanska", // lang_SQ
+    "Serbiska", // lang_SR
+    "Sranan Tongo", // lang_SRN
+    "Serer språk", // lang_SRR
+    "Swati språk", // lang_SS
+    "Saho språk", // lang_SSY
+    "Sydsotho språk", // lang_ST
+    "Saterland Frisiska språket", // lang_STQ
+    "Sundanesiska språket", // lang_SU
+    "Sukuma språk", // lang_SUK
+    "Susu språk", // lang_SUS
+    "sumeriska språket", // lang_SUX
+    "Svenska", // lang_SV
+    "Swahili", // lang_SW
+    "Maore dialekt", // lang_SWB
+    "klassisk syriska språket", // lang_SYC
+    "syrisk", // lang_SYR
+    "Silesiska språket", // lang_SZL
+    "Tamil", // lang_TA
+    "Tulu språk", // lang_TCY
+    "Telugu", // lang_TE
+    "Temne språk", // lang_TEM
+    "Teso språk", // lang_TEO
+    "Tereno språk", // lang_TER
+    "Tetum språk", // lang_TET
+    "Tadzjikiska språk", // lang_TG
+    "Thai", // lang_TH
+    "tigrinja språket", // lang_TI
+    "Tigré språk", // lang_TIG
+    "Tivi språk", // lang_TIV
+    "turkmeniska språket", // lang_TK
+    "Tokelauiska språk", // lang_TKL
+    "Tsakhur språk", // lang_TKR
+    "Tagalog", // lang_TL
+    "klingonska språket", // lang_TLH
+    "Tlingit språk", // lang_TLI
+    "Talysh språk", // lang_TLY
+    "Tuareg språk", // lang_TMH
+    "Tswanaspråk", // lang_TN
+    "tonganska språket", // lang_TO
+    "Nyasatonganska språk", // lang_TOG
+    "Tok Pisin", // lang_TPI
+    "turkiska", // lang_TR
+    "Turoyo språk", // lang_TRU
+    "Taroko språk", // lang_TRV
+    "Tsonga språk", // lang_TS
+    "Tsakodiska språk", // lang_TSD
+    "Kust-tsimshiansk dialekt", // lang_TSI
+    "tatariska språk", // lang_TT
+    "Muslimsk tatariska språk", // lang_TTT
+    "Tumbuka språk", // lang_TUM
+    "Tuvaluanska språk", // lang_TVL
+    "Tasawaq språk", // lang_TWQ
+    "Tahitiska språk", // lang_TY
+    "Tuviniska språk", // lang_TYV
+    "Central Atlas Tamazight", // lang_TZM
+    "Udmurtiska språk", // lang_UDM
+    "uiguriska språk", // lang_UG
+    "Ugaritiska", // lang_UGA
+    "Ukrainska", // lang_UK
+    "Umbundu", // lang_UMB
+    "Urdu", // lang_UR
+    "Uzbekiska", // lang_UZ
+    "Vaj språk", // lang_VAI
+    "Venda språk", // lang_VE
+    "venetianska språket", // lang_VEC
+    "Veps språk", // lang_VEP
+    "vietnamesiska", // lang_VI
+    "västflamländska", // lang_VLS
+    "main-frankiska", // lang_VMF
+    "Volapük", // lang_VO
+    "Votiskaspråk", // lang_VOT
+    "Võru språk", // lang_VRO
+    "Centrala Kilimanjaro-språket", // lang_VUN
+    "vallonska språket", // lang_WA
+    "Walsertyska", // lang_WAE
+    "Walamo språk", // lang_WAL
+    "Waray språk", // lang_WAR
+    "Washo språk", // lang_WAS
+    "Warlpiri språk", // lang_WBP
+    "Wolof språk", // lang_WO
+    "Wu", // lang_WUU
+    "Kalmyk", // lang_XAL
+    "Xhosa", // lang_XH
+    "Mingrelianska språk", // lang_XMF
+    "Lusoga språk", // lang_XOG
+    "Kiyao språk", // lang_YAO
+    "Japetiska språk", // lang_YAP
+    "Centrala Yambasa-språket", // lang_YAV
+    "Bamileké-jemba språk", // lang_YBB
+    "jiddisch", // lang_YI
+    "Yoruba språk", // lang_YO
+    "Nheengatu", // lang_YRL
+    "Kantonesiska", // lang_YUE
+    "Zhuang språk", // lang_ZA
+    "Zapotec språk", // lang_ZAP
+    "Blissymboler", // lang_ZBL
+    "Zeeländska", // lang_ZEA
+    "Zenaga språk", // lang_ZEN
+    "Marockansk standard-tamazight", // lang_ZGH
+    "Kinesiska", // lang_ZH
+    "Zulu", // lang_ZU
+    "Zuni språk", // lang_ZUN
+    "Zaza språk", // lang_ZZA
 }};
+// clang-format on
 
 } // namespace lirva::app::l10n::names::data
