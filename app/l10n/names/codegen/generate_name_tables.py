@@ -10,12 +10,13 @@ runs it. Inputs, all in this folder:
                    their own ("lists": "english" = the English table's text,
                    "lower" = first letter in lower case, "word:<pattern>" = the
                    word for language placed as in <pattern>)
-  written/<loc>.json names written here where CLDR has none (base names, before
-                   the class rules)
+  written/<loc>.json names written here where CLDR has none or a wrong one
+                   (ICU reads the withdrawn region code AN as Curaçao); base
+                   names, before the class rules
 
 A row's text is, in order: its given text; the English table's text when the
-key is in the "english" list; else the CLDR name (or the written one, else the
-English base name) put through the class rules of its locale. Texts are kept
+key is in the "english" list; else the written name, or the CLDR name, or else
+the English name, put through the class rules of its locale. Texts are kept
 exactly as written: nothing is normalised or trimmed.
 """
 import json
@@ -29,21 +30,23 @@ TABLES = os.path.join(HERE, '..', 'tables')
 
 # How each locale words the class of a key: `word` for a language whose name
 # usually carries the word for language, `group` for a group of languages,
-# `lang` for the three whose English names keep the abbreviation "lang".
+# `lang` for the three whose English names keep the abbreviation "lang" (None:
+# the locale words them like the others). Names are capitalised unless
+# `language_case` is "cldr", where language names keep CLDR's lower case.
 LOCALES = {
     'en': dict(cldr='en', word='{} language', group='{} languages', lang='{} lang'),
-    'de': dict(cldr='de', word='{}-Sprache', group='{}-Sprachen', lang='{} lang'),
-    'fr': dict(cldr='fr', word='Langue {}', group='Langues {}', lang='{} lang'),
-    'es': dict(cldr='es', word='Idioma {}', group='Lenguas {}', lang='{} lang'),
-    'it': dict(cldr='it', word='Lingua {}', group='Lingue {}', lang='{} lang'),
+    'de': dict(cldr='de', word='{}-Sprache', group='{}-Sprachen', lang=None),
+    'fr': dict(cldr='fr', word='Langue {}', group='Langues {}', lang=None),
+    'es': dict(cldr='es', word='idioma {}', group='lenguas {}', lang=None, language_case='cldr'),
+    'it': dict(cldr='it', word='Lingua {}', group='Lingue {}', lang=None),
     'pt': dict(cldr='pt', word='Língua {}', group='Línguas {}', lang='{} Lang'),
     'nl': dict(cldr='nl', word='{}-taal', group='{}-talen', lang='{} lang'),
     'ca': dict(cldr='ca', word='Llengua {}', group='Llengües {}', lang='{} lang'),
     'da': dict(cldr='da', word='{} sprog', group='{} sprog', lang='{} lang'),
     'no': dict(cldr='nb', word='{} språk', group='{} språk', lang='{} lang'),
     'sv': dict(cldr='sv', word='{} språk', group='{} språk', lang='{} lang'),
-    'fi': dict(cldr='fi', word='{} kieli', group='{} kielet', lang='{} lang'),
-    'pl': dict(cldr='pl', word='Język {}', group='Języki {}', lang='{} lang'),
+    'fi': dict(cldr='fi', word='{} kieli', group='{} kielet', lang='{} lang', language_case='cldr'),
+    'pl': dict(cldr='pl', word='Język {}', group='Języki {}', lang=None),
     'cs': dict(cldr='cs', word='{} jazyk', group='{} jazyky', lang='{} lang'),
     'sk': dict(cldr='sk', word='{} jazyk', group='{} jazyky', lang='{} lang'),
     'hu': dict(cldr='hu', word='{} nyelv', group='{} nyelvek', lang='{} lang'),
@@ -101,15 +104,15 @@ def build(locale, keys, classes, english, english_base):
             texts.append(english[key])
             provenance.append('given')
             continue
-        if key in cldr:
-            base, origin = cldr[key], 'cldr'
-        elif key in written:
+        if key in written:
             base, origin = written[key], 'written'
+        elif key in cldr:
+            base, origin = cldr[key], 'cldr'
         else:
             base, origin = english_base[key], 'written'
         bases[key] = base
         cls = classes[key]
-        if key in ABBREVIATED:
+        if key in ABBREVIATED and rules['lang']:
             text = rules['lang'].format(base)
         elif cls == 'language_word':
             pattern = word_of.get(key, rules['word'])
@@ -120,7 +123,10 @@ def build(locale, keys, classes, english, english_base):
             text = rules['group'].format(base)
         else:
             text = base
-        text = first_lower(text) if key in lower else first_upper(text)
+        if key in lower:
+            text = first_lower(text)
+        elif not (key.startswith('lang_') and rules.get('language_case') == 'cldr'):
+            text = first_upper(text)
         texts.append(text)
         provenance.append(origin)
     return texts, provenance, bases
@@ -185,13 +191,17 @@ def main():
     en_cldr = read_tsv(os.path.join(HERE, 'cldr', 'en.tsv'))
     en_written = read_json(os.path.join(HERE, 'written', 'en.json'))
     for key in keys:
-        english_base[key] = en_cldr.get(key) or en_written.get(key) or key.split('_', 1)[1]
+        english_base[key] = en_cldr.get(key) or en_written.get(key)
     for locale in LOCALES:
         texts, provenance, _ = build(locale, keys, key_rows, english, english_base)
         if locale == 'en':
             english = dict(zip(keys, texts))
+            # A name without an English base name (only given rows lack one)
+            # falls back to the English table's text.
+            for key in keys:
+                english_base[key] = english_base[key] or english[key]
         for key, text in zip(keys, texts):
-            if not text or text != text.strip():
+            if not text or text != text.strip() or text == key.split('_', 1)[1]:
                 sys.exit('%s %s: empty or padded text %r' % (locale, key, text))
         write_table(locale, keys, texts)
         with open(os.path.join(HERE, 'provenance', locale + '.tsv'), 'w', encoding='utf-8') as f:

@@ -39,7 +39,7 @@ const NameTexts kCsNames = {{
     "Subsaharská Afrika", // country_202
     "Latinská Amerika a Karibik", // country_419
     "Normanské ostrovy", // country_830
-    "AB", // country_AB
+    "Abcházie", // country_AB
     "Andorra", // country_AD
     "Spojené arabské emiráty", // country_AE
     "Afghánistán", // country_AF
@@ -47,7 +47,7 @@ const NameTexts kCsNames = {{
     "Anguilla", // country_AI
     "Albánie", // country_AL
     "Arménie", // country_AM
-    "Curaçao", // country_AN
+    "Nizozemské Antily", // country_AN
     "Angola", // country_AO
     "Antarktida", // country_AQ
     "Argentina", // country_AR
@@ -346,7 +346,7 @@ const NameTexts kCsNames = {{
     "Běloruština", // lang_BE
     "Bedža jazyk", // lang_BEJ
     "Bembština", // lang_BEM
-    "BER jazyky", // lang_BER
+    "Berber languages jazyky", // lang_BER
     "Batavština jazyk", // lang_BEW
     "Bena", // lang_BEZ
     "Bafut jazyk", // lang_BFD

@@ -293,7 +293,7 @@ const NameTexts kDeNames = {{
     "Südafrika", // country_ZA
     "Sambia", // country_ZM
     "Zimbabwe", // country_ZW
-    "Afar lang", // lang_AA
+    "Afar-Sprache", // lang_AA
     "Abchasisch", // lang_AB
     "Aceh", // lang_ACE
     "Acoli", // lang_ACH
@@ -310,7 +310,7 @@ const NameTexts kDeNames = {{
     "Alabama", // lang_AKZ
     "Aleuten lang", // lang_ALE
     "Gegisch", // lang_ALN
-    "Süd-Altaisch lang", // lang_ALT
+    "Süd-Altaisch-Sprache", // lang_ALT
     "Amharisch", // lang_AM
     "Aragonesisch", // lang_AN
     "Altenglisch", // lang_ANG

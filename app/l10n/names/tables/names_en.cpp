@@ -39,7 +39,7 @@ const NameTexts kEnNames = {{
     "Sub-Saharan Africa", // country_202
     "Latin America and the Caribbean", // country_419
     "Channel Islands", // country_830
-    "AB", // country_AB
+    "Abkhazia", // country_AB
     "Andorra", // country_AD
     "United Arab Emirates", // country_AE
     "Afghanistan", // country_AF
@@ -47,7 +47,7 @@ const NameTexts kEnNames = {{
     "Anguilla", // country_AI
     "Albania", // country_AL
     "Armenia", // country_AM
-    "Curaçao", // country_AN
+    "Netherlands Antilles", // country_AN
     "Angola", // country_AO
     "Antarctica", // country_AQ
     "Argentina", // country_AR

@@ -293,602 +293,602 @@ const NameTexts kEsNames = {{
     "Sudáfrica", // country_ZA
     "Zambia", // country_ZM
     "Zimbabue", // country_ZW
-    "Afar lang", // lang_AA
-    "Abjasio", // lang_AB
+    "idioma afar", // lang_AA
+    "abjasio", // lang_AB
     "Achinese", // lang_ACE
     "Acoli", // lang_ACH
-    "Adangme", // lang_ADA
+    "adangme", // lang_ADA
     "Adyghe", // lang_ADY
-    "Avéstico", // lang_AE
+    "avéstico", // lang_AE
     "Tunisian Arabic", // lang_AEB
-    "Afrikáans", // lang_AF
-    "Afrihili", // lang_AFH
+    "afrikáans", // lang_AF
+    "afrihili", // lang_AFH
     "Aghem", // lang_AGQ
     "Ainu", // lang_AIN
-    "Akan", // lang_AK
-    "Acadio", // lang_AKK
+    "akan", // lang_AK
+    "acadio", // lang_AKK
     "Alabama", // lang_AKZ
     "idioma aleutiano", // lang_ALE
     "Gheg Albanian", // lang_ALN
     "Idioma del sur de Altai", // lang_ALT
-    "Amárico", // lang_AM
-    "Aragonés", // lang_AN
-    "Inglés antiguo", // lang_ANG
-    "Angika", // lang_ANP
-    "Idioma Western Apache", // lang_APW
-    "Árabe", // lang_AR
-    "Arameo", // lang_ARC
-    "Mapuche", // lang_ARN
+    "amárico", // lang_AM
+    "aragonés", // lang_AN
+    "inglés antiguo", // lang_ANG
+    "angika", // lang_ANP
+    "idioma Western Apache", // lang_APW
+    "árabe", // lang_AR
+    "arameo", // lang_ARC
+    "mapuche", // lang_ARN
     "Araona", // lang_ARO
-    "Arapaho", // lang_ARP
+    "arapaho", // lang_ARP
     "Algerian Arabic", // lang_ARQ
-    "Árabe najdí", // lang_ARS
-    "Idioma arahuaco", // lang_ARW
+    "árabe najdí", // lang_ARS
+    "idioma arahuaco", // lang_ARW
     "Moroccan Arabic", // lang_ARY
     "Egyptian Arabic", // lang_ARZ
     "Assamese", // lang_AS
     "Asu", // lang_ASA
     "American Sign Language", // lang_ASE
     "asturiano", // lang_AST
-    "Avar", // lang_AV
+    "avar", // lang_AV
     "Kotava", // lang_AVK
     "idioma awadhi", // lang_AWA
-    "Idioma aimara", // lang_AY
-    "Azerbaiyano", // lang_AZ
-    "Baskir", // lang_BA
-    "Baluchi", // lang_BAL
-    "Balinés", // lang_BAN
+    "idioma aimara", // lang_AY
+    "azerbaiyano", // lang_AZ
+    "baskir", // lang_BA
+    "baluchi", // lang_BAL
+    "balinés", // lang_BAN
     "Bavarian", // lang_BAR
-    "Basaa", // lang_BAS
-    "Bamún", // lang_BAX
-    "Idioma Batak Toba", // lang_BBC
-    "Idioma ghomala", // lang_BBJ
-    "Bielorruso", // lang_BE
-    "Idioma beja", // lang_BEJ
+    "basaa", // lang_BAS
+    "bamún", // lang_BAX
+    "idioma Batak Toba", // lang_BBC
+    "idioma ghomala", // lang_BBJ
+    "bielorruso", // lang_BE
+    "idioma beja", // lang_BEJ
     "Bemba", // lang_BEM
     "lenguas bereberes", // lang_BER
-    "Idioma Betawi", // lang_BEW
+    "idioma Betawi", // lang_BEW
     "Bena", // lang_BEZ
-    "Idioma bafut", // lang_BFD
-    "Idioma Badaga", // lang_BFQ
-    "Búlgaro", // lang_BG
-    "Idioma Haryanvi", // lang_BGC
-    "Idioma baluchi occidental", // lang_BGN
-    "Idioma bhoyapurí", // lang_BHO
+    "idioma bafut", // lang_BFD
+    "idioma Badaga", // lang_BFQ
+    "búlgaro", // lang_BG
+    "idioma Haryanvi", // lang_BGC
+    "idioma baluchi occidental", // lang_BGN
+    "idioma bhoyapurí", // lang_BHO
     "Bislama", // lang_BI
-    "Lenguas bicol", // lang_BIK
-    "Idioma bini", // lang_BIN
-    "Idioma Banjar", // lang_BJN
-    "Idioma kom", // lang_BKM
-    "Idioma siksika", // lang_BLA
+    "lenguas bicol", // lang_BIK
+    "idioma bini", // lang_BIN
+    "idioma Banjar", // lang_BJN
+    "idioma kom", // lang_BKM
+    "idioma siksika", // lang_BLA
     "Bambara", // lang_BM
-    "Bengalí", // lang_BN
-    "Tibetano", // lang_BO
+    "bengalí", // lang_BN
+    "tibetano", // lang_BO
     "Bishnupriya", // lang_BPY
     "dialecto bajtiari", // lang_BQI
-    "Bretón", // lang_BR
+    "bretón", // lang_BR
     "Braj", // lang_BRA
-    "Idioma Brahui", // lang_BRH
+    "idioma Brahui", // lang_BRH
     "Bodo", // lang_BRX
-    "Bosnio", // lang_BS
-    "Lenguas akoose", // lang_BSS
-    "Idioma buriato", // lang_BUA
-    "Idioma buginés", // lang_BUG
-    "Idioma bulu", // lang_BUM
-    "Idioma blin", // lang_BYN
-    "Idioma medumba", // lang_BYV
-    "Catalán", // lang_CA
-    "Idioma caddo", // lang_CAD
-    "Idioma caribe", // lang_CAR
-    "Idioma cayuga", // lang_CAY
+    "bosnio", // lang_BS
+    "lenguas akoose", // lang_BSS
+    "idioma buriato", // lang_BUA
+    "idioma buginés", // lang_BUG
+    "idioma bulu", // lang_BUM
+    "idioma blin", // lang_BYN
+    "idioma medumba", // lang_BYV
+    "catalán", // lang_CA
+    "idioma caddo", // lang_CAD
+    "idioma caribe", // lang_CAR
+    "idioma cayuga", // lang_CAY
     "Atsam", // lang_CCH
-    "Idioma chakma", // lang_CCP
-    "Checheno", // lang_CE
+    "idioma chakma", // lang_CCP
+    "checheno", // lang_CE
     "Cebuano", // lang_CEB
     "Chiga", // lang_CGG
-    "Idioma chamorro", // lang_CH
-    "Idioma chibcha", // lang_CHB
-    "Idioma chagatái", // lang_CHG
-    "Idioma trukés", // lang_CHK
-    "Idioma marí", // lang_CHM
-    "Jerga chinuk", // lang_CHN
-    "Idioma choctaw", // lang_CHO
-    "Idioma chipewyan", // lang_CHP
+    "idioma chamorro", // lang_CH
+    "idioma chibcha", // lang_CHB
+    "idioma chagatái", // lang_CHG
+    "idioma trukés", // lang_CHK
+    "idioma marí", // lang_CHM
+    "jerga chinuk", // lang_CHN
+    "idioma choctaw", // lang_CHO
+    "idioma chipewyan", // lang_CHP
     "Cherokee", // lang_CHR
-    "Idioma cheyene", // lang_CHY
-    "Idioma Chickasaw", // lang_CIC
+    "idioma cheyene", // lang_CHY
+    "idioma Chickasaw", // lang_CIC
     "Central Kurdish", // lang_CKB
-    "Corso", // lang_CO
-    "Idioma copto", // lang_COP
-    "Idioma Capiznon", // lang_CPS
-    "Idioma cree", // lang_CR
-    "Idioma tártaro de Crimea", // lang_CRH
-    "Checo", // lang_CS
-    "Idioma casubio", // lang_CSB
-    "Eslavo eclesiástico", // lang_CU
-    "Idioma chuvasio", // lang_CV
-    "Galés", // lang_CY
-    "Danés", // lang_DA
-    "Idioma dakota", // lang_DAK
-    "Idioma dargva", // lang_DAR
+    "corso", // lang_CO
+    "idioma copto", // lang_COP
+    "idioma Capiznon", // lang_CPS
+    "idioma cree", // lang_CR
+    "idioma tártaro de Crimea", // lang_CRH
+    "checo", // lang_CS
+    "idioma casubio", // lang_CSB
+    "eslavo eclesiástico", // lang_CU
+    "idioma chuvasio", // lang_CV
+    "galés", // lang_CY
+    "danés", // lang_DA
+    "idioma dakota", // lang_DAK
+    "idioma dargva", // lang_DAR
     "Taita", // lang_DAV
-    "Alemán", // lang_DE
-    "Idioma delaware", // lang_DEL
-    "Idioma slave", // lang_DEN
-    "Idioma dogrib", // lang_DGR
-    "Idioma dinka", // lang_DIN
+    "alemán", // lang_DE
+    "idioma delaware", // lang_DEL
+    "idioma slave", // lang_DEN
+    "idioma dogrib", // lang_DGR
+    "idioma dinka", // lang_DIN
     "Zarma", // lang_DJE
-    "Idioma dogri", // lang_DOI
-    "Bajo sorbio", // lang_DSB
-    "Idioma Central Dusun", // lang_DTP
+    "idioma dogri", // lang_DOI
+    "bajo sorbio", // lang_DSB
+    "idioma Central Dusun", // lang_DTP
     "Duala", // lang_DUA
-    "Neerlandés medio", // lang_DUM
-    "Idioma divehi", // lang_DV
+    "neerlandés medio", // lang_DUM
+    "idioma divehi", // lang_DV
     "Jola-Fonyi", // lang_DYO
-    "Idioma diula", // lang_DYU
+    "idioma diula", // lang_DYU
     "Dzongkha", // lang_DZ
-    "Idioma dazaga", // lang_DZG
-    "Embu", // lang_EBU
+    "idioma dazaga", // lang_DZG
+    "embu", // lang_EBU
     "Ewe", // lang_EE
-    "Idioma efik", // lang_EFI
+    "idioma efik", // lang_EFI
     "Emilian", // lang_EGL
-    "Idioma egipcio antiguo", // lang_EGY
-    "Idioma ekajuk", // lang_EKA
-    "Griego", // lang_EL
-    "Idioma elamita", // lang_ELX
-    "Inglés", // lang_EN
-    "Inglés medio", // lang_ENM
+    "idioma egipcio antiguo", // lang_EGY
+    "idioma ekajuk", // lang_EKA
+    "griego", // lang_EL
+    "idioma elamita", // lang_ELX
+    "inglés", // lang_EN
+    "inglés medio", // lang_ENM
     "Esperanto", // lang_EO
     "Español", // lang_ES
     "Central Yupik", // lang_ESU
-    "Estonio", // lang_ET
-    "Euskera", // lang_EU
+    "estonio", // lang_ET
+    "euskera", // lang_EU
     "Ewondo", // lang_EWO
-    "Idioma Extremaduran", // lang_EXT
-    "Persa", // lang_FA
-    "Idioma fang", // lang_FAN
-    "Fula", // lang_FF
-    "Finés", // lang_FI
+    "idioma Extremaduran", // lang_EXT
+    "persa", // lang_FA
+    "idioma fang", // lang_FAN
+    "fula", // lang_FF
+    "finés", // lang_FI
     "Filipino", // lang_FIL
     "Tornedalen Finnish", // lang_FIT
-    "Idioma fiyiano", // lang_FJ
-    "Feroés", // lang_FO
-    "Idioma Fon", // lang_FON
-    "Francés", // lang_FR
-    "Francés cajún", // lang_FRC
-    "Francés medio", // lang_FRM
-    "Francés antiguo", // lang_FRO
+    "idioma fiyiano", // lang_FJ
+    "feroés", // lang_FO
+    "idioma Fon", // lang_FON
+    "francés", // lang_FR
+    "francés cajún", // lang_FRC
+    "francés medio", // lang_FRM
+    "francés antiguo", // lang_FRO
     "Arpitan", // lang_FRP
-    "Idioma frisón septentrional", // lang_FRR
-    "Frisón oriental", // lang_FRS
-    "Friulano", // lang_FUR
-    "Frisón occidental", // lang_FY
-    "Irlandés", // lang_GA
-    "Idioma ga", // lang_GAA
-    "Idioma gagauzo", // lang_GAG
-    "Chino gan", // lang_GAN
-    "Idioma gayo", // lang_GAY
-    "Lenguas gbaya", // lang_GBA
-    "Idioma Zoroastrian Dari", // lang_GBZ
-    "Gaélico escocés", // lang_GD
-    "Geez", // lang_GEZ
-    "Idioma gilbertés", // lang_GIL
-    "Gallego", // lang_GL
-    "Idioma Gilaki", // lang_GLK
-    "Alto alemán medio", // lang_GMH
-    "Idioma guaraní", // lang_GN
-    "Alto alemán antiguo", // lang_GOH
-    "Idioma Goan Konkani", // lang_GOM
-    "Idioma gondi", // lang_GON
-    "Idioma gorontalo", // lang_GOR
-    "Idioma gótico", // lang_GOT
-    "Idioma grebo", // lang_GRB
-    "Griego antiguo", // lang_GRC
-    "Alemán suizo", // lang_GSW
-    "Guyaratí", // lang_GU
-    "Idioma Wayuu", // lang_GUC
-    "Idioma Frafra", // lang_GUR
+    "idioma frisón septentrional", // lang_FRR
+    "frisón oriental", // lang_FRS
+    "friulano", // lang_FUR
+    "frisón occidental", // lang_FY
+    "irlandés", // lang_GA
+    "idioma ga", // lang_GAA
+    "idioma gagauzo", // lang_GAG
+    "chino gan", // lang_GAN
+    "idioma gayo", // lang_GAY
+    "lenguas gbaya", // lang_GBA
+    "idioma Zoroastrian Dari", // lang_GBZ
+    "gaélico escocés", // lang_GD
+    "geez", // lang_GEZ
+    "idioma gilbertés", // lang_GIL
+    "gallego", // lang_GL
+    "idioma Gilaki", // lang_GLK
+    "alto alemán medio", // lang_GMH
+    "idioma guaraní", // lang_GN
+    "alto alemán antiguo", // lang_GOH
+    "idioma Goan Konkani", // lang_GOM
+    "idioma gondi", // lang_GON
+    "idioma gorontalo", // lang_GOR
+    "idioma gótico", // lang_GOT
+    "idioma grebo", // lang_GRB
+    "griego antiguo", // lang_GRC
+    "alemán suizo", // lang_GSW
+    "guyaratí", // lang_GU
+    "idioma Wayuu", // lang_GUC
+    "idioma Frafra", // lang_GUR
     "Gusii", // lang_GUZ
     "De la isla de Man", // lang_GV
-    "Idioma kutchin", // lang_GWI
+    "idioma kutchin", // lang_GWI
     "Hausa", // lang_HA
-    "Idioma haida", // lang_HAI
-    "Chino hakka", // lang_HAK
-    "Hawaiano", // lang_HAW
-    "Hebreo", // lang_HE
+    "idioma haida", // lang_HAI
+    "chino hakka", // lang_HAK
+    "hawaiano", // lang_HAW
+    "hebreo", // lang_HE
     "Hindi", // lang_HI
     "Fiji Hindi", // lang_HIF
-    "Idioma hiligaynon", // lang_HIL
-    "Idioma hitita", // lang_HIT
+    "idioma hiligaynon", // lang_HIL
+    "idioma hitita", // lang_HIT
     "Hmong", // lang_HMN
     "Hiri Motu", // lang_HO
-    "Croata", // lang_HR
-    "Alto sorbio", // lang_HSB
-    "Chino xiang", // lang_HSN
-    "Criollo haitiano", // lang_HT
-    "Húngaro", // lang_HU
-    "Idioma hupa", // lang_HUP
-    "Armenio", // lang_HY
-    "Idioma herero", // lang_HZ
+    "croata", // lang_HR
+    "alto sorbio", // lang_HSB
+    "chino xiang", // lang_HSN
+    "criollo haitiano", // lang_HT
+    "húngaro", // lang_HU
+    "idioma hupa", // lang_HUP
+    "armenio", // lang_HY
+    "idioma herero", // lang_HZ
     "Interlingua", // lang_IA
-    "Idioma iban", // lang_IBA
-    "Idioma ibibio", // lang_IBB
-    "Indonesio", // lang_ID
-    "Interlingue", // lang_IE
+    "idioma iban", // lang_IBA
+    "idioma ibibio", // lang_IBB
+    "indonesio", // lang_ID
+    "interlingue", // lang_IE
     "Igbo", // lang_IG
-    "Yi de Sichuán", // lang_II
-    "Idioma inupiaq", // lang_IK
-    "Idioma ilocano", // lang_ILO
-    "Idioma ingush", // lang_INH
-    "Ido", // lang_IO
-    "Islandés", // lang_IS
-    "Italiano", // lang_IT
-    "Inuktitut", // lang_IU
-    "Idioma Ingrian", // lang_IZH
-    "Japonés", // lang_JA
+    "yi de Sichuán", // lang_II
+    "idioma inupiaq", // lang_IK
+    "idioma ilocano", // lang_ILO
+    "idioma ingush", // lang_INH
+    "ido", // lang_IO
+    "islandés", // lang_IS
+    "italiano", // lang_IT
+    "inuktitut", // lang_IU
+    "idioma Ingrian", // lang_IZH
+    "japonés", // lang_JA
     "Jamaican Creole English", // lang_JAM
     "Lojban", // lang_JBO
     "Ngomba", // lang_JGO
-    "Machame", // lang_JMC
-    "Judeo-persa", // lang_JPR
-    "Judeo-árabe", // lang_JRB
+    "machame", // lang_JMC
+    "judeo-persa", // lang_JPR
+    "judeo-árabe", // lang_JRB
     "Jutish", // lang_JUT
-    "Javanés", // lang_JV
-    "Georgiano", // lang_KA
-    "Idioma karakalpako", // lang_KAA
-    "Cabila", // lang_KAB
-    "Idioma kachin", // lang_KAC
-    "Idioma jju", // lang_KAJ
+    "javanés", // lang_JV
+    "georgiano", // lang_KA
+    "idioma karakalpako", // lang_KAA
+    "cabila", // lang_KAB
+    "idioma kachin", // lang_KAC
+    "idioma jju", // lang_KAJ
     "Kamba", // lang_KAM
-    "Kawi", // lang_KAW
-    "Idioma kabardiano", // lang_KBD
-    "Idioma kanembu", // lang_KBL
-    "Idioma tyap", // lang_KCG
-    "Makonde", // lang_KDE
+    "kawi", // lang_KAW
+    "idioma kabardiano", // lang_KBD
+    "idioma kanembu", // lang_KBL
+    "idioma tyap", // lang_KCG
+    "makonde", // lang_KDE
     "Kabuverdianu", // lang_KEA
-    "Idioma Kenyang", // lang_KEN
-    "Idioma koro", // lang_KFO
-    "Idioma kongo", // lang_KG
-    "Idioma káingang", // lang_KGP
-    "Idioma khasi", // lang_KHA
-    "Idioma kotanés", // lang_KHO
-    "Koyra chiini", // lang_KHQ
+    "idioma Kenyang", // lang_KEN
+    "idioma koro", // lang_KFO
+    "idioma kongo", // lang_KG
+    "idioma káingang", // lang_KGP
+    "idioma khasi", // lang_KHA
+    "idioma kotanés", // lang_KHO
+    "koyra chiini", // lang_KHQ
     "Khowar", // lang_KHW
-    "Kikuyu", // lang_KI
+    "kikuyu", // lang_KI
     "lengua zaza", // lang_KIU
-    "Kuanyama", // lang_KJ
-    "Kazajo", // lang_KK
+    "kuanyama", // lang_KJ
+    "kazajo", // lang_KK
     "Kako", // lang_KKJ
     "Kalaallisut", // lang_KL
     "Kalenjin", // lang_KLN
-    "Jemer", // lang_KM
-    "Kimbundu", // lang_KMB
-    "Canarés", // lang_KN
-    "Coreano", // lang_KO
-    "Idioma komi permio", // lang_KOI
+    "jemer", // lang_KM
+    "kimbundu", // lang_KMB
+    "canarés", // lang_KN
+    "coreano", // lang_KO
+    "idioma komi permio", // lang_KOI
     "Konkani", // lang_KOK
-    "Idioma kosraeano", // lang_KOS
-    "Idioma kpelle", // lang_KPE
-    "Idioma kanuri", // lang_KR
-    "Karachay-balkar", // lang_KRC
-    "Idioma Krio", // lang_KRI
-    "Idioma Kinaray-a", // lang_KRJ
-    "Idioma carelio", // lang_KRL
-    "Idioma kurukh", // lang_KRU
-    "Cachemir", // lang_KS
+    "idioma kosraeano", // lang_KOS
+    "idioma kpelle", // lang_KPE
+    "idioma kanuri", // lang_KR
+    "karachay-balkar", // lang_KRC
+    "idioma Krio", // lang_KRI
+    "idioma Kinaray-a", // lang_KRJ
+    "idioma carelio", // lang_KRL
+    "idioma kurukh", // lang_KRU
+    "cachemir", // lang_KS
     "Shambala", // lang_KSB
     "Bafia", // lang_KSF
-    "Kölsch", // lang_KSH
-    "Kurdo", // lang_KU
-    "Idioma kumyk", // lang_KUM
-    "Idioma kutenai", // lang_KUT
-    "Idioma komi", // lang_KV
+    "kölsch", // lang_KSH
+    "kurdo", // lang_KU
+    "idioma kumyk", // lang_KUM
+    "idioma kutenai", // lang_KUT
+    "idioma komi", // lang_KV
     "De Cornualles", // lang_KW
-    "Kirguís", // lang_KY
-    "Latín", // lang_LA
-    "Ladino", // lang_LAD
+    "kirguís", // lang_KY
+    "latín", // lang_LA
+    "ladino", // lang_LAD
     "Langi", // lang_LAG
-    "Lahnda", // lang_LAH
-    "Idioma lamba", // lang_LAM
-    "Luxemburgués", // lang_LB
-    "Idioma lezgiano", // lang_LEZ
+    "lahnda", // lang_LAH
+    "idioma lamba", // lang_LAM
+    "luxemburgués", // lang_LB
+    "idioma lezgiano", // lang_LEZ
     "Lengua Franca Nova", // lang_LFN
     "Ganda", // lang_LG
-    "Limburgués", // lang_LI
-    "Idioma Ligurian", // lang_LIJ
-    "Idioma Livonian", // lang_LIV
-    "Idioma lakota", // lang_LKT
-    "Idioma Lombard", // lang_LMO
+    "limburgués", // lang_LI
+    "idioma Ligurian", // lang_LIJ
+    "idioma Livonian", // lang_LIV
+    "idioma lakota", // lang_LKT
+    "idioma Lombard", // lang_LMO
     "Lingala", // lang_LN
-    "Lao", // lang_LO
-    "Idioma mongo", // lang_LOL
-    "Idioma lozi", // lang_LOZ
-    "Idioma lorí septentrional", // lang_LRC
-    "Lituano", // lang_LT
-    "Idioma Latgalian", // lang_LTG
-    "Idioma luba-katanga", // lang_LU
-    "Idioma luba-lulua", // lang_LUA
-    "Idioma luiseño", // lang_LUI
-    "Idioma lunda", // lang_LUN
+    "lao", // lang_LO
+    "idioma mongo", // lang_LOL
+    "idioma lozi", // lang_LOZ
+    "idioma lorí septentrional", // lang_LRC
+    "lituano", // lang_LT
+    "idioma Latgalian", // lang_LTG
+    "idioma luba-katanga", // lang_LU
+    "idioma luba-lulua", // lang_LUA
+    "idioma luiseño", // lang_LUI
+    "idioma lunda", // lang_LUN
     "Luo", // lang_LUO
-    "Idioma mizo", // lang_LUS
-    "Idioma luyia", // lang_LUY
-    "Letón", // lang_LV
+    "idioma mizo", // lang_LUS
+    "idioma luyia", // lang_LUY
+    "letón", // lang_LV
     "Literary Chinese", // lang_LZH
-    "Idioma Laz", // lang_LZZ
-    "Idioma madurés", // lang_MAD
-    "Idioma mafa", // lang_MAF
-    "Idioma magahi", // lang_MAG
-    "Idioma maithili", // lang_MAI
-    "Idioma macasar", // lang_MAK
-    "Lenguas mandingo", // lang_MAN
-    "Idioma masái", // lang_MAS
-    "Idioma maba", // lang_MDE
-    "Idioma moksha", // lang_MDF
-    "Idioma Maguindanao", // lang_MDH
-    "Idioma mandar", // lang_MDR
-    "Idioma mende", // lang_MEN
-    "Idioma meru", // lang_MER
-    "Criollo mauriciano", // lang_MFE
-    "Irlandés medio", // lang_MGA
-    "Idioma makhuwa-meetto", // lang_MGH
+    "idioma Laz", // lang_LZZ
+    "idioma madurés", // lang_MAD
+    "idioma mafa", // lang_MAF
+    "idioma magahi", // lang_MAG
+    "idioma maithili", // lang_MAI
+    "idioma macasar", // lang_MAK
+    "lenguas mandingo", // lang_MAN
+    "idioma masái", // lang_MAS
+    "idioma maba", // lang_MDE
+    "idioma moksha", // lang_MDF
+    "idioma Maguindanao", // lang_MDH
+    "idioma mandar", // lang_MDR
+    "idioma mende", // lang_MEN
+    "idioma meru", // lang_MER
+    "criollo mauriciano", // lang_MFE
+    "irlandés medio", // lang_MGA
+    "idioma makhuwa-meetto", // lang_MGH
     "Lenguaje metaʼ", // lang_MGO
-    "Idioma marshalés", // lang_MH
-    "Maorí", // lang_MI
-    "Idioma micmac", // lang_MIC
+    "idioma marshalés", // lang_MH
+    "maorí", // lang_MI
+    "idioma micmac", // lang_MIC
     "Mandaic", // lang_MID
-    "Idioma minangkabau", // lang_MIN
-    "Macedonio", // lang_MK
+    "idioma minangkabau", // lang_MIN
+    "macedonio", // lang_MK
     "Malayalam", // lang_ML
-    "Mongol", // lang_MN
-    "Idioma manchú", // lang_MNC
-    "Idioma manipurí", // lang_MNI
-    "Idioma mohawk", // lang_MOH
-    "Mossi", // lang_MOS
+    "mongol", // lang_MN
+    "idioma manchú", // lang_MNC
+    "idioma manipurí", // lang_MNI
+    "idioma mohawk", // lang_MOH
+    "mossi", // lang_MOS
     "Marathi", // lang_MR
-    "Idioma Western Mari", // lang_MRJ
-    "Malayo", // lang_MS
-    "Maltés", // lang_MT
-    "Idioma mundang", // lang_MUA
-    "Idioma creek", // lang_MUS
-    "Idioma mirandés", // lang_MWL
-    "Idioma marwari", // lang_MWR
-    "Idioma Mentawai", // lang_MWV
-    "Birmano", // lang_MY
-    "Idioma myene", // lang_MYE
-    "Idioma erzya", // lang_MYV
-    "Idioma mazandaraní", // lang_MZN
-    "Idioma nauruano", // lang_NA
-    "Chino min nan", // lang_NAN
-    "Idioma napolitano", // lang_NAP
-    "Idioma nama", // lang_NAQ
-    "Noruego bokmal", // lang_NB
-    "Idioma ndebele septentrional", // lang_ND
-    "Bajo alemán", // lang_NDS
-    "Nepalí", // lang_NE
-    "Idioma nevarí", // lang_NEW
-    "Ndonga", // lang_NG
-    "Idioma nias", // lang_NIA
-    "Idioma niueano", // lang_NIU
-    "Idioma Ao Naga", // lang_NJO
-    "Neerlandés", // lang_NL
-    "Idioma kwasio", // lang_NMG
+    "idioma Western Mari", // lang_MRJ
+    "malayo", // lang_MS
+    "maltés", // lang_MT
+    "idioma mundang", // lang_MUA
+    "idioma creek", // lang_MUS
+    "idioma mirandés", // lang_MWL
+    "idioma marwari", // lang_MWR
+    "idioma Mentawai", // lang_MWV
+    "birmano", // lang_MY
+    "idioma myene", // lang_MYE
+    "idioma erzya", // lang_MYV
+    "idioma mazandaraní", // lang_MZN
+    "idioma nauruano", // lang_NA
+    "chino min nan", // lang_NAN
+    "idioma napolitano", // lang_NAP
+    "idioma nama", // lang_NAQ
+    "noruego bokmal", // lang_NB
+    "idioma ndebele septentrional", // lang_ND
+    "bajo alemán", // lang_NDS
+    "nepalí", // lang_NE
+    "idioma nevarí", // lang_NEW
+    "ndonga", // lang_NG
+    "idioma nias", // lang_NIA
+    "idioma niueano", // lang_NIU
+    "idioma Ao Naga", // lang_NJO
+    "neerlandés", // lang_NL
+    "idioma kwasio", // lang_NMG
     "Norwegian Nynorsk", // lang_NN
-    "Idioma ngiemboon", // lang_NNH
-    "Idioma Wancho", // lang_NNP
-    "Noruego", // lang_NO
-    "Idioma nogai", // lang_NOG
-    "Nórdico antiguo", // lang_NON
+    "idioma ngiemboon", // lang_NNH
+    "idioma Wancho", // lang_NNP
+    "noruego", // lang_NO
+    "idioma nogai", // lang_NOG
+    "nórdico antiguo", // lang_NON
     "Novial", // lang_NOV
-    "Idioma n’ko", // lang_NQO
-    "Idioma ndebele meridional", // lang_NR
-    "Idioma sotho septentrional", // lang_NSO
-    "Idioma nuer", // lang_NUS
-    "Idioma navajo", // lang_NV
-    "Newari clásico", // lang_NWC
+    "idioma n’ko", // lang_NQO
+    "idioma ndebele meridional", // lang_NR
+    "idioma sotho septentrional", // lang_NSO
+    "idioma nuer", // lang_NUS
+    "idioma navajo", // lang_NV
+    "newari clásico", // lang_NWC
     "Nyanja", // lang_NY
-    "Idioma nyamwezi", // lang_NYM
-    "Idioma nyankole", // lang_NYN
-    "Idioma nyoro", // lang_NYO
-    "Idioma nzima", // lang_NZI
-    "Idioma occitano", // lang_OC
-    "Idioma ojibwa", // lang_OJ
-    "Idioma oromo", // lang_OM
-    "Idioma oriya", // lang_OR
-    "Osético", // lang_OS
-    "Idioma osage", // lang_OSA
-    "Turco otomano", // lang_OTA
+    "idioma nyamwezi", // lang_NYM
+    "idioma nyankole", // lang_NYN
+    "idioma nyoro", // lang_NYO
+    "idioma nzima", // lang_NZI
+    "idioma occitano", // lang_OC
+    "idioma ojibwa", // lang_OJ
+    "idioma oromo", // lang_OM
+    "idioma oriya", // lang_OR
+    "osético", // lang_OS
+    "idioma osage", // lang_OSA
+    "turco otomano", // lang_OTA
     "Old Turkish", // lang_OTK
     "Old Uighur", // lang_OUI
     "Punjabi", // lang_PA
-    "Idioma pangasinán", // lang_PAG
-    "Pahlavi", // lang_PAL
-    "Idioma pampanga", // lang_PAM
-    "Papiamento", // lang_PAP
-    "Idioma palauano", // lang_PAU
-    "Idioma Picard", // lang_PCD
-    "Pidgin de Nigeria", // lang_PCM
-    "Idioma Pennsylvania German", // lang_PDC
+    "idioma pangasinán", // lang_PAG
+    "pahlavi", // lang_PAL
+    "idioma pampanga", // lang_PAM
+    "papiamento", // lang_PAP
+    "idioma palauano", // lang_PAU
+    "idioma Picard", // lang_PCD
+    "pidgin de Nigeria", // lang_PCM
+    "idioma Pennsylvania German", // lang_PDC
     "Plautdietsch", // lang_PDT
-    "Persa antiguo", // lang_PEO
-    "Idioma Palatine German", // lang_PFL
-    "Idioma fenicio", // lang_PHN
-    "Pali", // lang_PI
-    "Polaco", // lang_PL
-    "Idioma Piedmontese", // lang_PMS
+    "persa antiguo", // lang_PEO
+    "idioma Palatine German", // lang_PFL
+    "idioma fenicio", // lang_PHN
+    "pali", // lang_PI
+    "polaco", // lang_PL
+    "idioma Piedmontese", // lang_PMS
     "Pontic", // lang_PNT
-    "Idioma pohnpeiano", // lang_PON
-    "Idioma maliseet-passamaquoddy", // lang_PQM
+    "idioma pohnpeiano", // lang_PON
+    "idioma maliseet-passamaquoddy", // lang_PQM
     "antigua lengua prusiana", // lang_PRG
-    "Provenzal antiguo", // lang_PRO
-    "Pastún", // lang_PS
-    "Portugués", // lang_PT
-    "Lenguas quechua", // lang_QU
-    "Idioma quiché", // lang_QUC
-    "Lenguas rajasthani", // lang_RAJ
-    "Idioma rapanui", // lang_RAP
-    "Idioma Rejang", // lang_REJ
+    "provenzal antiguo", // lang_PRO
+    "pastún", // lang_PS
+    "portugués", // lang_PT
+    "lenguas quechua", // lang_QU
+    "idioma quiché", // lang_QUC
+    "lenguas rajasthani", // lang_RAJ
+    "idioma rapanui", // lang_RAP
+    "idioma Rejang", // lang_REJ
     "Romagnol", // lang_RGN
-    "Idioma rohinyá", // lang_RHG
+    "idioma rohinyá", // lang_RHG
     "Riffian", // lang_RIF
-    "Idioma romanche", // lang_RM
+    "idioma romanche", // lang_RM
     "Rundi", // lang_RN
-    "Rumano", // lang_RO
-    "Idioma rombo", // lang_ROF
-    "Idioma romaní", // lang_ROM
-    "Idioma Rotuman", // lang_RTM
-    "Ruso", // lang_RU
-    "Idioma Rusyn", // lang_RUE
-    "Idioma Roviana", // lang_RUG
-    "Idioma arrumano", // lang_RUP
+    "rumano", // lang_RO
+    "idioma rombo", // lang_ROF
+    "idioma romaní", // lang_ROM
+    "idioma Rotuman", // lang_RTM
+    "ruso", // lang_RU
+    "idioma Rusyn", // lang_RUE
+    "idioma Roviana", // lang_RUG
+    "idioma arrumano", // lang_RUP
     "Kinyarwanda", // lang_RW
-    "Idioma rwa", // lang_RWK
+    "idioma rwa", // lang_RWK
     "Sanskrit", // lang_SA
-    "Idioma sandawe", // lang_SAD
-    "Idioma sakha", // lang_SAH
-    "Idioma arameo samaritano", // lang_SAM
-    "Idioma samburu", // lang_SAQ
-    "Idioma sasak", // lang_SAS
-    "Idioma santali", // lang_SAT
-    "Idioma Saurashtra", // lang_SAZ
-    "Idioma ngambay", // lang_SBA
-    "Idioma sangu", // lang_SBP
-    "Idioma sardo", // lang_SC
-    "Idioma siciliano", // lang_SCN
-    "Idioma escocés", // lang_SCO
-    "Idioma sindi", // lang_SD
-    "Idioma Sassarese Sardinian", // lang_SDC
-    "Kurdo meridional", // lang_SDH
-    "Sami septentrional", // lang_SE
-    "Idioma seneca", // lang_SEE
-    "Idioma sena", // lang_SEH
-    "Idioma Seri", // lang_SEI
-    "Idioma selkup", // lang_SEL
+    "idioma sandawe", // lang_SAD
+    "idioma sakha", // lang_SAH
+    "idioma arameo samaritano", // lang_SAM
+    "idioma samburu", // lang_SAQ
+    "idioma sasak", // lang_SAS
+    "idioma santali", // lang_SAT
+    "idioma Saurashtra", // lang_SAZ
+    "idioma ngambay", // lang_SBA
+    "idioma sangu", // lang_SBP
+    "idioma sardo", // lang_SC
+    "idioma siciliano", // lang_SCN
+    "idioma escocés", // lang_SCO
+    "idioma sindi", // lang_SD
+    "idioma Sassarese Sardinian", // lang_SDC
+    "kurdo meridional", // lang_SDH
+    "sami septentrional", // lang_SE
+    "idioma seneca", // lang_SEE
+    "idioma sena", // lang_SEH
+    "idioma Seri", // lang_SEI
+    "idioma selkup", // lang_SEL
     "Koyraboro Senni", // lang_SES
-    "Idioma sango", // lang_SG
-    "Irlandés antiguo", // lang_SGA
-    "Idioma Samogitian", // lang_SGS
-    "Idioma tashelhit", // lang_SHI
-    "Idioma shan", // lang_SHN
-    "Árabe chadiano", // lang_SHU
-    "Cingalés", // lang_SI
-    "Idioma sidamo", // lang_SID
-    "Eslovaco", // lang_SK
-    "Esloveno", // lang_SL
+    "idioma sango", // lang_SG
+    "irlandés antiguo", // lang_SGA
+    "idioma Samogitian", // lang_SGS
+    "idioma tashelhit", // lang_SHI
+    "idioma shan", // lang_SHN
+    "árabe chadiano", // lang_SHU
+    "cingalés", // lang_SI
+    "idioma sidamo", // lang_SID
+    "eslovaco", // lang_SK
+    "esloveno", // lang_SL
     "Lower Silesian", // lang_SLI
-    "Idioma Selayar", // lang_SLY
-    "Idioma samoano", // lang_SM
-    "Sami meridional", // lang_SMA
-    "Sami lule", // lang_SMJ
-    "Idioma sami inari", // lang_SMN
-    "Sami skolt", // lang_SMS
-    "Idioma shona", // lang_SN
-    "Idioma soninké", // lang_SNK
-    "Idioma somalí", // lang_SO
-    "Idioma sogdiano", // lang_SOG
-    "Albanés", // lang_SQ
-    "Serbio", // lang_SR
+    "idioma Selayar", // lang_SLY
+    "idioma samoano", // lang_SM
+    "sami meridional", // lang_SMA
+    "sami lule", // lang_SMJ
+    "idioma sami inari", // lang_SMN
+    "sami skolt", // lang_SMS
+    "idioma shona", // lang_SN
+    "idioma soninké", // lang_SNK
+    "idioma somalí", // lang_SO
+    "idioma sogdiano", // lang_SOG
+    "albanés", // lang_SQ
+    "serbio", // lang_SR
     "Sranan Tongo", // lang_SRN
-    "Idioma serer", // lang_SRR
-    "Idioma suazi", // lang_SS
-    "Idioma saho", // lang_SSY
-    "Idioma sotho meridional", // lang_ST
-    "Idioma Saterland Frisian", // lang_STQ
-    "Idioma sundanés", // lang_SU
-    "Idioma sukuma", // lang_SUK
-    "Idioma susu", // lang_SUS
-    "Idioma sumerio", // lang_SUX
-    "Sueco", // lang_SV
+    "idioma serer", // lang_SRR
+    "idioma suazi", // lang_SS
+    "idioma saho", // lang_SSY
+    "idioma sotho meridional", // lang_ST
+    "idioma Saterland Frisian", // lang_STQ
+    "idioma sundanés", // lang_SU
+    "idioma sukuma", // lang_SUK
+    "idioma susu", // lang_SUS
+    "idioma sumerio", // lang_SUX
+    "sueco", // lang_SV
     "Swahili", // lang_SW
-    "Comorense", // lang_SWB
-    "Idioma siríaco clásico", // lang_SYC
-    "Siriaco", // lang_SYR
-    "Idioma Silesian", // lang_SZL
+    "comorense", // lang_SWB
+    "idioma siríaco clásico", // lang_SYC
+    "siriaco", // lang_SYR
+    "idioma Silesian", // lang_SZL
     "Tamil", // lang_TA
-    "Idioma Tulu", // lang_TCY
+    "idioma Tulu", // lang_TCY
     "Telugu", // lang_TE
-    "Idioma temne", // lang_TEM
-    "Idioma teso", // lang_TEO
-    "Idioma tereno", // lang_TER
-    "Idioma tetún", // lang_TET
-    "Idioma tayiko", // lang_TG
-    "Tailandés", // lang_TH
-    "Idioma tigriña", // lang_TI
-    "Idioma tigré", // lang_TIG
-    "Idioma Tiv", // lang_TIV
-    "Idioma turcomano", // lang_TK
-    "Idioma tokelauano", // lang_TKL
-    "Idioma Tsakhur", // lang_TKR
-    "Tagalo", // lang_TL
-    "Idioma klingon", // lang_TLH
-    "Idioma tlingit", // lang_TLI
-    "Idioma Talysh", // lang_TLY
-    "Lenguas tamashek", // lang_TMH
-    "Idioma setsuana", // lang_TN
-    "Idioma tongano", // lang_TO
-    "Idioma tonga del Nyasa", // lang_TOG
-    "Tok pisin", // lang_TPI
-    "Turco", // lang_TR
-    "Idioma Turoyo", // lang_TRU
-    "Idioma taroko", // lang_TRV
-    "Idioma tsonga", // lang_TS
-    "Idioma Tsakonian", // lang_TSD
-    "Tsimshiano", // lang_TSI
-    "Idioma tártaro", // lang_TT
-    "Idioma Muslim Tat", // lang_TTT
-    "Idioma tumbuka", // lang_TUM
-    "Idioma tuvaluano", // lang_TVL
-    "Idioma tasawaq", // lang_TWQ
-    "Idioma tahitiano", // lang_TY
-    "Idioma tuviniano", // lang_TYV
-    "Tamazight del Atlas Central", // lang_TZM
-    "Idioma udmurt", // lang_UDM
-    "Idioma uigur", // lang_UG
-    "Ugarítico", // lang_UGA
-    "Ucraniano", // lang_UK
+    "idioma temne", // lang_TEM
+    "idioma teso", // lang_TEO
+    "idioma tereno", // lang_TER
+    "idioma tetún", // lang_TET
+    "idioma tayiko", // lang_TG
+    "tailandés", // lang_TH
+    "idioma tigriña", // lang_TI
+    "idioma tigré", // lang_TIG
+    "idioma Tiv", // lang_TIV
+    "idioma turcomano", // lang_TK
+    "idioma tokelauano", // lang_TKL
+    "idioma Tsakhur", // lang_TKR
+    "tagalo", // lang_TL
+    "idioma klingon", // lang_TLH
+    "idioma tlingit", // lang_TLI
+    "idioma Talysh", // lang_TLY
+    "lenguas tamashek", // lang_TMH
+    "idioma setsuana", // lang_TN
+    "idioma tongano", // lang_TO
+    "idioma tonga del Nyasa", // lang_TOG
+    "tok pisin", // lang_TPI
+    "turco", // lang_TR
+    "idioma Turoyo", // lang_TRU
+    "idioma taroko", // lang_TRV
+    "idioma tsonga", // lang_TS
+    "idioma Tsakonian", // lang_TSD
+    "tsimshiano", // lang_TSI
+    "idioma tártaro", // lang_TT
+    "idioma Muslim Tat", // lang_TTT
+    "idioma tumbuka", // lang_TUM
+    "idioma tuvaluano", // lang_TVL
+    "idioma tasawaq", // lang_TWQ
+    "idioma tahitiano", // lang_TY
+    "idioma tuviniano", // lang_TYV
+    "tamazight del Atlas Central", // lang_TZM
+    "idioma udmurt", // lang_UDM
+    "idioma uigur", // lang_UG
+    "ugarítico", // lang_UGA
+    "ucraniano", // lang_UK
     "Umbundu", // lang_UMB
     "Urdu", // lang_UR
-    "Uzbeko", // lang_UZ
-    "Idioma Vai", // lang_VAI
-    "Idioma venda", // lang_VE
-    "Idioma Venetian", // lang_VEC
-    "Idioma Veps", // lang_VEP
-    "Vietnamita", // lang_VI
+    "uzbeko", // lang_UZ
+    "idioma Vai", // lang_VAI
+    "idioma venda", // lang_VE
+    "idioma Venetian", // lang_VEC
+    "idioma Veps", // lang_VEP
+    "vietnamita", // lang_VI
     "West Flemish", // lang_VLS
     "Main-Franconian", // lang_VMF
     "Volapük", // lang_VO
-    "Idioma vótico", // lang_VOT
+    "idioma vótico", // lang_VOT
     "idioma võro", // lang_VRO
-    "Idioma vunjo", // lang_VUN
-    "Idioma valón", // lang_WA
-    "Walser", // lang_WAE
-    "Idioma wolayta", // lang_WAL
-    "Idioma waray", // lang_WAR
-    "Idioma washo", // lang_WAS
-    "Idioma warlpiri", // lang_WBP
-    "Idioma wólof", // lang_WO
-    "Chino wu", // lang_WUU
-    "Kalmyk", // lang_XAL
+    "idioma vunjo", // lang_VUN
+    "idioma valón", // lang_WA
+    "walser", // lang_WAE
+    "idioma wolayta", // lang_WAL
+    "idioma waray", // lang_WAR
+    "idioma washo", // lang_WAS
+    "idioma warlpiri", // lang_WBP
+    "idioma wólof", // lang_WO
+    "chino wu", // lang_WUU
+    "kalmyk", // lang_XAL
     "Xhosa", // lang_XH
-    "Idioma Mingrelian", // lang_XMF
-    "Idioma soga", // lang_XOG
-    "Idioma Yao", // lang_YAO
-    "Idioma yapés", // lang_YAP
-    "Idioma yangben", // lang_YAV
-    "Idioma yemba", // lang_YBB
-    "Yidis", // lang_YI
-    "Idioma yoruba", // lang_YO
+    "idioma Mingrelian", // lang_XMF
+    "idioma soga", // lang_XOG
+    "idioma Yao", // lang_YAO
+    "idioma yapés", // lang_YAP
+    "idioma yangben", // lang_YAV
+    "idioma yemba", // lang_YBB
+    "yidis", // lang_YI
+    "idioma yoruba", // lang_YO
     "Nheengatu", // lang_YRL
-    "Cantonés", // lang_YUE
-    "Lenguas zhuang", // lang_ZA
-    "Lenguas zapoteco", // lang_ZAP
-    "Símbolos Bliss", // lang_ZBL
+    "cantonés", // lang_YUE
+    "lenguas zhuang", // lang_ZA
+    "lenguas zapoteco", // lang_ZAP
+    "símbolos Bliss", // lang_ZBL
     "Zeelandic", // lang_ZEA
-    "Idioma zenaga", // lang_ZEN
-    "Tamazight estándar marroquí", // lang_ZGH
-    "Chino", // lang_ZH
-    "Zulú", // lang_ZU
-    "Idioma zuñi", // lang_ZUN
+    "idioma zenaga", // lang_ZEN
+    "tamazight estándar marroquí", // lang_ZGH
+    "chino", // lang_ZH
+    "zulú", // lang_ZU
+    "idioma zuñi", // lang_ZUN
     "lengua zaza", // lang_ZZA
 }};
 // clang-format on

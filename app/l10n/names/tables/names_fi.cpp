@@ -39,7 +39,7 @@ const NameTexts kFiNames = {{
     "Saharan eteläpuolinen Afrikka", // country_202
     "Latinalaisessa Amerikassa ja Karibialla", // country_419
     "Kanaalisaaret", // country_830
-    "AB", // country_AB
+    "Abhasia", // country_AB
     "Andorra", // country_AD
     "Arabiemiirikunnat", // country_AE
     "Afganistan", // country_AF
@@ -47,7 +47,7 @@ const NameTexts kFiNames = {{
     "Anguilla", // country_AI
     "Albania", // country_AL
     "Armenia", // country_AM
-    "Curaçao", // country_AN
+    "Alankomaiden Antillit", // country_AN
     "Angola", // country_AO
     "Antarktis", // country_AQ
     "Argentiina", // country_AR
@@ -294,601 +294,601 @@ const NameTexts kFiNames = {{
     "Sambia", // country_ZM
     "Zimbabwe", // country_ZW
     "Afar lang", // lang_AA
-    "Abhaasi", // lang_AB
-    "Atšeh", // lang_ACE
-    "Atšoli", // lang_ACH
-    "Adangme", // lang_ADA
-    "Adyge", // lang_ADY
-    "Avesta", // lang_AE
-    "Tunisianarabia", // lang_AEB
-    "Afrikaans", // lang_AF
-    "Afrihili", // lang_AFH
-    "Aghem", // lang_AGQ
-    "Ainu", // lang_AIN
-    "Akan", // lang_AK
-    "Akkadi", // lang_AKK
-    "Alabama", // lang_AKZ
-    "Aleutti lang", // lang_ALE
-    "Gegi", // lang_ALN
-    "Altai lang", // lang_ALT
-    "Amhara", // lang_AM
-    "Aragonia", // lang_AN
-    "Muinaisenglanti", // lang_ANG
-    "Angika", // lang_ANP
+    "abhaasi", // lang_AB
+    "atšeh", // lang_ACE
+    "atšoli", // lang_ACH
+    "adangme", // lang_ADA
+    "adyge", // lang_ADY
+    "avesta", // lang_AE
+    "tunisianarabia", // lang_AEB
+    "afrikaans", // lang_AF
+    "afrihili", // lang_AFH
+    "aghem", // lang_AGQ
+    "ainu", // lang_AIN
+    "akan", // lang_AK
+    "akkadi", // lang_AKK
+    "alabama", // lang_AKZ
+    "aleutti lang", // lang_ALE
+    "gegi", // lang_ALN
+    "altai lang", // lang_ALT
+    "amhara", // lang_AM
+    "aragonia", // lang_AN
+    "muinaisenglanti", // lang_ANG
+    "angika", // lang_ANP
     "Western Apache kieli", // lang_APW
-    "Arabia", // lang_AR
-    "Valtakunnanaramea", // lang_ARC
-    "Mapudungun", // lang_ARN
-    "Araona", // lang_ARO
-    "Arapaho", // lang_ARP
-    "Algerianarabia", // lang_ARQ
-    "Arabia – najd", // lang_ARS
-    "Arawak kieli", // lang_ARW
-    "Marokonarabia", // lang_ARY
-    "Egyptinarabia", // lang_ARZ
-    "Assami", // lang_AS
-    "Asu", // lang_ASA
-    "Amerikkalainen viittomakieli", // lang_ASE
-    "Asturia", // lang_AST
-    "Avaari", // lang_AV
-    "Kotava", // lang_AVK
-    "Awadhi kieli", // lang_AWA
-    "Aimara kieli", // lang_AY
-    "Azeri", // lang_AZ
-    "Baškiiri", // lang_BA
-    "Belutši", // lang_BAL
-    "Bali", // lang_BAN
-    "Baijeri", // lang_BAR
-    "Basaa", // lang_BAS
-    "Bamum", // lang_BAX
-    "Batak-toba kieli", // lang_BBC
-    "Ghomala kieli", // lang_BBJ
-    "Valkovenäjä", // lang_BE
-    "Bedža kieli", // lang_BEJ
-    "Bemba", // lang_BEM
-    "BER kielet", // lang_BER
-    "Betawi kieli", // lang_BEW
-    "Bena", // lang_BEZ
+    "arabia", // lang_AR
+    "valtakunnanaramea", // lang_ARC
+    "mapudungun", // lang_ARN
+    "araona", // lang_ARO
+    "arapaho", // lang_ARP
+    "algerianarabia", // lang_ARQ
+    "arabia – najd", // lang_ARS
+    "arawak kieli", // lang_ARW
+    "marokonarabia", // lang_ARY
+    "egyptinarabia", // lang_ARZ
+    "assami", // lang_AS
+    "asu", // lang_ASA
+    "amerikkalainen viittomakieli", // lang_ASE
+    "asturia", // lang_AST
+    "avaari", // lang_AV
+    "kotava", // lang_AVK
+    "awadhi kieli", // lang_AWA
+    "aimara kieli", // lang_AY
+    "azeri", // lang_AZ
+    "baškiiri", // lang_BA
+    "belutši", // lang_BAL
+    "bali", // lang_BAN
+    "baijeri", // lang_BAR
+    "basaa", // lang_BAS
+    "bamum", // lang_BAX
+    "batak-toba kieli", // lang_BBC
+    "ghomala kieli", // lang_BBJ
+    "valkovenäjä", // lang_BE
+    "bedža kieli", // lang_BEJ
+    "bemba", // lang_BEM
+    "Berber languages kielet", // lang_BER
+    "betawi kieli", // lang_BEW
+    "bena", // lang_BEZ
     "Tuleva kieli", // lang_BFD
-    "Badaga kieli", // lang_BFQ
-    "Bulgaria", // lang_BG
+    "badaga kieli", // lang_BFQ
+    "bulgaria", // lang_BG
     "Haryanvi kieli", // lang_BGC
-    "Länsibelutši kieli", // lang_BGN
-    "Bhodžpuri kieli", // lang_BHO
-    "Bislama", // lang_BI
-    "Bikol kielet", // lang_BIK
-    "Bini kieli", // lang_BIN
-    "Banjar kieli", // lang_BJN
-    "Kom kieli", // lang_BKM
-    "Siksika kieli", // lang_BLA
-    "Bambara", // lang_BM
-    "Bengali", // lang_BN
-    "Tiibet", // lang_BO
-    "Bišnupria", // lang_BPY
-    "Bahtiari", // lang_BQI
-    "Bretoni", // lang_BR
-    "Bradž", // lang_BRA
-    "Brahui kieli", // lang_BRH
-    "Bodo", // lang_BRX
-    "Bosnia", // lang_BS
-    "Koose kielet", // lang_BSS
-    "Burjaatti kieli", // lang_BUA
-    "Bugi kieli", // lang_BUG
-    "Bulu kieli", // lang_BUM
-    "Bilin kieli", // lang_BYN
-    "Medumba kieli", // lang_BYV
-    "Katalaani", // lang_CA
-    "Caddo kieli", // lang_CAD
-    "Karibi kieli", // lang_CAR
-    "Cayuga kieli", // lang_CAY
-    "Atsam", // lang_CCH
-    "Chakma kieli", // lang_CCP
-    "Tšetšeeni", // lang_CE
-    "Cebuano", // lang_CEB
-    "Kiga", // lang_CGG
-    "Tšamorro kieli", // lang_CH
-    "Tšibtša kieli", // lang_CHB
-    "Tšagatai kieli", // lang_CHG
-    "Chuuk kieli", // lang_CHK
-    "Mari kieli", // lang_CHM
-    "Chinook-jargon", // lang_CHN
-    "Choctaw kieli", // lang_CHO
-    "Chipewyan kieli", // lang_CHP
-    "Cherokee", // lang_CHR
-    "Cheyenne kieli", // lang_CHY
+    "länsibelutši kieli", // lang_BGN
+    "bhodžpuri kieli", // lang_BHO
+    "bislama", // lang_BI
+    "bikol kielet", // lang_BIK
+    "bini kieli", // lang_BIN
+    "banjar kieli", // lang_BJN
+    "kom kieli", // lang_BKM
+    "siksika kieli", // lang_BLA
+    "bambara", // lang_BM
+    "bengali", // lang_BN
+    "tiibet", // lang_BO
+    "bišnupria", // lang_BPY
+    "bahtiari", // lang_BQI
+    "bretoni", // lang_BR
+    "bradž", // lang_BRA
+    "brahui kieli", // lang_BRH
+    "bodo", // lang_BRX
+    "bosnia", // lang_BS
+    "koose kielet", // lang_BSS
+    "burjaatti kieli", // lang_BUA
+    "bugi kieli", // lang_BUG
+    "bulu kieli", // lang_BUM
+    "bilin kieli", // lang_BYN
+    "medumba kieli", // lang_BYV
+    "katalaani", // lang_CA
+    "caddo kieli", // lang_CAD
+    "karibi kieli", // lang_CAR
+    "cayuga kieli", // lang_CAY
+    "atsam", // lang_CCH
+    "chakma kieli", // lang_CCP
+    "tšetšeeni", // lang_CE
+    "cebuano", // lang_CEB
+    "kiga", // lang_CGG
+    "tšamorro kieli", // lang_CH
+    "tšibtša kieli", // lang_CHB
+    "tšagatai kieli", // lang_CHG
+    "chuuk kieli", // lang_CHK
+    "mari kieli", // lang_CHM
+    "chinook-jargon", // lang_CHN
+    "choctaw kieli", // lang_CHO
+    "chipewyan kieli", // lang_CHP
+    "cherokee", // lang_CHR
+    "cheyenne kieli", // lang_CHY
     "Chickasaw kieli", // lang_CIC
-    "Soranî", // lang_CKB
-    "Korsika", // lang_CO
-    "Kopti kieli", // lang_COP
-    "Capiznon kieli", // lang_CPS
-    "Cree kieli", // lang_CR
-    "Krimintataari kieli", // lang_CRH
-    "Tšekki", // lang_CS
-    "Kašubi kieli", // lang_CSB
-    "Kirkkoslaavi", // lang_CU
-    "Tšuvassi kieli", // lang_CV
-    "Kymri", // lang_CY
-    "Tanska", // lang_DA
-    "Dakota kieli", // lang_DAK
-    "Dargi kieli", // lang_DAR
-    "Taita", // lang_DAV
-    "Saksa", // lang_DE
-    "Delaware kieli", // lang_DEL
+    "soranî", // lang_CKB
+    "korsika", // lang_CO
+    "kopti kieli", // lang_COP
+    "capiznon kieli", // lang_CPS
+    "cree kieli", // lang_CR
+    "krimintataari kieli", // lang_CRH
+    "tšekki", // lang_CS
+    "kašubi kieli", // lang_CSB
+    "kirkkoslaavi", // lang_CU
+    "tšuvassi kieli", // lang_CV
+    "kymri", // lang_CY
+    "tanska", // lang_DA
+    "dakota kieli", // lang_DAK
+    "dargi kieli", // lang_DAR
+    "taita", // lang_DAV
+    "saksa", // lang_DE
+    "delaware kieli", // lang_DEL
     "Orjaa kieltä", // lang_DEN
-    "Dogrib kieli", // lang_DGR
-    "Dinka kieli", // lang_DIN
-    "Djerma", // lang_DJE
-    "Dogri kieli", // lang_DOI
-    "Alasorbi", // lang_DSB
-    "Dusun kieli", // lang_DTP
-    "Duala", // lang_DUA
-    "Keskihollanti", // lang_DUM
-    "Divehi kieli", // lang_DV
-    "Jola-fonyi", // lang_DYO
-    "Djula kieli", // lang_DYU
-    "Dzongkha", // lang_DZ
-    "Dazaga kieli", // lang_DZG
-    "Embu", // lang_EBU
-    "Ewe", // lang_EE
-    "Efik kieli", // lang_EFI
-    "Emilia", // lang_EGL
-    "Muinaisegypti kieli", // lang_EGY
-    "Ekajuk kieli", // lang_EKA
-    "Kreikka", // lang_EL
-    "Elami kieli", // lang_ELX
-    "Englanti", // lang_EN
-    "Keskienglanti", // lang_ENM
-    "Esperanto", // lang_EO
+    "dogrib kieli", // lang_DGR
+    "dinka kieli", // lang_DIN
+    "djerma", // lang_DJE
+    "dogri kieli", // lang_DOI
+    "alasorbi", // lang_DSB
+    "dusun kieli", // lang_DTP
+    "duala", // lang_DUA
+    "keskihollanti", // lang_DUM
+    "divehi kieli", // lang_DV
+    "jola-fonyi", // lang_DYO
+    "djula kieli", // lang_DYU
+    "dzongkha", // lang_DZ
+    "dazaga kieli", // lang_DZG
+    "embu", // lang_EBU
+    "ewe", // lang_EE
+    "efik kieli", // lang_EFI
+    "emilia", // lang_EGL
+    "muinaisegypti kieli", // lang_EGY
+    "ekajuk kieli", // lang_EKA
+    "kreikka", // lang_EL
+    "elami kieli", // lang_ELX
+    "englanti", // lang_EN
+    "keskienglanti", // lang_ENM
+    "esperanto", // lang_EO
     "Espanja", // lang_ES
     "Keski-Alaskan Yupʼik", // lang_ESU
-    "Viro", // lang_ET
-    "Baski", // lang_EU
-    "Ewondo", // lang_EWO
-    "Extremadura kieli", // lang_EXT
-    "Persia", // lang_FA
+    "viro", // lang_ET
+    "baski", // lang_EU
+    "ewondo", // lang_EWO
+    "extremadura kieli", // lang_EXT
+    "persia", // lang_FA
     "Hampaiden kieli", // lang_FAN
-    "Fulani", // lang_FF
+    "fulani", // lang_FF
     "Suomalainen", // lang_FI
-    "Filipino", // lang_FIL
-    "Meänkieli", // lang_FIT
-    "Fidži kieli", // lang_FJ
+    "filipino", // lang_FIL
+    "meänkieli", // lang_FIT
+    "fidži kieli", // lang_FJ
     "Färsaaret", // lang_FO
     "Fon kieli", // lang_FON
-    "Ranska", // lang_FR
-    "Cajunranska", // lang_FRC
-    "Keskiranska", // lang_FRM
-    "Muinaisranska", // lang_FRO
-    "Arpitaani", // lang_FRP
-    "Pohjoisfriisi kieli", // lang_FRR
-    "Itäfriisi", // lang_FRS
-    "Friuli", // lang_FUR
-    "Länsifriisi", // lang_FY
-    "Iiri", // lang_GA
-    "Ga kieli", // lang_GAA
-    "Gagauzi kieli", // lang_GAG
-    "Gan-kiina", // lang_GAN
-    "Gajo kieli", // lang_GAY
-    "Gbaja kielet", // lang_GBA
-    "Zoroastrialaisdari kieli", // lang_GBZ
-    "Gaeli", // lang_GD
+    "ranska", // lang_FR
+    "cajunranska", // lang_FRC
+    "keskiranska", // lang_FRM
+    "muinaisranska", // lang_FRO
+    "arpitaani", // lang_FRP
+    "pohjoisfriisi kieli", // lang_FRR
+    "itäfriisi", // lang_FRS
+    "friuli", // lang_FUR
+    "länsifriisi", // lang_FY
+    "iiri", // lang_GA
+    "ga kieli", // lang_GAA
+    "gagauzi kieli", // lang_GAG
+    "gan-kiina", // lang_GAN
+    "gajo kieli", // lang_GAY
+    "gbaja kielet", // lang_GBA
+    "zoroastrialaisdari kieli", // lang_GBZ
+    "gaeli", // lang_GD
     "Geʽez", // lang_GEZ
-    "Kiribati kieli", // lang_GIL
-    "Galicia", // lang_GL
-    "Gilaki kieli", // lang_GLK
-    "Keskiyläsaksa", // lang_GMH
-    "Guarani kieli", // lang_GN
-    "Muinaisyläsaksa", // lang_GOH
-    "Goankonkani kieli", // lang_GOM
-    "Gondi kieli", // lang_GON
-    "Gorontalo kieli", // lang_GOR
-    "Gootti kieli", // lang_GOT
-    "Grebo kieli", // lang_GRB
-    "Muinaiskreikka", // lang_GRC
-    "Sveitsinsaksa", // lang_GSW
-    "Gudžarati", // lang_GU
-    "Wayuu kieli", // lang_GUC
+    "kiribati kieli", // lang_GIL
+    "galicia", // lang_GL
+    "gilaki kieli", // lang_GLK
+    "keskiyläsaksa", // lang_GMH
+    "guarani kieli", // lang_GN
+    "muinaisyläsaksa", // lang_GOH
+    "goankonkani kieli", // lang_GOM
+    "gondi kieli", // lang_GON
+    "gorontalo kieli", // lang_GOR
+    "gootti kieli", // lang_GOT
+    "grebo kieli", // lang_GRB
+    "muinaiskreikka", // lang_GRC
+    "sveitsinsaksa", // lang_GSW
+    "gudžarati", // lang_GU
+    "wayuu kieli", // lang_GUC
     "Matkan kieli", // lang_GUR
-    "Gusii", // lang_GUZ
-    "Manksi", // lang_GV
-    "Gwitšin kieli", // lang_GWI
-    "Hausa", // lang_HA
-    "Haida kieli", // lang_HAI
-    "Hakka-kiina", // lang_HAK
-    "Havaiji", // lang_HAW
-    "Heprea", // lang_HE
-    "Hindi", // lang_HI
-    "Fidžinhindi", // lang_HIF
-    "Hiligaino kieli", // lang_HIL
-    "Heetti kieli", // lang_HIT
-    "Hmong", // lang_HMN
-    "Hiri-motu", // lang_HO
+    "gusii", // lang_GUZ
+    "manksi", // lang_GV
+    "gwitšin kieli", // lang_GWI
+    "hausa", // lang_HA
+    "haida kieli", // lang_HAI
+    "hakka-kiina", // lang_HAK
+    "havaiji", // lang_HAW
+    "heprea", // lang_HE
+    "hindi", // lang_HI
+    "fidžinhindi", // lang_HIF
+    "hiligaino kieli", // lang_HIL
+    "heetti kieli", // lang_HIT
+    "hmong", // lang_HMN
+    "hiri-motu", // lang_HO
     "Kroatia", // lang_HR
-    "Yläsorbi", // lang_HSB
-    "Xiang-kiina", // lang_HSN
-    "Haiti", // lang_HT
+    "yläsorbi", // lang_HSB
+    "xiang-kiina", // lang_HSN
+    "haiti", // lang_HT
     "Unkarin kieli", // lang_HU
-    "Hupa kieli", // lang_HUP
-    "Armenia", // lang_HY
-    "Herero kieli", // lang_HZ
-    "Interlingua", // lang_IA
-    "Iban kieli", // lang_IBA
-    "Ibibio kieli", // lang_IBB
-    "Indonesia", // lang_ID
-    "Interlingue", // lang_IE
-    "Igbo", // lang_IG
-    "Sichuanin-yi", // lang_II
-    "Inupiaq kieli", // lang_IK
-    "Iloko kieli", // lang_ILO
-    "Inguuši kieli", // lang_INH
+    "hupa kieli", // lang_HUP
+    "armenia", // lang_HY
+    "herero kieli", // lang_HZ
+    "interlingua", // lang_IA
+    "iban kieli", // lang_IBA
+    "ibibio kieli", // lang_IBB
+    "indonesia", // lang_ID
+    "interlingue", // lang_IE
+    "igbo", // lang_IG
+    "sichuanin-yi", // lang_II
+    "inupiaq kieli", // lang_IK
+    "iloko kieli", // lang_ILO
+    "inguuši kieli", // lang_INH
     "Tahdon", // lang_IO
-    "Islanti", // lang_IS
-    "Italia", // lang_IT
-    "Inuktitut", // lang_IU
-    "Inkeroinen kieli", // lang_IZH
-    "Japani", // lang_JA
-    "Jamaikankreolienglanti", // lang_JAM
-    "Lojban", // lang_JBO
-    "Ngomba", // lang_JGO
-    "Machame", // lang_JMC
-    "Juutalaispersia", // lang_JPR
-    "Juutalaisarabia", // lang_JRB
+    "islanti", // lang_IS
+    "italia", // lang_IT
+    "inuktitut", // lang_IU
+    "inkeroinen kieli", // lang_IZH
+    "japani", // lang_JA
+    "jamaikankreolienglanti", // lang_JAM
+    "lojban", // lang_JBO
+    "ngomba", // lang_JGO
+    "machame", // lang_JMC
+    "juutalaispersia", // lang_JPR
+    "juutalaisarabia", // lang_JRB
     "Jyllannin murre", // lang_JUT
-    "Jaava", // lang_JV
-    "Georgia", // lang_KA
-    "Karakalpakki kieli", // lang_KAA
-    "Kabyyli", // lang_KAB
-    "Katšin kieli", // lang_KAC
-    "Jju kieli", // lang_KAJ
-    "Kamba", // lang_KAM
-    "Kavi", // lang_KAW
-    "Kabardi kieli", // lang_KBD
-    "Kanembu kieli", // lang_KBL
-    "Tyap kieli", // lang_KCG
-    "Makonde", // lang_KDE
-    "Kapverdenkreoli", // lang_KEA
+    "jaava", // lang_JV
+    "georgia", // lang_KA
+    "karakalpakki kieli", // lang_KAA
+    "kabyyli", // lang_KAB
+    "katšin kieli", // lang_KAC
+    "jju kieli", // lang_KAJ
+    "kamba", // lang_KAM
+    "kavi", // lang_KAW
+    "kabardi kieli", // lang_KBD
+    "kanembu kieli", // lang_KBL
+    "tyap kieli", // lang_KCG
+    "makonde", // lang_KDE
+    "kapverdenkreoli", // lang_KEA
     "Kenian kieli", // lang_KEN
-    "Norsunluurannikonkoro kieli", // lang_KFO
-    "Kongo kieli", // lang_KG
-    "Kaingang kieli", // lang_KGP
-    "Khasi kieli", // lang_KHA
-    "Khotani kieli", // lang_KHO
-    "Koyra chiini", // lang_KHQ
-    "Khowar", // lang_KHW
-    "Kikuju", // lang_KI
+    "norsunluurannikonkoro kieli", // lang_KFO
+    "kongo kieli", // lang_KG
+    "kaingang kieli", // lang_KGP
+    "khasi kieli", // lang_KHA
+    "khotani kieli", // lang_KHO
+    "koyra chiini", // lang_KHQ
+    "khowar", // lang_KHW
+    "kikuju", // lang_KI
     "Zazan kieli", // lang_KIU
-    "Kuanjama", // lang_KJ
+    "kuanjama", // lang_KJ
     "Kazakstan", // lang_KK
-    "Kako", // lang_KKJ
-    "Kalaallisut", // lang_KL
-    "Kalenjin", // lang_KLN
-    "Khmer", // lang_KM
-    "Kimbundu", // lang_KMB
-    "Kannada", // lang_KN
-    "Korea", // lang_KO
-    "Komipermjakki kieli", // lang_KOI
-    "Konkani", // lang_KOK
-    "Kosrae kieli", // lang_KOS
-    "Kpelle kieli", // lang_KPE
-    "Kanuri kieli", // lang_KR
-    "Karatšai-balkaari", // lang_KRC
-    "Krio kieli", // lang_KRI
-    "Kinaray-a kieli", // lang_KRJ
-    "Karjala kieli", // lang_KRL
-    "Kurukh kieli", // lang_KRU
-    "Kašmiri", // lang_KS
-    "Shambala", // lang_KSB
-    "Bafia", // lang_KSF
-    "Kölsch", // lang_KSH
-    "Kurdi", // lang_KU
-    "Kumykki kieli", // lang_KUM
-    "Kutenai kieli", // lang_KUT
-    "Komi kieli", // lang_KV
+    "kako", // lang_KKJ
+    "kalaallisut", // lang_KL
+    "kalenjin", // lang_KLN
+    "khmer", // lang_KM
+    "kimbundu", // lang_KMB
+    "kannada", // lang_KN
+    "korea", // lang_KO
+    "komipermjakki kieli", // lang_KOI
+    "konkani", // lang_KOK
+    "kosrae kieli", // lang_KOS
+    "kpelle kieli", // lang_KPE
+    "kanuri kieli", // lang_KR
+    "karatšai-balkaari", // lang_KRC
+    "krio kieli", // lang_KRI
+    "kinaray-a kieli", // lang_KRJ
+    "karjala kieli", // lang_KRL
+    "kurukh kieli", // lang_KRU
+    "kašmiri", // lang_KS
+    "shambala", // lang_KSB
+    "bafia", // lang_KSF
+    "kölsch", // lang_KSH
+    "kurdi", // lang_KU
+    "kumykki kieli", // lang_KUM
+    "kutenai kieli", // lang_KUT
+    "komi kieli", // lang_KV
     "Cornish", // lang_KW
     "Kirgisia", // lang_KY
-    "Latina", // lang_LA
-    "Ladino", // lang_LAD
-    "Lango", // lang_LAG
-    "Lahnda", // lang_LAH
-    "Lamba kieli", // lang_LAM
-    "Luxemburg", // lang_LB
-    "Lezgi kieli", // lang_LEZ
-    "Lingua franca nova", // lang_LFN
-    "Ganda", // lang_LG
-    "Limburg", // lang_LI
-    "Liguuri kieli", // lang_LIJ
-    "Liivi kieli", // lang_LIV
-    "Lakota kieli", // lang_LKT
-    "Lombardi kieli", // lang_LMO
-    "Lingala", // lang_LN
-    "Lao", // lang_LO
-    "Mongo kieli", // lang_LOL
-    "Lozi kieli", // lang_LOZ
-    "Pohjoisluri kieli", // lang_LRC
-    "Liettua", // lang_LT
-    "Latgalli kieli", // lang_LTG
-    "Katanganluba kieli", // lang_LU
-    "Luluanluba kieli", // lang_LUA
-    "Luiseño kieli", // lang_LUI
-    "Lunda kieli", // lang_LUN
+    "latina", // lang_LA
+    "ladino", // lang_LAD
+    "lango", // lang_LAG
+    "lahnda", // lang_LAH
+    "lamba kieli", // lang_LAM
+    "luxemburg", // lang_LB
+    "lezgi kieli", // lang_LEZ
+    "lingua franca nova", // lang_LFN
+    "ganda", // lang_LG
+    "limburg", // lang_LI
+    "liguuri kieli", // lang_LIJ
+    "liivi kieli", // lang_LIV
+    "lakota kieli", // lang_LKT
+    "lombardi kieli", // lang_LMO
+    "lingala", // lang_LN
+    "lao", // lang_LO
+    "mongo kieli", // lang_LOL
+    "lozi kieli", // lang_LOZ
+    "pohjoisluri kieli", // lang_LRC
+    "liettua", // lang_LT
+    "latgalli kieli", // lang_LTG
+    "katanganluba kieli", // lang_LU
+    "luluanluba kieli", // lang_LUA
+    "luiseño kieli", // lang_LUI
+    "lunda kieli", // lang_LUN
     "Luo", // lang_LUO
-    "Lusai kieli", // lang_LUS
-    "Luhya kieli", // lang_LUY
-    "Latvia", // lang_LV
-    "Klassinen kiina", // lang_LZH
-    "Lazi kieli", // lang_LZZ
-    "Madura kieli", // lang_MAD
-    "Mafa kieli", // lang_MAF
-    "Magahi kieli", // lang_MAG
-    "Maithili kieli", // lang_MAI
-    "Makassar kieli", // lang_MAK
+    "lusai kieli", // lang_LUS
+    "luhya kieli", // lang_LUY
+    "latvia", // lang_LV
+    "klassinen kiina", // lang_LZH
+    "lazi kieli", // lang_LZZ
+    "madura kieli", // lang_MAD
+    "mafa kieli", // lang_MAF
+    "magahi kieli", // lang_MAG
+    "maithili kieli", // lang_MAI
+    "makassar kieli", // lang_MAK
     "Pakolliset kielet", // lang_MAN
-    "Maasai kieli", // lang_MAS
-    "Maba kieli", // lang_MDE
-    "Mokša kieli", // lang_MDF
+    "maasai kieli", // lang_MAS
+    "maba kieli", // lang_MDE
+    "mokša kieli", // lang_MDF
     "Maguindanao kieli", // lang_MDH
-    "Mandar kieli", // lang_MDR
-    "Mende kieli", // lang_MEN
-    "Meru kieli", // lang_MER
-    "Morisyen", // lang_MFE
-    "Keski-iiri", // lang_MGA
-    "Makua-meetto kieli", // lang_MGH
-    "Meta’ kieli", // lang_MGO
-    "Marshall kieli", // lang_MH
-    "Maori", // lang_MI
-    "Micmac kieli", // lang_MIC
+    "mandar kieli", // lang_MDR
+    "mende kieli", // lang_MEN
+    "meru kieli", // lang_MER
+    "morisyen", // lang_MFE
+    "keski-iiri", // lang_MGA
+    "makua-meetto kieli", // lang_MGH
+    "meta’ kieli", // lang_MGO
+    "marshall kieli", // lang_MH
+    "maori", // lang_MI
+    "micmac kieli", // lang_MIC
     "Mandaic", // lang_MID
-    "Minangkabau kieli", // lang_MIN
-    "Makedonia", // lang_MK
-    "Malajalam", // lang_ML
-    "Mongoli", // lang_MN
-    "Mantšu kieli", // lang_MNC
-    "Manipuri kieli", // lang_MNI
-    "Mohawk kieli", // lang_MOH
-    "Mossi", // lang_MOS
-    "Marathi", // lang_MR
-    "Vuorimari kieli", // lang_MRJ
-    "Malaiji", // lang_MS
-    "Malta", // lang_MT
-    "Mundang kieli", // lang_MUA
-    "Creek kieli", // lang_MUS
-    "Mirandeesi kieli", // lang_MWL
-    "Marwari kieli", // lang_MWR
-    "Mentawai kieli", // lang_MWV
-    "Burma", // lang_MY
-    "Myene kieli", // lang_MYE
-    "Ersä kieli", // lang_MYV
-    "Mazandarani kieli", // lang_MZN
-    "Nauru kieli", // lang_NA
-    "Min nan -kiina", // lang_NAN
-    "Napoli kieli", // lang_NAP
-    "Nama kieli", // lang_NAQ
-    "Norjan bokmål", // lang_NB
-    "Pohjois-ndebele kieli", // lang_ND
-    "Alasaksa", // lang_NDS
-    "Nepali", // lang_NE
+    "minangkabau kieli", // lang_MIN
+    "makedonia", // lang_MK
+    "malajalam", // lang_ML
+    "mongoli", // lang_MN
+    "mantšu kieli", // lang_MNC
+    "manipuri kieli", // lang_MNI
+    "mohawk kieli", // lang_MOH
+    "mossi", // lang_MOS
+    "marathi", // lang_MR
+    "vuorimari kieli", // lang_MRJ
+    "malaiji", // lang_MS
+    "malta", // lang_MT
+    "mundang kieli", // lang_MUA
+    "creek kieli", // lang_MUS
+    "mirandeesi kieli", // lang_MWL
+    "marwari kieli", // lang_MWR
+    "mentawai kieli", // lang_MWV
+    "burma", // lang_MY
+    "myene kieli", // lang_MYE
+    "ersä kieli", // lang_MYV
+    "mazandarani kieli", // lang_MZN
+    "nauru kieli", // lang_NA
+    "min nan -kiina", // lang_NAN
+    "napoli kieli", // lang_NAP
+    "nama kieli", // lang_NAQ
+    "norjan bokmål", // lang_NB
+    "pohjois-ndebele kieli", // lang_ND
+    "alasaksa", // lang_NDS
+    "nepali", // lang_NE
     "Uusi kieli", // lang_NEW
-    "Ndonga", // lang_NG
-    "Nias kieli", // lang_NIA
-    "Niue kieli", // lang_NIU
-    "Ao naga kieli", // lang_NJO
-    "Hollanti", // lang_NL
-    "Kwasio kieli", // lang_NMG
-    "Norjan nynorsk", // lang_NN
-    "Ngiemboon kieli", // lang_NNH
+    "ndonga", // lang_NG
+    "nias kieli", // lang_NIA
+    "niue kieli", // lang_NIU
+    "ao naga kieli", // lang_NJO
+    "hollanti", // lang_NL
+    "kwasio kieli", // lang_NMG
+    "norjan nynorsk", // lang_NN
+    "ngiemboon kieli", // lang_NNH
     "Wancho kieli", // lang_NNP
-    "Norja", // lang_NO
-    "Nogai kieli", // lang_NOG
+    "norja", // lang_NO
+    "nogai kieli", // lang_NOG
     "Vanha norja", // lang_NON
-    "Novial", // lang_NOV
-    "N’ko kieli", // lang_NQO
-    "Etelä-ndebele kieli", // lang_NR
-    "Pohjoissotho kieli", // lang_NSO
-    "Nuer kieli", // lang_NUS
+    "novial", // lang_NOV
+    "n’ko kieli", // lang_NQO
+    "etelä-ndebele kieli", // lang_NR
+    "pohjoissotho kieli", // lang_NSO
+    "nuer kieli", // lang_NUS
     "Navajo kieli", // lang_NV
-    "Klassinen newari", // lang_NWC
-    "Njandža", // lang_NY
-    "Nyamwezi kieli", // lang_NYM
-    "Nyankole kieli", // lang_NYN
-    "Nyoro kieli", // lang_NYO
-    "Nzima kieli", // lang_NZI
-    "Oksitaani kieli", // lang_OC
-    "Odžibwa kieli", // lang_OJ
-    "Oromo kieli", // lang_OM
-    "Orija kieli", // lang_OR
-    "Osseetti", // lang_OS
-    "Osage kieli", // lang_OSA
-    "Osmani", // lang_OTA
+    "klassinen newari", // lang_NWC
+    "njandža", // lang_NY
+    "nyamwezi kieli", // lang_NYM
+    "nyankole kieli", // lang_NYN
+    "nyoro kieli", // lang_NYO
+    "nzima kieli", // lang_NZI
+    "oksitaani kieli", // lang_OC
+    "odžibwa kieli", // lang_OJ
+    "oromo kieli", // lang_OM
+    "orija kieli", // lang_OR
+    "osseetti", // lang_OS
+    "osage kieli", // lang_OSA
+    "osmani", // lang_OTA
     "Old Turkish", // lang_OTK
     "Old Uighur", // lang_OUI
-    "Pandžabi", // lang_PA
-    "Pangasinan kieli", // lang_PAG
-    "Pahlavi", // lang_PAL
-    "Pampanga kieli", // lang_PAM
-    "Papiamentu", // lang_PAP
-    "Palau kieli", // lang_PAU
-    "Picardi kieli", // lang_PCD
-    "Nigerianpidgin", // lang_PCM
-    "Pennsylvaniansaksa kieli", // lang_PDC
-    "Plautdietsch", // lang_PDT
-    "Muinaispersia", // lang_PEO
-    "Pfaltsi kieli", // lang_PFL
-    "Foinikia kieli", // lang_PHN
-    "Paali", // lang_PI
+    "pandžabi", // lang_PA
+    "pangasinan kieli", // lang_PAG
+    "pahlavi", // lang_PAL
+    "pampanga kieli", // lang_PAM
+    "papiamentu", // lang_PAP
+    "palau kieli", // lang_PAU
+    "picardi kieli", // lang_PCD
+    "nigerianpidgin", // lang_PCM
+    "pennsylvaniansaksa kieli", // lang_PDC
+    "plautdietsch", // lang_PDT
+    "muinaispersia", // lang_PEO
+    "pfaltsi kieli", // lang_PFL
+    "foinikia kieli", // lang_PHN
+    "paali", // lang_PI
     "Kiillottaa", // lang_PL
-    "Piemonte kieli", // lang_PMS
-    "Pontoksenkreikka", // lang_PNT
-    "Pohnpei kieli", // lang_PON
-    "Maliseet-passamaquoddy kieli", // lang_PQM
-    "Muinaispreussi kieli", // lang_PRG
-    "Muinaisprovensaali", // lang_PRO
-    "Paštu", // lang_PS
-    "Portugali", // lang_PT
-    "Ketšua kielet", // lang_QU
+    "piemonte kieli", // lang_PMS
+    "pontoksenkreikka", // lang_PNT
+    "pohnpei kieli", // lang_PON
+    "maliseet-passamaquoddy kieli", // lang_PQM
+    "muinaispreussi kieli", // lang_PRG
+    "muinaisprovensaali", // lang_PRO
+    "paštu", // lang_PS
+    "portugali", // lang_PT
+    "ketšua kielet", // lang_QU
     "Kʼicheʼ kieli", // lang_QUC
-    "Radžastani kielet", // lang_RAJ
-    "Rapanui kieli", // lang_RAP
+    "radžastani kielet", // lang_RAJ
+    "rapanui kieli", // lang_RAP
     "Rejang kieli", // lang_REJ
-    "Romagnoli", // lang_RGN
-    "Rohinga kieli", // lang_RHG
-    "Tarifit", // lang_RIF
-    "Retoromaani kieli", // lang_RM
-    "Rundi", // lang_RN
-    "Romania", // lang_RO
-    "Rombo kieli", // lang_ROF
-    "Romani kieli", // lang_ROM
-    "Rotuma kieli", // lang_RTM
-    "Venäjä", // lang_RU
-    "Ruteeni kieli", // lang_RUE
-    "Roviana kieli", // lang_RUG
-    "Aromania kieli", // lang_RUP
-    "Ruanda", // lang_RW
-    "Rwa kieli", // lang_RWK
-    "Sanskrit", // lang_SA
-    "Sandawe kieli", // lang_SAD
-    "Jakuutti kieli", // lang_SAH
-    "Samarianaramea kieli", // lang_SAM
-    "Samburu kieli", // lang_SAQ
-    "Sasak kieli", // lang_SAS
-    "Santali kieli", // lang_SAT
-    "Sauraštri kieli", // lang_SAZ
-    "Ngambay kieli", // lang_SBA
-    "Sangu kieli", // lang_SBP
-    "Sardi kieli", // lang_SC
-    "Sisilia kieli", // lang_SCN
-    "Skotti kieli", // lang_SCO
-    "Sindhi kieli", // lang_SD
-    "Sassarinsardi kieli", // lang_SDC
-    "Eteläkurdi", // lang_SDH
-    "Pohjoissaame", // lang_SE
-    "Seneca kieli", // lang_SEE
-    "Sena kieli", // lang_SEH
-    "Seri kieli", // lang_SEI
-    "Selkuppi kieli", // lang_SEL
-    "Koyraboro senni", // lang_SES
-    "Sango kieli", // lang_SG
-    "Muinaisiiri", // lang_SGA
-    "Samogiitti kieli", // lang_SGS
-    "Tašelhit kieli", // lang_SHI
-    "Shan kieli", // lang_SHN
-    "Tšadinarabia", // lang_SHU
-    "Sinhala", // lang_SI
-    "Sidamo kieli", // lang_SID
-    "Slovakki", // lang_SK
-    "Sloveeni", // lang_SL
-    "Sleesiansaksa", // lang_SLI
-    "Selayar kieli", // lang_SLY
-    "Samoa kieli", // lang_SM
-    "Eteläsaame", // lang_SMA
+    "romagnoli", // lang_RGN
+    "rohinga kieli", // lang_RHG
+    "tarifit", // lang_RIF
+    "retoromaani kieli", // lang_RM
+    "rundi", // lang_RN
+    "romania", // lang_RO
+    "rombo kieli", // lang_ROF
+    "romani kieli", // lang_ROM
+    "rotuma kieli", // lang_RTM
+    "venäjä", // lang_RU
+    "ruteeni kieli", // lang_RUE
+    "roviana kieli", // lang_RUG
+    "aromania kieli", // lang_RUP
+    "ruanda", // lang_RW
+    "rwa kieli", // lang_RWK
+    "sanskrit", // lang_SA
+    "sandawe kieli", // lang_SAD
+    "jakuutti kieli", // lang_SAH
+    "samarianaramea kieli", // lang_SAM
+    "samburu kieli", // lang_SAQ
+    "sasak kieli", // lang_SAS
+    "santali kieli", // lang_SAT
+    "sauraštri kieli", // lang_SAZ
+    "ngambay kieli", // lang_SBA
+    "sangu kieli", // lang_SBP
+    "sardi kieli", // lang_SC
+    "sisilia kieli", // lang_SCN
+    "skotti kieli", // lang_SCO
+    "sindhi kieli", // lang_SD
+    "sassarinsardi kieli", // lang_SDC
+    "eteläkurdi", // lang_SDH
+    "pohjoissaame", // lang_SE
+    "seneca kieli", // lang_SEE
+    "sena kieli", // lang_SEH
+    "seri kieli", // lang_SEI
+    "selkuppi kieli", // lang_SEL
+    "koyraboro senni", // lang_SES
+    "sango kieli", // lang_SG
+    "muinaisiiri", // lang_SGA
+    "samogiitti kieli", // lang_SGS
+    "tašelhit kieli", // lang_SHI
+    "shan kieli", // lang_SHN
+    "tšadinarabia", // lang_SHU
+    "sinhala", // lang_SI
+    "sidamo kieli", // lang_SID
+    "slovakki", // lang_SK
+    "sloveeni", // lang_SL
+    "sleesiansaksa", // lang_SLI
+    "selayar kieli", // lang_SLY
+    "samoa kieli", // lang_SM
+    "eteläsaame", // lang_SMA
     "Luulen saamelainen", // lang_SMJ
-    "Inarinsaame kieli", // lang_SMN
-    "Koltansaame", // lang_SMS
-    "Šona kieli", // lang_SN
-    "Soninke kieli", // lang_SNK
-    "Somali kieli", // lang_SO
-    "Sogdi kieli", // lang_SOG
-    "Albania", // lang_SQ
+    "inarinsaame kieli", // lang_SMN
+    "koltansaame", // lang_SMS
+    "šona kieli", // lang_SN
+    "soninke kieli", // lang_SNK
+    "somali kieli", // lang_SO
+    "sogdi kieli", // lang_SOG
+    "albania", // lang_SQ
     "Serbia", // lang_SR
-    "Sranan", // lang_SRN
-    "Serer kieli", // lang_SRR
-    "Swazi kieli", // lang_SS
-    "Saho kieli", // lang_SSY
-    "Eteläsotho kieli", // lang_ST
-    "Saterlandinfriisi kieli", // lang_STQ
-    "Sunda kieli", // lang_SU
-    "Sukuma kieli", // lang_SUK
-    "Susu kieli", // lang_SUS
-    "Sumeri kieli", // lang_SUX
-    "Ruotsi", // lang_SV
-    "Swahili", // lang_SW
-    "Komori", // lang_SWB
-    "Muinaissyyria kieli", // lang_SYC
-    "Syyria", // lang_SYR
-    "Sleesia kieli", // lang_SZL
+    "sranan", // lang_SRN
+    "serer kieli", // lang_SRR
+    "swazi kieli", // lang_SS
+    "saho kieli", // lang_SSY
+    "eteläsotho kieli", // lang_ST
+    "saterlandinfriisi kieli", // lang_STQ
+    "sunda kieli", // lang_SU
+    "sukuma kieli", // lang_SUK
+    "susu kieli", // lang_SUS
+    "sumeri kieli", // lang_SUX
+    "ruotsi", // lang_SV
+    "swahili", // lang_SW
+    "komori", // lang_SWB
+    "muinaissyyria kieli", // lang_SYC
+    "syyria", // lang_SYR
+    "sleesia kieli", // lang_SZL
     "tamili", // lang_TA
-    "Tulu kieli", // lang_TCY
-    "Telugu", // lang_TE
-    "Temne kieli", // lang_TEM
-    "Teso kieli", // lang_TEO
-    "Tereno kieli", // lang_TER
-    "Tetum kieli", // lang_TET
-    "Tadžikki kieli", // lang_TG
-    "Thai", // lang_TH
-    "Tigrinja kieli", // lang_TI
-    "Tigre kieli", // lang_TIG
+    "tulu kieli", // lang_TCY
+    "telugu", // lang_TE
+    "temne kieli", // lang_TEM
+    "teso kieli", // lang_TEO
+    "tereno kieli", // lang_TER
+    "tetum kieli", // lang_TET
+    "tadžikki kieli", // lang_TG
+    "thai", // lang_TH
+    "tigrinja kieli", // lang_TI
+    "tigre kieli", // lang_TIG
     "Tiv kieli", // lang_TIV
-    "Turkmeeni kieli", // lang_TK
-    "Tokelau kieli", // lang_TKL
-    "Tsahuri kieli", // lang_TKR
-    "Tagalog", // lang_TL
-    "Klingon kieli", // lang_TLH
-    "Tlingit kieli", // lang_TLI
-    "Tališi kieli", // lang_TLY
-    "Tamašek kielet", // lang_TMH
-    "Tswana kieli", // lang_TN
+    "turkmeeni kieli", // lang_TK
+    "tokelau kieli", // lang_TKL
+    "tsahuri kieli", // lang_TKR
+    "tagalog", // lang_TL
+    "klingon kieli", // lang_TLH
+    "tlingit kieli", // lang_TLI
+    "tališi kieli", // lang_TLY
+    "tamašek kielet", // lang_TMH
+    "tswana kieli", // lang_TN
     "Tongan kieli", // lang_TO
     "Tongan kieli", // lang_TOG
-    "Tok-pisin", // lang_TPI
-    "Turkki", // lang_TR
-    "Turojo kieli", // lang_TRU
-    "Taroko kieli", // lang_TRV
-    "Tsonga kieli", // lang_TS
-    "Tsakonia kieli", // lang_TSD
-    "Tsimši", // lang_TSI
-    "Tataari kieli", // lang_TT
-    "Tati kieli", // lang_TTT
-    "Tumbuka kieli", // lang_TUM
-    "Tuvalu kieli", // lang_TVL
-    "Tasawaq kieli", // lang_TWQ
-    "Tahiti kieli", // lang_TY
-    "Tuva kieli", // lang_TYV
-    "Keskiatlaksentamazight", // lang_TZM
-    "Udmurtti kieli", // lang_UDM
-    "Uiguuri kieli", // lang_UG
-    "Ugarit", // lang_UGA
-    "Ukraina", // lang_UK
-    "Mbundu", // lang_UMB
-    "Urdu", // lang_UR
-    "Uzbekki", // lang_UZ
+    "tok-pisin", // lang_TPI
+    "turkki", // lang_TR
+    "turojo kieli", // lang_TRU
+    "taroko kieli", // lang_TRV
+    "tsonga kieli", // lang_TS
+    "tsakonia kieli", // lang_TSD
+    "tsimši", // lang_TSI
+    "tataari kieli", // lang_TT
+    "tati kieli", // lang_TTT
+    "tumbuka kieli", // lang_TUM
+    "tuvalu kieli", // lang_TVL
+    "tasawaq kieli", // lang_TWQ
+    "tahiti kieli", // lang_TY
+    "tuva kieli", // lang_TYV
+    "keskiatlaksentamazight", // lang_TZM
+    "udmurtti kieli", // lang_UDM
+    "uiguuri kieli", // lang_UG
+    "ugarit", // lang_UGA
+    "ukraina", // lang_UK
+    "mbundu", // lang_UMB
+    "urdu", // lang_UR
+    "uzbekki", // lang_UZ
     "Vai kieli", // lang_VAI
-    "Venda kieli", // lang_VE
-    "Venetsia kieli", // lang_VEC
-    "Vepsä kieli", // lang_VEP
+    "venda kieli", // lang_VE
+    "venetsia kieli", // lang_VEC
+    "vepsä kieli", // lang_VEP
     "Vietnam", // lang_VI
-    "Länsiflaami", // lang_VLS
-    "Maininfrankki", // lang_VMF
-    "Volapük", // lang_VO
-    "Vatja kieli", // lang_VOT
-    "Võro kieli", // lang_VRO
-    "Vunjo kieli", // lang_VUN
-    "Valloni kieli", // lang_WA
-    "Walser", // lang_WAE
-    "Wolaitta kieli", // lang_WAL
-    "Waray kieli", // lang_WAR
-    "Washo kieli", // lang_WAS
-    "Warlpiri kieli", // lang_WBP
-    "Wolof kieli", // lang_WO
-    "Wu-kiina", // lang_WUU
-    "Kalmukki", // lang_XAL
-    "Xhosa", // lang_XH
-    "Mingreli kieli", // lang_XMF
-    "Soga kieli", // lang_XOG
-    "Jao kieli", // lang_YAO
+    "länsiflaami", // lang_VLS
+    "maininfrankki", // lang_VMF
+    "volapük", // lang_VO
+    "vatja kieli", // lang_VOT
+    "võro kieli", // lang_VRO
+    "vunjo kieli", // lang_VUN
+    "valloni kieli", // lang_WA
+    "walser", // lang_WAE
+    "wolaitta kieli", // lang_WAL
+    "waray kieli", // lang_WAR
+    "washo kieli", // lang_WAS
+    "warlpiri kieli", // lang_WBP
+    "wolof kieli", // lang_WO
+    "wu-kiina", // lang_WUU
+    "kalmukki", // lang_XAL
+    "xhosa", // lang_XH
+    "mingreli kieli", // lang_XMF
+    "soga kieli", // lang_XOG
+    "jao kieli", // lang_YAO
     "Japanin kieli", // lang_YAP
-    "Yangben kieli", // lang_YAV
-    "Yemba kieli", // lang_YBB
-    "Jiddiš", // lang_YI
-    "Joruba kieli", // lang_YO
-    "Ñeengatú", // lang_YRL
-    "Kantoninkiina", // lang_YUE
-    "Zhuang kielet", // lang_ZA
-    "Zapoteekki kielet", // lang_ZAP
+    "yangben kieli", // lang_YAV
+    "yemba kieli", // lang_YBB
+    "jiddiš", // lang_YI
+    "joruba kieli", // lang_YO
+    "ñeengatú", // lang_YRL
+    "kantoninkiina", // lang_YUE
+    "zhuang kielet", // lang_ZA
+    "zapoteekki kielet", // lang_ZAP
     "Autuuden symbolit", // lang_ZBL
-    "Seelanti", // lang_ZEA
-    "Zenaga kieli", // lang_ZEN
-    "Vakioitu tamazight", // lang_ZGH
-    "Kiina", // lang_ZH
-    "Zulu", // lang_ZU
-    "Zuni kieli", // lang_ZUN
+    "seelanti", // lang_ZEA
+    "zenaga kieli", // lang_ZEN
+    "vakioitu tamazight", // lang_ZGH
+    "kiina", // lang_ZH
+    "zulu", // lang_ZU
+    "zuni kieli", // lang_ZUN
     "Zazan kieli", // lang_ZZA
 }};
 // clang-format on

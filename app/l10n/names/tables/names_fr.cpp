@@ -346,7 +346,7 @@ const NameTexts kFrNames = {{
     "Biélorusse", // lang_BE
     "Langue bedja", // lang_BEJ
     "Bemba", // lang_BEM
-    "Langues BER", // lang_BER
+    "Langues Berber languages", // lang_BER
     "Langue betawi", // lang_BEW
     "Bena", // lang_BEZ
     "Langue bafut", // lang_BFD

@@ -39,7 +39,7 @@ const NameTexts kHrNames = {{
     "Subsaharska Afrika", // country_202
     "Latinska Amerika i Karibi", // country_419
     "Kanalski otoci", // country_830
-    "AB", // country_AB
+    "Abhazija", // country_AB
     "Andora", // country_AD
     "Ujedinjeni Arapski Emirati", // country_AE
     "Afganistan", // country_AF
@@ -47,7 +47,7 @@ const NameTexts kHrNames = {{
     "Angvila", // country_AI
     "Albanija", // country_AL
     "Armenija", // country_AM
-    "Curaçao", // country_AN
+    "Nizozemski Antili", // country_AN
     "Angola", // country_AO
     "Antarktika", // country_AQ
     "Argentina", // country_AR

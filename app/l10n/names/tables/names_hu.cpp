@@ -39,7 +39,7 @@ const NameTexts kHuNames = {{
     "Szubszaharai Afrika", // country_202
     "Latin-Amerika és a Karib-térség", // country_419
     "Csatorna-szigetek", // country_830
-    "AB", // country_AB
+    "Abházia", // country_AB
     "Andorra", // country_AD
     "Egyesült Arab Emírségek", // country_AE
     "Afganisztán", // country_AF
@@ -47,7 +47,7 @@ const NameTexts kHuNames = {{
     "Anguilla", // country_AI
     "Albánia", // country_AL
     "Örményország", // country_AM
-    "Curaçao", // country_AN
+    "Holland Antillák", // country_AN
     "Angola", // country_AO
     "Antarktisz", // country_AQ
     "Argentína", // country_AR

@@ -293,7 +293,7 @@ const NameTexts kItNames = {{
     "Sudafrica", // country_ZA
     "Zambia", // country_ZM
     "Zimbabwe", // country_ZW
-    "Afar lang", // lang_AA
+    "Lingua afar", // lang_AA
     "Abcaso", // lang_AB
     "Accinese", // lang_ACE
     "Acioli", // lang_ACH
@@ -310,7 +310,7 @@ const NameTexts kItNames = {{
     "Alabama", // lang_AKZ
     "Lingua aleutina", // lang_ALE
     "Albanese ghego", // lang_ALN
-    "Altai meridionale lang", // lang_ALT
+    "Lingua altai meridionale", // lang_ALT
     "Amarico", // lang_AM
     "Aragonese", // lang_AN
     "Inglese antico", // lang_ANG

@@ -39,7 +39,7 @@ const NameTexts kPlNames = {{
     "Afryki Subsaharyjskiej", // country_202
     "Ameryka Łacińska i Karaiby", // country_419
     "Wyspy Normandzkie", // country_830
-    "AB", // country_AB
+    "Abchazja", // country_AB
     "Andora", // country_AD
     "Zjednoczone Emiraty Arabskie", // country_AE
     "Afganistan", // country_AF
@@ -47,7 +47,7 @@ const NameTexts kPlNames = {{
     "Anguilla", // country_AI
     "Albania", // country_AL
     "Armenia", // country_AM
-    "Curaçao", // country_AN
+    "Antyle Holenderskie", // country_AN
     "Angola", // country_AO
     "Antarktyda", // country_AQ
     "Argentyna", // country_AR
@@ -310,7 +310,7 @@ const NameTexts kPlNames = {{
     "Alabama", // lang_AKZ
     "Aleut lang", // lang_ALE
     "Albański gegijski", // lang_ALN
-    "Południowoałtajski lang", // lang_ALT
+    "Język południowoałtajski", // lang_ALT
     "Amharski", // lang_AM
     "Aragoński", // lang_AN
     "Staroangielski", // lang_ANG
@@ -346,7 +346,7 @@ const NameTexts kPlNames = {{
     "Białoruski", // lang_BE
     "Język bedża", // lang_BEJ
     "Bemba", // lang_BEM
-    "Języki BER", // lang_BER
+    "Języki Berber languages", // lang_BER
     "Język betawi", // lang_BEW
     "Bena", // lang_BEZ
     "Język bafut", // lang_BFD

@@ -39,7 +39,7 @@ const NameTexts kSkNames = {{
     "subsaharská Afrika", // country_202
     "Latinská Amerika a Karibik", // country_419
     "Normanské ostrovy", // country_830
-    "AB", // country_AB
+    "Abcházsko", // country_AB
     "Andorra", // country_AD
     "Spojené arabské emiráty", // country_AE
     "Afganistan", // country_AF
@@ -47,7 +47,7 @@ const NameTexts kSkNames = {{
     "Anguilla", // country_AI
     "Albánsko", // country_AL
     "Arménsko", // country_AM
-    "Curaçao", // country_AN
+    "Holandské Antily", // country_AN
     "Angola", // country_AO
     "Antarktída", // country_AQ
     "Argentína", // country_AR

@@ -58,8 +58,8 @@ TEST(NameTablesTest, EveryTableHoldsEveryKey) {
 
 TEST(NameTablesTest, HoldsEveryFixedRow) {
     const QList<GivenRow> rows = givenRows();
-    // 3460 rows: the rows each table is given and those that are its English text.
-    ASSERT_EQ(rows.size(), 3460);
+    // 3464 rows: the rows each table is given and those that are its English text.
+    ASSERT_EQ(rows.size(), 3464);
     NameCatalogue names;
     const NameTable *english = names.findExact(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
