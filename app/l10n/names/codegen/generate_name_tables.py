@@ -129,7 +129,31 @@ def build(locale, keys, classes, english, english_base):
             text = first_upper(text)
         texts.append(text)
         provenance.append(origin)
+    separate_shared_texts(keys, texts, provenance, bases, rules)
     return texts, provenance, bases
+
+
+def separate_shared_texts(keys, texts, provenance, bases, rules):
+    """Two keys share a text only where the text is given for both: a made
+    language name that equals another row's text (a language named like its
+    country once capitalised) keeps CLDR's own case, or else takes the word
+    for language."""
+    owners = {}
+    for index, text in enumerate(texts):
+        owners.setdefault(text, []).append(index)
+    for text, indexes in owners.items():
+        if len(indexes) < 2:
+            continue
+        for index in indexes:
+            key = keys[index]
+            if provenance[index] == 'given' or not key.startswith('lang_'):
+                continue
+            taken = {t for t in texts if t is not None}
+            base = bases[key]
+            for candidate in (base, rules['word'].format(base), first_upper(rules['word'].format(base))):
+                if candidate not in taken:
+                    texts[index] = candidate
+                    break
 
 
 def cpp_literal(text):

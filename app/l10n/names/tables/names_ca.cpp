@@ -343,7 +343,7 @@ const NameTexts kCaNames = {{
     "Bamun", // lang_BAX
     "Llengua Toba Batak", // lang_BBC
     "llengua ghomala'", // lang_BBJ
-    "Belarús", // lang_BE
+    "belarús", // lang_BE
     "Llengua beja", // lang_BEJ
     "Bemba", // lang_BEM
     "llengües berbers", // lang_BER

@@ -114,7 +114,7 @@ const NameTexts kCsNames = {{
     "Finsko", // country_FI
     "Fidži", // country_FJ
     "Falklandské ostrovy", // country_FK
-    "Mikronésie", // country_FM
+    "Federativní státy Mikronésie", // country_FM
     "Faerské ostrovy", // country_FO
     "Francie", // country_FR
     "Gabon", // country_GA

@@ -294,19 +294,19 @@ const NameTexts kDaNames = {{
     "Zambia", // country_ZM
     "Zimbabwe", // country_ZW
     "Afar lang", // lang_AA
-    "Abkhasisk", // lang_AB
+    "abkhasisk", // lang_AB
     "Achinese", // lang_ACE
     "Acoli", // lang_ACH
     "Adangme", // lang_ADA
     "Adyghe", // lang_ADY
     "Avestan", // lang_AE
-    "Tunisian Arabic", // lang_AEB
+    "tunisian Arabic", // lang_AEB
     "Afrikaans", // lang_AF
     "Afrihili", // lang_AFH
     "Aghem", // lang_AGQ
     "Ainu", // lang_AIN
     "Akan", // lang_AK
-    "Akkadisk", // lang_AKK
+    "akkadisk", // lang_AKK
     "Alabama", // lang_AKZ
     "Aleut lang", // lang_ALE
     "Gheg Albanian", // lang_ALN
@@ -317,19 +317,19 @@ const NameTexts kDaNames = {{
     "Angika", // lang_ANP
     "Vestlige Apache-sprog", // lang_APW
     "Arabisk", // lang_AR
-    "Aramæisk", // lang_ARC
+    "aramæisk", // lang_ARC
     "Mapuche", // lang_ARN
     "Araona", // lang_ARO
     "Arapaho", // lang_ARP
-    "Algerian Arabic", // lang_ARQ
+    "algerian Arabic", // lang_ARQ
     "Najd-arabisk", // lang_ARS
     "Arawak sprog", // lang_ARW
-    "Moroccan Arabic", // lang_ARY
-    "Egyptian Arabic", // lang_ARZ
+    "moroccan Arabic", // lang_ARY
+    "egyptian Arabic", // lang_ARZ
     "Assamesisk", // lang_AS
     "Asu", // lang_ASA
     "American Sign Language", // lang_ASE
-    "Asturisk", // lang_AST
+    "asturisk", // lang_AST
     "Avaric", // lang_AV
     "Kotava", // lang_AVK
     "Awadhi sprog", // lang_AWA
@@ -337,8 +337,8 @@ const NameTexts kDaNames = {{
     "Aserbajdsjansk", // lang_AZ
     "Bashkir", // lang_BA
     "Balochi", // lang_BAL
-    "Balinesisk", // lang_BAN
-    "Bavarian", // lang_BAR
+    "balinesisk", // lang_BAN
+    "bavarian", // lang_BAR
     "Basaa", // lang_BAS
     "Bamun", // lang_BAX
     "Batak Toba sprog", // lang_BBC
@@ -358,7 +358,7 @@ const NameTexts kDaNames = {{
     "Bislama", // lang_BI
     "Bikol sprog", // lang_BIK
     "Bini sprog", // lang_BIN
-    "Banjar sprog", // lang_BJN
+    "banjar sprog", // lang_BJN
     "Kom sprog", // lang_BKM
     "Siksika sprog", // lang_BLA
     "Bambara", // lang_BM
@@ -399,7 +399,7 @@ const NameTexts kDaNames = {{
     "Chickasaw sprog", // lang_CIC
     "Central Kurdish", // lang_CKB
     "Korsikansk", // lang_CO
-    "Koptisk sprog", // lang_COP
+    "koptisk sprog", // lang_COP
     "Capiznon sprog", // lang_CPS
     "Cree sprog", // lang_CR
     "Krimtatarisk sprog", // lang_CRH
@@ -432,7 +432,7 @@ const NameTexts kDaNames = {{
     "Ewe", // lang_EE
     "Efik sprog", // lang_EFI
     "Emilianske dialekter", // lang_EGL
-    "Oldegyptisk sprog", // lang_EGY
+    "oldegyptisk sprog", // lang_EGY
     "Ekajuk sprog", // lang_EKA
     "Græsk", // lang_EL
     "Elamitisk sprog", // lang_ELX
@@ -459,8 +459,8 @@ const NameTexts kDaNames = {{
     "Middelfransk", // lang_FRM
     "Oldfransk", // lang_FRO
     "Arpitan", // lang_FRP
-    "Nordfrisisk sprog", // lang_FRR
-    "Østfrisisk", // lang_FRS
+    "nordfrisisk sprog", // lang_FRR
+    "østfrisisk", // lang_FRS
     "Friulian", // lang_FUR
     "Vestfrisisk", // lang_FY
     "Irsk", // lang_GA
@@ -499,7 +499,7 @@ const NameTexts kDaNames = {{
     "Hindi", // lang_HI
     "Fiji hindi", // lang_HIF
     "Hiligaynon sprog", // lang_HIL
-    "Hittitisk sprog", // lang_HIT
+    "hittitisk sprog", // lang_HIT
     "Hmong", // lang_HMN
     "Hiri Motu", // lang_HO
     "Kroatisk", // lang_HR
@@ -519,7 +519,7 @@ const NameTexts kDaNames = {{
     "Sichuan Yi", // lang_II
     "Inupiaq sprog", // lang_IK
     "Iloko sprog", // lang_ILO
-    "Ingush sprog", // lang_INH
+    "ingush sprog", // lang_INH
     "Ido", // lang_IO
     "Islandsk", // lang_IS
     "Italiensk", // lang_IT
@@ -530,7 +530,7 @@ const NameTexts kDaNames = {{
     "Lojban", // lang_JBO
     "Ngomba", // lang_JGO
     "Machame", // lang_JMC
-    "Jødisk-persisk", // lang_JPR
+    "jødisk-persisk", // lang_JPR
     "jødisk-arabiske dialekter", // lang_JRB
     "jysk dialekt", // lang_JUT
     "Javanesisk", // lang_JV
@@ -541,7 +541,7 @@ const NameTexts kDaNames = {{
     "Jju sprog", // lang_KAJ
     "Kamba", // lang_KAM
     "Kawi", // lang_KAW
-    "Kabardian sprog", // lang_KBD
+    "kabardian sprog", // lang_KBD
     "Kanembu sprog", // lang_KBL
     "Tyap sprog", // lang_KCG
     "Makonde", // lang_KDE
@@ -555,7 +555,7 @@ const NameTexts kDaNames = {{
     "Koyra Chiini", // lang_KHQ
     "Khowar", // lang_KHW
     "Kikuyu", // lang_KI
-    "Kirmanjki sprog", // lang_KIU
+    "Zaza sprog", // lang_KIU
     "Kwanyama-dialekt", // lang_KJ
     "Kasakhisk", // lang_KK
     "Kako", // lang_KKJ
@@ -586,7 +586,7 @@ const NameTexts kDaNames = {{
     "Cornish", // lang_KW
     "Kirgisisk", // lang_KY
     "Latin", // lang_LA
-    "Ladino", // lang_LAD
+    "ladino", // lang_LAD
     "Langi", // lang_LAG
     "Western Panjabi", // lang_LAH
     "Lamba sprog", // lang_LAM
@@ -630,7 +630,7 @@ const NameTexts kDaNames = {{
     "Mende sprog", // lang_MEN
     "Meru sprog", // lang_MER
     "Morisyen", // lang_MFE
-    "Middelirsk", // lang_MGA
+    "middelirsk", // lang_MGA
     "Makhuwa-meetto sprog", // lang_MGH
     "Meta' sprog", // lang_MGO
     "Marshallese sprog", // lang_MH
@@ -660,11 +660,11 @@ const NameTexts kDaNames = {{
     "Mazenisk sprog", // lang_MZN
     "Nauru sprog", // lang_NA
     "Min-kinesisk", // lang_NAN
-    "Napolitansk sprog", // lang_NAP
+    "napolitansk sprog", // lang_NAP
     "Nama sprog", // lang_NAQ
     "Bokmål", // lang_NB
     "Nordlige Ndebele-sprog", // lang_ND
-    "Nedertysk", // lang_NDS
+    "nedertysk", // lang_NDS
     "Nepalesisk", // lang_NE
     "Newari sprog", // lang_NEW
     "Ndonga dialekt", // lang_NG
@@ -691,13 +691,13 @@ const NameTexts kDaNames = {{
     "Nyankole sprog", // lang_NYN
     "Nyoro-sprog sprog", // lang_NYO
     "Nzima sprog", // lang_NZI
-    "Occitansk sprog", // lang_OC
+    "occitansk sprog", // lang_OC
     "Ojibwa sprog", // lang_OJ
     "Oromo sprog", // lang_OM
     "Oriya sprog", // lang_OR
-    "Ossetisk", // lang_OS
+    "ossetisk", // lang_OS
     "Osage sprog", // lang_OSA
-    "Osmannisk tyrkisk", // lang_OTA
+    "osmannisk tyrkisk", // lang_OTA
     "Old Turkish", // lang_OTK
     "Old Uighur", // lang_OUI
     "Punjabi", // lang_PA
@@ -712,7 +712,7 @@ const NameTexts kDaNames = {{
     "Plautdietsch", // lang_PDT
     "Oldpersisk", // lang_PEO
     "Palatine German sprog", // lang_PFL
-    "Fønikisk sprog", // lang_PHN
+    "fønikisk sprog", // lang_PHN
     "Pali", // lang_PI
     "Polsk", // lang_PL
     "Piedmontese sprog", // lang_PMS
@@ -731,7 +731,7 @@ const NameTexts kDaNames = {{
     "Romagnol", // lang_RGN
     "Rohingya-sprog", // lang_RHG
     "Riffian", // lang_RIF
-    "Rætoromansk sprog", // lang_RM
+    "rætoromansk sprog", // lang_RM
     "Rundi", // lang_RN
     "Rumænsk", // lang_RO
     "Rombo sprog", // lang_ROF
@@ -746,20 +746,20 @@ const NameTexts kDaNames = {{
     "Sanskrit", // lang_SA
     "Sandawe sprog", // lang_SAD
     "Jakutisk sprog", // lang_SAH
-    "Samaritansk aramæisk sprog", // lang_SAM
+    "samaritansk aramæisk sprog", // lang_SAM
     "Samburu sprog", // lang_SAQ
     "Sasak sprog", // lang_SAS
     "Santali sprog", // lang_SAT
     "Saurashtra sprog", // lang_SAZ
     "Ngambay sprog", // lang_SBA
     "Sangu sprog", // lang_SBP
-    "Sardinsk sprog", // lang_SC
-    "Siciliansk sprog", // lang_SCN
-    "Skotsk sprog", // lang_SCO
+    "sardinsk sprog", // lang_SC
+    "siciliansk sprog", // lang_SCN
+    "skotsk sprog", // lang_SCO
     "Sindhi sprog", // lang_SD
     "Sassarese Sardinian sprog", // lang_SDC
     "Sydkurdisk", // lang_SDH
-    "Nordsamisk", // lang_SE
+    "nordsamisk", // lang_SE
     "Seneca sprog", // lang_SEE
     "Sena sprog", // lang_SEH
     "Seri sprog", // lang_SEI
@@ -778,13 +778,13 @@ const NameTexts kDaNames = {{
     "Lower Silesian", // lang_SLI
     "Selayar sprog", // lang_SLY
     "Samoansk sprog", // lang_SM
-    "Sydsamisk", // lang_SMA
-    "Lulesamisk", // lang_SMJ
+    "sydsamisk", // lang_SMA
+    "lulesamisk", // lang_SMJ
     "Enaresamisk sprog", // lang_SMN
-    "Skoltesamisk", // lang_SMS
+    "skoltesamisk", // lang_SMS
     "Shona sprog", // lang_SN
     "Soninke sprog", // lang_SNK
-    "Somali sprog", // lang_SO
+    "somali sprog", // lang_SO
     "Sogdiansk sprog", // lang_SOG
     "Albansk", // lang_SQ
     "Serbisk", // lang_SR
@@ -794,10 +794,10 @@ const NameTexts kDaNames = {{
     "Saho sprog", // lang_SSY
     "Sydsotho sprog", // lang_ST
     "Saterland Frisian sprog", // lang_STQ
-    "Sundanesisk sprog", // lang_SU
+    "sundanesisk sprog", // lang_SU
     "Sukuma sprog", // lang_SUK
     "Susu sprog", // lang_SUS
-    "Sumerisk sprog", // lang_SUX
+    "sumerisk sprog", // lang_SUX
     "Svensk", // lang_SV
     "Swahili", // lang_SW
     "Maore dialekt", // lang_SWB
@@ -816,16 +816,16 @@ const NameTexts kDaNames = {{
     "Tigrinya sprog", // lang_TI
     "Tigre sprog", // lang_TIG
     "Tivi sprog", // lang_TIV
-    "Turkmensk sprog", // lang_TK
+    "turkmensk sprog", // lang_TK
     "Tokelau sprog", // lang_TKL
     "Tsakhur sprog", // lang_TKR
     "Tagalog", // lang_TL
-    "Klingon sprog", // lang_TLH
+    "klingon sprog", // lang_TLH
     "Tlingit sprog", // lang_TLI
     "Talysh sprog", // lang_TLY
     "Tuareg sprog", // lang_TMH
     "Tswana sprog", // lang_TN
-    "Tongansk sprog", // lang_TO
+    "tongansk sprog", // lang_TO
     "Tonga sprog", // lang_TOG
     "Tok Pisin", // lang_TPI
     "Tyrkisk", // lang_TR
@@ -834,7 +834,7 @@ const NameTexts kDaNames = {{
     "Tsonga sprog", // lang_TS
     "Tsakonian sprog", // lang_TSD
     "Coast Tsimshian dialekt", // lang_TSI
-    "Tatarisk sprog", // lang_TT
+    "tatarisk sprog", // lang_TT
     "Muslim Tat sprog", // lang_TTT
     "Tumbuka sprog", // lang_TUM
     "Tuvaluansk sprog", // lang_TVL
@@ -843,7 +843,7 @@ const NameTexts kDaNames = {{
     "Tuvinian sprog", // lang_TYV
     "Central Atlas Tamazight", // lang_TZM
     "Udmurt sprog", // lang_UDM
-    "Uygurisk sprog", // lang_UG
+    "uygurisk sprog", // lang_UG
     "Ugaristisk", // lang_UGA
     "Ukrainsk", // lang_UK
     "Umbundu", // lang_UMB
@@ -851,11 +851,11 @@ const NameTexts kDaNames = {{
     "Usbekisk", // lang_UZ
     "Vai sprog", // lang_VAI
     "Venda sprog", // lang_VE
-    "Venetian sprog", // lang_VEC
+    "venetian sprog", // lang_VEC
     "Veps sprog", // lang_VEP
     "Vietnamesisk", // lang_VI
-    "West Flemish", // lang_VLS
-    "Main-Franconian", // lang_VMF
+    "west Flemish", // lang_VLS
+    "main-Franconian", // lang_VMF
     "Volapük", // lang_VO
     "Votisk sprog", // lang_VOT
     "Võro sprog", // lang_VRO
@@ -883,7 +883,7 @@ const NameTexts kDaNames = {{
     "Zhuang sprog", // lang_ZA
     "Zapotek sprog", // lang_ZAP
     "Blissymboler", // lang_ZBL
-    "Zeelandic", // lang_ZEA
+    "zeelandic", // lang_ZEA
     "Zenaga sprog", // lang_ZEN
     "Tamazight", // lang_ZGH
     "Kinesisk", // lang_ZH

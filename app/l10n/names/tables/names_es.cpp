@@ -724,7 +724,7 @@ const NameTexts kEsNames = {{
     "pastún", // lang_PS
     "portugués", // lang_PT
     "lenguas quechua", // lang_QU
-    "idioma quiché", // lang_QUC
+    "idioma k'iche'", // lang_QUC
     "lenguas rajasthani", // lang_RAJ
     "idioma rapanui", // lang_RAP
     "idioma Rejang", // lang_REJ

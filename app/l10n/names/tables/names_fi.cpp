@@ -114,7 +114,7 @@ const NameTexts kFiNames = {{
     "Suomi", // country_FI
     "Fidži", // country_FJ
     "Falklandinsaaret", // country_FK
-    "Mikronesia", // country_FM
+    "Mikronesian liittovaltio", // country_FM
     "Färsaaret", // country_FO
     "Ranska", // country_FR
     "Gabon", // country_GA

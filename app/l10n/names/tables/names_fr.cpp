@@ -635,7 +635,7 @@ const NameTexts kFrNames = {{
     "Langue métaʼ", // lang_MGO
     "Langue marshallais", // lang_MH
     "Māori", // lang_MI
-    "Langue micmac", // lang_MIC
+    "Langue mi'kmaq", // lang_MIC
     "Mandaic", // lang_MID
     "Langue minangkabau", // lang_MIN
     "Macédonien", // lang_MK

@@ -114,7 +114,7 @@ const NameTexts kHrNames = {{
     "Finska", // country_FI
     "Fidži", // country_FJ
     "Falklandski otoci", // country_FK
-    "Mikronezija", // country_FM
+    "Savezne Države Mikronezije", // country_FM
     "Farski otoci", // country_FO
     "Francuska", // country_FR
     "Gabon", // country_GA

@@ -114,7 +114,7 @@ const NameTexts kHuNames = {{
     "Finnország", // country_FI
     "Fidzsi", // country_FJ
     "Falkland-szigetek", // country_FK
-    "Mikronézia", // country_FM
+    "Mikronéziai Szövetségi Államok", // country_FM
     "Faroe Szigetek", // country_FO
     "Franciaország", // country_FR
     "Gabon", // country_GA
@@ -343,7 +343,7 @@ const NameTexts kHuNames = {{
     "Bamun", // lang_BAX
     "Batak Toba nyelv", // lang_BBC
     "Gomala nyelv", // lang_BBJ
-    "Belarusz", // lang_BE
+    "belarusz", // lang_BE
     "Bedzsa nyelv", // lang_BEJ
     "Bemba", // lang_BEM
     "Berber nyelvek", // lang_BER
@@ -471,7 +471,7 @@ const NameTexts kHuNames = {{
     "Gbaja nyelvek", // lang_GBA
     "Zoroastrian Dari nyelv", // lang_GBZ
     "Skóciai kelta", // lang_GD
-    "Geez", // lang_GEZ
+    "Geʽez", // lang_GEZ
     "Ikiribati nyelv", // lang_GIL
     "Gallego", // lang_GL
     "Gilaki nyelv", // lang_GLK
@@ -635,7 +635,7 @@ const NameTexts kHuNames = {{
     "Meta’ nyelv", // lang_MGO
     "Marshalli nyelv", // lang_MH
     "Maori", // lang_MI
-    "Mikmak nyelv", // lang_MIC
+    "Mi'kmaq nyelv", // lang_MIC
     "Mandaic", // lang_MID
     "Minangkabau nyelv", // lang_MIN
     "Macedón", // lang_MK
@@ -724,7 +724,7 @@ const NameTexts kHuNames = {{
     "Pastu", // lang_PS
     "Portugál", // lang_PT
     "Kecsua nyelvek", // lang_QU
-    "Kicse nyelv", // lang_QUC
+    "Kʼicheʼ nyelv", // lang_QUC
     "Radzsasztáni nyelvek", // lang_RAJ
     "Rapanui nyelv", // lang_RAP
     "Rejang nyelv", // lang_REJ

@@ -114,7 +114,7 @@ const NameTexts kItNames = {{
     "Finlandia", // country_FI
     "Figi", // country_FJ
     "Isole Falkland", // country_FK
-    "Micronesia", // country_FM
+    "Stati Federati di Micronesia", // country_FM
     "Isole Fær Øer", // country_FO
     "Francia", // country_FR
     "Gabon", // country_GA

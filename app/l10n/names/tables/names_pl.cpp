@@ -49,7 +49,7 @@ const NameTexts kPlNames = {{
     "Armenia", // country_AM
     "Antyle Holenderskie", // country_AN
     "Angola", // country_AO
-    "Antarktyda", // country_AQ
+    "Antarktyka", // country_AQ
     "Argentyna", // country_AR
     "Samoa Amerykańskie", // country_AS
     "Austria", // country_AT
@@ -114,7 +114,7 @@ const NameTexts kPlNames = {{
     "Finlandia", // country_FI
     "Fidżi", // country_FJ
     "Falklandy", // country_FK
-    "Mikronezja", // country_FM
+    "Sfederowane Stany Mikronezji", // country_FM
     "Wyspy Owcze", // country_FO
     "Francja", // country_FR
     "Gabon", // country_GA

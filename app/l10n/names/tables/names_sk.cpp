@@ -114,7 +114,7 @@ const NameTexts kSkNames = {{
     "Fínsko", // country_FI
     "Fidži", // country_FJ
     "Falklandy", // country_FK
-    "Mikronézia", // country_FM
+    "Federatívne štáty Mikronézie", // country_FM
     "Faerské ostrovy", // country_FO
     "Francúzsko", // country_FR
     "Gabon", // country_GA

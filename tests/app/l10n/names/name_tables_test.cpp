@@ -3,7 +3,9 @@
 #include "app/l10n/names/name_catalogue.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,8 @@ TEST(NameTablesTest, EveryTableHoldsEveryKey) {
 
 TEST(NameTablesTest, HoldsEveryFixedRow) {
     const QList<GivenRow> rows = givenRows();
-    // 3464 rows: the rows each table is given and those that are its English text.
-    ASSERT_EQ(rows.size(), 3464);
+    // 3482 rows: the rows each table is given and those that are its English text.
+    ASSERT_EQ(rows.size(), 3482);
     NameCatalogue names;
     const NameTable *english = names.findExact(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
@@ -73,8 +75,35 @@ TEST(NameTablesTest, HoldsEveryFixedRow) {
         ++perLocale[row.locale];
     }
     EXPECT_EQ(perLocale.size(), 17);
-    // German: 99 quoted rows and 208 that are the English text, four of them both.
-    EXPECT_EQ(perLocale.value(QStringLiteral("de")), 303);
+    // German: 101 quoted rows and 208 that are the English text, five of them both.
+    EXPECT_EQ(perLocale.value(QStringLiteral("de")), 304);
+}
+
+TEST(NameTablesTest, SharesATextOnlyBetweenKeysGivenIt) {
+    QSet<QString> given;
+    for (const GivenRow &row : givenRows()) {
+        given.insert(row.locale + QLatin1Char(' ') + QString::fromStdString(row.key));
+    }
+    NameCatalogue names;
+    for (const char *locale : kLocales) {
+        const QString name = QString::fromLatin1(locale);
+        const NameTable *table = names.findExact(name);
+        ASSERT_NE(table, nullptr) << locale;
+        QHash<std::string_view, std::string_view> firstKeyOf;
+        for (std::size_t i = 0; i < NameTable::size(); ++i) {
+            const std::string_view key = NameTable::keyAt(i);
+            const auto first = firstKeyOf.constFind(table->textAt(i));
+            if (first == firstKeyOf.constEnd()) {
+                firstKeyOf.insert(table->textAt(i), key);
+                continue;
+            }
+            for (const std::string_view sharing : {*first, key}) {
+                EXPECT_TRUE(given.contains(name + QLatin1Char(' ') +
+                                           QString::fromLatin1(sharing.data(), sharing.size())))
+                    << locale << ' ' << sharing << " shares \"" << table->textAt(i) << '"';
+            }
+        }
+    }
 }
 
 TEST(NameTablesTest, KeepsTheInvisibleSpacesOfTwoHungarianRows) {
