@@ -33,6 +33,8 @@ TABLES = os.path.join(HERE, '..', 'tables')
 # `lang` for the three whose English names keep the abbreviation "lang" (None:
 # the locale words them like the others). Names are capitalised unless
 # `language_case` is "cldr", where language names keep CLDR's lower case.
+# `adjective` turns CLDR's noun for a language into the adjective that goes
+# before the word for language (Czech "čuvaština" -> "čuvaský jazyk").
 LOCALES = {
     'en': dict(cldr='en', word='{} language', group='{} languages', lang='{} lang'),
     'de': dict(cldr='de', word='{}-Sprache', group='{}-Sprachen', lang=None),
@@ -47,8 +49,10 @@ LOCALES = {
     'sv': dict(cldr='sv', word='{} språk', group='{} språk', lang='{} lang'),
     'fi': dict(cldr='fi', word='{} kieli', group='{} kielet', lang='{} lang', language_case='cldr'),
     'pl': dict(cldr='pl', word='Język {}', group='Języki {}', lang=None),
-    'cs': dict(cldr='cs', word='{} jazyk', group='{} jazyky', lang='{} lang'),
-    'sk': dict(cldr='sk', word='{} jazyk', group='{} jazyky', lang='{} lang'),
+    'cs': dict(cldr='cs', word='{} jazyk', group='{} jazyky', lang='{} lang',
+               adjective=(('čtina', 'cký'), ('ština', 'ský'))),
+    'sk': dict(cldr='sk', word='{} jazyk', group='{} jazyky', lang='{} lang',
+               adjective=(('čtina', 'cký'), ('ština', 'ský'), ('čina', 'ský'))),
     'hu': dict(cldr='hu', word='{} nyelv', group='{} nyelvek', lang='{} lang'),
     'hr': dict(cldr='hr', word='{} jezik', group='{} jezici', lang='{} lang'),
 }
@@ -116,6 +120,10 @@ def build(locale, keys, classes, english, english_base):
             text = rules['lang'].format(base)
         elif cls == 'language_word':
             pattern = word_of.get(key, rules['word'])
+            for noun, adjective in rules.get('adjective', ()):
+                if base.endswith(noun):
+                    base = base[:-len(noun)] + adjective
+                    break
             inner = first_lower(base) if pattern.startswith('{}') and not pattern.startswith('{} ') \
                 and not pattern.startswith('{}-') else base
             text = pattern.format(inner)

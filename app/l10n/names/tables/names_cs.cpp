@@ -332,8 +332,8 @@ const NameTexts kCsNames = {{
     "Asturština", // lang_AST
     "Avarština", // lang_AV
     "Kotava", // lang_AVK
-    "Awadhština jazyk", // lang_AWA
-    "Ajmarština jazyk", // lang_AY
+    "Awadhský jazyk", // lang_AWA
+    "Ajmarský jazyk", // lang_AY
     "Ázerbájdžánština", // lang_AZ
     "Baškirština", // lang_BA
     "Balúčština", // lang_BAL
@@ -347,18 +347,18 @@ const NameTexts kCsNames = {{
     "Bedža jazyk", // lang_BEJ
     "Bembština", // lang_BEM
     "Berber languages jazyky", // lang_BER
-    "Batavština jazyk", // lang_BEW
+    "Batavský jazyk", // lang_BEW
     "Bena", // lang_BEZ
     "Bafut jazyk", // lang_BFD
-    "Badagština jazyk", // lang_BFQ
+    "Badagský jazyk", // lang_BFQ
     "Bulharština", // lang_BG
     "Haryanvi jazyk", // lang_BGC
     "Balúčština (západní) jazyk", // lang_BGN
-    "Bhódžpurština jazyk", // lang_BHO
+    "Bhódžpurský jazyk", // lang_BHO
     "Bislamština", // lang_BI
     "Bikolština jazyky", // lang_BIK
     "Bini jazyk", // lang_BIN
-    "Bandžarština jazyk", // lang_BJN
+    "Bandžarský jazyk", // lang_BJN
     "Kom jazyk", // lang_BKM
     "Siksika jazyk", // lang_BLA
     "Bambarština", // lang_BM
@@ -368,19 +368,19 @@ const NameTexts kCsNames = {{
     "Bachtijárština", // lang_BQI
     "Bretonština", // lang_BR
     "Bradžština", // lang_BRA
-    "Brahujština jazyk", // lang_BRH
+    "Brahujský jazyk", // lang_BRH
     "Bodoština", // lang_BRX
     "Bosenština", // lang_BS
     "Akoose jazyky", // lang_BSS
-    "Burjatština jazyk", // lang_BUA
-    "Bugiština jazyk", // lang_BUG
+    "Burjatský jazyk", // lang_BUA
+    "Bugiský jazyk", // lang_BUG
     "Bulu jazyk", // lang_BUM
-    "Blinština jazyk", // lang_BYN
+    "Blinský jazyk", // lang_BYN
     "Medumba jazyk", // lang_BYV
     "Katalánština", // lang_CA
     "Caddo jazyk", // lang_CAD
-    "Karibština jazyk", // lang_CAR
-    "Kajugština jazyk", // lang_CAY
+    "Karibský jazyk", // lang_CAR
+    "Kajugský jazyk", // lang_CAY
     "Atsam", // lang_CCH
     "Čakma jazyk", // lang_CCP
     "Čečenština", // lang_CE
@@ -388,54 +388,54 @@ const NameTexts kCsNames = {{
     "Kiga", // lang_CGG
     "Čamoro jazyk", // lang_CH
     "Čibča jazyk", // lang_CHB
-    "Čagatajština jazyk", // lang_CHG
-    "Čukština jazyk", // lang_CHK
-    "Marijština jazyk", // lang_CHM
+    "Čagatajský jazyk", // lang_CHG
+    "Čukský jazyk", // lang_CHK
+    "Marijský jazyk", // lang_CHM
     "Činuk pidžin", // lang_CHN
-    "Čoktština jazyk", // lang_CHO
-    "Čipevajština jazyk", // lang_CHP
+    "Čoktský jazyk", // lang_CHO
+    "Čipevajský jazyk", // lang_CHP
     "Čerokézština", // lang_CHR
-    "Čejenština jazyk", // lang_CHY
+    "Čejenský jazyk", // lang_CHY
     "Chickasaw jazyk", // lang_CIC
     "Kurdština (sorání)", // lang_CKB
     "Korsičtina", // lang_CO
-    "Koptština jazyk", // lang_COP
-    "Kapiznonština jazyk", // lang_CPS
-    "Kríjština jazyk", // lang_CR
+    "Koptský jazyk", // lang_COP
+    "Kapiznonský jazyk", // lang_CPS
+    "Kríjský jazyk", // lang_CR
     "Tatarština (krymská) jazyk", // lang_CRH
     "Čeština", // lang_CS
     "kašubský jazyk", // lang_CSB
     "Staroslověnština", // lang_CU
-    "Čuvaština jazyk", // lang_CV
+    "Čuvaský jazyk", // lang_CV
     "Velština", // lang_CY
     "Dánština", // lang_DA
-    "Dakotština jazyk", // lang_DAK
-    "Dargština jazyk", // lang_DAR
+    "Dakotský jazyk", // lang_DAK
+    "Dargský jazyk", // lang_DAR
     "Taita", // lang_DAV
     "Němec", // lang_DE
-    "Delawarština jazyk", // lang_DEL
+    "Delawarský jazyk", // lang_DEL
     "Otrocký jazyk", // lang_DEN
     "Dogrib jazyk", // lang_DGR
-    "Dinkština jazyk", // lang_DIN
+    "Dinkský jazyk", // lang_DIN
     "Zarmština", // lang_DJE
-    "Dogarština jazyk", // lang_DOI
+    "Dogarský jazyk", // lang_DOI
     "Dolnolužická srbština", // lang_DSB
-    "Kadazandusunština jazyk", // lang_DTP
+    "Kadazandusunský jazyk", // lang_DTP
     "Dualština", // lang_DUA
     "Holandština (středověká)", // lang_DUM
-    "Maledivština jazyk", // lang_DV
+    "Maledivský jazyk", // lang_DV
     "Jola-fonyi", // lang_DYO
     "Djula jazyk", // lang_DYU
     "Dzongkä", // lang_DZ
     "Dazaga jazyk", // lang_DZG
     "Embu", // lang_EBU
     "Ovce", // lang_EE
-    "Efikština jazyk", // lang_EFI
+    "Efikský jazyk", // lang_EFI
     "Emilijština", // lang_EGL
     "Egyptština stará jazyk", // lang_EGY
     "Ekajuk jazyk", // lang_EKA
     "Řečtina", // lang_EL
-    "Elamitština jazyk", // lang_ELX
+    "Elamitský jazyk", // lang_ELX
     "Angličtina", // lang_EN
     "Angličtina (středověká)", // lang_ENM
     "Esperanto", // lang_EO
@@ -444,16 +444,16 @@ const NameTexts kCsNames = {{
     "Estonština", // lang_ET
     "Baskičtina", // lang_EU
     "Ewondo", // lang_EWO
-    "Extremadurština jazyk", // lang_EXT
+    "Extremadurský jazyk", // lang_EXT
     "Perština", // lang_FA
     "Fang jazyk", // lang_FAN
     "Fulbština", // lang_FF
     "Finština", // lang_FI
     "Filipínština", // lang_FIL
     "Finština (tornedalská)", // lang_FIT
-    "Fidžijština jazyk", // lang_FJ
+    "Fidžijský jazyk", // lang_FJ
     "Faerština", // lang_FO
-    "Fonština jazyk", // lang_FON
+    "Fonský jazyk", // lang_FON
     "Francouzština", // lang_FR
     "Francouzština (cajunská)", // lang_FRC
     "Francouzština (středověká)", // lang_FRM
@@ -464,42 +464,42 @@ const NameTexts kCsNames = {{
     "Furlanština", // lang_FUR
     "Fríština (západní)", // lang_FY
     "Irština", // lang_GA
-    "Gaština jazyk", // lang_GAA
-    "Gagauzština jazyk", // lang_GAG
+    "Gaský jazyk", // lang_GAA
+    "Gagauzský jazyk", // lang_GAG
     "Čínština (dialekty Gan)", // lang_GAN
     "Gayo jazyk", // lang_GAY
     "Gbaja jazyky", // lang_GBA
     "Daríjština (zoroastrijská) jazyk", // lang_GBZ
     "Skotská gaelština", // lang_GD
     "Bože", // lang_GEZ
-    "Kiribatština jazyk", // lang_GIL
+    "Kiribatský jazyk", // lang_GIL
     "Galicijština", // lang_GL
-    "Gilačtina jazyk", // lang_GLK
+    "Gilacký jazyk", // lang_GLK
     "Hornoněmčina (středověká)", // lang_GMH
-    "Guaranština jazyk", // lang_GN
+    "Guaranský jazyk", // lang_GN
     "Hornoněmčina (stará)", // lang_GOH
     "Konkánština (Goa) jazyk", // lang_GOM
-    "Góndština jazyk", // lang_GON
+    "Góndský jazyk", // lang_GON
     "Gorontalo jazyk", // lang_GOR
-    "Gótština jazyk", // lang_GOT
+    "Gótský jazyk", // lang_GOT
     "Grebo jazyk", // lang_GRB
     "Starořečtina", // lang_GRC
     "Němčina (Švýcarsko)", // lang_GSW
     "Gudžarátština", // lang_GU
-    "Wayúuština jazyk", // lang_GUC
+    "Wayúuský jazyk", // lang_GUC
     "Frafra jazyk", // lang_GUR
     "Gusii", // lang_GUZ
     "Manština", // lang_GV
     "Gwichʼv jazyce", // lang_GWI
     "Hauština", // lang_HA
-    "Haidština jazyk", // lang_HAI
+    "Haidský jazyk", // lang_HAI
     "Čínština (dialekty Hakka)", // lang_HAK
     "Havajština", // lang_HAW
     "Hebrejština", // lang_HE
     "Hindština", // lang_HI
     "Hindština (Fidži)", // lang_HIF
-    "Hiligajnonština jazyk", // lang_HIL
-    "Chetitština jazyk", // lang_HIT
+    "Hiligajnonský jazyk", // lang_HIL
+    "Chetitský jazyk", // lang_HIT
     "Hmongština", // lang_HMN
     "Hiri motu", // lang_HO
     "Chorvatština", // lang_HR
@@ -509,22 +509,22 @@ const NameTexts kCsNames = {{
     "Maďarština", // lang_HU
     "Hupa jazyk", // lang_HUP
     "Arménština", // lang_HY
-    "Hererština jazyk", // lang_HZ
+    "Hererský jazyk", // lang_HZ
     "Interlingua", // lang_IA
-    "Ibanština jazyk", // lang_IBA
+    "Ibanský jazyk", // lang_IBA
     "Ibibio jazyk", // lang_IBB
     "Indonéština", // lang_ID
     "Interlingue", // lang_IE
     "Igboština", // lang_IG
     "Iština (sečuánská)", // lang_II
-    "Inupiakština jazyk", // lang_IK
-    "Ilokánština jazyk", // lang_ILO
-    "Inguština jazyk", // lang_INH
+    "Inupiakský jazyk", // lang_IK
+    "Ilokánský jazyk", // lang_ILO
+    "Inguský jazyk", // lang_INH
     "Dělám", // lang_IO
     "Islandština", // lang_IS
     "Italština", // lang_IT
     "Inuktitutština", // lang_IU
-    "Ingrijština jazyk", // lang_IZH
+    "Ingrijský jazyk", // lang_IZH
     "Japonský", // lang_JA
     "Jamajská kreolština", // lang_JAM
     "Lojban", // lang_JBO
@@ -535,23 +535,23 @@ const NameTexts kCsNames = {{
     "Jutština", // lang_JUT
     "Javánština", // lang_JV
     "Gruzínština", // lang_KA
-    "Karakalpačtina jazyk", // lang_KAA
+    "Karakalpacký jazyk", // lang_KAA
     "Kabylština", // lang_KAB
-    "Kačijština jazyk", // lang_KAC
+    "Kačijský jazyk", // lang_KAC
     "Jju jazyk", // lang_KAJ
     "Kambština", // lang_KAM
     "Kawi", // lang_KAW
-    "Kabardinština jazyk", // lang_KBD
+    "Kabardinský jazyk", // lang_KBD
     "Kanembu jazyk", // lang_KBL
     "Tyap jazyk", // lang_KCG
     "Makonde", // lang_KDE
     "Kapverdština", // lang_KEA
     "keňský jazyk", // lang_KEN
     "Koro jazyk", // lang_KFO
-    "Konžština jazyk", // lang_KG
+    "Konžský jazyk", // lang_KG
     "Kaingang jazyk", // lang_KGP
     "Khásí jazyk", // lang_KHA
-    "Chotánština jazyk", // lang_KHO
+    "Chotánský jazyk", // lang_KHO
     "Koyra chiini", // lang_KHQ
     "Chovarština", // lang_KHW
     "Kikujština", // lang_KI
@@ -565,66 +565,66 @@ const NameTexts kCsNames = {{
     "Kimbundština", // lang_KMB
     "Kannadština", // lang_KN
     "Korejština", // lang_KO
-    "Komi-permjačtina jazyk", // lang_KOI
+    "Komi-permjacký jazyk", // lang_KOI
     "Konkánština", // lang_KOK
-    "Kosrajština jazyk", // lang_KOS
+    "Kosrajský jazyk", // lang_KOS
     "Kpelle jazyk", // lang_KPE
     "Kanuri jazyk", // lang_KR
     "Karačajevo-balkarština", // lang_KRC
     "Krio jazyk", // lang_KRI
     "Kinaraj-a jazyk", // lang_KRJ
-    "Karelština jazyk", // lang_KRL
-    "Kuruchština jazyk", // lang_KRU
+    "Karelský jazyk", // lang_KRL
+    "Kuruchský jazyk", // lang_KRU
     "Kašmírština", // lang_KS
     "Šambala", // lang_KSB
     "Bafia", // lang_KSF
     "Kolínština", // lang_KSH
     "Kurdština", // lang_KU
-    "Kumyčtina jazyk", // lang_KUM
-    "Kutenajština jazyk", // lang_KUT
-    "Komijština jazyk", // lang_KV
+    "Kumycký jazyk", // lang_KUM
+    "Kutenajský jazyk", // lang_KUT
+    "Komijský jazyk", // lang_KV
     "Kornština", // lang_KW
     "Kyrgyzština", // lang_KY
     "Latina", // lang_LA
     "Ladinština", // lang_LAD
     "Langi", // lang_LAG
     "Lahndština", // lang_LAH
-    "Lambština jazyk", // lang_LAM
+    "Lambský jazyk", // lang_LAM
     "Lucemburština", // lang_LB
-    "Lezginština jazyk", // lang_LEZ
+    "Lezginský jazyk", // lang_LEZ
     "Lingua franca nova", // lang_LFN
     "Gandština", // lang_LG
     "Limburština", // lang_LI
-    "Ligurština jazyk", // lang_LIJ
-    "Livonština jazyk", // lang_LIV
-    "Lakotština jazyk", // lang_LKT
-    "Lombardština jazyk", // lang_LMO
+    "Ligurský jazyk", // lang_LIJ
+    "Livonský jazyk", // lang_LIV
+    "Lakotský jazyk", // lang_LKT
+    "Lombardský jazyk", // lang_LMO
     "Lingalština", // lang_LN
     "Laoština", // lang_LO
-    "Mongština jazyk", // lang_LOL
-    "Lozština jazyk", // lang_LOZ
+    "Mongský jazyk", // lang_LOL
+    "Lozský jazyk", // lang_LOZ
     "Lúrština (severní) jazyk", // lang_LRC
     "Litevština", // lang_LT
-    "Latgalština jazyk", // lang_LTG
-    "Lubu-katanžština jazyk", // lang_LU
-    "Luba-luluaština jazyk", // lang_LUA
+    "Latgalský jazyk", // lang_LTG
+    "Lubu-katanžský jazyk", // lang_LU
+    "Luba-luluaský jazyk", // lang_LUA
     "Luiseňo jazyk", // lang_LUI
-    "Lundština jazyk", // lang_LUN
+    "Lundský jazyk", // lang_LUN
     "Luoština", // lang_LUO
-    "Mizoština jazyk", // lang_LUS
+    "Mizoský jazyk", // lang_LUS
     "Luhja jazyk", // lang_LUY
     "Lotyština", // lang_LV
     "Čínština (klasická)", // lang_LZH
-    "Lazština jazyk", // lang_LZZ
-    "Madurština jazyk", // lang_MAD
+    "Lazský jazyk", // lang_LZZ
+    "Madurský jazyk", // lang_MAD
     "Mafa jazyk", // lang_MAF
-    "Magahijština jazyk", // lang_MAG
-    "Maithiliština jazyk", // lang_MAI
-    "Makasarština jazyk", // lang_MAK
+    "Magahijský jazyk", // lang_MAG
+    "Maithiliský jazyk", // lang_MAI
+    "Makasarský jazyk", // lang_MAK
     "Mandingština jazyky", // lang_MAN
-    "Masajština jazyk", // lang_MAS
+    "Masajský jazyk", // lang_MAS
     "Maba jazyk", // lang_MDE
-    "Mokšanština jazyk", // lang_MDF
+    "Mokšanský jazyk", // lang_MDF
     "Maguindanao jazyk", // lang_MDH
     "Mandar jazyk", // lang_MDR
     "Mende jazyk", // lang_MEN
@@ -633,7 +633,7 @@ const NameTexts kCsNames = {{
     "Irština (středověká)", // lang_MGA
     "Makhuwa-meetto jazyk", // lang_MGH
     "Meta’ jazyk", // lang_MGO
-    "Maršálština jazyk", // lang_MH
+    "Maršálský jazyk", // lang_MH
     "Maorština", // lang_MI
     "jazyk mi'kmaq", // lang_MIC
     "Mandaic", // lang_MID
@@ -641,35 +641,35 @@ const NameTexts kCsNames = {{
     "Makedonština", // lang_MK
     "Malajálamština", // lang_ML
     "Mongolština", // lang_MN
-    "Mandžuština jazyk", // lang_MNC
-    "Manipurština jazyk", // lang_MNI
-    "Mohawkština jazyk", // lang_MOH
+    "Mandžuský jazyk", // lang_MNC
+    "Manipurský jazyk", // lang_MNI
+    "Mohawkský jazyk", // lang_MOH
     "Mosi", // lang_MOS
     "Maráthština", // lang_MR
     "Marijština (západní) jazyk", // lang_MRJ
     "Malajština", // lang_MS
     "Maltština", // lang_MT
     "Mundang jazyk", // lang_MUA
-    "Kríkština jazyk", // lang_MUS
-    "Mirandština jazyk", // lang_MWL
-    "Márvárština jazyk", // lang_MWR
-    "Mentavajština jazyk", // lang_MWV
+    "Kríkský jazyk", // lang_MUS
+    "Mirandský jazyk", // lang_MWL
+    "Márvárský jazyk", // lang_MWR
+    "Mentavajský jazyk", // lang_MWV
     "Barmština", // lang_MY
     "Myene jazyk", // lang_MYE
-    "Erzjanština jazyk", // lang_MYV
-    "Mázandaránština jazyk", // lang_MZN
-    "Naurština jazyk", // lang_NA
+    "Erzjanský jazyk", // lang_MYV
+    "Mázandaránský jazyk", // lang_MZN
+    "Naurský jazyk", // lang_NA
     "Čínština (dialekty Minnan)", // lang_NAN
-    "Neapolština jazyk", // lang_NAP
-    "Namaština jazyk", // lang_NAQ
+    "Neapolský jazyk", // lang_NAP
+    "Namaský jazyk", // lang_NAQ
     "Norština (bokmål)", // lang_NB
     "Ndebele (Zimbabwe) jazyk", // lang_ND
     "Dolnoněmčina", // lang_NDS
     "Nepálština", // lang_NE
-    "Névárština jazyk", // lang_NEW
+    "Névárský jazyk", // lang_NEW
     "Ndondština", // lang_NG
     "Nias jazyk", // lang_NIA
-    "Niueština jazyk", // lang_NIU
+    "Niueský jazyk", // lang_NIU
     "Ao (jazyky Nágálandu) jazyk", // lang_NJO
     "Nizozemština", // lang_NL
     "Kwasio jazyk", // lang_NMG
@@ -677,173 +677,173 @@ const NameTexts kCsNames = {{
     "Ngiemboon jazyk", // lang_NNH
     "Wancho jazyk", // lang_NNP
     "Norština", // lang_NO
-    "Nogajština jazyk", // lang_NOG
+    "Nogajský jazyk", // lang_NOG
     "Norština historická", // lang_NON
     "Novial", // lang_NOV
     "N’ko jazyk", // lang_NQO
     "Ndebele (Jižní Afrika) jazyk", // lang_NR
     "Sotština (severní) jazyk", // lang_NSO
-    "Nuerština jazyk", // lang_NUS
-    "Navažština jazyk", // lang_NV
+    "Nuerský jazyk", // lang_NUS
+    "Navažský jazyk", // lang_NV
     "Newarština (klasická)", // lang_NWC
     "Ňandžština", // lang_NY
-    "Ňamwežština jazyk", // lang_NYM
-    "Ňankolština jazyk", // lang_NYN
-    "Ňorština jazyk", // lang_NYO
+    "Ňamwežský jazyk", // lang_NYM
+    "Ňankolský jazyk", // lang_NYN
+    "Ňorský jazyk", // lang_NYO
     "Nzima jazyk", // lang_NZI
-    "Okcitánština jazyk", // lang_OC
-    "Odžibvejština jazyk", // lang_OJ
-    "Oromština jazyk", // lang_OM
-    "Urijština jazyk", // lang_OR
+    "Okcitánský jazyk", // lang_OC
+    "Odžibvejský jazyk", // lang_OJ
+    "Oromský jazyk", // lang_OM
+    "Urijský jazyk", // lang_OR
     "Osetština", // lang_OS
     "Osage jazyk", // lang_OSA
     "Turečtina (osmanská)", // lang_OTA
     "Old Turkish", // lang_OTK
     "Old Uighur", // lang_OUI
     "Paňdžábština", // lang_PA
-    "Pangasinanština jazyk", // lang_PAG
+    "Pangasinanský jazyk", // lang_PAG
     "Pahlavština", // lang_PAL
     "Papangau jazyk", // lang_PAM
     "Papiamento", // lang_PAP
-    "Palauština jazyk", // lang_PAU
-    "Picardština jazyk", // lang_PCD
+    "Palauský jazyk", // lang_PAU
+    "Picardský jazyk", // lang_PCD
     "Nigerijský pidžin", // lang_PCM
     "Němčina (pensylvánská) jazyk", // lang_PDC
     "Němčina (plautdietsch)", // lang_PDT
     "Staroperština", // lang_PEO
-    "Falčtina jazyk", // lang_PFL
-    "Féničtina jazyk", // lang_PHN
+    "Falcký jazyk", // lang_PFL
+    "Fénický jazyk", // lang_PHN
     "Pálí", // lang_PI
     "Polština", // lang_PL
-    "Piemonština jazyk", // lang_PMS
+    "Piemonský jazyk", // lang_PMS
     "Pontština", // lang_PNT
-    "Pohnpeiština jazyk", // lang_PON
-    "Malesitština-passamaquoddština jazyk", // lang_PQM
-    "Pruština jazyk", // lang_PRG
+    "Pohnpeiský jazyk", // lang_PON
+    "Malesitština-passamaquoddský jazyk", // lang_PQM
+    "Pruský jazyk", // lang_PRG
     "Provensálština", // lang_PRO
     "Paštština", // lang_PS
     "Portugalština", // lang_PT
     "Kečuánština jazyky", // lang_QU
     "kʼicheʼ jazyk", // lang_QUC
     "Rádžastánština jazyky", // lang_RAJ
-    "Rapanujština jazyk", // lang_RAP
+    "Rapanujský jazyk", // lang_RAP
     "Rejang jazyk", // lang_REJ
     "Romaňolština", // lang_RGN
-    "Rohingština jazyk", // lang_RHG
+    "Rohingský jazyk", // lang_RHG
     "Rífština", // lang_RIF
-    "Rétorománština jazyk", // lang_RM
+    "Rétorománský jazyk", // lang_RM
     "Kirundština", // lang_RN
     "Rumunština", // lang_RO
     "Rombo jazyk", // lang_ROF
-    "Romština jazyk", // lang_ROM
-    "Rotumanština jazyk", // lang_RTM
+    "Romský jazyk", // lang_ROM
+    "Rotumanský jazyk", // lang_RTM
     "Ruština", // lang_RU
-    "Rusínština jazyk", // lang_RUE
-    "Rovianština jazyk", // lang_RUG
-    "Arumunština jazyk", // lang_RUP
+    "Rusínský jazyk", // lang_RUE
+    "Rovianský jazyk", // lang_RUG
+    "Arumunský jazyk", // lang_RUP
     "Kiňarwandština", // lang_RW
     "Rwa jazyk", // lang_RWK
     "Sanskrt", // lang_SA
-    "Sandawština jazyk", // lang_SAD
-    "Jakutština jazyk", // lang_SAH
-    "Samarština jazyk", // lang_SAM
+    "Sandawský jazyk", // lang_SAD
+    "Jakutský jazyk", // lang_SAH
+    "Samarský jazyk", // lang_SAM
     "Samburu jazyk", // lang_SAQ
-    "Sasakština jazyk", // lang_SAS
-    "Santálština jazyk", // lang_SAT
-    "Saurášterština jazyk", // lang_SAZ
+    "Sasakský jazyk", // lang_SAS
+    "Santálský jazyk", // lang_SAT
+    "Saurášterský jazyk", // lang_SAZ
     "Ngambay jazyk", // lang_SBA
-    "Sangoština jazyk", // lang_SBP
-    "Sardština jazyk", // lang_SC
-    "Sicilština jazyk", // lang_SCN
-    "Skotština jazyk", // lang_SCO
-    "Sindhština jazyk", // lang_SD
-    "Sassarština jazyk", // lang_SDC
+    "Sangoský jazyk", // lang_SBP
+    "Sardský jazyk", // lang_SC
+    "Sicilský jazyk", // lang_SCN
+    "Skotský jazyk", // lang_SCO
+    "Sindhský jazyk", // lang_SD
+    "Sassarský jazyk", // lang_SDC
     "Kurdština (jižní)", // lang_SDH
     "Sámština (severní)", // lang_SE
     "Seneca jazyk", // lang_SEE
     "Sena jazyk", // lang_SEH
-    "Seriština jazyk", // lang_SEI
-    "Selkupština jazyk", // lang_SEL
+    "Seriský jazyk", // lang_SEI
+    "Selkupský jazyk", // lang_SEL
     "Koyraboro senni", // lang_SES
-    "Sangština jazyk", // lang_SG
+    "Sangský jazyk", // lang_SG
     "Irština (stará)", // lang_SGA
-    "Žemaitština jazyk", // lang_SGS
+    "Žemaitský jazyk", // lang_SGS
     "Tašelhit jazyk", // lang_SHI
-    "Šanština jazyk", // lang_SHN
+    "Šanský jazyk", // lang_SHN
     "Arabština (čadská)", // lang_SHU
     "Sinhálština", // lang_SI
     "Sidamo jazyk", // lang_SID
     "Slovenština", // lang_SK
     "Slovinština", // lang_SL
     "Němčina (slezská)", // lang_SLI
-    "Selajarština jazyk", // lang_SLY
-    "Samojština jazyk", // lang_SM
+    "Selajarský jazyk", // lang_SLY
+    "Samojský jazyk", // lang_SM
     "Sámština (jižní)", // lang_SMA
     "Sámština (lulejská)", // lang_SMJ
     "Sámština (inarijská) jazyk", // lang_SMN
     "Sámština (skoltská)", // lang_SMS
-    "Šonština jazyk", // lang_SN
-    "Sonikština jazyk", // lang_SNK
-    "Somálština jazyk", // lang_SO
-    "Sogdština jazyk", // lang_SOG
+    "Šonský jazyk", // lang_SN
+    "Sonikský jazyk", // lang_SNK
+    "Somálský jazyk", // lang_SO
+    "Sogdský jazyk", // lang_SOG
     "Albánština", // lang_SQ
     "Srbština", // lang_SR
     "Sranan tongo", // lang_SRN
-    "Sererština jazyk", // lang_SRR
-    "Siswatština jazyk", // lang_SS
+    "Sererský jazyk", // lang_SRR
+    "Siswatský jazyk", // lang_SS
     "Saho jazyk", // lang_SSY
     "Sotština (jižní) jazyk", // lang_ST
     "Fríština (saterlandská) jazyk", // lang_STQ
-    "Sundština jazyk", // lang_SU
+    "Sundský jazyk", // lang_SU
     "Sukuma jazyk", // lang_SUK
     "Susu jazyk", // lang_SUS
-    "Sumerština jazyk", // lang_SUX
+    "Sumerský jazyk", // lang_SUX
     "Švédština", // lang_SV
     "Svahilština", // lang_SW
     "Maorský dialekt", // lang_SWB
     "Syrština (klasická) jazyk", // lang_SYC
     "Syrština", // lang_SYR
-    "Slezština jazyk", // lang_SZL
+    "Slezský jazyk", // lang_SZL
     "Tamilština", // lang_TA
-    "Tuluština jazyk", // lang_TCY
+    "Tuluský jazyk", // lang_TCY
     "Telugština", // lang_TE
     "jazyk temné", // lang_TEM
     "Teso jazyk", // lang_TEO
     "Tereno jazyk", // lang_TER
-    "Tetumština jazyk", // lang_TET
-    "Tádžičtina jazyk", // lang_TG
+    "Tetumský jazyk", // lang_TET
+    "Tádžický jazyk", // lang_TG
     "Thajština", // lang_TH
-    "Tigrinijština jazyk", // lang_TI
+    "Tigrinijský jazyk", // lang_TI
     "Jazyk tygrů", // lang_TIG
-    "Tivština jazyk", // lang_TIV
-    "Turkmenština jazyk", // lang_TK
-    "Tokelauština jazyk", // lang_TKL
-    "Cachurština jazyk", // lang_TKR
+    "Tivský jazyk", // lang_TIV
+    "Turkmenský jazyk", // lang_TK
+    "Tokelauský jazyk", // lang_TKL
+    "Cachurský jazyk", // lang_TKR
     "Tagalog", // lang_TL
-    "Klingonština jazyk", // lang_TLH
+    "Klingonský jazyk", // lang_TLH
     "Tlingit jazyk", // lang_TLI
-    "Talyština jazyk", // lang_TLY
+    "Talyský jazyk", // lang_TLY
     "Tamašek jazyky", // lang_TMH
-    "Setswanština jazyk", // lang_TN
-    "Tongánština jazyk", // lang_TO
+    "Setswanský jazyk", // lang_TN
+    "Tongánský jazyk", // lang_TO
     "Tonžština (nyasa) jazyk", // lang_TOG
     "Tok pisin", // lang_TPI
     "Turečtina", // lang_TR
-    "Turojština jazyk", // lang_TRU
+    "Turojský jazyk", // lang_TRU
     "Taroko jazyk", // lang_TRV
     "Tsonga jazyk", // lang_TS
-    "Tsakonština jazyk", // lang_TSD
+    "Tsakonský jazyk", // lang_TSD
     "Tsimšijské jazyky", // lang_TSI
-    "Tatarština jazyk", // lang_TT
-    "Tatština jazyk", // lang_TTT
-    "Tumbukština jazyk", // lang_TUM
-    "Tuvalština jazyk", // lang_TVL
+    "Tatarský jazyk", // lang_TT
+    "Tatský jazyk", // lang_TTT
+    "Tumbukský jazyk", // lang_TUM
+    "Tuvalský jazyk", // lang_TVL
     "Tasawaq jazyk", // lang_TWQ
-    "Tahitština jazyk", // lang_TY
-    "Tuvinština jazyk", // lang_TYV
+    "Tahitský jazyk", // lang_TY
+    "Tuvinský jazyk", // lang_TYV
     "Tamazight (střední Maroko)", // lang_TZM
-    "Udmurtština jazyk", // lang_UDM
-    "Ujgurština jazyk", // lang_UG
+    "Udmurtský jazyk", // lang_UDM
+    "Ujgurský jazyk", // lang_UG
     "Ugaritština", // lang_UGA
     "Ukrajinština", // lang_UK
     "Umbundu", // lang_UMB
@@ -851,33 +851,33 @@ const NameTexts kCsNames = {{
     "Uzbečtina", // lang_UZ
     "Vai jazyk", // lang_VAI
     "Venda jazyk", // lang_VE
-    "Benátština jazyk", // lang_VEC
-    "Vepština jazyk", // lang_VEP
+    "Benátský jazyk", // lang_VEC
+    "Vepský jazyk", // lang_VEP
     "Vietnamština", // lang_VI
     "Vlámština (západní)", // lang_VLS
     "Němčina (mohansko-franské dialekty)", // lang_VMF
     "Volapük", // lang_VO
-    "Votština jazyk", // lang_VOT
-    "Võruština jazyk", // lang_VRO
+    "Votský jazyk", // lang_VOT
+    "Võruský jazyk", // lang_VRO
     "Vunjo jazyk", // lang_VUN
-    "Valonština jazyk", // lang_WA
+    "Valonský jazyk", // lang_WA
     "Němčina (walser)", // lang_WAE
-    "Wolajtština jazyk", // lang_WAL
+    "Wolajtský jazyk", // lang_WAL
     "Waray jazyk", // lang_WAR
-    "Waština jazyk", // lang_WAS
+    "Waský jazyk", // lang_WAS
     "Warlpiri jazyk", // lang_WBP
-    "Wolofština jazyk", // lang_WO
+    "Wolofský jazyk", // lang_WO
     "Čínština (dialekty Wu)", // lang_WUU
     "Kalmyčtina", // lang_XAL
     "Xhoština", // lang_XH
-    "Mingrelština jazyk", // lang_XMF
-    "Sogština jazyk", // lang_XOG
+    "Mingrelský jazyk", // lang_XMF
+    "Sogský jazyk", // lang_XOG
     "Jazyk Yao", // lang_YAO
-    "Japština jazyk", // lang_YAP
-    "Jangbenština jazyk", // lang_YAV
+    "Japský jazyk", // lang_YAP
+    "Jangbenský jazyk", // lang_YAV
     "Yemba jazyk", // lang_YBB
     "Jidiš", // lang_YI
-    "Jorubština jazyk", // lang_YO
+    "Jorubský jazyk", // lang_YO
     "Nheengatu", // lang_YRL
     "Kantonština", // lang_YUE
     "Čuangština jazyky", // lang_ZA
@@ -888,7 +888,7 @@ const NameTexts kCsNames = {{
     "Tamazight (standardní marocký)", // lang_ZGH
     "Čínština", // lang_ZH
     "Zuluština", // lang_ZU
-    "Zunijština jazyk", // lang_ZUN
+    "Zunijský jazyk", // lang_ZUN
     "Jazyk zaza", // lang_ZZA
 }};
 // clang-format on

@@ -323,7 +323,7 @@ const NameTexts kSkNames = {{
     "Arop-Lokep", // lang_ARP
     "Algerian Arabic", // lang_ARQ
     "Arabčina (nadždská)", // lang_ARS
-    "Arawačtina jazyk", // lang_ARW
+    "Arawacký jazyk", // lang_ARW
     "Moroccan Arabic", // lang_ARY
     "Egyptian Arabic", // lang_ARZ
     "Ásamčina", // lang_AS
@@ -333,7 +333,7 @@ const NameTexts kSkNames = {{
     "Avarčina", // lang_AV
     "Kotava", // lang_AVK
     "Awadhi jazyk", // lang_AWA
-    "Aymarčina jazyk", // lang_AY
+    "Aymarský jazyk", // lang_AY
     "Azerbajdžančina", // lang_AZ
     "Baškirčina", // lang_BA
     "Balúčtina", // lang_BAL
@@ -353,8 +353,8 @@ const NameTexts kSkNames = {{
     "Badaga jazyk", // lang_BFQ
     "Bulharčina", // lang_BG
     "Haryanvi jazyk", // lang_BGC
-    "Západná balúčtina jazyk", // lang_BGN
-    "Bhódžpurčina jazyk", // lang_BHO
+    "Západná balúcký jazyk", // lang_BGN
+    "Bhódžpurský jazyk", // lang_BHO
     "Bislama", // lang_BI
     "Bikolčina jazyky", // lang_BIK
     "Bini jazyk", // lang_BIN
@@ -372,50 +372,50 @@ const NameTexts kSkNames = {{
     "Bodo", // lang_BRX
     "Bosniačtina", // lang_BS
     "Akoose jazyky", // lang_BSS
-    "Buriatčina jazyk", // lang_BUA
-    "Bugiština jazyk", // lang_BUG
+    "Buriatský jazyk", // lang_BUA
+    "Bugiský jazyk", // lang_BUG
     "Bulu jazyk", // lang_BUM
     "Blin jazyk", // lang_BYN
     "Medumba jazyk", // lang_BYV
     "Katalánčina", // lang_CA
     "Kaddo jazyk", // lang_CAD
-    "Karibčina jazyk", // lang_CAR
-    "Kajugčina jazyk", // lang_CAY
+    "Karibský jazyk", // lang_CAR
+    "Kajugský jazyk", // lang_CAY
     "Atsam", // lang_CCH
     "Čakma jazyk", // lang_CCP
     "Čečenčina", // lang_CE
     "Cebuánčina", // lang_CEB
     "Kiga", // lang_CGG
-    "Čamorčina jazyk", // lang_CH
+    "Čamorský jazyk", // lang_CH
     "Čibča jazyk", // lang_CHB
-    "Čagatajčina jazyk", // lang_CHG
+    "Čagatajský jazyk", // lang_CHG
     "Chuuk jazyk", // lang_CHK
-    "Marijčina jazyk", // lang_CHM
+    "Marijský jazyk", // lang_CHM
     "Činucký žargón", // lang_CHN
-    "Čoktčina jazyk", // lang_CHO
-    "Čipevajčina jazyk", // lang_CHP
+    "Čoktský jazyk", // lang_CHO
+    "Čipevajský jazyk", // lang_CHP
     "Čerokí", // lang_CHR
-    "Čejenčina jazyk", // lang_CHY
+    "Čejenský jazyk", // lang_CHY
     "Chickasaw jazyk", // lang_CIC
     "Kurdčina (sorání)", // lang_CKB
     "Korzičtina", // lang_CO
-    "Koptčina jazyk", // lang_COP
+    "Koptský jazyk", // lang_COP
     "Capiznon jazyk", // lang_CPS
     "Krí jazyk", // lang_CR
-    "Krymská tatárčina jazyk", // lang_CRH
+    "Krymská tatárský jazyk", // lang_CRH
     "Čeština", // lang_CS
-    "Kašubčina jazyk", // lang_CSB
+    "Kašubský jazyk", // lang_CSB
     "Cirkevná slovančina", // lang_CU
-    "Čuvaština jazyk", // lang_CV
+    "Čuvaský jazyk", // lang_CV
     "Waleština", // lang_CY
     "Dánčina", // lang_DA
     "mumengský jazyk", // lang_DAK
-    "Darginčina jazyk", // lang_DAR
+    "Darginský jazyk", // lang_DAR
     "Taita", // lang_DAV
     "Nemčina", // lang_DE
-    "Delawarčina jazyk", // lang_DEL
+    "Delawarský jazyk", // lang_DEL
     "Otrocký jazyk", // lang_DEN
-    "Dogribčina jazyk", // lang_DGR
+    "Dogribský jazyk", // lang_DGR
     "jazyk Dinka", // lang_DIN
     "Zarma", // lang_DJE
     "Dógrí jazyk", // lang_DOI
@@ -423,7 +423,7 @@ const NameTexts kSkNames = {{
     "Central Dusun jazyk", // lang_DTP
     "Duala", // lang_DUA
     "Stredná holandčina", // lang_DUM
-    "Maldivčina jazyk", // lang_DV
+    "Maldivský jazyk", // lang_DV
     "Jola-fonyi", // lang_DYO
     "Ďula jazyk", // lang_DYU
     "Dzongkha", // lang_DZ
@@ -432,10 +432,10 @@ const NameTexts kSkNames = {{
     "Eweština", // lang_EE
     "Efik jazyk", // lang_EFI
     "Emilian", // lang_EGL
-    "Staroegyptčina jazyk", // lang_EGY
+    "Staroegyptský jazyk", // lang_EGY
     "Ekadžuk jazyk", // lang_EKA
     "Gréčtina", // lang_EL
-    "Elamčina jazyk", // lang_ELX
+    "Elamský jazyk", // lang_ELX
     "Angličtina", // lang_EN
     "Stredná angličtina", // lang_ENM
     "Esperanto", // lang_EO
@@ -446,42 +446,42 @@ const NameTexts kSkNames = {{
     "Ewondo", // lang_EWO
     "Extremaduran jazyk", // lang_EXT
     "Perzština", // lang_FA
-    "Fangčina jazyk", // lang_FAN
+    "Fangský jazyk", // lang_FAN
     "Fulbčina", // lang_FF
     "Fínčina", // lang_FI
     "Filipínčina", // lang_FIL
     "Tornedalen Finnish", // lang_FIT
-    "Fidžijčina jazyk", // lang_FJ
+    "Fidžijský jazyk", // lang_FJ
     "faerské", // lang_FO
-    "Fončina jazyk", // lang_FON
+    "Fonský jazyk", // lang_FON
     "Francúzština", // lang_FR
     "Francúzština (Cajun)", // lang_FRC
     "Stredná francúzština", // lang_FRM
     "Stará francúzština", // lang_FRO
     "Arpitan", // lang_FRP
-    "Severná frízština jazyk", // lang_FRR
+    "Severná frízský jazyk", // lang_FRR
     "Východofrízske dolné Sasko", // lang_FRS
     "Friulčina", // lang_FUR
     "Západná frízština", // lang_FY
     "Írčina", // lang_GA
     "Ga jazyk", // lang_GAA
-    "Gagauzština jazyk", // lang_GAG
+    "Gagauzský jazyk", // lang_GAG
     "Gan Chinese", // lang_GAN
     "Gayo jazyk", // lang_GAY
     "Gbaja jazyky", // lang_GBA
     "Zoroastrian Dari jazyk", // lang_GBZ
     "Škótska gaelčina", // lang_GD
     "Geʽez", // lang_GEZ
-    "Kiribatčina jazyk", // lang_GIL
+    "Kiribatský jazyk", // lang_GIL
     "Galícijčina", // lang_GL
     "Gilaki jazyk", // lang_GLK
     "Stredná horná nemčina", // lang_GMH
-    "Guaraníjčina jazyk", // lang_GN
+    "Guaraníjský jazyk", // lang_GN
     "Stará horná nemčina", // lang_GOH
     "Goan Konkani jazyk", // lang_GOM
-    "Góndčina jazyk", // lang_GON
+    "Góndský jazyk", // lang_GON
     "Gorontalo jazyk", // lang_GOR
-    "Gótčina jazyk", // lang_GOT
+    "Gótský jazyk", // lang_GOT
     "Grebo jazyk", // lang_GRB
     "Starogréčtina", // lang_GRC
     "Nemčina (švajčiarska)", // lang_GSW
@@ -498,8 +498,8 @@ const NameTexts kSkNames = {{
     "Hebrejčina", // lang_HE
     "Hindčina", // lang_HI
     "Fiji Hindi", // lang_HIF
-    "Hiligajnončina jazyk", // lang_HIL
-    "Chetitčina jazyk", // lang_HIT
+    "Hiligajnonský jazyk", // lang_HIL
+    "Chetitský jazyk", // lang_HIT
     "Hmongčina", // lang_HMN
     "Hiri motu", // lang_HO
     "Chorvátčina", // lang_HR
@@ -507,19 +507,19 @@ const NameTexts kSkNames = {{
     "Číňania Xiang", // lang_HSN
     "Haitská kreolčina", // lang_HT
     "Maďarčina", // lang_HU
-    "Hupčina jazyk", // lang_HUP
+    "Hupský jazyk", // lang_HUP
     "Arménčina", // lang_HY
     "Herero jazyk", // lang_HZ
     "Interlingua", // lang_IA
-    "Ibančina jazyk", // lang_IBA
+    "Ibanský jazyk", // lang_IBA
     "Ibibio jazyk", // lang_IBB
     "Indonézština", // lang_ID
     "Interlingue", // lang_IE
     "Igboština", // lang_IG
     "S’čchuanská iovčina", // lang_II
     "jazyk Iñupiaq", // lang_IK
-    "Ilokánčina jazyk", // lang_ILO
-    "Inguština jazyk", // lang_INH
+    "Ilokánský jazyk", // lang_ILO
+    "Inguský jazyk", // lang_INH
     "Ido", // lang_IO
     "Islandčina", // lang_IS
     "Taliančina", // lang_IT
@@ -535,23 +535,23 @@ const NameTexts kSkNames = {{
     "Jutish", // lang_JUT
     "Jávčina", // lang_JV
     "Gruzínčina", // lang_KA
-    "Karakalpačtina jazyk", // lang_KAA
+    "Karakalpacký jazyk", // lang_KAA
     "Kabylčina", // lang_KAB
-    "Kačjinčina jazyk", // lang_KAC
+    "Kačjinský jazyk", // lang_KAC
     "Jju jazyk", // lang_KAJ
     "Kamba", // lang_KAM
     "Kawi", // lang_KAW
-    "Kabardčina jazyk", // lang_KBD
+    "Kabardský jazyk", // lang_KBD
     "Kanembu jazyk", // lang_KBL
     "Typ jazyka", // lang_KCG
     "Makonde", // lang_KDE
     "Kapverdčina", // lang_KEA
     "kenský jazyk", // lang_KEN
     "Koro jazyk", // lang_KFO
-    "Kongčina jazyk", // lang_KG
+    "Kongský jazyk", // lang_KG
     "Kaingang jazyk", // lang_KGP
-    "Khasijčina jazyk", // lang_KHA
-    "Chotančina jazyk", // lang_KHO
+    "Khasijský jazyk", // lang_KHA
+    "Chotanský jazyk", // lang_KHO
     "Západná songhajčina", // lang_KHQ
     "Khowar", // lang_KHW
     "Kikujčina", // lang_KI
@@ -565,24 +565,24 @@ const NameTexts kSkNames = {{
     "Kimbundu", // lang_KMB
     "Kannadčina", // lang_KN
     "Kórejčina", // lang_KO
-    "Komi-permiačtina jazyk", // lang_KOI
+    "Komi-permiacký jazyk", // lang_KOI
     "Konkánčina", // lang_KOK
     "Kusaie jazyk", // lang_KOS
     "Kpelle jazyk", // lang_KPE
-    "Kanurijčina jazyk", // lang_KR
+    "Kanurijský jazyk", // lang_KR
     "Karačajevsko-balkarčina", // lang_KRC
     "Krio jazyk", // lang_KRI
     "Kinaray-a jazyk", // lang_KRJ
-    "Karelčina jazyk", // lang_KRL
-    "Kuruchčina jazyk", // lang_KRU
+    "Karelský jazyk", // lang_KRL
+    "Kuruchský jazyk", // lang_KRU
     "Kašmírčina", // lang_KS
     "Šambala", // lang_KSB
     "Bafia", // lang_KSF
     "Kolínčina", // lang_KSH
     "Kurdčina", // lang_KU
-    "Kumyčtina jazyk", // lang_KUM
-    "Kutenajčina jazyk", // lang_KUT
-    "Komijčina jazyk", // lang_KV
+    "Kumycký jazyk", // lang_KUM
+    "Kutenajský jazyk", // lang_KUT
+    "Komijský jazyk", // lang_KV
     "Kornčina", // lang_KW
     "Kirgizština", // lang_KY
     "Latinčina", // lang_LA
@@ -591,13 +591,13 @@ const NameTexts kSkNames = {{
     "Lahandčina", // lang_LAH
     "Lamba jazyk", // lang_LAM
     "Luxemburčina", // lang_LB
-    "Lezginčina jazyk", // lang_LEZ
+    "Lezginský jazyk", // lang_LEZ
     "Lingua Franca Nova", // lang_LFN
     "Gandčina", // lang_LG
     "Limburčina", // lang_LI
     "Ligurian jazyk", // lang_LIJ
     "Livonian jazyk", // lang_LIV
-    "Lakotčina jazyk", // lang_LKT
+    "Lakotský jazyk", // lang_LKT
     "Lombard jazyk", // lang_LMO
     "Lingalčina", // lang_LN
     "Laoština", // lang_LO
@@ -611,65 +611,65 @@ const NameTexts kSkNames = {{
     "Luiseño jazyk", // lang_LUI
     "Lunda jazyk", // lang_LUN
     "Luo", // lang_LUO
-    "Mizorámčina jazyk", // lang_LUS
+    "Mizorámský jazyk", // lang_LUS
     "Luhja jazyk", // lang_LUY
     "Lotyština", // lang_LV
     "Literary Chinese", // lang_LZH
     "Laz jazyk", // lang_LZZ
-    "Madurčina jazyk", // lang_MAD
+    "Madurský jazyk", // lang_MAD
     "Mafa jazyk", // lang_MAF
-    "Magadhčina jazyk", // lang_MAG
-    "Maithilčina jazyk", // lang_MAI
-    "Makasarčina jazyk", // lang_MAK
+    "Magadhský jazyk", // lang_MAG
+    "Maithilský jazyk", // lang_MAI
+    "Makasarský jazyk", // lang_MAK
     "Mandingo jazyky", // lang_MAN
-    "Masajčina jazyk", // lang_MAS
+    "Masajský jazyk", // lang_MAS
     "Maba jazyk", // lang_MDE
-    "Mokšiančina jazyk", // lang_MDF
+    "Mokšianský jazyk", // lang_MDF
     "Maguindanao jazyk", // lang_MDH
-    "Mandarčina jazyk", // lang_MDR
-    "Mendejčina jazyk", // lang_MEN
+    "Mandarský jazyk", // lang_MDR
+    "Mendejský jazyk", // lang_MEN
     "Meru jazyk", // lang_MER
     "Maurícijská kreolčina", // lang_MFE
     "Stredná írčina", // lang_MGA
     "Makua-meetto jazyk", // lang_MGH
     "Meta'jazyk", // lang_MGO
-    "Marshallčina jazyk", // lang_MH
+    "Marshallský jazyk", // lang_MH
     "Maorijčina", // lang_MI
     "jazyk mi'kmaq", // lang_MIC
     "Mandaic", // lang_MID
-    "Minangkabaučina jazyk", // lang_MIN
+    "Minangkabauský jazyk", // lang_MIN
     "Macedónčina", // lang_MK
     "Malajálamčina", // lang_ML
     "Mongolčina", // lang_MN
-    "Mandžuština jazyk", // lang_MNC
-    "Manípurčina jazyk", // lang_MNI
-    "Mohawkčina jazyk", // lang_MOH
+    "Mandžuský jazyk", // lang_MNC
+    "Manípurský jazyk", // lang_MNI
+    "Mohawkský jazyk", // lang_MOH
     "Mossi", // lang_MOS
     "Maráthčina", // lang_MR
     "Western Mari jazyk", // lang_MRJ
     "Malajčina", // lang_MS
     "Maltčina", // lang_MT
     "Mundang jazyk", // lang_MUA
-    "Kríkčina jazyk", // lang_MUS
-    "Mirandčina jazyk", // lang_MWL
+    "Kríkský jazyk", // lang_MUS
+    "Mirandský jazyk", // lang_MWL
     "Marwari jazyk", // lang_MWR
     "Mentawai jazyk", // lang_MWV
     "Barmčina", // lang_MY
     "Myene jazyk", // lang_MYE
-    "Erzjančina jazyk", // lang_MYV
-    "Mázandaránčina jazyk", // lang_MZN
-    "Nauruština jazyk", // lang_NA
+    "Erzjanský jazyk", // lang_MYV
+    "Mázandaránský jazyk", // lang_MZN
+    "Nauruský jazyk", // lang_NA
     "Min Nan Chinese", // lang_NAN
-    "Neapolčina jazyk", // lang_NAP
+    "Neapolský jazyk", // lang_NAP
     "Nama jazyk", // lang_NAQ
     "Nórsky bokmål", // lang_NB
     "Ndebelčina (severná) jazyk", // lang_ND
     "Dolná nemčina", // lang_NDS
     "Nepálčina", // lang_NE
-    "Nevárčina jazyk", // lang_NEW
+    "Nevárský jazyk", // lang_NEW
     "Ndonga", // lang_NG
-    "Niasánčina jazyk", // lang_NIA
-    "Niueština jazyk", // lang_NIU
+    "Niasánský jazyk", // lang_NIA
+    "Niueský jazyk", // lang_NIU
     "Ao Naga jazyk", // lang_NJO
     "Holandčina", // lang_NL
     "Kwasio jazyk", // lang_NMG
@@ -677,7 +677,7 @@ const NameTexts kSkNames = {{
     "Ngiemboon jazyk", // lang_NNH
     "Wancho jazyk", // lang_NNP
     "Nórčina", // lang_NO
-    "Nogajčina jazyk", // lang_NOG
+    "Nogajský jazyk", // lang_NOG
     "Stará nórčina", // lang_NON
     "Novial", // lang_NOV
     "N'Ko jazyk", // lang_NQO
@@ -691,85 +691,85 @@ const NameTexts kSkNames = {{
     "Ňankole jazyk", // lang_NYN
     "Ňoro jazyk", // lang_NYO
     "Nzima jazyk", // lang_NZI
-    "Okcitánčina jazyk", // lang_OC
+    "Okcitánský jazyk", // lang_OC
     "Odžibva jazyk", // lang_OJ
-    "Oromčina jazyk", // lang_OM
-    "Uríjčina jazyk", // lang_OR
+    "Oromský jazyk", // lang_OM
+    "Uríjský jazyk", // lang_OR
     "Osetčina", // lang_OS
-    "Osedžština jazyk", // lang_OSA
+    "Osedžský jazyk", // lang_OSA
     "Osmanská turečtina", // lang_OTA
     "Old Turkish", // lang_OTK
     "Old Uighur", // lang_OUI
     "Pandžábčina", // lang_PA
-    "Pangasinančina jazyk", // lang_PAG
+    "Pangasinanský jazyk", // lang_PAG
     "Pahlaví", // lang_PAL
-    "Kapampangančina jazyk", // lang_PAM
+    "Kapampanganský jazyk", // lang_PAM
     "Papiamento", // lang_PAP
-    "Palaučina jazyk", // lang_PAU
+    "Palauský jazyk", // lang_PAU
     "Picard jazyk", // lang_PCD
     "Nigerijský pidžin", // lang_PCM
     "Pennsylvania German jazyk", // lang_PDC
     "Plautdietsch", // lang_PDT
     "Stará perzština", // lang_PEO
     "Palatine German jazyk", // lang_PFL
-    "Feničtina jazyk", // lang_PHN
+    "Fenický jazyk", // lang_PHN
     "Pálí", // lang_PI
     "Poľština", // lang_PL
     "Piedmontese jazyk", // lang_PMS
     "Pontic", // lang_PNT
-    "Pohnpeiština jazyk", // lang_PON
+    "Pohnpeiský jazyk", // lang_PON
     "Maliseet-passamaquoddy jazyk", // lang_PQM
-    "Pruština jazyk", // lang_PRG
+    "Pruský jazyk", // lang_PRG
     "Stará okcitánčina", // lang_PRO
     "Paštčina", // lang_PS
     "Portugalčina", // lang_PT
     "Kečuánčina jazyky", // lang_QU
     "kʼicheʼ jazyk", // lang_QUC
     "Radžastančina jazyky", // lang_RAJ
-    "Rapanujčina jazyk", // lang_RAP
+    "Rapanujský jazyk", // lang_RAP
     "Rejang jazyk", // lang_REJ
     "Romagnol", // lang_RGN
-    "Rohingčina jazyk", // lang_RHG
+    "Rohingský jazyk", // lang_RHG
     "Riffian", // lang_RIF
-    "Rétorománčina jazyk", // lang_RM
+    "Rétorománský jazyk", // lang_RM
     "Rundčina", // lang_RN
     "Rumunčina", // lang_RO
     "Rombo jazyk", // lang_ROF
-    "Rómčina jazyk", // lang_ROM
+    "Rómský jazyk", // lang_ROM
     "Rotuman jazyk", // lang_RTM
     "Ruština", // lang_RU
     "Rusyn jazyk", // lang_RUE
     "Roviana jazyk", // lang_RUG
-    "Arumunčina jazyk", // lang_RUP
+    "Arumunský jazyk", // lang_RUP
     "Rwandčina", // lang_RW
     "Rwa jazyk", // lang_RWK
     "Sanskrit", // lang_SA
-    "Sandaweština jazyk", // lang_SAD
-    "Jakutčina jazyk", // lang_SAH
-    "Samaritánska aramejčina jazyk", // lang_SAM
+    "Sandaweský jazyk", // lang_SAD
+    "Jakutský jazyk", // lang_SAH
+    "Samaritánska aramejský jazyk", // lang_SAM
     "Samburu jazyk", // lang_SAQ
-    "Sasačtina jazyk", // lang_SAS
-    "Santalčina jazyk", // lang_SAT
+    "Sasacký jazyk", // lang_SAS
+    "Santalský jazyk", // lang_SAT
     "Saurashtra jazyk", // lang_SAZ
     "Ngambay jazyk", // lang_SBA
     "Sangu jazyk", // lang_SBP
-    "Sardínčina jazyk", // lang_SC
-    "Sicílčina jazyk", // lang_SCN
-    "Škótčina jazyk", // lang_SCO
-    "Sindhčina jazyk", // lang_SD
+    "Sardínský jazyk", // lang_SC
+    "Sicílský jazyk", // lang_SCN
+    "Škótský jazyk", // lang_SCO
+    "Sindhský jazyk", // lang_SD
     "Sassarese Sardinian jazyk", // lang_SDC
     "Južná kurdčina", // lang_SDH
     "Saamčina (severná)", // lang_SE
-    "Senekčina jazyk", // lang_SEE
+    "Senekský jazyk", // lang_SEE
     "Sena jazyk", // lang_SEH
     "Seri jazyk", // lang_SEI
-    "Selkupčina jazyk", // lang_SEL
+    "Selkupský jazyk", // lang_SEL
     "Koyraboro senni", // lang_SES
     "Sango jazyk", // lang_SG
     "Stará írčina", // lang_SGA
     "Samogitian jazyk", // lang_SGS
     "Tachelhit jazyk", // lang_SHI
-    "Šančina jazyk", // lang_SHN
+    "Šanský jazyk", // lang_SHN
     "Čadská arabčina", // lang_SHU
     "Sinhalčina", // lang_SI
     "Sidamo jazyk", // lang_SID
@@ -777,27 +777,27 @@ const NameTexts kSkNames = {{
     "Slovensky", // lang_SL
     "Lower Silesian", // lang_SLI
     "Selayar jazyk", // lang_SLY
-    "Samojčina jazyk", // lang_SM
+    "Samojský jazyk", // lang_SM
     "Saamčina (južná)", // lang_SMA
     "Saamčina (lulská)", // lang_SMJ
     "Saamčina (inarijská) jazyk", // lang_SMN
     "Saamčina (skoltská)", // lang_SMS
-    "Šončina jazyk", // lang_SN
+    "Šonský jazyk", // lang_SN
     "Soninke jazyk", // lang_SNK
-    "Somálčina jazyk", // lang_SO
-    "Sogdijčina jazyk", // lang_SOG
+    "Somálský jazyk", // lang_SO
+    "Sogdijský jazyk", // lang_SOG
     "Albánčina", // lang_SQ
     "Srbčina", // lang_SR
     "Surinamčina", // lang_SRN
-    "Sererčina jazyk", // lang_SRR
-    "Svazijčina jazyk", // lang_SS
+    "Sererský jazyk", // lang_SRR
+    "Svazijský jazyk", // lang_SS
     "Saho jazyk", // lang_SSY
     "Sothčina (južná) jazyk", // lang_ST
     "Saterland Frisian jazyk", // lang_STQ
-    "Sundčina jazyk", // lang_SU
+    "Sundský jazyk", // lang_SU
     "Sukuma jazyk", // lang_SUK
     "Susu jazyk", // lang_SUS
-    "Sumerčina jazyk", // lang_SUX
+    "Sumerský jazyk", // lang_SUX
     "Švédčina", // lang_SV
     "Swahilčina", // lang_SW
     "Maorský dialekt", // lang_SWB
@@ -810,74 +810,74 @@ const NameTexts kSkNames = {{
     "Temný jazyk", // lang_TEM
     "Teso jazyk", // lang_TEO
     "Terêna jazyk", // lang_TER
-    "Tetumčina jazyk", // lang_TET
-    "Tadžičtina jazyk", // lang_TG
+    "Tetumský jazyk", // lang_TET
+    "Tadžický jazyk", // lang_TG
     "Thajčina", // lang_TH
     "Tigriňa jazyk", // lang_TI
     "Jazyk tigra", // lang_TIG
     "Tiv jazyk", // lang_TIV
-    "Turkménčina jazyk", // lang_TK
-    "Tokelauština jazyk", // lang_TKL
+    "Turkménský jazyk", // lang_TK
+    "Tokelauský jazyk", // lang_TKL
     "Tsakhur jazyk", // lang_TKR
     "Tagalčina", // lang_TL
-    "Klingónčina jazyk", // lang_TLH
-    "Tlingitčina jazyk", // lang_TLI
+    "Klingónský jazyk", // lang_TLH
+    "Tlingitský jazyk", // lang_TLI
     "Talysh jazyk", // lang_TLY
     "Tuaregčina jazyky", // lang_TMH
-    "Tswančina jazyk", // lang_TN
-    "Tongčina jazyk", // lang_TO
+    "Tswanský jazyk", // lang_TN
+    "Tongský jazyk", // lang_TO
     "Ňasa tonga jazyk", // lang_TOG
     "Novoguinejský pidžin", // lang_TPI
     "Turečtina", // lang_TR
     "Turoyo jazyk", // lang_TRU
     "Taroko jazyk", // lang_TRV
-    "Tsongčina jazyk", // lang_TS
+    "Tsongský jazyk", // lang_TS
     "Tsakonian jazyk", // lang_TSD
     "Cimšjančina", // lang_TSI
-    "Tatárčina jazyk", // lang_TT
+    "Tatárský jazyk", // lang_TT
     "Muslim Tat jazyk", // lang_TTT
     "Tumbuka jazyk", // lang_TUM
-    "Tuvalčina jazyk", // lang_TVL
+    "Tuvalský jazyk", // lang_TVL
     "Tasawaq jazyk", // lang_TWQ
-    "Tahitčina jazyk", // lang_TY
-    "Tuviančina jazyk", // lang_TYV
+    "Tahitský jazyk", // lang_TY
+    "Tuvianský jazyk", // lang_TYV
     "Tamazight (stredomarocký)", // lang_TZM
-    "Udmurtčina jazyk", // lang_UDM
-    "Ujgurčina jazyk", // lang_UG
+    "Udmurtský jazyk", // lang_UDM
+    "Ujgurský jazyk", // lang_UG
     "Ugaritčina", // lang_UGA
     "Ukrajinčina", // lang_UK
     "Umbundu", // lang_UMB
     "Urdčina", // lang_UR
     "Uzbečtina", // lang_UZ
     "Vai jazyk", // lang_VAI
-    "Vendčina jazyk", // lang_VE
+    "Vendský jazyk", // lang_VE
     "Venetian jazyk", // lang_VEC
     "Veps jazyk", // lang_VEP
     "Vietnamci", // lang_VI
     "West Flemish", // lang_VLS
     "Main-Franconian", // lang_VMF
     "Volapük", // lang_VO
-    "Vodčina jazyk", // lang_VOT
+    "Vodský jazyk", // lang_VOT
     "jazyk võro", // lang_VRO
     "Vunjo jazyk", // lang_VUN
-    "Valónčina jazyk", // lang_WA
+    "Valónský jazyk", // lang_WA
     "Walserčina", // lang_WAE
-    "Walamčina jazyk", // lang_WAL
+    "Walamský jazyk", // lang_WAL
     "Waray jazyk", // lang_WAR
     "Washo jazyk", // lang_WAS
     "Warlpiri jazyk", // lang_WBP
-    "Wolofčina jazyk", // lang_WO
+    "Wolofský jazyk", // lang_WO
     "Čínština (wu)", // lang_WUU
     "Kalmyčtina", // lang_XAL
     "Xhoština", // lang_XH
     "Mingrelian jazyk", // lang_XMF
     "Soga jazyk", // lang_XOG
     "Jao jazyk", // lang_YAO
-    "Japčina jazyk", // lang_YAP
+    "Japský jazyk", // lang_YAP
     "Jangben jazyk", // lang_YAV
     "Yemba jazyk", // lang_YBB
     "Jidiš", // lang_YI
-    "Jorubčina jazyk", // lang_YO
+    "Jorubský jazyk", // lang_YO
     "Nheengatu", // lang_YRL
     "Kantončina", // lang_YUE
     "Čuangčina jazyky", // lang_ZA
@@ -888,7 +888,7 @@ const NameTexts kSkNames = {{
     "Tuaregčina (marocká štandardná)", // lang_ZGH
     "Čínština", // lang_ZH
     "Zuluština", // lang_ZU
-    "Zuniština jazyk", // lang_ZUN
+    "Zuniský jazyk", // lang_ZUN
     "Jazyk zaza", // lang_ZZA
 }};
 // clang-format on
