@@ -320,7 +320,7 @@ const NameTexts kCsNames = {{
     "Aramejština", // lang_ARC
     "Mapudungun", // lang_ARN
     "Araonština", // lang_ARO
-    "Arapažština", // lang_ARP
+    "Arop-Lokep", // lang_ARP
     "Arabština (alžírská)", // lang_ARQ
     "Arabština (Nadžd)", // lang_ARS
     "Arawacké jazyky jazyk", // lang_ARW
@@ -409,7 +409,7 @@ const NameTexts kCsNames = {{
     "Čuvaský jazyk", // lang_CV
     "Velština", // lang_CY
     "Dánština", // lang_DA
-    "Dakotský jazyk", // lang_DAK
+    "Mumengský jazyk", // lang_DAK
     "Dargský jazyk", // lang_DAR
     "Taita", // lang_DAV
     "Němec", // lang_DE

@@ -320,7 +320,7 @@ const NameTexts kFiNames = {{
     "valtakunnanaramea", // lang_ARC
     "mapudungun", // lang_ARN
     "araona", // lang_ARO
-    "arapaho", // lang_ARP
+    "Arop-Lokep", // lang_ARP
     "algerianarabia", // lang_ARQ
     "arabia – najd", // lang_ARS
     "arawak kieli", // lang_ARW
@@ -409,7 +409,7 @@ const NameTexts kFiNames = {{
     "tšuvassi kieli", // lang_CV
     "kymri", // lang_CY
     "tanska", // lang_DA
-    "dakota kieli", // lang_DAK
+    "mumengin kieli", // lang_DAK
     "dargi kieli", // lang_DAR
     "taita", // lang_DAV
     "saksa", // lang_DE

@@ -320,7 +320,7 @@ const NameTexts kHrNames = {{
     "Aramejski", // lang_ARC
     "Mapuche", // lang_ARN
     "Araona", // lang_ARO
-    "Arapaho", // lang_ARP
+    "Arop-Lokep", // lang_ARP
     "Algerian Arabic", // lang_ARQ
     "Najdi arapski", // lang_ARS
     "Aravački jezik", // lang_ARW
@@ -409,7 +409,7 @@ const NameTexts kHrNames = {{
     "Čuvaški jezik", // lang_CV
     "Velški", // lang_CY
     "Danski", // lang_DA
-    "Dakota jezik jezik", // lang_DAK
+    "Mumeng jezik", // lang_DAK
     "Dargwa jezik", // lang_DAR
     "Taita", // lang_DAV
     "Njemački", // lang_DE

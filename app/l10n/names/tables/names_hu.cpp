@@ -320,7 +320,7 @@ const NameTexts kHuNames = {{
     "Arámi", // lang_ARC
     "Mapucse", // lang_ARN
     "Araona", // lang_ARO
-    "Arapaho", // lang_ARP
+    "Arop-Lokep", // lang_ARP
     "Algerian Arabic", // lang_ARQ
     "Nedzsdi arab", // lang_ARS
     "Aravak nyelv", // lang_ARW
@@ -409,7 +409,7 @@ const NameTexts kHuNames = {{
     "Csuvas nyelv", // lang_CV
     "Walesi", // lang_CY
     "Dán", // lang_DA
-    "Dakota nyelv", // lang_DAK
+    "Mumeng nyelv", // lang_DAK
     "Dargva nyelv", // lang_DAR
     "Taita", // lang_DAV
     "Német", // lang_DE

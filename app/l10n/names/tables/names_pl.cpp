@@ -320,7 +320,7 @@ const NameTexts kPlNames = {{
     "Aramejski", // lang_ARC
     "Mapudungun", // lang_ARN
     "Araona", // lang_ARO
-    "Arapaho", // lang_ARP
+    "Arop-Lokep", // lang_ARP
     "Algierski arabski", // lang_ARQ
     "Arabski nadżdyjski", // lang_ARS
     "Język arawak", // lang_ARW
@@ -409,7 +409,7 @@ const NameTexts kPlNames = {{
     "Język czuwaski", // lang_CV
     "Walijski", // lang_CY
     "Duński", // lang_DA
-    "Język dakota", // lang_DAK
+    "Język mumeng", // lang_DAK
     "Język dargwijski", // lang_DAR
     "Taita", // lang_DAV
     "Niemiecki", // lang_DE

@@ -60,8 +60,8 @@ TEST(NameTablesTest, EveryTableHoldsEveryKey) {
 
 TEST(NameTablesTest, HoldsEveryFixedRow) {
     const QList<GivenRow> rows = givenRows();
-    // 3482 rows: the rows each table is given and those that are its English text.
-    ASSERT_EQ(rows.size(), 3482);
+    // 3487 rows: the rows each table is given and those that are its English text.
+    ASSERT_EQ(rows.size(), 3487);
     NameCatalogue names;
     const NameTable *english = names.findExact(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
