@@ -100,6 +100,24 @@ bool MessageCatalogue::initializeMessages(const QString &localeName) {
     return true;
 }
 
+void MessageCatalogue::registerMessages(const QString &resolvedName, const TableFinder &finder) {
+    const QMutexLocker lock(&mutex_);
+    if (!registry_) {
+        registry_.emplace();
+    }
+    if (registry_->contains(resolvedName) || !finder) {
+        return;
+    }
+    const QString canonicalName = locale_name_rules::canonical(resolvedName);
+    const auto table = finder(canonicalName);
+    if (table) {
+        registry_->insert(resolvedName, table);
+        registry_->insert(canonicalName, table);
+        memoLocaleName_.reset();
+        memoTable_.reset();
+    }
+}
+
 bool MessageCatalogue::hasTable(const QString &tableName) {
     const QMutexLocker lock(&mutex_);
     return findExact(tableName) != nullptr;

@@ -55,6 +55,19 @@ public:
     // already registered keeps its first table.
     bool initializeMessages(const QString &localeName);
 
+    // Finds the table of another catalogue for a locale name (in canonical
+    // form); null when that catalogue has none. It runs with the catalogue's
+    // lock held and must not call back into the catalogue.
+    using TableFinder =
+        std::function<std::shared_ptr<const MessageTable>(const QString &canonicalName)>;
+
+    // Registers a second catalogue's table in the same lookup, under a name
+    // that catalogue has already resolved: the table the finder gives is
+    // stored under the name and its canonical form. A name that is registered
+    // already keeps its first table, whichever catalogue registered it, and
+    // the finder does not run.
+    void registerMessages(const QString &resolvedName, const TableFinder &finder);
+
     // Whether the exact table name has a table that could be built.
     [[nodiscard]] bool hasTable(const QString &tableName);
 

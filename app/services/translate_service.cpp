@@ -1,5 +1,6 @@
 #include "app/services/translate_service.h"
 
+#include "app/l10n/names/name_catalogue.h"
 #include "app/l10n/supported_locales.h"
 #include "utils/base_exception.h"
 
@@ -53,6 +54,11 @@ QCoro::Task<void> TranslateService::changeLocale(l10n::LocaleId locale) {
     // widget application moves the catalogue's current locale, and a load only
     // registers a table and sets the name.
     localization_.emplace(l10n::CustomLocalization::load(locale, catalogue_));
+    // The country and language names load after the messages, so a locale's
+    // message table is always the one registered under its name.
+    if (l10n::names::AppLocalizationDelegate::isSupported(locale)) {
+        l10n::names::AppLocalizationDelegate::load(locale, catalogue_);
+    }
     emit localeChanged(locale);
 }
 

@@ -67,5 +67,22 @@ TEST(TranslateServiceTest, LoadsOnFirstChangeAndEmitsOnlyRealChanges) {
     EXPECT_EQ(catalogue.currentLocaleName(), QStringLiteral("de"));
 }
 
+TEST(TranslateServiceTest, KeepsTheMessagesOfALocaleWhenItsNamesLoad) {
+    l10n::MessageCatalogue catalogue; // the compiled-in message tables
+    TranslateService service(QStringLiteral("de_DE"), catalogue);
+    lirva::test::runTask(service.changeLocale(service.locale()));
+    lirva::test::runTask(service.changeLocale(l10n::LocaleId(QStringLiteral("fr"))));
+
+    // The messages load first and hold each name, so no country or language
+    // name stands in for them.
+    EXPECT_EQ(catalogue.currentLocaleName(), QStringLiteral("fr"));
+    EXPECT_EQ(catalogue.findMessage(QStringLiteral("addToLibrary"), {}, QStringLiteral("de")),
+              QStringLiteral("Zur Mediathek hinzufügen"));
+    EXPECT_EQ(catalogue.findMessage(QStringLiteral("country_DE"), {}, QStringLiteral("de")),
+              std::nullopt);
+    EXPECT_EQ(catalogue.findMessage(QStringLiteral("country_FR"), {}, QStringLiteral("fr")),
+              std::nullopt);
+}
+
 } // namespace
 } // namespace lirva::app::services
