@@ -3,6 +3,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
 #include <dlfcn.h>
@@ -42,6 +43,9 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(LIRVA_VERSION));
     // The desktop entry's name, by which Wayland compositors find its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.lirva.Lirva"));
+    // The installed icon, from the icon theme (none in a build tree), for
+    // window managers that show the window's own icon.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.lirva.Lirva")));
     // Closing the last window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
