@@ -141,6 +141,7 @@ struct PulseAudioHal::Impl {
     bool seeded = false;
     int seedsPending = 0;
     bool closing = false;
+    bool reconnectPending = false;
 
     // Delivers change reports on the thread that created the HAL.
     QObject relay;
@@ -438,8 +439,14 @@ struct PulseAudioHal::Impl {
         }
     }
 
-    // Any thread: the next attempt, on the HAL's thread after the delay.
+    // Loop locked: the next attempt, on the HAL's thread after the delay.
+    // One at a time: a connection can fail twice over (its state reports it
+    // and pa_context_connect refuses it), which must not double the attempts.
     void scheduleReconnect() {
+        if (reconnectPending) {
+            return;
+        }
+        reconnectPending = true;
         QMetaObject::invokeMethod(
             &relay,
             [this]() {
@@ -452,6 +459,7 @@ struct PulseAudioHal::Impl {
     // The HAL's thread.
     void reconnect() {
         pa_threaded_mainloop_lock(loop);
+        reconnectPending = false;
         const bool busy = context != nullptr && PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
         if (!closing && !busy) {
             dropContext();

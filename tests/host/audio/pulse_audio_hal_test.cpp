@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -386,6 +387,27 @@ TEST(PulseAudioRestartTest, TheOutputVolumeFindsTheSinkAgainASecondAfterTheServe
         call(QStringLiteral("set"), {{"outputId", after.at("outputId")}, {"volume", 0.5}});
     EXPECT_NEAR(set.at("volume").get<double>(), 0.5, 0.001);
     EXPECT_NEAR(*hal.volume(*hal.defaultOutputDevice(), 1), 0.5F, 0.001F);
+}
+
+TEST(PulseAudioRestartTest, WithoutAServerOneAttemptIsTimedEverySecond) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    lirva::utils::VirtualScheduler scheduler;
+    PulseAudioHal hal(QStringLiteral("unix:") + folder.path() + QStringLiteral("/pulse/native"),
+                      &scheduler);
+    EXPECT_FALSE(hal.isConnected());
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(pumpUntil([&scheduler]() { return scheduler.pendingCount() > 0; }))
+            << "attempt " << attempt;
+        // Whatever else the failed attempt queued has run too.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scheduler.pendingCount(), 1U) << "attempt " << attempt;
+        scheduler.advance(999);
+        EXPECT_EQ(scheduler.pendingCount(), 1U) << "attempt " << attempt;
+        // The attempt runs and fails; it times the next one.
+        scheduler.advance(1);
+    }
+    EXPECT_FALSE(hal.isConnected());
 }
 
 } // namespace
