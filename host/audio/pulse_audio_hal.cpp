@@ -1,5 +1,7 @@
 #include "host/audio/pulse_audio_hal.h"
 
+#include "utils/qt_scheduler.h"
+
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace lirva::host::audio {
@@ -52,6 +55,68 @@ PulseSink snapshotOf(const pa_sink_info &info) {
     return sink;
 }
 
+// The calls' limits on the sound server loop's own monotonic clock. Used with
+// the loop locked; `expired` runs on the loop's thread, with it locked.
+class LoopCallTimer final : public PulseCallTimer {
+public:
+    // `context` is where the HAL keeps its current connection, if any.
+    LoopCallTimer(pa_mainloop_api *api, pa_context *const *context)
+        : m_api(api), m_context(context) {}
+    ~LoopCallTimer() override {
+        for (auto &[id, entry] : m_entries) {
+            m_api->time_free(entry->event);
+        }
+    }
+    LoopCallTimer(const LoopCallTimer &) = delete;
+    LoopCallTimer &operator=(const LoopCallTimer &) = delete;
+
+    std::uint64_t start(qint64 ms, std::function<void()> expired) override {
+        const std::uint64_t id = m_next++;
+        auto entry = std::make_unique<Entry>(Entry{this, id, std::move(expired), nullptr});
+        const pa_usec_t delay = static_cast<pa_usec_t>(ms) * PA_USEC_PER_MSEC;
+        const pa_time_event_cb_t fire = [](pa_mainloop_api *, pa_time_event *, const timeval *,
+                                           void *data) {
+            auto *fired = static_cast<Entry *>(data);
+            LoopCallTimer *timer = fired->timer;
+            const std::function<void()> expired = std::move(fired->expired);
+            timer->stop(fired->id);
+            expired();
+        };
+        if (*m_context != nullptr) {
+            // The monotonic clock, which a change of the system time does not move.
+            entry->event =
+                pa_context_rttime_new(*m_context, pa_rtclock_now() + delay, fire, entry.get());
+        } else {
+            timeval when{};
+            pa_timeval_add(pa_gettimeofday(&when), delay);
+            entry->event = m_api->time_new(m_api, &when, fire, entry.get());
+        }
+        m_entries[id] = std::move(entry);
+        return id;
+    }
+
+    void stop(std::uint64_t id) override {
+        const auto found = m_entries.find(id);
+        if (found != m_entries.end()) {
+            m_api->time_free(found->second->event);
+            m_entries.erase(found);
+        }
+    }
+
+private:
+    struct Entry {
+        LoopCallTimer *timer;
+        std::uint64_t id;
+        std::function<void()> expired;
+        pa_time_event *event;
+    };
+
+    pa_mainloop_api *m_api;
+    pa_context *const *m_context;
+    std::map<std::uint64_t, std::unique_ptr<Entry>> m_entries;
+    std::uint64_t m_next = 1;
+};
+
 } // namespace pulse_detail
 
 using namespace pulse_detail;
@@ -67,7 +132,16 @@ struct PulseAudioHal::Impl {
 
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;
+    QByteArray server;
+    utils::Scheduler *scheduler = nullptr;
+    std::unique_ptr<LoopCallTimer> loopTimer;
+    PulseCallTimer *callTimer = nullptr;
+    // Loop locked: connected, and what the server had at once is known.
     bool ready = false;
+    bool seeded = false;
+    int seedsPending = 0;
+    bool closing = false;
+    bool reconnectPending = false;
 
     // Delivers change reports on the thread that created the HAL.
     QObject relay;
@@ -81,8 +155,26 @@ struct PulseAudioHal::Impl {
     std::map<std::uint32_t, PulseSink> known;
     std::string knownDefault;
 
-    // Waits for an operation with the loop locked; false when it did not
-    // complete (the server went away or refused it).
+    // Loop locked: arms the limit of a call; once it passes, `*expired` is
+    // set and the waiting caller woken.
+    std::uint64_t startLimit(const std::shared_ptr<bool> &expired) {
+        return callTimer->start(PulseAudioHal::kCallLimitMs, [this, expired]() {
+            // The loop's own timer runs on the loop with the lock held.
+            const bool onLoop = pa_threaded_mainloop_in_thread(loop) != 0;
+            if (!onLoop) {
+                pa_threaded_mainloop_lock(loop);
+            }
+            *expired = true;
+            pa_threaded_mainloop_signal(loop, 0);
+            if (!onLoop) {
+                pa_threaded_mainloop_unlock(loop);
+            }
+        });
+    }
+
+    // Waits for an operation with the loop locked, within the call limit;
+    // false when it did not complete (the server went away, refused it or
+    // did not answer in time).
     bool wait(pa_operation *operation) {
         if (operation == nullptr) {
             return false;
@@ -93,8 +185,17 @@ struct PulseAudioHal::Impl {
                 pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(data), 0);
             },
             loop);
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        const auto expired = std::make_shared<bool>(false);
+        const std::uint64_t limit = startLimit(expired);
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !*expired) {
             pa_threaded_mainloop_wait(loop);
+        }
+        callTimer->stop(limit);
+        if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+            // Its callback, which points into the caller's frame, never runs.
+            pa_operation_cancel(operation);
+            qCWarning(lcPulse) << "the sound server did not answer within"
+                               << PulseAudioHal::kCallLimitMs << "ms";
         }
         const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
         pa_operation_unref(operation);
@@ -244,79 +345,187 @@ struct PulseAudioHal::Impl {
         }
     }
 
-    void connect(const QString &server) {
+    // Starts the loop and connects, waiting within the call limit for the
+    // connection and what the server reports at once.
+    void start() {
         loop = pa_threaded_mainloop_new();
         if (loop == nullptr || pa_threaded_mainloop_start(loop) < 0) {
             qCWarning(lcPulse) << "the sound server loop did not start";
             return;
         }
         pa_threaded_mainloop_lock(loop);
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Lirva");
-        if (context == nullptr) {
-            pa_threaded_mainloop_unlock(loop);
-            return;
+        loopTimer = std::make_unique<LoopCallTimer>(pa_threaded_mainloop_get_api(loop), &context);
+        if (callTimer == nullptr) {
+            callTimer = loopTimer.get();
         }
-        pa_context_set_state_callback(
-            context,
-            [](pa_context *, void *data) {
-                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(data), 0);
-            },
-            loop);
-        const QByteArray address = server.toUtf8();
-        if (pa_context_connect(context, server.isEmpty() ? nullptr : address.constData(),
-                               PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-            for (;;) {
-                const pa_context_state_t state = pa_context_get_state(context);
-                if (state == PA_CONTEXT_READY) {
-                    ready = true;
-                    break;
-                }
-                if (!PA_CONTEXT_IS_GOOD(state)) {
-                    break;
-                }
-                pa_threaded_mainloop_wait(loop);
-            }
+        startContext();
+        const auto expired = std::make_shared<bool>(false);
+        const std::uint64_t limit = startLimit(expired);
+        while (!*expired && context != nullptr && !(ready && seeded) &&
+               PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+            pa_threaded_mainloop_wait(loop);
         }
-        if (ready) {
-            subscribe();
-        } else {
-            qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(context));
+        callTimer->stop(limit);
+        if (!ready) {
+            qCInfo(lcPulse) << "no sound server:"
+                            << (context != nullptr ? pa_strerror(pa_context_errno(context))
+                                                   : "no context");
         }
         pa_threaded_mainloop_unlock(loop);
     }
 
-    // Loop locked.
-    void subscribe() {
-        // What the sinks and the default are now, so the first change report
-        // is compared with the truth.
-        struct Seed {
-            Impl *impl;
-        } seed{this};
-        wait(pa_context_get_sink_info_list(
+    // Loop locked: a new context starts connecting; stateChanged follows it.
+    void startContext() {
+        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Lirva");
+        if (context == nullptr) {
+            scheduleReconnect();
+            return;
+        }
+        pa_context_set_state_callback(
             context,
-            [](pa_context *, const pa_sink_info *info, int eol, void *data) {
-                if (eol == 0 && info != nullptr) {
-                    auto *impl = static_cast<Seed *>(data)->impl;
-                    impl->known[info->index] = snapshotOf(*info);
-                }
+            [](pa_context *changed, void *data) {
+                static_cast<Impl *>(data)->stateChanged(changed);
             },
-            &seed));
-        knownDefault = defaultSinkName().value_or("");
+            this);
+        if (pa_context_connect(context, server.isEmpty() ? nullptr : server.constData(),
+                               PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            dropContext();
+            scheduleReconnect();
+        }
+    }
+
+    // Loop locked.
+    void dropContext() {
+        if (context == nullptr) {
+            return;
+        }
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+
+    // Loop thread.
+    void stateChanged(pa_context *changed) {
+        if (changed != context) {
+            return;
+        }
+        pa_threaded_mainloop_signal(loop, 0);
+        const pa_context_state_t state = pa_context_get_state(changed);
+        if (state == PA_CONTEXT_READY) {
+            subscribe();
+        } else if (!PA_CONTEXT_IS_GOOD(state)) {
+            connectionLost();
+        }
+    }
+
+    // Loop thread: the server went away, or a connection attempt failed.
+    void connectionLost() {
+        const bool wasReady = ready;
+        ready = false;
+        seeded = false;
+        known.clear();
+        knownDefault.clear();
+        if (closing) {
+            return;
+        }
+        // The next attempt is timed before the listeners hear of the loss.
+        scheduleReconnect();
+        if (wasReady) {
+            qCInfo(lcPulse) << "the sound server went away; connecting again";
+            fire(true, kNoAudioDevice, static_cast<int>(SystemAudioProperty::devices));
+            fire(true, kNoAudioDevice, static_cast<int>(SystemAudioProperty::defaultOutputDevice));
+        }
+    }
+
+    // Loop locked: the next attempt, on the HAL's thread after the delay.
+    // One at a time: a connection can fail twice over (its state reports it
+    // and pa_context_connect refuses it), which must not double the attempts.
+    void scheduleReconnect() {
+        if (reconnectPending) {
+            return;
+        }
+        reconnectPending = true;
+        QMetaObject::invokeMethod(
+            &relay,
+            [this]() {
+                scheduler->schedule(PulseAudioHal::kReconnectDelayMs, &relay,
+                                    [this]() { reconnect(); });
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The HAL's thread.
+    void reconnect() {
+        pa_threaded_mainloop_lock(loop);
+        reconnectPending = false;
+        const bool busy = context != nullptr && PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
+        if (!closing && !busy) {
+            dropContext();
+            startContext();
+        }
+        pa_threaded_mainloop_unlock(loop);
+    }
+
+    // Loop thread, once connected: what the sinks and the default are now
+    // (so the first change report is compared with the truth), then the
+    // change reports. The listeners hear of the new connection once both
+    // are known.
+    void subscribe() {
+        ready = true;
+        seeded = false;
+        known.clear();
+        seedsPending = 2;
         pa_context_set_subscribe_callback(
             context,
             [](pa_context *, pa_subscription_event_type_t type, std::uint32_t index, void *data) {
                 static_cast<Impl *>(data)->eventReported(type, index);
             },
             this);
-        wait(pa_context_subscribe(
+        unrefOperation(pa_context_get_sink_info_list(
             context,
-            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
-                                                PA_SUBSCRIPTION_MASK_SERVER),
-            [](pa_context *, int, void *data) {
-                pa_threaded_mainloop_signal(
-                    static_cast<pa_threaded_mainloop *>(static_cast<Impl *>(data)->loop), 0);
+            [](pa_context *, const pa_sink_info *info, int eol, void *data) {
+                auto *impl = static_cast<Impl *>(data);
+                if (eol == 0 && info != nullptr) {
+                    impl->known[info->index] = snapshotOf(*info);
+                } else {
+                    impl->seedDone();
+                }
             },
             this));
+        unrefOperation(pa_context_get_server_info(
+            context,
+            [](pa_context *, const pa_server_info *info, void *data) {
+                auto *impl = static_cast<Impl *>(data);
+                if (info != nullptr && info->default_sink_name != nullptr) {
+                    impl->knownDefault = info->default_sink_name;
+                }
+                impl->seedDone();
+            },
+            this));
+        unrefOperation(
+            pa_context_subscribe(context,
+                                 static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
+                                                                     PA_SUBSCRIPTION_MASK_SERVER),
+                                 nullptr, nullptr));
+    }
+
+    // Loop thread.
+    void seedDone() {
+        if (--seedsPending > 0) {
+            return;
+        }
+        seeded = true;
+        pa_threaded_mainloop_signal(loop, 0);
+        fire(true, kNoAudioDevice, static_cast<int>(SystemAudioProperty::devices));
+        fire(true, kNoAudioDevice, static_cast<int>(SystemAudioProperty::defaultOutputDevice));
+    }
+
+    static void unrefOperation(pa_operation *operation) {
+        if (operation != nullptr) {
+            pa_operation_unref(operation);
+        }
     }
 
     ~Impl() {
@@ -324,12 +533,9 @@ struct PulseAudioHal::Impl {
             return;
         }
         pa_threaded_mainloop_lock(loop);
-        if (context != nullptr) {
-            pa_context_set_subscribe_callback(context, nullptr, nullptr);
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-        }
+        closing = true;
+        dropContext();
+        loopTimer.reset();
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
@@ -360,8 +566,13 @@ private:
 
 } // namespace
 
-PulseAudioHal::PulseAudioHal(const QString &server) : d(std::make_unique<Impl>()) {
-    d->connect(server);
+PulseAudioHal::PulseAudioHal(const QString &server, utils::Scheduler *scheduler,
+                             PulseCallTimer *callTimer)
+    : d(std::make_unique<Impl>()) {
+    d->server = server.toUtf8();
+    d->scheduler = scheduler != nullptr ? scheduler : &utils::QtScheduler::instance();
+    d->callTimer = callTimer;
+    d->start();
 }
 
 PulseAudioHal::~PulseAudioHal() = default;
@@ -378,7 +589,7 @@ std::optional<AudioDeviceId> PulseAudioHal::defaultOutputDevice() {
     if (!name) {
         return std::nullopt;
     }
-    if (name->empty()) {
+    if (name->empty() || !d->ready) {
         return kNoAudioDevice;
     }
     struct Query {
@@ -484,7 +695,8 @@ bool PulseAudioHal::setVolume(AudioDeviceId device, AudioElement element, float 
     }
     const PulseLock lock(d->loop);
     const auto sink = d->sink(device);
-    if (!sink || element < 1 || element > sink->volume.channels) {
+    // The connection may have gone while the sink was read.
+    if (!sink || !d->ready || element < 1 || element > sink->volume.channels) {
         return false;
     }
     pa_cvolume volume = sink->volume;
@@ -515,7 +727,7 @@ std::optional<bool> PulseAudioHal::muted(AudioDeviceId device, AudioElement elem
 bool PulseAudioHal::setMuted(AudioDeviceId device, AudioElement element, bool muted) {
     const PulseLock lock(d->loop);
     const auto sink = d->sink(device);
-    if (!sink || element != kMainElement) {
+    if (!sink || !d->ready || element != kMainElement) {
         return false;
     }
     struct Query {
@@ -532,7 +744,8 @@ bool PulseAudioHal::setMuted(AudioDeviceId device, AudioElement element, bool mu
 
 AudioListenerId PulseAudioHal::addSystemListener(SystemAudioProperty property, QObject *context,
                                                  std::function<void()> handler) {
-    if (!isConnected()) {
+    // Also without a server: the listeners hear when one is connected.
+    if (d->loop == nullptr) {
         return 0;
     }
     const std::lock_guard lock(d->listenersMutex);

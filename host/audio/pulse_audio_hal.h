@@ -4,9 +4,27 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
+namespace lirva::utils {
+class Scheduler;
+}
+
 namespace lirva::host::audio {
+
+// Ends a call to the sound server that waits past its limit. `expired` runs
+// once, on a thread other than the waiting one, unless the timer is stopped
+// first. The HAL's own runs on the sound server loop's clock; a test gives
+// one it moves itself.
+class PulseCallTimer {
+public:
+    virtual ~PulseCallTimer() = default;
+    virtual std::uint64_t start(qint64 ms, std::function<void()> expired) = 0;
+    // Stopping an unknown or already expired timer does nothing.
+    virtual void stop(std::uint64_t id) = 0;
+};
 
 // The sound system of a Linux desktop through libpulse (a PulseAudio server
 // or PipeWire's PulseAudio service).
@@ -22,13 +40,25 @@ namespace lirva::host::audio {
 // name is the sink's description, the manufacturer its "device.vendor.name"
 // property, and a sink is USB when its "device.bus" property is "usb".
 //
-// Without a reachable server every read fails and every write is refused;
-// the connection is not retried.
+// Without a reachable server every read fails and every write is refused.
+// When the server goes away (it restarted, or is not there yet) the
+// listeners of the devices and of the default output are told, and a new
+// connection is tried every second until one succeeds; then they are told
+// again, so that the output volume finds its device by itself. Every call
+// waits at most two seconds for the server's answer: a server that hangs
+// fails the call instead of stalling its thread.
 class PulseAudioHal final : public AudioHal {
 public:
+    static constexpr qint64 kCallLimitMs = 2000;
+    static constexpr qint64 kReconnectDelayMs = 1000;
+
     // `server` as libpulse takes it ("unix:/run/user/1000/pulse/native");
-    // empty for the user's default server. Connects before returning.
-    explicit PulseAudioHal(const QString &server = {});
+    // empty for the user's default server. Connects (within the call limit)
+    // before returning. `scheduler` times the new connections, on the thread
+    // that makes the HAL (the process's Qt scheduler when null); `callTimer`
+    // the calls' limits (the sound server loop's clock when null).
+    explicit PulseAudioHal(const QString &server = {}, utils::Scheduler *scheduler = nullptr,
+                           PulseCallTimer *callTimer = nullptr);
     ~PulseAudioHal() override;
     PulseAudioHal(const PulseAudioHal &) = delete;
     PulseAudioHal &operator=(const PulseAudioHal &) = delete;

@@ -32,7 +32,7 @@ VolumeChannels::~VolumeChannels() {
 }
 
 DesktopAudio::DesktopAudio(utils::Scheduler &scheduler)
-    : m_hal(std::make_unique<PulseAudioHal>())
+    : m_hal(std::make_unique<PulseAudioHal>(QString(), &scheduler))
     , m_volume(std::make_shared<OutputVolume>(*m_hal, m_queue, scheduler)) {}
 
 DesktopAudio::~DesktopAudio() {

@@ -30,9 +30,15 @@ public:
     ~DesktopMusicService();
 
     // The setting "music/webApiBase" when it is an acceptable address, else
-    // https and the music service's domain from the shipped configuration;
-    // empty when neither is there.
+    // the address of the configuration the app reads (the file
+    // LIRVA_CONFIG_FILE names, else the shipped one); empty when neither is
+    // there.
     [[nodiscard]] static QUrl configuredWebApiBase();
+    [[nodiscard]] static QUrl configurationWebApiBase();
+    // The "appleApi" entry's domain (a host, with a port if any) over https,
+    // or over http where its property "plainHttp" is "true" and the host is a
+    // loopback one; empty when the entry gives no acceptable address.
+    [[nodiscard]] static QUrl webApiBaseOfConfiguration(const QByteArray &configuration);
 
     [[nodiscard]] MusicAuthorization &authorization() { return m_authorization; }
     // The host's own credential prompt, shown when the user has none yet.

@@ -1,8 +1,38 @@
 #include "host/host_launcher.h"
 #include "utils/app_folders.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
+
+#include <dlfcn.h>
+#include <link.h>
+
+namespace {
+
+// The application library lives in the program's private library folder,
+// which the program's run path names: $ORIGIN/../lib/lirva once installed,
+// the build's library folder in a build. The dynamic loader searches the run
+// path of the object that calls dlopen, so the name is looked up here, in the
+// program itself, and Qt's loader is then given the path that was found.
+// The library stays loaded for the life of the program either way.
+QString applicationLibraryOnRunPath() {
+    if (qEnvironmentVariableIsSet("LIRVA_APP_LIBRARY")) {
+        return {};
+    }
+    void *handle = dlopen("libApp.so", RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr) {
+        return {};
+    }
+    link_map *map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+        return {};
+    }
+    return QFile::decodeName(map->l_name);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -11,6 +41,11 @@ int main(int argc, char **argv) {
     // its organisation itself (host/platform/user_settings.h).
     QApplication::setApplicationName(QStringLiteral("Lirva"));
     QApplication::setApplicationVersion(QStringLiteral(LIRVA_VERSION));
+    // The desktop entry's name, by which Wayland compositors find its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.lirva.Lirva"));
+    // The installed icon, from the icon theme (none in a build tree), for
+    // window managers that show the window's own icon.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.lirva.Lirva")));
     // Closing the last window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
@@ -21,7 +56,7 @@ int main(int argc, char **argv) {
     }
 
     lirva::host::HostLauncher launcher;
-    launcher.launch({},
+    launcher.launch(applicationLibraryOnRunPath(),
                     QApplication::arguments().contains(QStringLiteral("--quit-when-input-ends")));
     return QApplication::exec();
 }

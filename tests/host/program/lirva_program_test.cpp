@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -243,6 +244,46 @@ TEST_F(LirvaProgramDataTest, KeepsTheDataOfTheDoubledFolder) {
     QFile notes(dataFolder() + QStringLiteral("/analytics.jsonl"));
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
     EXPECT_TRUE(notes.readAll().startsWith("{\"event\":\"kept\"}\n"));
+}
+
+// Every file the program writes goes under the XDG base folders it is given,
+// each away from HOME: none under HOME, none where it was started.
+TEST_F(LirvaProgramDataTest, WritesOnlyUnderTheXdgBaseFolders) {
+    const QDir root(m_home.path());
+    for (const char *folder : {"home", "start", "xdg/data", "xdg/config", "xdg/cache"}) {
+        ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
+    }
+    QProcessEnvironment environment = m_program.processEnvironment();
+    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("xdg/data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       root.filePath(QStringLiteral("xdg/config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       root.filePath(QStringLiteral("xdg/cache")));
+    m_program.setProcessEnvironment(environment);
+    m_program.setWorkingDirectory(root.filePath(QStringLiteral("start")));
+
+    startUntilShown(argumentsFor(QuitBy::sigterm));
+    quit(QuitBy::sigterm);
+    expectCleanExit();
+
+    QStringList written;
+    QDirIterator files(m_home.path(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        written << root.relativeFilePath(files.next());
+    }
+    QStringList outside;
+    for (const QString &file : written) {
+        // The test's own configuration, and the runtime folder (its link socket).
+        if (!file.startsWith(QLatin1String("xdg/")) && file != QLatin1String("fake.json") &&
+            !file.startsWith(QLatin1String("run/"))) {
+            outside << file;
+        }
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("xdg/data/Lirva/basePref.sqlite")))
+        << written.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
