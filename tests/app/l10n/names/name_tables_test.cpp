@@ -211,6 +211,18 @@ bool barredFromMadeRows(char32_t c, const QString &locale) {
     if (locale == QStringLiteral("th")) {
         return c == ',';
     }
+    if (locale == QStringLiteral("ja")) {
+        // No Latin letter, digit, apostrophe, hyphen or quotation mark.
+        return (c < 0x80 && QChar::isLetterOrNumber(c)) || c == '\'' || c == '-' || c == '"';
+    }
+    if (locale.startsWith(QStringLiteral("zh_"))) {
+        // Full-width brackets and the ideographic comma instead of ASCII ones.
+        return (c < 0x80 && QChar::isDigit(c)) || c == '\'' || c == '"' || c == '.' ||
+               c == ',' || c == '(' || c == ')' || c == 0x56FD || c == 0x8BED;
+    }
+    if (locale == QStringLiteral("ko")) {
+        return QChar::script(c) == QChar::Script_Han;
+    }
     return false;
 }
 
