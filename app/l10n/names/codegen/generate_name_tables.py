@@ -81,7 +81,7 @@ LOCALES = {
                dialect='ภาษาถิ่น{}', dialects='ภาษาถิ่น{}', keep_word=True, missing='written'),
     'vi': dict(cldr='vi', word='ngôn ngữ {}', group='ngôn ngữ {}', lang=None, language_case='cldr',
                dialect='phương ngữ {}', dialects='Các phương ngữ {}', keep_word=True,
-               also_words=('tiếng',), missing='english_name'),
+               also_words=('tiếng',), missing='english_name', marks={'\u2019': "'"}),
     'he': dict(cldr='he', word='שפת {}', group='שפות {}', lang='{} לאנג',
                dialect='ניב {}', dialects='ניבים {}', keep_word=True, also_words=('שפה',),
                missing='hebrew', marks={'\u05F3': "'", '\u05F4': '"', '\u05BE': '-'}),
@@ -99,9 +99,11 @@ LOCALES = {
                dialect='{} 방언', dialects='{} 방언', keep_word=True, also_words=('어',),
                missing='Latin-ASCII; Latin-Hangul'),
     'id': dict(cldr='id', word='bahasa {}', group='bahasa {}', lang=None, language_case='cldr',
-               dialect='dialek {}', dialects='dialek {}', keep_word=True, missing='english_name'),
+               dialect='dialek {}', dialects='dialek {}', keep_word=True, missing='english_name',
+               marks={'\u2019': "'"}),
     'ms': dict(cldr='ms', word='bahasa {}', group='bahasa {}', lang=None, language_case='cldr',
-               dialect='dialek {}', dialects='dialek {}', keep_word=True, missing='english_name'),
+               dialect='dialek {}', dialects='dialek {}', keep_word=True, missing='english_name',
+               marks={'\u2019': "'"}),
 }
 
 def _consonant_writer(letters, initial_vowel, vowels, finals=None, final_a=''):

@@ -82,7 +82,7 @@ const NameTexts kArNames = {{
     "جزر كوكوس (كيلينغ)", // country_CC
     "الكونغو - كينشاسا", // country_CD
     "جمهورية افريقيا الوسطى", // country_CF
-    "الكونغو - برازافيل", // country_CG
+    "الكونغو (برازافيل)", // country_CG
     "سويسرا", // country_CH
     "ساحل العاج", // country_CI
     "جزر كوك", // country_CK
@@ -96,7 +96,7 @@ const NameTexts kArNames = {{
     "كوراساو", // country_CW
     "جزيرة كريسماس", // country_CX
     "قبرص", // country_CY
-    "التشيك", // country_CZ
+    "الجمهورية التشيكية", // country_CZ
     "ألمانيا", // country_DE
     "دييغو غارسيا", // country_DG
     "جيبوتي", // country_DJ
@@ -254,7 +254,7 @@ const NameTexts kArNames = {{
     "ساو تومي وبرينسيبي", // country_ST
     "السلفادور", // country_SV
     "سينت مارتن (الجزء الهولندي)", // country_SX
-    "سوريا", // country_SY
+    "الجمهورية العربية السورية", // country_SY
     "إسواتيني", // country_SZ
     "جزر توركس وكايكوس", // country_TC
     "تشاد", // country_TD
@@ -325,7 +325,7 @@ const NameTexts kArNames = {{
     "نجدي عربي", // lang_ARS
     "لغة الأراواكية", // lang_ARW
     "موروككن اربيك", // lang_ARY
-    "اغيبتين اربيك", // lang_ARZ
+    "العربية المصرية", // lang_ARZ
     "الأسامية", // lang_AS
     "الآسو", // lang_ASA
     "لغة الإشارة الأمريكية", // lang_ASE
@@ -437,7 +437,7 @@ const NameTexts kArNames = {{
     "اليونانية", // lang_EL
     "لغة الإمايت", // lang_ELX
     "إنجليزي", // lang_EN
-    "الإنجليزية الوسطى", // lang_ENM
+    "وسط الإنجليزية", // lang_ENM
     "اسبرانتو", // lang_EO
     "الأسبانية", // lang_ES
     "وسط ألاسكا يوبيك", // lang_ESU

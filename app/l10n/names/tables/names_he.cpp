@@ -82,7 +82,7 @@ const NameTexts kHeNames = {{
     "איי קוקוס (קילינג).", // country_CC
     "קונגו - קינשאסה", // country_CD
     "הרפובליקה המרכז - אפריקאית", // country_CF
-    "קונגו - ברזאויל", // country_CG
+    "קונגו (ברזוויל)", // country_CG
     "שווייץ", // country_CH
     "חוף השנהב", // country_CI
     "איי קוק", // country_CK
@@ -149,7 +149,7 @@ const NameTexts kHeNames = {{
     "הו\u05B9דו\u05BC", // country_IN
     "הטריטוריה הבריטית באוקיינוס ההודי", // country_IO
     "ע\u05B4יר\u05B7אק", // country_IQ
-    "איראן", // country_IR
+    "איראן, הרפובליקה האסלאמית של", // country_IR
     "א\u05B4יסל\u05B7נד", // country_IS
     "א\u05B4יט\u05B7ל\u05B4י\u05B8ה", // country_IT
     "ג'רזי", // country_JE
@@ -586,7 +586,7 @@ const NameTexts kHeNames = {{
     "קורנית", // lang_KW
     "קירגיזית", // lang_KY
     "ל\u05B8ט\u05B4ינ\u05B4ית", // lang_LA
-    "לדינו", // lang_LAD
+    "יהודית-ספרדית", // lang_LAD
     "לאנגי", // lang_LAG
     "לנדה", // lang_LAH
     "שפת למבה", // lang_LAM

@@ -10,9 +10,9 @@ const NameTexts kIdNames = {{
     "Afrika", // country_002
     "Amerika Utara", // country_003
     "Amerika Selatan", // country_005
-    "Oseania", // country_009
+    "Oceania", // country_009
     "Antartika", // country_010
-    "Afrika Bagian Barat", // country_011
+    "Afrika Barat", // country_011
     "Amerika Tengah", // country_013
     "Afrika Bagian Timur", // country_014
     "Afrika Bagian Utara", // country_015
@@ -25,7 +25,7 @@ const NameTexts kIdNames = {{
     "Asia Bagian Selatan", // country_034
     "Asia Tenggara", // country_035
     "Eropa Bagian Selatan", // country_039
-    "Australasia", // country_053
+    "Australia dan Selandia Baru", // country_053
     "Melanesia", // country_054
     "Wilayah Mikronesia", // country_057
     "Polinesia", // country_061
@@ -36,8 +36,8 @@ const NameTexts kIdNames = {{
     "Eropa Bagian Timur", // country_151
     "Eropa Utara", // country_154
     "Eropa Bagian Barat", // country_155
-    "Afrika Sub-Sahara", // country_202
-    "Amerika Latin", // country_419
+    "Sub-Sahara Afrika", // country_202
+    "Amerika Latin dan Karibia", // country_419
     "Kepulauan Channel", // country_830
     "Abkhazia", // country_AB
     "Andorra", // country_AD
@@ -55,7 +55,7 @@ const NameTexts kIdNames = {{
     "Austria", // country_AT
     "Australia", // country_AU
     "Aruba", // country_AW
-    "Kepulauan Aland", // country_AX
+    "Pulau Aland", // country_AX
     "Azerbaijan", // country_AZ
     "Bosnia dan Herzegovina", // country_BA
     "Barbados", // country_BB
@@ -70,7 +70,7 @@ const NameTexts kIdNames = {{
     "Bermuda", // country_BM
     "Brunei", // country_BN
     "Bolivia", // country_BO
-    "Belanda Karibia", // country_BQ
+    "Bonaire, Sint Eustatius dan Saba", // country_BQ
     "Brazil", // country_BR
     "Bahama", // country_BS
     "Bhutan", // country_BT
@@ -80,11 +80,11 @@ const NameTexts kIdNames = {{
     "Belize", // country_BZ
     "Kanada", // country_CA
     "Kepulauan Cocos (Keeling).", // country_CC
-    "Kongo - Kinshasa", // country_CD
+    "Kongo, Republik Demokratik", // country_CD
     "Republik Afrika Tengah", // country_CF
-    "Kongo - Brazzaville", // country_CG
+    "Kongo (Brazzaville)", // country_CG
     "Swiss", // country_CH
-    "Côte d’Ivoire", // country_CI
+    "Côte d'Ivoire", // country_CI
     "Kepulauan Cook", // country_CK
     "Cile", // country_CL
     "Kamerun", // country_CM
@@ -93,10 +93,10 @@ const NameTexts kIdNames = {{
     "Kosta Rika", // country_CR
     "Kuba", // country_CU
     "Tanjung Verde", // country_CV
-    "Curaçao", // country_CW
+    "Curacao", // country_CW
     "Pulau Natal", // country_CX
     "Siprus", // country_CY
-    "Ceko", // country_CZ
+    "Republik Ceko", // country_CZ
     "Jerman", // country_DE
     "Diego Garcia", // country_DG
     "Jibuti", // country_DJ
@@ -113,15 +113,15 @@ const NameTexts kIdNames = {{
     "Etiopia", // country_ET
     "Finlandia", // country_FI
     "Fiji", // country_FJ
-    "Kepulauan Falkland", // country_FK
-    "Mikronesia", // country_FM
+    "Kepulauan Falkland (Malvinas)", // country_FK
+    "Mikronesia, Negara Federasi", // country_FM
     "Kepulauan Faroe", // country_FO
     "Perancis", // country_FR
     "Gabon", // country_GA
     "Inggris Raya", // country_GB
     "Grenada", // country_GD
     "Georgia", // country_GE
-    "Guyana Prancis", // country_GF
+    "Guyana Perancis", // country_GF
     "Guernsey", // country_GG
     "Ghana", // country_GH
     "Gibraltar", // country_GI
@@ -162,14 +162,14 @@ const NameTexts kIdNames = {{
     "Kiribati", // country_KI
     "Komoro", // country_KM
     "Saint Kitts dan Nevis", // country_KN
-    "Korea Utara", // country_KP
+    "Korea, Republik Rakyat Demokratik", // country_KP
     "Korea Selatan", // country_KR
     "Kuwait", // country_KW
     "Kepulauan Cayman", // country_KY
     "Kazakhstan", // country_KZ
     "PDR Laos", // country_LA
     "Lebanon", // country_LB
-    "Saint Lucia", // country_LC
+    "Santo Lucia", // country_LC
     "Liechtenstein", // country_LI
     "Sri Lanka", // country_LK
     "Liberia", // country_LR
@@ -184,7 +184,7 @@ const NameTexts kIdNames = {{
     "Montenegro", // country_ME
     "Saint Martin (bagian Prancis)", // country_MF
     "Madagaskar", // country_MG
-    "Kepulauan Marshall", // country_MH
+    "Pulau Marshall", // country_MH
     "Makedonia Utara", // country_MK
     "Mali", // country_ML
     "Myanmar (Burma)", // country_MM
@@ -204,7 +204,7 @@ const NameTexts kIdNames = {{
     "Namibia", // country_NA
     "Kaledonia Baru", // country_NC
     "Niger", // country_NE
-    "Kepulauan Norfolk", // country_NF
+    "Pulau Norfolk", // country_NF
     "Nigeria", // country_NG
     "Nikaragua", // country_NI
     "Belanda", // country_NL
@@ -216,7 +216,7 @@ const NameTexts kIdNames = {{
     "Oman", // country_OM
     "Panama", // country_PA
     "Peru", // country_PE
-    "Polinesia Prancis", // country_PF
+    "Polinesia Perancis", // country_PF
     "Papua Nugini", // country_PG
     "Filipina", // country_PH
     "Pakistan", // country_PK
@@ -224,7 +224,7 @@ const NameTexts kIdNames = {{
     "Saint Pierre dan Miquelon", // country_PM
     "Kepulauan Pitcairn", // country_PN
     "Puerto Riko", // country_PR
-    "Wilayah Palestina", // country_PS
+    "Palestina, Negara Bagian", // country_PS
     "Portugal", // country_PT
     "Palau", // country_PW
     "Paraguay", // country_PY
@@ -235,7 +235,7 @@ const NameTexts kIdNames = {{
     "Rusia", // country_RU
     "Rwanda", // country_RW
     "Arab Saudi", // country_SA
-    "Kepulauan Solomon", // country_SB
+    "Pulau Solomon", // country_SB
     "Seychelles", // country_SC
     "Sudan", // country_SD
     "Swedia", // country_SE
@@ -253,8 +253,8 @@ const NameTexts kIdNames = {{
     "Sudan Selatan", // country_SS
     "Sao Tome dan Principe", // country_ST
     "El Salvador", // country_SV
-    "Sint Maarten", // country_SX
-    "Suriah", // country_SY
+    "Sint Maarten (bagian Belanda)", // country_SX
+    "Republik Arab Syria", // country_SY
     "ESwatini", // country_SZ
     "Kepulauan Turks dan Caicos", // country_TC
     "Chad", // country_TD
@@ -263,7 +263,7 @@ const NameTexts kIdNames = {{
     "Thailand", // country_TH
     "Tajikistan", // country_TJ
     "Tokelau", // country_TK
-    "Timor Leste", // country_TL
+    "Timor-Leste", // country_TL
     "Turkmenistan", // country_TM
     "Tunisia", // country_TN
     "Tonga", // country_TO
@@ -271,18 +271,18 @@ const NameTexts kIdNames = {{
     "Trinidad dan Tobago", // country_TT
     "Tuvalu", // country_TV
     "Taiwan", // country_TW
-    "Tanzania", // country_TZ
+    "Tanzania, Republik Persatuan", // country_TZ
     "Ukraina", // country_UA
     "Uganda", // country_UG
     "Kepulauan Terluar AS", // country_UM
     "Amerika Serikat", // country_US
     "Uruguay", // country_UY
     "Uzbekistan", // country_UZ
-    "Vatikan", // country_VA
+    "Tahta Suci (Negara Kota Vatikan)", // country_VA
     "Saint Vincent dan Grenadines", // country_VC
     "Venezuela", // country_VE
-    "Kepulauan Virgin Britania Raya", // country_VG
-    "Kepulauan Virgin Amerika Serikat", // country_VI
+    "Kepulauan Virgin, Inggris", // country_VG
+    "Kepulauan Virgin, AS", // country_VI
     "Vietnam", // country_VN
     "Vanuatu", // country_VU
     "Kepulauan Wallis dan Futuna", // country_WF
@@ -295,7 +295,7 @@ const NameTexts kIdNames = {{
     "Zimbabwe", // country_ZW
     "Jauh lang", // lang_AA
     "Abkhazia", // lang_AB
-    "Aceh", // lang_ACE
+    "orang Aceh", // lang_ACE
     "Acoli", // lang_ACH
     "Adangme", // lang_ADA
     "Adygei", // lang_ADY
@@ -312,12 +312,12 @@ const NameTexts kIdNames = {{
     "Gheg Albanian", // lang_ALN
     "bahasa Altai Selatan", // lang_ALT
     "Amharik", // lang_AM
-    "Aragon", // lang_AN
+    "orang Aragon", // lang_AN
     "Inggris Kuno", // lang_ANG
     "Angika", // lang_ANP
     "bahasa Apache Bagian Barat", // lang_APW
     "Arab", // lang_AR
-    "Aram", // lang_ARC
+    "bahasa Aram", // lang_ARC
     "Mapuche", // lang_ARN
     "Araona", // lang_ARO
     "Arapaho", // lang_ARP
@@ -402,7 +402,7 @@ const NameTexts kIdNames = {{
     "bahasa Koptik", // lang_COP
     "bahasa Capiznon", // lang_CPS
     "bahasa Kree", // lang_CR
-    "bahasa Tatar Krimea", // lang_CRH
+    "Bahasa Tatar Krimea", // lang_CRH
     "Cheska", // lang_CS
     "bahasa Kashubia", // lang_CSB
     "Bahasa Gereja Slavonia", // lang_CU
@@ -419,10 +419,10 @@ const NameTexts kIdNames = {{
     "bahasa Dinka", // lang_DIN
     "Zarma", // lang_DJE
     "bahasa Dogri", // lang_DOI
-    "Sorbia Hilir", // lang_DSB
+    "Sorbia Bawah", // lang_DSB
     "bahasa Central Dusun", // lang_DTP
     "Duala", // lang_DUA
-    "Belanda Abad Pertengahan", // lang_DUM
+    "Belanda Tengah", // lang_DUM
     "bahasa Divehi", // lang_DV
     "Jola-Fonyi", // lang_DYO
     "bahasa Dyula", // lang_DYU
@@ -431,16 +431,16 @@ const NameTexts kIdNames = {{
     "Embu", // lang_EBU
     "Ewe", // lang_EE
     "bahasa Efik", // lang_EFI
-    "dialek Emilian", // lang_EGL
+    "dialek Emilia", // lang_EGL
     "bahasa Mesir Kuno", // lang_EGY
     "bahasa Ekajuk", // lang_EKA
-    "Bahasa Yunani", // lang_EL
+    "Orang yunani", // lang_EL
     "bahasa Elam", // lang_ELX
-    "Inggris", // lang_EN
-    "Inggris Abad Pertengahan", // lang_ENM
+    "Bahasa inggris", // lang_EN
+    "Inggris tengah", // lang_ENM
     "Esperanto", // lang_EO
-    "bahasa Spanyol", // lang_ES
-    "Central Yupik", // lang_ESU
+    "Orang Spanyol", // lang_ES
+    "Yupʼik Alaska Tengah", // lang_ESU
     "Estonia", // lang_ET
     "Basque", // lang_EU
     "Ewondo", // lang_EWO
@@ -455,18 +455,18 @@ const NameTexts kIdNames = {{
     "Faroe", // lang_FO
     "bahasa Fon", // lang_FON
     "Perancis", // lang_FR
-    "Prancis Cajun", // lang_FRC
-    "Prancis Abad Pertengahan", // lang_FRM
+    "Louisiana Perancis", // lang_FRC
+    "Perancis Tengah", // lang_FRM
     "Prancis Kuno", // lang_FRO
-    "Arpitan", // lang_FRP
+    "Perancis-Provencal", // lang_FRP
     "Bahasa Frisian Utara", // lang_FRR
-    "Frisia Timur", // lang_FRS
+    "Saxon Rendah Frisia Timur", // lang_FRS
     "Friulian", // lang_FUR
     "Frisia Barat", // lang_FY
     "bahasa Irlandia", // lang_GA
     "bahasa Ga", // lang_GAA
     "bahasa Gagauz", // lang_GAG
-    "Gan Chinese", // lang_GAN
+    "Gan Cina", // lang_GAN
     "bahasa Gayo", // lang_GAY
     "bahasa Gbaya", // lang_GBA
     "bahasa Zoroastrian Dari", // lang_GBZ
@@ -475,25 +475,25 @@ const NameTexts kIdNames = {{
     "bahasa Gilbert", // lang_GIL
     "Galisia", // lang_GL
     "bahasa Gilaki", // lang_GLK
-    "Jerman Abad Pertengahan", // lang_GMH
+    "Jerman Menengah Atas", // lang_GMH
     "bahasa Guarani", // lang_GN
-    "Jerman Kuno", // lang_GOH
+    "Bahasa Jerman Tinggi Kuno", // lang_GOH
     "bahasa Goan Konkani", // lang_GOM
     "bahasa Gondi", // lang_GON
-    "bahasa Gorontalo", // lang_GOR
+    "Bahasa Gorontalo", // lang_GOR
     "bahasa Gotik", // lang_GOT
     "bahasa Yunani", // lang_GRB
-    "Yunani Kuno", // lang_GRC
-    "Jerman (Swiss)", // lang_GSW
+    "Yunani kuno", // lang_GRC
+    "Jerman Swiss", // lang_GSW
     "Gujarat", // lang_GU
     "bahasa Wayuu", // lang_GUC
     "Bahasa perpisahan", // lang_GUR
     "Gusii", // lang_GUZ
     "Manx", // lang_GV
-    "bahasa Gwich’in", // lang_GWI
+    "bahasa Gwich'in", // lang_GWI
     "Hausa", // lang_HA
     "bahasa Haida", // lang_HAI
-    "Hakka Chinese", // lang_HAK
+    "Hakka Cina", // lang_HAK
     "Hawaii", // lang_HAW
     "Ibrani", // lang_HE
     "Hindi", // lang_HI
@@ -503,8 +503,8 @@ const NameTexts kIdNames = {{
     "Hmong", // lang_HMN
     "Hiri Motu", // lang_HO
     "Kroasia", // lang_HR
-    "Sorbia Hulu", // lang_HSB
-    "Xiang Chinese", // lang_HSN
+    "Sorbia Atas", // lang_HSB
+    "Xiang Cina", // lang_HSN
     "Kreol Haiti", // lang_HT
     "Hongaria", // lang_HU
     "bahasa Hupa", // lang_HUP
@@ -517,7 +517,7 @@ const NameTexts kIdNames = {{
     "antar bahasa", // lang_IE
     "Igbo", // lang_IG
     "Sichuan Yi", // lang_II
-    "bahasa Inupiak", // lang_IK
+    "bahasa Iñupiaq", // lang_IK
     "bahasa Iloko", // lang_ILO
     "bahasa Ingushetia", // lang_INH
     "Saya bersedia", // lang_IO
@@ -530,7 +530,7 @@ const NameTexts kIdNames = {{
     "Lojban", // lang_JBO
     "Ngomba", // lang_JGO
     "Macam", // lang_JMC
-    "Ibrani-Persia", // lang_JPR
+    "Yahudi-Persia", // lang_JPR
     "dialek Ibrani-Arab", // lang_JRB
     "dialek Jutish", // lang_JUT
     "Jawa", // lang_JV
@@ -540,7 +540,7 @@ const NameTexts kIdNames = {{
     "bahasa Kachin", // lang_KAC
     "bahasa Jju", // lang_KAJ
     "Kamba", // lang_KAM
-    "Kawi", // lang_KAW
+    "Bahasa Jawa Kuno", // lang_KAW
     "bahasa Kabardi", // lang_KBD
     "bahasa Kanembu", // lang_KBL
     "Bahasa ketik", // lang_KCG
@@ -556,7 +556,7 @@ const NameTexts kIdNames = {{
     "Khowar", // lang_KHW
     "Kikuyu", // lang_KI
     "bahasa Zaza", // lang_KIU
-    "dialek Kuanyama", // lang_KJ
+    "dialek Kwanyama", // lang_KJ
     "Kazakh", // lang_KK
     "Kak", // lang_KKJ
     "Kalaallisut", // lang_KL
@@ -606,15 +606,15 @@ const NameTexts kIdNames = {{
     "bahasa Luri Utara", // lang_LRC
     "Lithuania", // lang_LT
     "bahasa Latgalian", // lang_LTG
-    "bahasa Luba-Katanga", // lang_LU
+    "Bahasa Luba-Katanga", // lang_LU
     "bahasa Luba-Lulua", // lang_LUA
-    "bahasa Luiseno", // lang_LUI
+    "bahasa Luiseño", // lang_LUI
     "bahasa Lunda", // lang_LUN
     "Luo", // lang_LUO
     "bahasa Mizo", // lang_LUS
     "bahasa Luyia", // lang_LUY
     "Latvia", // lang_LV
-    "Literary Chinese", // lang_LZH
+    "Cina Klasik", // lang_LZH
     "bahasa malas", // lang_LZZ
     "bahasa Madura", // lang_MAD
     "bahasa Mafa", // lang_MAF
@@ -632,11 +632,11 @@ const NameTexts kIdNames = {{
     "Morisien", // lang_MFE
     "Irlandia Abad Pertengahan", // lang_MGA
     "bahasa Makhuwa-Meetto", // lang_MGH
-    "bahasa Meta’", // lang_MGO
+    "bahasa Meta'", // lang_MGO
     "bahasa Marshall", // lang_MH
     "Maori", // lang_MI
-    "bahasa Mikmak", // lang_MIC
-    "Mandaic", // lang_MID
+    "bahasa Mi'kmaq", // lang_MIC
+    "Neo-Mandaik", // lang_MID
     "bahasa Minangkabau", // lang_MIN
     "Makedonia", // lang_MK
     "Malayalam", // lang_ML
@@ -664,7 +664,7 @@ const NameTexts kIdNames = {{
     "bahasa Nama", // lang_NAQ
     "Bokmål Norwegia", // lang_NB
     "bahasa Ndebele Utara", // lang_ND
-    "Jerman Rendah", // lang_NDS
+    "Jerman rendah", // lang_NDS
     "Nepal", // lang_NE
     "bahasa baru", // lang_NEW
     "dialek Ndonga", // lang_NG
@@ -680,12 +680,12 @@ const NameTexts kIdNames = {{
     "bahasa Nogai", // lang_NOG
     "Norse Kuno", // lang_NON
     "Novial", // lang_NOV
-    "bahasa N’Ko", // lang_NQO
+    "bahasa N'Ko", // lang_NQO
     "bahasa Ndebele Selatan", // lang_NR
     "bahasa Sotho Utara", // lang_NSO
     "bahasa Nuer", // lang_NUS
     "bahasa Navajo", // lang_NV
-    "Newari Klasik", // lang_NWC
+    "Newar Klasik", // lang_NWC
     "Nyanja", // lang_NY
     "bahasa Nyamwezi", // lang_NYM
     "bahasa korea", // lang_NYN
@@ -708,10 +708,10 @@ const NameTexts kIdNames = {{
     "bahasa Palau", // lang_PAU
     "bahasa Picard", // lang_PCD
     "Pidgin Nigeria", // lang_PCM
-    "bahasa Jerman Pennsylvania", // lang_PDC
+    "Pennsylvania bahasa Belanda", // lang_PDC
     "Plautdietsch", // lang_PDT
     "Persia Kuno", // lang_PEO
-    "bahasa Palatine German", // lang_PFL
+    "Bahasa Jerman Palatin", // lang_PFL
     "bahasa Funisia", // lang_PHN
     "Pali", // lang_PI
     "Polandia", // lang_PL
@@ -720,7 +720,7 @@ const NameTexts kIdNames = {{
     "bahasa Pohnpeia", // lang_PON
     "bahasa Maliseet-Passamaquoddy", // lang_PQM
     "bahasa Prusia", // lang_PRG
-    "Provencal Lama", // lang_PRO
+    "Orang Oksitan Tua", // lang_PRO
     "Pashto", // lang_PS
     "Portugis", // lang_PT
     "bahasa Quechua", // lang_QU
@@ -743,7 +743,7 @@ const NameTexts kIdNames = {{
     "bahasa Aromania", // lang_RUP
     "Kinyarwanda", // lang_RW
     "bahasa Rwa", // lang_RWK
-    "Sanskerta", // lang_SA
+    "Sansekerta", // lang_SA
     "bahasa Sandawe", // lang_SAD
     "bahasa Sakha", // lang_SAH
     "bahasa Aram Samaria", // lang_SAM
@@ -770,12 +770,12 @@ const NameTexts kIdNames = {{
     "bahasa Samogitian", // lang_SGS
     "bahasa Tachelhit", // lang_SHI
     "bahasa Shan", // lang_SHN
-    "Arab Suwa", // lang_SHU
+    "Arab Chad", // lang_SHU
     "Sinhala", // lang_SI
     "bahasa Sidamo", // lang_SID
     "Orang Slovakia", // lang_SK
     "Slovenia", // lang_SL
-    "Silesia Rendah", // lang_SLI
+    "Jerman Silesia", // lang_SLI
     "bahasa Selayar", // lang_SLY
     "bahasa Samoa", // lang_SM
     "Sami Selatan", // lang_SMA
@@ -793,8 +793,8 @@ const NameTexts kIdNames = {{
     "bahasa Swati", // lang_SS
     "bahasa Saho", // lang_SSY
     "bahasa Sotho Selatan", // lang_ST
-    "bahasa Saterland Frisian", // lang_STQ
-    "bahasa Sunda", // lang_SU
+    "Bahasa Frisia Saterland", // lang_STQ
+    "bahasa sunda", // lang_SU
     "bahasa Sukuma", // lang_SUK
     "bahasa Susu", // lang_SUS
     "bahasa Sumeria", // lang_SUX
@@ -802,14 +802,14 @@ const NameTexts kIdNames = {{
     "Swahili", // lang_SW
     "dialek Komoria", // lang_SWB
     "bahasa Suriah Klasik", // lang_SYC
-    "bahasa Suriah", // lang_SYR
+    "Suriah", // lang_SYR
     "bahasa Silesia", // lang_SZL
     "Tamil", // lang_TA
     "bahasa Tulu", // lang_TCY
     "Telugu", // lang_TE
     "bahasa Timne", // lang_TEM
     "bahasa Teso", // lang_TEO
-    "bahasa Tereno", // lang_TER
+    "Bahasa Terêna", // lang_TER
     "bahasa Tetun", // lang_TET
     "bahasa Tajik", // lang_TG
     "Thai", // lang_TH
@@ -833,7 +833,7 @@ const NameTexts kIdNames = {{
     "bahasa Taroko", // lang_TRV
     "bahasa Tsonga", // lang_TS
     "bahasa Tsakonian", // lang_TSD
-    "dialek Tsimshia", // lang_TSI
+    "Dialek Pantai Tsimshian", // lang_TSI
     "bahasa Tatar", // lang_TT
     "bahasa itu", // lang_TTT
     "bahasa Tumbuka", // lang_TUM
@@ -853,21 +853,21 @@ const NameTexts kIdNames = {{
     "bahasa Venda", // lang_VE
     "bahasa Venesia", // lang_VEC
     "bahasa Veps", // lang_VEP
-    "bahasa Vietnam", // lang_VI
+    "Orang Vietnam", // lang_VI
     "Flemish Barat", // lang_VLS
-    "Main-Franconian", // lang_VMF
-    "Volapuk", // lang_VO
+    "Jerman Franconia Timur", // lang_VMF
+    "Volapük", // lang_VO
     "bahasa Votia", // lang_VOT
     "bahasa Võro", // lang_VRO
-    "bahasa Vunjo", // lang_VUN
+    "Bahasa Kilimanjaro Tengah", // lang_VUN
     "bahasa Walloon", // lang_WA
-    "Walser", // lang_WAE
+    "Walser Jerman", // lang_WAE
     "bahasa Walamo", // lang_WAL
     "bahasa Warai", // lang_WAR
     "bahasa Washo", // lang_WAS
     "bahasa Warlpiri", // lang_WBP
     "bahasa Wolof", // lang_WO
-    "Wu Tionghoa", // lang_WUU
+    "Wu Cina", // lang_WUU
     "Kalmuk", // lang_XAL
     "Xhosa", // lang_XH
     "bahasa Mingrelian", // lang_XMF
@@ -879,7 +879,7 @@ const NameTexts kIdNames = {{
     "Yiddish", // lang_YI
     "bahasa Yoruba", // lang_YO
     "Nheengatu", // lang_YRL
-    "Kanton", // lang_YUE
+    "Yue Cina", // lang_YUE
     "bahasa Zhuang", // lang_ZA
     "bahasa Zapotek", // lang_ZAP
     "simbol kebahagiaan", // lang_ZBL

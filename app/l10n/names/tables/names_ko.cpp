@@ -328,7 +328,7 @@ const NameTexts kKoNames = {{
     "이집트 아랍어", // lang_ARZ
     "아삼어", // lang_AS
     "아수어", // lang_ASA
-    "아메맃안 식느 란구아게", // lang_ASE
+    "미국 수화", // lang_ASE
     "아스투리아어", // lang_AST
     "아바릭어", // lang_AV
     "코타바", // lang_AVK

@@ -55,7 +55,7 @@ const NameTexts kMsNames = {{
     "Austria", // country_AT
     "Australia", // country_AU
     "Aruba", // country_AW
-    "Kepulauan Aland", // country_AX
+    "Kepulauan Åland", // country_AX
     "Azerbaijan", // country_AZ
     "Bosnia dan Herzegovina", // country_BA
     "Barbados", // country_BB
@@ -70,7 +70,7 @@ const NameTexts kMsNames = {{
     "Bermuda", // country_BM
     "Brunei", // country_BN
     "Bolivia", // country_BO
-    "Belanda Caribbean", // country_BQ
+    "Bonaire, Sint Eustatius dan Saba", // country_BQ
     "Brazil", // country_BR
     "Bahamas", // country_BS
     "Bhutan", // country_BT
@@ -80,11 +80,11 @@ const NameTexts kMsNames = {{
     "Belize", // country_BZ
     "Kanada", // country_CA
     "Kepulauan Cocos (Keeling).", // country_CC
-    "Congo - Kinshasa", // country_CD
+    "Congo, Republik Demokratik", // country_CD
     "Republik Afrika Tengah", // country_CF
-    "Congo - Brazzaville", // country_CG
+    "Congo (Brazzaville)", // country_CG
     "Switzerland", // country_CH
-    "Cote d’Ivoire", // country_CI
+    "Côte d'Ivoire", // country_CI
     "Kepulauan Cook", // country_CK
     "Chile", // country_CL
     "Cameroon", // country_CM
@@ -96,7 +96,7 @@ const NameTexts kMsNames = {{
     "Curacao", // country_CW
     "Pulau Krismas", // country_CX
     "Cyprus", // country_CY
-    "Czechia", // country_CZ
+    "Republik Czech", // country_CZ
     "Jerman", // country_DE
     "Diego Garcia", // country_DG
     "Djibouti", // country_DJ
@@ -110,11 +110,11 @@ const NameTexts kMsNames = {{
     "Sahara Barat", // country_EH
     "Eritrea", // country_ER
     "Sepanyol", // country_ES
-    "Ethiopia", // country_ET
+    "Habsyah", // country_ET
     "Finland", // country_FI
     "Fiji", // country_FJ
-    "Kepulauan Falkland", // country_FK
-    "Micronesia", // country_FM
+    "Kepulauan Falkland (Malvinas)", // country_FK
+    "Micronesia, Negara Bersekutu", // country_FM
     "Kepulauan Faroe", // country_FO
     "Perancis", // country_FR
     "Gabon", // country_GA
@@ -134,10 +134,10 @@ const NameTexts kMsNames = {{
     "Kepulauan Georgia Selatan & Sandwich Selatan", // country_GS
     "Guatemala", // country_GT
     "Guam", // country_GU
-    "Guinea Bissau", // country_GW
+    "Guinea-Bissau", // country_GW
     "Guyana", // country_GY
     "Hong Kong SAR China", // country_HK
-    "Kepulauan Heard & McDonald", // country_HM
+    "Pulau Heard dan Pulau McDonald", // country_HM
     "Honduras", // country_HN
     "Croatia", // country_HR
     "Haiti", // country_HT
@@ -149,7 +149,7 @@ const NameTexts kMsNames = {{
     "India", // country_IN
     "Wilayah Lautan Hindi British", // country_IO
     "Iraq", // country_IQ
-    "Iran", // country_IR
+    "Iran, Republik Islam", // country_IR
     "Iceland", // country_IS
     "Itali", // country_IT
     "Jersey", // country_JE
@@ -162,7 +162,7 @@ const NameTexts kMsNames = {{
     "Kiribati", // country_KI
     "Comoros", // country_KM
     "Saint Kitts dan Nevis", // country_KN
-    "Korea Utara", // country_KP
+    "Korea, Republik Rakyat Demokratik", // country_KP
     "Korea Selatan", // country_KR
     "Kuwait", // country_KW
     "Kepulauan Cayman", // country_KY
@@ -182,7 +182,7 @@ const NameTexts kMsNames = {{
     "Monaco", // country_MC
     "Moldova", // country_MD
     "Montenegro", // country_ME
-    "Saint Martin", // country_MF
+    "Saint Martin (bahagian Perancis)", // country_MF
     "Madagaskar", // country_MG
     "Kepulauan Marshall", // country_MH
     "Macedonia Utara", // country_MK
@@ -224,7 +224,7 @@ const NameTexts kMsNames = {{
     "Saint Pierre dan Miquelon", // country_PM
     "Kepulauan Pitcairn", // country_PN
     "Puerto Rico", // country_PR
-    "Wilayah Palestin", // country_PS
+    "Palestin, Negara", // country_PS
     "Portugal", // country_PT
     "Palau", // country_PW
     "Paraguay", // country_PY
@@ -240,7 +240,7 @@ const NameTexts kMsNames = {{
     "Sudan", // country_SD
     "Sweden", // country_SE
     "Singapura", // country_SG
-    "Saint Helena", // country_SH
+    "Saint Helena, Ascension dan Tristan da Cunha", // country_SH
     "Slovenia", // country_SI
     "Svalbard dan Jan Mayen", // country_SJ
     "Slovakia", // country_SK
@@ -253,7 +253,7 @@ const NameTexts kMsNames = {{
     "Selatan Sudan", // country_SS
     "Sao Tome dan Principe", // country_ST
     "El Salvador", // country_SV
-    "Sint Maarten", // country_SX
+    "Sint Maarten (bahagian Belanda)", // country_SX
     "Syria", // country_SY
     "Eswatini", // country_SZ
     "Kepulauan Turks dan Caicos", // country_TC
@@ -271,18 +271,18 @@ const NameTexts kMsNames = {{
     "Trinidad dan Tobago", // country_TT
     "Tuvalu", // country_TV
     "Taiwan", // country_TW
-    "Tanzania", // country_TZ
+    "Tanzania, Republik Bersatu", // country_TZ
     "Ukraine", // country_UA
     "Uganda", // country_UG
     "Kepulauan Terpencil A.S.", // country_UM
     "Amerika Syarikat", // country_US
     "Uruguay", // country_UY
     "Uzbekistan", // country_UZ
-    "Kota Vatican", // country_VA
+    "Takhta Suci (Negeri Kota Vatican)", // country_VA
     "Saint Vincent dan Grenadines", // country_VC
     "Venezuela", // country_VE
     "Kepulauan Virgin, British", // country_VG
-    "Kepulauan Virgin A.S.", // country_VI
+    "Kepulauan Virgin, A.S.", // country_VI
     "Vietnam", // country_VN
     "Vanuatu", // country_VU
     "Wallis dan Futuna", // country_WF
@@ -295,7 +295,7 @@ const NameTexts kMsNames = {{
     "Zimbabwe", // country_ZW
     "Jauh sahaja", // lang_AA
     "Abkhazia", // lang_AB
-    "Aceh", // lang_ACE
+    "orang Aceh", // lang_ACE
     "Akoli", // lang_ACH
     "Adangme", // lang_ADA
     "Adyghe", // lang_ADY
@@ -328,7 +328,7 @@ const NameTexts kMsNames = {{
     "Arab Mesir", // lang_ARZ
     "Assam", // lang_AS
     "Asu", // lang_ASA
-    "American Sign Language", // lang_ASE
+    "Bahasa Isyarat Amerika", // lang_ASE
     "Asturian", // lang_AST
     "Avaric", // lang_AV
     "Kotava", // lang_AVK
@@ -337,14 +337,14 @@ const NameTexts kMsNames = {{
     "Azerbaijan", // lang_AZ
     "Bashkir", // lang_BA
     "Baluchi", // lang_BAL
-    "Bali", // lang_BAN
+    "orang Bali", // lang_BAN
     "Bavarian", // lang_BAR
     "Basaa", // lang_BAS
     "Bamun", // lang_BAX
     "bahasa Batak Toba", // lang_BBC
-    "bahasa Ghomala", // lang_BBJ
+    "bahasa Ghomalaʼ", // lang_BBJ
     "bahasa Belarus", // lang_BE
-    "bahasa Beja", // lang_BEJ
+    "bahasa beja", // lang_BEJ
     "Bemba", // lang_BEM
     "bahasa Berber languages", // lang_BER
     "bahasa Betawi", // lang_BEW
@@ -378,7 +378,7 @@ const NameTexts kMsNames = {{
     "bahasa Blin", // lang_BYN
     "bahasa Medumba", // lang_BYV
     "Catalonia", // lang_CA
-    "bahasa Caddo", // lang_CAD
+    "Bahasa Caddo", // lang_CAD
     "bahasa Carib", // lang_CAR
     "bahasa Cayuga", // lang_CAY
     "Atsam", // lang_CCH
@@ -405,7 +405,7 @@ const NameTexts kMsNames = {{
     "Bahasa Tatar Crimean", // lang_CRH
     "Czech", // lang_CS
     "bahasa Kashubian", // lang_CSB
-    "Slavik Gereja", // lang_CU
+    "Slavonik Gereja Lama", // lang_CU
     "bahasa Chuvash", // lang_CV
     "Wales", // lang_CY
     "Danish", // lang_DA
@@ -422,7 +422,7 @@ const NameTexts kMsNames = {{
     "Sorbian Bawah", // lang_DSB
     "bahasa Central Dusun", // lang_DTP
     "Duala", // lang_DUA
-    "Middle Dutch", // lang_DUM
+    "Belanda tengah", // lang_DUM
     "bahasa Divehi", // lang_DV
     "Jola-Fonyi", // lang_DYO
     "bahasa Dyula", // lang_DYU
@@ -434,13 +434,13 @@ const NameTexts kMsNames = {{
     "Dialek Emilian", // lang_EGL
     "bahasa Ancient Egyptian", // lang_EGY
     "bahasa Ekajuk", // lang_EKA
-    "Greek", // lang_EL
+    "bahasa Yunani", // lang_EL
     "bahasa Elamite", // lang_ELX
     "Inggeris", // lang_EN
-    "Middle English", // lang_ENM
+    "Bahasa Inggeris Pertengahan", // lang_ENM
     "Esperanto", // lang_EO
     "bahasa Sepanyol", // lang_ES
-    "Central Yupik", // lang_ESU
+    "Yupʼik Alaska Tengah", // lang_ESU
     "bahasa Estonia", // lang_ET
     "Basque", // lang_EU
     "Ewondo", // lang_EWO
@@ -457,7 +457,7 @@ const NameTexts kMsNames = {{
     "Perancis", // lang_FR
     "Louisiana Perancis", // lang_FRC
     "Middle French", // lang_FRM
-    "Old French", // lang_FRO
+    "Perancis lama", // lang_FRO
     "Arpitan", // lang_FRP
     "bahasa Frisian Utara", // lang_FRR
     "Saxon Rendah Frisian Timur", // lang_FRS
@@ -471,19 +471,19 @@ const NameTexts kMsNames = {{
     "bahasa Gbaya", // lang_GBA
     "bahasa Zoroastrian Dari", // lang_GBZ
     "Scots Gaelic", // lang_GD
-    "Geez", // lang_GEZ
+    "Geʽez", // lang_GEZ
     "bahasa Kiribati", // lang_GIL
     "Galicia", // lang_GL
     "bahasa Gilaki", // lang_GLK
     "Middle High German", // lang_GMH
     "bahasa Guarani", // lang_GN
-    "Old High German", // lang_GOH
+    "Jerman Tinggi Lama", // lang_GOH
     "bahasa Goan Konkani", // lang_GOM
     "bahasa Gondi", // lang_GON
     "bahasa Gorontalo", // lang_GOR
     "bahasa Gothic", // lang_GOT
     "bahasa Grebo", // lang_GRB
-    "Greek Purba", // lang_GRC
+    "Yunani Kuno", // lang_GRC
     "Jerman Switzerland", // lang_GSW
     "Gujerat", // lang_GU
     "bahasa Wayuu", // lang_GUC
@@ -495,7 +495,7 @@ const NameTexts kMsNames = {{
     "bahasa Haida", // lang_HAI
     "Cina Hakka", // lang_HAK
     "Hawaii", // lang_HAW
-    "Ibrani", // lang_HE
+    "bahasa Ibrani", // lang_HE
     "Hindi", // lang_HI
     "Fiji Hindi", // lang_HIF
     "bahasa Hiligaynon", // lang_HIL
@@ -541,7 +541,7 @@ const NameTexts kMsNames = {{
     "bahasa Jju", // lang_KAJ
     "Kamba", // lang_KAM
     "Kawi", // lang_KAW
-    "bahasa Kabardia", // lang_KBD
+    "bahasa Kabardian", // lang_KBD
     "bahasa Kanembu", // lang_KBL
     "bahasa Tyap", // lang_KCG
     "Makonde", // lang_KDE
@@ -556,7 +556,7 @@ const NameTexts kMsNames = {{
     "Khowar", // lang_KHW
     "Kikuya", // lang_KI
     "bahasa Zaza", // lang_KIU
-    "dialek Kuanyama", // lang_KJ
+    "Dialek Kwanyama", // lang_KJ
     "bahasa Kazakhstan", // lang_KK
     "Kako", // lang_KKJ
     "Kalaallisut", // lang_KL
@@ -586,7 +586,7 @@ const NameTexts kMsNames = {{
     "Cornish", // lang_KW
     "Kirghiz", // lang_KY
     "Latin", // lang_LA
-    "Ladino", // lang_LAD
+    "Judaeo-Sepanyol", // lang_LAD
     "Langi", // lang_LAG
     "Lahnda", // lang_LAH
     "bahasa Lamba", // lang_LAM
@@ -607,14 +607,14 @@ const NameTexts kMsNames = {{
     "bahasa Lithuania", // lang_LT
     "bahasa Latgalian", // lang_LTG
     "bahasa Luba-Katanga", // lang_LU
-    "bahasa Luba-Lulua", // lang_LUA
+    "bahasa Luba-Kasai", // lang_LUA
     "bahasa Luiseno", // lang_LUI
     "bahasa Lunda", // lang_LUN
     "Luo", // lang_LUO
     "bahasa Mizo", // lang_LUS
     "bahasa Luyia", // lang_LUY
     "bahasa Latvia", // lang_LV
-    "Literary Chinese", // lang_LZH
+    "Cina klasik", // lang_LZH
     "Bahasa malas", // lang_LZZ
     "bahasa Madura", // lang_MAD
     "bahasa Mafa", // lang_MAF
@@ -632,10 +632,10 @@ const NameTexts kMsNames = {{
     "Morisyen", // lang_MFE
     "Middle Irish", // lang_MGA
     "bahasa Makhuwa-Meetto", // lang_MGH
-    "bahasa Meta’", // lang_MGO
+    "bahasa Metaʼ", // lang_MGO
     "bahasa Marshall", // lang_MH
     "Maori", // lang_MI
-    "bahasa Micmac", // lang_MIC
+    "bahasa mi'kmaq", // lang_MIC
     "Neo-Mandaic", // lang_MID
     "bahasa Minangkabau", // lang_MIN
     "Macedonia", // lang_MK
@@ -662,7 +662,7 @@ const NameTexts kMsNames = {{
     "Cina Min Nan", // lang_NAN
     "bahasa Neapolitan", // lang_NAP
     "bahasa Nama", // lang_NAQ
-    "Bokmal Norway", // lang_NB
+    "Bokmål Norway", // lang_NB
     "bahasa Ndebele Utara", // lang_ND
     "Jerman Rendah", // lang_NDS
     "Nepal", // lang_NE
@@ -774,14 +774,14 @@ const NameTexts kMsNames = {{
     "Sinhala", // lang_SI
     "bahasa Sidamo", // lang_SID
     "Slovak", // lang_SK
-    "bahasa Slovenia", // lang_SL
+    "Bahasa Slovenia", // lang_SL
     "Lower Silesian", // lang_SLI
     "bahasa Selayar", // lang_SLY
     "bahasa Samoa", // lang_SM
     "Sami Selatan", // lang_SMA
     "Lule Sami", // lang_SMJ
     "bahasa Inari Sami", // lang_SMN
-    "Skolt Sami", // lang_SMS
+    "Skolt Sámi", // lang_SMS
     "bahasa Shona", // lang_SN
     "bahasa Soninke", // lang_SNK
     "bahasa Somali", // lang_SO
@@ -864,7 +864,7 @@ const NameTexts kMsNames = {{
     "Walser Jerman", // lang_WAE
     "bahasa Wolaytta", // lang_WAL
     "bahasa Waray", // lang_WAR
-    "bahasa Washo", // lang_WAS
+    "Bahasa washo", // lang_WAS
     "bahasa Warlpiri", // lang_WBP
     "bahasa Wolof", // lang_WO
     "Cina Wu", // lang_WUU

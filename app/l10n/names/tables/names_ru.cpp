@@ -80,9 +80,9 @@ const NameTexts kRuNames = {{
     "Белиз", // country_BZ
     "Канада", // country_CA
     "Кокосовые о-ва", // country_CC
-    "Конго - Киншаса", // country_CD
+    "Конго, Демократическая Республика", // country_CD
     "Центрально-Африканская Республика", // country_CF
-    "Конго - Браззавиль", // country_CG
+    "Республика Конго", // country_CG
     "Швейцария", // country_CH
     "Кот-д'Ивуар", // country_CI
     "Острова Кука", // country_CK
@@ -114,7 +114,7 @@ const NameTexts kRuNames = {{
     "Финляндия", // country_FI
     "Фиджи", // country_FJ
     "Фолклендские о-ва", // country_FK
-    "Федеративные Штаты Микронезии", // country_FM
+    "Микронезия, Федеративные Штаты", // country_FM
     "Фарерские острова", // country_FO
     "Франция", // country_FR
     "Габон", // country_GA

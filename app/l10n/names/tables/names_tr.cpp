@@ -170,7 +170,7 @@ const NameTexts kTrNames = {{
     "Laos", // country_LA
     "Lübnan", // country_LB
     "Saint Lucia", // country_LC
-    "Liechtenstein", // country_LI
+    "Lihtenştayn", // country_LI
     "Sri Lanka", // country_LK
     "Liberya", // country_LR
     "Lesotho", // country_LS
@@ -263,7 +263,7 @@ const NameTexts kTrNames = {{
     "Tayland", // country_TH
     "Tacikistan", // country_TJ
     "Tokelau", // country_TK
-    "Timor-Leste", // country_TL
+    "Doğu Timor", // country_TL
     "Türkmenistan", // country_TM
     "Tunus", // country_TN
     "Tonga", // country_TO
@@ -281,7 +281,7 @@ const NameTexts kTrNames = {{
     "Vatikan", // country_VA
     "Saint Vincent ve Grenadinler", // country_VC
     "Venezuela", // country_VE
-    "Britanya Virjin Adaları", // country_VG
+    "Virgin Adaları, İngiliz", // country_VG
     "Virgin Adaları, ABD", // country_VI
     "Vietnam", // country_VN
     "Vanuatu", // country_VU
@@ -391,7 +391,7 @@ const NameTexts kTrNames = {{
     "Çağatayca dili", // lang_CHG
     "Chuukese dili", // lang_CHK
     "Mari dili", // lang_CHM
-    "Çinuk dili", // lang_CHN
+    "Chinook Jargonu", // lang_CHN
     "Çoktav dili", // lang_CHO
     "Çipevya dili", // lang_CHP
     "Çerokice", // lang_CHR
@@ -450,7 +450,7 @@ const NameTexts kTrNames = {{
     "Fula dili", // lang_FF
     "Fince", // lang_FI
     "Filipince", // lang_FIL
-    "Tornedalin Fincesi", // lang_FIT
+    "Meänkieli", // lang_FIT
     "Fiji dili", // lang_FJ
     "Faroe dili", // lang_FO
     "Fon dili", // lang_FON
@@ -490,7 +490,7 @@ const NameTexts kTrNames = {{
     "Frafra dili", // lang_GUR
     "Gusii", // lang_GUZ
     "Man dili", // lang_GV
-    "Guçince dili", // lang_GWI
+    "Gwich'in dili", // lang_GWI
     "Hausa dili", // lang_HA
     "Haydaca dili", // lang_HAI
     "Hakka Çincesi", // lang_HAK
@@ -608,7 +608,7 @@ const NameTexts kTrNames = {{
     "Latgalian dili", // lang_LTG
     "Luba-Katanga dili", // lang_LU
     "Luba-Lulua dili", // lang_LUA
-    "Luiseno dili", // lang_LUI
+    "Luiseño dili", // lang_LUI
     "Lunda dili", // lang_LUN
     "Luo", // lang_LUO
     "Lushai dili", // lang_LUS
@@ -881,7 +881,7 @@ const NameTexts kTrNames = {{
     "Nheengatu", // lang_YRL
     "Kantonca", // lang_YUE
     "Zhuangca dilleri", // lang_ZA
-    "Zapotek dili", // lang_ZAP
+    "Zapotek dilleri", // lang_ZAP
     "Blis Sembolleri", // lang_ZBL
     "Zelandaca", // lang_ZEA
     "Zenaga dili", // lang_ZEN

@@ -84,7 +84,7 @@ const NameTexts kViNames = {{
     "Cộng hòa Trung Phi", // country_CF
     "Congo - Brazzaville", // country_CG
     "Thụy Sĩ", // country_CH
-    "Côte d’Ivoire", // country_CI
+    "Côte d'Ivoire", // country_CI
     "Quần đảo Cook", // country_CK
     "Chile", // country_CL
     "Cameroon", // country_CM
@@ -234,7 +234,7 @@ const NameTexts kViNames = {{
     "Xéc-bi-a", // country_RS
     "Nga", // country_RU
     "Rwanda", // country_RW
-    "Ả Rập Xê-út", // country_SA
+    "Ả Rập Saudi", // country_SA
     "Quần đảo Solomon", // country_SB
     "Seychelles", // country_SC
     "Sudan", // country_SD
@@ -257,7 +257,7 @@ const NameTexts kViNames = {{
     "Syria", // country_SY
     "Eswatini", // country_SZ
     "Quần đảo Turks và Caicos", // country_TC
-    "Chad", // country_TD
+    "Tchad", // country_TD
     "Lãnh thổ phía Nam của Pháp", // country_TF
     "Togo", // country_TG
     "Thái Lan", // country_TH
@@ -311,7 +311,7 @@ const NameTexts kViNames = {{
     "Tiếng Aleut", // lang_ALE
     "Tiếng Gheg Albani", // lang_ALN
     "Tiếng Altai Miền Nam", // lang_ALT
-    "Tiếng Amharic", // lang_AM
+    "tiếng Amharic", // lang_AM
     "Tiếng Aragon", // lang_AN
     "Tiếng Anh cổ", // lang_ANG
     "Tiếng Angika", // lang_ANP
@@ -500,7 +500,7 @@ const NameTexts kViNames = {{
     "Tiếng Hindi của Fiji", // lang_HIF
     "Tiếng Hiligaynon", // lang_HIL
     "Tiếng Hittite", // lang_HIT
-    "Tiếng H’Mông", // lang_HMN
+    "Tiếng H'Mông", // lang_HMN
     "Tiếng Hiri Motu", // lang_HO
     "Tiếng Croatia", // lang_HR
     "Tiếng Thượng Sorbia", // lang_HSB
@@ -632,7 +632,7 @@ const NameTexts kViNames = {{
     "Tiếng Morisyen", // lang_MFE
     "Tiếng Ireland trung cổ", // lang_MGA
     "Tiếng Makhuwa-Meetto", // lang_MGH
-    "Tiếng Meta’", // lang_MGO
+    "Tiếng Meta'", // lang_MGO
     "Tiếng Marshall", // lang_MH
     "Tiếng Māori", // lang_MI
     "Tiếng Micmac", // lang_MIC
@@ -680,7 +680,7 @@ const NameTexts kViNames = {{
     "Tiếng Nogai", // lang_NOG
     "Tiếng Na Uy cổ", // lang_NON
     "Novial", // lang_NOV
-    "Tiếng N’Ko", // lang_NQO
+    "Tiếng N'Ko", // lang_NQO
     "Tiếng Ndebele Miền Nam", // lang_NR
     "Tiếng Sotho Miền Bắc", // lang_NSO
     "Tiếng Nuer", // lang_NUS
@@ -737,7 +737,7 @@ const NameTexts kViNames = {{
     "Tiếng Rombo", // lang_ROF
     "Tiếng Romany", // lang_ROM
     "ngôn ngữ Rotuman", // lang_RTM
-    "Tiếng Nga", // lang_RU
+    "tiếng Nga", // lang_RU
     "ngôn ngữ Rusyn", // lang_RUE
     "ngôn ngữ Roviana", // lang_RUG
     "Tiếng Aromania", // lang_RUP

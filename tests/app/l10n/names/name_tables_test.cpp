@@ -73,9 +73,9 @@ TEST(NameTablesTest, EveryTableHoldsEveryKey) {
 
 TEST(NameTablesTest, HoldsEveryFixedRow) {
     const QList<GivenRow> rows = givenRows();
-    // 5749 rows: the rows each table is given and those that are its English
-    // text; 2262 of them belong to the sixteen locales from Romanian on.
-    ASSERT_EQ(rows.size(), 5749);
+    // 5903 rows: the rows each table is given and those that are its English
+    // text; 2416 of them belong to the sixteen locales from Romanian on.
+    ASSERT_EQ(rows.size(), 5903);
     NameCatalogue names;
     const NameTable *english = names.findExact(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
@@ -93,7 +93,7 @@ TEST(NameTablesTest, HoldsEveryFixedRow) {
     EXPECT_EQ(perLocale.value(QStringLiteral("de")), 304);
     // Hebrew: among others the 49 pointed texts, 25 with Latin letters and
     // the nine shared texts.
-    EXPECT_EQ(perLocale.value(QStringLiteral("he")), 153);
+    EXPECT_EQ(perLocale.value(QStringLiteral("he")), 156);
     // Simplified Chinese quotes six rows of the table it shares.
     EXPECT_EQ(perLocale.value(QStringLiteral("zh_Hans")), 6);
 }
