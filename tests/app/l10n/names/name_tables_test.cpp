@@ -217,8 +217,8 @@ bool barredFromMadeRows(char32_t c, const QString &locale) {
     }
     if (locale.startsWith(QStringLiteral("zh_"))) {
         // Full-width brackets and the ideographic comma instead of ASCII ones.
-        return (c < 0x80 && QChar::isDigit(c)) || c == '\'' || c == '"' || c == '.' ||
-               c == ',' || c == '(' || c == ')' || c == 0x56FD || c == 0x8BED;
+        return (c < 0x80 && QChar::isDigit(c)) || c == '\'' || c == '"' || c == '.' || c == ',' ||
+               c == '(' || c == ')' || c == 0x56FD || c == 0x8BED;
     }
     if (locale == QStringLiteral("ko")) {
         return QChar::script(c) == QChar::Script_Han;
@@ -273,6 +273,29 @@ TEST(NameTablesTest, HoldsNoStrayScript) {
                     << locale << ' ' << key << " U+" << std::hex << static_cast<unsigned>(c);
             }
         }
+    }
+}
+
+TEST(NameTablesTest, SharesTextsOnlyInTheGroupsOfEachLocale) {
+    // Distinct texts among the 884: each locale names its groups of keys
+    // that share one text, and every other key has a text of its own.
+    const struct {
+        const char *locale;
+        int distinct;
+    } cases[] = {
+        {"ro", 880}, {"tr", 878}, {"ru", 879}, {"uk", 879}, {"el", 879},
+        {"hi", 880}, {"vi", 879}, {"he", 875}, {"ar", 876}, {"zh_Hans", 870},
+        {"ja", 874}, {"ko", 875}, {"id", 850}, {"ms", 863}, {"zh_Hant", 870},
+    };
+    NameCatalogue names;
+    for (const auto &c : cases) {
+        const NameTable *table = names.findExact(QString::fromLatin1(c.locale));
+        ASSERT_NE(table, nullptr) << c.locale;
+        QSet<std::string_view> distinct;
+        for (std::size_t i = 0; i < NameTable::size(); ++i) {
+            distinct.insert(table->textAt(i));
+        }
+        EXPECT_EQ(distinct.size(), c.distinct) << c.locale;
     }
 }
 
