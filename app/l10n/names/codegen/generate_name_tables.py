@@ -76,7 +76,11 @@ LOCALES = {
                dialect='Διάλεκτος {}', dialects='{} διάλεκτοι', keep_word=True, missing='english'),
     'hi': dict(cldr='hi', word='{} भाषा', group='{} भाषाएँ', lang='{}',
                dialect='{} बोली', dialects='{} बोलियाँ', keep_word=True,
-               missing='Latin-ASCII; Latin-Devanagari'),
+               missing='Latin-ASCII; Latin-Devanagari',
+               # The transform writes the short e and o of southern scripts
+               # and a virama after a final consonant; Hindi spells neither.
+               transformed_marks={'\u0946': '\u0947', '\u094A': '\u094B', '\u090E': '\u090F',
+                                  '\u0912': '\u0913', '\u094D ': ' '}, final_virama=True),
     'th': dict(cldr='th', word='ภาษา{}', group='ภาษา{}', lang=None,
                dialect='ภาษาถิ่น{}', dialects='ภาษาถิ่น{}', keep_word=True, missing='written'),
     'vi': dict(cldr='vi', word='ngôn ngữ {}', group='ngôn ngữ {}', lang=None, language_case='cldr',
@@ -290,6 +294,10 @@ def build(locale, keys, classes, english, english_base):
             continue
         elif key in transformed:
             base, origin = transformed[key], 'transformed'
+            for mark, replacement in rules.get('transformed_marks', {}).items():
+                base = base.replace(mark, replacement)
+            if rules.get('final_virama') and base.endswith('\u094D'):
+                base = base[:-1]
         elif rules.get('missing') == 'english':
             texts.append(english[key])
             provenance.append('english')

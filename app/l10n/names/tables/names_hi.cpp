@@ -300,7 +300,7 @@ const NameTexts kHiNames = {{
     "अद\u093Eन\u094Dगम\u0947", // lang_ADA
     "अद\u093Fघ\u0947", // lang_ADY
     "अवस\u094Dत\u093Eई", // lang_AE
-    "त\u0941न\u093Fस\u093Fअन\u094D अरब\u093Fच\u094D", // lang_AEB
+    "त\u0941न\u093Fस\u093Fअन अरब\u093Fच", // lang_AEB
     "अफ\u093C\u094Dर\u0940क\u0940", // lang_AF
     "अफ\u094Dर\u093Fह\u093Fल\u0940", // lang_AFH
     "अग\u094Dह\u0947म", // lang_AGQ
@@ -309,47 +309,47 @@ const NameTexts kHiNames = {{
     "अक\u094Dक\u093Eद\u0940", // lang_AKK
     "अलबम", // lang_AKZ
     "अल\u0947उत", // lang_ALE
-    "घ\u0946ग\u094D अल\u094Dबन\u093Fअन\u094D", // lang_ALN
+    "घ\u0947ग अल\u094Dबन\u093Fअन", // lang_ALN
     "दक\u094Dष\u093Fण\u0940 अल\u094Dत\u093Eई", // lang_ALT
     "अम\u094Dह\u0947र\u0940", // lang_AM
     "अर\u094Dग\u094Bन\u0940", // lang_AN
     "प\u0941र\u093Eन\u0940 अ\u0902ग\u094Dर\u0947ज\u093C\u0940", // lang_ANG
     "अ\u0902ग\u093Fक\u093E", // lang_ANP
-    "व\u0946स\u094Dत\u0946र\u094Dन\u094D अपछ\u0946 भ\u093Eष\u093E", // lang_APW
+    "व\u0947स\u094Dत\u0947र\u094Dन अपछ\u0947 भ\u093Eष\u093E", // lang_APW
     "अरब\u0940", // lang_AR
     "ऐर\u0947म\u0947क", // lang_ARC
     "म\u093Eप\u0942च\u0947", // lang_ARN
-    "अर\u094Aन", // lang_ARO
+    "अर\u094Bन", // lang_ARO
     "अर\u093Eप\u093Eह\u094B", // lang_ARP
-    "अल\u094Dग\u0946र\u093Fअन\u094D अरब\u093Fच\u094D", // lang_ARQ
+    "अल\u094Dग\u0947र\u093Fअन अरब\u093Fच", // lang_ARQ
     "नज\u094Dद\u0940 अरब\u0940", // lang_ARS
     "अर\u093Eवक भ\u093Eष\u093E", // lang_ARW
-    "म\u094Aर\u094Aच\u094Dचन\u094D अरब\u093Fच\u094D", // lang_ARY
-    "ऎग\u094Dय\u094Dप\u094Dत\u093Fअन\u094D अरब\u093Fच\u094D", // lang_ARZ
+    "म\u094Bर\u094Bच\u094Dचन अरब\u093Fच", // lang_ARY
+    "एग\u094Dय\u094Dप\u094Dत\u093Fअन अरब\u093Fच", // lang_ARZ
     "असम\u093Fय\u093E", // lang_AS
     "अस\u0941", // lang_ASA
     "अम\u0947र\u093Fक\u0940 स\u093E\u0902क\u0947त\u093Fक भ\u093Eष\u093E", // lang_ASE
     "अस\u094Dत\u0941र\u093Fयन", // lang_AST
     "अव\u0947र\u093Fक", // lang_AV
-    "क\u094Aतव", // lang_AVK
+    "क\u094Bतव", // lang_AVK
     "अवध\u0940 भ\u093Eष\u093E", // lang_AWA
     "आयम\u093Eर\u093E भ\u093Eष\u093E", // lang_AY
     "अज\u093Cरब\u0948ज\u093Eन\u0940", // lang_AZ
     "बशख\u093C\u093Fर", // lang_BA
     "बल\u0942च\u0940", // lang_BAL
     "ब\u093Eल\u093Fन\u0940स", // lang_BAN
-    "बवर\u093Fअन\u094D", // lang_BAR
+    "बवर\u093Fअन", // lang_BAR
     "बस\u093E", // lang_BAS
-    "बम\u0941न\u094D", // lang_BAX
-    "बतक\u094D त\u094Aब भ\u093Eष\u093E", // lang_BBC
+    "बम\u0941न", // lang_BAX
+    "बतक त\u094Bब भ\u093Eष\u093E", // lang_BBC
     "घ\u094Bम\u093Eल\u093Eʼ भ\u093Eष\u093E", // lang_BBJ
     "ब\u0947ल\u093Eर\u0942स\u0940", // lang_BE
     "ब\u0947ज\u093E भ\u093Eष\u093E", // lang_BEJ
     "ब\u0947म\u094Dब\u093E", // lang_BEM
     "बर\u094Dबर भ\u093Eष\u093Eए\u0901", // lang_BER
-    "ब\u0946तव\u093F भ\u093Eष\u093E", // lang_BEW
+    "ब\u0947तव\u093F भ\u093Eष\u093E", // lang_BEW
     "ब\u0947न\u093E", // lang_BEZ
-    "बफ\u093C\u0941त\u094D भ\u093Eष\u093E", // lang_BFD
+    "बफ\u093C\u0941त भ\u093Eष\u093E", // lang_BFD
     "बदग भ\u093Eष\u093E", // lang_BFQ
     "ब\u0941ल\u094Dग\u093Eर\u093Fय\u093Eई", // lang_BG
     "हर\u094Dय\u0902व\u093F भ\u093Eष\u093E", // lang_BGC
@@ -358,8 +358,8 @@ const NameTexts kHiNames = {{
     "ब\u093Fस\u094Dल\u093Eम\u093E", // lang_BI
     "ब\u093Fक\u094Bल भ\u093Eष\u093Eए\u0901", // lang_BIK
     "ब\u093Fन\u0940 भ\u093Eष\u093E", // lang_BIN
-    "बन\u094Dजर\u094D भ\u093Eष\u093E", // lang_BJN
-    "क\u094Aम\u094D भ\u093Eष\u093E", // lang_BKM
+    "बन\u094Dजर भ\u093Eष\u093E", // lang_BJN
+    "क\u094Bम भ\u093Eष\u093E", // lang_BKM
     "स\u093Fक\u094Dस\u093Fक\u093E भ\u093Eष\u093E", // lang_BLA
     "ब\u093Eम\u094Dब\u093Eर\u093E", // lang_BM
     "ब\u0902ग\u093Eल\u0940", // lang_BN
@@ -371,12 +371,12 @@ const NameTexts kHiNames = {{
     "ब\u094Dरह\u0941इ भ\u093Eष\u093E", // lang_BRH
     "ब\u094Bड\u094B", // lang_BRX
     "ब\u094Bस\u094Dन\u093Fय\u093Eई", // lang_BS
-    "अक\u094Aऒस\u0946 भ\u093Eष\u093Eए\u0901", // lang_BSS
+    "अक\u094Bओस\u0947 भ\u093Eष\u093Eए\u0901", // lang_BSS
     "ब\u0941र\u093Fय\u093Eत भ\u093Eष\u093E", // lang_BUA
     "बग\u093Fन\u0940स भ\u093Eष\u093E", // lang_BUG
     "ब\u0941ल\u0941 भ\u093Eष\u093E", // lang_BUM
     "ब\u094Dल\u093Fन भ\u093Eष\u093E", // lang_BYN
-    "म\u0946द\u0941\u0902ब भ\u093Eष\u093E", // lang_BYV
+    "म\u0947द\u0941\u0902ब भ\u093Eष\u093E", // lang_BYV
     "क\u093Eत\u093Eल\u093Eन", // lang_CA
     "क\u0948ड\u094Dड\u094B भ\u093Eष\u093E", // lang_CAD
     "क\u0948र\u093Fब भ\u093Eष\u093E", // lang_CAR
@@ -396,11 +396,11 @@ const NameTexts kHiNames = {{
     "श\u093Fप\u0947व\u094Dय\u093Eन भ\u093Eष\u093E", // lang_CHP
     "च\u0947र\u094Bक\u0940", // lang_CHR
     "श\u0947य\u0947न\u094Dन भ\u093Eष\u093E", // lang_CHY
-    "छ\u093Fच\u094Dकसव\u094D भ\u093Eष\u093E", // lang_CIC
+    "छ\u093Fच\u094Dकसव भ\u093Eष\u093E", // lang_CIC
     "स\u094Bर\u093Eन\u0940 क\u0941र\u094Dद\u093Fश", // lang_CKB
     "क\u094Bर\u094Dस\u0940कन", // lang_CO
     "क\u0949प\u094Dट\u093Fक भ\u093Eष\u093E", // lang_COP
-    "चप\u093Fज\u093C\u094Dन\u094Aन\u094D भ\u093Eष\u093E", // lang_CPS
+    "चप\u093Fज\u093C\u094Dन\u094Bन भ\u093Eष\u093E", // lang_CPS
     "क\u094Dर\u0940 भ\u093Eष\u093E", // lang_CR
     "क\u094Dर\u0940म\u0940न त\u0941र\u094Dक\u0940 भ\u093Eष\u093E", // lang_CRH
     "च\u0947क", // lang_CS
@@ -420,7 +420,7 @@ const NameTexts kHiNames = {{
     "झ\u093Eर\u094Dम\u093E", // lang_DJE
     "ड\u094Bगर\u0940 भ\u093Eष\u093E", // lang_DOI
     "न\u093Fचल\u093E स\u0949र\u094Dब\u093Fयन", // lang_DSB
-    "च\u0946\u0902त\u094Dरल\u094D द\u0941स\u0941न\u094D भ\u093Eष\u093E", // lang_DTP
+    "च\u0947\u0902त\u094Dरल द\u0941स\u0941न भ\u093Eष\u093E", // lang_DTP
     "द\u0941आल\u093E", // lang_DUA
     "मध\u094Dयक\u093Eल\u0940न प\u0941र\u094Dतग\u093Eल\u0940", // lang_DUM
     "द\u093Fव\u0947ह\u0940 भ\u093Eष\u093E", // lang_DV
@@ -440,17 +440,17 @@ const NameTexts kHiNames = {{
     "मध\u094Dय अ\u0902ग\u094Dर\u0947ज\u093C\u0940", // lang_ENM
     "एस\u094Dप\u0947र\u0947\u0902त\u094B", // lang_EO
     "स\u094Dप\u0948न\u093Fश", // lang_ES
-    "च\u0946\u0902त\u094Dरल\u094D य\u0941प\u093Fक\u094D", // lang_ESU
+    "च\u0947\u0902त\u094Dरल य\u0941प\u093Fक", // lang_ESU
     "एस\u094Dट\u094Bन\u093Fय\u093Eई", // lang_ET
     "ब\u093Eस\u094Dक", // lang_EU
     "इव\u094Bन\u094Dड\u094B", // lang_EWO
-    "ऎक\u094Dसत\u094Dर\u0946मद\u0941रन\u094D भ\u093Eष\u093E", // lang_EXT
+    "एक\u094Dसत\u094Dर\u0947मद\u0941रन भ\u093Eष\u093E", // lang_EXT
     "फ\u093C\u093Eरस\u0940", // lang_FA
     "फ\u0948न\u094Dग भ\u093Eष\u093E", // lang_FAN
     "फ\u0941ल\u093Eह", // lang_FF
     "फ\u093C\u093Fन\u093Fश", // lang_FI
     "फ\u093C\u093Fल\u093Fप\u0940न\u094B", // lang_FIL
-    "त\u094Aर\u094Dन\u0946दल\u0946न\u094D फ\u093C\u093F\u0902न\u093Fश\u094D", // lang_FIT
+    "त\u094Bर\u094Dन\u0947दल\u0947न फ\u093C\u093F\u0902न\u093Fश", // lang_FIT
     "फ\u093Fज\u093Fयन भ\u093Eष\u093E", // lang_FJ
     "फ\u093C\u0948र\u094Bइज\u093C", // lang_FO
     "फ\u0949न भ\u093Eष\u093E", // lang_FON
@@ -458,7 +458,7 @@ const NameTexts kHiNames = {{
     "क\u0947जन फ\u093C\u094Dर\u0947\u0902च", // lang_FRC
     "मध\u094Dयक\u093Eल\u0940न फ\u093C\u094Dर\u093E\u0902स\u0940स\u0940", // lang_FRM
     "प\u0941र\u093Eतन फ\u093C\u094Dर\u093E\u0902स\u0940स\u0940", // lang_FRO
-    "अर\u094Dप\u093Fतन\u094D", // lang_FRP
+    "अर\u094Dप\u093Fतन", // lang_FRP
     "उत\u094Dतर\u0940 फ\u093C\u094Dर\u0940स\u093Fय\u093Eई भ\u093Eष\u093E", // lang_FRR
     "प\u0942र\u094Dव\u0940 फ\u093C\u094Dर\u0940स\u093Fय\u093Eई", // lang_FRS
     "फ\u094Dर\u0940य\u0941ल\u0940य\u093Eन", // lang_FUR
@@ -466,10 +466,10 @@ const NameTexts kHiNames = {{
     "आयर\u093Fश", // lang_GA
     "ग\u093E भ\u093Eष\u093E", // lang_GAA
     "ग\u093Eग\u094Cज\u093C भ\u093Eष\u093E", // lang_GAG
-    "गन\u094D छ\u093Fन\u0946स\u0946", // lang_GAN
+    "गन छ\u093Fन\u0947स\u0947", // lang_GAN
     "ग\u093Eय\u094B भ\u093Eष\u093E", // lang_GAY
     "ग\u094Dब\u093Eय\u093E भ\u093Eष\u093Eए\u0901", // lang_GBA
-    "ज\u093C\u094Aर\u094Aअस\u094Dत\u094Dर\u093Fअन\u094D दर\u093F भ\u093Eष\u093E", // lang_GBZ
+    "ज\u093C\u094Bर\u094Bअस\u094Dत\u094Dर\u093Fअन दर\u093F भ\u093Eष\u093E", // lang_GBZ
     "स\u094Dक\u0949ट\u093Fश ग\u093Eएल\u093Fक", // lang_GD
     "ग\u0940ज\u093C", // lang_GEZ
     "ग\u093Fल\u094Dबरत\u0940स भ\u093Eष\u093E", // lang_GIL
@@ -504,7 +504,7 @@ const NameTexts kHiNames = {{
     "ह\u093Fर\u0940 म\u094Bट\u0942", // lang_HO
     "क\u094Dर\u094Bएश\u093Fय\u093Eई", // lang_HR
     "ऊपर\u0940 स\u0949र\u094Dब\u093Fयन", // lang_HSB
-    "क\u094Dस\u093Fअन\u094Dग\u094D छ\u093Fन\u0946स\u0946", // lang_HSN
+    "क\u094Dस\u093Fअन\u094Dग छ\u093Fन\u0947स\u0947", // lang_HSN
     "ह\u0948त\u093Fय\u093Eई", // lang_HT
     "ह\u0902ग\u0947र\u093Fय\u093Eई", // lang_HU
     "ह\u0942प\u093E भ\u093Eष\u093E", // lang_HUP
@@ -524,15 +524,15 @@ const NameTexts kHiNames = {{
     "आइसल\u0948\u0902ड\u093Fक", // lang_IS
     "इत\u093Eलव\u0940", // lang_IT
     "इन\u0941क\u094Dट\u093Fट\u0941ट", // lang_IU
-    "इन\u094Dग\u094Dर\u093Fअन\u094D भ\u093Eष\u093E", // lang_IZH
+    "इन\u094Dग\u094Dर\u093Fअन भ\u093Eष\u093E", // lang_IZH
     "ज\u093Eप\u093Eन\u0940", // lang_JA
-    "जम\u0948चन\u094D च\u094Dर\u0946ऒल\u0946 ऎन\u094Dग\u094Dल\u093Fश\u094D", // lang_JAM
+    "जम\u0948चन च\u094Dर\u0947ओल\u0947 एन\u094Dग\u094Dल\u093Fश", // lang_JAM
     "ल\u094Bज\u094Dब\u093Eन", // lang_JBO
     "Ngomba", // lang_JGO
     "म\u0948कह\u0948म\u0947", // lang_JMC
     "ज\u0941द\u0947ओ-पर\u094Dश\u093Fयन", // lang_JPR
     "यह\u0942द\u0940-अरब\u0940 ब\u094Bल\u093Fय\u093E\u0901", // lang_JRB
-    "ज\u0941त\u093Fश\u094D ब\u094Bल\u0940", // lang_JUT
+    "ज\u0941त\u093Fश ब\u094Bल\u0940", // lang_JUT
     "ज\u093Eव\u093Eन\u0940ज\u093C", // lang_JV
     "ज\u0949र\u094Dज\u093Fय\u093Eई", // lang_KA
     "क\u093Eर\u093E-कल\u094Dपक भ\u093Eष\u093E", // lang_KAA
@@ -542,18 +542,18 @@ const NameTexts kHiNames = {{
     "कम\u094Dब\u093E", // lang_KAM
     "क\u093Eव\u0940", // lang_KAW
     "कब\u093Eर\u094Dड\u093Fयन भ\u093Eष\u093E", // lang_KBD
-    "कन\u0946\u0902ब\u0941 भ\u093Eष\u093E", // lang_KBL
+    "कन\u0947\u0902ब\u0941 भ\u093Eष\u093E", // lang_KBL
     "त\u094Dय\u093Eप भ\u093Eष\u093E", // lang_KCG
     "म\u0948क\u094B\u0902ड", // lang_KDE
     "क\u093Eब\u0941व\u0947र\u094Dद\u093Fय\u093Eन\u0941", // lang_KEA
-    "क\u0946\u0902यन\u094Dग\u094D भ\u093Eष\u093E", // lang_KEN
+    "क\u0947\u0902यन\u094Dग भ\u093Eष\u093E", // lang_KEN
     "क\u094Bर\u094B भ\u093Eष\u093E", // lang_KFO
     "क\u094B\u0902ग\u094B भ\u093Eष\u093E", // lang_KG
     "क\u093Eइ\u0902ग\u093E\u0902ग भ\u093Eष\u093E", // lang_KGP
     "ख\u093Eस\u0940 भ\u093Eष\u093E", // lang_KHA
     "ख\u094Bत\u093Eन\u0940स भ\u093Eष\u093E", // lang_KHO
     "क\u094Bयर\u093E च\u0940न\u0940", // lang_KHQ
-    "ख\u094Aवर\u094D", // lang_KHW
+    "ख\u094Bवर", // lang_KHW
     "क\u093Fक\u0941य\u0942", // lang_KI
     "ज\u093C\u093Eज\u093C\u093E भ\u093Eष\u093E", // lang_KIU
     "क\u094Dव\u093Eन\u094Dय\u093Eम\u093E ब\u094Bल\u0940", // lang_KJ
@@ -571,7 +571,7 @@ const NameTexts kHiNames = {{
     "क\u094Dप\u0947ल भ\u093Eष\u093E", // lang_KPE
     "कन\u0941र\u0940 भ\u093Eष\u093E", // lang_KR
     "कर\u093Eचय-बल\u094Dक\u093Eर", // lang_KRC
-    "क\u094Dर\u093Fऒ भ\u093Eष\u093E", // lang_KRI
+    "क\u094Dर\u093Fओ भ\u093Eष\u093E", // lang_KRI
     "क\u093Fनरय\u094D-अ भ\u093Eष\u093E", // lang_KRJ
     "कर\u0947ल\u093Fयन भ\u093Eष\u093E", // lang_KRL
     "क\u0941र\u0942ख भ\u093Eष\u093E", // lang_KRU
@@ -592,20 +592,20 @@ const NameTexts kHiNames = {{
     "ल\u093Eम\u094Dब\u093E भ\u093Eष\u093E", // lang_LAM
     "लग\u094Dज\u093Cमबर\u094Dग\u0940", // lang_LB
     "ल\u0947ज\u093C\u094Dघ\u0940यन भ\u093Eष\u093E", // lang_LEZ
-    "ल\u093Fन\u094Dग\u0941अ फ\u093C\u094Dरन\u094Dच न\u094Aव", // lang_LFN
+    "ल\u093Fन\u094Dग\u0941अ फ\u093C\u094Dरन\u094Dच न\u094Bव", // lang_LFN
     "ग\u093E\u0902ड\u093E", // lang_LG
     "ल\u093F\u0902बर\u094Dग\u093Fश", // lang_LI
-    "ल\u093Fग\u0941र\u093Fअन\u094D भ\u093Eष\u093E", // lang_LIJ
-    "ल\u093Fव\u094Aन\u093Fअन\u094D भ\u093Eष\u093E", // lang_LIV
+    "ल\u093Fग\u0941र\u093Fअन भ\u093Eष\u093E", // lang_LIJ
+    "ल\u093Fव\u094Bन\u093Fअन भ\u093Eष\u093E", // lang_LIV
     "ल\u0948क\u094Bट\u093E भ\u093Eष\u093E", // lang_LKT
-    "ल\u094A\u0902बर\u094Dद\u094D भ\u093Eष\u093E", // lang_LMO
+    "ल\u094B\u0902बर\u094Dद भ\u093Eष\u093E", // lang_LMO
     "ल\u093F\u0902ग\u093Eल\u093E", // lang_LN
     "ल\u093Eओ", // lang_LO
     "म\u094B\u0902ग\u094B भ\u093Eष\u093E", // lang_LOL
     "ल\u094Bज\u093C\u0940 भ\u093Eष\u093E", // lang_LOZ
     "उत\u094Dतर\u0940 ल\u0942र\u0940 भ\u093Eष\u093E", // lang_LRC
     "ल\u093Fथ\u0941आन\u093Fय\u093Eई", // lang_LT
-    "लत\u094Dगल\u093Fअन\u094D भ\u093Eष\u093E", // lang_LTG
+    "लत\u094Dगल\u093Fअन भ\u093Eष\u093E", // lang_LTG
     "ल\u094Dय\u0942ब\u093E-कट\u093E\u0902ग\u093E भ\u093Eष\u093E", // lang_LU
     "ल\u094Dय\u0942ब\u093E-ल\u0941ल\u0941आ भ\u093Eष\u093E", // lang_LUA
     "ल\u0941इस\u0947न\u094B भ\u093Eष\u093E", // lang_LUI
@@ -615,7 +615,7 @@ const NameTexts kHiNames = {{
     "ल\u094Dय\u0941ईआ भ\u093Eष\u093E", // lang_LUY
     "ल\u093Eतव\u093Fय\u093Eई", // lang_LV
     "श\u093Eस\u094Dत\u094Dर\u0940य च\u0940न\u0940", // lang_LZH
-    "लज\u093C\u094D भ\u093Eष\u093E", // lang_LZZ
+    "लज\u093C भ\u093Eष\u093E", // lang_LZZ
     "म\u093Eद\u0941र\u0940स भ\u093Eष\u093E", // lang_MAD
     "मफ\u093C भ\u093Eष\u093E", // lang_MAF
     "मगह\u0940 भ\u093Eष\u093E", // lang_MAG
@@ -625,7 +625,7 @@ const NameTexts kHiNames = {{
     "मस\u093Eई भ\u093Eष\u093E", // lang_MAS
     "मब भ\u093Eष\u093E", // lang_MDE
     "म\u094Bक\u094Dष भ\u093Eष\u093E", // lang_MDF
-    "मग\u0941इ\u0902दन\u094A भ\u093Eष\u093E", // lang_MDH
+    "मग\u0941इ\u0902दन\u094B भ\u093Eष\u093E", // lang_MDH
     "म\u0902द\u093Eर भ\u093Eष\u093E", // lang_MDR
     "म\u0947न\u094Dड\u0947 भ\u093Eष\u093E", // lang_MEN
     "म\u0947र\u0941 भ\u093Eष\u093E", // lang_MER
@@ -636,7 +636,7 @@ const NameTexts kHiNames = {{
     "म\u093Eर\u094Dशल\u0940ज\u093C भ\u093Eष\u093E", // lang_MH
     "म\u093Eओर\u0940", // lang_MI
     "म\u093Fकम\u0948क भ\u093Eष\u093E", // lang_MIC
-    "म\u0902द\u0948च\u094D", // lang_MID
+    "म\u0902द\u0948च", // lang_MID
     "म\u093Fन\u093E\u0902ग\u094Dक\u093Eब\u093Eउ भ\u093Eष\u093E", // lang_MIN
     "मकद\u0942न\u093Fय\u093Eई", // lang_MK
     "मलय\u093Eलम", // lang_ML
@@ -646,16 +646,16 @@ const NameTexts kHiNames = {{
     "म\u094Bह\u094Cक भ\u093Eष\u093E", // lang_MOH
     "म\u094Bस\u094Dस\u0940", // lang_MOS
     "मर\u093Eठ\u0940", // lang_MR
-    "व\u0946स\u094Dत\u0946र\u094Dन\u094D मर\u093F भ\u093Eष\u093E", // lang_MRJ
+    "व\u0947स\u094Dत\u0947र\u094Dन मर\u093F भ\u093Eष\u093E", // lang_MRJ
     "मलय", // lang_MS
     "म\u093Eल\u094Dट\u0940ज\u093C", // lang_MT
     "म\u0941\u0902ड\u0948\u0902ग भ\u093Eष\u093E", // lang_MUA
     "क\u094Dर\u0940क भ\u093Eष\u093E", // lang_MUS
     "म\u093Fर\u093E\u0902ड\u0940 भ\u093Eष\u093E", // lang_MWL
     "म\u093Eरव\u093Eड\u093C\u0940 भ\u093Eष\u093E", // lang_MWR
-    "म\u0946\u0902तव\u0948 भ\u093Eष\u093E", // lang_MWV
+    "म\u0947\u0902तव\u0948 भ\u093Eष\u093E", // lang_MWV
     "बर\u094Dम\u0940ज\u093C", // lang_MY
-    "म\u094Dय\u0946न\u0946 भ\u093Eष\u093E", // lang_MYE
+    "म\u094Dय\u0947न\u0947 भ\u093Eष\u093E", // lang_MYE
     "एर\u094Dज\u093Cय\u093E भ\u093Eष\u093E", // lang_MYV
     "म\u093Eज\u093Cन\u094Dद\u0947र\u093Eन\u0940 भ\u093Eष\u093E", // lang_MZN
     "न\u093Eउर\u0942 भ\u093Eष\u093E", // lang_NA
@@ -670,16 +670,16 @@ const NameTexts kHiNames = {{
     "ड\u094Bन\u094Dग\u093E ब\u094Bल\u0940", // lang_NG
     "न\u093Fय\u093Eस भ\u093Eष\u093E", // lang_NIA
     "न\u093Fय\u0941आन भ\u093Eष\u093E", // lang_NIU
-    "अऒ नग भ\u093Eष\u093E", // lang_NJO
+    "अओ नग भ\u093Eष\u093E", // lang_NJO
     "डच", // lang_NL
     "क\u094Dव\u093Eस\u093Fओ भ\u093Eष\u093E", // lang_NMG
     "न\u0949र\u094Dव\u0947ज\u093Fय\u093Eई न\u0949यन\u0949र\u094Dस\u094Dक", // lang_NN
     "ग\u0948म\u094Dब\u0942 भ\u093Eष\u093E", // lang_NNH
-    "वन\u094Dछ\u094A भ\u093Eष\u093E", // lang_NNP
+    "वन\u094Dछ\u094B भ\u093Eष\u093E", // lang_NNP
     "न\u093Eर\u094Dव\u0947ज\u093Fयन", // lang_NO
     "न\u094Bग\u093Eई भ\u093Eष\u093E", // lang_NOG
     "ओल\u094Dड न\u094Bर\u094Dस", // lang_NON
-    "न\u094Aव\u093Fअल\u094D", // lang_NOV
+    "न\u094Bव\u093Fअल", // lang_NOV
     "एन'क\u094B भ\u093Eष\u093E", // lang_NQO
     "दक\u094Dष\u093Fण द\u0947ब\u0947ल भ\u093Eष\u093E", // lang_NR
     "उत\u094Dतर\u0940 स\u094Bथ\u094B भ\u093Eष\u093E", // lang_NSO
@@ -698,25 +698,25 @@ const NameTexts kHiNames = {{
     "Ossetian", // lang_OS
     "ओस\u0947ज भ\u093Eष\u093E", // lang_OSA
     "ओट\u094Bम\u093Eन त\u0941र\u094Dक\u093Fश", // lang_OTA
-    "ऒल\u094Dद\u094D त\u0941र\u094Dक\u093Fश\u094D", // lang_OTK
-    "ऒल\u094Dद\u094D उइघ\u0941र\u094D", // lang_OUI
+    "ओल\u094Dद त\u0941र\u094Dक\u093Fश", // lang_OTK
+    "ओल\u094Dद उइघ\u0941र", // lang_OUI
     "प\u0902ज\u093Eब\u0940", // lang_PA
     "प\u0902ग\u093Eस\u0940न\u093Eन भ\u093Eष\u093E", // lang_PAG
     "प\u093Eह\u094Dल\u093Eव\u0940", // lang_PAL
     "प\u093Eम\u094Dप\u093Eन\u094Dग\u093E भ\u093Eष\u093E", // lang_PAM
     "प\u093Eप\u093Fय\u093Eम\u0947न\u094Dट\u094B", // lang_PAP
     "पल\u094Bउआन भ\u093Eष\u093E", // lang_PAU
-    "प\u093Fचर\u094Dद\u094D भ\u093Eष\u093E", // lang_PCD
+    "प\u093Fचर\u094Dद भ\u093Eष\u093E", // lang_PCD
     "न\u093Eइज\u0940र\u093Fय\u093Eई प\u093Fडग\u093Fन", // lang_PCM
-    "प\u0946\u0902\u0902स\u094Dय\u094Dल\u094Dवन\u093Fअ ग\u0946र\u094Dमन\u094D भ\u093Eष\u093E", // lang_PDC
-    "प\u094Dल\u094Cत\u094Dद\u093Fऎत\u094Dस\u094Dछ\u094D", // lang_PDT
+    "प\u0947\u0902\u0902स\u094Dय\u094Dल\u094Dवन\u093Fअ ग\u0947र\u094Dमन भ\u093Eष\u093E", // lang_PDC
+    "प\u094Dल\u094Cत\u094Dद\u093Fएत\u094Dस\u094Dछ", // lang_PDT
     "प\u0941र\u093Eन\u0940 फ\u093Eरस\u0940", // lang_PEO
-    "पलत\u093Fन\u0946 ग\u0946र\u094Dमन\u094D भ\u093Eष\u093E", // lang_PFL
+    "पलत\u093Fन\u0947 ग\u0947र\u094Dमन भ\u093Eष\u093E", // lang_PFL
     "फ\u094Bएन\u093Fश\u093Fयन भ\u093Eष\u093E", // lang_PHN
     "प\u093Eल\u0940", // lang_PI
     "प\u094Bल\u093Fश", // lang_PL
-    "प\u093Fऎद\u094Dम\u094A\u0902त\u0946स\u0946 भ\u093Eष\u093E", // lang_PMS
-    "प\u094A\u0902त\u093Fच\u094D", // lang_PNT
+    "प\u093Fएद\u094Dम\u094B\u0902त\u0947स\u0947 भ\u093Eष\u093E", // lang_PMS
+    "प\u094B\u0902त\u093Fच", // lang_PNT
     "प\u094Bह\u094Dनप\u093Fएन भ\u093Eष\u093E", // lang_PON
     "मल\u0947स\u0940ट-प\u093Eस\u0947म\u0947क\u094Dव\u094Bड\u0940 भ\u093Eष\u093E", // lang_PQM
     "प\u094Dर\u0941श\u093Fय\u093Eई भ\u093Eष\u093E", // lang_PRG
@@ -727,19 +727,19 @@ const NameTexts kHiNames = {{
     "Kʼicheʼ भ\u093Eष\u093E", // lang_QUC
     "र\u093Eजस\u094Dथ\u093Eन\u0940 भ\u093Eष\u093Eए\u0901", // lang_RAJ
     "र\u093Eप\u093Eन\u0941ई भ\u093Eष\u093E", // lang_RAP
-    "र\u0946जन\u094Dग\u094D भ\u093Eष\u093E", // lang_REJ
-    "र\u094Aमग\u094Dन\u094Aल\u094D", // lang_RGN
+    "र\u0947जन\u094Dग भ\u093Eष\u093E", // lang_REJ
+    "र\u094Bमग\u094Dन\u094Bल", // lang_RGN
     "र\u094Bह\u093F\u0902ग\u094Dय\u093E भ\u093Eष\u093E", // lang_RHG
-    "र\u093Fफ\u093C\u094Dफ\u093C\u093Fअन\u094D", // lang_RIF
+    "र\u093Fफ\u093C\u094Dफ\u093C\u093Fअन", // lang_RIF
     "र\u094Bम\u093Eन\u094Dश भ\u093Eष\u093E", // lang_RM
     "र\u0941न\u094Dद\u0940", // lang_RN
     "र\u094Bम\u093Eन\u093Fय\u093Eई", // lang_RO
     "र\u094Bम\u094Dब\u094B भ\u093Eष\u093E", // lang_ROF
     "र\u094Bम\u093Eन\u0940 भ\u093Eष\u093E", // lang_ROM
-    "र\u094Aत\u0941मन\u094D भ\u093Eष\u093E", // lang_RTM
+    "र\u094Bत\u0941मन भ\u093Eष\u093E", // lang_RTM
     "र\u0942स\u0940", // lang_RU
-    "र\u0941स\u094Dय\u094Dन\u094D भ\u093Eष\u093E", // lang_RUE
-    "र\u094Aव\u093Fअन भ\u093Eष\u093E", // lang_RUG
+    "र\u0941स\u094Dय\u094Dन भ\u093Eष\u093E", // lang_RUE
+    "र\u094Bव\u093Fअन भ\u093Eष\u093E", // lang_RUG
     "अर\u094Bम\u093Eन\u093Fयन भ\u093Eष\u093E", // lang_RUP
     "क\u093Fन\u094Dय\u093Eरव\u093E\u0902ड\u093E", // lang_RW
     "रव\u093E भ\u093Eष\u093E", // lang_RWK
@@ -757,26 +757,26 @@ const NameTexts kHiNames = {{
     "स\u093Fस\u093Fल\u093Fयन भ\u093Eष\u093E", // lang_SCN
     "स\u094Dक\u0949ट\u094Dस भ\u093Eष\u093E", // lang_SCO
     "स\u093F\u0902ध\u0940 भ\u093Eष\u093E", // lang_SD
-    "सषर\u0946स\u0946 सर\u094Dद\u093Fन\u093Fअन\u094D भ\u093Eष\u093E", // lang_SDC
+    "सषर\u0947स\u0947 सर\u094Dद\u093Fन\u093Fअन भ\u093Eष\u093E", // lang_SDC
     "दक\u094Dष\u093Fण\u0940 क\u093Eर\u094Dड\u093Fश", // lang_SDH
     "न\u0949र\u094Dदन स\u093Eम\u0940", // lang_SE
-    "स\u0946न\u0946च भ\u093Eष\u093E", // lang_SEE
+    "स\u0947न\u0947च भ\u093Eष\u093E", // lang_SEE
     "स\u0947न\u093E भ\u093Eष\u093E", // lang_SEH
-    "स\u0946र\u093F भ\u093Eष\u093E", // lang_SEI
+    "स\u0947र\u093F भ\u093Eष\u093E", // lang_SEI
     "स\u0947ल\u094Dकप भ\u093Eष\u093E", // lang_SEL
     "क\u094Bयर\u093Eब\u094Bर\u094B स\u0947न\u094Dन\u0940", // lang_SES
     "स\u093E\u0902ग\u094B भ\u093Eष\u093E", // lang_SG
     "प\u0941र\u093Eन\u0940 आइर\u093Fश", // lang_SGA
-    "सम\u094Aग\u093Fत\u093Fअन\u094D भ\u093Eष\u093E", // lang_SGS
+    "सम\u094Bग\u093Fत\u093Fअन भ\u093Eष\u093E", // lang_SGS
     "त\u0948च\u0947ल\u094Dह\u093Fत भ\u093Eष\u093E", // lang_SHI
     "श\u0948न भ\u093Eष\u093E", // lang_SHN
-    "छद\u093Fअन\u094D अरब\u093Fच\u094D", // lang_SHU
+    "छद\u093Fअन अरब\u093Fच", // lang_SHU
     "स\u093F\u0902हल\u0940", // lang_SI
     "स\u093Fद\u093Eम\u094B भ\u093Eष\u093E", // lang_SID
     "स\u094Dल\u094Bव\u093Eक", // lang_SK
     "स\u094Dल\u094Bव\u0947न\u093Fय\u093Eई", // lang_SL
-    "ल\u094Aव\u0946र\u094D स\u093Fल\u0946स\u093Fअन\u094D", // lang_SLI
-    "स\u0946लयर\u094D भ\u093Eष\u093E", // lang_SLY
+    "ल\u094Bव\u0947र स\u093Fल\u0947स\u093Fअन", // lang_SLI
+    "स\u0947लयर भ\u093Eष\u093E", // lang_SLY
     "स\u093Eम\u094Bन भ\u093Eष\u093E", // lang_SM
     "दक\u094Dष\u093Fण\u0940 स\u093Eम\u0940", // lang_SMA
     "ल\u094Dय\u0941ल स\u093Eम\u0940", // lang_SMJ
@@ -793,7 +793,7 @@ const NameTexts kHiNames = {{
     "स\u094Dव\u093Eत\u0940 भ\u093Eष\u093E", // lang_SS
     "स\u093Eह\u094B भ\u093Eष\u093E", // lang_SSY
     "दक\u094Dष\u093Fण\u0940 स\u0947स\u0947थ\u094B भ\u093Eष\u093E", // lang_ST
-    "सत\u0946र\u094Dल\u0902द\u094D फ\u093C\u094Dर\u093Fस\u093Fअन\u094D भ\u093Eष\u093E", // lang_STQ
+    "सत\u0947र\u094Dल\u0902द फ\u093C\u094Dर\u093Fस\u093Fअन भ\u093Eष\u093E", // lang_STQ
     "स\u0941\u0902ड\u093Eन\u0940 भ\u093Eष\u093E", // lang_SU
     "स\u0941क\u0941म\u093E भ\u093Eष\u093E", // lang_SUK
     "स\u0941स\u0941 भ\u093Eष\u093E", // lang_SUS
@@ -803,7 +803,7 @@ const NameTexts kHiNames = {{
     "क\u094Bम\u094Bर\u093Fयन ब\u094Bल\u0940", // lang_SWB
     "स\u093Fर\u093Fएक भ\u093Eष\u093E", // lang_SYC
     "स\u093Fर\u093Fएक", // lang_SYR
-    "स\u093Fल\u0946स\u093Fअन\u094D भ\u093Eष\u093E", // lang_SZL
+    "स\u093Fल\u0947स\u093Fअन भ\u093Eष\u093E", // lang_SZL
     "तम\u093Fल", // lang_TA
     "त\u0941ल\u0941 भ\u093Eष\u093E", // lang_TCY
     "त\u0947ल\u0941ग\u0942", // lang_TE
@@ -818,24 +818,24 @@ const NameTexts kHiNames = {{
     "त\u093Fव भ\u093Eष\u093E", // lang_TIV
     "त\u0941र\u094Dकम\u0947न भ\u093Eष\u093E", // lang_TK
     "त\u094Bक\u0947ल\u093Eऊ भ\u093Eष\u093E", // lang_TKL
-    "त\u094Dसख\u0941र\u094D भ\u093Eष\u093E", // lang_TKR
+    "त\u094Dसख\u0941र भ\u093Eष\u093E", // lang_TKR
     "ट\u0948गल\u0949ग", // lang_TL
     "क\u094Dल\u093F\u0902गन भ\u093Eष\u093E", // lang_TLH
     "त\u094Dल\u093F\u0902ग\u093Fत भ\u093Eष\u093E", // lang_TLI
-    "तल\u094Dय\u094Dश\u094D भ\u093Eष\u093E", // lang_TLY
+    "तल\u094Dय\u094Dश भ\u093Eष\u093E", // lang_TLY
     "त\u093Eम\u093Eश\u0947क भ\u093Eष\u093Eए\u0901", // lang_TMH
     "स\u0947त\u094Dस\u094Dव\u093Eन\u093E भ\u093Eष\u093E", // lang_TN
     "ट\u094B\u0902गन भ\u093Eष\u093E", // lang_TO
     "न\u094Dय\u093Eस\u093E ट\u094Bन\u094Dग\u093E भ\u093Eष\u093E", // lang_TOG
     "ट\u094Bक प\u093Fस\u093Fन", // lang_TPI
     "त\u0941र\u094Dक\u0940 भ\u093Eष\u093E", // lang_TR
-    "त\u0941र\u094Aय\u094A भ\u093Eष\u093E", // lang_TRU
+    "त\u0941र\u094Bय\u094B भ\u093Eष\u093E", // lang_TRU
     "त\u093Eर\u094Bक\u094B भ\u093Eष\u093E", // lang_TRV
     "स\u094B\u0902ग\u093E भ\u093Eष\u093E", // lang_TS
-    "त\u094Dसक\u094Aन\u093Fअन\u094D भ\u093Eष\u093E", // lang_TSD
+    "त\u094Dसक\u094Bन\u093Fअन भ\u093Eष\u093E", // lang_TSD
     "त\u094Dस\u093Fम\u0940श\u093Fयन ब\u094Bल\u0940", // lang_TSI
     "त\u093Eत\u093Eर भ\u093Eष\u093E", // lang_TT
-    "म\u0941स\u094Dल\u093Fम\u094D तत\u094D भ\u093Eष\u093E", // lang_TTT
+    "म\u0941स\u094Dल\u093Fम तत भ\u093Eष\u093E", // lang_TTT
     "तम\u094Dब\u0942क\u093E भ\u093Eष\u093E", // lang_TUM
     "त\u0941व\u093Eल\u0941 भ\u093Eष\u093E", // lang_TVL
     "ट\u093Eसव\u093Eक भ\u093Eष\u093E", // lang_TWQ
@@ -851,14 +851,14 @@ const NameTexts kHiNames = {{
     "उज\u093C\u094Dब\u0947क", // lang_UZ
     "व\u093Eई भ\u093Eष\u093E", // lang_VAI
     "व\u0947न\u094Dद\u093E भ\u093Eष\u093E", // lang_VE
-    "व\u0946न\u0946त\u093Fअन\u094D भ\u093Eष\u093E", // lang_VEC
-    "व\u0946प\u094Dस\u094D भ\u093Eष\u093E", // lang_VEP
+    "व\u0947न\u0947त\u093Fअन भ\u093Eष\u093E", // lang_VEC
+    "व\u0947प\u094Dस भ\u093Eष\u093E", // lang_VEP
     "व\u093Fयतन\u093Eम\u0940", // lang_VI
-    "व\u0946स\u094Dत\u094D फ\u093C\u094Dल\u0946म\u093Fश\u094D", // lang_VLS
-    "म\u0948न\u094D-फ\u093C\u094Dरन\u094Dच\u094Aन\u093Fअन\u094D", // lang_VMF
+    "व\u0947स\u094Dत फ\u093C\u094Dल\u0947म\u093Fश", // lang_VLS
+    "म\u0948न\u094D-फ\u093C\u094Dरन\u094Dच\u094Bन\u093Fअन", // lang_VMF
     "व\u094Bल\u093Eप\u0941क", // lang_VO
     "व\u0949ट\u093Fक भ\u093Eष\u093E", // lang_VOT
-    "व\u094Aर\u094A भ\u093Eष\u093E", // lang_VRO
+    "व\u094Bर\u094B भ\u093Eष\u093E", // lang_VRO
     "व\u0941\u0902ज\u094B भ\u093Eष\u093E", // lang_VUN
     "व\u093Eल\u094Dल\u0942न भ\u093Eष\u093E", // lang_WA
     "व\u093Eल\u094Dसर", // lang_WAE
@@ -870,7 +870,7 @@ const NameTexts kHiNames = {{
     "व\u0942 च\u0940न\u0940", // lang_WUU
     "क\u093Eल\u094Dम\u093Fक", // lang_XAL
     "ख\u093C\u094Bस\u093E", // lang_XH
-    "म\u093Fन\u094Dग\u094Dर\u0946ल\u093Fअन\u094D भ\u093Eष\u093E", // lang_XMF
+    "म\u093Fन\u094Dग\u094Dर\u0947ल\u093Fअन भ\u093Eष\u093E", // lang_XMF
     "स\u094Bग\u093E भ\u093Eष\u093E", // lang_XOG
     "य\u093Eओ भ\u093Eष\u093E", // lang_YAO
     "य\u093Eप\u0940स भ\u093Eष\u093E", // lang_YAP
@@ -883,7 +883,7 @@ const NameTexts kHiNames = {{
     "ज\u093C\u0941आ\u0902ग भ\u093Eष\u093Eए\u0901", // lang_ZA
     "ज\u093C\u0947प\u094Bट\u0947क भ\u093Eष\u093Eए\u0901", // lang_ZAP
     "ब\u094Dल\u093Fस\u093Fम\u094Dब\u0949ल\u094Dस", // lang_ZBL
-    "ज\u093C\u0946ऎल\u0902द\u093Fच\u094D", // lang_ZEA
+    "ज\u093C\u0947एल\u0902द\u093Fच", // lang_ZEA
     "ज\u093C\u0947न\u093Eन\u094Dग\u093E भ\u093Eष\u093E", // lang_ZEN
     "म\u093Eनक म\u094Bरक\u094Dकन त\u093Eम\u093Eज\u093C\u093Eइट", // lang_ZGH
     "च\u0940न\u0940", // lang_ZH
