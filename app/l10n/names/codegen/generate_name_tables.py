@@ -230,7 +230,7 @@ def holds_word(base, rules, pattern):
             continue
         if pattern.startswith('{}') and folded.endswith(word):
             return True
-        if not pattern.startswith('{}') and (folded.startswith(word) or folded.endswith(word)):
+        if not pattern.startswith('{}') and word in folded:
             return True
     return False
 

@@ -136,7 +136,7 @@ const NameTexts kTrNames = {{
     "Guam", // country_GU
     "Gine-Bissau", // country_GW
     "Guyana", // country_GY
-    "Çin Hong Kong ÖİB", // country_HK
+    "Hong Kong", // country_HK
     "Heard Adası ve McDonald Adaları", // country_HM
     "Honduras", // country_HN
     "Hırvatistan", // country_HR

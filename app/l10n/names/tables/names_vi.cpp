@@ -346,7 +346,7 @@ const NameTexts kViNames = {{
     "Tiếng Belarus", // lang_BE
     "Tiếng Beja", // lang_BEJ
     "Tiếng Bemba", // lang_BEM
-    "ngôn ngữ Hệ ngôn ngữ Ber-ber", // lang_BER
+    "Hệ ngôn ngữ Ber-ber", // lang_BER
     "Tiếng Betawi", // lang_BEW
     "Tiếng Bena", // lang_BEZ
     "Tiếng Bafut", // lang_BFD

@@ -73,9 +73,9 @@ TEST(NameTablesTest, EveryTableHoldsEveryKey) {
 
 TEST(NameTablesTest, HoldsEveryFixedRow) {
     const QList<GivenRow> rows = givenRows();
-    // 5903 rows: the rows each table is given and those that are its English
-    // text; 2416 of them belong to the sixteen locales from Romanian on.
-    ASSERT_EQ(rows.size(), 5903);
+    // 5904 rows: the rows each table is given and those that are its English
+    // text; 2417 of them belong to the sixteen locales from Romanian on.
+    ASSERT_EQ(rows.size(), 5904);
     NameCatalogue names;
     const NameTable *english = names.findExact(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
