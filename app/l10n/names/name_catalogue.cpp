@@ -13,23 +13,25 @@ namespace {
 
 struct NameTableSource {
     const char *name;
-    const data::NameTexts *texts; // null: not carried by this build yet
+    const data::NameTexts *texts;
 };
 
 // The 33 table names in code-point order, each with its data.
 const std::array<NameTableSource, 33> &tableSources() {
+    // Both Chinese locales name their own table over the one Traditional
+    // text array: two lookups with their own locale names, one set of texts.
     static const std::array<NameTableSource, 33> kSources{{
-        {"ar", nullptr},         {"ca", &data::kCaNames}, {"cs", &data::kCsNames},
-        {"da", &data::kDaNames}, {"de", &data::kDeNames}, {"el", nullptr},
-        {"en", &data::kEnNames}, {"es", &data::kEsNames}, {"fi", &data::kFiNames},
-        {"fr", &data::kFrNames}, {"he", nullptr},         {"hi", nullptr},
-        {"hr", &data::kHrNames}, {"hu", &data::kHuNames}, {"id", nullptr},
-        {"it", &data::kItNames}, {"ja", nullptr},         {"ko", nullptr},
-        {"ms", nullptr},         {"nl", &data::kNlNames}, {"no", &data::kNoNames},
-        {"pl", &data::kPlNames}, {"pt", &data::kPtNames}, {"ro", nullptr},
-        {"ru", nullptr},         {"sk", &data::kSkNames}, {"sv", &data::kSvNames},
-        {"th", nullptr},         {"tr", nullptr},         {"uk", nullptr},
-        {"vi", nullptr},         {"zh_Hans", nullptr},    {"zh_Hant", nullptr},
+        {"ar", &data::kArNames}, {"ca", &data::kCaNames},          {"cs", &data::kCsNames},
+        {"da", &data::kDaNames}, {"de", &data::kDeNames},          {"el", &data::kElNames},
+        {"en", &data::kEnNames}, {"es", &data::kEsNames},          {"fi", &data::kFiNames},
+        {"fr", &data::kFrNames}, {"he", &data::kHeNames},          {"hi", &data::kHiNames},
+        {"hr", &data::kHrNames}, {"hu", &data::kHuNames},          {"id", &data::kIdNames},
+        {"it", &data::kItNames}, {"ja", &data::kJaNames},          {"ko", &data::kKoNames},
+        {"ms", &data::kMsNames}, {"nl", &data::kNlNames},          {"no", &data::kNoNames},
+        {"pl", &data::kPlNames}, {"pt", &data::kPtNames},          {"ro", &data::kRoNames},
+        {"ru", &data::kRuNames}, {"sk", &data::kSkNames},          {"sv", &data::kSvNames},
+        {"th", &data::kThNames}, {"tr", &data::kTrNames},          {"uk", &data::kUkNames},
+        {"vi", &data::kViNames}, {"zh_Hans", &data::kZhHantNames}, {"zh_Hant", &data::kZhHantNames},
     }};
     return kSources;
 }

@@ -41,8 +41,8 @@ public:
     [[nodiscard]] static NameCatalogue &shared();
 
     // The table of exactly that name (no canonical form, case included),
-    // made on the first call; null for any other name, and for the locales
-    // whose names this build does not carry yet.
+    // made on the first call; null for any other name. "zh_Hans" and
+    // "zh_Hant" are two tables with their own names over one set of texts.
     [[nodiscard]] const NameTable *findExact(const QString &tableName);
     [[nodiscard]] bool messagesExistFor(const QString &tableName);
 

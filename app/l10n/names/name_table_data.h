@@ -31,5 +31,21 @@ extern const NameTexts kCsNames;
 extern const NameTexts kSkNames;
 extern const NameTexts kHuNames;
 extern const NameTexts kHrNames;
+extern const NameTexts kRoNames;
+extern const NameTexts kTrNames;
+extern const NameTexts kRuNames;
+extern const NameTexts kUkNames;
+extern const NameTexts kElNames;
+extern const NameTexts kHiNames;
+extern const NameTexts kThNames;
+extern const NameTexts kViNames;
+extern const NameTexts kHeNames;
+extern const NameTexts kArNames;
+// One table, in Traditional characters, for both Chinese scripts.
+extern const NameTexts kZhHantNames;
+extern const NameTexts kJaNames;
+extern const NameTexts kKoNames;
+extern const NameTexts kIdNames;
+extern const NameTexts kMsNames;
 
 } // namespace lirva::app::l10n::names::data

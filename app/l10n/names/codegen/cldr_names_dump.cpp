@@ -5,11 +5,19 @@
 //
 //   g++ -std=c++20 cldr_names_dump.cpp $(pkg-config --cflags --libs icu-uc icu-i18n) -o dump
 //   ./dump de < keys.txt > cldr/de.tsv
+//
+// With --translit and an ICU transform id it instead writes each
+// "key<TAB>text" line of its input in another script, for the names that
+// neither CLDR nor iso-codes have in a language of that script:
+//
+//   ./dump --translit 'Latin-ASCII; Latin-Cyrillic' < en_missing.tsv
 
 #include <unicode/locid.h>
+#include <unicode/translit.h>
 #include <unicode/unistr.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -22,7 +30,31 @@ std::string utf8(const icu::UnicodeString &text) {
 
 } // namespace
 
+int transliterate(const char *id) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> transform(icu::Transliterator::createInstance(
+        icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) {
+        std::cerr << "unknown transform: " << id << '\n';
+        return 2;
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) {
+            continue;
+        }
+        icu::UnicodeString text = icu::UnicodeString::fromUTF8(line.substr(tab + 1));
+        transform->transliterate(text);
+        std::cout << line.substr(0, tab) << '\t' << utf8(text) << '\n';
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--translit") {
+        return transliterate(argv[2]);
+    }
     if (argc != 2) {
         std::cerr << "usage: " << argv[0] << " <display locale> < keys\n";
         return 2;
