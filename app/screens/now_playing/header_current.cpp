@@ -730,6 +730,8 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
         transport_ = new QWidget(this);
         transport_->setObjectName(QStringLiteral("current_play_wide_controls"));
         transport_->setFixedWidth(Style::kWideControlsWidth);
+        // Previous, play and next show the direction of time, not of reading.
+        transport_->setLayoutDirection(Qt::LeftToRight);
         auto *row = new QHBoxLayout(transport_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -757,6 +759,8 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     }
     transport_ = new QWidget(this);
     transport_->setObjectName(QStringLiteral("current_play_transport_controls"));
+    // Previous, play and next show the direction of time, not of reading.
+    transport_->setLayoutDirection(Qt::LeftToRight);
     auto *row = new QHBoxLayout(transport_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Style::kTransportGapPortrait);
