@@ -29,8 +29,9 @@ void BackIconButton::changeEvent(QEvent *event) {
 }
 
 void BackIconButton::applyDirection() {
-    // The forward arrow of the icon set is the back arrow's mirror image.
-    glyphView()->setGlyph(layoutDirection() == Qt::RightToLeft ? Glyph::forward : Glyph::back);
+    // The glyph view turns the back arrow round itself in a right-to-left
+    // layout; swapping in the forward arrow as well turned it round twice.
+    glyphView()->setGlyph(Glyph::back);
 }
 
 HomeIconButton::HomeIconButton(core::ui::UiContext ui, QWidget *parent)

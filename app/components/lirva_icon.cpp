@@ -2,6 +2,7 @@
 
 #include "app/core/ui/box_shadow.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -112,6 +113,19 @@ void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor 
     painter.drawPixmap(box.topLeft(), maskPixmap);
 }
 
+void paintGlyphInDirection(QPainter &painter, const QRectF &box, Glyph glyph, const QColor &color,
+                           Qt::LayoutDirection direction) {
+    if (direction != Qt::RightToLeft) {
+        paintGlyph(painter, box, glyph, color);
+        return;
+    }
+    painter.save();
+    painter.translate(box.left() + box.right(), 0);
+    painter.scale(-1, 1);
+    paintGlyph(painter, box, glyph, color);
+    painter.restore();
+}
+
 LirvaIcon::LirvaIcon(Glyph glyph, int size, QColor color, QWidget *parent)
     : QWidget(parent)
     , glyph_(glyph)
@@ -151,9 +165,32 @@ bool LirvaIcon::mirrorsRightToLeft(Glyph glyph) {
     return glyph == Glyph::back || glyph == Glyph::forward;
 }
 
+void LirvaIcon::setFollowsReadingDirection(bool follows) {
+    followsDirection_ = follows;
+    update();
+}
+
+void LirvaIcon::setMirrored(bool mirrored) {
+    mirrored_ = mirrored;
+    update();
+}
+
+bool LirvaIcon::drawsMirrored() const {
+    const bool turns = layoutDirection() == Qt::RightToLeft &&
+                       followsDirection_.value_or(mirrorsRightToLeft(glyph_));
+    return turns != mirrored_;
+}
+
+void LirvaIcon::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        update();
+    }
+}
+
 void LirvaIcon::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    if (layoutDirection() == Qt::RightToLeft && mirrorsRightToLeft(glyph_)) {
+    if (drawsMirrored()) {
         p.translate(size_, 0);
         p.scale(-1, 1);
     }

@@ -1,5 +1,7 @@
 #include "app/components/play_buttons/forward_button.h"
 
+#include "app/components/lirva_icon.h"
+
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles_c.h"
 #include "app/l10n/custom_localization.h"
@@ -22,6 +24,9 @@ ForwardButton::ForwardButton(core::ui::UiContext ui, std::function<void()> onPre
                                   .showShadow = false,
                                   .size = iconSize},
                                  this);
+    // Skip-back turned round: the next-song glyph points the way time runs,
+    // not the way the language reads.
+    button_->glyphView()->setMirrored(rightToLeft_);
     const QSize box = button_->sizeHint().expandedTo(button_->minimumSize());
     setFixedSize(box.width() + kit::forwardButton.trailingPad, box.height());
     connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,

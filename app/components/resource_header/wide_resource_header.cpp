@@ -6,6 +6,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/box_shadow.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -75,7 +76,23 @@ WideResourceHeaderContent::WideResourceHeaderContent(core::ui::UiContext ui,
     column->addWidget(m_actions);
     column->addStretch(1);
     applyTheme();
+    applyDirection();
     connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+}
+
+void WideResourceHeaderContent::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyDirection();
+    }
+}
+
+void WideResourceHeaderContent::applyDirection() {
+    // A plain-text label follows its text's own direction; the title starts
+    // at the column's leading edge in any language (a Latin title in a
+    // right-to-left page stands beside the artwork).
+    m_title->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                          (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void WideResourceHeaderContent::setTitle(const QString &title) {

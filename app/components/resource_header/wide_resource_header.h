@@ -33,8 +33,12 @@ public:
     [[nodiscard]] QVBoxLayout *description() const { return m_description; }
     [[nodiscard]] QWidget *actions() const { return m_actions; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyTheme();
+    void applyDirection();
 
     core::ui::UiContext m_ui;
     QLabel *m_title = nullptr;

@@ -65,6 +65,11 @@ QLabel *albumPageLabel(const QString &text, const QFont &font, const QColor &col
     label->setObjectName(key);
     label->setFont(font);
     label->setWordWrap(true);
+    // Plain text would follow its own direction: a Latin label in a
+    // right-to-left page starts at the page's reading edge all the same.
+    label->setAlignment(
+        Qt::AlignAbsolute | Qt::AlignVCenter |
+        (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

@@ -132,9 +132,6 @@ ArtistRelatedTile::ArtistRelatedTile(core::ui::UiContext ui, const QString &key,
     auto *glyph =
         new components::LirvaIcon(playGlyph ? components::Glyph::play : components::Glyph::forward,
                                   24, theme.colors.onSurfaceVariant, body);
-    if (!playGlyph && layoutDirection() == Qt::RightToLeft) {
-        glyph->setGlyph(components::Glyph::back);
-    }
     row->addWidget(glyph);
     surface->setChild(body);
     // The row spans the whole width, not only its text.

@@ -408,7 +408,11 @@ void CurrentPlayPage::buildToolbar() {
         auto *row = new QHBoxLayout(toolbar_);
         row->setContentsMargins(Style::kToolbarPadding, 0, Style::kToolbarPadding, 0);
         row->setSpacing(Style::kHeaderGap);
-        title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        // Absolute: a plain-text label would follow its own direction, so a
+        // Latin title would stand at the far edge of a right-to-left bar.
+        title_->setAlignment(
+            Qt::AlignAbsolute | Qt::AlignVCenter |
+            (toolbar_->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         row->addWidget(sharePlayback);
         row->addWidget(title_, 1);
         row->addWidget(sharedIndicator_);

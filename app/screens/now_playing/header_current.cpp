@@ -19,6 +19,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QTextOption>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -108,9 +109,19 @@ protected:
         painter.setPen(theme.hint);
         const QRect labels(margin, Style::kPositionBarHeight, width() - 2 * margin,
                            height() - Style::kPositionBarHeight);
-        painter.drawText(labels, Qt::AlignLeading | Qt::AlignVCenter, headerClock(position_));
-        painter.drawText(labels, Qt::AlignTrailing | Qt::AlignVCenter,
-                         QStringLiteral("-") + headerClock(std::max(0.0, duration_ - position_)));
+        // The clocks read left to right in any language ("-2:50", not
+        // "2:50-"); only their places mirror.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        QTextOption elapsed(Qt::AlignAbsolute | Qt::AlignVCenter |
+                            (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        elapsed.setTextDirection(Qt::LeftToRight);
+        QTextOption remaining(Qt::AlignAbsolute | Qt::AlignVCenter |
+                              (rtl ? Qt::AlignLeft : Qt::AlignRight));
+        remaining.setTextDirection(Qt::LeftToRight);
+        painter.drawText(QRectF(labels), headerClock(position_), elapsed);
+        painter.drawText(QRectF(labels),
+                         QStringLiteral("-") + headerClock(std::max(0.0, duration_ - position_)),
+                         remaining);
     }
 
 private:
@@ -730,6 +741,8 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
         transport_ = new QWidget(this);
         transport_->setObjectName(QStringLiteral("current_play_wide_controls"));
         transport_->setFixedWidth(Style::kWideControlsWidth);
+        // Previous, play and next show the direction of time, not of reading.
+        transport_->setLayoutDirection(Qt::LeftToRight);
         auto *row = new QHBoxLayout(transport_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -757,6 +770,8 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     }
     transport_ = new QWidget(this);
     transport_->setObjectName(QStringLiteral("current_play_transport_controls"));
+    // Previous, play and next show the direction of time, not of reading.
+    transport_->setLayoutDirection(Qt::LeftToRight);
     auto *row = new QHBoxLayout(transport_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Style::kTransportGapPortrait);

@@ -301,6 +301,8 @@ void FilterIcon::rebuild() {
         }
         auto *mark = new LirvaIcon(Glyph::skipNext, kit::songMark.mark, disabled);
         mark->setObjectName(QStringLiteral("song_filter_skip"));
+        // The filter's skip mark points along the reading direction.
+        mark->setFollowsReadingDirection(true);
         content_ = songPiecesSlot(mark, this);
     } else if (song_->loadedIsrc == apple::LoadedState::unavailable) {
         auto *mark = new LirvaIcon(Glyph::minusCircle, kit::songMark.mark, disabled);

@@ -205,8 +205,9 @@ bool SongRowPainter::paintMarks(QPainter &painter, const SongRowGeometry &geomet
     case SongFilterMark::none:
         break;
     case SongFilterMark::skipped:
-        paintGlyph(painter, QRectF(centred(geometry.filter)), Glyph::skipNext,
-                   theme_.theme().disabled);
+        // The filter's skip mark points along the reading direction.
+        paintGlyphInDirection(painter, QRectF(centred(geometry.filter)), Glyph::skipNext,
+                              theme_.theme().disabled, geometry.direction);
         break;
     case SongFilterMark::unavailable:
         paintGlyph(painter, QRectF(centred(geometry.filter)), Glyph::minusCircle,

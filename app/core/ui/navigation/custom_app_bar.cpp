@@ -248,7 +248,11 @@ void PagePill::paintEvent(QPaintEvent *) {
     painter.setPen(t.colors.onSurface);
     const QString shown = painter.fontMetrics().elidedText(destination_.title, Qt::ElideRight,
                                                            static_cast<int>(titleBox.width()));
-    painter.drawText(titleBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+    // Absolute: the painter would turn a relative alignment round a second
+    // time in a right-to-left layout.
+    painter.drawText(titleBox,
+                     Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                     shown);
 }
 
 // ---- the bar ----

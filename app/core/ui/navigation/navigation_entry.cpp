@@ -216,8 +216,10 @@ void NavigationEntry::paintSurface(QPainter &painter, const QRect &rect) const {
     }
     painter.setFont(titleFont());
     painter.setPen(titleColor());
+    // Absolute: the painter would turn a relative alignment round a second
+    // time in a right-to-left layout.
     painter.drawText(titleRect(rect),
-                     Qt::AlignVCenter |
+                     Qt::AlignVCenter | Qt::AlignAbsolute |
                          (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
                      shownTitle());
 }

@@ -1,4 +1,5 @@
 #include "app/components/base_icon_button.h"
+#include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
@@ -202,15 +203,18 @@ TEST_F(PlayButtonTest, TapAsksForFeedbackFirst) {
 }
 
 TEST_F(PlayButtonTest, ForwardGlyphAndGapFollowTheLanguage) {
+    // A right-to-left language shows skip-back turned round, which points
+    // the way skip-next does.
     struct ForwardCase {
         QLocale::Language language;
         Glyph glyph;
+        bool mirrored;
         int buttonLeft;
     } cases[] = {
-        {QLocale::English, Glyph::skipNext, 0},
-        {QLocale::German, Glyph::skipNext, 0},
-        {QLocale::Arabic, Glyph::skipPrevious, 8},
-        {QLocale::Hebrew, Glyph::skipPrevious, 8},
+        {QLocale::English, Glyph::skipNext, false, 0},
+        {QLocale::German, Glyph::skipNext, false, 0},
+        {QLocale::Arabic, Glyph::skipPrevious, true, 8},
+        {QLocale::Hebrew, Glyph::skipPrevious, true, 8},
     };
     for (const ForwardCase &c : cases) {
         int presses = 0;
@@ -218,6 +222,7 @@ TEST_F(PlayButtonTest, ForwardGlyphAndGapFollowTheLanguage) {
             ui, [&] { ++presses; }, QLocale(c.language));
         forward.show();
         EXPECT_EQ(forward.button()->icon(), c.glyph);
+        EXPECT_EQ(forward.button()->glyphView()->drawsMirrored(), c.mirrored);
         EXPECT_EQ(forward.width(), 44 + 8);
         EXPECT_EQ(forward.button()->geometry().x(), c.buttonLeft);
         QTest::mouseClick(forward.button(), Qt::LeftButton);

@@ -147,9 +147,10 @@ TEST(ScaffoldScreenshotTest, TheNotFoundPageInTheFrame) {
                 auto *back = bed.scaffold->customAppBar()->findChild<components::BackIconButton *>(
                     QStringLiteral("unknown_page_back"));
                 ASSERT_NE(back, nullptr);
-                EXPECT_EQ(back->glyphView()->glyph(), direction == Qt::RightToLeft
-                                                          ? components::Glyph::forward
-                                                          : components::Glyph::back);
+                // The back arrow, turned round once by its view in
+                // right-to-left.
+                EXPECT_EQ(back->glyphView()->glyph(), components::Glyph::back);
+                EXPECT_EQ(back->glyphView()->drawsMirrored(), direction == Qt::RightToLeft);
                 // The arrow stands at the leading edge.
                 const int x = back->mapTo(&bed.window, QPoint(0, 0)).x();
                 if (direction == Qt::RightToLeft) {
