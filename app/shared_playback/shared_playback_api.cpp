@@ -143,6 +143,37 @@ Json rawAnswer(const api::rest::ApiResponse &response) {
     return decodeObject(response.body, "Answer", "Answer is not a JSON object");
 }
 
+// The worker's result: the value, or the error it threw (a worker's own
+// exceptions would reach the caller only as an unnamed one).
+template <typename T>
+struct SharedPlaybackDecoded {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+SharedPlaybackDecoded<T> sharedPlaybackDecodeOnWorker(T (*decoder)(const QByteArray &),
+                                                      const QByteArray &bytes) {
+    SharedPlaybackDecoded<T> decoded;
+    try {
+        decoded.value = decoder(bytes);
+    } catch (...) {
+        decoded.error = std::current_exception();
+    }
+    return decoded;
+}
+
+template <typename T>
+QCoro::Task<T> sharedPlaybackDecodeOffLoop(T (*decoder)(const QByteArray &), QByteArray bytes) {
+    QFuture<SharedPlaybackDecoded<T>> future =
+        QtConcurrent::run(&sharedPlaybackDecodeOnWorker<T>, decoder, std::move(bytes));
+    SharedPlaybackDecoded<T> decoded = co_await future;
+    if (decoded.error) {
+        std::rethrow_exception(decoded.error);
+    }
+    co_return std::move(*decoded.value);
+}
+
 } // namespace
 
 ShareSnapshotResponse decodeShareSnapshotResponse(const QByteArray &bytes) {
@@ -526,8 +557,9 @@ SharedPlaybackApi::getSnapshot(QString sessionId, std::optional<qint64> knownQue
     const QByteArray bytes =
         co_await download(sessionPath(sessionId) + QStringLiteral("/snapshot"), std::move(query),
                           transfer, QStringLiteral("Missing playback snapshot"));
-    QFuture<ShareSnapshotResponse> decoded = QtConcurrent::run(&decodeShareSnapshotResponse, bytes);
-    co_return co_await decoded;
+    ShareSnapshotResponse response =
+        co_await sharedPlaybackDecodeOffLoop(&decodeShareSnapshotResponse, bytes);
+    co_return response;
 }
 
 QCoro::Task<SharedQueuePage> SharedPlaybackApi::getQueuePage(QString sessionId, qint64 queueRevision,
@@ -539,11 +571,17 @@ QCoro::Task<SharedQueuePage> SharedPlaybackApi::getQueuePage(QString sessionId, 
     const QByteArray bytes = co_await download(
         sessionPath(sessionId) + QStringLiteral("/queue/") + QString::number(queueRevision),
         std::move(query), transfer, QStringLiteral("Missing shared queue page"));
-    QFuture<SharedQueuePage> decoded = QtConcurrent::run(&decodeSharedQueuePage, bytes);
-    co_return co_await decoded;
+    SharedQueuePage page = co_await sharedPlaybackDecodeOffLoop(&decodeSharedQueuePage, bytes);
+    co_return page;
 }
 
 namespace {
+
+// The reply goes on the next turn: the download resumes inside the reply's
+// own signals.
+struct SharedPlaybackReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
 
 // What one download shares with its reply's signal handlers.
 struct SharedPlaybackDownloadState {
@@ -578,7 +616,8 @@ QCoro::Task<QByteArray> sharedPlaybackDownload(std::shared_ptr<api::rest::ApiCli
         request.setRawHeader(name.toUtf8(), value.toUtf8());
     }
     auto state = std::make_shared<SharedPlaybackDownloadState>();
-    std::unique_ptr<QNetworkReply> reply(client->client().get(request));
+    const std::unique_ptr<QNetworkReply, SharedPlaybackReplyDeleter> reply(
+        client->client().get(request));
     QNetworkReply *const raw = reply.get();
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [transfer, state]() {
         if (!state->started) {

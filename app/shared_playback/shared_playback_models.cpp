@@ -1,7 +1,6 @@
 #include "app/shared_playback/shared_playback_models.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTimeZone>
 
 #include <array>
 #include <cmath>
@@ -217,7 +216,7 @@ bool flag(const Json &object, const char *key) {
 }
 
 QDateTime timestamp(const Json &object, const char *key) {
-    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
+    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     const Json *value = member(object, key);
     if (value == nullptr || !value->is_string()) {
         return epoch;
@@ -233,7 +232,7 @@ QDateTime timestamp(const Json &object, const char *key) {
     }
     // A time without a zone is the server's, which keeps UTC.
     if (parsed.timeSpec() == Qt::LocalTime) {
-        parsed.setTimeZone(QTimeZone::utc());
+        parsed.setTimeSpec(Qt::UTC);
     }
     return parsed.toUTC();
 }
