@@ -168,6 +168,9 @@ std::optional<FakeHttpReply> FakeSharedSessions::handle(const FakeHttpRequest &r
     const QString area = parts[2];
     const QStringList rest = parts.mid(3);
     if (area == u"clock" && rest.isEmpty()) {
+        if (m_clockAnswer) {
+            return sharedJson(*m_clockAnswer);
+        }
         const qint64 now = serverNowMs();
         return sharedJson(Json{{"serverReceiveTimeMs", now}, {"serverSendTimeMs", now}});
     }
@@ -284,6 +287,10 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedProblem(410, "session_closed", QStringLiteral("The session has ended"));
     }
     if (action == u"snapshot") {
+        if (m_snapshotHook) {
+            const std::function<void(const QString &)> hook = m_snapshotHook;
+            hook(s.id);
+        }
         const QString known = request.query.queryItemValue(QStringLiteral("knownQueueRevision"));
         const bool withQueue = known.isEmpty() || known.toLongLong() != s.queueRevision;
         Json answer{{"snapshot", snapshotJson(s, withQueue)},

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -60,6 +61,13 @@ public:
                  std::optional<qint64> revision = std::nullopt);
     // The server's clock runs this much ahead of this machine's.
     void setClockOffsetMs(qint64 offsetMs) { m_clockOffsetMs = offsetMs; }
+    // The clock endpoint answers this object instead of the time (none: the
+    // time again).
+    void setClockAnswer(std::optional<Json> answer) { m_clockAnswer = std::move(answer); }
+    // Runs when a snapshot is asked for, before the answer is made.
+    void setSnapshotHook(std::function<void(const QString &sessionId)> hook) {
+        m_snapshotHook = std::move(hook);
+    }
     // Requests answered so far, one "METHOD path" each.
     [[nodiscard]] const QStringList &requests() const { return m_requests; }
 
@@ -86,6 +94,8 @@ private:
     Json m_devices = Json::array();
     int m_nextId = 1;
     qint64 m_clockOffsetMs = 0;
+    std::optional<Json> m_clockAnswer;
+    std::function<void(const QString &)> m_snapshotHook;
     QStringList m_requests;
 };
 
