@@ -260,10 +260,12 @@ TEST_P(SharedPlaybackDownloadTest, FailsWithItsMessage) {
     auto running = watcher(&sharedApi, &transfer, &done, &message);
     ASSERT_TRUE(test::pumpUntil([&]() { return server.answered() || done; }, scheduler));
     // Let what the server wrote arrive before time moves.
-    (void)test::pumpUntil([&]() { return done || transfer.bytes() > 0 || param.advanceMs == 0 ||
-                                         transfer.timeToFirstByteMs().has_value() ||
-                                         param.answer.isEmpty(); },
-                          scheduler);
+    // Everything the server wrote arrives before time moves.
+    const qint64 bodyBytes =
+        param.answer.isEmpty() ? 0 : param.answer.size() - (param.answer.indexOf("\r\n\r\n") + 4);
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() { return done || param.advanceMs == 0 || transfer.bytes() == bodyBytes; },
+        scheduler));
     if (param.advanceMs > 0) {
         scheduler.advance(param.advanceMs - 1);
         EXPECT_FALSE(done);

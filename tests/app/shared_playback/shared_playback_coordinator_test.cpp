@@ -238,8 +238,10 @@ TEST_P(SharedPlaybackConnectStageTest, ReportsTheStageThatFailed) {
     }
     auto outcome = startConnect(context);
     if (param.advanceMs > 0) {
-        ASSERT_TRUE(pumpUntil([this]() {
-            return fakes.realtime().received().connects.size() > 0 || tokenRequests.size() > 0;
+        // Time moves once the request whose answer never comes was sent.
+        ASSERT_TRUE(pumpUntil([this, stage]() {
+            return stage == u"transport" ? !fakes.realtime().received().connects.isEmpty()
+                                         : !tokenRequests.isEmpty();
         }));
         scheduler.advance(param.advanceMs - 1);
         EXPECT_FALSE(outcome->done);
