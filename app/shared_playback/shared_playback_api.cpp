@@ -21,6 +21,7 @@
 #include "api/rest/share_link_api.h"
 #include "app/shared_playback/shared_playback_http_exception.h"
 #include "app/shared_playback/shared_playback_transfer.h"
+#include "utils/bounded_json.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
@@ -124,8 +125,10 @@ QString decodeStrictUtf8(const QByteArray &bytes, const char *what) {
 
 Json decodeObject(const QByteArray &bytes, const char *what, const char *notObject) {
     const QString text = decodeStrictUtf8(bytes, what);
-    Json json = Json::parse(text.toStdString(), nullptr, false);
-    if (json.is_discarded()) {
+    Json json;
+    try {
+        json = utils::BoundedJson::parse(text);
+    } catch (const Json::exception &) {
         throw SharedPlaybackFormatError(std::string(what) + " is not valid JSON");
     }
     if (!json.is_object()) {

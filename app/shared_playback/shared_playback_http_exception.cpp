@@ -1,6 +1,7 @@
 #include "app/shared_playback/shared_playback_http_exception.h"
 
 #include "api/client/api_exception.h"
+#include "utils/bounded_json.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -48,8 +49,13 @@ QString SharedPlaybackHttpException::toString() const {
 SharedPlaybackHttpException
 SharedPlaybackHttpException::fromApiException(const api::client::ApiException &error) {
     QString body = error.message().trimmed();
-    const Json parsed = Json::parse(body.toStdString(), nullptr, false);
-    const bool valid = !parsed.is_discarded();
+    Json parsed;
+    bool valid = true;
+    try {
+        parsed = utils::BoundedJson::parse(body);
+    } catch (const Json::exception &) {
+        valid = false;
+    }
     const Json *map = valid && parsed.is_object() ? &parsed : nullptr;
     const Json *extensions = nullptr;
     if (map != nullptr) {
@@ -101,7 +107,13 @@ SharedPlaybackHttpException::fromApiException(const api::client::ApiException &e
     }
     PlaybackSnapshotPtr snapshot;
     if (rawSnapshot != nullptr && rawSnapshot->is_object()) {
-        snapshot = std::make_shared<const PlaybackSnapshot>(PlaybackSnapshot::fromJson(*rawSnapshot));
+        try {
+            snapshot =
+                std::make_shared<const PlaybackSnapshot>(PlaybackSnapshot::fromJson(*rawSnapshot));
+        } catch (const SharedPlaybackTypeError &) {
+            // A snapshot that cannot be read is left out: the answer's status
+            // and code still say what went wrong.
+        }
     }
     return SharedPlaybackHttpException(static_cast<bool>(error.innerException()),
                                        static_cast<int>(error.code()), std::move(code),

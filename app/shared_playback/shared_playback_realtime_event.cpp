@@ -1,5 +1,7 @@
 #include "app/shared_playback/shared_playback_realtime_event.h"
 
+#include "utils/bounded_json.h"
+
 #include <QtCore/QStringDecoder>
 
 namespace lirva::app::shared_playback {
@@ -30,8 +32,12 @@ std::optional<SharedPlaybackRealtimeEvent> SharedPlaybackRealtimeEvent::tryDecod
     if (utf8.hasError()) {
         return reject(QStringLiteral("not UTF-8"));
     }
-    const Json json = Json::parse(text.toStdString(), nullptr, false);
-    if (json.is_discarded()) {
+    Json json;
+    try {
+        // Nesting is bounded while reading: a deep message would overflow the
+        // stack later, when it is copied or written.
+        json = utils::BoundedJson::parse(text);
+    } catch (const Json::exception &) {
         return reject(QStringLiteral("not JSON"));
     }
     if (!json.is_object()) {

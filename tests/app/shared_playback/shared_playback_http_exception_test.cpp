@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorBodyCase{"TitleNotACode", 404, R"({"title": "Not Found"})", std::nullopt,
                       "Not Found", false},
         ErrorBodyCase{"Empty", 503, "", std::nullopt, "Share playback request failed", false},
+        ErrorBodyCase{"UnreadableSnapshot", 409,
+                      R"({"extensions": {"code": "stale_generation", "snapshot": {"revision": "1"}}})",
+                      QStringLiteral("stale_generation"),
+                      R"({"extensions": {"code": "stale_generation", "snapshot": {"revision": "1"}}})",
+                      false},
         ErrorBodyCase{"SnapshotNotAnObject", 409, R"({"title": "session_closed", "snapshot": 3})",
                       QStringLiteral("session_closed"), "session_closed", false}),
     [](const auto &info) { return std::string(info.param.name); });
