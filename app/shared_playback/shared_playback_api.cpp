@@ -46,7 +46,8 @@ template <typename T>
 using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
 
 template <typename T>
-QCoro::Task<void> sharedPlaybackSettle(QCoro::Task<T> task, utils::SharedCompletion<Stored<T>> done) {
+QCoro::Task<void> sharedPlaybackSettle(QCoro::Task<T> task,
+                                       utils::SharedCompletion<Stored<T>> done) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -98,8 +99,9 @@ ShareSessionContextPtr contextFrom(const models::ShareSessionContextDto &dto) {
 }
 
 models::ShareLocalPlaybackMode wireMode(SharedPlaybackLocalMode mode) {
-    return mode == SharedPlaybackLocalMode::remoteOnly ? models::ShareLocalPlaybackMode::RemoteOnly
-                                                       : models::ShareLocalPlaybackMode::PlayOnThisDevice;
+    return mode == SharedPlaybackLocalMode::remoteOnly
+               ? models::ShareLocalPlaybackMode::RemoteOnly
+               : models::ShareLocalPlaybackMode::PlayOnThisDevice;
 }
 
 SharedPlaybackDeviceSession ownerDeviceSession(const models::OwnerPlaybackDeviceSessionDto &dto) {
@@ -191,13 +193,13 @@ SharedQueuePage decodeSharedQueuePage(const QByteArray &bytes) {
 
 SharedPlaybackApi::SharedPlaybackApi(std::shared_ptr<api::rest::ShareLinkApi> api,
                                      utils::Scheduler &scheduler)
-    : m_api(std::move(api))
-    , m_scheduler(&scheduler) {}
+    : m_api(std::move(api)), m_scheduler(&scheduler) {}
 
 namespace {
 
-QCoro::Task<models::ShareLink> sharedPlaybackCreateLink(std::shared_ptr<api::rest::ShareLinkApi> api,
-                                                        models::CreateShareLinkRequest body) {
+QCoro::Task<models::ShareLink>
+sharedPlaybackCreateLink(std::shared_ptr<api::rest::ShareLinkApi> api,
+                         models::CreateShareLinkRequest body) {
     std::optional<models::ShareLink> link = co_await api->apiShareLinksPost(std::move(body));
     co_return required(std::move(link), "Missing created share link");
 }
@@ -208,8 +210,8 @@ QCoro::Task<std::vector<T>> sharedPlaybackList(QCoro::Task<std::optional<std::ve
     co_return list.value_or(std::vector<T>());
 }
 
-QCoro::Task<ShareLinkDetails> sharedPlaybackLinkDetails(std::shared_ptr<api::rest::ShareLinkApi> api,
-                                                        QString shortId) {
+QCoro::Task<ShareLinkDetails>
+sharedPlaybackLinkDetails(std::shared_ptr<api::rest::ShareLinkApi> api, QString shortId) {
     const std::optional<models::ShareLinkDetailResponse> response =
         co_await api->apiShareLinksShortIdGet(std::move(shortId));
     const models::ShareLinkDetailResponse details =
@@ -304,7 +306,8 @@ sharedPlaybackObservation(std::shared_ptr<api::rest::ShareLinkApi> api, QString 
     }
     const std::optional<models::PlaybackSnapshotDto> answer =
         co_await api->apiShareSessionsSessionIdHostObservationsPut(std::move(sessionId), *request);
-    co_return PlaybackSnapshot::fromJson(required(answer, "Missing committed observation").toJson());
+    co_return PlaybackSnapshot::fromJson(
+        required(answer, "Missing committed observation").toJson());
 }
 
 QCoro::Task<Json> sharedPlaybackVolume(std::shared_ptr<api::rest::ShareLinkApi> api,
@@ -319,15 +322,17 @@ QCoro::Task<Json> sharedPlaybackVolume(std::shared_ptr<api::rest::ShareLinkApi> 
     co_return rawAnswer(response);
 }
 
-QCoro::Task<ShareClockSample> sharedPlaybackClockSample(std::shared_ptr<api::rest::ShareLinkApi> api) {
+QCoro::Task<ShareClockSample>
+sharedPlaybackClockSample(std::shared_ptr<api::rest::ShareLinkApi> api) {
     const std::optional<models::ShareClockResponse> answer = co_await api->apiShareClockGet();
     co_return ShareClockSample::fromJson(required(answer, "Missing clock response").toJson());
 }
 
 } // namespace
 
-QCoro::Task<models::ShareLink> SharedPlaybackApi::createLink(models::SessionMode mode, QString name,
-                                                             std::optional<QString> playbackDeviceId) const {
+QCoro::Task<models::ShareLink>
+SharedPlaybackApi::createLink(models::SessionMode mode, QString name,
+                              std::optional<QString> playbackDeviceId) const {
     models::CreateShareLinkRequest body;
     body.name = std::move(name);
     body.mode = mode;
@@ -341,7 +346,8 @@ QCoro::Task<std::vector<models::ShareLink>> SharedPlaybackApi::getLinks() const 
                                sharedPlaybackList(m_api->apiShareLinksGet()));
 }
 
-QCoro::Task<std::vector<models::ConnectionHistoryItem>> SharedPlaybackApi::getConnectionHistory() const {
+QCoro::Task<std::vector<models::ConnectionHistoryItem>>
+SharedPlaybackApi::getConnectionHistory() const {
     return sharedPlaybackGuard(m_scheduler, QStringLiteral("getConnectionHistory"),
                                sharedPlaybackList(m_api->apiShareLinksHistoryGet()));
 }
@@ -387,8 +393,8 @@ QCoro::Task<ShareSessionContextPtr> SharedPlaybackApi::startSession(QString shor
                               "Missing session context"));
 }
 
-QCoro::Task<ShareSessionContextPtr> SharedPlaybackApi::joinSession(QString shortId,
-                                                                   SharedPlaybackLocalMode mode) const {
+QCoro::Task<ShareSessionContextPtr>
+SharedPlaybackApi::joinSession(QString shortId, SharedPlaybackLocalMode mode) const {
     models::JoinShareSessionRequest body;
     body.localPlaybackMode = wireMode(mode);
     return sharedPlaybackGuard(
@@ -399,11 +405,11 @@ QCoro::Task<ShareSessionContextPtr> SharedPlaybackApi::joinSession(QString short
 
 QCoro::Task<models::ShareLink> SharedPlaybackApi::bindLinkToPlaybackDevice(QString shortId,
                                                                            QString deviceId) const {
-    return sharedPlaybackGuard(m_scheduler, QStringLiteral("bindLinkToPlaybackDevice"),
-                               sharedPlaybackRequired(
-                                   m_api->apiShareLinksShortIdPlaybackDeviceDeviceIdPost(
-                                       std::move(shortId), std::move(deviceId)),
-                                   "Missing bound share link"));
+    return sharedPlaybackGuard(
+        m_scheduler, QStringLiteral("bindLinkToPlaybackDevice"),
+        sharedPlaybackRequired(m_api->apiShareLinksShortIdPlaybackDeviceDeviceIdPost(
+                                   std::move(shortId), std::move(deviceId)),
+                               "Missing bound share link"));
 }
 
 QCoro::Task<PublicShareView> SharedPlaybackApi::getPublicShare(QString shortId) const {
@@ -424,8 +430,8 @@ QCoro::Task<void> SharedPlaybackApi::close(QString sessionId) const {
                                m_api->apiShareSessionsSessionIdClosePost(std::move(sessionId)));
 }
 
-QCoro::Task<SharedPlaybackDeviceSession> SharedPlaybackApi::registerOwnerDevice(QString name,
-                                                                                QString platform) const {
+QCoro::Task<SharedPlaybackDeviceSession>
+SharedPlaybackApi::registerOwnerDevice(QString name, QString platform) const {
     models::RegisterOwnerPlaybackDeviceRequest body;
     body.name = std::move(name);
     body.platform = std::move(platform);
@@ -434,7 +440,8 @@ QCoro::Task<SharedPlaybackDeviceSession> SharedPlaybackApi::registerOwnerDevice(
         sharedPlaybackOwnerSession(m_api->apiShareDevicesRegisterPost(std::move(body))));
 }
 
-QCoro::Task<std::vector<models::OwnerPlaybackDeviceDto>> SharedPlaybackApi::getOwnerDevices() const {
+QCoro::Task<std::vector<models::OwnerPlaybackDeviceDto>>
+SharedPlaybackApi::getOwnerDevices() const {
     return sharedPlaybackGuard(m_scheduler, QStringLiteral("getOwnerDevices"),
                                sharedPlaybackList(m_api->apiShareDevicesGet()));
 }
@@ -482,15 +489,14 @@ QCoro::Task<ShareSessionContextPtr> SharedPlaybackApi::resumeHost(QString sessio
                                                                   QString connectionId) const {
     models::ResumeShareSessionRequest body;
     body.connectionId = std::move(connectionId);
-    return sharedPlaybackGuard(
-        m_scheduler, QStringLiteral("resumeHost"),
-        sharedPlaybackContext(
-            m_api->apiShareSessionsSessionIdHostResumePost(std::move(sessionId), std::move(body)),
-            "Missing resumed session context"));
+    return sharedPlaybackGuard(m_scheduler, QStringLiteral("resumeHost"),
+                               sharedPlaybackContext(m_api->apiShareSessionsSessionIdHostResumePost(
+                                                         std::move(sessionId), std::move(body)),
+                                                     "Missing resumed session context"));
 }
 
-QCoro::Task<SubmitPlaybackCommandResult> SharedPlaybackApi::submitCommand(QString sessionId,
-                                                                          PlaybackCommand command) const {
+QCoro::Task<SubmitPlaybackCommandResult>
+SharedPlaybackApi::submitCommand(QString sessionId, PlaybackCommand command) const {
     if (!command.type) {
         throw SharedPlaybackFormatError("Shared playback command without a known type");
     }
@@ -528,9 +534,9 @@ QCoro::Task<PlaybackSnapshot> SharedPlaybackApi::commitHostObservation(QString s
     if (raw) {
         json["queueOps"] = *body.queueOps;
     }
-    return sharedPlaybackGuard(m_scheduler, QStringLiteral("commitHostObservation"),
-                               sharedPlaybackObservation(m_api, std::move(sessionId),
-                                                         std::move(json), raw));
+    return sharedPlaybackGuard(
+        m_scheduler, QStringLiteral("commitHostObservation"),
+        sharedPlaybackObservation(m_api, std::move(sessionId), std::move(json), raw));
 }
 
 QCoro::Task<Json> SharedPlaybackApi::volumeRequest(QString sessionId, QString method, QString path,
@@ -565,9 +571,9 @@ SharedPlaybackApi::getSnapshot(QString sessionId, std::optional<qint64> knownQue
     co_return response;
 }
 
-QCoro::Task<SharedQueuePage> SharedPlaybackApi::getQueuePage(QString sessionId, qint64 queueRevision,
-                                                             qint64 offset, qint64 limit,
-                                                             SharedPlaybackTransfer *transfer) const {
+QCoro::Task<SharedQueuePage>
+SharedPlaybackApi::getQueuePage(QString sessionId, qint64 queueRevision, qint64 offset,
+                                qint64 limit, SharedPlaybackTransfer *transfer) const {
     std::vector<std::pair<QString, QString>> query{
         {QStringLiteral("offset"), QString::number(offset)},
         {QStringLiteral("limit"), QString::number(limit)}};
@@ -656,8 +662,9 @@ QCoro::Task<QByteArray> sharedPlaybackDownload(std::shared_ptr<api::rest::ApiCli
     transfer->finish();
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
-        throw ApiException(400, QStringLiteral("HTTP connection failed: GET ") + path,
-                           std::make_exception_ptr(std::runtime_error(raw->errorString().toStdString())));
+        throw ApiException(
+            400, QStringLiteral("HTTP connection failed: GET ") + path,
+            std::make_exception_ptr(std::runtime_error(raw->errorString().toStdString())));
     }
     const int status = statusAttribute.toInt();
     state->body.append(raw->readAll());
@@ -682,9 +689,9 @@ QCoro::Task<QByteArray> SharedPlaybackApi::download(QString path,
                                                     SharedPlaybackTransfer *transfer,
                                                     QString missingMessage) const {
     try {
-        QByteArray bytes = co_await sharedPlaybackDownload(m_api->apiClient(), std::move(path),
-                                                           std::move(query), transfer,
-                                                           std::move(missingMessage));
+        QByteArray bytes =
+            co_await sharedPlaybackDownload(m_api->apiClient(), std::move(path), std::move(query),
+                                            transfer, std::move(missingMessage));
         co_return bytes;
     } catch (const ApiException &error) {
         throw SharedPlaybackHttpException::fromApiException(error);

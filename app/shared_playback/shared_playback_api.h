@@ -85,9 +85,9 @@ public:
     registerOwnerDevice(QString name, QString platform) const;
     [[nodiscard]] QCoro::Task<std::vector<api::models::OwnerPlaybackDeviceDto>>
     getOwnerDevices() const;
-    [[nodiscard]] QCoro::Task<SharedPlaybackDeviceSession>
-    connectOwnerDevice(QString deviceId,
-                       SharedPlaybackLocalMode localMode = SharedPlaybackLocalMode::remoteOnly) const;
+    [[nodiscard]] QCoro::Task<SharedPlaybackDeviceSession> connectOwnerDevice(
+        QString deviceId,
+        SharedPlaybackLocalMode localMode = SharedPlaybackLocalMode::remoteOnly) const;
     [[nodiscard]] QCoro::Task<void> revokeOwnerDevice(QString deviceId) const;
     [[nodiscard]] QCoro::Task<SharedPlaybackDeviceSession> connectFamilyDevice(
         QString relationshipId, QString deviceId,
@@ -131,9 +131,10 @@ public:
     [[nodiscard]] QCoro::Task<ShareClockSample> clock() const;
 
 private:
-    [[nodiscard]] QCoro::Task<QByteArray>
-    download(QString path, std::vector<std::pair<QString, QString>> query,
-             SharedPlaybackTransfer *transfer, QString missingMessage) const;
+    [[nodiscard]] QCoro::Task<QByteArray> download(QString path,
+                                                   std::vector<std::pair<QString, QString>> query,
+                                                   SharedPlaybackTransfer *transfer,
+                                                   QString missingMessage) const;
 
     std::shared_ptr<api::rest::ShareLinkApi> m_api;
     utils::Scheduler *m_scheduler;

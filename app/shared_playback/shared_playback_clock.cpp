@@ -17,16 +17,14 @@ ShareClockSample ShareClockSample::fromJson(const Json &json) {
 }
 
 SharedPlaybackClock::SharedPlaybackClock(const utils::Clock &clock)
-    : m_clock(&clock)
-    , m_startMs(clock.monotonicMs()) {}
+    : m_clock(&clock), m_startMs(clock.monotonicMs()) {}
 
 qint64 SharedPlaybackClock::monotonicNowMs() const {
     return m_clock->monotonicMs() - m_startMs;
 }
 
-SharedPlaybackClock::Estimate SharedPlaybackClock::estimateFromSample(qint64 t0,
-                                                                      const ShareClockSample &sample,
-                                                                      qint64 t3) {
+SharedPlaybackClock::Estimate
+SharedPlaybackClock::estimateFromSample(qint64 t0, const ShareClockSample &sample, qint64 t3) {
     const qint64 r = sample.serverReceiveTimeMs;
     const qint64 s = sample.serverSendTimeMs;
     // Halves round away from zero (std::llround does).

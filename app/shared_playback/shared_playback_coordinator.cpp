@@ -58,8 +58,8 @@ QCoro::Task<void> sharedPlaybackSettleVoid(QCoro::Task<void> task,
 
 // Waits for `task` at most `limitMs`; a timeout fails with `message`. The
 // task itself goes on, and its late result is dropped by its own checks.
-QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs,
-                                       QString message, QCoro::Task<void> task) {
+QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs, QString message,
+                                       QCoro::Task<void> task) {
     utils::SharedCompletion<bool> done;
     utils::spawn(sharedPlaybackSettleVoid(std::move(task), done));
     try {
@@ -79,14 +79,45 @@ QCoro::Task<void> sharedPlaybackWait(utils::SharedCompletion<bool> completion) {
 } // namespace
 
 QString valueName(SharedPlaybackUiStatus status) {
-    static const std::array names{
-        QStringLiteral("idle"),           QStringLiteral("connecting"),
-        QStringLiteral("recovering"),     QStringLiteral("commandPending"),
-        QStringLiteral("applying"),       QStringLiteral("synced"),
-        QStringLiteral("hostUnavailable"), QStringLiteral("unavailableOnDevice"),
-        QStringLiteral("rejected"),       QStringLiteral("syncError")};
+    static const std::array names{QStringLiteral("idle"),
+                                  QStringLiteral("connecting"),
+                                  QStringLiteral("recovering"),
+                                  QStringLiteral("commandPending"),
+                                  QStringLiteral("applying"),
+                                  QStringLiteral("synced"),
+                                  QStringLiteral("hostUnavailable"),
+                                  QStringLiteral("unavailableOnDevice"),
+                                  QStringLiteral("rejected"),
+                                  QStringLiteral("syncError")};
     return names[static_cast<std::size_t>(status)];
 }
+
+namespace {
+
+QCoro::Task<QString> sharedPlaybackRealtimeToken(QPointer<SharedPlaybackCoordinator> self,
+                                                 std::optional<QString> channel) {
+    if (!self) {
+        co_return QString();
+    }
+    const auto source = self->realtimeTokenSource();
+    const std::optional<QString> fresh = co_await source(std::move(channel));
+    co_return fresh.value_or(QString());
+}
+
+QCoro::Task<void> sharedPlaybackConnectionToken(QPointer<SharedPlaybackCoordinator> self,
+                                                std::shared_ptr<QString> out) {
+    if (!self) {
+        co_return;
+    }
+    const auto source = self->realtimeTokenSource();
+    const std::optional<QString> token = co_await source(std::nullopt);
+    if (!token || token->isEmpty()) {
+        throw SharedPlaybackStateError("Unable to get Centrifugo connection token");
+    }
+    *out = *token;
+}
+
+} // namespace
 
 // One connect's view of its transport: whether it connected and subscribed,
 // whether the first snapshot is applied, and the last event seen.
@@ -128,7 +159,11 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_clock(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
+    // Nothing still waiting is resumed into an object being destroyed: the
+    // readiness and the fetch are dropped before the transport goes.
     ++m_attempt;
+    m_readiness.reset();
+    m_snapshotFetch.reset();
     disposeTransport();
 }
 
@@ -207,22 +242,22 @@ void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr 
         emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
         return;
     }
-    const bool awaitingObservation =
-        requiresHostObservation ? *requiresHostObservation
-                                : !(snapshot && snapshot->hasAuthoritativePlayback());
+    const bool awaitingObservation = requiresHostObservation
+                                         ? *requiresHostObservation
+                                         : !(snapshot && snapshot->hasAuthoritativePlayback());
     SharedPlaybackUiStatus status = SharedPlaybackUiStatus::synced;
     if (!m_pendingCommand) {
-        status = awaitingObservation ? SharedPlaybackUiStatus::applying
-                                     : SharedPlaybackUiStatus::synced;
+        status =
+            awaitingObservation ? SharedPlaybackUiStatus::applying : SharedPlaybackUiStatus::synced;
     } else {
         status = m_context && m_context->capabilities.isHost
                      ? SharedPlaybackUiStatus::applying
                      : SharedPlaybackUiStatus::commandPending;
     }
     emitState(status,
-              awaitingObservation ? std::optional<QString>(
-                                        QStringLiteral("awaiting_initial_host_observation"))
-                                  : std::nullopt,
+              awaitingObservation
+                  ? std::optional<QString>(QStringLiteral("awaiting_initial_host_observation"))
+                  : std::nullopt,
               std::move(acknowledgedCommandId));
 }
 
@@ -237,9 +272,8 @@ void SharedPlaybackCoordinator::syncFailed(const QString &stage, std::exception_
                    QStringLiteral(", session=") + (context ? context->sessionId : QString()) +
                    QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
                    QStringLiteral(", revision=") + snapshotRevisionText() +
-                   QStringLiteral(", connection=") +
-                   (context ? context->connectionId : QString()) + QStringLiteral(", error=") +
-                   text,
+                   QStringLiteral(", connection=") + (context ? context->connectionId : QString()) +
+                   QStringLiteral(", error=") + text,
                utils::LogError(error), kTag);
     emitState(SharedPlaybackUiStatus::syncError, stage + QStringLiteral(": ") + text);
 }
@@ -263,22 +297,13 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
     emitState(SharedPlaybackUiStatus::syncError, reason);
 }
 
-QCoro::Task<QString> SharedPlaybackCoordinator::connectionToken() {
-    const std::optional<QString> token = co_await m_deps.realtimeToken(std::nullopt);
-    if (!token || token->isEmpty()) {
-        throw SharedPlaybackStateError("Unable to get Centrifugo connection token");
-    }
-    co_return *token;
-}
-
 QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr context) {
     QPointer<SharedPlaybackCoordinator> self(this);
     m_lastSyncFailure.reset();
     if (!context || context->protocolVersion != 1) {
-        throw std::invalid_argument(
-            (QStringLiteral("Unsupported shared playback protocol ") +
-             QString::number(context ? context->protocolVersion : 0))
-                .toStdString());
+        throw std::invalid_argument((QStringLiteral("Unsupported shared playback protocol ") +
+                                     QString::number(context ? context->protocolVersion : 0))
+                                        .toStdString());
     }
     const quint64 attempt = ++m_attempt;
     disposeTransport();
@@ -318,13 +343,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
 
         stage = QStringLiteral("connection_token");
         auto token = std::make_shared<QString>();
-        co_await sharedPlaybackWithin(
-            &m_scheduler, kRequestLimitMs,
-            QStringLiteral("Shared playback connection token timed out"),
-            [](SharedPlaybackCoordinator *coordinator,
-               std::shared_ptr<QString> out) -> QCoro::Task<void> {
-                *out = co_await coordinator->connectionToken();
-            }(this, token));
+        co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
+                                      QStringLiteral("Shared playback connection token timed out"),
+                                      sharedPlaybackConnectionToken(self, token));
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
@@ -342,9 +363,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
 
         stage = QStringLiteral("transport_connect");
         m_client->connectToServer();
-        co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
-                                      QStringLiteral("Shared playback transport connection timed out"),
-                                      sharedPlaybackWait(readiness->connected));
+        co_await sharedPlaybackWithin(
+            &m_scheduler, kRequestLimitMs,
+            QStringLiteral("Shared playback transport connection timed out"),
+            sharedPlaybackWait(readiness->connected));
         if (!self) {
             co_return;
         }
@@ -373,8 +395,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
-        m_logger.i(QStringLiteral("Shared playback sync completed: session=") +
-                       context->sessionId + QStringLiteral(", generation=") +
+        m_logger.i(QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
+                       QStringLiteral(", generation=") +
                        QString::number(m_snapshot ? m_snapshot->generation : 0) +
                        QStringLiteral(", revision=") +
                        QString::number(m_snapshot ? m_snapshot->revision : 0) +
@@ -431,13 +453,7 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
     options.endpoint = m_deps.realtimeEndpoint;
     options.token = token;
     QPointer<SharedPlaybackCoordinator> self(this);
-    options.getToken = [self]() -> QCoro::Task<QString> {
-        if (!self) {
-            co_return QString();
-        }
-        const std::optional<QString> fresh = co_await self->m_deps.realtimeToken(std::nullopt);
-        co_return fresh.value_or(QString());
-    };
+    options.getToken = [self]() { return sharedPlaybackRealtimeToken(self, std::nullopt); };
     options.timeoutMs = 10'000;
     options.minReconnectDelayMs = 500;
     options.maxReconnectDelayMs = 20'000;
@@ -468,9 +484,10 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                              return;
                          }
                          readiness->lastEvent = QStringLiteral("transport_connected");
-                         m_logger.d(QStringLiteral("Shared playback transport connected: session=") +
-                                        context->sessionId,
-                                    kTag);
+                         m_logger.d(
+                             QStringLiteral("Shared playback transport connected: session=") +
+                                 context->sessionId,
+                             kTag);
                          readiness->connected.complete(true);
                      });
     QObject::connect(client, &rt::RealtimeClient::disconnected, this,
@@ -517,13 +534,7 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
     // back the one that just expired would only fail again.
     QPointer<SharedPlaybackCoordinator> self(this);
     const QString channel = context->channel;
-    options.getToken = [self, channel]() -> QCoro::Task<QString> {
-        if (!self) {
-            co_return QString();
-        }
-        const std::optional<QString> fresh = co_await self->m_deps.realtimeToken(channel);
-        co_return fresh.value_or(QString());
-    };
+    options.getToken = [self, channel]() { return sharedPlaybackRealtimeToken(self, channel); };
     options.positioned = true;
     options.recoverable = true;
     options.joinLeave = false;
@@ -566,24 +577,24 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                          syncFailed(QStringLiteral("subscription_unsubscribed"), error, context);
                          readiness->fail(error);
                      });
-    QObject::connect(subscription, &rt::RealtimeSubscription::errorOccurred, this,
-                     [this, attempt, context, readiness](const rt::RealtimeError &failure) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         m_subscribed = false;
-                         m_transportInterrupted = true;
-                         const QString text = failure.type + QStringLiteral(" ") +
-                                              QString::number(failure.code) +
-                                              QStringLiteral(": ") + failure.message;
-                         m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
-                                        context->channel + QStringLiteral(", error=") + text,
-                                    utils::LogError(text), kTag);
-                         const auto error =
-                             std::make_exception_ptr(std::runtime_error(text.toStdString()));
-                         syncFailed(QStringLiteral("subscription"), error, context);
-                         readiness->fail(error);
-                     });
+    QObject::connect(
+        subscription, &rt::RealtimeSubscription::errorOccurred, this,
+        [this, attempt, context, readiness](const rt::RealtimeError &failure) {
+            if (!isCurrent(attempt, context)) {
+                return;
+            }
+            m_subscribed = false;
+            m_transportInterrupted = true;
+            const QString text = failure.type + QStringLiteral(" ") +
+                                 QString::number(failure.code) + QStringLiteral(": ") +
+                                 failure.message;
+            m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
+                           context->channel + QStringLiteral(", error=") + text,
+                       utils::LogError(text), kTag);
+            const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
+            syncFailed(QStringLiteral("subscription"), error, context);
+            readiness->fail(error);
+        });
     QObject::connect(subscription, &rt::RealtimeSubscription::publication, this,
                      [this, attempt, context](const rt::RealtimePublicationEvent &event) {
                          onPublication(attempt, context, event);
@@ -642,11 +653,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
             while (!m_bufferedEvents.empty()) {
                 std::vector<SharedPlaybackRealtimeEvent> pass = std::move(m_bufferedEvents);
                 m_bufferedEvents.clear();
-                std::stable_sort(pass.begin(), pass.end(),
-                                 [](const SharedPlaybackRealtimeEvent &a,
-                                    const SharedPlaybackRealtimeEvent &b) {
-                                     return a.revision < b.revision;
-                                 });
+                std::stable_sort(
+                    pass.begin(), pass.end(),
+                    [](const SharedPlaybackRealtimeEvent &a, const SharedPlaybackRealtimeEvent &b) {
+                        return a.revision < b.revision;
+                    });
                 for (SharedPlaybackRealtimeEvent &buffered : pass) {
                     ++drained;
                     co_await enqueueRealtimeEvent(std::move(buffered), attempt);
@@ -681,17 +692,18 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
     }
 }
 
-void SharedPlaybackCoordinator::onPublication(quint64 attempt, const ShareSessionContextPtr &context,
+void SharedPlaybackCoordinator::onPublication(quint64 attempt,
+                                              const ShareSessionContextPtr &context,
                                               const rt::RealtimePublicationEvent &publication) {
     // Only the server publishes session changes: a message another client
     // published on the channel, or one of another channel, is not the
     // session's word.
     if (publication.channel != context->channel || !publication.client.isEmpty()) {
-        m_logger.w(QStringLiteral("Shared playback realtime message refused: channel=") +
-                       publication.channel + QStringLiteral(", fromClient=") +
-                       (publication.client.isEmpty() ? QStringLiteral("false")
-                                                     : QStringLiteral("true")),
-                   kTag);
+        m_logger.w(
+            QStringLiteral("Shared playback realtime message refused: channel=") +
+                publication.channel + QStringLiteral(", fromClient=") +
+                (publication.client.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")),
+            kTag);
         return;
     }
     QString why;
@@ -812,8 +824,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::runRealtimeChain() {
             co_await handleRealtimeEvent(queued->event, queued->attempt);
         } catch (...) {
             if (self && m_context && queued->attempt == m_attempt) {
-                syncFailed(QStringLiteral("realtime_reducer"), std::current_exception(),
-                           m_context);
+                syncFailed(QStringLiteral("realtime_reducer"), std::current_exception(), m_context);
             }
         }
         queued->done.complete(true);
@@ -890,13 +901,13 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
         applySnapshot(std::move(parsed), attempt);
         co_return;
     }
-    m_logger.w(QStringLiteral("Shared playback realtime queue gap detected: session=") +
-                   sessionText() + QStringLiteral(", eventRevision=") +
-                   QString::number(event.revision) + QStringLiteral(", currentRevision=") +
-                   snapshotRevisionText() + QStringLiteral(", currentQueueRevision=") +
-                   (m_snapshot ? QString::number(m_snapshot->queueRevision)
-                               : QStringLiteral("null")),
-               kTag);
+    m_logger.w(
+        QStringLiteral("Shared playback realtime queue gap detected: session=") + sessionText() +
+            QStringLiteral(", eventRevision=") + QString::number(event.revision) +
+            QStringLiteral(", currentRevision=") + snapshotRevisionText() +
+            QStringLiteral(", currentQueueRevision=") +
+            (m_snapshot ? QString::number(m_snapshot->queueRevision) : QStringLiteral("null")),
+        kTag);
     emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_revision_gap"));
     co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("queue snapshot"));
 }
@@ -935,8 +946,8 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
         if (decode::text(entry, "commandId", {}) != m_pendingCommand->commandId) {
             continue;
         }
-        const SharedPlaybackCommandStatus status = sharedEnumByName(
-            entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
+        const SharedPlaybackCommandStatus status =
+            sharedEnumByName(entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
         clearPendingCommand();
         if (status == SharedPlaybackCommandStatus::rejected ||
             status == SharedPlaybackCommandStatus::expired) {
@@ -963,8 +974,8 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
     const qint64 currentGeneration = snapshotGeneration();
     const SharedPlaybackSessionStatus status = sharedEnumByName(
         event.payload.value("status", Json()), SharedPlaybackSessionStatus::waitingForHost);
-    m_logger.i(QStringLiteral("Shared playback session status received: session=") +
-                   sessionText() + QStringLiteral(", status=") + valueName(status) +
+    m_logger.i(QStringLiteral("Shared playback session status received: session=") + sessionText() +
+                   QStringLiteral(", status=") + valueName(status) +
                    QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
                    QStringLiteral(", eventRevision=") + QString::number(event.revision) +
                    QStringLiteral(", currentGeneration=") + QString::number(currentGeneration) +
@@ -1004,7 +1015,8 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
     }
 }
 
-QCoro::Task<void> SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context) {
+QCoro::Task<void>
+SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context) {
     if (!context || m_context != context) {
         co_return;
     }

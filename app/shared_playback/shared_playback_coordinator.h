@@ -65,7 +65,8 @@ struct SharedPlaybackViewState {
 // scheduler every timer runs on, the reconnect jitter and a logger.
 struct SharedPlaybackCoordinatorDeps {
     std::shared_ptr<SharedPlaybackApi> api;
-    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> channel)> realtimeToken;
+    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> channel)>
+        realtimeToken;
     QUrl realtimeEndpoint;
     utils::Scheduler *scheduler = nullptr;
     utils::RandomSource *random = nullptr;
@@ -107,6 +108,9 @@ public:
     [[nodiscard]] SharedPlaybackUiStatus status() const { return m_status; }
     [[nodiscard]] const SharedPlaybackClock &clock() const { return m_clock; }
     [[nodiscard]] const std::shared_ptr<SharedPlaybackApi> &api() const { return m_deps.api; }
+    // Where realtime tokens come from (a copy: it outlives the coordinator's
+    // transport while a request is on its way).
+    [[nodiscard]] auto realtimeTokenSource() const { return m_deps.realtimeToken; }
     [[nodiscard]] bool isSubscribed() const { return m_subscribed; }
     // None without a realtime client.
     [[nodiscard]] std::optional<services::network::realtime::RealtimeClientState>
@@ -142,7 +146,6 @@ private:
                     const ShareSessionContextPtr &context);
     [[nodiscard]] bool alreadyFailedAt(const QString &stage) const;
 
-    [[nodiscard]] QCoro::Task<QString> connectionToken();
     void createClient(const QString &token, quint64 attempt, const ShareSessionContextPtr &context,
                       const std::shared_ptr<Readiness> &readiness);
     void subscribe(quint64 attempt, const ShareSessionContextPtr &context,
@@ -166,8 +169,8 @@ private:
     [[nodiscard]] QCoro::Task<void> runRealtimeChain();
     [[nodiscard]] QCoro::Task<void> handleRealtimeEvent(SharedPlaybackRealtimeEvent event,
                                                         quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event,
-                                                            quint64 attempt);
+    [[nodiscard]] QCoro::Task<void>
+    handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event, quint64 attempt);
     [[nodiscard]] QCoro::Task<void> handleCommandStatus(const SharedPlaybackRealtimeEvent &event,
                                                         quint64 attempt);
     [[nodiscard]] QCoro::Task<void> handleSessionStatus(const SharedPlaybackRealtimeEvent &event,

@@ -55,8 +55,8 @@ void SharedPlaybackDi::registerCoordinator(core::di::ServiceContainer &container
         utils::Scheduler &scheduler = auth->client().scheduler();
         auto parts = std::make_shared<SharedPlaybackParts>();
         SharedPlaybackCoordinatorDeps deps;
-        deps.api = std::make_shared<SharedPlaybackApi>(
-            owner->get<api::rest::ShareLinkApi>(), scheduler);
+        deps.api =
+            std::make_shared<SharedPlaybackApi>(owner->get<api::rest::ShareLinkApi>(), scheduler);
         deps.realtimeToken = [auth](std::optional<QString> channel) {
             return sharedPlaybackToken(auth, std::move(channel));
         };

@@ -485,8 +485,8 @@ PlaybackCommand PlaybackCommand::fromJson(const Json &json) {
     command.baseRevision = decode::integer(json, "baseRevision").value_or(0);
     command.queueRevision = decode::integer(json, "queueRevision").value_or(0);
     bool known = false;
-    const SharedPlaybackCommandType type = sharedEnumByName(
-        json.value("type", Json()), SharedPlaybackCommandType::pause, &known);
+    const SharedPlaybackCommandType type =
+        sharedEnumByName(json.value("type", Json()), SharedPlaybackCommandType::pause, &known);
     if (known) {
         command.type = type;
     }
@@ -566,9 +566,8 @@ Json NativeApplyAck::toJson() const {
 
 ShareSnapshotResponse ShareSnapshotResponse::fromJson(const Json &json) {
     ShareSnapshotResponse response;
-    response.snapshot =
-        std::make_shared<const PlaybackSnapshot>(PlaybackSnapshot::fromJson(decode::object(json,
-                                                                                  "snapshot")));
+    response.snapshot = std::make_shared<const PlaybackSnapshot>(
+        PlaybackSnapshot::fromJson(decode::object(json, "snapshot")));
     response.status =
         sharedEnumByName(json.value("status", Json()), SharedPlaybackSessionStatus::waitingForHost);
     const Json *requiresMember = member(json, "requiresHostObservation");
@@ -582,10 +581,10 @@ ShareSnapshotResponse ShareSnapshotResponse::fromJson(const Json &json) {
     }
     const auto window = json.find("queueWindow");
     if (window != json.end() && window->is_object()) {
-        response.queueWindow = SharedQueueWindow{
-            decode::integer(*window, "queueRevision").value_or(0),
-            decode::integer(*window, "offset").value_or(0),
-            decode::integer(*window, "count").value_or(0)};
+        response.queueWindow =
+            SharedQueueWindow{decode::integer(*window, "queueRevision").value_or(0),
+                              decode::integer(*window, "offset").value_or(0),
+                              decode::integer(*window, "count").value_or(0)};
     }
     response.queueOpsVersion = decode::integer(json, "queueOpsVersion").value_or(0);
     return response;

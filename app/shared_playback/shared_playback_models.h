@@ -33,9 +33,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class SharedPlaybackRole { owner, controller, listener };
-enum class SharedPlaybackLocalMode { playOnThisDevice, remoteOnly };
-enum class SharedPlaybackSessionStatus { active, waitingForHost, closed };
+enum class SharedPlaybackRole {
+    owner,
+    controller,
+    listener
+};
+enum class SharedPlaybackLocalMode {
+    playOnThisDevice,
+    remoteOnly
+};
+enum class SharedPlaybackSessionStatus {
+    active,
+    waitingForHost,
+    closed
+};
 enum class SharedPlaybackCommandType {
     play,
     pause,
@@ -46,7 +57,12 @@ enum class SharedPlaybackCommandType {
     setRepeat,
     forward
 };
-enum class SharedPlaybackCommandStatus { pending, applied, rejected, expired };
+enum class SharedPlaybackCommandStatus {
+    pending,
+    applied,
+    rejected,
+    expired
+};
 
 // The bare value name ("selectTrack"), as the app writes it into its JSON.
 [[nodiscard]] QString valueName(SharedPlaybackRole value);

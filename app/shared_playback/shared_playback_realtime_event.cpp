@@ -19,8 +19,8 @@ SharedPlaybackRealtimeEvent SharedPlaybackRealtimeEvent::fromJson(const Json &js
     return event;
 }
 
-std::optional<SharedPlaybackRealtimeEvent> SharedPlaybackRealtimeEvent::tryDecode(const QByteArray &data,
-                                                                                  QString *why) {
+std::optional<SharedPlaybackRealtimeEvent>
+SharedPlaybackRealtimeEvent::tryDecode(const QByteArray &data, QString *why) {
     const auto reject = [why](const QString &reason) {
         if (why != nullptr) {
             *why = reason;
@@ -71,8 +71,7 @@ bool SharedPlaybackRealtimeEvent::requiresQueueSnapshot(const PlaybackSnapshot *
     if (parsed.queueRevision <= 0 || parsed.queue) {
         return false;
     }
-    return current == nullptr || !current->queue ||
-           current->queueRevision != parsed.queueRevision;
+    return current == nullptr || !current->queue || current->queueRevision != parsed.queueRevision;
 }
 
 } // namespace lirva::app::shared_playback

@@ -95,11 +95,11 @@ qint64 SharedPlaybackTransfer::elapsedMs() const {
 
 QString SharedPlaybackTransfer::describe() const {
     const qint64 elapsed = elapsedMs();
-    const QString throughput =
-        elapsed == 0 ? QStringLiteral("0")
-                     : QString::number(static_cast<double>(m_bytes) / 1024.0 /
-                                           (static_cast<double>(elapsed) / 1000.0),
-                                       'f', 1);
+    const QString throughput = elapsed == 0
+                                   ? QStringLiteral("0")
+                                   : QString::number(static_cast<double>(m_bytes) / 1024.0 /
+                                                         (static_cast<double>(elapsed) / 1000.0),
+                                                     'f', 1);
     return QStringLiteral("bytes=") + QString::number(m_bytes) + QStringLiteral(", ttfbMs=") +
            (m_timeToFirstByte ? QString::number(*m_timeToFirstByte) : QStringLiteral("null")) +
            QStringLiteral(", durationMs=") + QString::number(elapsed) +

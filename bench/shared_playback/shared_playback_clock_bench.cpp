@@ -30,8 +30,8 @@ QCoro::Task<ShareClockSample> clockBenchSample(lirva::utils::VirtualScheduler *s
     co_return ShareClockSample{receive, send};
 }
 
-QCoro::Task<void> clockBenchSync(SharedPlaybackClock *clock, SharedPlaybackClock::SampleSource source,
-                                 bool *done) {
+QCoro::Task<void> clockBenchSync(SharedPlaybackClock *clock,
+                                 SharedPlaybackClock::SampleSource source, bool *done) {
     co_await clock->synchronize(std::move(source));
     *done = true;
 }

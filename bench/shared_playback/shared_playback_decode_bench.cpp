@@ -42,7 +42,8 @@ QByteArray decodeBenchPage(int count) {
                                          {"url", "https://example.invalid/" + id + "/{w}x{h}.jpg"},
                                          {"bgColor", "101010"}}},
                         {"playParams", Json{{"id", id}, {"kind", "song"}}},
-                        {"previews", Json::array({Json{{"url", "https://example.invalid/p/" + id}}})}}}}}});
+                        {"previews",
+                         Json::array({Json{{"url", "https://example.invalid/p/" + id}}})}}}}}});
     }
     return QByteArray::fromStdString(
         Json{{"queueRevision", 7}, {"offset", 0}, {"count", count}, {"items", items}}.dump());

@@ -22,9 +22,9 @@ class SharedPlaybackApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
-        const auto client = api::rest::ApiClient::create(
-            api::rest::HttpBearerAuth(QStringLiteral("account-token")),
-            QStringLiteral("http://") + fakes.backendAuthority());
+        const auto client =
+            api::rest::ApiClient::create(api::rest::HttpBearerAuth(QStringLiteral("account-token")),
+                                         QStringLiteral("http://") + fakes.backendAuthority());
         sharedApi = std::make_unique<SharedPlaybackApi>(
             std::make_shared<api::rest::ShareLinkApi>(client), scheduler);
     }
@@ -47,8 +47,8 @@ TEST_F(SharedPlaybackApiTest, StartsJoinsAndReadsASessionThroughTheBackend) {
     EXPECT_EQ(owner->status, SharedPlaybackSessionStatus::active);
     EXPECT_TRUE(owner->hostLeaseId.has_value());
 
-    const ShareSessionContextPtr joined = test::runTask(
-        sharedApi->joinSession(*link.shortId, SharedPlaybackLocalMode::remoteOnly));
+    const ShareSessionContextPtr joined =
+        test::runTask(sharedApi->joinSession(*link.shortId, SharedPlaybackLocalMode::remoteOnly));
     EXPECT_EQ(joined->role, SharedPlaybackRole::controller);
     EXPECT_EQ(joined->localPlaybackMode, SharedPlaybackLocalMode::remoteOnly);
     EXPECT_EQ(joined->sessionId, owner->sessionId);
@@ -184,8 +184,8 @@ TEST_F(SharedPlaybackApiTest, AnUnreachableBackendIsANetworkError) {
                                         scheduler);
     SharedPlaybackTransfer transfer(QStringLiteral("snapshot"), scheduler);
     try {
-        (void)test::runTask(unreachable.getSnapshot(QStringLiteral("s"), std::nullopt,
-                                                    std::nullopt, &transfer));
+        (void)test::runTask(
+            unreachable.getSnapshot(QStringLiteral("s"), std::nullopt, std::nullopt, &transfer));
         FAIL() << "a refused connection must fail";
     } catch (const SharedPlaybackHttpException &error) {
         EXPECT_TRUE(error.network);
@@ -290,12 +290,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Shared playback snapshot timed out: stalled for 15000ms after 4096 bytes"},
         DownloadCase{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", 0,
                      "Missing playback snapshot"},
-        DownloadCase{"List",
-                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n[]",
-                     0, "Playback snapshot is not a JSON object"},
-        DownloadCase{"NotUtf8",
-                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 3\r\n\r\n{\xff}",
-                     0, "Playback snapshot is not valid UTF-8"}),
+        DownloadCase{
+            "List",
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n[]", 0,
+            "Playback snapshot is not a JSON object"},
+        DownloadCase{
+            "NotUtf8",
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 3\r\n\r\n{\xff}",
+            0, "Playback snapshot is not valid UTF-8"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SharedPlaybackTransferTest, DescribesThroughputAndIgnoresLateAborts) {
@@ -305,8 +307,8 @@ TEST(SharedPlaybackTransferTest, DescribesThroughputAndIgnoresLateAborts) {
     transfer.countChunk(2048);
     scheduler.advance(2'000);
     transfer.finish();
-    EXPECT_TRUE(transfer.describe().endsWith(
-        QStringLiteral("durationMs=2000, throughputKiBps=1.0")));
+    EXPECT_TRUE(
+        transfer.describe().endsWith(QStringLiteral("durationMs=2000, throughputKiBps=1.0")));
     EXPECT_TRUE(transfer.describe().startsWith(QStringLiteral("bytes=2048, ttfbMs=0")));
     transfer.abort(std::make_exception_ptr(std::runtime_error("late")));
     EXPECT_FALSE(transfer.isAborted());

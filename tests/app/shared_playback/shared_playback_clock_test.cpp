@@ -87,8 +87,8 @@ TEST_F(SharedPlaybackClockTest, JitteredSamplesStayWithinTheirUncertainty) {
     // 10 ms: the 40 ms sample wins, its error at most half the asymmetry.
     std::deque<ScriptedSample> samples;
     qint64 local = 0;
-    for (const auto &[trip, outbound] : std::vector<std::pair<qint64, qint64>>{
-             {120, 65}, {40, 25}, {200, 95}}) {
+    for (const auto &[trip, outbound] :
+         std::vector<std::pair<qint64, qint64>>{{120, 65}, {40, 25}, {200, 95}}) {
         const qint64 arrive = trueOffset + local + outbound;
         samples.push_back({trip, arrive, arrive});
         local += trip;

@@ -25,15 +25,19 @@ public:
     double nextUnit() override { return 0.0; }
 };
 
-enum class TokenMode { give, none, never };
+enum class TokenMode {
+    give,
+    none,
+    never
+};
 
 class SharedPlaybackCoordinatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
-        const auto client = api::rest::ApiClient::create(
-            api::rest::HttpBearerAuth(QStringLiteral("account-token")),
-            QStringLiteral("http://") + fakes.backendAuthority());
+        const auto client =
+            api::rest::ApiClient::create(api::rest::HttpBearerAuth(QStringLiteral("account-token")),
+                                         QStringLiteral("http://") + fakes.backendAuthority());
         sharedApi = std::make_shared<SharedPlaybackApi>(
             std::make_shared<api::rest::ShareLinkApi>(client), scheduler);
         SharedPlaybackCoordinatorDeps deps;
@@ -48,13 +52,12 @@ protected:
         coordinator = std::make_unique<SharedPlaybackCoordinator>(std::move(deps));
         QObject::connect(coordinator.get(), &SharedPlaybackCoordinator::states, coordinator.get(),
                          [this](const SharedPlaybackViewState &state) { states.push_back(state); });
-        QObject::connect(coordinator.get(), &SharedPlaybackCoordinator::closedSessions,
-                         coordinator.get(),
-                         [this](const ShareSessionContextPtr &context) { closed.push_back(context); });
-        QObject::connect(coordinator.get(), &SharedPlaybackCoordinator::hostCommands,
-                         coordinator.get(), [this](const PendingPlaybackCommand &command) {
-                             hostCommands.push_back(command);
-                         });
+        QObject::connect(
+            coordinator.get(), &SharedPlaybackCoordinator::closedSessions, coordinator.get(),
+            [this](const ShareSessionContextPtr &context) { closed.push_back(context); });
+        QObject::connect(
+            coordinator.get(), &SharedPlaybackCoordinator::hostCommands, coordinator.get(),
+            [this](const PendingPlaybackCommand &command) { hostCommands.push_back(command); });
     }
 
     void TearDown() override {
@@ -96,7 +99,8 @@ protected:
         bool done = false;
         std::optional<QString> error;
     };
-    static QCoro::Task<void> watch(SharedPlaybackCoordinator *target, ShareSessionContextPtr context,
+    static QCoro::Task<void> watch(SharedPlaybackCoordinator *target,
+                                   ShareSessionContextPtr context,
                                    std::shared_ptr<Outcome> outcome) {
         try {
             co_await target->connect(std::move(context));
@@ -320,10 +324,12 @@ TEST_F(SharedPlaybackCoordinatorTest, ARecoveredResubscribeInTheSameEpochFetches
     ASSERT_FALSE(connectAndWait(join())->error.has_value());
     states.clear();
     fakes.realtime().dropAll();
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::recovering; }));
+    ASSERT_TRUE(pumpUntil(
+        [this]() { return coordinator->status() == SharedPlaybackUiStatus::recovering; }));
     EXPECT_TRUE(states.front().error->startsWith(QStringLiteral("transport_connecting ")));
     scheduler.advance(500);
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::synced; }));
+    ASSERT_TRUE(
+        pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::synced; }));
     EXPECT_EQ(snapshotRequests(id), 1);
     EXPECT_EQ(coordinator->snapshot()->revision, 1);
 }
@@ -336,7 +342,8 @@ TEST_F(SharedPlaybackCoordinatorTest, ANewEpochFetchesARecoverySnapshot) {
     ASSERT_TRUE(pumpUntil([this]() { return coordinator->snapshot()->revision == 2; }));
     fakes.realtime().resetStream(channel, QStringLiteral("epoch-after-restart"));
     fakes.realtime().dropAll();
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::recovering; }));
+    ASSERT_TRUE(pumpUntil(
+        [this]() { return coordinator->status() == SharedPlaybackUiStatus::recovering; }));
     scheduler.advance(500);
     ASSERT_TRUE(pumpUntil([this, id]() {
         return snapshotRequests(id) == 2 && coordinator->status() == SharedPlaybackUiStatus::synced;
@@ -377,16 +384,19 @@ TEST_F(SharedPlaybackCoordinatorTest, RealtimeMessagesFollowTheStalenessAndGapRu
     ASSERT_FALSE(connectAndWait(join())->error.has_value());
     // The same revision again is applied; a lower one is stale.
     publish(id, "snapshotCommitted", snapshotPayload(id, 1), 1);
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->snapshot()->currentTrackInstanceId == u"t2"; }));
+    ASSERT_TRUE(
+        pumpUntil([this]() { return coordinator->snapshot()->currentTrackInstanceId == u"t2"; }));
     publish(id, "snapshotCommitted", snapshotPayload(id, 0), 0);
     ASSERT_TRUE(pumpUntil([this]() {
-        return logger.count(QStringLiteral("Shared playback stale realtime event ignored: type=")) == 1;
+        return logger.count(
+                   QStringLiteral("Shared playback stale realtime event ignored: type=")) == 1;
     }));
     // Two ahead: not applied, a snapshot is fetched instead.
     states.clear();
     publish(id, "snapshotCommitted", snapshotPayload(id, 3), 3);
     ASSERT_TRUE(pumpUntil([this, id]() { return snapshotRequests(id) == 2; }));
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::synced; }));
+    ASSERT_TRUE(
+        pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::synced; }));
     EXPECT_EQ(statusNames().first(), QStringLiteral("recovering"));
     EXPECT_EQ(coordinator->snapshot()->revision, 1);
     // A new queue revision without its queue: the queue is fetched.
@@ -401,7 +411,8 @@ TEST_F(SharedPlaybackCoordinatorTest, AMalformedMessageIsDroppedAndTheNextHandle
     const QString id = playingSession();
     ASSERT_FALSE(connectAndWait(join())->error.has_value());
     const QString channel = backend().session(id)->channel;
-    fakes.realtime().publish(channel, QByteArray("{\"type\": \"snapshotCommitted\", \"generation\": \"x\"}"));
+    fakes.realtime().publish(
+        channel, QByteArray("{\"type\": \"snapshotCommitted\", \"generation\": \"x\"}"));
     fakes.realtime().publish(channel, QByteArray("\xff\xfe not text"));
     fakes.realtime().publish(channel, QByteArray("[1, 2]"));
     publish(id, "snapshotCommitted", snapshotPayload(id, 2), 2);
@@ -415,12 +426,16 @@ TEST_F(SharedPlaybackCoordinatorTest, SessionStatusesMoveTheViewAndAClosedSessio
     const ShareSessionContextPtr context = join();
     ASSERT_FALSE(connectAndWait(context)->error.has_value());
     publish(id, "sessionStatus", Json{{"status", "paused-by-moon"}}, 1);
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::hostUnavailable; }));
-    EXPECT_EQ(states.back().error, QStringLiteral("session_status: waitingForHost generation=1 revision=1"));
+    ASSERT_TRUE(pumpUntil(
+        [this]() { return coordinator->status() == SharedPlaybackUiStatus::hostUnavailable; }));
+    EXPECT_EQ(states.back().error,
+              QStringLiteral("session_status: waitingForHost generation=1 revision=1"));
     publish(id, "sessionStatus", Json{{"status", "active"}}, 1);
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::synced; }));
+    ASSERT_TRUE(
+        pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::synced; }));
     publish(id, "sessionStatus", Json{{"status", "closed"}}, 1);
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::idle; }));
+    ASSERT_TRUE(
+        pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::idle; }));
     ASSERT_EQ(closed.size(), 1U);
     EXPECT_EQ(closed[0], context);
     EXPECT_FALSE(coordinator->context());
@@ -436,24 +451,28 @@ TEST_F(SharedPlaybackCoordinatorTest, TheHostRunsRequestedCommandsAndIsFencedByA
 
     // A command of a type this app does not know is never run.
     publish(id, "commandRequested",
-            Json{{"commandId", "c0"}, {"command", Json{{"commandId", "c0"}, {"type", "Rewind"}}}}, 1);
+            Json{{"commandId", "c0"}, {"command", Json{{"commandId", "c0"}, {"type", "Rewind"}}}},
+            1);
     ASSERT_TRUE(pumpUntil([this]() {
         return logger.count(QStringLiteral("Shared playback command of unknown type refused")) == 1;
     }));
     EXPECT_TRUE(hostCommands.empty());
 
     publish(id, "commandRequested",
-            Json{{"commandId", "c1"}, {"command", Json{{"commandId", "c1"}, {"type", "Pause"}}}}, 1);
+            Json{{"commandId", "c1"}, {"command", Json{{"commandId", "c1"}, {"type", "Pause"}}}},
+            1);
     ASSERT_TRUE(pumpUntil([this]() { return hostCommands.size() == 1; }));
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::applying);
     EXPECT_EQ(hostCommands[0].command.type, SharedPlaybackCommandType::pause);
 
-    publish(id, "commandStatus", Json::array({Json{{"commandId", "c1"}, {"status", "Applied"}}}), 1);
+    publish(id, "commandStatus", Json::array({Json{{"commandId", "c1"}, {"status", "Applied"}}}),
+            1);
     ASSERT_TRUE(pumpUntil([this, id]() { return snapshotRequests(id) == 2; }));
     EXPECT_FALSE(coordinator->hasPendingCommand());
 
     publish(id, "snapshotCommitted", snapshotPayload(id, 2), 2, 2);
-    ASSERT_TRUE(pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::idle; }));
+    ASSERT_TRUE(
+        pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::idle; }));
     ASSERT_EQ(closed.size(), 1U);
     EXPECT_EQ(closed[0], host);
     EXPECT_EQ(logger.count(QStringLiteral("Shared playback host fenced by newer generation")), 1);

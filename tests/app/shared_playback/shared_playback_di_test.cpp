@@ -46,8 +46,9 @@ protected:
         using core::config::ApiPath;
         container.registerSingleton(
             std::make_shared<services::network::ApiResolverService>(
-                config->lirvaApi, std::map<ApiPath, QString>{{ApiPath::auth, QStringLiteral("auth")},
-                                                             {ApiPath::token, QStringLiteral("token")}}),
+                config->lirvaApi,
+                std::map<ApiPath, QString>{{ApiPath::auth, QStringLiteral("auth")},
+                                           {ApiPath::token, QStringLiteral("token")}}),
             QStringLiteral("_lirvaApi"));
         auto configurator = std::make_shared<core::di::MainDIConfiguratorX>(
             container, core::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")),
@@ -56,8 +57,7 @@ protected:
         container.registerSingleton(configurator);
         container.registerSingleton<auth::AuthStoreReader>(
             std::make_shared<SharedPlaybackDiStore>());
-        auth::lirva::AuthLirvaDi().registerServiceBaseScope(container,
-                                                           core::di::Environment::test);
+        auth::lirva::AuthLirvaDi().registerServiceBaseScope(container, core::di::Environment::test);
         services::di::registerShareLinkApi(container);
         SharedPlaybackDi::registerCoordinator(container);
     }
@@ -111,8 +111,8 @@ TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSessi
 
     test::runTask(coordinator->leave());
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
-    EXPECT_TRUE(test::pumpUntil([this]() { return fakes.realtime().clientCount() == 0; },
-                                scheduler));
+    EXPECT_TRUE(
+        test::pumpUntil([this]() { return fakes.realtime().clientCount() == 0; }, scheduler));
 }
 
 } // namespace

@@ -51,17 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("stale_generation"), "x", true},
         ErrorBodyCase{"TopLevelSnapshot", 409,
                       R"({"code": "connection_inactive", "snapshot": {"revision": 1}})",
-                      QStringLiteral("connection_inactive"), R"({"code": "connection_inactive", "snapshot": {"revision": 1}})", true},
+                      QStringLiteral("connection_inactive"),
+                      R"({"code": "connection_inactive", "snapshot": {"revision": 1}})", true},
         ErrorBodyCase{"NumericCode", 400, R"({"code": 5})", QStringLiteral("5"), R"({"code": 5})",
                       false},
-        ErrorBodyCase{"TitleNotACode", 404, R"({"title": "Not Found"})", std::nullopt,
-                      "Not Found", false},
-        ErrorBodyCase{"Empty", 503, "", std::nullopt, "Share playback request failed", false},
-        ErrorBodyCase{"UnreadableSnapshot", 409,
-                      R"({"extensions": {"code": "stale_generation", "snapshot": {"revision": "1"}}})",
-                      QStringLiteral("stale_generation"),
-                      R"({"extensions": {"code": "stale_generation", "snapshot": {"revision": "1"}}})",
+        ErrorBodyCase{"TitleNotACode", 404, R"({"title": "Not Found"})", std::nullopt, "Not Found",
                       false},
+        ErrorBodyCase{"Empty", 503, "", std::nullopt, "Share playback request failed", false},
+        ErrorBodyCase{
+            "UnreadableSnapshot", 409,
+            R"({"extensions": {"code": "stale_generation", "snapshot": {"revision": "1"}}})",
+            QStringLiteral("stale_generation"),
+            R"({"extensions": {"code": "stale_generation", "snapshot": {"revision": "1"}}})",
+            false},
         ErrorBodyCase{"SnapshotNotAnObject", 409, R"({"title": "session_closed", "snapshot": 3})",
                       QStringLiteral("session_closed"), "session_closed", false}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -76,17 +78,16 @@ TEST_P(ErrorCodeTest, IsReadFromPlainAndProblemBodies) {
               code);
     const QString problem = QStringLiteral(R"({"title": "Conflict", "extensions": {"code": ")") +
                             code + QStringLiteral(R"("}})");
-    EXPECT_EQ(
-        SharedPlaybackHttpException::fromApiException(api::client::ApiException(409, problem))
-            .errorCode(),
-        code);
+    EXPECT_EQ(SharedPlaybackHttpException::fromApiException(api::client::ApiException(409, problem))
+                  .errorCode(),
+              code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorCodeTest,
                          ::testing::Values("lease_lost", "stale_generation", "connection_inactive",
                                            "connection_missing", "session_closed", "not_host",
-                                           "session_active", "host_unavailable",
-                                           "account_required", "state_store_unavailable"));
+                                           "session_active", "host_unavailable", "account_required",
+                                           "state_store_unavailable"));
 
 TEST(SharedPlaybackHttpExceptionTest, AFailureBeforeAnyStatusIsANetworkError) {
     const api::client::ApiException error(

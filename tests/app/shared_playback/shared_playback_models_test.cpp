@@ -80,8 +80,8 @@ TEST(PlaybackSnapshotTest, MissingMembersTakeTheirDefaults) {
 }
 
 TEST(PlaybackSnapshotTest, QueueKeepsOnlyObjectEntriesAndAnObjectGivesNone) {
-    const auto list = PlaybackSnapshot::fromJson(
-        parse(R"({"queue": [{"trackInstanceId": "a", "catalogId": 1}, 5, "x", {"trackInstanceId": "b"}]})"));
+    const auto list = PlaybackSnapshot::fromJson(parse(
+        R"({"queue": [{"trackInstanceId": "a", "catalogId": 1}, 5, "x", {"trackInstanceId": "b"}]})"));
     ASSERT_TRUE(list.queue.has_value());
     ASSERT_EQ(list.queue->size(), 2U);
     EXPECT_EQ(list.queue->at(0).catalogId, QStringLiteral("1"));
@@ -156,8 +156,8 @@ TEST(PlaybackSnapshotTest, CopiesAttachAndDropQueueWindows) {
 }
 
 TEST(PlaybackSnapshotTest, EncodingWritesStationStateOnlyWhenSearching) {
-    PlaybackSnapshot snapshot = PlaybackSnapshot::fromJson(
-        parse(R"({"stationId": "st", "stationSearchPaused": true, "queue": [{"trackInstanceId": "a"}]})"));
+    PlaybackSnapshot snapshot = PlaybackSnapshot::fromJson(parse(
+        R"({"stationId": "st", "stationSearchPaused": true, "queue": [{"trackInstanceId": "a"}]})"));
     Json json = snapshot.toJson(false);
     EXPECT_FALSE(json.contains("stationSearchSkippedCount"));
     EXPECT_FALSE(json.contains("stationSearchPaused"));
@@ -199,15 +199,15 @@ TEST_P(SongIdentityTest, ComparesIsrcsFirstThenCatalogueIds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SongIdentityTest,
-    ::testing::Values(
-        IdentityCase{"IsrcCaseAndBlanks", QStringLiteral("1"), QStringLiteral("2"),
-                     QStringLiteral(" usrc17607839 "), QStringLiteral("USRC17607839"), true},
-        IdentityCase{"OneIsrcComparesIds", QStringLiteral("7"), QStringLiteral(" 7 "),
-                     QStringLiteral("USRC1"), std::nullopt, true},
-        IdentityCase{"BlankActualId", QStringLiteral("  "), QStringLiteral("7"), std::nullopt,
-                     std::nullopt, false},
-        IdentityCase{"DifferentIsrcs", QStringLiteral("7"), QStringLiteral("7"),
-                     QStringLiteral("A"), QStringLiteral("B"), false}),
+    ::testing::Values(IdentityCase{"IsrcCaseAndBlanks", QStringLiteral("1"), QStringLiteral("2"),
+                                   QStringLiteral(" usrc17607839 "), QStringLiteral("USRC17607839"),
+                                   true},
+                      IdentityCase{"OneIsrcComparesIds", QStringLiteral("7"), QStringLiteral(" 7 "),
+                                   QStringLiteral("USRC1"), std::nullopt, true},
+                      IdentityCase{"BlankActualId", QStringLiteral("  "), QStringLiteral("7"),
+                                   std::nullopt, std::nullopt, false},
+                      IdentityCase{"DifferentIsrcs", QStringLiteral("7"), QStringLiteral("7"),
+                                   QStringLiteral("A"), QStringLiteral("B"), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PlaybackCommandTest, UnknownOrMissingTypeIsNoCommandAtAll) {
@@ -260,8 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1767323045678},
         TimeCase{"Offset", R"({"expiresAtUtc": "2026-01-02T05:04:05+02:00"})", 1767323045000},
         TimeCase{"NoZone", R"({"expiresAtUtc": "2026-01-02T03:04:05"})", 1767323045000},
-        TimeCase{"Garbage", R"({"expiresAtUtc": "tomorrow"})", 0},
-        TimeCase{"Missing", R"({})", 0}),
+        TimeCase{"Garbage", R"({"expiresAtUtc": "tomorrow"})", 0}, TimeCase{"Missing", R"({})", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ShareSnapshotResponseTest, AHostObservationIsAskedWhilePlaybackIsNotAuthoritative) {

@@ -58,8 +58,8 @@ void readSnapshot(const QByteArray &bytes) {
 }
 
 void readErrorBody(const QString &text) {
-    const sp::SharedPlaybackHttpException error =
-        sp::SharedPlaybackHttpException::fromApiException(lirva::api::client::ApiException(409, text));
+    const sp::SharedPlaybackHttpException error = sp::SharedPlaybackHttpException::fromApiException(
+        lirva::api::client::ApiException(409, text));
     if (error.detail.isEmpty() || error.toString().isEmpty()) {
         std::abort();
     }

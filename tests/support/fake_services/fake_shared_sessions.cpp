@@ -106,20 +106,21 @@ Json FakeSharedSessions::context(Session &session, const QString &role, bool hos
                                  const QString &mode) {
     const QString connection =
         session.id + QStringLiteral("-connection-") + QString::number(++session.connections);
-    Json context{{"protocolVersion", 1},
-                 {"sessionId", session.id.toStdString()},
-                 {"generation", session.generation},
-                 {"connectionId", connection.toStdString()},
-                 {"channel", session.channel.toStdString()},
-                 {"subscriptionToken", kSubscriptionToken},
-                 {"role", role.toStdString()},
-                 {"capabilities", Json{{"isHost", host}, {"canControl", true}, {"canListen", true}}},
-                 {"localPlaybackMode", mode.toStdString()},
-                 {"status", session.hostOnline || host ? "Active" : "WaitingForHost"}};
+    Json context{
+        {"protocolVersion", 1},
+        {"sessionId", session.id.toStdString()},
+        {"generation", session.generation},
+        {"connectionId", connection.toStdString()},
+        {"channel", session.channel.toStdString()},
+        {"subscriptionToken", kSubscriptionToken},
+        {"role", role.toStdString()},
+        {"capabilities", Json{{"isHost", host}, {"canControl", true}, {"canListen", true}}},
+        {"localPlaybackMode", mode.toStdString()},
+        {"status", session.hostOnline || host ? "Active" : "WaitingForHost"}};
     if (host) {
         session.hostConnectionId = connection;
-        session.hostLeaseId = session.id + QStringLiteral("-lease-") +
-                              QString::number(session.generation);
+        session.hostLeaseId =
+            session.id + QStringLiteral("-lease-") + QString::number(session.generation);
         session.hostOnline = true;
         context["hostLeaseId"] = session.hostLeaseId.toStdString();
     }
@@ -231,7 +232,8 @@ FakeHttpReply FakeSharedSessions::links(const FakeHttpRequest &request, const QS
     Link &link = m_links[shortId];
     if (parts.size() == 1) {
         if (request.method == "GET") {
-            return sharedJson(Json{{"link", linkJson(shortId)}, {"usesPlaybackDeviceSession", false}});
+            return sharedJson(
+                Json{{"link", linkJson(shortId)}, {"usesPlaybackDeviceSession", false}});
         }
         if (request.method == "PUT") {
             link.name = QString::fromStdString(sharedText(body, "name"));
@@ -253,8 +255,8 @@ FakeHttpReply FakeSharedSessions::links(const FakeHttpRequest &request, const QS
     if (action == u"sessions") {
         const QString id = addSession(shortId, link.name);
         Session &found = m_sessions[id];
-        return sharedJson(context(found, QStringLiteral("Owner"), true,
-                                  QStringLiteral("PlayOnThisDevice")));
+        return sharedJson(
+            context(found, QStringLiteral("Owner"), true, QStringLiteral("PlayOnThisDevice")));
     }
     if (action == u"join") {
         if (link.sessionId.isEmpty()) {
@@ -347,20 +349,21 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedJson(answer);
     }
     if (action == u"commands") {
-        static const QStringList known{QStringLiteral("Play"),        QStringLiteral("Pause"),
-                                       QStringLiteral("Seek"),        QStringLiteral("SelectTrack"),
-                                       QStringLiteral("ReplaceQueue"), QStringLiteral("SetShuffle"),
-                                       QStringLiteral("SetRepeat"),   QStringLiteral("Forward")};
+        static const QStringList known{
+            QStringLiteral("Play"),         QStringLiteral("Pause"),
+            QStringLiteral("Seek"),         QStringLiteral("SelectTrack"),
+            QStringLiteral("ReplaceQueue"), QStringLiteral("SetShuffle"),
+            QStringLiteral("SetRepeat"),    QStringLiteral("Forward")};
         if (!known.contains(QString::fromStdString(sharedText(body, "type")))) {
             return sharedProblem(400, "invalid_command", QStringLiteral("Unknown command type"));
         }
-        const Json pending{{"commandId", body.value("commandId", Json(""))},
-                           {"commandSequence", ++s.commandSequence},
-                           {"status", "Pending"},
-                           {"expiresAtUtc",
-                            QDateTime::fromMSecsSinceEpoch(serverNowMs() + 8'000, Qt::UTC)
-                                .toString(Qt::ISODateWithMs)
-                                .toStdString()}};
+        const Json pending{
+            {"commandId", body.value("commandId", Json(""))},
+            {"commandSequence", ++s.commandSequence},
+            {"status", "Pending"},
+            {"expiresAtUtc", QDateTime::fromMSecsSinceEpoch(serverNowMs() + 8'000, Qt::UTC)
+                                 .toString(Qt::ISODateWithMs)
+                                 .toStdString()}};
         Json requested = pending;
         requested["command"] = body;
         publish(s.id, QStringLiteral("commandRequested"), requested);
@@ -379,10 +382,11 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         commit(s.id, snapshot, queue);
         if (body.contains("nativeAck") && body["nativeAck"].is_object()) {
             const Json &ack = body["nativeAck"];
-            publish(s.id, QStringLiteral("commandStatus"),
-                    Json::array({Json{{"commandId", ack.value("commandId", Json(""))},
-                                      {"status", ack.contains("errorCode") ? "rejected" : "applied"},
-                                      {"errorCode", ack.value("errorCode", Json())}}}));
+            publish(
+                s.id, QStringLiteral("commandStatus"),
+                Json::array({Json{{"commandId", ack.value("commandId", Json(""))},
+                                  {"status", ack.contains("errorCode") ? "rejected" : "applied"},
+                                  {"errorCode", ack.value("errorCode", Json())}}}));
         }
         return sharedJson(snapshotJson(s, true));
     }
@@ -397,12 +401,14 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
     return FakeHttpReply::text("not_found", 404);
 }
 
-FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request, const QStringList &parts) {
+FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request,
+                                          const QStringList &parts) {
     const Json body = sharedBody(request);
     const auto deviceSession = [this](const Json &device) {
         const QString deviceId = QString::fromStdString(device.value("deviceId", std::string()));
         const QString shortId = QStringLiteral("device-") + deviceId;
-        const QString id = addSession(shortId, QString::fromStdString(device.value("name", std::string())));
+        const QString id =
+            addSession(shortId, QString::fromStdString(device.value("name", std::string())));
         return sharedJson(Json{{"device", device},
                                {"link", linkJson(shortId)},
                                {"context", context(m_sessions[id], QStringLiteral("Owner"), true,
