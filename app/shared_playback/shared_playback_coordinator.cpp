@@ -159,11 +159,9 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_clock(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
-    // Nothing still waiting is resumed into an object being destroyed: the
-    // readiness and the fetch are dropped before the transport goes.
+    // Work still in flight belongs to no attempt from here on: it is
+    // released now (a fetch's request is aborted) and drops its results.
     ++m_attempt;
-    m_readiness.reset();
-    m_snapshotFetch.reset();
     disposeTransport();
 }
 
@@ -765,6 +763,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
     try {
         const ShareSnapshotResponse response = co_await api->getSnapshot(
             context->sessionId, knownQueueRevision, window, fetch->transfer.get());
+        if (!self) {
+            fetch->transfer->finish();
+            fetch->done.complete(true);
+            co_return;
+        }
         m_logger.d(QStringLiteral("Shared playback ") + purpose + QStringLiteral(" downloaded: ") +
                        fetch->transfer->describe(),
                    kTag);

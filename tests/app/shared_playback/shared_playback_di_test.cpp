@@ -10,6 +10,7 @@
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "app/shared_playback/shared_playback_di.h"
+#include "app/shared_playback/shared_playback_engine_bridge.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
@@ -109,7 +110,26 @@ TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSessi
         [&coordinator]() { return coordinator->snapshot()->playerState == u"pause"; }, scheduler));
     EXPECT_EQ(coordinator->snapshot()->revision, 2);
 
+    // Playback's view of the same engine.
+    SharedPlaybackEngineBridge bridge(coordinator);
+    int viewStates = 0;
+    QObject::connect(&bridge, &services::common::SharedPlaybackCoordinator::viewStateChanged,
+                     &bridge, [&viewStates]() { ++viewStates; });
+    ASSERT_TRUE(bridge.sessionContext().has_value());
+    EXPECT_EQ(bridge.sessionContext()->sessionId, id);
+    EXPECT_EQ(bridge.snapshot()->currentTrackInstanceId, QStringLiteral("a"));
+    EXPECT_EQ(bridge.uiStatus(), services::common::SharedPlaybackUiStatus::active);
+    EXPECT_EQ(bridge.realtimeConnectionState(),
+              services::common::SharedRealtimeConnectionState::connected);
+    EXPECT_TRUE(bridge.isRealtimeSubscribed());
+    test::runTask(bridge.submitCommand(services::common::SharedPlaybackCommandType::selectTrack,
+                                       QStringLiteral("a"), QStringLiteral("a")));
+    EXPECT_TRUE(backend.requests().contains(QStringLiteral("POST /api/share/sessions/") + id +
+                                            QStringLiteral("/commands")));
+
     test::runTask(coordinator->leave());
+    EXPECT_EQ(bridge.uiStatus(), services::common::SharedPlaybackUiStatus::idle);
+    EXPECT_GE(viewStates, 1);
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
     EXPECT_TRUE(
         test::pumpUntil([this]() { return fakes.realtime().clientCount() == 0; }, scheduler));
