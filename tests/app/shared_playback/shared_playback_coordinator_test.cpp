@@ -1,6 +1,7 @@
 #include "api/rest/api_client.h"
 #include "api/rest/share_link_api.h"
 #include "app/services/network/realtime/realtime_events.h"
+#include "app/services/network/realtime/realtime_frame_codec.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
@@ -419,6 +420,32 @@ TEST_F(SharedPlaybackCoordinatorTest, AMalformedMessageIsDroppedAndTheNextHandle
     ASSERT_TRUE(pumpUntil([this]() { return coordinator->snapshot()->revision == 2; }));
     EXPECT_EQ(logger.count(QStringLiteral("Shared playback realtime message dropped")), 3);
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::synced);
+}
+
+TEST_F(SharedPlaybackCoordinatorTest, OnlyTheServersPublicationsCount) {
+    const QString id = playingSession();
+    ASSERT_FALSE(connectAndWait(join())->error.has_value());
+    // Another participant publishes a state of its own on the channel.
+    const Json forged{{"type", "snapshotCommitted"},
+                      {"sessionId", id.toStdString()},
+                      {"generation", 1},
+                      {"revision", 2},
+                      {"payload", snapshotPayload(id, 2)}};
+    rt::wire::Reply reply;
+    reply.mutable_push()->set_channel(backend().session(id)->channel.toStdString());
+    reply.mutable_push()->mutable_pub()->set_data(forged.dump());
+    reply.mutable_push()->mutable_pub()->mutable_info()->set_client("another-client");
+    QByteArray frame;
+    rt::RealtimeFrameCodec::append(frame, reply);
+    fakes.realtime().sendRawToAll(frame);
+    ASSERT_TRUE(pumpUntil([this]() {
+        return logger.count(QStringLiteral("Shared playback realtime message refused")) == 1;
+    }));
+    EXPECT_EQ(coordinator->snapshot()->revision, 1);
+    EXPECT_EQ(coordinator->snapshot()->currentTrackInstanceId, QStringLiteral("t1"));
+    // The server's own word still counts.
+    publish(id, "snapshotCommitted", snapshotPayload(id, 2), 2);
+    ASSERT_TRUE(pumpUntil([this]() { return coordinator->snapshot()->revision == 2; }));
 }
 
 TEST_F(SharedPlaybackCoordinatorTest, SessionStatusesMoveTheViewAndAClosedSessionEnds) {
