@@ -8,6 +8,7 @@
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/translate_service.h"
+#include "app/shared_playback/shared_playback_di.h"
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -121,8 +122,10 @@ void SettingsDi::registerScreenBaseScope(ServiceContainer &container) {
 
 void SettingsDi::registerScreenUserScope(ServiceContainer &container,
                                          core::di::Environment environment) {
-    Q_UNUSED(container);
     Q_UNUSED(environment);
+    // The shared playback coordinator sits beside the share-link REST client
+    // registered above, one per signed-in user, made at first use.
+    shared_playback::SharedPlaybackDi::registerCoordinator(container);
 }
 
 std::shared_ptr<cache::DriftManager> SettingsDi::cacheManager(const ServiceContainer &container) {

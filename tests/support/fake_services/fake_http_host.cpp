@@ -93,6 +93,7 @@ void FakeHttpHost::read(QTcpSocket *socket) {
         buffer.remove(0, headEnd + 4 + bodyLength);
         const QUrl target(QString::fromLatin1(start[1]));
         request.path = target.path();
+        request.encodedPath = target.path(QUrl::FullyEncoded);
         request.query = QUrlQuery(target);
 
         const FakeHttpReply reply = m_handler(request);

@@ -17,6 +17,8 @@ namespace lirva::test {
 struct FakeHttpRequest {
     QByteArray method;
     QString path;
+    // As sent: an encoded "/" inside a segment stays "%2F".
+    QString encodedPath;
     QUrlQuery query;
     std::map<QByteArray, QByteArray> headers;
     QByteArray body;

@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
+#include "tests/support/fake_services/fake_shared_sessions.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -164,6 +165,7 @@ bool FakeServices::start(quint16 firstPort) {
             QStringLiteral("realtime on port ") + QString::number(port) + QStringLiteral(": taken");
         return false;
     }
+    m_shared = std::make_unique<FakeSharedSessions>(*m_realtime);
     return true;
 }
 
@@ -224,6 +226,9 @@ bool FakeServices::writeConfiguration(const QString &path) const {
 }
 
 FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
+    if (std::optional<FakeHttpReply> shared = m_shared ? m_shared->handle(request) : std::nullopt) {
+        return *shared;
+    }
     const QStringList parts = fakeSegments(request.path);
     if (parts.value(0) != QStringLiteral("api")) {
         return FakeHttpReply::notFound();

@@ -16,6 +16,7 @@
 namespace lirva::test {
 
 class FakeRealtimeServer;
+class FakeSharedSessions;
 
 // The app's outside world on this machine: the product backend, the music
 // service's API (with the artwork of its fixtures), the streaming service's
@@ -55,6 +56,8 @@ public:
     // Finishes a queued import now and announces it on the job's channel.
     void finishImport(const QString &playlistId);
     [[nodiscard]] FakeRealtimeServer &realtime() { return *m_realtime; }
+    // The shared listening sessions of the backend (after start()).
+    [[nodiscard]] FakeSharedSessions &sharedSessions() { return *m_shared; }
 
     // Every request answered so far, one line each.
     [[nodiscard]] const QStringList &requestLog() const { return m_log; }
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<FakeHttpHost> m_accounts;
     std::unique_ptr<FakeHttpHost> m_partner;
     std::unique_ptr<FakeRealtimeServer> m_realtime;
+    std::unique_ptr<FakeSharedSessions> m_shared;
     nlohmann::ordered_json m_catalog;
     nlohmann::ordered_json m_streamingData;
     nlohmann::ordered_json m_backendData;

@@ -1,0 +1,1096 @@
+#include "app/shared_playback/shared_playback_coordinator.h"
+
+#include "app/services/network/realtime/realtime_client.h"
+#include "app/services/network/realtime/realtime_subscription.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_transfer.h"
+#include "utils/logger.h"
+#include "utils/scheduler.h"
+#include "utils/shared_completion.h"
+#include "utils/spawn.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace lirva::app::shared_playback {
+
+namespace rt = services::network::realtime;
+
+namespace {
+
+const QString kTag = QStringLiteral("SharedPlaybackCoordinator");
+const QString kRealtimePath = QStringLiteral("/connection/websocket");
+
+class SharedPlaybackStateError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+QString errorText(const std::exception_ptr &error) {
+    return utils::describeException(error);
+}
+
+QString clientStateName(std::optional<rt::RealtimeClientState> state) {
+    if (!state) {
+        return QStringLiteral("disconnected");
+    }
+    switch (*state) {
+    case rt::RealtimeClientState::Connecting:
+        return QStringLiteral("connecting");
+    case rt::RealtimeClientState::Connected:
+        return QStringLiteral("connected");
+    case rt::RealtimeClientState::Disconnected:
+        break;
+    }
+    return QStringLiteral("disconnected");
+}
+
+QCoro::Task<void> sharedPlaybackSettleVoid(QCoro::Task<void> task,
+                                           utils::SharedCompletion<bool> done) {
+    try {
+        co_await std::move(task);
+        done.complete(true);
+    } catch (...) {
+        done.fail(std::current_exception());
+    }
+}
+
+// Waits for `task` at most `limitMs`; a timeout fails with `message`. The
+// task itself goes on, and its late result is dropped by its own checks.
+QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs, QString message,
+                                       QCoro::Task<void> task) {
+    utils::SharedCompletion<bool> done;
+    utils::spawn(sharedPlaybackSettleVoid(std::move(task), done));
+    try {
+        co_await done.waitAsync(scheduler, limitMs);
+    } catch (const utils::TimeoutError &error) {
+        if (dynamic_cast<const SharedPlaybackTimeoutError *>(&error) != nullptr) {
+            throw;
+        }
+        throw SharedPlaybackTimeoutError(message.toStdString());
+    }
+}
+
+QCoro::Task<void> sharedPlaybackWait(utils::SharedCompletion<bool> completion) {
+    co_await completion.waitAsync();
+}
+
+} // namespace
+
+QString valueName(SharedPlaybackUiStatus status) {
+    static const std::array names{QStringLiteral("idle"),
+                                  QStringLiteral("connecting"),
+                                  QStringLiteral("recovering"),
+                                  QStringLiteral("commandPending"),
+                                  QStringLiteral("applying"),
+                                  QStringLiteral("synced"),
+                                  QStringLiteral("hostUnavailable"),
+                                  QStringLiteral("unavailableOnDevice"),
+                                  QStringLiteral("rejected"),
+                                  QStringLiteral("syncError")};
+    return names[static_cast<std::size_t>(status)];
+}
+
+namespace {
+
+QCoro::Task<QString> sharedPlaybackRealtimeToken(QPointer<SharedPlaybackCoordinator> self,
+                                                 std::optional<QString> channel) {
+    if (!self) {
+        co_return QString();
+    }
+    const auto source = self->realtimeTokenSource();
+    const std::optional<QString> fresh = co_await source(std::move(channel));
+    co_return fresh.value_or(QString());
+}
+
+QCoro::Task<void> sharedPlaybackConnectionToken(QPointer<SharedPlaybackCoordinator> self,
+                                                std::shared_ptr<QString> out) {
+    if (!self) {
+        co_return;
+    }
+    const auto source = self->realtimeTokenSource();
+    const std::optional<QString> token = co_await source(std::nullopt);
+    if (!token || token->isEmpty()) {
+        throw SharedPlaybackStateError("Unable to get Centrifugo connection token");
+    }
+    *out = *token;
+}
+
+} // namespace
+
+// One connect's view of its transport: whether it connected and subscribed,
+// whether the first snapshot is applied, and the last event seen.
+struct SharedPlaybackCoordinator::Readiness {
+    utils::SharedCompletion<bool> connected;
+    utils::SharedCompletion<bool> subscribed;
+    utils::SharedCompletion<bool> snapshotReady;
+    QString lastEvent = QStringLiteral("transport_setup");
+
+    void fail(const std::exception_ptr &error) {
+        connected.fail(error);
+        subscribed.fail(error);
+        snapshotReady.fail(error);
+    }
+    void supersede() {
+        connected.complete(true);
+        subscribed.complete(true);
+        snapshotReady.complete(true);
+    }
+};
+
+struct SharedPlaybackCoordinator::SnapshotFetch {
+    utils::SharedCompletion<bool> done;
+    std::unique_ptr<SharedPlaybackTransfer> transfer;
+};
+
+struct SharedPlaybackCoordinator::QueuedEvent {
+    SharedPlaybackRealtimeEvent event;
+    quint64 attempt = 0;
+    utils::SharedCompletion<bool> done;
+};
+
+SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDeps deps,
+                                                     QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_scheduler(*m_deps.scheduler)
+    , m_logger(*m_deps.logger)
+    , m_clock(*m_deps.scheduler) {}
+
+SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
+    // Work still in flight belongs to no attempt from here on: it is
+    // released now (a fetch's request is aborted) and drops its results.
+    ++m_attempt;
+    disposeTransport();
+}
+
+std::optional<rt::RealtimeClientState> SharedPlaybackCoordinator::connectionState() const {
+    if (m_client == nullptr) {
+        return std::nullopt;
+    }
+    return m_client->state();
+}
+
+bool SharedPlaybackCoordinator::isCurrentContext(const ShareSessionContextPtr &context) const {
+    return context && m_context == context;
+}
+
+bool SharedPlaybackCoordinator::isCurrent(quint64 attempt,
+                                          const ShareSessionContextPtr &context) const {
+    return attempt == m_attempt && context && m_context == context &&
+           context->generation == m_context->generation;
+}
+
+bool SharedPlaybackCoordinator::isAuthoritativeHostUnavailable(const std::optional<QString> &code) {
+    return code == QStringLiteral("host_unavailable");
+}
+
+bool SharedPlaybackCoordinator::isHostAuthorityLostError(const std::optional<QString> &code,
+                                                         bool includeSessionActive) {
+    static const QStringList lost{
+        QStringLiteral("lease_lost"),          QStringLiteral("stale_generation"),
+        QStringLiteral("connection_inactive"), QStringLiteral("connection_missing"),
+        QStringLiteral("session_closed"),      QStringLiteral("not_host")};
+    if (!code) {
+        return false;
+    }
+    return lost.contains(*code) || (includeSessionActive && *code == u"session_active");
+}
+
+QString SharedPlaybackCoordinator::sessionText() const {
+    return m_context ? m_context->sessionId : QString();
+}
+
+qint64 SharedPlaybackCoordinator::snapshotGeneration() const {
+    if (m_snapshot) {
+        return m_snapshot->generation;
+    }
+    return m_context ? m_context->generation : 0;
+}
+
+QString SharedPlaybackCoordinator::snapshotRevisionText() const {
+    return m_snapshot ? QString::number(m_snapshot->revision) : QStringLiteral("null");
+}
+
+void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
+                                          std::optional<QString> error,
+                                          std::optional<QString> acknowledgedCommandId) {
+    const SharedPlaybackUiStatus previous = m_status;
+    m_status = status;
+    m_lastError = error;
+    if (previous != status || error) {
+        m_logger.i(QStringLiteral("Shared playback status: ") + valueName(previous) +
+                       QStringLiteral(" -> ") + valueName(status) + QStringLiteral(", session=") +
+                       sessionText() + QStringLiteral(", generation=") +
+                       QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
+                       snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
+                       (m_pendingCommand ? m_pendingCommand->commandId : QStringLiteral("null")) +
+                       QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
+                   kTag);
+    }
+    emit states(SharedPlaybackViewState{status, m_context, m_snapshot, std::move(error),
+                                        std::move(acknowledgedCommandId)});
+}
+
+void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
+                                                      std::optional<QString> acknowledgedCommandId,
+                                                      std::optional<bool> requiresHostObservation) {
+    if (m_awaitingHostCommand && !m_pendingCommand) {
+        emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
+        return;
+    }
+    const bool awaitingObservation = requiresHostObservation
+                                         ? *requiresHostObservation
+                                         : !(snapshot && snapshot->hasAuthoritativePlayback());
+    SharedPlaybackUiStatus status = SharedPlaybackUiStatus::synced;
+    if (!m_pendingCommand) {
+        status =
+            awaitingObservation ? SharedPlaybackUiStatus::applying : SharedPlaybackUiStatus::synced;
+    } else {
+        status = m_context && m_context->capabilities.isHost
+                     ? SharedPlaybackUiStatus::applying
+                     : SharedPlaybackUiStatus::commandPending;
+    }
+    emitState(status,
+              awaitingObservation
+                  ? std::optional<QString>(QStringLiteral("awaiting_initial_host_observation"))
+                  : std::nullopt,
+              std::move(acknowledgedCommandId));
+}
+
+void SharedPlaybackCoordinator::syncFailed(const QString &stage, std::exception_ptr error,
+                                           const ShareSessionContextPtr &context) {
+    if (m_lastSyncFailure && m_lastSyncFailure->error == error) {
+        return;
+    }
+    m_lastSyncFailure = SyncFailure{error, stage};
+    const QString text = errorText(error);
+    m_logger.e(QStringLiteral("Shared playback sync failed: stage=") + stage +
+                   QStringLiteral(", session=") + (context ? context->sessionId : QString()) +
+                   QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
+                   QStringLiteral(", revision=") + snapshotRevisionText() +
+                   QStringLiteral(", connection=") + (context ? context->connectionId : QString()) +
+                   QStringLiteral(", error=") + text,
+               utils::LogError(error), kTag);
+    emitState(SharedPlaybackUiStatus::syncError, stage + QStringLiteral(": ") + text);
+}
+
+bool SharedPlaybackCoordinator::alreadyFailedAt(const QString &stage) const {
+    return m_status == SharedPlaybackUiStatus::syncError && m_lastSyncFailure &&
+           m_lastSyncFailure->stage == stage;
+}
+
+void SharedPlaybackCoordinator::reportUnavailableOnDevice(const QString &reason) {
+    emitState(SharedPlaybackUiStatus::unavailableOnDevice, reason);
+}
+
+void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reason) {
+    m_logger.e(QStringLiteral("Shared playback host observation blocked: session=") +
+                   sessionText() + QStringLiteral(", generation=") +
+                   QString::number(m_context ? m_context->generation : 0) +
+                   QStringLiteral(", revision=") + snapshotRevisionText() +
+                   QStringLiteral(", reason=") + reason,
+               utils::LogError(QStringLiteral("StateError: ") + reason), kTag);
+    emitState(SharedPlaybackUiStatus::syncError, reason);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr context) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    m_lastSyncFailure.reset();
+    if (!context || context->protocolVersion != 1) {
+        throw std::invalid_argument((QStringLiteral("Unsupported shared playback protocol ") +
+                                     QString::number(context ? context->protocolVersion : 0))
+                                        .toStdString());
+    }
+    const quint64 attempt = ++m_attempt;
+    disposeTransport();
+    if (attempt != m_attempt) {
+        co_return;
+    }
+    m_context = context;
+    m_snapshot.reset();
+    clearPendingCommand();
+    m_snapshotApplied = false;
+    m_subscribed = false;
+    m_transportInterrupted = false;
+    m_streamEpoch.reset();
+    m_bufferedEvents.clear();
+    emitState(SharedPlaybackUiStatus::connecting);
+
+    QString stage = QStringLiteral("clock_sync");
+    try {
+        m_logger.i(QStringLiteral("Shared playback sync started: session=") + context->sessionId +
+                       QStringLiteral(", generation=") + QString::number(context->generation) +
+                       QStringLiteral(", connection=") + context->connectionId +
+                       QStringLiteral(", role=") + valueName(context->role),
+                   kTag);
+        const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+        SharedPlaybackClock::SampleSource source = [api]() { return api->clock(); };
+        co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
+                                      QStringLiteral("Shared playback clock sync timed out"),
+                                      m_clock.synchronize(std::move(source)));
+        if (!self || !isCurrent(attempt, context)) {
+            co_return;
+        }
+        m_logger.i(QStringLiteral("Shared playback clock synchronized: session=") +
+                       context->sessionId + QStringLiteral(", offsetMs=") +
+                       QString::number(m_clock.offsetMs()) + QStringLiteral(", uncertaintyMs=") +
+                       QString::number(m_clock.uncertaintyMs()),
+                   kTag);
+
+        stage = QStringLiteral("connection_token");
+        auto token = std::make_shared<QString>();
+        co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
+                                      QStringLiteral("Shared playback connection token timed out"),
+                                      sharedPlaybackConnectionToken(self, token));
+        if (!self || !isCurrent(attempt, context)) {
+            co_return;
+        }
+
+        stage = QStringLiteral("transport_setup");
+        const auto readiness = std::make_shared<Readiness>();
+        m_readiness = readiness;
+        createClient(*token, attempt, context, readiness);
+
+        stage = QStringLiteral("subscription_setup");
+        subscribe(attempt, context, readiness);
+        if (!isCurrent(attempt, context)) {
+            co_return;
+        }
+
+        stage = QStringLiteral("transport_connect");
+        m_client->connectToServer();
+        co_await sharedPlaybackWithin(
+            &m_scheduler, kRequestLimitMs,
+            QStringLiteral("Shared playback transport connection timed out"),
+            sharedPlaybackWait(readiness->connected));
+        if (!self) {
+            co_return;
+        }
+
+        stage = QStringLiteral("subscription_ready");
+        try {
+            co_await readiness->subscribed.waitAsync(&m_scheduler, kRequestLimitMs);
+        } catch (const utils::TimeoutError &) {
+            if (!self) {
+                throw;
+            }
+            throw SharedPlaybackTimeoutError(
+                (QStringLiteral("Shared playback subscription readiness timed out: transport=") +
+                 clientStateName(connectionState()) + QStringLiteral(", lastEvent=") +
+                 readiness->lastEvent)
+                    .toStdString());
+        }
+        if (!self) {
+            co_return;
+        }
+
+        stage = QStringLiteral("initial_snapshot");
+        co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
+                                      QStringLiteral("Shared playback initial snapshot timed out"),
+                                      sharedPlaybackWait(readiness->snapshotReady));
+        if (!self || !isCurrent(attempt, context)) {
+            co_return;
+        }
+        m_logger.i(QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
+                       QStringLiteral(", generation=") +
+                       QString::number(m_snapshot ? m_snapshot->generation : 0) +
+                       QStringLiteral(", revision=") +
+                       QString::number(m_snapshot ? m_snapshot->revision : 0) +
+                       QStringLiteral(", queueRevision=") +
+                       QString::number(m_snapshot ? m_snapshot->queueRevision : 0),
+                   kTag);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (self && isCurrent(attempt, context)) {
+            syncFailed(stage, error, context);
+        }
+        throw;
+    }
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::reconnectTransport() {
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    m_logger.i(QStringLiteral("Shared playback transport reconnect started: session=") +
+                   context->sessionId + QStringLiteral(", generation=") +
+                   QString::number(context->generation) + QStringLiteral(", connection=") +
+                   context->connectionId + QStringLiteral(", role=") + valueName(context->role),
+               kTag);
+    co_await connect(context);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::leave(bool closeForOwner) {
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        co_return;
+    }
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    co_await invalidateLocalSession(context);
+    if (closeForOwner && context->role == SharedPlaybackRole::owner) {
+        co_await api->close(context->sessionId);
+    } else {
+        co_await api->leave(context->sessionId, context->connectionId);
+    }
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
+    if (!m_context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    co_await fetchSnapshotSingleFlight(m_attempt, forceQueue, QStringLiteral("snapshot refresh"));
+}
+
+void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attempt,
+                                             const ShareSessionContextPtr &context,
+                                             const std::shared_ptr<Readiness> &readiness) {
+    rt::RealtimeClientOptions options;
+    options.endpoint = m_deps.realtimeEndpoint;
+    options.token = token;
+    QPointer<SharedPlaybackCoordinator> self(this);
+    options.getToken = [self]() { return sharedPlaybackRealtimeToken(self, std::nullopt); };
+    options.timeoutMs = 10'000;
+    options.minReconnectDelayMs = 500;
+    options.maxReconnectDelayMs = 20'000;
+    options.maxServerPingDelayMs = 10'000;
+    m_client = new rt::RealtimeClient(std::move(options), m_scheduler, *m_deps.random);
+    rt::RealtimeClient *const client = m_client;
+
+    QObject::connect(client, &rt::RealtimeClient::connecting, this,
+                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
+                         if (!isCurrent(attempt, context)) {
+                             return;
+                         }
+                         readiness->lastEvent = QStringLiteral("transport_connecting ") +
+                                                QString::number(code) + QStringLiteral(": ") +
+                                                reason;
+                         m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
+                                        QStringLiteral(": session=") + context->sessionId,
+                                    kTag);
+                         m_subscribed = false;
+                         if (code != 0) {
+                             m_transportInterrupted = true;
+                             emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
+                         }
+                     });
+    QObject::connect(client, &rt::RealtimeClient::connected, this,
+                     [this, attempt, context, readiness](const rt::RealtimeConnectedEvent &) {
+                         if (!isCurrent(attempt, context)) {
+                             return;
+                         }
+                         readiness->lastEvent = QStringLiteral("transport_connected");
+                         m_logger.d(
+                             QStringLiteral("Shared playback transport connected: session=") +
+                                 context->sessionId,
+                             kTag);
+                         readiness->connected.complete(true);
+                     });
+    QObject::connect(client, &rt::RealtimeClient::disconnected, this,
+                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
+                         if (!isCurrent(attempt, context)) {
+                             return;
+                         }
+                         m_subscribed = false;
+                         m_transportInterrupted = true;
+                         if (alreadyFailedAt(QStringLiteral("transport"))) {
+                             return;
+                         }
+                         const auto error = std::make_exception_ptr(SharedPlaybackStateError(
+                             (QStringLiteral("Shared playback transport disconnected: ") +
+                              QString::number(code) + QStringLiteral(": ") + reason)
+                                 .toStdString()));
+                         syncFailed(QStringLiteral("transport_disconnected"), error, context);
+                         readiness->fail(error);
+                     });
+    QObject::connect(client, &rt::RealtimeClient::errorOccurred, this,
+                     [this, attempt, context, readiness](const rt::RealtimeError &failure) {
+                         if (!isCurrent(attempt, context)) {
+                             return;
+                         }
+                         m_subscribed = false;
+                         m_transportInterrupted = true;
+                         const auto error = std::make_exception_ptr(std::runtime_error(
+                             (failure.type + QStringLiteral(" ") + QString::number(failure.code) +
+                              QStringLiteral(": ") + failure.message)
+                                 .toStdString()));
+                         syncFailed(QStringLiteral("transport"), error, context);
+                         readiness->fail(error);
+                     });
+}
+
+void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionContextPtr &context,
+                                          const std::shared_ptr<Readiness> &readiness) {
+    if (m_client == nullptr) {
+        throw SharedPlaybackStateError("Missing Centrifugo client");
+    }
+    rt::RealtimeSubscriptionOptions options;
+    options.token = context->subscriptionToken;
+    // A refresh asks the backend for a new token for the channel: handing
+    // back the one that just expired would only fail again.
+    QPointer<SharedPlaybackCoordinator> self(this);
+    const QString channel = context->channel;
+    options.getToken = [self, channel]() { return sharedPlaybackRealtimeToken(self, channel); };
+    options.positioned = true;
+    options.recoverable = true;
+    options.joinLeave = false;
+    options.minResubscribeDelayMs = 500;
+    options.maxResubscribeDelayMs = 20'000;
+    rt::RealtimeSubscription *const subscription = m_client->newSubscription(channel, options);
+    m_subscription = subscription;
+
+    QObject::connect(subscription, &rt::RealtimeSubscription::subscribing, this,
+                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
+                         if (!isCurrent(attempt, context)) {
+                             return;
+                         }
+                         readiness->lastEvent = QStringLiteral("subscription_subscribing ") +
+                                                QString::number(code) + QStringLiteral(": ") +
+                                                reason;
+                         m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
+                                        QStringLiteral(": channel=") + context->channel,
+                                    kTag);
+                         m_subscribed = false;
+                         if (code != 0) {
+                             m_transportInterrupted = true;
+                             emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
+                         }
+                     });
+    QObject::connect(subscription, &rt::RealtimeSubscription::unsubscribed, this,
+                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
+                         if (!isCurrent(attempt, context)) {
+                             return;
+                         }
+                         m_subscribed = false;
+                         m_transportInterrupted = true;
+                         if (alreadyFailedAt(QStringLiteral("subscription"))) {
+                             return;
+                         }
+                         const auto error = std::make_exception_ptr(SharedPlaybackStateError(
+                             (QStringLiteral("Shared playback subscription ended: ") +
+                              QString::number(code) + QStringLiteral(": ") + reason)
+                                 .toStdString()));
+                         syncFailed(QStringLiteral("subscription_unsubscribed"), error, context);
+                         readiness->fail(error);
+                     });
+    QObject::connect(
+        subscription, &rt::RealtimeSubscription::errorOccurred, this,
+        [this, attempt, context, readiness](const rt::RealtimeError &failure) {
+            if (!isCurrent(attempt, context)) {
+                return;
+            }
+            m_subscribed = false;
+            m_transportInterrupted = true;
+            const QString text = failure.type + QStringLiteral(" ") +
+                                 QString::number(failure.code) + QStringLiteral(": ") +
+                                 failure.message;
+            m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
+                           context->channel + QStringLiteral(", error=") + text,
+                       utils::LogError(text), kTag);
+            const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
+            syncFailed(QStringLiteral("subscription"), error, context);
+            readiness->fail(error);
+        });
+    QObject::connect(subscription, &rt::RealtimeSubscription::publication, this,
+                     [this, attempt, context](const rt::RealtimePublicationEvent &event) {
+                         onPublication(attempt, context, event);
+                     });
+    QObject::connect(subscription, &rt::RealtimeSubscription::subscribed, this,
+                     [this, attempt, context, readiness](const rt::RealtimeSubscribedEvent &event) {
+                         if (!isCurrent(attempt, context)) {
+                             return;
+                         }
+                         utils::spawn(onSubscribed(attempt, context, readiness, event));
+                     });
+    subscription->subscribe();
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
+                                                          ShareSessionContextPtr context,
+                                                          std::shared_ptr<Readiness> readiness,
+                                                          rt::RealtimeSubscribedEvent event) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    readiness->lastEvent = QStringLiteral("subscribed");
+    readiness->connected.complete(true);
+    readiness->subscribed.complete(true);
+    const bool recovering = m_transportInterrupted || event.wasRecovering;
+    m_subscribed = true;
+    m_transportInterrupted = false;
+    m_logger.i(QStringLiteral("Shared playback subscribed: channel=") + context->channel +
+                   QStringLiteral(", recovered=") +
+                   (event.recovered ? QStringLiteral("true") : QStringLiteral("false")) +
+                   QStringLiteral(", wasRecovering=") +
+                   (event.wasRecovering ? QStringLiteral("true") : QStringLiteral("false")),
+               kTag);
+    std::optional<QString> epoch;
+    if (event.streamPosition && !event.streamPosition->epoch.isEmpty()) {
+        epoch = event.streamPosition->epoch;
+    }
+    bool gap = m_streamEpoch && epoch && *m_streamEpoch != *epoch;
+    if (epoch) {
+        m_streamEpoch = epoch;
+    }
+    const bool initial = !m_snapshotApplied;
+    gap = gap || (event.wasRecovering && !event.recovered);
+    try {
+        if (gap) {
+            emitState(SharedPlaybackUiStatus::recovering);
+        }
+        if (initial || gap) {
+            m_snapshotApplied = false;
+            co_await fetchSnapshotSingleFlight(attempt, false,
+                                               initial ? QStringLiteral("initial snapshot")
+                                                       : QStringLiteral("recovery snapshot"));
+            if (!self || !isCurrent(attempt, context)) {
+                readiness->supersede();
+                co_return;
+            }
+            int drained = 0;
+            while (!m_bufferedEvents.empty()) {
+                std::vector<SharedPlaybackRealtimeEvent> pass = std::move(m_bufferedEvents);
+                m_bufferedEvents.clear();
+                std::stable_sort(
+                    pass.begin(), pass.end(),
+                    [](const SharedPlaybackRealtimeEvent &a, const SharedPlaybackRealtimeEvent &b) {
+                        return a.revision < b.revision;
+                    });
+                for (SharedPlaybackRealtimeEvent &buffered : pass) {
+                    ++drained;
+                    co_await enqueueRealtimeEvent(std::move(buffered), attempt);
+                    if (!self || !isCurrent(attempt, context)) {
+                        readiness->supersede();
+                        co_return;
+                    }
+                }
+            }
+            m_snapshotApplied = true;
+            m_logger.i(QStringLiteral("Shared playback recovery snapshot ready: session=") +
+                           context->sessionId + QStringLiteral(", initial=") +
+                           (initial ? QStringLiteral("true") : QStringLiteral("false")) +
+                           QStringLiteral(", gap=") +
+                           (gap ? QStringLiteral("true") : QStringLiteral("false")) +
+                           QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
+                           QStringLiteral(", revision=") + snapshotRevisionText() +
+                           QStringLiteral(", bufferedEvents=") + QString::number(drained),
+                       kTag);
+        } else if (recovering && !m_pendingCommand) {
+            emitSnapshotReadiness(m_snapshot);
+        }
+        readiness->snapshotReady.complete(true);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!self || !isCurrent(attempt, context)) {
+            readiness->supersede();
+            co_return;
+        }
+        syncFailed(QStringLiteral("initial_snapshot"), error, context);
+        readiness->fail(error);
+    }
+}
+
+void SharedPlaybackCoordinator::onPublication(quint64 attempt,
+                                              const ShareSessionContextPtr &context,
+                                              const rt::RealtimePublicationEvent &publication) {
+    // Only the server publishes session changes: a message another client
+    // published on the channel, or one of another channel, is not the
+    // session's word.
+    if (publication.channel != context->channel || !publication.client.isEmpty()) {
+        m_logger.w(
+            QStringLiteral("Shared playback realtime message refused: channel=") +
+                publication.channel + QStringLiteral(", fromClient=") +
+                (publication.client.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")),
+            kTag);
+        return;
+    }
+    QString why;
+    std::optional<SharedPlaybackRealtimeEvent> event =
+        SharedPlaybackRealtimeEvent::tryDecode(publication.data, &why);
+    if (!event) {
+        m_logger.w(QStringLiteral("Shared playback realtime message dropped: session=") +
+                       context->sessionId + QStringLiteral(", reason=") + why,
+                   kTag);
+        return;
+    }
+    if (!isCurrent(attempt, context) || event->sessionId != context->sessionId) {
+        return;
+    }
+    m_logger.d(QStringLiteral("Shared playback realtime received: type=") + event->type +
+                   QStringLiteral(", session=") + event->sessionId +
+                   QStringLiteral(", generation=") + QString::number(event->generation) +
+                   QStringLiteral(", revision=") + QString::number(event->revision) +
+                   QStringLiteral(", snapshotApplied=") +
+                   (m_snapshotApplied ? QStringLiteral("true") : QStringLiteral("false")) +
+                   QStringLiteral(", buffered=") + QString::number(m_bufferedEvents.size()),
+               kTag);
+    if (m_snapshotApplied) {
+        utils::spawn(enqueueRealtimeEvent(std::move(*event), attempt));
+    } else {
+        m_bufferedEvents.push_back(std::move(*event));
+    }
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshotSingleFlight(quint64 attempt,
+                                                                       bool forceQueue,
+                                                                       QString purpose) {
+    if (m_snapshotFetch && !m_snapshotFetch->done.isCompleted()) {
+        const utils::SharedCompletion<bool> done = m_snapshotFetch->done;
+        co_await done.waitAsync();
+        co_return;
+    }
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    co_await fetchSnapshot(attempt, context, forceQueue, std::move(purpose));
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
+                                                           ShareSessionContextPtr context,
+                                                           bool forceQueue, QString purpose) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    auto fetch = std::make_shared<SnapshotFetch>();
+    fetch->transfer = std::make_unique<SharedPlaybackTransfer>(purpose, m_scheduler);
+    m_snapshotFetch = fetch;
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    std::optional<qint64> knownQueueRevision;
+    if (!forceQueue && m_snapshot && m_snapshot->queue) {
+        knownQueueRevision = m_snapshot->queueRevision;
+    }
+    const std::optional<qint64> window =
+        context->capabilities.isHost ? std::nullopt : std::optional<qint64>(kQueueWindow);
+    try {
+        const ShareSnapshotResponse response = co_await api->getSnapshot(
+            context->sessionId, knownQueueRevision, window, fetch->transfer.get());
+        if (!self) {
+            fetch->transfer->finish();
+            fetch->done.complete(true);
+            co_return;
+        }
+        m_logger.d(QStringLiteral("Shared playback ") + purpose + QStringLiteral(" downloaded: ") +
+                       fetch->transfer->describe(),
+                   kTag);
+        fetch->transfer->finish();
+        fetch->done.complete(true);
+        if (!self || !isCurrent(attempt, context)) {
+            co_return;
+        }
+        PlaybackSnapshot snapshot = *response.snapshot;
+        if (response.queueWindow && snapshot.queue) {
+            snapshot = snapshot.withQueue(snapshot.queue, response.queueWindow->offset,
+                                          response.queueWindow->count);
+        }
+        applySnapshot(std::move(snapshot), attempt, response.requiresHostObservation);
+        emit volumeEvents(std::nullopt);
+    } catch (...) {
+        fetch->transfer->finish();
+        fetch->done.fail(std::current_exception());
+        throw;
+    }
+}
+
+void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
+                                              std::optional<bool> requiresHostObservation) {
+    if (attempt != m_attempt || !m_context) {
+        return;
+    }
+    // A snapshot without a queue keeps the queue held for the same revision.
+    if (!snapshot.queue && m_snapshot && m_snapshot->queue &&
+        m_snapshot->queueRevision == snapshot.queueRevision) {
+        snapshot = snapshot.withQueueOf(*m_snapshot);
+    }
+    m_snapshot = std::make_shared<const PlaybackSnapshot>(std::move(snapshot));
+    emitSnapshotReadiness(m_snapshot, std::nullopt, requiresHostObservation);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::enqueueRealtimeEvent(SharedPlaybackRealtimeEvent event,
+                                                                  quint64 attempt) {
+    auto queued = std::make_shared<QueuedEvent>();
+    queued->event = std::move(event);
+    queued->attempt = attempt;
+    m_realtimeQueue.push_back(queued);
+    if (!m_realtimeChainRunning) {
+        utils::spawn(runRealtimeChain());
+    }
+    const utils::SharedCompletion<bool> done = queued->done;
+    co_await done.waitAsync();
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::runRealtimeChain() {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    m_realtimeChainRunning = true;
+    while (self && !m_realtimeQueue.empty()) {
+        const std::shared_ptr<QueuedEvent> queued = m_realtimeQueue.front();
+        m_realtimeQueue.pop_front();
+        try {
+            co_await handleRealtimeEvent(queued->event, queued->attempt);
+        } catch (...) {
+            if (self && m_context && queued->attempt == m_attempt) {
+                syncFailed(QStringLiteral("realtime_reducer"), std::current_exception(), m_context);
+            }
+        }
+        queued->done.complete(true);
+    }
+    if (self) {
+        m_realtimeChainRunning = false;
+    }
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackRealtimeEvent event,
+                                                                 quint64 attempt) {
+    if (!m_context || attempt != m_attempt) {
+        co_return;
+    }
+    const ShareSessionContextPtr context = m_context;
+    if (event.generation < context->generation) {
+        m_logger.w(QStringLiteral("Shared playback stale realtime event ignored: "
+                                  "reason=context_generation, type=") +
+                       event.type + QStringLiteral(", session=") + event.sessionId +
+                       QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
+                       QStringLiteral(", eventRevision=") + QString::number(event.revision) +
+                       QStringLiteral(", contextGeneration=") +
+                       QString::number(context->generation),
+                   kTag);
+        co_return;
+    }
+    if (context->capabilities.isHost && event.generation > context->generation) {
+        co_await invalidateReplacedHost(context, event.generation,
+                                        QStringLiteral("realtime:") + event.type);
+        co_return;
+    }
+    if (event.type == u"hostVolumeChanged") {
+        if (event.payload.is_object()) {
+            emit volumeEvents(event.payload);
+        }
+        co_return;
+    }
+    if (m_snapshot && event.isStaleAgainst(*m_snapshot)) {
+        m_logger.w(QStringLiteral("Shared playback stale realtime event ignored: type=") +
+                       event.type + QStringLiteral(", session=") + event.sessionId +
+                       QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
+                       QStringLiteral(", eventRevision=") + QString::number(event.revision) +
+                       QStringLiteral(", currentGeneration=") +
+                       QString::number(m_snapshot->generation) +
+                       QStringLiteral(", currentRevision=") + QString::number(m_snapshot->revision),
+                   kTag);
+        co_return;
+    }
+    if (event.type == u"snapshotCommitted") {
+        co_await handleSnapshotCommitted(event, attempt);
+    } else if (event.type == u"commandRequested") {
+        handleCommandRequested(event);
+    } else if (event.type == u"commandStatus") {
+        co_await handleCommandStatus(event, attempt);
+    } else if (event.type == u"sessionStatus") {
+        co_await handleSessionStatus(event, attempt);
+    }
+}
+
+QCoro::Task<void>
+SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event,
+                                                   quint64 attempt) {
+    if (m_snapshot && event.generation == m_snapshot->generation &&
+        event.revision > m_snapshot->revision + 1) {
+        emitState(SharedPlaybackUiStatus::recovering);
+        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot gap"));
+        co_return;
+    }
+    if (!event.payload.is_object()) {
+        co_return;
+    }
+    PlaybackSnapshot parsed = PlaybackSnapshot::fromJson(event.payload);
+    if (!event.requiresQueueSnapshot(m_snapshot.get())) {
+        applySnapshot(std::move(parsed), attempt);
+        co_return;
+    }
+    m_logger.w(
+        QStringLiteral("Shared playback realtime queue gap detected: session=") + sessionText() +
+            QStringLiteral(", eventRevision=") + QString::number(event.revision) +
+            QStringLiteral(", currentRevision=") + snapshotRevisionText() +
+            QStringLiteral(", currentQueueRevision=") +
+            (m_snapshot ? QString::number(m_snapshot->queueRevision) : QStringLiteral("null")),
+        kTag);
+    emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_revision_gap"));
+    co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("queue snapshot"));
+}
+
+void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealtimeEvent &event) {
+    if (!m_context->capabilities.isHost || !event.payload.is_object()) {
+        return;
+    }
+    PendingPlaybackCommand command = PendingPlaybackCommand::fromJson(event.payload);
+    if (!command.command.type) {
+        // A command this app cannot name is never carried out: guessing one
+        // would change playback for everyone.
+        m_logger.w(QStringLiteral("Shared playback command of unknown type refused: session=") +
+                       sessionText() + QStringLiteral(", command=") + command.commandId,
+                   kTag);
+        return;
+    }
+    m_awaitingHostCommand = false;
+    m_pendingCommand = command;
+    emitState(SharedPlaybackUiStatus::applying);
+    emit hostCommands(command);
+}
+
+QCoro::Task<void>
+SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent &event,
+                                               quint64 attempt) {
+    if (!event.payload.is_array()) {
+        co_return;
+    }
+    const ShareSessionContextPtr context = m_context;
+    bool applied = false;
+    for (const Json &entry : event.payload) {
+        if (!entry.is_object() || !m_pendingCommand) {
+            continue;
+        }
+        if (decode::text(entry, "commandId", {}) != m_pendingCommand->commandId) {
+            continue;
+        }
+        const SharedPlaybackCommandStatus status =
+            sharedEnumByName(entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
+        clearPendingCommand();
+        if (status == SharedPlaybackCommandStatus::rejected ||
+            status == SharedPlaybackCommandStatus::expired) {
+            emitState(SharedPlaybackUiStatus::rejected,
+                      decode::text(entry, "errorCode").value_or(valueName(status)));
+        } else if (status == SharedPlaybackCommandStatus::applied) {
+            applied = true;
+        }
+    }
+    if (applied && isCurrent(attempt, context)) {
+        emitState(SharedPlaybackUiStatus::recovering,
+                  QStringLiteral("command_applied_snapshot_recovery"));
+        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("command snapshot"));
+    }
+}
+
+QCoro::Task<void>
+SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent &event,
+                                               quint64 attempt) {
+    if (!event.payload.is_object()) {
+        co_return;
+    }
+    const ShareSessionContextPtr context = m_context;
+    const qint64 currentGeneration = snapshotGeneration();
+    const SharedPlaybackSessionStatus status = sharedEnumByName(
+        event.payload.value("status", Json()), SharedPlaybackSessionStatus::waitingForHost);
+    m_logger.i(QStringLiteral("Shared playback session status received: session=") + sessionText() +
+                   QStringLiteral(", status=") + valueName(status) +
+                   QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
+                   QStringLiteral(", eventRevision=") + QString::number(event.revision) +
+                   QStringLiteral(", currentGeneration=") + QString::number(currentGeneration) +
+                   QStringLiteral(", currentRevision=") + snapshotRevisionText(),
+               kTag);
+    std::optional<bool> requiresObservation;
+    const auto requiresMember = event.payload.find("requiresHostObservation");
+    if (requiresMember != event.payload.end() && requiresMember->is_boolean()) {
+        requiresObservation = requiresMember->get<bool>();
+    }
+    const auto snapshotMember = event.payload.find("snapshot");
+    if (snapshotMember != event.payload.end() && snapshotMember->is_object()) {
+        applySnapshot(PlaybackSnapshot::fromJson(*snapshotMember), attempt,
+                      requiresObservation.value_or(false));
+    }
+    switch (status) {
+    case SharedPlaybackSessionStatus::waitingForHost:
+        emitState(SharedPlaybackUiStatus::hostUnavailable,
+                  QStringLiteral("session_status: waitingForHost generation=") +
+                      QString::number(event.generation) + QStringLiteral(" revision=") +
+                      QString::number(event.revision));
+        break;
+    case SharedPlaybackSessionStatus::active:
+        emitSnapshotReadiness(m_snapshot, std::nullopt, requiresObservation);
+        if (event.generation > currentGeneration && m_pendingCommand &&
+            isCurrent(attempt, context)) {
+            emitState(SharedPlaybackUiStatus::recovering,
+                      QStringLiteral("generation_command_recovery"));
+            co_await fetchSnapshotSingleFlight(attempt, false,
+                                               QStringLiteral("generation snapshot"));
+        }
+        break;
+    case SharedPlaybackSessionStatus::closed:
+        emit closedSessions(context);
+        co_await invalidateLocalSession(context);
+        break;
+    }
+}
+
+QCoro::Task<void>
+SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context) {
+    if (!context || m_context != context) {
+        co_return;
+    }
+    ++m_attempt;
+    m_context.reset();
+    m_snapshot.reset();
+    clearPendingCommand();
+    emitState(SharedPlaybackUiStatus::idle);
+    try {
+        disposeTransport();
+    } catch (...) {
+        m_logger.e(QStringLiteral("Shared playback transport cleanup failed during local "
+                                  "invalidation: session=") +
+                       context->sessionId + QStringLiteral(", connection=") +
+                       context->connectionId + QStringLiteral(", error=") +
+                       errorText(std::current_exception()),
+                   utils::LogError(std::current_exception()), kTag);
+    }
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSessionContextPtr context,
+                                                                    qint64 newGeneration,
+                                                                    QString source) {
+    if (!context || m_context != context || m_context->generation != context->generation) {
+        co_return;
+    }
+    m_logger.w(QStringLiteral("Shared playback host fenced by newer generation: session=") +
+                   context->sessionId + QStringLiteral(", connection=") + context->connectionId +
+                   QStringLiteral(", oldGeneration=") + QString::number(context->generation) +
+                   QStringLiteral(", newGeneration=") + QString::number(newGeneration) +
+                   QStringLiteral(", source=") + source,
+               kTag);
+    emit closedSessions(context);
+    co_await invalidateLocalSession(context);
+}
+
+void SharedPlaybackCoordinator::clearPendingCommand() {
+    m_pendingCommand.reset();
+}
+
+void SharedPlaybackCoordinator::disposeTransport() {
+    m_awaitingHostCommand = false;
+    m_lastSyncFailure.reset();
+    if (m_snapshotFetch && !m_snapshotFetch->done.isCompleted() && m_snapshotFetch->transfer) {
+        m_snapshotFetch->transfer->abort(
+            std::make_exception_ptr(SharedPlaybackStateError("transport disposed")));
+    }
+    m_snapshotFetch.reset();
+    m_snapshotApplied = false;
+    m_subscribed = false;
+    m_transportInterrupted = false;
+    m_streamEpoch.reset();
+    m_bufferedEvents.clear();
+    if (m_readiness) {
+        m_readiness->supersede();
+        m_readiness.reset();
+    }
+    QPointer<rt::RealtimeSubscription> subscription = m_subscription;
+    rt::RealtimeClient *const client = m_client;
+    m_subscription = nullptr;
+    m_client = nullptr;
+    if (client != nullptr) {
+        QObject::disconnect(client, nullptr, this, nullptr);
+        if (subscription) {
+            QObject::disconnect(subscription, nullptr, this, nullptr);
+            subscription->unsubscribe();
+            client->removeSubscription(subscription);
+        }
+        client->disconnectFromServer();
+        client->deleteLater();
+    }
+}
+
+} // namespace lirva::app::shared_playback

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "app/shared_playback/shared_playback_clock.h"
+#include "app/shared_playback/shared_playback_models.h"
+#include "app/shared_playback/shared_playback_realtime_event.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lirva::utils {
+class Logger;
+class Scheduler;
+class RandomSource;
+} // namespace lirva::utils
+
+namespace lirva::app::services::network::realtime {
+class RealtimeClient;
+class RealtimeSubscription;
+struct RealtimeSubscribedEvent;
+struct RealtimePublicationEvent;
+struct RealtimeError;
+enum class RealtimeClientState;
+} // namespace lirva::app::services::network::realtime
+
+namespace lirva::app::shared_playback {
+
+class SharedPlaybackApi;
+
+enum class SharedPlaybackUiStatus {
+    idle,
+    connecting,
+    recovering,
+    commandPending,
+    applying,
+    synced,
+    hostUnavailable,
+    unavailableOnDevice,
+    rejected,
+    syncError
+};
+[[nodiscard]] QString valueName(SharedPlaybackUiStatus status);
+
+// One emission of the coordinator.
+struct SharedPlaybackViewState {
+    SharedPlaybackUiStatus status = SharedPlaybackUiStatus::idle;
+    ShareSessionContextPtr context;
+    PlaybackSnapshotPtr snapshot;
+    std::optional<QString> error;
+    std::optional<QString> acknowledgedCommandId;
+};
+
+// What the coordinator needs from outside: the REST client, realtime tokens
+// (the connection token without a channel, a channel's subscription token
+// with one; none when the backend gives none), the realtime endpoint, the
+// scheduler every timer runs on, the reconnect jitter and a logger.
+struct SharedPlaybackCoordinatorDeps {
+    std::shared_ptr<SharedPlaybackApi> api;
+    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> channel)>
+        realtimeToken;
+    QUrl realtimeEndpoint;
+    utils::Scheduler *scheduler = nullptr;
+    utils::RandomSource *random = nullptr;
+    utils::Logger *logger = nullptr;
+};
+
+// The engine of shared listening on this computer: at most one joined
+// session, kept in step with the backend through the server clock, the
+// realtime transport and subscription, and the authoritative snapshot. It
+// speaks through its signals and its readable state. One per signed-in
+// user scope, never disposed while the app runs.
+class SharedPlaybackCoordinator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kRequestLimitMs = 20'000;
+    static constexpr int kQueueWindow = 200;
+
+    explicit SharedPlaybackCoordinator(SharedPlaybackCoordinatorDeps deps,
+                                       QObject *parent = nullptr);
+    ~SharedPlaybackCoordinator() override;
+
+    // Starts (or restarts) synchronisation; completes once synchronised or
+    // superseded, fails with the error of the stage that failed.
+    [[nodiscard]] QCoro::Task<void> connect(ShareSessionContextPtr context);
+    [[nodiscard]] QCoro::Task<void> reconnectTransport();
+    [[nodiscard]] QCoro::Task<void> leave(bool closeForOwner = false);
+    // Fetches the authoritative snapshot again.
+    [[nodiscard]] QCoro::Task<void> refreshSnapshot(bool forceQueue = false);
+
+    [[nodiscard]] bool isCurrentContext(const ShareSessionContextPtr &context) const;
+    void reportUnavailableOnDevice(const QString &reason);
+    void reportHostObservationBlocked(const QString &reason);
+    [[nodiscard]] static bool isAuthoritativeHostUnavailable(const std::optional<QString> &code);
+    [[nodiscard]] static bool isHostAuthorityLostError(const std::optional<QString> &code,
+                                                       bool includeSessionActive = false);
+
+    [[nodiscard]] const ShareSessionContextPtr &context() const { return m_context; }
+    [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshot; }
+    [[nodiscard]] SharedPlaybackUiStatus status() const { return m_status; }
+    [[nodiscard]] const SharedPlaybackClock &clock() const { return m_clock; }
+    [[nodiscard]] const std::shared_ptr<SharedPlaybackApi> &api() const { return m_deps.api; }
+    // Where realtime tokens come from (a copy: it outlives the coordinator's
+    // transport while a request is on its way).
+    [[nodiscard]] auto realtimeTokenSource() const { return m_deps.realtimeToken; }
+    [[nodiscard]] bool isSubscribed() const { return m_subscribed; }
+    // None without a realtime client.
+    [[nodiscard]] std::optional<services::network::realtime::RealtimeClientState>
+    connectionState() const;
+    [[nodiscard]] bool hasPendingCommand() const { return m_pendingCommand.has_value(); }
+    [[nodiscard]] const std::optional<PendingPlaybackCommand> &pendingCommand() const {
+        return m_pendingCommand;
+    }
+
+signals:
+    void states(const lirva::app::shared_playback::SharedPlaybackViewState &state);
+    void hostCommands(const lirva::app::shared_playback::PendingPlaybackCommand &command);
+    // A host volume state, or none after each applied fetched snapshot.
+    void volumeEvents(const std::optional<nlohmann::ordered_json> &state);
+    void observationRequests();
+    void closedSessions(const lirva::app::shared_playback::ShareSessionContextPtr &context);
+
+private:
+    struct Readiness;
+    struct SyncFailure {
+        std::exception_ptr error;
+        QString stage;
+    };
+    struct QueuedEvent;
+
+    [[nodiscard]] bool isCurrent(quint64 attempt, const ShareSessionContextPtr &context) const;
+    void emitState(SharedPlaybackUiStatus status, std::optional<QString> error = std::nullopt,
+                   std::optional<QString> acknowledgedCommandId = std::nullopt);
+    void emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
+                               std::optional<QString> acknowledgedCommandId = std::nullopt,
+                               std::optional<bool> requiresHostObservation = std::nullopt);
+    void syncFailed(const QString &stage, std::exception_ptr error,
+                    const ShareSessionContextPtr &context);
+    [[nodiscard]] bool alreadyFailedAt(const QString &stage) const;
+
+    void createClient(const QString &token, quint64 attempt, const ShareSessionContextPtr &context,
+                      const std::shared_ptr<Readiness> &readiness);
+    void subscribe(quint64 attempt, const ShareSessionContextPtr &context,
+                   const std::shared_ptr<Readiness> &readiness);
+    void onPublication(quint64 attempt, const ShareSessionContextPtr &context,
+                       const services::network::realtime::RealtimePublicationEvent &event);
+    [[nodiscard]] QCoro::Task<void>
+    onSubscribed(quint64 attempt, ShareSessionContextPtr context,
+                 std::shared_ptr<Readiness> readiness,
+                 services::network::realtime::RealtimeSubscribedEvent event);
+
+    [[nodiscard]] QCoro::Task<void> fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue,
+                                                              QString purpose);
+    [[nodiscard]] QCoro::Task<void> fetchSnapshot(quint64 attempt, ShareSessionContextPtr context,
+                                                  bool forceQueue, QString purpose);
+    void applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
+                       std::optional<bool> requiresHostObservation = std::nullopt);
+
+    [[nodiscard]] QCoro::Task<void> enqueueRealtimeEvent(SharedPlaybackRealtimeEvent event,
+                                                         quint64 attempt);
+    [[nodiscard]] QCoro::Task<void> runRealtimeChain();
+    [[nodiscard]] QCoro::Task<void> handleRealtimeEvent(SharedPlaybackRealtimeEvent event,
+                                                        quint64 attempt);
+    [[nodiscard]] QCoro::Task<void>
+    handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event, quint64 attempt);
+    [[nodiscard]] QCoro::Task<void> handleCommandStatus(const SharedPlaybackRealtimeEvent &event,
+                                                        quint64 attempt);
+    [[nodiscard]] QCoro::Task<void> handleSessionStatus(const SharedPlaybackRealtimeEvent &event,
+                                                        quint64 attempt);
+    void handleCommandRequested(const SharedPlaybackRealtimeEvent &event);
+
+    [[nodiscard]] QCoro::Task<void> invalidateLocalSession(ShareSessionContextPtr context);
+    [[nodiscard]] QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
+                                                           qint64 newGeneration, QString source);
+    void disposeTransport();
+    void clearPendingCommand();
+
+    [[nodiscard]] QString sessionText() const;
+    [[nodiscard]] qint64 snapshotGeneration() const;
+    [[nodiscard]] QString snapshotRevisionText() const;
+
+    SharedPlaybackCoordinatorDeps m_deps;
+    utils::Scheduler &m_scheduler;
+    utils::Logger &m_logger;
+    SharedPlaybackClock m_clock;
+
+    ShareSessionContextPtr m_context;
+    PlaybackSnapshotPtr m_snapshot;
+    SharedPlaybackUiStatus m_status = SharedPlaybackUiStatus::idle;
+    std::optional<QString> m_lastError;
+    quint64 m_attempt = 0;
+    services::network::realtime::RealtimeClient *m_client = nullptr;
+    QPointer<services::network::realtime::RealtimeSubscription> m_subscription;
+    std::optional<PendingPlaybackCommand> m_pendingCommand;
+    bool m_awaitingHostCommand = false;
+    std::optional<QString> m_streamEpoch;
+    bool m_snapshotApplied = false;
+    bool m_subscribed = false;
+    bool m_transportInterrupted = false;
+    std::vector<SharedPlaybackRealtimeEvent> m_bufferedEvents;
+    std::optional<SyncFailure> m_lastSyncFailure;
+    std::shared_ptr<Readiness> m_readiness;
+    // The snapshot fetch in flight, shared by every caller (single flight).
+    struct SnapshotFetch;
+    std::shared_ptr<SnapshotFetch> m_snapshotFetch;
+    std::deque<std::shared_ptr<QueuedEvent>> m_realtimeQueue;
+    bool m_realtimeChainRunning = false;
+};
+
+} // namespace lirva::app::shared_playback

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+namespace lirva::app::core::di {
+class ServiceContainer;
+}
+
+namespace lirva::app::shared_playback {
+
+class SharedPlaybackCoordinator;
+
+// The one shared playback coordinator of the process: made lazily at first
+// use over the registered share-link REST client, the backend's realtime
+// tokens and the realtime host of the product backend's configuration, and
+// kept until the app quits.
+class SharedPlaybackDi {
+public:
+    static void registerCoordinator(core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<SharedPlaybackCoordinator>
+    coordinator(const core::di::ServiceContainer &container);
+};
+
+} // namespace lirva::app::shared_playback

@@ -1,0 +1,139 @@
+#include "app/auth/common/auth_store_reader.h"
+#include "app/auth/lirva/auth_lirva_di.h"
+#include "app/core/config/app_config.h"
+#include "app/core/di/feature_delegate_registry.h"
+#include "app/core/di/main_di_configurator.h"
+#include "app/core/di/service_container.h"
+#include "app/services/di/share_link_api_di.h"
+#include "app/services/network/https/api_resolver_service.h"
+#include "app/services/network/https/http_client_builder.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "app/shared_playback/shared_playback_di.h"
+#include "app/shared_playback/shared_playback_engine_bridge.h"
+#include "tests/support/fake_realtime_server/fake_realtime_server.h"
+#include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_shared_sessions.h"
+#include "tests/support/run_task.h"
+#include "utils/logger_di.h"
+#include "utils/virtual_scheduler.h"
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::shared_playback {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class SharedPlaybackDiStore final : public auth::AuthStoreReader {
+public:
+    [[nodiscard]] std::optional<QString> getUserToken() const override { return std::nullopt; }
+    [[nodiscard]] QString storeFront() const override { return QStringLiteral("us"); }
+};
+
+// The coordinator as the app's own registry builds it, against the fake
+// services' shared-session backend over real loopback sockets.
+class SharedPlaybackDiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
+        const auto config = std::make_shared<core::config::AppConfig>(
+            core::config::AppConfig::fromMap(fakes.configuration()));
+        container.registerSingleton(config);
+        services::network::ClientEnvironment environment;
+        environment.scheduler = &scheduler;
+        container.registerSingleton(
+            std::make_shared<services::network::ClientEnvironment>(environment));
+        using core::config::ApiPath;
+        container.registerSingleton(
+            std::make_shared<services::network::ApiResolverService>(
+                config->lirvaApi,
+                std::map<ApiPath, QString>{{ApiPath::auth, QStringLiteral("auth")},
+                                           {ApiPath::token, QStringLiteral("token")}}),
+            QStringLiteral("_lirvaApi"));
+        auto configurator = std::make_shared<core::di::MainDIConfiguratorX>(
+            container, core::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")),
+            std::make_shared<core::di::FeatureDelegateRegistry>());
+        configurator->setUdid(QStringLiteral("device-shared-playback"));
+        container.registerSingleton(configurator);
+        container.registerSingleton<auth::AuthStoreReader>(
+            std::make_shared<SharedPlaybackDiStore>());
+        auth::lirva::AuthLirvaDi().registerServiceBaseScope(container, core::di::Environment::test);
+        services::di::registerShareLinkApi(container);
+        SharedPlaybackDi::registerCoordinator(container);
+    }
+
+    void TearDown() override { container.tearDown(); }
+
+    utils::VirtualScheduler scheduler;
+    test::FakeServices fakes;
+    core::di::ServiceContainer container;
+};
+
+TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSession) {
+    const std::shared_ptr<SharedPlaybackCoordinator> coordinator =
+        SharedPlaybackDi::coordinator(container);
+    ASSERT_NE(coordinator, nullptr);
+    EXPECT_EQ(SharedPlaybackDi::coordinator(container), coordinator);
+    EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
+
+    test::FakeSharedSessions &backend = fakes.sharedSessions();
+    const QString id = backend.addSession(QStringLiteral("evening"), QStringLiteral("Evening"));
+    backend.commit(id, Json{{"currentTrackInstanceId", "a"}, {"playerState", "play"}},
+                   Json::array({Json{{"trackInstanceId", "a"}, {"catalogId", "1"}}}));
+
+    const ShareSessionContextPtr context = test::runTask(coordinator->api()->joinSession(
+        QStringLiteral("evening"), SharedPlaybackLocalMode::playOnThisDevice));
+    bool done = false;
+    std::optional<QString> failure;
+    auto connecting = [](SharedPlaybackCoordinator *target, ShareSessionContextPtr joined,
+                         bool *finished, std::optional<QString> *error) -> QCoro::Task<void> {
+        try {
+            co_await target->connect(std::move(joined));
+        } catch (const std::exception &caught) {
+            *error = QString::fromUtf8(caught.what());
+        }
+        *finished = true;
+    };
+    auto task = connecting(coordinator.get(), context, &done, &failure);
+    ASSERT_TRUE(test::pumpUntil([&done]() { return done; }, scheduler));
+    ASSERT_FALSE(failure.has_value()) << failure->toStdString();
+    EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::synced);
+    EXPECT_EQ(coordinator->snapshot()->currentTrackInstanceId, QStringLiteral("a"));
+    // The realtime tokens came from the backend's own endpoint.
+    EXPECT_EQ(fakes.realtime().received().connects.size(), 1);
+    EXPECT_EQ(fakes.realtime().received().connects[0].token(), "fake-connection");
+
+    // The host moves on; the follower's view follows over the channel.
+    backend.commit(id, Json{{"currentTrackInstanceId", "a"}, {"playerState", "pause"}});
+    ASSERT_TRUE(test::pumpUntil(
+        [&coordinator]() { return coordinator->snapshot()->playerState == u"pause"; }, scheduler));
+    EXPECT_EQ(coordinator->snapshot()->revision, 2);
+
+    // Playback's view of the same engine.
+    SharedPlaybackEngineBridge bridge(coordinator);
+    int viewStates = 0;
+    QObject::connect(&bridge, &services::common::SharedPlaybackCoordinator::viewStateChanged,
+                     &bridge, [&viewStates]() { ++viewStates; });
+    ASSERT_TRUE(bridge.sessionContext().has_value());
+    EXPECT_EQ(bridge.sessionContext()->sessionId, id);
+    EXPECT_EQ(bridge.snapshot()->currentTrackInstanceId, QStringLiteral("a"));
+    EXPECT_EQ(bridge.uiStatus(), services::common::SharedPlaybackUiStatus::active);
+    EXPECT_EQ(bridge.realtimeConnectionState(),
+              services::common::SharedRealtimeConnectionState::connected);
+    EXPECT_TRUE(bridge.isRealtimeSubscribed());
+    test::runTask(bridge.submitCommand(services::common::SharedPlaybackCommandType::selectTrack,
+                                       QStringLiteral("a"), QStringLiteral("a")));
+    EXPECT_TRUE(backend.requests().contains(QStringLiteral("POST /api/share/sessions/") + id +
+                                            QStringLiteral("/commands")));
+
+    test::runTask(coordinator->leave());
+    EXPECT_EQ(bridge.uiStatus(), services::common::SharedPlaybackUiStatus::idle);
+    EXPECT_GE(viewStates, 1);
+    EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
+    EXPECT_TRUE(
+        test::pumpUntil([this]() { return fakes.realtime().clientCount() == 0; }, scheduler));
+}
+
+} // namespace
+} // namespace lirva::app::shared_playback

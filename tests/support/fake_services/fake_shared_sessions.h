@@ -1,0 +1,102 @@
+#pragma once
+
+#include "tests/support/fake_services/fake_http_host.h"
+
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace lirva::test {
+
+class FakeRealtimeServer;
+
+// The backend's shared listening in memory: share links, their sessions
+// (generation, revision, queue revision, the snapshot with its queue, the
+// commands, the host lease and the volume), owner playback devices, the
+// server clock, and every change published on the session's realtime
+// channel, so that two apps on this machine can share one session.
+class FakeSharedSessions {
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Session {
+        QString id;
+        QString shortId;
+        QString channel;
+        qint64 generation = 1;
+        qint64 revision = 0;
+        qint64 queueRevision = 0;
+        Json snapshot = Json::object();
+        Json queue = Json::array();
+        QString hostConnectionId;
+        QString hostLeaseId;
+        bool hostOnline = false;
+        bool closed = false;
+        qint64 commandSequence = 0;
+        Json commands = Json::array();
+        Json volume = Json::object();
+        int connections = 0;
+    };
+
+    explicit FakeSharedSessions(FakeRealtimeServer &realtime);
+
+    // The answer to a request below "/api/", or none when it is not one of
+    // the shared-listening endpoints.
+    [[nodiscard]] std::optional<FakeHttpReply> handle(const FakeHttpRequest &request);
+
+    // --- script ---
+    // A link with a running session; returns the session id.
+    QString addSession(const QString &shortId, const QString &name);
+    [[nodiscard]] Session *session(const QString &id);
+    [[nodiscard]] Session *sessionOfLink(const QString &shortId);
+    // The host commits a new state: revision + 1 (and a queue revision + 1
+    // with a queue), published as "snapshotCommitted" without the queue.
+    void commit(const QString &sessionId, Json snapshot, std::optional<Json> queue = std::nullopt);
+    // A message of the session's own form on its channel.
+    void publish(const QString &sessionId, const QString &type, Json payload,
+                 std::optional<qint64> revision = std::nullopt);
+    // The server's clock runs this much ahead of this machine's.
+    void setClockOffsetMs(qint64 offsetMs) { m_clockOffsetMs = offsetMs; }
+    // The clock endpoint answers this object instead of the time (none: the
+    // time again).
+    void setClockAnswer(std::optional<Json> answer) { m_clockAnswer = std::move(answer); }
+    // Runs when a snapshot is asked for, before the answer is made.
+    void setSnapshotHook(std::function<void(const QString &sessionId)> hook) {
+        m_snapshotHook = std::move(hook);
+    }
+    // Requests answered so far, one "METHOD path" each.
+    [[nodiscard]] const QStringList &requests() const { return m_requests; }
+
+    static constexpr auto kSubscriptionToken = "fake-subscription";
+
+private:
+    FakeHttpReply links(const FakeHttpRequest &request, const QStringList &parts);
+    FakeHttpReply sessions(const FakeHttpRequest &request, const QStringList &parts);
+    FakeHttpReply devices(const FakeHttpRequest &request, const QStringList &parts);
+    Json linkJson(const QString &shortId) const;
+    Json context(Session &session, const QString &role, bool host, const QString &mode);
+    Json snapshotJson(const Session &session, bool withQueue) const;
+    [[nodiscard]] qint64 serverNowMs() const;
+
+    FakeRealtimeServer *m_realtime;
+    struct Link {
+        QString name;
+        QString mode = QStringLiteral("Control");
+        bool revoked = false;
+        QString sessionId;
+    };
+    std::map<QString, Link> m_links;
+    std::map<QString, Session> m_sessions;
+    Json m_devices = Json::array();
+    int m_nextId = 1;
+    qint64 m_clockOffsetMs = 0;
+    std::optional<Json> m_clockAnswer;
+    std::function<void(const QString &)> m_snapshotHook;
+    QStringList m_requests;
+};
+
+} // namespace lirva::test
