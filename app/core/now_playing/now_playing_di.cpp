@@ -10,12 +10,17 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/navigation/play_control_factory.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_side.h"
+#include "app/playback/play_store.h"
+#include "app/playback/song_slider_bloc.h"
+#include "app/playback/song_slider_di.h"
 #include "app/screens/now_playing/current_play_page.h"
+#include "app/screens/now_playing/play_control.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/common/shared_playback_engine.h"
@@ -23,6 +28,8 @@
 #include "app/services/url_opener.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
+
+#include <QtCore/QLocale>
 
 namespace lirva::app::core::now_playing {
 
@@ -152,6 +159,68 @@ QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
 
 void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
     registerNowPlayingPage(container);
+    container.registerSingleton(std::make_shared<playback::PlayStore>());
+    registerPlayControl(container);
+}
+
+void registerPlayControl(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    auto factory = std::make_shared<navigation::PlayControlFactory>();
+    factory->make = [c]() -> QWidget * {
+        if (!c->isRegistered<playback::CurrentPlayBloc>()) {
+            return nullptr;
+        }
+        screens_np::PlayControlDeps deps;
+        deps.bloc = c->get<playback::CurrentPlayBloc>();
+        deps.registry = playback::CurrentPlayDi::deviceRegistry(*c);
+        if (auto slider = playback::SongSliderDi::bloc(*c)) {
+            // The container keeps the slider for the process.
+            deps.slider = slider.get();
+        }
+        std::shared_ptr<catalogue::SongProviderAccess> access;
+        if (c->isRegistered<catalogue::SongProvider>()) {
+            access =
+                std::make_shared<catalogue::SongProviderAccess>(*c->get<catalogue::SongProvider>());
+            deps.songs = access.get();
+        }
+        if (c->isRegistered<playback::CurrentPlaySongSideArtists>()) {
+            deps.artists = c->get<playback::CurrentPlaySongSideArtists>().get();
+        }
+        if (c->isRegistered<playback::PlayStore>()) {
+            deps.playStore = c->get<playback::PlayStore>().get();
+        }
+        if (c->isRegistered<services::common::PlayControlService>()) {
+            std::shared_ptr<services::common::PlayControlService> control =
+                c->get<services::common::PlayControlService>();
+            deps.openNarrow = [control]() { control->open(); };
+        }
+        deps.openWide = [c]() {
+            if (c->isRegistered<navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+                navigation::CurrentPlayNavigate::open(*navigation::NavigationDi::homeI(*c));
+            }
+        };
+        if (c->isRegistered<auth::AuthStoreReader>()) {
+            deps.accountStorefront = [c]() -> std::optional<playback::StorefrontIdentity> {
+                const QString code = c->get<auth::AuthStoreReader>()->storeFront();
+                if (code.isEmpty()) {
+                    return std::nullopt;
+                }
+                return playback::StorefrontIdentity{code, {}};
+            };
+        }
+        if (c->isRegistered<services::settings::SettingsStore>()) {
+            if (const auto &locale = c->get<services::settings::SettingsStore>()->locale()) {
+                deps.locale = QLocale(locale->toString());
+            }
+        }
+        const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+        auto *bar = new screens_np::PlayControl(ui, std::move(deps));
+        // The song access goes with the bar.
+        QObject::connect(bar, &QObject::destroyed, [access]() { Q_UNUSED(access); });
+        return bar;
+    };
+    container.registerSingleton(std::move(factory));
 }
 
 void registerNowPlayingPage(ServiceContainer &container) {
@@ -218,6 +287,9 @@ void registerNowPlayingPage(ServiceContainer &container) {
                     co_return url;
                 };
             }
+            deps.followSlider = [c](playback::CurrentPlayBloc &) {
+                playback::SongSliderDi::change(*c, false);
+            };
             deps.webOrigin = QString::fromLatin1(NowPlayingDi::kWebOrigin);
             deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
             const auto environment = config::AppSettingsDi::environment(*c);
