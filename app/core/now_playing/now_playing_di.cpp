@@ -1,5 +1,11 @@
 #include "app/core/now_playing/now_playing_di.h"
 
+#include "app/core/now_playing/local_volume_controller.h"
+#include "app/screens/now_playing/current_output_volume.h"
+#include "app/screens/now_playing/song_slider_view.h"
+#include "app/services/common/output_volume.h"
+#include "toolkit/binary_messenger.h"
+
 #include "app/apple/song/song_relationships.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/song_access.h"
@@ -28,6 +34,7 @@
 #include "app/services/url_opener.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
 
 #include <QtCore/QLocale>
 
@@ -155,12 +162,45 @@ QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
     navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
 }
 
+// The volume row's controller: the shared session's when the app has one,
+// else this computer's own output.
+QWidget *nowPlayingVolumeRow(ServiceContainer &c, const core::ui::UiContext &ui, QWidget *parent) {
+    screens_np::OutputVolumeExtras extras;
+    if (c.isRegistered<services::UrlOpener>()) {
+        std::shared_ptr<services::UrlOpener> urls = c.get<services::UrlOpener>();
+        extras.openUrl = [urls](const QString &url) { urls->open(QUrl(url)); };
+    }
+    if (c.isRegistered<services::common::SharedVolumeController>()) {
+        return new screens_np::CurrentOutputVolume(
+            ui, *c.get<services::common::SharedVolumeController>(), std::move(extras), parent);
+    }
+    if (!c.isRegistered<LocalVolumeController>()) {
+        return nullptr;
+    }
+    std::shared_ptr<LocalVolumeController> local = c.get<LocalVolumeController>();
+    extras.refresh = [local]() { local->refreshOutput(); };
+    extras.syncing = [local]() { return local->isSyncing(); };
+    extras.hasError = [local]() { return local->errorCode().has_value(); };
+    return new screens_np::CurrentOutputVolume(ui, *local, std::move(extras), parent);
+}
+
 } // namespace
 
 void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
     registerNowPlayingPage(container);
     container.registerSingleton(std::make_shared<playback::PlayStore>());
     registerPlayControl(container);
+    if (container.isRegistered<toolkit::BinaryMessenger>()) {
+        ServiceContainer *c = &container;
+        container.registerLazySingleton<LocalVolumeController>([c]() {
+            auto &output = services::common::OutputVolume::shared(
+                *c->get<toolkit::BinaryMessenger>(), utils::QtScheduler::instance());
+            if (!output.isSubscribed()) {
+                utils::spawn(output.start());
+            }
+            return std::make_shared<LocalVolumeController>(output, utils::QtScheduler::instance());
+        });
+    }
 }
 
 void registerPlayControl(ServiceContainer &container) {
@@ -289,6 +329,17 @@ void registerNowPlayingPage(ServiceContainer &container) {
             }
             deps.followSlider = [c](playback::CurrentPlayBloc &) {
                 playback::SongSliderDi::change(*c, false);
+            };
+            const core::ui::UiContext rowUi{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+            deps.makeSlider = [c, rowUi](QWidget *parent) -> QWidget * {
+                auto slider = playback::SongSliderDi::bloc(*c);
+                return new screens_np::SongSliderView(
+                    rowUi, slider.get(),
+                    {.compact = false, .showTimes = true, .showRemaining = true}, parent);
+            };
+            deps.makeVolume = [c, rowUi](QWidget *parent) -> QWidget * {
+                QWidget *row = nowPlayingVolumeRow(*c, rowUi, parent);
+                return row != nullptr ? row : new QWidget(parent);
             };
             deps.webOrigin = QString::fromLatin1(NowPlayingDi::kWebOrigin);
             deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
