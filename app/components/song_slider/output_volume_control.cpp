@@ -66,8 +66,8 @@ void OutputVolumeControl::setupRows() {
     name_->setObjectName(QStringLiteral("output_volume_name"));
     name_->setTextFormat(Qt::PlainText);
     name_->setFont(theme.font(theme.text.bodySmall));
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    first->addWidget(name_, 1);
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    first->addWidget(name_);
     companion_ = new QLabel(this);
     companion_->setObjectName(QStringLiteral("output_volume_companion"));
     companion_->setTextFormat(Qt::RichText);
@@ -79,6 +79,7 @@ void OutputVolumeControl::setupRows() {
         }
     });
     first->addWidget(companion_);
+    first->addStretch(1);
     spinner_ = new onboarding::BusyIndicator(ui_, this);
     spinner_->setFixedSize(kSpinnerEdge, kSpinnerEdge);
     first->addWidget(spinner_);

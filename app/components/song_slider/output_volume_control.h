@@ -47,10 +47,10 @@ public:
     static constexpr auto kCompanionSite = "https://pexa.app";
 
     struct Actions {
-        std::function<void(double volume)> volumeChanged;
-        std::function<void(bool muted)> mutedChanged;
-        std::function<void()> refresh;
-        std::function<void(const QString &url)> openUrl;
+        std::function<void(double volume)> volumeChanged{};
+        std::function<void(bool muted)> mutedChanged{};
+        std::function<void()> refresh{};
+        std::function<void(const QString &url)> openUrl{};
     };
 
     OutputVolumeControl(core::ui::UiContext ui, Actions actions, QWidget *parent = nullptr);

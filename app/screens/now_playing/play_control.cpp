@@ -46,8 +46,30 @@ void playControlTint(QLabel *label, const QColor &color) {
     label->setPalette(palette);
 }
 
+// One line of text that elides to whatever width the layout gives it.
+class PlayControlLine final : public QLabel {
+public:
+    explicit PlayControlLine(QWidget *parent) : QLabel(parent) {}
+    void setFullText(const QString &text) {
+        full_ = text;
+        setToolTip(text);
+        elide();
+    }
+    [[nodiscard]] const QString &fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
+    QString full_;
+};
+
 QLabel *playControlLine(QWidget *parent, const QString &key, const QFont &font) {
-    auto *label = new QLabel(parent);
+    auto *label = new PlayControlLine(parent);
     label->setObjectName(key);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
@@ -56,10 +78,11 @@ QLabel *playControlLine(QWidget *parent, const QString &key, const QFont &font) 
 }
 
 void playControlElide(QLabel *label, const QString &text) {
-    label->setProperty("fullText", text);
-    const int width = std::max(0, label->width());
-    label->setText(width > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, width) : text);
-    label->setToolTip(text);
+    static_cast<PlayControlLine *>(label)->setFullText(text);
+}
+
+QString playControlFullText(QLabel *label) {
+    return static_cast<PlayControlLine *>(label)->fullText();
 }
 
 // A thin line between the bar's regions, in the theme's divider colour.
@@ -254,6 +277,7 @@ void PlayControl::setupWide() {
     column->addWidget(wideSliderTimes_);
     auto *rowBox = new QWidget(wide_);
     auto *row = new QHBoxLayout(rowBox);
+    wideRow_ = row;
     row->setContentsMargins(PlayControlStyle::kRowPadding, 0, PlayControlStyle::kRowPadding,
                             PlayControlStyle::kGap / 2);
     row->setSpacing(PlayControlStyle::kGap);
@@ -413,9 +437,9 @@ PlayControl::Look PlayControl::lookFor(const playback::CurrentPlayState &state) 
 
 QString PlayControl::shownTitle() const {
     if (look_ == Look::narrow || look_ == Look::narrowLoading) {
-        return narrowTitle_->property("fullText").toString();
+        return playControlFullText(narrowTitle_);
     }
-    return wideTitle_->property("fullText").toString();
+    return playControlFullText(wideTitle_);
 }
 
 void PlayControl::render() {
@@ -494,6 +518,10 @@ void PlayControl::render() {
         queueText_->setVisible(full);
         queueIcon_->setVisible(!full);
         fullScreen_->setVisible(full);
+        // The compact row gives the song all the room the controls leave.
+        wideRow_->setStretch(0, full ? PlayControlStyle::kSongFlex : 1);
+        wideRow_->setStretch(2, full ? PlayControlStyle::kTransportFlex : 0);
+        wideRow_->setStretch(4, full ? PlayControlStyle::kQueueFlex : 0);
         const int rating = song ? static_cast<int>(song->rating().value_or(0)) : 0;
         const QColor resting = faded(theme.colors.onSurface, PlayControlStyle::kRestingOpacity);
         love_->setGlyphColor(rating == 1 ? theme.colors.primary : resting);
@@ -544,9 +572,6 @@ void PlayControl::resizeEvent(QResizeEvent *event) {
     // The window's width picks the bar; the bar's own width the row.
     if (bloc_ && lookFor(bloc_->state()) != look_) {
         render();
-    }
-    for (QLabel *label : {narrowTitle_, narrowArtist_, wideTitle_, wideArtist_, wideAlbum_}) {
-        playControlElide(label, label->property("fullText").toString());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace lirva::app::catalogue {
@@ -133,6 +134,7 @@ private:
     components::play_buttons::PlayButton *narrowPlay_ = nullptr;
     // Wide.
     QWidget *wide_ = nullptr;
+    QHBoxLayout *wideRow_ = nullptr;
     SongSliderView *wideSlider_ = nullptr;
     SongSliderView *wideSliderTimes_ = nullptr;
     QWidget *songBlock_ = nullptr;
