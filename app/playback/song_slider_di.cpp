@@ -18,6 +18,10 @@ struct SongSliderHolder {
 
 } // namespace
 
+void SongSliderDi::registerScreenBaseScope(core::di::ServiceContainer &container) {
+    Q_UNUSED(container);
+}
+
 void SongSliderDi::registerScreenUserScope(core::di::ServiceContainer &container,
                                            core::di::Environment environment) {
     Q_UNUSED(environment);

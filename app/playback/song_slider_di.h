@@ -11,9 +11,13 @@ class SongSliderBloc;
 // Registers the one position slider of the process (a lazy singleton of the
 // screen-user scope) and lets the playback services feed it: a re-read on
 // every player event, a tick every second while playing.
-class SongSliderDi final : public core::di::ScreenUserDIDelegate {
+class SongSliderDi final
+    : public core::di::ScreenBaseDIDelegate
+    , public core::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("SongSliderDi"); }
+    // Nothing before sign-in: the slider reads the signed-in user's player.
+    void registerScreenBaseScope(core::di::ServiceContainer &container) override;
     void registerScreenUserScope(core::di::ServiceContainer &container,
                                  core::di::Environment environment) override;
 
