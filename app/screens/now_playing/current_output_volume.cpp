@@ -1,6 +1,7 @@
 #include "app/screens/now_playing/current_output_volume.h"
 
 #include "app/components/song_slider/output_volume_control.h"
+#include "app/screens/now_playing/now_playing_style.h"
 #include "app/services/common/shared_playback_engine.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -13,7 +14,9 @@ CurrentOutputVolume::CurrentOutputVolume(core::ui::UiContext ui,
     : QWidget(parent), volume_(&volume), extras_(std::move(extras)) {
     setObjectName(QStringLiteral("current_output_volume"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // In line with the title and the slider above it.
+    column->setContentsMargins(NowPlayingStyle::kTitleSideMargin, 0,
+                               NowPlayingStyle::kTitleSideMargin, 0);
     components::song_slider::OutputVolumeControl::Actions actions;
     actions.volumeChanged = [this](double value) {
         if (volume_) {

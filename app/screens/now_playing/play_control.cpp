@@ -398,7 +398,9 @@ void PlayControl::setupWide() {
     queueGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *queueLabel = playControlLine(queueText_, QStringLiteral("play_control_up_next_label"),
                                        PlayControlStyle::queueFont(theme));
-    queueLabel->setText(QStringLiteral("Up next"));
+    static_cast<PlayControlLine *>(queueLabel)->setFullText(QStringLiteral("Up next"));
+    queueLabel->setMinimumWidth(
+        queueLabel->fontMetrics().horizontalAdvance(QStringLiteral("Up next")));
     queueLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     queueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     queueRow->addWidget(queueGlyph);
