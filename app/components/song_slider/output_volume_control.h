@@ -21,14 +21,14 @@ namespace lirva::app::components::song_slider {
 
 // What the volume row shows of the current output.
 struct OutputVolumeValues {
-    QString outputId;
-    QString outputName;
-    std::optional<double> volume;
+    QString outputId{};
+    QString outputName{};
+    std::optional<double> volume{};
     bool muted = false;
     bool canSetVolume = false;
     bool canMute = false;
     // The volume asked for and not yet confirmed.
-    std::optional<double> desiredVolume;
+    std::optional<double> desiredVolume{};
     bool canControl = false;
     bool syncing = false;
     bool hasError = false;
