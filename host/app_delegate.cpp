@@ -4,6 +4,7 @@
 #include "host/desktop_platform.h"
 #include "host/main_window.h"
 #include "host/music/player_channel_event_handler.h"
+#include "host/remote/mpris_local_player.h"
 #include "host/remote/mpris_media_key_monitor.h"
 #include "host/remote/remote_media_keys.h"
 #include "host/update/dialog_update_user_driver.h"
@@ -37,12 +38,14 @@ AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_desktop(std::make_unique<DesktopPlatform>(utils::QtScheduler::instance()))
     , m_music(std::make_unique<music::MusicChannelHandler>(m_desktop->musicPlatform()))
-    , m_updateChecker(new UpdateChecker(this)) {}
+    , m_updateChecker(new UpdateChecker(this))
+    , m_player(&m_desktop->player()) {}
 
 AppDelegate::AppDelegate(music::MusicPlatform platform, QObject *parent)
     : QObject(parent)
-    , m_music(std::make_unique<music::MusicChannelHandler>(std::move(platform)))
-    , m_updateChecker(new UpdateChecker(this)) {}
+    , m_music(std::make_unique<music::MusicChannelHandler>(platform))
+    , m_updateChecker(new UpdateChecker(this))
+    , m_player(&platform.player) {}
 
 AppDelegate::~AppDelegate() {
     // The messenger may outlive the delegate: nothing may reach the music
@@ -115,9 +118,18 @@ void AppDelegate::setupChannels(toolkit::BinaryMessenger &messenger) {
 
 void AppDelegate::setupRemoteMediaKeys() {
     toolkit::MethodChannel *channel = m_remoteControlsChannel.get();
-    auto monitor = std::make_unique<remote::MprisMediaKeyMonitor>(
+    // Local playback is on the desktop's media controls from the start; a
+    // shared session's capture borrows the same bus name while it runs.
+    if (m_player != nullptr && m_localMpris == nullptr) {
+        m_localMpris = new remote::MprisLocalPlayer([]() { return QDBusConnection::sessionBus(); },
+                                                    *m_player, this);
+        m_localMpris->start();
+    }
+    auto capture = std::make_unique<remote::MprisMediaKeyMonitor>(
         []() { return QDBusConnection::sessionBus(); });
-    remote::MprisMediaKeyMonitor *mpris = monitor.get();
+    remote::MprisMediaKeyMonitor *mpris = capture.get();
+    auto monitor =
+        std::make_unique<remote::SharedNameMediaKeyMonitor>(std::move(capture), m_localMpris);
     remote::RemoteMediaKeysDeps deps;
     const QPointer<AppDelegate> self(this);
     // A command reaches the app after the key event has been handled.

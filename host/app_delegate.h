@@ -20,8 +20,9 @@ namespace music {
 class PlayerChannelEventHandler;
 }
 namespace remote {
+class MprisLocalPlayer;
 class RemoteMediaKeys;
-}
+} // namespace remote
 
 namespace update {
 class UpdateChannel;
@@ -66,6 +67,7 @@ public:
     [[nodiscard]] music::MusicChannelHandler &musicHandler() const { return *m_music; }
     // The media keys behind "/remote-controls"; none before launching.
     [[nodiscard]] remote::RemoteMediaKeys *remoteMediaKeys() const { return m_remoteMediaKeys; }
+    [[nodiscard]] remote::MprisLocalPlayer *localMpris() const { return m_localMpris; }
 
 signals:
     // An app link, as absolute text, for the application library.
@@ -89,6 +91,9 @@ private:
     remote::RemoteMediaKeys *m_remoteMediaKeys = nullptr;
     UpdateChecker *m_updateChecker;
     bool m_launched = false;
+    // The player on the desktop's media controls while the app runs.
+    remote::MprisLocalPlayer *m_localMpris = nullptr;
+    platform::MusicPlayer *m_player = nullptr;
 };
 
 } // namespace lirva::host

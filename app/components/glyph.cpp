@@ -101,6 +101,10 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::touchApp, "touchApp"},
     {Glyph::followArtist, "followArtist"},
     {Glyph::unfollowArtist, "unfollowArtist"},
+    {Glyph::volumeUp, "volumeUp"},
+    {Glyph::volumeOff, "volumeOff"},
+    {Glyph::refresh, "refresh"},
+    {Glyph::openInFull, "openInFull"},
 };
 
 } // namespace

@@ -98,6 +98,11 @@ enum class Glyph {
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
     unfollowArtist,
+    // The output volume and the mini player.
+    volumeUp,
+    volumeOff,
+    refresh,
+    openInFull,
 };
 
 // The glyph's name in the glyph table and its resource.

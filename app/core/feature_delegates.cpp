@@ -22,6 +22,7 @@
 #include "app/core/theme/theme_di.h"
 #include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
+#include "app/playback/song_slider_di.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
@@ -73,6 +74,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<artist::ArtistDi>();
     registry->add<artist::AlbumDi>();
     registry->add<playback::CurrentPlayDi>();
+    registry->add<playback::SongSliderDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();
     registry->add<settings::SettingsPageDi>();

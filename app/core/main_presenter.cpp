@@ -11,6 +11,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
+#include "app/core/navigation/play_control_factory.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/platform_brightness.h"
 #include "app/core/theme/theme_bloc.h"
@@ -149,6 +150,9 @@ public:
             new nav::AdaptiveScaffold(context, *preferences_, std::move(menu), std::move(bar),
                                       frameBody_, nav::AdaptiveScaffold::Options{}, views_);
         new nav::RouterScaffoldBinding(*scaffold_, home, routerView_);
+        if (container.isRegistered<navigation::PlayControlFactory>()) {
+            playControl_ = container.get<navigation::PlayControlFactory>();
+        }
         // Home starts the first-run tour of the page pill from its first
         // frame; the frame is where the pill is.
         if (container.isRegistered<home::HomeTourHost>()) {
@@ -190,6 +194,12 @@ private:
             target->layout()->addWidget(routerView_);
         }
         views_->setCurrentWidget(plain ? static_cast<QWidget *>(plainHost_) : scaffold_);
+        // The mini player, once the signed-in user's playback exists.
+        if (playControl_ && scaffold_->playControlSlot()->playControl() == nullptr) {
+            if (QWidget *bar = playControl_->make()) {
+                scaffold_->playControlSlot()->setPlayControl(bar);
+            }
+        }
     }
 
     QPointer<router::BaseRouterDelegate> router_;
@@ -198,6 +208,7 @@ private:
     QWidget *frameBody_ = nullptr;
     router::RouterView *routerView_ = nullptr;
     ui::navigation::AdaptiveScaffold *scaffold_ = nullptr;
+    std::shared_ptr<navigation::PlayControlFactory> playControl_;
     std::shared_ptr<home::HomeTourHost> tourHost_;
     std::shared_ptr<components::ShareLinkSource> shareSource_;
     std::unique_ptr<ui::navigation::NavigationPreferences> preferences_;

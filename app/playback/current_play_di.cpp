@@ -1,4 +1,5 @@
 #include "app/playback/current_play_di.h"
+#include "app/playback/song_slider_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
 #include "app/core/config/base_preferences.h"
@@ -119,6 +120,9 @@ CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
         deps.continuity.allLoved = &CurrentPlayListeningRules::allLoved;
     }
     deps.fillSong = currentPlaySongSideFill(container);
+    // After a skip the slider re-reads, once it has shown a song.
+    ServiceContainer *slider = &container;
+    deps.playback.sliderChanged = [slider]() { SongSliderDi::change(*slider, true); };
     return deps;
 }
 

@@ -5,6 +5,8 @@
 #include "app/components/play_buttons/play_button.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/settings_list.h"
+#include "app/components/song_slider/output_volume_control.h"
+#include "app/components/song_slider/song_slider_track.h"
 #include "app/core/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -113,6 +115,41 @@ void addPlayButtonsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     library->addWidget(
         new play_buttons::AddResourceButton(ui, QStringLiteral("pl.added"), *access, page));
     library->addStretch(1);
+
+    // The position slider: before any player event, playing (remaining
+    // time), and the mini player's thin look.
+    auto *sliders =
+        playButtonsPageRow(page, ui, QStringLiteral("Position: loading, playing, compact"));
+    auto *loading = new song_slider::SongSliderTrack(ui, {}, page);
+    loading->setValues(std::nullopt);
+    auto *playing = new song_slider::SongSliderTrack(ui, {}, page);
+    playing->setValues(song_slider::SongSliderValues{83.4, 215.2, QStringLiteral("1:23"),
+                                                     QStringLiteral("-2:11")});
+    auto *thin = new song_slider::SongSliderTrack(ui, {.compact = true, .showTimes = true}, page);
+    thin->setValues(
+        song_slider::SongSliderValues{83.4, 215.2, QStringLiteral("1:23"), QStringLiteral("3:35")});
+    for (auto *track : {loading, playing, thin}) {
+        sliders->addWidget(track, 1);
+    }
+
+    // The output volume: the companion app's output, and one it cannot set.
+    auto *volumes = playButtonsPageRow(page, ui, QStringLiteral("Output volume"));
+    auto *companion = new song_slider::OutputVolumeControl(ui, {}, page);
+    companion->setValues({.outputId = QStringLiteral("sink-1"),
+                          .outputName = QStringLiteral("Desk DAC · Pexa"),
+                          .volume = 0.64,
+                          .canSetVolume = true,
+                          .canMute = true,
+                          .canControl = true});
+    auto *fixed = new song_slider::OutputVolumeControl(ui, {}, page);
+    fixed->setValues({.outputId = QStringLiteral("sink-2"),
+                      .outputName = QStringLiteral("Audient iD14"),
+                      .volume = 1.0,
+                      .canMute = true,
+                      .canControl = true,
+                      .hasError = true});
+    volumes->addWidget(companion, 1, Qt::AlignTop);
+    volumes->addWidget(fixed, 1, Qt::AlignTop);
 
     column->addStretch(1);
     qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);

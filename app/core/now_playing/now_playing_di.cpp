@@ -1,5 +1,11 @@
 #include "app/core/now_playing/now_playing_di.h"
 
+#include "app/core/now_playing/local_volume_controller.h"
+#include "app/screens/now_playing/current_output_volume.h"
+#include "app/screens/now_playing/song_slider_view.h"
+#include "app/services/common/output_volume.h"
+#include "toolkit/binary_messenger.h"
+
 #include "app/apple/song/song_relationships.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/song_access.h"
@@ -10,12 +16,17 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/navigation/play_control_factory.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_side.h"
+#include "app/playback/play_store.h"
+#include "app/playback/song_slider_bloc.h"
+#include "app/playback/song_slider_di.h"
 #include "app/screens/now_playing/current_play_page.h"
+#include "app/screens/now_playing/play_control.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/common/shared_playback_engine.h"
@@ -23,6 +34,9 @@
 #include "app/services/url_opener.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+#include <QtCore/QLocale>
 
 namespace lirva::app::core::now_playing {
 
@@ -148,10 +162,105 @@ QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
     navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
 }
 
+// The volume row's controller: the shared session's when the app has one,
+// else this computer's own output.
+QWidget *nowPlayingVolumeRow(ServiceContainer &c, const core::ui::UiContext &ui, QWidget *parent) {
+    screens_np::OutputVolumeExtras extras;
+    if (c.isRegistered<services::UrlOpener>()) {
+        std::shared_ptr<services::UrlOpener> urls = c.get<services::UrlOpener>();
+        extras.openUrl = [urls](const QString &url) { urls->open(QUrl(url)); };
+    }
+    if (c.isRegistered<services::common::SharedVolumeController>()) {
+        return new screens_np::CurrentOutputVolume(
+            ui, *c.get<services::common::SharedVolumeController>(), std::move(extras), parent);
+    }
+    if (!c.isRegistered<LocalVolumeController>()) {
+        return nullptr;
+    }
+    std::shared_ptr<LocalVolumeController> local = c.get<LocalVolumeController>();
+    extras.refresh = [local]() { local->refreshOutput(); };
+    extras.syncing = [local]() { return local->isSyncing(); };
+    extras.hasError = [local]() { return local->errorCode().has_value(); };
+    return new screens_np::CurrentOutputVolume(ui, *local, std::move(extras), parent);
+}
+
 } // namespace
 
 void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
     registerNowPlayingPage(container);
+    container.registerSingleton(std::make_shared<playback::PlayStore>());
+    registerPlayControl(container);
+    if (container.isRegistered<toolkit::BinaryMessenger>()) {
+        ServiceContainer *c = &container;
+        container.registerLazySingleton<LocalVolumeController>([c]() {
+            auto &output = services::common::OutputVolume::shared(
+                *c->get<toolkit::BinaryMessenger>(), utils::QtScheduler::instance());
+            if (!output.isSubscribed()) {
+                utils::spawn(output.start());
+            }
+            return std::make_shared<LocalVolumeController>(output, utils::QtScheduler::instance());
+        });
+    }
+}
+
+void registerPlayControl(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    auto factory = std::make_shared<navigation::PlayControlFactory>();
+    factory->make = [c]() -> QWidget * {
+        if (!c->isRegistered<playback::CurrentPlayBloc>()) {
+            return nullptr;
+        }
+        screens_np::PlayControlDeps deps;
+        deps.bloc = c->get<playback::CurrentPlayBloc>();
+        deps.registry = playback::CurrentPlayDi::deviceRegistry(*c);
+        if (auto slider = playback::SongSliderDi::bloc(*c)) {
+            // The container keeps the slider for the process.
+            deps.slider = slider.get();
+        }
+        std::shared_ptr<catalogue::SongProviderAccess> access;
+        if (c->isRegistered<catalogue::SongProvider>()) {
+            access =
+                std::make_shared<catalogue::SongProviderAccess>(*c->get<catalogue::SongProvider>());
+            deps.songs = access.get();
+        }
+        if (c->isRegistered<playback::CurrentPlaySongSideArtists>()) {
+            deps.artists = c->get<playback::CurrentPlaySongSideArtists>().get();
+        }
+        if (c->isRegistered<playback::PlayStore>()) {
+            deps.playStore = c->get<playback::PlayStore>().get();
+        }
+        if (c->isRegistered<services::common::PlayControlService>()) {
+            std::shared_ptr<services::common::PlayControlService> control =
+                c->get<services::common::PlayControlService>();
+            deps.openNarrow = [control]() { control->open(); };
+        }
+        deps.openWide = [c]() {
+            if (c->isRegistered<navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+                navigation::CurrentPlayNavigate::open(*navigation::NavigationDi::homeI(*c));
+            }
+        };
+        if (c->isRegistered<auth::AuthStoreReader>()) {
+            deps.accountStorefront = [c]() -> std::optional<playback::StorefrontIdentity> {
+                const QString code = c->get<auth::AuthStoreReader>()->storeFront();
+                if (code.isEmpty()) {
+                    return std::nullopt;
+                }
+                return playback::StorefrontIdentity{code, {}};
+            };
+        }
+        if (c->isRegistered<services::settings::SettingsStore>()) {
+            if (const auto &locale = c->get<services::settings::SettingsStore>()->locale()) {
+                deps.locale = QLocale(locale->toString());
+            }
+        }
+        const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+        auto *bar = new screens_np::PlayControl(ui, std::move(deps));
+        // The song access goes with the bar.
+        QObject::connect(bar, &QObject::destroyed, [access]() { Q_UNUSED(access); });
+        return bar;
+    };
+    container.registerSingleton(std::move(factory));
 }
 
 void registerNowPlayingPage(ServiceContainer &container) {
@@ -218,6 +327,20 @@ void registerNowPlayingPage(ServiceContainer &container) {
                     co_return url;
                 };
             }
+            deps.followSlider = [c](playback::CurrentPlayBloc &) {
+                playback::SongSliderDi::change(*c, false);
+            };
+            const core::ui::UiContext rowUi{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+            deps.makeSlider = [c, rowUi](QWidget *parent) -> QWidget * {
+                auto slider = playback::SongSliderDi::bloc(*c);
+                return new screens_np::SongSliderView(
+                    rowUi, slider.get(),
+                    {.compact = false, .showTimes = true, .showRemaining = true}, parent);
+            };
+            deps.makeVolume = [c, rowUi](QWidget *parent) -> QWidget * {
+                QWidget *row = nowPlayingVolumeRow(*c, rowUi, parent);
+                return row != nullptr ? row : new QWidget(parent);
+            };
             deps.webOrigin = QString::fromLatin1(NowPlayingDi::kWebOrigin);
             deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
             const auto environment = config::AppSettingsDi::environment(*c);

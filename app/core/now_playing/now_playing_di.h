@@ -19,5 +19,7 @@ public:
 
 // Adds the page of the route "currentPlay" to the page registry.
 void registerNowPlayingPage(di::ServiceContainer &container);
+// The mini player of the navigation frame's play-bar slot.
+void registerPlayControl(di::ServiceContainer &container);
 
 } // namespace lirva::app::core::now_playing

@@ -156,6 +156,8 @@ void CurrentPlayPage::bind() {
     screen.playSource = playSource_.get();
     screen.imageLoader = deps_.imageLoader;
     HeaderActions &actions = screen.actions;
+    actions.makeSlider = deps_.makeSlider;
+    actions.makeVolume = deps_.makeVolume;
     const auto current = [raw]() -> apple::SongPtr {
         const auto &data = raw->state().data();
         return data && data->currentPlayModel ? data->currentPlayModel->currentSong() : nullptr;

@@ -85,6 +85,9 @@ struct CurrentPlayPageDeps {
     std::function<bool()> isRotated;
     // The position slider follows a newly bound bloc.
     std::function<void(playback::CurrentPlayBloc &bloc)> followSlider;
+    // The header's position slider and output volume row.
+    std::function<QWidget *(QWidget *parent)> makeSlider;
+    std::function<QWidget *(QWidget *parent)> makeVolume;
 };
 
 // The route "currentPlay": the song of the selected playback device, large,

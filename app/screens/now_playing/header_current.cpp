@@ -609,7 +609,12 @@ HeaderCurrent::HeaderCurrent(core::ui::UiContext ui,
     column_->addStretch(1);
     setupArtworkRow();
     setupTitle();
-    position_ = new HeaderPositionBar(ui_, this);
+    if (actions_.makeSlider) {
+        position_ = actions_.makeSlider(this);
+        ownSlider_ = true;
+    } else {
+        position_ = new HeaderPositionBar(ui_, this);
+    }
     column_->addWidget(position_);
     indicator_ = new SessionIndicator(ui_, this);
     column_->addWidget(indicator_, 0, Qt::AlignHCenter);
@@ -766,6 +771,9 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
             row->addWidget(slot, 1, Qt::AlignCenter);
         }
         column_->addWidget(transport_, 0, Qt::AlignHCenter);
+        if (actions_.makeVolume) {
+            column_->addWidget(actions_.makeVolume(this));
+        }
         return;
     }
     transport_ = new QWidget(this);
@@ -812,6 +820,9 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     modes->addWidget(repeat_);
     modes->addWidget(infinite_);
     column_->addWidget(modes_, 0, Qt::AlignHCenter);
+    if (actions_.makeVolume) {
+        column_->addWidget(actions_.makeVolume(this));
+    }
 }
 
 void HeaderCurrent::setImageLoader(components::images::ImageLoader *loader) {
@@ -934,7 +945,9 @@ void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
     artist_->setText(song && song->attributes ? song->attributes->artistName.value_or(QString())
                                               : QString());
     titleBlock_->setVisible(!searching);
-    static_cast<HeaderPositionBar *>(position_)->render(vm);
+    if (!ownSlider_) {
+        static_cast<HeaderPositionBar *>(position_)->render(vm);
+    }
     position_->setVisible(!searching);
 
     // Ratings beside the artwork.

@@ -55,6 +55,9 @@ struct HeaderActions {
     std::function<void()> repeat;
     std::function<void()> toggleInfinite;
     std::function<void(bool play)> stationSearchPress;
+    // The position slider and the output volume row, when the app has them.
+    std::function<QWidget *(QWidget *parent)> makeSlider;
+    std::function<QWidget *(QWidget *parent)> makeVolume;
 };
 
 // The shared-listening state the header shows.
@@ -222,6 +225,7 @@ private:
     components::cards::MarqueeTestable *title_ = nullptr;
     QLabel *artist_ = nullptr;
     QWidget *position_ = nullptr;
+    bool ownSlider_ = false;
     SessionIndicator *indicator_ = nullptr;
     SessionStatusRow *status_ = nullptr;
     QWidget *transport_ = nullptr;

@@ -85,6 +85,11 @@ public:
 
     // The current-play side; set once it is registered.
     void setPlaybackLink(PlaybackLink *link) { link_ = link; }
+    // The position slider, once it exists (it lives in a later scope).
+    void setSliderHooks(std::function<void()> changed, std::function<void()> tick) {
+        hooks_.sliderChanged = std::move(changed);
+        hooks_.sliderTick = std::move(tick);
+    }
     // The output holder `setVolumeAsync` uses; the process-wide one when unset.
     void setOutputVolume(OutputVolume *volume) { outputVolume_ = volume; }
 

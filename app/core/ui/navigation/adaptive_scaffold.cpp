@@ -71,6 +71,13 @@ int PlayControlWrapper::barHeight() const {
     return playControl_->sizeHint().expandedTo(playControl_->minimumSize()).height();
 }
 
+bool PlayControlWrapper::event(QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        emit playControlChanged();
+    }
+    return QWidget::event(event);
+}
+
 void PlayControlWrapper::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (playControl_ != nullptr) {

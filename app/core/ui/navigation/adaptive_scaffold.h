@@ -38,6 +38,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The bar asked for another height (it came, went or changed its look).
+    bool event(QEvent *event) override;
 
 private:
     QPointer<QWidget> playControl_;

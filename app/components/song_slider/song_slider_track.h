@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+namespace lirva::app::components::song_slider {
+
+// How a slider looks, fixed by its parent.
+struct SongSliderLook {
+    // The thin look of the mini player.
+    bool compact = false;
+    // Time labels under the track.
+    bool showTimes = true;
+};
+
+// What the track shows: a position on 0 .. duration and the two labels.
+struct SongSliderValues {
+    double position = 0;
+    double duration = 0;
+    QString start;
+    QString end;
+};
+
+// A song's position: the track with its thumb and, under it, the elapsed
+// time at the start and the total or remaining time at the end. Without
+// values it shows the disabled loading look ("0:00" on both sides). A drag
+// reports each value, clamped into the song, and draws it at once; the next
+// values that arrive after a drag step still show that step once, so the
+// bar never jumps back under the finger.
+class SongSliderTrack final : public QWidget {
+    Q_OBJECT
+public:
+    SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QWidget *parent = nullptr);
+
+    void setValues(std::optional<SongSliderValues> values);
+    // The value drawn now (the drag value right after a drag step).
+    [[nodiscard]] double drawnPosition() const { return drawn_; }
+    [[nodiscard]] bool isLoadingLook() const { return !values_; }
+    [[nodiscard]] QString startText() const;
+    [[nodiscard]] QString endText() const;
+    // Track height and thumb radius for this look and window width.
+    [[nodiscard]] int trackHeight() const;
+    [[nodiscard]] int thumbRadius() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+signals:
+    void dragStarted();
+    void dragged(double seconds);
+    void dragFinished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    [[nodiscard]] QRectF trackRect() const;
+    [[nodiscard]] bool narrowWindow() const;
+    [[nodiscard]] int labelHeight() const;
+    void dragTo(double x);
+
+    core::ui::UiContext ui_;
+    SongSliderLook look_;
+    std::optional<SongSliderValues> values_;
+    // The scale of the values drawn last (100 before any).
+    double scale_ = 100;
+    double drawn_ = 0;
+    double dragValue_ = 0;
+    bool dragStep_ = false;
+    bool pressed_ = false;
+};
+
+} // namespace lirva::app::components::song_slider

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/services/common/shared_playback_engine.h"
+#include "utils/scheduler.h"
+
+#include <optional>
+
+namespace lirva::app::core::now_playing {
+
+// The output volume of this computer as the volume controller of a shared
+// session would offer it, until that engine is part of the app: every
+// change goes to the local output. Volume changes are debounced (only the
+// last of a burst is sent, 120 ms after it); a failed change or re-read
+// leaves the error code "volume_unavailable" until the next success.
+class LocalVolumeController final : public services::common::SharedVolumeController {
+    Q_OBJECT
+public:
+    static constexpr qint64 kDebounceMs = 120;
+
+    LocalVolumeController(services::common::OutputVolume &output, utils::Scheduler &scheduler,
+                          QObject *parent = nullptr);
+
+    [[nodiscard]] bool canControl() const override { return true; }
+    [[nodiscard]] std::optional<services::common::AudioOutputVolume> output() const override;
+    [[nodiscard]] std::optional<double> desiredVolume() const override { return desired_; }
+    [[nodiscard]] std::optional<bool> desiredMuted() const override { return desiredMuted_; }
+    void setVolume(double volume) override;
+    void setMuted(bool muted) override;
+    void refreshOutput();
+    [[nodiscard]] bool isSyncing() const { return debounce_.isActive() || inFlight_ > 0; }
+    [[nodiscard]] const std::optional<QString> &errorCode() const { return error_; }
+
+private:
+    QCoro::Task<void> send(std::optional<double> volume, std::optional<bool> muted);
+    QCoro::Task<void> reread();
+
+    services::common::OutputVolume &output_;
+    utils::Timer debounce_;
+    std::optional<double> desired_;
+    std::optional<bool> desiredMuted_;
+    std::optional<QString> error_;
+    int inFlight_ = 0;
+};
+
+} // namespace lirva::app::core::now_playing

@@ -1,0 +1,301 @@
+#include "app/screens/now_playing/transport_buttons.h"
+
+#include "app/catalogue/song_access.h"
+#include "app/components/base_icon_button.h"
+#include "app/components/lirva_icon.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/l10n/custom_localization.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_events.h"
+#include "utils/rating_type.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+
+namespace lirva::app::screens::now_playing {
+
+namespace {
+
+using components::Glyph;
+using core::theme::faded;
+
+constexpr int kRatingEdge = 36;
+constexpr int kModeGlyph = 24;
+
+apple::SongPtr transportSong(const TransportTarget &target) {
+    if (target.viewModel == nullptr || !target.viewModel->currentPlayModel) {
+        return nullptr;
+    }
+    return target.viewModel->currentPlayModel->currentSong();
+}
+
+int transportRating(const apple::SongPtr &song) {
+    if (!song) {
+        return 0;
+    }
+    return static_cast<int>(song->rating().value_or(0));
+}
+
+QHBoxLayout *transportBox(QWidget *owner) {
+    auto *box = new QHBoxLayout(owner);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    return box;
+}
+
+// Songs are rated without waiting; a failure reaches the app's guard.
+void transportSpawn(QCoro::Task<void> task) {
+    auto run = [](QCoro::Task<void> inner) -> QCoro::Task<void> { co_await std::move(inner); };
+    auto started = run(std::move(task));
+    Q_UNUSED(started);
+}
+
+} // namespace
+
+// ---- previous ----
+
+PreviousButton::PreviousButton(core::ui::UiContext ui, std::optional<QLocale> locale, int glyphSize,
+                               std::optional<QString> tooltip, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("previous_button"));
+    // In Arabic and Hebrew "back" points right: the glyph of the next song.
+    pointsRight_ =
+        locale && (locale->language() == QLocale::Arabic || locale->language() == QLocale::Hebrew);
+    const QString text = tooltip.value_or(l10n::CustomLocalization().previousTrack());
+    button_ = new components::BaseIconButton(
+        ui, pointsRight_ ? Glyph::skipNext : Glyph::skipPrevious, text,
+        {.action =
+             [this]() {
+                 if (target_.viewModel != nullptr && target_.bloc != nullptr) {
+                     target_.bloc->add(std::make_shared<playback::PreviousCurrentPlayEvent>());
+                 }
+             },
+         .color = ui.theme.colors().onSurface,
+         .key = QStringLiteral("previous_button_icon"),
+         .showShadow = false,
+         .size = glyphSize},
+        this);
+    transportBox(this)->addWidget(button_);
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+            [this, ui]() { button_->setGlyphColor(ui.theme.colors().onSurface); });
+}
+
+void PreviousButton::render(TransportTarget target) {
+    target_ = target;
+}
+
+// ---- shuffle and repeat ----
+
+PlayModeButton::PlayModeButton(core::ui::UiContext ui, Mode mode, QWidget *parent)
+    : QWidget(parent), ui_(ui), mode_(mode) {
+    setObjectName(mode == Mode::shuffle ? QStringLiteral("shuffle_button")
+                                        : QStringLiteral("repeat_button"));
+    transportBox(this);
+    rebuild(false);
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+            [this]() { render(target_); });
+}
+
+void PlayModeButton::rebuild(bool repeatOne) {
+    delete button_;
+    const l10n::CustomLocalization texts;
+    const Glyph glyph = mode_ == Mode::shuffle ? Glyph::shuffle
+                        : repeatOne            ? Glyph::repeatOne
+                                               : Glyph::repeat;
+    button_ = new components::BaseIconButton(
+        ui_, glyph, mode_ == Mode::shuffle ? texts.shuffle() : texts.repeat(),
+        {.action =
+             [this]() {
+                 if (!isActive()) {
+                     return;
+                 }
+                 if (mode_ == Mode::shuffle) {
+                     target_.bloc->add(std::make_shared<playback::ShuffleCurrentPlayEvent>());
+                 } else {
+                     target_.bloc->add(std::make_shared<playback::RepeatCurrentPlayEvent>());
+                 }
+             },
+         .key = mode_ == Mode::shuffle ? QStringLiteral("shuffle") : QStringLiteral("repeat"),
+         .showShadow = false,
+         .size = kModeGlyph},
+        this);
+    layout()->addWidget(button_);
+    repeatOne_ = repeatOne;
+}
+
+bool PlayModeButton::isActive() const {
+    return target_.viewModel != nullptr && target_.bloc != nullptr &&
+           !target_.viewModel->isStationPlayback();
+}
+
+void PlayModeButton::render(TransportTarget target) {
+    target_ = target;
+    const auto &theme = ui_.theme.theme();
+    const auto *vm = target.viewModel;
+    bool repeatOne = false;
+    on_ = false;
+    if (vm != nullptr) {
+        if (mode_ == Mode::shuffle) {
+            on_ = vm->shuffleState.value_or(services::common::ShuffleState::none) !=
+                  services::common::ShuffleState::none;
+        } else {
+            const auto repeat = vm->repeatState.value_or(services::common::RepeatState::none);
+            on_ = repeat != services::common::RepeatState::none;
+            repeatOne = repeat == services::common::RepeatState::one;
+        }
+    }
+    if (repeatOne != repeatOne_) {
+        rebuild(repeatOne);
+    }
+    colour_ = vm == nullptr ? theme.hint
+              : on_         ? theme.colors.primary
+                            : faded(theme.colors.onSurface, 0.5);
+    button_->setGlyphColor(colour_);
+    // A station decides its own order: the modes are shown but rest.
+    button_->setEnabled(vm == nullptr || !vm->isStationPlayback());
+}
+
+// ---- like and dislike ----
+
+RatingPulseButton::RatingPulseButton(core::ui::UiContext ui, Kind kind,
+                                     catalogue::SongAccess *songs, QWidget *parent)
+    : QWidget(parent)
+    , ui_(ui)
+    , kind_(kind)
+    , songs_(songs)
+    , pulse_(
+          ui.scheduler, this, [this]() { pulseStep(); }, kPulseLow) {
+    setObjectName(kind == Kind::like ? QStringLiteral("like_button_current")
+                                     : QStringLiteral("dislike_button"));
+    setCursor(Qt::PointingHandCursor);
+    const l10n::CustomLocalization texts;
+    setToolTip(kind == Kind::like ? texts.authorLikeAction() : texts.dislikeTitle());
+    setAccessibleName(toolTip());
+    setFixedSize(sizeHint());
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+}
+
+QSize RatingPulseButton::sizeHint() const {
+    // Room for the largest pulse.
+    const int edge = qCeil(kRatingEdge * kPulseHigh) + 2;
+    return {edge, edge};
+}
+
+void RatingPulseButton::pulseStep() {
+    update();
+    if (!pulse_.isRunning() && isVisible()) {
+        // Back and forth for as long as the button is shown.
+        pulse_.animateTo(pulse_.value() >= kPulseHigh ? kPulseLow : kPulseHigh, kPulseMs,
+                         QEasingCurve::InOutCubic);
+    }
+}
+
+void RatingPulseButton::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!pulse_.isRunning()) {
+        pulse_.animateTo(kPulseHigh, kPulseMs, QEasingCurve::InOutCubic);
+    }
+}
+
+void RatingPulseButton::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    pulse_.jumpTo(kPulseLow);
+}
+
+void RatingPulseButton::render(TransportTarget target) {
+    target_ = target;
+    const auto song = transportSong(target);
+    const int rating = transportRating(song);
+    loading_ = target.viewModel != nullptr && rating == 100;
+    selected_ = kind_ == Kind::like ? rating == 1 : rating == -1;
+    setVisible(target.viewModel != nullptr);
+    update();
+}
+
+void RatingPulseButton::paintEvent(QPaintEvent *) {
+    const auto &theme = ui_.theme.theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(pulse_.value(), pulse_.value());
+    const QRectF box(-kRatingEdge / 2.0, -kRatingEdge / 2.0, kRatingEdge, kRatingEdge);
+    if (loading_) {
+        // The rating is not known yet: a faint heart in the highlight tone.
+        components::paintGlyph(painter, box, Glyph::favorite, faded(theme.colors.onSurface, 0.12));
+        return;
+    }
+    QColor colour = faded(theme.colors.onSurface, 0.5);
+    if (selected_) {
+        colour = kind_ == Kind::like ? theme.colors.primary : theme.colors.onSurface;
+    }
+    components::paintGlyph(painter, box,
+                           kind_ == Kind::like ? Glyph::favorite
+                           : selected_         ? Glyph::thumbDownFill
+                                               : Glyph::thumbDown,
+                           colour);
+}
+
+void RatingPulseButton::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && !loading_) {
+        press();
+    }
+}
+
+void RatingPulseButton::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        doubleTap();
+    }
+}
+
+void RatingPulseButton::press() {
+    const auto song = transportSong(target_);
+    if (!song || target_.bloc == nullptr) {
+        return;
+    }
+    const int rating = transportRating(song);
+    const bool hasKey = song->id && song->isrcKey();
+    if (kind_ == Kind::like) {
+        const bool wasLiked = rating == 1;
+        target_.bloc->add(std::make_shared<playback::SetCurrentSongRatingCurrentPlayEvent>(
+            wasLiked ? utils::RatingType::unrated : utils::RatingType::like));
+        if (hasKey && songs_ != nullptr) {
+            transportSpawn(wasLiked ? songs_->deleteRatingAsync(*song->id, song->isrcKey())
+                                    : songs_->setLikeAsync(*song->id, song->isrcKey()));
+        }
+        return;
+    }
+    if (rating == -1) {
+        target_.bloc->add(std::make_shared<playback::SetCurrentSongRatingCurrentPlayEvent>(
+            utils::RatingType::unrated));
+        if (hasKey && songs_ != nullptr) {
+            transportSpawn(songs_->deleteRatingAsync(*song->id, song->isrcKey()));
+        }
+        return;
+    }
+    target_.bloc->add(std::make_shared<playback::DislikeSongCurrentPlayEvent>(song, false));
+}
+
+void RatingPulseButton::doubleTap() {
+    const auto song = transportSong(target_);
+    if (!song || target_.bloc == nullptr) {
+        return;
+    }
+    if (kind_ == Kind::dislike) {
+        // The artist is disliked too.
+        target_.bloc->add(std::make_shared<playback::DislikeSongCurrentPlayEvent>(song, true));
+        return;
+    }
+    target_.bloc->add(
+        std::make_shared<playback::SetCurrentSongRatingCurrentPlayEvent>(utils::RatingType::like));
+    if (song->id && song->isrcKey() && songs_ != nullptr) {
+        transportSpawn(songs_->setLikeAsync(*song->id, song->isrcKey()));
+        if (rateArtist_) {
+            rateArtist_(1);
+        }
+    }
+}
+
+} // namespace lirva::app::screens::now_playing

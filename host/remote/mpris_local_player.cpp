@@ -1,0 +1,304 @@
+#include "host/remote/mpris_local_player.h"
+
+#include "host/platform/music_player.h"
+#include "host/platform/player_error.h"
+#include "host/remote/media_key_event_filter.h"
+#include "host/remote/mpris_adaptors.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
+#include <QtDBus/QDBusAbstractAdaptor>
+#include <QtDBus/QDBusError>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusObjectPath>
+
+#include <qcoro/qcorotask.h>
+
+#include <cmath>
+
+namespace lirva::host::remote {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLocalMpris, "lirva.host.mpris.local")
+
+constexpr auto kLocalServiceName = "org.mpris.MediaPlayer2.lirva";
+constexpr auto kLocalObjectPath = "/org/mpris/MediaPlayer2";
+
+// A player call the player may refuse (no queue yet): logged, never thrown
+// across the bus.
+QCoro::Task<void> mprisLocalRun(QCoro::Task<void> task, const char *what) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        qCInfo(lcLocalMpris) << what << "was refused:" << error.what();
+    }
+}
+
+void mprisLocalSpawn(QCoro::Task<void> task, const char *what) {
+    auto running = mprisLocalRun(std::move(task), what);
+    Q_UNUSED(running);
+}
+
+// An object path segment from an entry id: letters, digits and "_" only.
+QString mprisTrackSegment(const QString &id) {
+    QString segment;
+    for (const QChar c : id) {
+        segment += (c.isLetterOrNumber() && c.unicode() < 128) ? c : QChar(u'_');
+    }
+    return segment.isEmpty() ? QStringLiteral("none") : segment;
+}
+
+} // namespace
+
+MprisLocalPlayer::MprisLocalPlayer(std::function<QDBusConnection()> connection,
+                                   platform::MusicPlayer &player, QObject *parent)
+    : QObject(parent), m_connectionFactory(std::move(connection)), m_player(player) {
+    // The player may tell from any thread: read it on this one.
+    connect(
+        &m_player, &platform::MusicPlayer::stateChanged, this, [this]() { announce(); },
+        Qt::QueuedConnection);
+    connect(
+        &m_player, &platform::MusicPlayer::queueChanged, this, [this]() { announce(); },
+        Qt::QueuedConnection);
+}
+
+MprisLocalPlayer::~MprisLocalPlayer() {
+    stop();
+}
+
+bool MprisLocalPlayer::start() {
+    m_started = true;
+    if (m_suspended || m_object != nullptr) {
+        return m_object != nullptr;
+    }
+    QDBusConnection connection = m_connectionFactory();
+    if (!connection.isConnected()) {
+        qCInfo(lcLocalMpris) << "no session bus: the desktop's media controls cannot reach us";
+        return false;
+    }
+    auto *object = new QObject(this);
+    new MprisRootAdaptor(object);
+    new MprisLocalPlayerAdaptor(object, *this);
+    const QString path = QString::fromLatin1(kLocalObjectPath);
+    if (!connection.registerObject(path, object) ||
+        !connection.registerService(QString::fromLatin1(kLocalServiceName))) {
+        qCInfo(lcLocalMpris) << "the media player name is taken:"
+                             << connection.lastError().message();
+        connection.unregisterObject(path);
+        delete object;
+        return false;
+    }
+    m_connection = connection;
+    m_object = object;
+    m_publishedStatus = playbackStatus();
+    m_publishedMetadata = metadata();
+    installKeys();
+    return true;
+}
+
+void MprisLocalPlayer::installKeys() {
+    if (QCoreApplication::instance() == nullptr || m_keyFilter != nullptr) {
+        return;
+    }
+    const QPointer<MprisLocalPlayer> self(this);
+    m_keyFilter = new MediaKeyEventFilter(
+        [self](const MediaKeyEvent &event) -> std::optional<MediaKeyEvent> {
+            if (!self || event.keyState() != MediaKeyEvent::kKeyDown) {
+                return event;
+            }
+            switch (event.keyCode()) {
+            case media_key::kPlay:
+                self->playPause();
+                return std::nullopt;
+            case media_key::kNext:
+                self->next();
+                return std::nullopt;
+            case media_key::kPrevious:
+                self->previous();
+                return std::nullopt;
+            default:
+                return event;
+            }
+        },
+        this);
+    QCoreApplication::instance()->installEventFilter(m_keyFilter);
+}
+
+void MprisLocalPlayer::stop() {
+    m_started = false;
+    if (m_connection) {
+        m_connection->unregisterService(QString::fromLatin1(kLocalServiceName));
+        m_connection->unregisterObject(QString::fromLatin1(kLocalObjectPath));
+        m_connection.reset();
+    }
+    delete m_keyFilter; // also leaves the application's filter list
+    m_keyFilter = nullptr;
+    delete m_object;
+    m_object = nullptr;
+}
+
+void MprisLocalPlayer::suspend() {
+    const bool wasStarted = m_started;
+    stop();
+    m_started = wasStarted;
+    m_suspended = true;
+}
+
+void MprisLocalPlayer::resume() {
+    m_suspended = false;
+    if (m_started) {
+        start();
+    }
+}
+
+QString MprisLocalPlayer::playbackStatus() const {
+    using platform::PlaybackStatus;
+    switch (m_player.state().status) {
+    case PlaybackStatus::Playing:
+    case PlaybackStatus::SeekingForward:
+    case PlaybackStatus::SeekingBackward:
+        return QStringLiteral("Playing");
+    case PlaybackStatus::Paused:
+    case PlaybackStatus::Interrupted:
+        return QStringLiteral("Paused");
+    case PlaybackStatus::Stopped:
+    case PlaybackStatus::Other:
+        break;
+    }
+    return hasSong() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
+}
+
+bool MprisLocalPlayer::hasSong() const {
+    const auto entry = m_player.currentEntry();
+    return entry && entry->song() != nullptr;
+}
+
+QVariantMap MprisLocalPlayer::metadata() const {
+    QVariantMap map;
+    const auto entry = m_player.currentEntry();
+    const platform::Song *song = entry ? entry->song() : nullptr;
+    if (song == nullptr) {
+        map.insert(QStringLiteral("mpris:trackid"),
+                   QVariant::fromValue(QDBusObjectPath(
+                       QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
+        return map;
+    }
+    map.insert(QStringLiteral("mpris:trackid"),
+               QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(kTrackPrefix) +
+                                                   mprisTrackSegment(entry->id))));
+    map.insert(QStringLiteral("xesam:title"), song->title);
+    if (!song->artistName.isEmpty()) {
+        map.insert(QStringLiteral("xesam:artist"), QStringList{song->artistName});
+    }
+    if (song->albumTitle && !song->albumTitle->isEmpty()) {
+        map.insert(QStringLiteral("xesam:album"), *song->albumTitle);
+    }
+    if (song->durationSeconds && std::isfinite(*song->durationSeconds) &&
+        *song->durationSeconds > 0) {
+        map.insert(QStringLiteral("mpris:length"),
+                   static_cast<qlonglong>(std::llround(*song->durationSeconds * 1'000'000.0)));
+    }
+    return map;
+}
+
+qlonglong MprisLocalPlayer::positionUs() const {
+    const double seconds = m_player.playbackTime();
+    if (!std::isfinite(seconds) || seconds < 0) {
+        return 0;
+    }
+    return static_cast<qlonglong>(std::llround(seconds * 1'000'000.0));
+}
+
+void MprisLocalPlayer::play() {
+    if (playbackStatus() != QLatin1String("Playing") && hasSong()) {
+        mprisLocalSpawn(m_player.playAsync(), "play");
+    }
+}
+
+void MprisLocalPlayer::pause() {
+    if (playbackStatus() == QLatin1String("Playing")) {
+        m_player.pause();
+    }
+}
+
+void MprisLocalPlayer::playPause() {
+    if (playbackStatus() == QLatin1String("Playing")) {
+        pause();
+    } else {
+        play();
+    }
+}
+
+void MprisLocalPlayer::next() {
+    if (hasSong()) {
+        mprisLocalSpawn(m_player.skipToNextEntryAsync(), "next");
+    }
+}
+
+void MprisLocalPlayer::previous() {
+    if (hasSong()) {
+        mprisLocalSpawn(m_player.skipToPreviousEntryAsync(), "previous");
+    }
+}
+
+void MprisLocalPlayer::announce() {
+    if (!m_connection || m_object == nullptr) {
+        return;
+    }
+    QVariantMap changed;
+    const QString status = playbackStatus();
+    if (status != m_publishedStatus) {
+        m_publishedStatus = status;
+        changed.insert(QStringLiteral("PlaybackStatus"), status);
+    }
+    const QVariantMap metadata = this->metadata();
+    if (metadata != m_publishedMetadata) {
+        m_publishedMetadata = metadata;
+        changed.insert(QStringLiteral("Metadata"), metadata);
+    }
+    if (changed.isEmpty()) {
+        return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(kLocalObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+    if (!m_connection->send(signal)) {
+        qCInfo(lcLocalMpris) << "the player's changes could not be announced:"
+                             << m_connection->lastError().message();
+    }
+}
+
+// ---- the capture shares the name ----
+
+SharedNameMediaKeyMonitor::SharedNameMediaKeyMonitor(std::unique_ptr<RemoteMediaKeyMonitor> capture,
+                                                     MprisLocalPlayer *local)
+    : m_capture(std::move(capture)), m_local(local) {}
+
+SharedNameMediaKeyMonitor::~SharedNameMediaKeyMonitor() {
+    m_capture->stop();
+}
+
+bool SharedNameMediaKeyMonitor::start(MediaKeyHandler handler) {
+    if (m_local != nullptr) {
+        m_local->suspend();
+    }
+    if (m_capture->start(std::move(handler))) {
+        return true;
+    }
+    if (m_local != nullptr) {
+        m_local->resume();
+    }
+    return false;
+}
+
+void SharedNameMediaKeyMonitor::stop() {
+    m_capture->stop();
+    if (m_local != nullptr) {
+        m_local->resume();
+    }
+}
+
+} // namespace lirva::host::remote

@@ -1,0 +1,535 @@
+// The mini player: which bar it shows for which window, its taps, the
+// transport and rating buttons per player state, the pulse of the rating
+// buttons, the output volume row, and screenshots of both bars.
+#include "app/apple/song/song_attributes.h"
+#include "app/catalogue/song_access.h"
+#include "app/components/base_icon_button.h"
+#include "app/components/song_slider/output_volume_control.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_manager.h"
+#include "app/playback/play_store.h"
+#include "app/playback/song_slider_bloc.h"
+#include "app/screens/now_playing/play_control.h"
+#include "app/screens/now_playing/transport_buttons.h"
+#include "tests/support/screenshot.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::now_playing {
+namespace {
+
+using playback::CurrentPlayBloc;
+using playback::CurrentPlayModel;
+
+class BarTestAccess final : public catalogue::SongAccess {
+public:
+    QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override {
+        co_return song;
+    }
+    void fillSong(const apple::SongPtr &, const apple::SongPtr &) override {}
+    void fillCachedSong(const apple::SongPtr &,
+                        const QHash<QString, catalogue::IsrcSong> &) override {}
+    QCoro::Task<void> setLikeAsync(QString id, std::optional<QString>) override {
+        calls << QStringLiteral("like ") + id;
+        co_return;
+    }
+    QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> deleteRatingAsync(QString id, std::optional<QString>) override {
+        calls << QStringLiteral("delete ") + id;
+        co_return;
+    }
+    QStringList calls;
+};
+
+// A player that stands still at 83.4 s of a 215.2 s song.
+class BarSliderPlayer final : public playback::SongSliderPlayer {
+public:
+    [[nodiscard]] bool isRemoteControlMode() const override { return false; }
+    [[nodiscard]] std::optional<double> remotePlaybackPosition() const override { return {}; }
+    [[nodiscard]] std::optional<double> remoteTrackDuration() const override { return {}; }
+    QCoro::Task<std::optional<double>> currentPlaybackPositionAsync() override { co_return 83.4; }
+    QCoro::Task<std::optional<double>> currentTrackDurationAsync() override { co_return 215.2; }
+    void seekRemoteControlTo(double) override {}
+    QCoro::Task<bool> seekListeningControllerTo(double) override { co_return false; }
+    QCoro::Task<void> seekToAsync(double) override { co_return; }
+};
+
+apple::SongPtr barSong(int index, bool isrc = true) {
+    auto song = std::make_shared<apple::Song>();
+    song->id = QStringLiteral("80000010%1").arg(index);
+    song->loadedIsrc = apple::LoadedState::loaded;
+    auto &attributes = song->attributes.emplace();
+    attributes.name = index == 0 ? QStringLiteral("Morning Tide over the Quiet Harbour")
+                                 : QStringLiteral("Song %1").arg(index);
+    attributes.artistName = QStringLiteral("Ayla Sorensen");
+    attributes.albumName = QStringLiteral("Coastline");
+    if (isrc) {
+        attributes.isrc = QStringLiteral("qzfkn24%1").arg(index, 5, 10, QChar(u'0'));
+    }
+    attributes.durationInMillis = 215200;
+    attributes.playParams.emplace();
+    return song;
+}
+
+struct BarFixture {
+    explicit BarFixture(
+        services::settings::Brightness brightness = services::settings::Brightness::light)
+        : theme(brightness) {}
+
+    utils::VirtualScheduler scheduler;
+    core::theme::CustomTheme theme;
+    BarTestAccess access;
+    playback::CurrentPlayManager manager;
+    playback::PlayStore store;
+    BarSliderPlayer sliderPlayer;
+    playback::SongSliderBloc slider{sliderPlayer, scheduler};
+    int narrowOpens = 0;
+    int wideOpens = 0;
+
+    std::shared_ptr<CurrentPlayBloc> makeBloc() {
+        playback::CurrentPlayBlocDeps deps;
+        deps.scheduler = &scheduler;
+        deps.manager = &manager;
+        deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
+        return std::make_shared<CurrentPlayBloc>(std::move(deps), false);
+    }
+
+    void play(CurrentPlayBloc &bloc, std::vector<apple::SongPtr> songs) {
+        auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+        event->currentPlayModel =
+            CurrentPlayModel(QStringLiteral("Coastline"), {.current = 0, .songs = songs});
+        event->song = event->currentPlayModel.currentSong();
+        bloc.add(std::move(event));
+        scheduler.advance(0);
+        scheduler.runPending();
+    }
+    void play(CurrentPlayBloc &bloc, int count) {
+        std::vector<apple::SongPtr> songs;
+        for (int i = 0; i < count; ++i) {
+            songs.push_back(barSong(i));
+        }
+        play(bloc, std::move(songs));
+    }
+
+    PlayControlDeps deps(std::shared_ptr<CurrentPlayBloc> bloc) {
+        PlayControlDeps d;
+        d.bloc = std::move(bloc);
+        d.slider = &slider;
+        d.songs = &access;
+        d.playStore = &store;
+        d.openNarrow = [this]() { ++narrowOpens; };
+        d.openWide = [this]() { ++wideOpens; };
+        return d;
+    }
+};
+
+// The bar inside a window of the given width, as the frame places it.
+struct BarWindow {
+    BarWindow(BarFixture &f, std::shared_ptr<CurrentPlayBloc> bloc, int width) {
+        window.resize(width, 400);
+        bar = new PlayControl({f.theme, f.scheduler}, f.deps(std::move(bloc)), &window);
+        bar->setGeometry(0, 0, width, 120);
+        window.show();
+        QApplication::processEvents();
+    }
+    void resize(int windowWidth, int barWidth) {
+        window.resize(windowWidth, 400);
+        bar->setGeometry(0, 0, barWidth, 120);
+        QApplication::processEvents();
+    }
+    QWidget window;
+    PlayControl *bar = nullptr;
+};
+
+TEST(PlayControlTest, TakesNoRoomUntilASongPlays) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    EXPECT_EQ(w.bar->look(), PlayControl::Look::hidden);
+    EXPECT_EQ(w.bar->sizeHint().height(), 0);
+    f.play(*bloc, 3);
+    EXPECT_NE(w.bar->look(), PlayControl::Look::hidden);
+    EXPECT_GT(w.bar->sizeHint().height(), 0);
+    EXPECT_EQ(w.bar->shownTitle(), QStringLiteral("Morning Tide over the Quiet Harbour"));
+}
+
+struct LookCase {
+    const char *name;
+    int windowWidth;
+    int barWidth;
+    PlayControl::Look look;
+};
+
+class PlayControlLooks : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(PlayControlLooks, TheWindowPicksTheBarAndTheBarsWidthItsRow) {
+    const auto &c = GetParam();
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    f.play(*bloc, 3);
+    w.resize(c.windowWidth, c.barWidth);
+    EXPECT_EQ(w.bar->look(), c.look);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, PlayControlLooks,
+    ::testing::Values(LookCase{"narrow", 599, 599, PlayControl::Look::narrow},
+                      LookCase{"wideFrom600", 600, 600, PlayControl::Look::wideCompact},
+                      LookCase{"compactBelow1100", 1280, 1099, PlayControl::Look::wideCompact},
+                      LookCase{"fullFrom1100", 1280, 1100, PlayControl::Look::wideFull}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 400);
+    f.play(*bloc, 3);
+    ASSERT_EQ(w.bar->look(), PlayControl::Look::narrow);
+    std::vector<std::optional<QString>> keys;
+    QObject::connect(&f.store, &playback::PlayStore::stream, &w.window,
+                     [&keys](const std::optional<QString> &key) { keys.push_back(key); });
+    auto *row = w.bar->findChild<QWidget *>(QStringLiteral("play_control_song_row"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, 20));
+    EXPECT_EQ(f.narrowOpens, 0) << "opened before a second tap could come";
+    f.scheduler.advance(QApplication::doubleClickInterval());
+    EXPECT_EQ(f.narrowOpens, 1);
+    QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(120, 20));
+    f.scheduler.advance(QApplication::doubleClickInterval());
+    EXPECT_EQ(f.narrowOpens, 1);
+    ASSERT_EQ(keys.size(), 1U);
+    EXPECT_EQ(keys.front(), std::optional<QString>(QStringLiteral("QZFKN2400000")));
+}
+
+TEST(PlayControlTest, ASongWithoutIsrcIsNotRatedAndPublishesNoKey) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    f.play(*bloc, {barSong(0, false), barSong(1, false)});
+    std::vector<std::optional<QString>> keys;
+    QObject::connect(&f.store, &playback::PlayStore::stream, &w.window,
+                     [&keys](const std::optional<QString> &key) { keys.push_back(key); });
+    w.bar->loveTap();
+    w.bar->dislikeTap();
+    f.scheduler.runPending();
+    EXPECT_TRUE(f.access.calls.isEmpty());
+    w.bar->publishSong();
+    EXPECT_EQ(keys, (std::vector<std::optional<QString>>{std::nullopt}));
+}
+
+TEST(PlayControlTest, AListenerHearsOnlyKeysPublishedAfterItConnected) {
+    playback::PlayStore store;
+    store.navigate(QStringLiteral("EARLY"));
+    std::vector<std::optional<QString>> keys;
+    QObject context;
+    QObject::connect(&store, &playback::PlayStore::stream, &context,
+                     [&keys](const std::optional<QString> &key) { keys.push_back(key); });
+    store.navigate(QStringLiteral("LATE"));
+    EXPECT_EQ(keys, (std::vector<std::optional<QString>>{QStringLiteral("LATE")}));
+}
+
+TEST(PlayControlTest, LoveLikesThenClearsAndAPlaceholderRatingBecomesALike) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    auto placeholder = barSong(0)->withRating(100);
+    f.play(*bloc, {placeholder, barSong(1)});
+    w.bar->loveTap();
+    f.scheduler.runPending();
+    EXPECT_EQ(bloc->state().data()->currentPlayModel->currentSong()->rating(), 1);
+    w.bar->loveTap();
+    f.scheduler.runPending();
+    EXPECT_EQ(bloc->state().data()->currentPlayModel->currentSong()->rating().value_or(0), 0);
+    EXPECT_EQ(f.access.calls,
+              (QStringList{QStringLiteral("like 800000100"), QStringLiteral("delete 800000100")}));
+}
+
+// ---- the transport and rating buttons ----
+
+struct ModeCase {
+    const char *name;
+    bool viewModel;
+    std::optional<QString> station;
+    services::common::ShuffleState shuffle;
+    services::common::RepeatState repeat;
+    bool enabled;
+    bool shuffleOn;
+    bool repeatOn;
+};
+
+class TransportButtonStates : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(TransportButtonStates, FollowTheViewModel) {
+    const auto &c = GetParam();
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    PlayModeButton shuffle({f.theme, f.scheduler}, PlayModeButton::Mode::shuffle);
+    PlayModeButton repeat({f.theme, f.scheduler}, PlayModeButton::Mode::repeat);
+    playback::CurrentPlayViewModel vm;
+    vm.stationId = c.station;
+    vm.shuffleState = c.shuffle;
+    vm.repeatState = c.repeat;
+    const TransportTarget target{bloc.get(), c.viewModel ? &vm : nullptr};
+    shuffle.render(target);
+    repeat.render(target);
+    const auto &theme = f.theme.theme();
+    EXPECT_EQ(shuffle.isActive(), c.enabled);
+    EXPECT_EQ(repeat.button()->isEnabled(), !c.station || c.station->isEmpty());
+    EXPECT_EQ(shuffle.isOn(), c.shuffleOn);
+    EXPECT_EQ(repeat.isOn(), c.repeatOn);
+    if (!c.viewModel) {
+        EXPECT_EQ(shuffle.glyphColor(), theme.hint);
+    } else {
+        EXPECT_EQ(shuffle.glyphColor() == theme.colors.primary, c.shuffleOn);
+        EXPECT_EQ(repeat.glyphColor() == theme.colors.primary, c.repeatOn);
+    }
+    EXPECT_EQ(repeat.button()->icon(), c.viewModel && c.repeat == services::common::RepeatState::one
+                                           ? components::Glyph::repeatOne
+                                           : components::Glyph::repeat);
+}
+
+using services::common::RepeatState;
+using services::common::ShuffleState;
+
+INSTANTIATE_TEST_SUITE_P(
+    States, TransportButtonStates,
+    ::testing::Values(ModeCase{"noViewModel", false, std::nullopt, ShuffleState::none,
+                               RepeatState::none, false, false, false},
+                      ModeCase{"allOff", true, std::nullopt, ShuffleState::none, RepeatState::none,
+                               true, false, false},
+                      ModeCase{"shuffleAndRepeatAll", true, std::nullopt, ShuffleState::shuffle,
+                               RepeatState::all, true, true, true},
+                      ModeCase{"repeatOne", true, std::nullopt, ShuffleState::none,
+                               RepeatState::one, true, false, true},
+                      ModeCase{"station", true, QStringLiteral("ra.1"), ShuffleState::shuffle,
+                               RepeatState::none, false, true, false},
+                      ModeCase{"emptyStationId", true, QString(), ShuffleState::none,
+                               RepeatState::none, true, false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TransportButtonsTest, PreviousPointsBackTheWayTheLanguageReads) {
+    BarFixture f;
+    PreviousButton english({f.theme, f.scheduler}, QLocale(QStringLiteral("en_US")), 24);
+    PreviousButton arabic({f.theme, f.scheduler}, QLocale(QStringLiteral("ar_EG")), 24);
+    PreviousButton hebrew({f.theme, f.scheduler}, QLocale(QStringLiteral("he_IL")), 24);
+    // Argentina's region code is not a language that reads right to left.
+    PreviousButton argentina({f.theme, f.scheduler}, QLocale(QStringLiteral("es_AR")), 24);
+    EXPECT_FALSE(english.pointsRight());
+    EXPECT_TRUE(arabic.pointsRight());
+    EXPECT_TRUE(hebrew.pointsRight());
+    EXPECT_FALSE(argentina.pointsRight());
+}
+
+TEST(TransportButtonsTest, TheRatingButtonsBreatheTwoSecondsEachWayWhileShown) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    f.play(*bloc, 2);
+    RatingPulseButton dislike({f.theme, f.scheduler}, RatingPulseButton::Kind::dislike, &f.access);
+    dislike.render({bloc.get(), &*bloc->state().data()});
+    dislike.show();
+    EXPECT_DOUBLE_EQ(dislike.pulseScale(), 0.95);
+    f.scheduler.advance(1000);
+    EXPECT_GT(dislike.pulseScale(), 0.99);
+    EXPECT_LT(dislike.pulseScale(), 1.01);
+    f.scheduler.advance(1000);
+    EXPECT_DOUBLE_EQ(dislike.pulseScale(), 1.05);
+    f.scheduler.advance(2000);
+    EXPECT_DOUBLE_EQ(dislike.pulseScale(), 0.95);
+    f.scheduler.advance(2000);
+    EXPECT_DOUBLE_EQ(dislike.pulseScale(), 1.05);
+    dislike.hide();
+    EXPECT_DOUBLE_EQ(dislike.pulseScale(), 0.95);
+}
+
+TEST(TransportButtonsTest, DislikeOnADislikedSongClearsItAndDoesNotSkip) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    f.play(*bloc, {barSong(0)->withRating(-1), barSong(1)});
+    RatingPulseButton dislike({f.theme, f.scheduler}, RatingPulseButton::Kind::dislike, &f.access);
+    dislike.render({bloc.get(), &*bloc->state().data()});
+    EXPECT_TRUE(dislike.isSelected());
+    dislike.press();
+    f.scheduler.runPending();
+    const auto current = bloc->state().data()->currentPlayModel->currentSong();
+    EXPECT_EQ(*current->id, QStringLiteral("800000100"));
+    EXPECT_EQ(current->rating().value_or(0), 0);
+    EXPECT_EQ(f.access.calls, QStringList{QStringLiteral("delete 800000100")});
+}
+
+TEST(TransportButtonsTest, APlaceholderRatingShowsTheLoadingHeartAndNoPress) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    f.play(*bloc, {barSong(0)->withRating(100), barSong(1)});
+    RatingPulseButton like({f.theme, f.scheduler}, RatingPulseButton::Kind::like, &f.access);
+    like.render({bloc.get(), &*bloc->state().data()});
+    EXPECT_TRUE(like.isLoadingHeart());
+    EXPECT_FALSE(like.isSelected());
+    like.show();
+    QTest::mouseClick(&like, Qt::LeftButton);
+    f.scheduler.runPending();
+    EXPECT_TRUE(f.access.calls.isEmpty());
+}
+
+// ---- the output volume row ----
+
+using components::song_slider::OutputVolumeControl;
+using components::song_slider::OutputVolumeValues;
+
+OutputVolumeValues volumeValues(const QString &name, std::optional<double> volume, bool settable) {
+    OutputVolumeValues values;
+    values.outputId = QStringLiteral("sink-1");
+    values.outputName = name;
+    values.volume = volume;
+    values.canSetVolume = settable;
+    values.canMute = true;
+    values.canControl = true;
+    return values;
+}
+
+struct VolumeCase {
+    const char *name;
+    OutputVolumeValues values;
+    QString shownName;
+    bool companion;
+    bool unsupported;
+    bool install;
+    QString percent;
+    bool muteOff;
+};
+
+class OutputVolumeRows : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(OutputVolumeRows, ShowWhatTheOutputAllows) {
+    const auto &c = GetParam();
+    BarFixture f;
+    OutputVolumeControl control({f.theme, f.scheduler}, {});
+    control.setValues(c.values);
+    EXPECT_EQ(control.shownName(), c.shownName);
+    EXPECT_EQ(control.showsCompanionLink(), c.companion);
+    EXPECT_EQ(control.showsUnsupported(), c.unsupported);
+    EXPECT_EQ(control.showsInstallLink(), c.install);
+    EXPECT_EQ(control.percentText(), c.percent);
+    EXPECT_EQ(control.muteShowsOff(), c.muteOff);
+    EXPECT_EQ(control.muteTooltip(), QStringLiteral("Mute output"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputVolumeRows,
+    ::testing::Values(
+        VolumeCase{"plain", volumeValues(QStringLiteral("Speakers"), 0.42, true),
+                   QStringLiteral("Speakers"), false, false, false, QStringLiteral("42%"), false},
+        VolumeCase{"companion", volumeValues(QStringLiteral("Desk DAC · Pexa"), 0.5, true),
+                   QStringLiteral("Desk DAC"), true, false, false, QStringLiteral("50%"), false},
+        VolumeCase{
+            "audientUnsupported", volumeValues(QStringLiteral("AUDIENT iD14 USB"), 1.0, false),
+            QStringLiteral("AUDIENT iD14 USB"), false, true, true, QStringLiteral("100%"), false},
+        VolumeCase{"audientSettable", volumeValues(QStringLiteral("Audient iD14"), 0.3, true),
+                   QStringLiteral("Audient iD14"), false, false, false, QStringLiteral("30%"),
+                   false},
+        VolumeCase{"otherUnsupported", volumeValues(QStringLiteral("HDMI"), 0.8, false),
+                   QStringLiteral("HDMI"), false, true, false, QStringLiteral("80%"), false},
+        VolumeCase{"noVolume", volumeValues(QStringLiteral("Speakers"), std::nullopt, true),
+                   QStringLiteral("Speakers"), false, false, false, QStringLiteral("—"), true},
+        VolumeCase{"zeroNotMuted", volumeValues(QStringLiteral("Speakers"), 0.0, true),
+                   QStringLiteral("Speakers"), false, false, false, QStringLiteral("0%"), true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OutputVolumeTest, ADragSendsEveryStepAndASwitchOfOutputDropsIt) {
+    BarFixture f;
+    std::vector<double> sent;
+    OutputVolumeControl control({f.theme, f.scheduler},
+                                {.volumeChanged = [&sent](double v) { sent.push_back(v); }});
+    auto values = volumeValues(QStringLiteral("Speakers"), 0.2, true);
+    control.setValues(values);
+    control.dragTo(0.6);
+    control.dragTo(0.7);
+    EXPECT_DOUBLE_EQ(control.displayedVolume(), 0.7);
+    // The output reports the old volume meanwhile: the finger wins.
+    control.setValues(values);
+    EXPECT_DOUBLE_EQ(control.displayedVolume(), 0.7);
+    values.outputId = QStringLiteral("sink-2");
+    control.setValues(values);
+    EXPECT_FALSE(control.dragValue());
+    EXPECT_DOUBLE_EQ(control.displayedVolume(), 0.2);
+    EXPECT_EQ(sent, (std::vector<double>{0.6, 0.7}));
+}
+
+TEST(OutputVolumeTest, AFollowerWithoutControlSeesTheValuesDisabled) {
+    BarFixture f;
+    OutputVolumeControl control({f.theme, f.scheduler}, {});
+    auto values = volumeValues(QStringLiteral("Speakers"), 0.35, true);
+    values.canControl = false;
+    values.desiredVolume = 0.5;
+    control.setValues(values);
+    EXPECT_FALSE(control.sliderEnabled());
+    EXPECT_FALSE(control.muteEnabled());
+    EXPECT_EQ(control.percentText(), QStringLiteral("50%"));
+}
+
+// ---- screenshots ----
+
+TEST(PlayControlTest, Screenshots) {
+    struct Shot {
+        const char *name;
+        int width;
+    };
+    const Shot shots[] = {{"narrow", 420}, {"wide_compact", 900}, {"wide_full", 1280}};
+    for (const auto brightness :
+         {services::settings::Brightness::light, services::settings::Brightness::dark}) {
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const auto &shot : shots) {
+                BarFixture f(brightness);
+                auto bloc = f.makeBloc();
+                f.play(*bloc, 3);
+                f.slider.add(std::make_shared<playback::ChangeSongSliderEvent>());
+                f.scheduler.advance(250);
+                QWidget window;
+                window.setLayoutDirection(direction);
+                window.setAutoFillBackground(true);
+                window.setPalette(f.theme.theme().palette());
+                auto *column = new QVBoxLayout(&window);
+                column->setContentsMargins(0, 0, 0, 0);
+                auto *bar = new PlayControl({f.theme, f.scheduler}, f.deps(bloc), &window);
+                auto *volume = new OutputVolumeControl({f.theme, f.scheduler}, {}, &window);
+                auto values = volumeValues(QStringLiteral("Desk DAC · Pexa"), 0.64, true);
+                volume->setValues(values);
+                auto *unsupported = new OutputVolumeControl({f.theme, f.scheduler}, {}, &window);
+                values = volumeValues(QStringLiteral("Audient iD14"), 1.0, false);
+                values.hasError = true;
+                unsupported->setValues(values);
+                auto *pulse = new RatingPulseButton(
+                    {f.theme, f.scheduler}, RatingPulseButton::Kind::like, &f.access, &window);
+                column->addStretch(1);
+                column->addWidget(volume);
+                column->addWidget(unsupported);
+                column->addWidget(pulse, 0, Qt::AlignHCenter);
+                column->addWidget(bar);
+                window.resize(shot.width, 420);
+                window.show();
+                pulse->render({bloc.get(), &*bloc->state().data()});
+                QApplication::processEvents();
+                window.resize(shot.width, 420 + 1);
+                QApplication::processEvents();
+                const QString name = QStringLiteral("now_playing/mini_player_%1_%2_%3")
+                                         .arg(QString::fromLatin1(shot.name),
+                                              brightness == services::settings::Brightness::light
+                                                  ? QStringLiteral("light")
+                                                  : QStringLiteral("dark"),
+                                              direction == Qt::LeftToRight ? QStringLiteral("ltr")
+                                                                           : QStringLiteral("rtl"));
+                EXPECT_FALSE(test::saveScreenshot(window, name).isEmpty()) << name.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lirva::app::screens::now_playing
