@@ -44,13 +44,15 @@ inline apple::SongPtr filterSong(const SongFacts &facts) {
     if (facts.rating) {
         attributes["rating"] = *facts.rating;
     }
-    apple::Json map = {
-        {"id", facts.id.toStdString()},
-        {"type", "songs"},
-        {"attributes", attributes},
-        {"relationships",
-         {{"artists", {{"data", {{{"id", facts.artistId.toStdString()}, {"type", "artists"}}}}}},
-          {"albums", {{"data", {{{"id", "al-1"}, {"type", "albums"}}}}}}}}};
+    apple::Json relationships = {{"albums", {{"data", {{{"id", "al-1"}, {"type", "albums"}}}}}}};
+    if (!facts.artistId.isEmpty()) {
+        relationships["artists"] = {
+            {"data", {{{"id", facts.artistId.toStdString()}, {"type", "artists"}}}}};
+    }
+    apple::Json map = {{"id", facts.id.toStdString()},
+                       {"type", "songs"},
+                       {"attributes", attributes},
+                       {"relationships", relationships}};
     apple::ReadContext context;
     context.currentStoreFront = QStringLiteral("us");
     context.userStoreFront = QStringLiteral("us");

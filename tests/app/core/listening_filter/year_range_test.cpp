@@ -116,11 +116,17 @@ protected:
             [this]() { return scheduler.nowMs() >= until && !bloc->state().isLoading(); },
             scheduler));
     }
-    void settleFor(qint64 ms) {
+    // Runs the virtual clock on by `ms`, then until the store has taken
+    // `expected` (the last range the bloc was given).
+    void settleFor(qint64 ms, const YearRangeViewModel &expected) {
         until = scheduler.nowMs() + ms;
         settle();
-        runTask(db->containsKeyAsync(QStringLiteral("settle")));
-        ASSERT_TRUE(test::pumpUntil([this]() { return stores() == expectedStores; }, scheduler));
+        ASSERT_TRUE(test::pumpUntil(
+            [this, expected]() {
+                return stores() == expectedStores && store->current() == expected &&
+                       bloc->state().data() == expected;
+            },
+            scheduler));
     }
     [[nodiscard]] int stores() const { return logger.count(QStringLiteral("yearRange ")); }
 
@@ -140,7 +146,7 @@ TEST_F(YearRangeBlocTest, ARangeIsStoredAppliedAndReadAfterARestart) {
     EXPECT_FALSE(bloc->state().data().has_value());
     set(1990, std::nullopt);
     expectedStores = 1;
-    settleFor(20);
+    settleFor(20, YearRangeViewModel{1990, std::nullopt});
     EXPECT_EQ(bloc->state().data(), (YearRangeViewModel{1990, std::nullopt}));
     EXPECT_FALSE(store->isValidTime(*filterSong({.released = QStringLiteral("1989-05-01")})));
     EXPECT_EQ(logger.count(QStringLiteral("yearRange YearRangeViewModel(start: 1990, end: null)")),
@@ -162,7 +168,7 @@ TEST_F(YearRangeBlocTest, ADragStoresItsFirstAndItsLastRangeWithinA16MsWindow) {
         test::pumpUntil([]() { return true; }, scheduler);
     }
     expectedStores = 2;
-    settleFor(40);
+    settleFor(40, YearRangeViewModel{1954, std::nullopt});
     // The thumb was let go at 1954: that range is the one kept.
     EXPECT_EQ(store->current(), (YearRangeViewModel{1954, std::nullopt}));
     EXPECT_EQ(bloc->state().data(), (YearRangeViewModel{1954, std::nullopt}));
@@ -171,7 +177,7 @@ TEST_F(YearRangeBlocTest, ADragStoresItsFirstAndItsLastRangeWithinA16MsWindow) {
     // A lone change passes once, not again when its window ends.
     set(1960, 1970);
     expectedStores = 3;
-    settleFor(40);
+    settleFor(40, YearRangeViewModel{1960, 1970});
     EXPECT_EQ(store->current(), (YearRangeViewModel{1960, 1970}));
 }
 
