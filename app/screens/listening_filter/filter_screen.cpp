@@ -7,6 +7,7 @@
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/genres_screen.h"
+#include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/screens/listening_filter/year_range_view.h"
 #include "utils/spawn.h"
@@ -124,7 +125,7 @@ QWidget *FilterScreen::setupOnlyNew() {
                                          }
                                      });
     onlyNew_->setObjectName(QStringLiteral("filter_only_new"));
-    count_ = new QLabel;
+    count_ = new LeadingLabel;
     count_->setObjectName(QStringLiteral("filter_known_count"));
     return filterRowWithNotes(onlyNew_, count_, nullptr);
 }
@@ -166,7 +167,7 @@ QWidget *FilterScreen::setupCyrillic() {
                                           }
                                       });
     cyrillic_->setObjectName(QStringLiteral("filter_skip_cyrillic"));
-    cyrillicNotes_ = new QLabel(texts.restart() + QLatin1Char('\n') + texts.first() +
+    cyrillicNotes_ = new LeadingLabel(texts.restart() + QLatin1Char('\n') + texts.first() +
                                 QLatin1Char('\n') + texts.doNotDoLove());
     cyrillicNotes_->setWordWrap(true);
     cyrillicNotes_->setObjectName(QStringLiteral("filter_skip_cyrillic_notes"));

@@ -9,6 +9,7 @@
 #include "app/core/ui/skeleton_base.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/genre_pill.h"
+#include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/screens/listening_filter/pill_flow_layout.h"
 #include "utils/spawn.h"
@@ -103,8 +104,8 @@ void GenreSettings::setupHeader(QVBoxLayout *column) {
     row->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(Style::kLineGap);
-    title_ = new QLabel(texts.genre_title(), header);
-    summary_ = new QLabel(header);
+    title_ = new LeadingLabel(texts.genre_title(), header);
+    summary_ = new LeadingLabel({}, header);
     summary_->setObjectName(QStringLiteral("genre_summary"));
     summary_->setWordWrap(true);
     titles->addWidget(title_);
@@ -195,7 +196,7 @@ QWidget *GenreSettings::group(const QString &key, const QString &title,
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Style::kPillGap);
-    auto *heading = new QLabel(title + QStringLiteral(" (") + QString::number(items.size()) +
+    auto *heading = new LeadingLabel(title + QStringLiteral(" (") + QString::number(items.size()) +
                                    QLatin1Char(')'),
                                box);
     heading->setFont(Style::headingFont(t));
@@ -203,7 +204,7 @@ QWidget *GenreSettings::group(const QString &key, const QString &title,
     column->addWidget(heading);
     if (items.empty()) {
         if (!emptyText.isEmpty()) {
-            auto *empty = new QLabel(emptyText, box);
+            auto *empty = new LeadingLabel(emptyText, box);
             empty->setFont(t.font(t.text.bodySmall));
             genresLabelColor(empty, Style::secondaryLabel(t));
             column->addWidget(empty);
@@ -257,7 +258,7 @@ void GenreSettings::rebuild() {
     }
     if (content.included.empty() && content.excluded.empty()) {
         const core::theme::AppTheme &t = ui_.theme.theme();
-        auto *none = new QLabel(texts.searchNoResult(), body_);
+        auto *none = new LeadingLabel(texts.searchNoResult(), body_);
         none->setObjectName(QStringLiteral("genre_no_matches"));
         none->setFont(t.font(t.text.bodyMedium));
         genresLabelColor(none, Style::secondaryLabel(t));

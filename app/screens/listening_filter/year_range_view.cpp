@@ -7,6 +7,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 
 #include <QtCore/QDateTime>
@@ -423,7 +424,7 @@ YearRangeScreen::YearRangeScreen(core::ui::UiContext ui, std::shared_ptr<YearRan
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Style::kFieldsGap);
-    auto *title = new QLabel(texts.year_range_title(), this);
+    auto *title = new LeadingLabel(texts.year_range_title(), this);
     title->setObjectName(QStringLiteral("year_range_title"));
     const auto tone = [title, &theme = ui.theme]() {
         const core::theme::AppTheme &t = theme.theme();
