@@ -92,16 +92,14 @@ QCoro::Task<void> LoadGenresEvent::applyAsync(GenresBloc &bloc,
     if (emitter.isDone()) {
         co_return;
     }
-    emitter(bloc.state().copy({.data = GenresViewModel{bloc.store().all()},
-                               .isLoading = false,
-                               .clearError = true}));
+    emitter(bloc.state().copy(
+        {.data = GenresViewModel{bloc.store().all()}, .isLoading = false, .clearError = true}));
 }
 
 QCoro::Task<void> RefreshGenresEvent::applyAsync(GenresBloc &bloc,
                                                  bloc::Emitter<GenresState> emitter) {
-    emitter(bloc.state().copy({.data = GenresViewModel{bloc.store().all()},
-                               .isLoading = false,
-                               .clearError = true}));
+    emitter(bloc.state().copy(
+        {.data = GenresViewModel{bloc.store().all()}, .isLoading = false, .clearError = true}));
     co_return;
 }
 

@@ -46,9 +46,7 @@ public:
 class RefreshGenresEvent final : public GenresEvent {
 public:
     QCoro::Task<void> applyAsync(GenresBloc &bloc, bloc::Emitter<GenresState> emitter) override;
-    [[nodiscard]] QString toString() const override {
-        return QStringLiteral("RefreshGenresEvent");
-    }
+    [[nodiscard]] QString toString() const override { return QStringLiteral("RefreshGenresEvent"); }
 };
 
 // A catalogue genre as the loader needs it.
@@ -90,9 +88,7 @@ class LoadYearRangeEvent final : public YearRangeEvent {
 public:
     QCoro::Task<void> applyAsync(YearRangeBloc &bloc,
                                  bloc::Emitter<YearRangeState> emitter) override;
-    [[nodiscard]] QString toString() const override {
-        return QStringLiteral("LoadYearRangeEvent");
-    }
+    [[nodiscard]] QString toString() const override { return QStringLiteral("LoadYearRangeEvent"); }
 };
 
 // Keeps and stores a new range.

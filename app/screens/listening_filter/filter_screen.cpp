@@ -97,8 +97,8 @@ QWidget *FilterScreen::setupContent() {
     if (deps_.years) {
         auto *box = new QWidget(content);
         auto *inset = new QVBoxLayout(box);
-        inset->setContentsMargins(Style::kSectionInset, Style::kSectionInset,
-                                  Style::kSectionInset, Style::kSectionInset);
+        inset->setContentsMargins(Style::kSectionInset, Style::kSectionInset, Style::kSectionInset,
+                                  Style::kSectionInset);
         years_ = new YearRangeScreen(ui_, deps_.years, deps_.errorText, box);
         inset->addWidget(years_);
         column->addWidget(new SettingsListSection(ui_, {box}, {}, section, content));
@@ -106,8 +106,8 @@ QWidget *FilterScreen::setupContent() {
     if (deps_.genres) {
         auto *box = new QWidget(content);
         auto *inset = new QVBoxLayout(box);
-        inset->setContentsMargins(Style::kSectionInset, Style::kSectionInset,
-                                  Style::kSectionInset, Style::kSectionInset);
+        inset->setContentsMargins(Style::kSectionInset, Style::kSectionInset, Style::kSectionInset,
+                                  Style::kSectionInset);
         genres_ = new GenresScreen(ui_, deps_.genres, deps_.errorText, box);
         inset->addWidget(genres_);
         column->addWidget(new SettingsListSection(ui_, {box}, {}, section, content));
@@ -153,8 +153,8 @@ QWidget *FilterScreen::setupExplicit() {
 QWidget *FilterScreen::setupCyrillic() {
     const l10n::CustomLocalization texts;
     QPointer<FilterScreen> self(this);
-    cyrillic_ = new SettingsSwitchRow(ui_, texts.skipCyrillic(), {}, Glyph::language,
-                                      std::nullopt, false, [self](bool on) {
+    cyrillic_ = new SettingsSwitchRow(ui_, texts.skipCyrillic(), {}, Glyph::language, std::nullopt,
+                                      false, [self](bool on) {
                                           if (!self) {
                                               return;
                                           }
@@ -168,7 +168,7 @@ QWidget *FilterScreen::setupCyrillic() {
                                       });
     cyrillic_->setObjectName(QStringLiteral("filter_skip_cyrillic"));
     cyrillicNotes_ = new LeadingLabel(texts.restart() + QLatin1Char('\n') + texts.first() +
-                                QLatin1Char('\n') + texts.doNotDoLove());
+                                      QLatin1Char('\n') + texts.doNotDoLove());
     cyrillicNotes_->setWordWrap(true);
     cyrillicNotes_->setObjectName(QStringLiteral("filter_skip_cyrillic_notes"));
     return filterRowWithNotes(cyrillic_, cyrillicNotes_, nullptr);

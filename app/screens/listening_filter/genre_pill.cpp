@@ -45,9 +45,9 @@ GenrePill::GenrePill(core::ui::UiContext ui, QString name, bool enabled,
 
 QString GenrePill::accessibleText() const {
     const l10n::CustomLocalization texts;
-    const QString state = primary_     ? texts.genreAlwaysIncluded()
-                          : enabled_   ? texts.genresIncluded()
-                                       : texts.genresExcluded();
+    const QString state = primary_   ? texts.genreAlwaysIncluded()
+                          : enabled_ ? texts.genresIncluded()
+                                     : texts.genresExcluded();
     return name_ + QStringLiteral(", ") + state;
 }
 
@@ -78,9 +78,9 @@ void GenrePill::applyTheme() {
     glyph_->setColor(glyph);
     label_->setFont(Style::pillFont(t));
     QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, primary_     ? t.colors.onSurfaceVariant
-                                           : enabled_   ? t.colors.onSurface
-                                                        : Style::secondaryLabel(t));
+    palette.setColor(QPalette::WindowText, primary_   ? t.colors.onSurfaceVariant
+                                           : enabled_ ? t.colors.onSurface
+                                                      : Style::secondaryLabel(t));
     label_->setPalette(palette);
     update();
 }
@@ -89,10 +89,10 @@ void GenrePill::paintEvent(QPaintEvent *event) {
     Q_UNUSED(event);
     const core::theme::AppTheme &t = ui_.theme.theme();
     const QColor tint = isIncluded() ? t.colors.primary : Style::secondaryLabel(t);
-    const qreal fill = primary_ ? Style::kPrimaryFill
+    const qreal fill = primary_   ? Style::kPrimaryFill
                        : enabled_ ? Style::kIncludedFill
                                   : Style::kExcludedFill;
-    const qreal border = primary_ ? Style::kPrimaryBorder
+    const qreal border = primary_   ? Style::kPrimaryBorder
                          : enabled_ ? Style::kIncludedBorder
                                     : Style::kExcludedBorder;
     QPainter painter(this);

@@ -196,9 +196,8 @@ QWidget *GenreSettings::group(const QString &key, const QString &title,
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Style::kPillGap);
-    auto *heading = new LeadingLabel(title + QStringLiteral(" (") + QString::number(items.size()) +
-                                   QLatin1Char(')'),
-                               box);
+    auto *heading = new LeadingLabel(
+        title + QStringLiteral(" (") + QString::number(items.size()) + QLatin1Char(')'), box);
     heading->setFont(Style::headingFont(t));
     genresLabelColor(heading, t.colors.onSurface);
     column->addWidget(heading);
@@ -341,7 +340,8 @@ GenrePillRow::GenrePillRow(core::ui::UiContext ui, std::optional<QStringList> na
     setObjectName(QStringLiteral("genres_wrap"));
     new PillFlowLayout(Style::kPillGap, this);
     bloc_->listen(this, [this](const GenresState &) {
-        QMetaObject::invokeMethod(this, [this]() { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { rebuild(); }, Qt::QueuedConnection);
     });
     rebuild();
 }

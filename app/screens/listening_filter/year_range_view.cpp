@@ -49,8 +49,8 @@ YearRangeShown yearRangeShown(const std::optional<YearRangeViewModel> &range, in
         return shown;
     }
     shown.end = range->end ? std::clamp(static_cast<double>(*range->end), bottom, top) : top;
-    shown.start = range->start ? std::clamp(static_cast<double>(*range->start), bottom, top)
-                               : bottom;
+    shown.start =
+        range->start ? std::clamp(static_cast<double>(*range->start), bottom, top) : bottom;
     shown.start = std::min(shown.start, shown.end);
     if (range->start && *range->start != Style::kYearMin) {
         shown.startText = yearText(shown.start);
@@ -155,9 +155,9 @@ void YearRangeSlider::paintEvent(QPaintEvent *event) {
     const qreal half = Style::kTrackHeight / 2.0;
     painter.setPen(Qt::NoPen);
     painter.setBrush(core::theme::faded(t.colors.primary, 0.24));
-    painter.drawRoundedRect(QRectF(QPointF(std::min(left, right), y - half),
-                                   QPointF(std::max(left, right), y + half)),
-                            half, half);
+    painter.drawRoundedRect(
+        QRectF(QPointF(std::min(left, right), y - half), QPointF(std::max(left, right), y + half)),
+        half, half);
     const qreal a = xOf(start_);
     const qreal b = xOf(end_);
     painter.setBrush(t.colors.primary);
@@ -182,9 +182,9 @@ void YearRangeSlider::paintEvent(QPaintEvent *event) {
             const qreal w = metrics.horizontalAdvance(label);
             qreal x = centre.x() - w / 2;
             x = std::clamp(x, 0.0, std::max(0.0, width() - w));
-            painter.drawText(QPointF(x, centre.y() - Style::kThumbRadius - Style::kLabelGap -
-                                            metrics.descent()),
-                             label);
+            painter.drawText(
+                QPointF(x, centre.y() - Style::kThumbRadius - Style::kLabelGap - metrics.descent()),
+                label);
         }
     }
 }
@@ -285,8 +285,8 @@ YearRange::YearRange(core::ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Style::kFieldsGap);
     slider_ = new YearRangeSlider(
-        ui_, Style::kYearMin, nextYear_,
-        [this](double start, double end) { changed(start, end); }, content_);
+        ui_, Style::kYearMin, nextYear_, [this](double start, double end) { changed(start, end); },
+        content_);
     column->addWidget(slider_);
     setupFields(column);
     outer->addWidget(content_);
@@ -328,27 +328,27 @@ void YearRange::setupFields(QBoxLayout *column) {
          .fixedLength = Style::kYearLength,
          .fieldName = QStringLiteral("start_date_field")},
         fields_);
-    endField_ = new components::InputBase(
-        ui_,
-        {.onChanged =
-             [this, yearOf](const QString &text) {
-                 if (const auto year = yearOf(text)) {
-                     changed(std::nullopt, *year);
-                 }
-             },
-         .onSubmitted =
-             [this, yearOf](const QString &text) {
-                 if (const auto year = yearOf(text)) {
-                     changed(std::nullopt, *year);
-                 }
-             },
-         .onCleared = [this]() { changed(std::nullopt, nextYear_); },
-         .hint = QStringLiteral("∞"),
-         .fixedLength = Style::kYearLength,
-         .fieldName = QStringLiteral("end_date_field")},
-        fields_);
-    arrow_ = new components::LirvaIcon(components::Glyph::arrowForward, Style::kArrowGlyph, {},
-                                       fields_);
+    endField_ =
+        new components::InputBase(ui_,
+                                  {.onChanged =
+                                       [this, yearOf](const QString &text) {
+                                           if (const auto year = yearOf(text)) {
+                                               changed(std::nullopt, *year);
+                                           }
+                                       },
+                                   .onSubmitted =
+                                       [this, yearOf](const QString &text) {
+                                           if (const auto year = yearOf(text)) {
+                                               changed(std::nullopt, *year);
+                                           }
+                                       },
+                                   .onCleared = [this]() { changed(std::nullopt, nextYear_); },
+                                   .hint = QStringLiteral("∞"),
+                                   .fixedLength = Style::kYearLength,
+                                   .fieldName = QStringLiteral("end_date_field")},
+                                  fields_);
+    arrow_ =
+        new components::LirvaIcon(components::Glyph::arrowForward, Style::kArrowGlyph, {}, fields_);
     fieldsLayout_->addWidget(startField_, 1);
     fieldsLayout_->addWidget(arrow_, 0, Qt::AlignCenter);
     fieldsLayout_->addWidget(endField_, 1);

@@ -105,8 +105,7 @@ class YearRange final : public QWidget {
 
 public:
     YearRange(core::ui::UiContext ui, std::shared_ptr<core::listening_filter::YearRangeBloc> bloc,
-              std::function<QString(std::exception_ptr)> errorText = {},
-              QWidget *parent = nullptr);
+              std::function<QString(std::exception_ptr)> errorText = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] int nextYear() const { return nextYear_; }
     [[nodiscard]] const YearRangeShown &shown() const { return shown_; }

@@ -63,8 +63,12 @@ FilterScreenDeps filterScreenDeps(ServiceContainer *c) {
     if (c->isRegistered<services::LangSongService>()) {
         // The language service keeps its own copy of the switches and
         // reports each change.
-        deps.setSkipExplicit = [c](bool on) { c->get<services::LangSongService>()->skipExplicit(on); };
-        deps.setSkipCyrillic = [c](bool on) { c->get<services::LangSongService>()->skipCyrillic(on); };
+        deps.setSkipExplicit = [c](bool on) {
+            c->get<services::LangSongService>()->skipExplicit(on);
+        };
+        deps.setSkipCyrillic = [c](bool on) {
+            c->get<services::LangSongService>()->skipCyrillic(on);
+        };
     }
     if (c->isRegistered<catalogue::SongStore>()) {
         const auto songs = c->get<catalogue::SongStore>();
@@ -105,7 +109,8 @@ void openFilterPage(ServiceContainer &container, QWidget *from) {
     utils::spawn([](QWidget *host, ui::UiContext context, ui::AdaptiveModalOptions modal,
                     ServiceContainer *services) -> QCoro::Task<void> {
         (void)co_await ui::showAdaptiveModalPageAsync(
-            host->window(), context, std::move(modal), [services, context](ui::AdaptiveModal &page) {
+            host->window(), context, std::move(modal),
+            [services, context](ui::AdaptiveModal &page) {
                 auto *filter = new screens::listening_filter::FilterPage(
                     context, filterScreenDeps(services), [&page]() { page.close(); });
                 return static_cast<QWidget *>(filter);

@@ -47,8 +47,7 @@ QCoro::Task<std::vector<TopGenre>> filterTopGenres(ServiceContainer *c, QString 
     if (!c->isRegistered<services::network::CatalogAppleHttpsService>(kFilterCatalogService)) {
         co_return genres;
     }
-    const auto service =
-        c->get<services::network::CatalogAppleHttpsService>(kFilterCatalogService);
+    const auto service = c->get<services::network::CatalogAppleHttpsService>(kFilterCatalogService);
     const std::optional<apple::GenresResponse> response =
         co_await service->getAllTopGenres(std::move(storefront));
     if (!response) {
@@ -67,8 +66,7 @@ QCoro::Task<std::vector<TopGenre>> filterTopGenres(ServiceContainer *c, QString 
 
 } // namespace
 
-void GenresDi::registerServiceBaseScope(ServiceContainer &container,
-                                        di::Environment environment) {
+void GenresDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;

@@ -5,8 +5,8 @@
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
-#include <QtTest/QSignalSpy>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GenresStoreTest, AddStoresANewNameOnceEnabledAndSkipsThePrimary) {
     QSignalSpy changes(store.get(), &GenresStore::changed);
-    runTask(store->add(
-        {QStringLiteral("Indie"), QStringLiteral("Indie"), QStringLiteral("Music")}));
+    runTask(
+        store->add({QStringLiteral("Indie"), QStringLiteral("Indie"), QStringLiteral("Music")}));
     EXPECT_EQ(names(), QStringList{QStringLiteral("Indie")});
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(row(QStringLiteral("Indie")), (Json{{"name", "Indie"}, {"enabled", true}}));
@@ -147,8 +147,7 @@ TEST_F(GenresStoreTest, ANewPrimaryLeavesTheListsAndIsRewrittenEnabled) {
     EXPECT_TRUE(store->disabled().isEmpty());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(row(QStringLiteral("Musik")), (Json{{"name", "Musik"}, {"enabled", true}}));
-    EXPECT_EQ(runTask(db->getStringItemAsync(QStringLiteral("MusicKey"))),
-              QStringLiteral("musik"));
+    EXPECT_EQ(runTask(db->getStringItemAsync(QStringLiteral("MusicKey"))), QStringLiteral("musik"));
     // The primary survives a restart; a row of it that says "off" is mended.
     runTask(db->putItemAsync(QStringLiteral("MUSIK"), Json{{"name", "MUSIK"}, {"enabled", false}}));
     restart();

@@ -22,12 +22,11 @@ struct SongFacts {
 };
 
 inline apple::SongPtr filterSong(const SongFacts &facts) {
-    apple::Json attributes = {
-        {"name", facts.name.toStdString()},
-        {"artistName", "Artist"},
-        {"isrc", ("US" + facts.id.toUpper()).toStdString()},
-        {"durationInMillis", 180000},
-        {"playParams", {{"id", facts.id.toStdString()}, {"kind", "song"}}}};
+    apple::Json attributes = {{"name", facts.name.toStdString()},
+                              {"artistName", "Artist"},
+                              {"isrc", ("US" + facts.id.toUpper()).toStdString()},
+                              {"durationInMillis", 180000},
+                              {"playParams", {{"id", facts.id.toStdString()}, {"kind", "song"}}}};
     if (!facts.genres.isEmpty()) {
         apple::Json names = apple::Json::array();
         for (const QString &genre : facts.genres) {

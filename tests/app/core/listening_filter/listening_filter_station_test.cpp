@@ -40,8 +40,8 @@ using test_songs::SongFacts;
 class ListeningFilterStation : public ::testing::Test {
 protected:
     ListeningFilterStation()
-        : audio(hostEnd.appEnd, scheduler,
-                utils::LoggerDi::logger(QStringLiteral("filterStation")), {}) {
+        : audio(hostEnd.appEnd, scheduler, utils::LoggerDi::logger(QStringLiteral("filterStation")),
+                {}) {
         genresDb = std::make_unique<cache::GenresDriftManager>(folder.path(), scheduler);
         settingsDb = std::make_unique<cache::SettingsDriftManager>(folder.path(), scheduler);
         genresRepository = std::make_unique<GenresRepository>(*genresDb, logger);
@@ -249,8 +249,8 @@ TEST_F(ListeningFilterStation, AGenreSwitchedOffWhileItsSongPlaysIsPassedAtTheNe
     runTask(genres->disable(QStringLiteral("Jazz")));
     run(60'000);
 
-    EXPECT_EQ(heard, (QStringList{QStringLiteral("j0"), QStringLiteral("j1"),
-                                  QStringLiteral("p2")}));
+    EXPECT_EQ(heard,
+              (QStringList{QStringLiteral("j0"), QStringLiteral("j1"), QStringLiteral("p2")}));
     EXPECT_GE(currentMs.value(QStringLiteral("j0")), 19'000);
     EXPECT_LT(currentMs.value(QStringLiteral("j1")), 1'000);
     EXPECT_EQ(bloc->handledCount(QStringLiteral("ForwardCurrentPlayEvent")), 1);

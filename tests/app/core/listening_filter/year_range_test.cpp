@@ -31,15 +31,15 @@ TEST_P(YearRangeRead, StoredValuesReadAsARange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, YearRangeRead,
-    ::testing::Values(
-        ReadCase{"both", Json{{"start", 1990}, {"end", 2000}}, YearRangeViewModel{1990, 2000}},
-        ReadCase{"textStart", Json{{"start", "1995"}, {"end", nullptr}},
-                 YearRangeViewModel{1995, std::nullopt}},
-        ReadCase{"absentEnds", Json::object(), YearRangeViewModel{}},
-        ReadCase{"wrongKindIsOpen", Json{{"start", true}, {"end", 2001}},
-                 YearRangeViewModel{std::nullopt, 2001}},
-        ReadCase{"notAMap", Json::array({1990, 2000}), std::nullopt},
-        ReadCase{"null", Json(), std::nullopt}),
+    ::testing::Values(ReadCase{"both", Json{{"start", 1990}, {"end", 2000}},
+                               YearRangeViewModel{1990, 2000}},
+                      ReadCase{"textStart", Json{{"start", "1995"}, {"end", nullptr}},
+                               YearRangeViewModel{1995, std::nullopt}},
+                      ReadCase{"absentEnds", Json::object(), YearRangeViewModel{}},
+                      ReadCase{"wrongKindIsOpen", Json{{"start", true}, {"end", 2001}},
+                               YearRangeViewModel{std::nullopt, 2001}},
+                      ReadCase{"notAMap", Json::array({1990, 2000}), std::nullopt},
+                      ReadCase{"null", Json(), std::nullopt}),
     [](const auto &info) { return std::string(info.param.label); });
 
 struct TimeCase {

@@ -95,10 +95,10 @@ TEST_F(FilterScreensTest, TheEditorListsThePrimaryGenreFirstAndMovesATappedGenre
     EXPECT_TRUE(bed.genres->disabled().isEmpty());
 
     // A tap elsewhere (the pill row of a song) shows in the open editor.
-    auto *row = new GenrePillRow(bed.ui, QStringList{QStringLiteral("Rock"),
-                                                     QStringLiteral("rock"),
-                                                     QStringLiteral("Music")},
-                                 bed.genresBloc, &window);
+    auto *row = new GenrePillRow(
+        bed.ui,
+        QStringList{QStringLiteral("Rock"), QStringLiteral("rock"), QStringLiteral("Music")},
+        bed.genresBloc, &window);
     pump(bed);
     auto *rock = row->findChild<GenrePill *>(QStringLiteral("playback_genre_Rock"));
     ASSERT_NE(rock, nullptr);

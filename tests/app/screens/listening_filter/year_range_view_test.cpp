@@ -24,18 +24,21 @@ TEST_P(YearRangeShownTable, AStoredRangeIsShownOnTheSliderAndInTheFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, YearRangeShownTable,
-    ::testing::Values(
-        ShownCase{"nothingStored", std::nullopt, {1800, 2027, {}, {}}},
-        ShownCase{"openEnds", YearRangeViewModel{}, {1800, 2027, {}, {}}},
-        ShownCase{"bothEnds", YearRangeViewModel{1990, 2000},
-                  {1990, 2000, QStringLiteral("1990"), QStringLiteral("2000")}},
-        // One year: both thumbs on it, not a year to each side.
-        ShownCase{"oneYear", YearRangeViewModel{1995, 1995},
-                  {1995, 1995, QStringLiteral("1995"), QStringLiteral("1995")}},
-        ShownCase{"endBeyondNextYear", YearRangeViewModel{std::nullopt, 2300},
-                  {1800, 2027, {}, QStringLiteral("2027")}},
-        ShownCase{"startBelowTheSlider", YearRangeViewModel{1700, 1900},
-                  {1800, 1900, QStringLiteral("1800"), QStringLiteral("1900")}}),
+    ::testing::Values(ShownCase{"nothingStored", std::nullopt, {1800, 2027, {}, {}}},
+                      ShownCase{"openEnds", YearRangeViewModel{}, {1800, 2027, {}, {}}},
+                      ShownCase{"bothEnds",
+                                YearRangeViewModel{1990, 2000},
+                                {1990, 2000, QStringLiteral("1990"), QStringLiteral("2000")}},
+                      // One year: both thumbs on it, not a year to each side.
+                      ShownCase{"oneYear",
+                                YearRangeViewModel{1995, 1995},
+                                {1995, 1995, QStringLiteral("1995"), QStringLiteral("1995")}},
+                      ShownCase{"endBeyondNextYear",
+                                YearRangeViewModel{std::nullopt, 2300},
+                                {1800, 2027, {}, QStringLiteral("2027")}},
+                      ShownCase{"startBelowTheSlider",
+                                YearRangeViewModel{1700, 1900},
+                                {1800, 1900, QStringLiteral("1800"), QStringLiteral("1900")}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 struct EditCase {
@@ -129,7 +132,8 @@ TEST_F(YearRangeViewTest, ClosingTheViewMidDragKeepsWhereTheThumbWasLetGo) {
     // Three moves within one 16 ms window, the last one right before the
     // window closes.
     for (const int dx : {40, 80, 120}) {
-        QTest::mouseMove(slider, QPoint(static_cast<int>(from.x()) + dx, static_cast<int>(from.y())));
+        QTest::mouseMove(slider,
+                         QPoint(static_cast<int>(from.x()) + dx, static_cast<int>(from.y())));
         bed.scheduler.advance(2);
         QCoreApplication::processEvents();
     }
