@@ -93,6 +93,7 @@ GenreSettings::GenreSettings(core::ui::UiContext ui, std::shared_ptr<GenresBloc>
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     bodyLayout_->setSpacing(Style::kEditorGap);
     column->addWidget(body_);
+    column->addStretch(1);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
@@ -104,6 +105,7 @@ void GenreSettings::setupHeader(QVBoxLayout *column) {
     row->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(Style::kLineGap);
+    titles->setAlignment(Qt::AlignTop);
     title_ = new LeadingLabel(texts.genre_title(), header);
     summary_ = new LeadingLabel({}, header);
     summary_->setObjectName(QStringLiteral("genre_summary"));
@@ -278,6 +280,7 @@ GenresScreen::GenresScreen(core::ui::UiContext ui, std::shared_ptr<GenresBloc> b
     setObjectName(QStringLiteral("genres_screen"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setAlignment(Qt::AlignTop);
     bloc_->listen(this, [this](const GenresState &state) { render(state); });
     if (bloc_->state().hasNoData()) {
         bloc_->emplace<core::listening_filter::LoadGenresEvent>();

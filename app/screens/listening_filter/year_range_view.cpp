@@ -176,15 +176,30 @@ void YearRangeSlider::paintEvent(QPaintEvent *event) {
         painter.setFont(t.font(t.text.labelSmall));
         painter.setPen(t.colors.onSurface);
         const QFontMetricsF metrics(painter.font());
-        for (const bool endThumb : {false, true}) {
-            const QString label = yearText(endThumb ? end_ : start_);
-            const QPointF centre = thumbCentre(endThumb);
-            const qreal w = metrics.horizontalAdvance(label);
-            qreal x = centre.x() - w / 2;
-            x = std::clamp(x, 0.0, std::max(0.0, width() - w));
-            painter.drawText(
-                QPointF(x, centre.y() - Style::kThumbRadius - Style::kLabelGap - metrics.descent()),
-                label);
+        const QString labels[2] = {yearText(start_), yearText(end_)};
+        qreal lefts[2];
+        qreal widths[2];
+        for (int i = 0; i < 2; ++i) {
+            widths[i] = metrics.horizontalAdvance(labels[i]);
+            lefts[i] = thumbCentre(i == 1).x() - widths[i] / 2;
+        }
+        // Close thumbs: the labels move apart around their middle.
+        const int first = lefts[0] <= lefts[1] ? 0 : 1;
+        const int second = 1 - first;
+        const qreal gap = Style::kLabelGap;
+        const qreal overlap = lefts[first] + widths[first] + gap - lefts[second];
+        if (overlap > 0) {
+            lefts[first] -= overlap / 2;
+            lefts[second] += overlap / 2;
+        }
+        lefts[first] = std::max(lefts[first], 0.0);
+        lefts[second] = std::max(lefts[second], lefts[first] + widths[first] + gap);
+        lefts[second] = std::min(lefts[second], width() - widths[second]);
+        lefts[first] = std::min(lefts[first], lefts[second] - widths[first] - gap);
+        const qreal baseline =
+            thumbCentre(false).y() - Style::kThumbRadius - Style::kLabelGap - metrics.descent();
+        for (int i = 0; i < 2; ++i) {
+            painter.drawText(QPointF(lefts[i], baseline), labels[i]);
         }
     }
 }
@@ -438,6 +453,7 @@ YearRangeScreen::YearRangeScreen(core::ui::UiContext ui, std::shared_ptr<YearRan
     column->addWidget(title);
     view_ = new YearRange(ui, std::move(bloc), std::move(errorText), this);
     column->addWidget(view_);
+    column->addStretch(1);
 }
 
 } // namespace lirva::app::screens::listening_filter
