@@ -15,6 +15,7 @@
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
+#include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/settings/di/settings_page_di.h"
@@ -81,6 +82,8 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<app_root::AppDi>();
     registry->add<home::HomeDi>();
     registry->add<now_playing::NowPlayingDi>();
+    registry->add<listening_filter::GenresDi>();
+    registry->add<listening_filter::YearRangeDi>();
     return registry;
 }
 

@@ -99,8 +99,12 @@ public:
         const int artist = facts.artistId ? artistRating(*facts.artistId) : 0;
         return services::LangSongService::allows(facts, skipExplicit, skipCyrillic, artist);
     }
-    bool genresAllow(const apple::Song &) const override { return true; }
-    bool yearAllows(const apple::Song &) const override { return true; }
+    bool genresAllow(const apple::Song &song) const override {
+        return !hooks_.genresAllow || hooks_.genresAllow(song);
+    }
+    bool yearAllows(const apple::Song &song) const override {
+        return !hooks_.yearAllows || hooks_.yearAllows(song);
+    }
     bool onlyNew() const override { return hooks_.onlyNew && hooks_.onlyNew(); }
 
     [[nodiscard]] const CurrentPlayListeningFilters &hooks() const { return hooks_; }

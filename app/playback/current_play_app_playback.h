@@ -38,8 +38,7 @@ private:
 };
 
 // What the listening filters read, each at the moment of a check. An empty
-// member reads as off (or as no rating, no known song). Genres and release
-// years are not filtered yet.
+// member reads as off (or as no rating, no known song).
 struct CurrentPlayListeningFilters {
     // 1, -1 or 0 for an artist id.
     std::function<int(const QString &artistId)> artistRating;
@@ -47,6 +46,10 @@ struct CurrentPlayListeningFilters {
     // Songs titled in Cyrillic, unless the song or its artist is liked.
     std::function<bool()> skipCyrillic;
     std::function<bool()> onlyNew;
+    // False for a song of a genre switched off, or released outside the
+    // chosen years.
+    std::function<bool(const apple::Song &song)> genresAllow;
+    std::function<bool(const apple::Song &song)> yearAllows;
     // ISRC keys of the songs the user already listened to.
     std::function<QSet<QString>()> knownIsrcKeys;
     // Refreshes a song in place from the song caches (a cached catalogue
@@ -56,7 +59,7 @@ struct CurrentPlayListeningFilters {
 
 // The listening rules of current play: the app's listening filters (song
 // and artist ratings, explicit content, Cyrillic titles, the user's
-// storefront, only new) decide what plays, the order of a shuffle and of a
+// storefront, only new, genres, release years) decide what plays, the order of a shuffle and of a
 // queue played from a chosen song. Lookups in the song cache and the saving
 // of a dislike go to the song side through the hooks; an empty hook finds
 // nothing and saves nothing.

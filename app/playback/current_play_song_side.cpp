@@ -4,6 +4,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/di/service_container.h"
+#include "app/playback/listening_filter_checks.h"
 #include "app/services/settings/settings_store.h"
 #include "utils/spawn.h"
 
@@ -92,6 +93,7 @@ CurrentPlayListeningFilters currentPlayListeningFilters(ServiceContainer &contai
         }
         return c->get<catalogue::ArtistProvider>()->getRating(artistId);
     };
+    currentPlayAddFilterChecks(container, filters);
     filters.knownIsrcKeys = [c]() {
         return c->isRegistered<SongStore>() ? c->get<SongStore>()->recents() : QSet<QString>();
     };

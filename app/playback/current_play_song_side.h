@@ -25,9 +25,9 @@ namespace lirva::app::playback {
 currentPlaySongSideHooks(core::di::ServiceContainer &container);
 
 // The listening filters over what the container holds: the settings store's
-// switches, the artist provider's ratings, the song store's known songs and
-// the song provider's cache. Looked up on each check, so a service that
-// registers later is used from then on.
+// switches, the artist provider's ratings, the genre and year filters, the
+// song store's known songs and the song provider's cache. Looked up on each check, so a service
+// that registers later is used from then on.
 [[nodiscard]] CurrentPlayListeningFilters
 currentPlayListeningFilters(core::di::ServiceContainer &container);
 

@@ -5,8 +5,6 @@
 #include "app/services/settings/settings_store.h"
 #include "utils/spawn.h"
 
-#include <QtCore/QRegularExpression>
-
 namespace lirva::app::services {
 
 namespace {
@@ -26,8 +24,15 @@ LangSongService::LangSongService(ArtistRatings &artists, reporting::AnalyticServ
     , skipExplicit_(settings.skipExplicit()) {}
 
 bool LangSongService::containsCyrillic(const QString &text) {
-    static const QRegularExpression kCyrillic(QStringLiteral("[а-яА-ЯЁё]+"));
-    return kCyrillic.match(text).hasMatch();
+    // А-Я and а-я (U+0410 to U+044F), Ё and ё: a plain scan, as playback
+    // asks this for every candidate song.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LangSongService::canPlay(const SongFilterFacts &song) const {

@@ -115,7 +115,8 @@ QCoro::Task<std::vector<SongPtr>> SongQueueRules::sortSongsAudioAsync(std::vecto
             continue;
         }
         co_await refresher_.refreshAsync(song);
-        if (!isGoodSong(*song) || !onlyNewFilter(*song, loved, false)) {
+        if (!isGoodSong(*song) || !onlyNewFilter(*song, loved, false) ||
+            !filters_.genresAllow(*song) || !filters_.yearAllows(*song)) {
             filtered.push_back(song);
         } else if (!song->canUseSongId() || song->loadedIsrc == LoadedState::unavailable) {
             notHere.push_back(song);

@@ -10,6 +10,7 @@
 #include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
+#include "app/core/listening_filter/listening_filter_blocs.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/navigation/page_registry.h"
@@ -160,8 +161,14 @@ HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, di::Environment environment
             return c->get<catalogue::ArtistProvider>()->updateArtistsAsync();
         };
     }
-    // Genres and the feed of new releases have no loader in this build:
-    // their jobs stay empty and are skipped.
+    // The genres the filter screen lists: the storefront's top genres.
+    jobs.loadGenres = [c]() {
+        if (c->isRegistered<listening_filter::GenresBloc>()) {
+            c->get<listening_filter::GenresBloc>()->emplace<listening_filter::LoadGenresEvent>();
+        }
+    };
+    // The feed of new releases has no loader in this build: its job stays
+    // empty and is skipped.
     HomeRecentsUpload &upload = deps.upload;
     if (c->isRegistered<services::settings::SettingsStore>()) {
         const auto settings = c->get<services::settings::SettingsStore>();

@@ -491,6 +491,17 @@ QWidget *SettingsPage::setupFilter() {
                   v_->filterBody->setVisible(v_->filterExpanded);
               }});
     toggle->setObjectName(QStringLiteral("settings_filter"));
+    if (deps_.filterScreen) {
+        // The listening filter screen, embedded: the page scrolls it.
+        v_->filterBody = deps_.filterScreen(host);
+        v_->filterBody->setObjectName(QStringLiteral("settings_filter_body"));
+        v_->filterBody->setContentsMargins(0, kit::page.labelGap, 0, 0);
+        v_->filterBody->hide();
+        column->addWidget(new SettingsListSection(ui_, {toggle}, texts.filter_title(),
+                                                  QMargins(0, kit::page.sectionGap, 0, 0), host));
+        column->addWidget(v_->filterBody);
+        return host;
+    }
     auto *explicitRow =
         settingsSwitch(ui_, texts.skipExplicit(), {}, Glyph::explicitMark,
                        store != nullptr && store->skipExplicit(), [this, store](bool on) {

@@ -55,6 +55,9 @@ struct SettingsPageDeps {
     // The filters that act on playback at once.
     std::function<void(bool)> setSkipExplicit;
     std::function<void(bool)> setSkipCyrillic;
+    // The listening filter screen, embedded in the filter section; without
+    // it the section shows the three switches alone.
+    std::function<QWidget *(QWidget *parent)> filterScreen;
     // The host's sound format: one of the eight names ("lossless", …).
     std::function<QCoro::Task<QString>()> audioQuality;
     // Whether the host may capture the media keys: none when it cannot tell.

@@ -89,6 +89,21 @@ QByteArray fakeArtwork(const QString &key, int width, int height) {
 
 } // namespace
 
+namespace {
+
+// The storefront's top genres: "<storefront>/genres" without ids answers
+// every genre of the catalogue.
+std::optional<Json> fakeTopGenres(const Json &catalog, const QStringList &parts,
+                                  const QUrlQuery &query) {
+    if (parts.size() != 4 || parts[3] != QStringLiteral("genres") ||
+        query.hasQueryItem(QStringLiteral("ids"))) {
+        return std::nullopt;
+    }
+    return Json{{"data", catalog.value("genres", Json::array())}};
+}
+
+} // namespace
+
 FakeServices::FakeServices(QObject *parent) : QObject(parent) {
     fakeServicesInitResources();
     loadFixtures();
@@ -454,6 +469,9 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
             }
         }
         return reply(Json{{"results", results}});
+    }
+    if (const std::optional<Json> genres = fakeTopGenres(m_catalog, parts, request.query)) {
+        return reply(*genres);
     }
     if (!m_catalog.contains(type.toStdString())) {
         return FakeHttpReply::notFound();

@@ -7,6 +7,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/di/service_container.h"
+#include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/settings/settings_bloc.h"
@@ -183,6 +184,9 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
             c->get<services::LangSongService>()->skipCyrillic(on);
         };
     }
+    deps.filterScreen = [c](QWidget *parent) {
+        return listening_filter::makeFilterScreen(*c, true, parent);
+    };
     if (c->isRegistered<services::common::AudioService>()) {
         deps.audioQuality = [c]() { return settingsDiAudioQuality(c); };
     }

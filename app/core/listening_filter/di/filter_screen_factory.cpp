@@ -1,0 +1,121 @@
+#include "app/catalogue/song_store.h"
+#include "app/components/base_icon_button.h"
+#include "app/core/di/service_container.h"
+#include "app/core/error/error_di.h"
+#include "app/core/listening_filter/di/listening_filter_di.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/ui/adaptive_modal.h"
+#include "app/screens/listening_filter/filter_screen.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/lang_song_service.h"
+#include "app/services/settings/settings_store.h"
+#include "app/services/vibration_service.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::listening_filter {
+
+namespace {
+
+using di::ServiceContainer;
+using screens::listening_filter::FilterScreenDeps;
+
+const theme::CustomTheme &filterScreenTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+// The songs the user listened to, as the backend keeps them, join the known
+// set (only-new skips them).
+QCoro::Task<void> filterLoadRecentSongs(ServiceContainer *c) {
+    if (!c->isRegistered<services::common::lirva::LirvaService>() ||
+        !c->isRegistered<catalogue::SongStore>()) {
+        co_return;
+    }
+    const auto service = c->get<services::common::lirva::LirvaService>();
+    const auto store = c->get<catalogue::SongStore>();
+    const std::vector<services::common::lirva::RecentSongUser> recents =
+        co_await service->getAllRecentSongs();
+    for (const auto &recent : recents) {
+        const QString key = recent.isrc.value_or(QString()).trimmed().toUpper();
+        if (!key.isEmpty()) {
+            store->addRecent(key);
+        }
+    }
+}
+
+FilterScreenDeps filterScreenDeps(ServiceContainer *c) {
+    FilterScreenDeps deps;
+    if (c->isRegistered<services::settings::SettingsStore>()) {
+        const auto settings = c->get<services::settings::SettingsStore>();
+        deps.onlyNew = [settings]() { return settings->onlyNew(); };
+        deps.setOnlyNew = [settings](bool on) { settings->setOnlyNew(on); };
+        deps.skipExplicit = [settings]() { return settings->skipExplicit(); };
+        deps.skipCyrillic = [settings]() { return settings->skipRu(); };
+        deps.setSkipExplicit = [settings](bool on) { settings->setSkipExplicit(on); };
+        deps.setSkipCyrillic = [settings](bool on) { settings->setSkipRu(on); };
+    }
+    if (c->isRegistered<services::LangSongService>()) {
+        // The language service keeps its own copy of the switches and
+        // reports each change.
+        deps.setSkipExplicit = [c](bool on) {
+            c->get<services::LangSongService>()->skipExplicit(on);
+        };
+        deps.setSkipCyrillic = [c](bool on) {
+            c->get<services::LangSongService>()->skipCyrillic(on);
+        };
+    }
+    if (c->isRegistered<catalogue::SongStore>()) {
+        const auto songs = c->get<catalogue::SongStore>();
+        deps.knownCount = [songs]() { return static_cast<int>(songs->recents().size()); };
+    }
+    deps.loadRecentSongs = [c]() { return filterLoadRecentSongs(c); };
+    if (c->isRegistered<services::VibrationService>()) {
+        const auto vibration = c->get<services::VibrationService>();
+        deps.haptic = [vibration]() { vibration->lightImpact(); };
+    }
+    deps.errorText = [c](std::exception_ptr error) { return error::ErrorDi::shownText(*c, error); };
+    if (c->isRegistered<GenresBloc>()) {
+        deps.genres = c->get<GenresBloc>();
+    }
+    if (c->isRegistered<YearRangeBloc>()) {
+        deps.years = c->get<YearRangeBloc>();
+    }
+    return deps;
+}
+
+} // namespace
+
+QWidget *makeFilterScreen(ServiceContainer &container, bool embedded, QWidget *parent) {
+    const ui::UiContext ui{filterScreenTheme(container), utils::QtScheduler::instance()};
+    return new screens::listening_filter::FilterScreen(ui, filterScreenDeps(&container), embedded,
+                                                       parent);
+}
+
+void openFilterPage(ServiceContainer &container, QWidget *from) {
+    if (from == nullptr) {
+        return;
+    }
+    const ui::UiContext ui{filterScreenTheme(container), utils::QtScheduler::instance()};
+    ServiceContainer *c = &container;
+    ui::AdaptiveModalOptions options;
+    options.background = ui.theme.colors().surface;
+    options.barrierColor = theme::faded(ui.theme.colors().onSurface, 0.2);
+    utils::spawn([](QWidget *host, ui::UiContext context, ui::AdaptiveModalOptions modal,
+                    ServiceContainer *services) -> QCoro::Task<void> {
+        (void)co_await ui::showAdaptiveModalPageAsync(
+            host->window(), context, std::move(modal),
+            [services, context](ui::AdaptiveModal &page) {
+                auto *filter = new screens::listening_filter::FilterPage(
+                    context, filterScreenDeps(services), [&page]() { page.close(); });
+                return static_cast<QWidget *>(filter);
+            });
+    }(from, ui, std::move(options), c));
+}
+
+} // namespace lirva::app::core::listening_filter

@@ -1,0 +1,220 @@
+#include "app/core/listening_filter/genres_store.h"
+
+#include "cache/drift_manager.h"
+#include "utils/dynamic_casts.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::listening_filter {
+
+namespace {
+
+const QString kGenresFallbackPrimary = QStringLiteral("Music");
+
+QString genresKey(const QString &name) {
+    return name.trimmed().toLower();
+}
+
+} // namespace
+
+nlohmann::ordered_json GenresModel::toMap() const {
+    return nlohmann::ordered_json{{"name", name.toStdString()}, {"enabled", enabled}};
+}
+
+GenresModel GenresModel::fromMap(const nlohmann::ordered_json &map) {
+    GenresModel model;
+    model.name = utils::DynamicCasts::asrT<QString>(utils::DynamicCasts::field(map, "name"),
+                                                    "GenresModel.name");
+    model.enabled = utils::DynamicCasts::asrT<bool>(utils::DynamicCasts::field(map, "enabled"),
+                                                    "GenresModel.enabled");
+    return model;
+}
+
+GenresRepository::GenresRepository(cache::DriftManager &cache, utils::Logger &logger)
+    : cache_(cache), logger_(logger) {}
+
+QCoro::Task<std::vector<GenresModel>> GenresRepository::getAll() {
+    QStringList skip;
+    skip << QString::fromLatin1(kMusicKey);
+    const std::vector<nlohmann::ordered_json> rows = co_await cache_.getAllAsync(std::move(skip));
+    std::vector<GenresModel> models;
+    models.reserve(rows.size());
+    for (const nlohmann::ordered_json &row : rows) {
+        if (row.is_object()) {
+            models.push_back(GenresModel::fromMap(row));
+        }
+    }
+    co_return models;
+}
+
+QCoro::Task<void> GenresRepository::put(QString name, bool enabled) {
+    logger_.i(name + (enabled ? QStringLiteral(" enabled") : QStringLiteral(" disabled")),
+              QString::fromLatin1(kTag));
+    GenresModel model;
+    model.name = name;
+    model.enabled = enabled;
+    nlohmann::ordered_json value = model.toMap();
+    co_await cache_.putItemAsync(std::move(name), std::move(value));
+}
+
+QCoro::Task<void> GenresRepository::enable(QString name) {
+    co_await put(std::move(name), true);
+}
+
+QCoro::Task<void> GenresRepository::disable(QString name) {
+    co_await put(std::move(name), false);
+}
+
+QCoro::Task<std::optional<QString>> GenresRepository::musicGetAsync() {
+    co_return co_await cache_.getStringItemAsync(QString::fromLatin1(kMusicKey));
+}
+
+QCoro::Task<void> GenresRepository::musicPutAsync(QString name) {
+    co_await cache_.putStringItemAsync(QString::fromLatin1(kMusicKey), std::move(name));
+}
+
+GenresStore::GenresStore(GenresRepository &repository, QObject *parent)
+    : QObject(parent), repository_(repository) {}
+
+QCoro::Task<void> GenresStore::init() {
+    primary_ = co_await repository_.musicGetAsync();
+    primaryKey_ = primary_ ? genresKey(*primary_) : QString();
+    const std::vector<GenresModel> rows = co_await repository_.getAll();
+    for (const GenresModel &row : rows) {
+        if (isPrimaryGenre(row.name)) {
+            // A primary genre is never off; an old row saying so is mended.
+            if (!row.enabled) {
+                utils::spawn(repository_.enable(row.name));
+            }
+            continue;
+        }
+        if (index_.contains(row.name)) {
+            continue;
+        }
+        index_.insert(row.name, all_.size());
+        all_.push_back(row);
+        if (!row.enabled) {
+            disabled_.insert(row.name);
+        }
+    }
+}
+
+bool GenresStore::isPrimaryGenre(const QString &name) const {
+    const QString key = genresKey(name);
+    if (key == QStringLiteral("music")) {
+        return true;
+    }
+    return !primaryKey_.isEmpty() && key == primaryKey_;
+}
+
+QString GenresStore::primaryName() const {
+    const QString name = primary_ ? primary_->trimmed() : QString();
+    return name.isEmpty() ? kGenresFallbackPrimary : name;
+}
+
+const GenresModel *GenresStore::find(const QString &name) const {
+    const auto it = index_.constFind(name);
+    return it == index_.cend() ? nullptr : &all_[*it];
+}
+
+bool GenresStore::isGood(const apple::Song &song) const {
+    if (!song.attributes || !song.attributes->genreNames || disabled_.isEmpty()) {
+        return true;
+    }
+    for (const QString &name : *song.attributes->genreNames) {
+        // The disabled set never holds a primary name; the cheap exact test
+        // comes first, as this runs for every playback candidate.
+        if (disabled_.contains(name) && !isPrimaryGenre(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QCoro::Task<void> GenresStore::add(QStringList names) {
+    for (const QString &name : names) {
+        if (index_.contains(name) || isPrimaryGenre(name)) {
+            continue;
+        }
+        index_.insert(name, all_.size());
+        all_.push_back(GenresModel{name, true});
+        emit changed(name);
+        utils::spawn(repository_.enable(name));
+    }
+    co_return;
+}
+
+void GenresStore::removeEverywhere(const QString &name) {
+    const auto it = index_.constFind(name);
+    if (it == index_.cend()) {
+        disabled_.remove(name);
+        return;
+    }
+    const std::size_t at = *it;
+    all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(at));
+    index_.clear();
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+        index_.insert(all_[i].name, i);
+    }
+    disabled_.remove(name);
+}
+
+QCoro::Task<void> GenresStore::music(std::optional<QString> name) {
+    if (!name) {
+        co_return;
+    }
+    const QString trimmed = name->trimmed();
+    primary_ = trimmed.isEmpty() ? kGenresFallbackPrimary : trimmed;
+    primaryKey_ = genresKey(*primary_);
+    QStringList nowPrimary;
+    for (const GenresModel &model : all_) {
+        if (isPrimaryGenre(model.name)) {
+            nowPrimary << model.name;
+        }
+    }
+    for (const QString &genre : disabled_) {
+        if (isPrimaryGenre(genre) && !nowPrimary.contains(genre)) {
+            nowPrimary << genre;
+        }
+    }
+    for (const QString &genre : nowPrimary) {
+        removeEverywhere(genre);
+        utils::spawn(repository_.enable(genre));
+    }
+    utils::spawn(repository_.musicPutAsync(*primary_));
+    emit changed(QString());
+}
+
+QCoro::Task<void> GenresStore::enable(QString name) {
+    if (!isPrimaryGenre(name)) {
+        const auto it = index_.constFind(name);
+        if (it != index_.cend()) {
+            all_[*it] = all_[*it].copyWith(true);
+            disabled_.remove(name);
+            emit changed(name);
+            utils::spawn(repository_.enable(name));
+        }
+    }
+    disabled_.remove(name);
+    co_return;
+}
+
+QCoro::Task<void> GenresStore::disable(QString name) {
+    if (isPrimaryGenre(name)) {
+        disabled_.remove(name);
+        utils::spawn(repository_.enable(name));
+        co_return;
+    }
+    const auto it = index_.constFind(name);
+    if (it == index_.cend()) {
+        // A genre the store never met (outside the storefront's top genres)
+        // has no switch.
+        co_return;
+    }
+    all_[*it] = all_[*it].copyWith(false);
+    disabled_.insert(name);
+    emit changed(name);
+    utils::spawn(repository_.disable(name));
+}
+
+} // namespace lirva::app::core::listening_filter

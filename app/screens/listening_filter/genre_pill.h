@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/core/ui/kit_accessible.h"
+#include "app/core/ui/ui_context.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace lirva::app::components {
+class LirvaIcon;
+}
+
+namespace lirva::app::screens::listening_filter {
+
+// One genre as a capsule: a check mark when its songs play, a cross when
+// they are kept out. The primary genre is always included and takes no tap.
+class GenrePill final
+    : public QWidget
+    , public core::ui::KitAccessible {
+    Q_OBJECT
+
+public:
+    GenrePill(core::ui::UiContext ui, QString name, bool enabled, std::function<void()> onTap,
+              bool primary, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool isIncluded() const { return primary_ || enabled_; }
+    [[nodiscard]] bool isPrimary() const { return primary_; }
+    [[nodiscard]] const QString &name() const { return name_; }
+    // The name, ", " and the state ("Always included", "Included", "Excluded").
+    [[nodiscard]] QString accessibleText() const;
+
+    QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+    void accessibleState(QAccessible::State &state) const override;
+    bool accessiblePressable() const override { return tappable(); }
+    void accessiblePress() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    [[nodiscard]] bool tappable() const { return !primary_ && static_cast<bool>(onTap_); }
+    void applyTheme();
+
+    core::ui::UiContext ui_;
+    QString name_;
+    bool enabled_;
+    bool primary_;
+    std::function<void()> onTap_;
+    components::LirvaIcon *glyph_ = nullptr;
+    QLabel *label_ = nullptr;
+};
+
+} // namespace lirva::app::screens::listening_filter

@@ -1,0 +1,459 @@
+#include "app/screens/listening_filter/year_range_view.h"
+
+#include "app/components/input_base.h"
+#include "app/components/lirva_icon.h"
+#include "app/components/skeletons/loading_heart.h"
+#include "app/components/state_panels.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/listening_filter/leading_label.h"
+#include "app/screens/listening_filter/listening_filter_style.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lirva::app::screens::listening_filter {
+
+namespace {
+
+using core::listening_filter::SetYearRangeEvent;
+using core::listening_filter::YearRangeBloc;
+using core::listening_filter::YearRangeState;
+using core::listening_filter::YearRangeViewModel;
+using Style = ListeningFilterStyle;
+
+QString yearText(double value) {
+    return QString::number(static_cast<int>(std::lround(value)));
+}
+
+} // namespace
+
+int yearRangeNextYear(qint64 nowMs) {
+    return QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).date().year() + 1;
+}
+
+YearRangeShown yearRangeShown(const std::optional<YearRangeViewModel> &range, int nextYear) {
+    const double bottom = Style::kYearMin;
+    const double top = nextYear;
+    YearRangeShown shown{bottom, top, {}, {}};
+    if (!range) {
+        return shown;
+    }
+    shown.end = range->end ? std::clamp(static_cast<double>(*range->end), bottom, top) : top;
+    shown.start =
+        range->start ? std::clamp(static_cast<double>(*range->start), bottom, top) : bottom;
+    shown.start = std::min(shown.start, shown.end);
+    if (range->start && *range->start != Style::kYearMin) {
+        shown.startText = yearText(shown.start);
+    }
+    if (range->end && *range->end != nextYear) {
+        shown.endText = yearText(shown.end);
+    }
+    return shown;
+}
+
+YearRangeEdit yearRangeEdit(std::optional<double> start, std::optional<double> end,
+                            const YearRangeShown &current, int nextYear) {
+    double a = start.value_or(current.start);
+    double b = end.value_or(current.end);
+    const double bottom = Style::kYearMin;
+    const double top = nextYear;
+    a = std::max(a, bottom);
+    if (b < a) {
+        a = b;
+    }
+    b = std::min(b, top);
+    if (a > b) {
+        a = b;
+    }
+    a = std::max(a, bottom);
+    b = std::max(b, a);
+    YearRangeEdit edit;
+    const int startYear = static_cast<int>(std::lround(a));
+    const int endYear = static_cast<int>(std::lround(b));
+    if (startYear != Style::kYearMin) {
+        edit.range.start = startYear;
+        edit.shown.startText = QString::number(startYear);
+    }
+    if (endYear != nextYear) {
+        edit.range.end = endYear;
+        edit.shown.endText = QString::number(endYear);
+    }
+    edit.shown.start = a;
+    edit.shown.end = b;
+    return edit;
+}
+
+YearRangeSlider::YearRangeSlider(core::ui::UiContext ui, int minimum, int maximum,
+                                 std::function<void(double, double)> onChanged, QWidget *parent)
+    : QWidget(parent)
+    , ui_(ui)
+    , minimum_(minimum)
+    , maximum_(std::max(maximum, minimum + 1))
+    , onChanged_(std::move(onChanged))
+    , start_(minimum)
+    , end_(maximum) {
+    core::ui::installKitAccessibility();
+    setObjectName(QStringLiteral("year_range_slider"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(Style::kSliderHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+}
+
+void YearRangeSlider::setValues(double start, double end) {
+    start_ = start;
+    end_ = end;
+    update();
+}
+
+QSize YearRangeSlider::sizeHint() const {
+    return {240, Style::kSliderHeight};
+}
+
+QString YearRangeSlider::accessibleValue() const {
+    return yearText(start_) + QStringLiteral(" – ") + yearText(end_);
+}
+
+qreal YearRangeSlider::xOf(double value) const {
+    const qreal inset = Style::kThumbHit;
+    const qreal span = std::max<qreal>(width() - 2 * inset, 1);
+    const qreal fraction = (value - minimum_) / static_cast<double>(maximum_ - minimum_);
+    const qreal offset = inset + fraction * span;
+    return isRightToLeft() ? width() - offset : offset;
+}
+
+double YearRangeSlider::valueAt(qreal x) const {
+    const qreal inset = Style::kThumbHit;
+    const qreal span = std::max<qreal>(width() - 2 * inset, 1);
+    const qreal along = isRightToLeft() ? width() - x : x;
+    const double fraction = std::clamp((along - inset) / span, 0.0, 1.0);
+    return std::round(minimum_ + fraction * (maximum_ - minimum_));
+}
+
+QPointF YearRangeSlider::thumbCentre(bool endThumb) const {
+    return {xOf(endThumb ? end_ : start_), height() - Style::kThumbHit - 0.5};
+}
+
+void YearRangeSlider::paintEvent(QPaintEvent *event) {
+    Q_UNUSED(event);
+    const core::theme::AppTheme &t = ui_.theme.theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal y = thumbCentre(false).y();
+    const qreal left = xOf(minimum_);
+    const qreal right = xOf(maximum_);
+    const qreal half = Style::kTrackHeight / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(core::theme::faded(t.colors.primary, 0.24));
+    painter.drawRoundedRect(
+        QRectF(QPointF(std::min(left, right), y - half), QPointF(std::max(left, right), y + half)),
+        half, half);
+    const qreal a = xOf(start_);
+    const qreal b = xOf(end_);
+    painter.setBrush(t.colors.primary);
+    painter.drawRect(QRectF(QPointF(std::min(a, b), y - half), QPointF(std::max(a, b), y + half)));
+    for (const bool endThumb : {false, true}) {
+        const QPointF centre = thumbCentre(endThumb);
+        if (hasFocus() && endThumb == endActive_) {
+            painter.setBrush(core::theme::faded(t.colors.primary, 0.2));
+            painter.drawEllipse(centre, Style::kThumbRadius * 2.5, Style::kThumbRadius * 2.5);
+        }
+        painter.setBrush(t.colors.primary);
+        painter.drawEllipse(centre, Style::kThumbRadius, Style::kThumbRadius);
+    }
+    if (dragging_ || hasFocus()) {
+        // The value labels of the thumbs, in whole years.
+        painter.setFont(t.font(t.text.labelSmall));
+        painter.setPen(t.colors.onSurface);
+        const QFontMetricsF metrics(painter.font());
+        const QString labels[2] = {yearText(start_), yearText(end_)};
+        qreal lefts[2];
+        qreal widths[2];
+        for (int i = 0; i < 2; ++i) {
+            widths[i] = metrics.horizontalAdvance(labels[i]);
+            lefts[i] = thumbCentre(i == 1).x() - widths[i] / 2;
+        }
+        // Close thumbs: the labels move apart around their middle.
+        const int first = lefts[0] <= lefts[1] ? 0 : 1;
+        const int second = 1 - first;
+        const qreal gap = Style::kLabelGap;
+        const qreal overlap = lefts[first] + widths[first] + gap - lefts[second];
+        if (overlap > 0) {
+            lefts[first] -= overlap / 2;
+            lefts[second] += overlap / 2;
+        }
+        lefts[first] = std::max(lefts[first], 0.0);
+        lefts[second] = std::max(lefts[second], lefts[first] + widths[first] + gap);
+        lefts[second] = std::min(lefts[second], width() - widths[second]);
+        lefts[first] = std::min(lefts[first], lefts[second] - widths[first] - gap);
+        const qreal baseline =
+            thumbCentre(false).y() - Style::kThumbRadius - Style::kLabelGap - metrics.descent();
+        for (int i = 0; i < 2; ++i) {
+            painter.drawText(QPointF(lefts[i], baseline), labels[i]);
+        }
+    }
+}
+
+void YearRangeSlider::moveThumb(double value) {
+    if (endActive_) {
+        end_ = std::max(value, start_);
+    } else {
+        start_ = std::min(value, end_);
+    }
+    update();
+    if (onChanged_) {
+        onChanged_(start_, end_);
+    }
+}
+
+void YearRangeSlider::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const qreal x = event->position().x();
+    const qreal toStart = std::abs(x - xOf(start_));
+    const qreal toEnd = std::abs(x - xOf(end_));
+    // On one spot the end thumb goes up to the right, the start one down.
+    if (toStart == toEnd) {
+        endActive_ = valueAt(x) > start_;
+    } else {
+        endActive_ = toEnd < toStart;
+    }
+    dragging_ = true;
+    moveThumb(valueAt(x));
+}
+
+void YearRangeSlider::mouseMoveEvent(QMouseEvent *event) {
+    if (dragging_) {
+        moveThumb(valueAt(event->position().x()));
+    }
+}
+
+void YearRangeSlider::mouseReleaseEvent(QMouseEvent *event) {
+    Q_UNUSED(event);
+    dragging_ = false;
+    update();
+}
+
+void YearRangeSlider::step(int years) {
+    moveThumb((endActive_ ? end_ : start_) + years);
+}
+
+void YearRangeSlider::keyPressEvent(QKeyEvent *event) {
+    const int forward = isRightToLeft() ? -1 : 1;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        if (!endActive_) {
+            endActive_ = true;
+            update();
+            return;
+        }
+        break;
+    case Qt::Key_Backtab:
+        if (endActive_) {
+            endActive_ = false;
+            update();
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+        step(-forward);
+        return;
+    case Qt::Key_Right:
+        step(forward);
+        return;
+    case Qt::Key_Down:
+        step(-1);
+        return;
+    case Qt::Key_Up:
+        step(1);
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+YearRange::YearRange(core::ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
+                     std::function<QString(std::exception_ptr)> errorText, QWidget *parent)
+    : QWidget(parent)
+    , ui_(ui)
+    , bloc_(std::move(bloc))
+    , errorText_(std::move(errorText))
+    , nextYear_(yearRangeNextYear(ui.scheduler.nowMs())) {
+    setObjectName(QStringLiteral("year_range"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget(this);
+    auto *column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Style::kFieldsGap);
+    slider_ = new YearRangeSlider(
+        ui_, Style::kYearMin, nextYear_, [this](double start, double end) { changed(start, end); },
+        content_);
+    column->addWidget(slider_);
+    setupFields(column);
+    outer->addWidget(content_);
+    shown_ = yearRangeShown(std::nullopt, nextYear_);
+    bloc_->listen(this, [this](const YearRangeState &state) { render(state); });
+    render(bloc_->state());
+}
+
+void YearRange::setupFields(QBoxLayout *column) {
+    fields_ = new QWidget(content_);
+    fields_->setObjectName(QStringLiteral("year_range_fields"));
+    fieldsLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, fields_);
+    fieldsLayout_->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout_->setSpacing(Style::kFieldsGap);
+    const auto yearOf = [](const QString &text) -> std::optional<double> {
+        if (text.size() != Style::kYearLength) {
+            return std::nullopt;
+        }
+        bool ok = false;
+        const int year = text.toInt(&ok);
+        return ok ? std::optional<double>(year) : std::nullopt;
+    };
+    startField_ = new components::InputBase(
+        ui_,
+        {.onChanged =
+             [this, yearOf](const QString &text) {
+                 if (const auto year = yearOf(text)) {
+                     changed(*year, std::nullopt);
+                 }
+             },
+         .onSubmitted =
+             [this, yearOf](const QString &text) {
+                 if (const auto year = yearOf(text)) {
+                     changed(*year, std::nullopt);
+                 }
+             },
+         .onCleared = [this]() { changed(Style::kYearMin, std::nullopt); },
+         .hint = QString::number(Style::kYearMin),
+         .fixedLength = Style::kYearLength,
+         .fieldName = QStringLiteral("start_date_field")},
+        fields_);
+    endField_ =
+        new components::InputBase(ui_,
+                                  {.onChanged =
+                                       [this, yearOf](const QString &text) {
+                                           if (const auto year = yearOf(text)) {
+                                               changed(std::nullopt, *year);
+                                           }
+                                       },
+                                   .onSubmitted =
+                                       [this, yearOf](const QString &text) {
+                                           if (const auto year = yearOf(text)) {
+                                               changed(std::nullopt, *year);
+                                           }
+                                       },
+                                   .onCleared = [this]() { changed(std::nullopt, nextYear_); },
+                                   .hint = QStringLiteral("∞"),
+                                   .fixedLength = Style::kYearLength,
+                                   .fieldName = QStringLiteral("end_date_field")},
+                                  fields_);
+    arrow_ =
+        new components::LirvaIcon(components::Glyph::arrowForward, Style::kArrowGlyph, {}, fields_);
+    fieldsLayout_->addWidget(startField_, 1);
+    fieldsLayout_->addWidget(arrow_, 0, Qt::AlignCenter);
+    fieldsLayout_->addWidget(endField_, 1);
+    column->addWidget(fields_);
+    const auto tone = [this]() {
+        const core::theme::AppTheme &t = ui_.theme.theme();
+        arrow_->setColor(core::theme::faded(t.colors.onSurface, Style::kArrowOpacity));
+    };
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, tone);
+    tone();
+}
+
+void YearRange::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const bool stacked = width() < Style::kFieldsStackWidth;
+    fieldsLayout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    arrow_->setVisible(!stacked);
+}
+
+void YearRange::changed(std::optional<double> start, std::optional<double> end) {
+    const YearRangeEdit edit = yearRangeEdit(start, end, shown_, nextYear_);
+    shown_ = edit.shown;
+    bloc_->add(std::make_shared<SetYearRangeEvent>(edit.range));
+}
+
+void YearRange::showValues(const YearRangeShown &shown) {
+    shown_ = shown;
+    // A drag is ahead of the stored range: its thumb stays under the pointer.
+    if (!slider_->isDragging()) {
+        slider_->setValues(shown.start, shown.end);
+    }
+    startField_->setInitialText(shown.startText);
+    endField_->setInitialText(shown.endText);
+    startField_->setObjectName(QStringLiteral("start_date_") + shown.startText);
+    endField_->setObjectName(QStringLiteral("end_date_") + shown.endText);
+}
+
+void YearRange::render(const YearRangeState &state) {
+    if (status_ != nullptr) {
+        status_->hide();
+        status_->deleteLater();
+        status_ = nullptr;
+    }
+    content_->setVisible(!state.isLoading() && !state.error());
+    if (state.isLoading()) {
+        status_ = new components::skeletons::CustomLoader(ui_.theme, Qt::transparent, this);
+        status_->setMinimumHeight(Style::kSliderHeight * 2);
+        layout()->addWidget(status_);
+        return;
+    }
+    if (state.error()) {
+        QPointer<YearRange> self(this);
+        status_ = components::errorStatePanel(
+            ui_, errorText_ ? errorText_(state.error()) : QString(),
+            [self]() {
+                if (self) {
+                    self->bloc_->emplace<core::listening_filter::LoadYearRangeEvent>();
+                }
+            },
+            this);
+        layout()->addWidget(status_);
+        return;
+    }
+    showValues(yearRangeShown(state.data(), nextYear_));
+}
+
+YearRangeScreen::YearRangeScreen(core::ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
+                                 std::function<QString(std::exception_ptr)> errorText,
+                                 QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("year_range_screen"));
+    const l10n::CustomLocalization texts;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Style::kFieldsGap);
+    auto *title = new LeadingLabel(texts.year_range_title(), this);
+    title->setObjectName(QStringLiteral("year_range_title"));
+    const auto tone = [title, &theme = ui.theme]() {
+        const core::theme::AppTheme &t = theme.theme();
+        title->setFont(t.font(t.text.bodyLarge));
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, t.colors.onSurface);
+        title->setPalette(palette);
+    };
+    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, tone);
+    tone();
+    column->addWidget(title);
+    view_ = new YearRange(ui, std::move(bloc), std::move(errorText), this);
+    column->addWidget(view_);
+    column->addStretch(1);
+}
+
+} // namespace lirva::app::screens::listening_filter

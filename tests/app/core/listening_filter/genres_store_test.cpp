@@ -1,0 +1,176 @@
+#include "app/core/listening_filter/genres_store.h"
+#include "cache/feature_databases.h"
+#include "tests/app/core/listening_filter/listening_filter_songs.h"
+#include "tests/support/recording_logger.h"
+#include "tests/support/run_task.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::core::listening_filter {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using test::runTask;
+using test_songs::filterSong;
+
+// The store over a real "genres" database in a temporary folder; `restart`
+// opens the same file again, as the next start of the app does.
+class GenresStoreTest : public ::testing::Test {
+protected:
+    GenresStoreTest() { restart(); }
+    ~GenresStoreTest() override { close(); }
+
+    void close() {
+        store.reset();
+        repository.reset();
+        if (db) {
+            settle();
+            runTask(db->close());
+            db.reset();
+        }
+    }
+    void restart() {
+        close();
+        db = std::make_unique<cache::GenresDriftManager>(folder.path(), scheduler);
+        repository = std::make_unique<GenresRepository>(*db, logger);
+        store = std::make_unique<GenresStore>(*repository);
+        runTask(store->init());
+    }
+    // Lets the writes the store started without waiting end.
+    void settle() { runTask(db->containsKeyAsync(QStringLiteral("settle"))); }
+    std::optional<Json> row(const QString &key) {
+        settle();
+        return runTask(db->getItemAsync(key));
+    }
+    [[nodiscard]] QStringList names() const {
+        QStringList list;
+        for (const GenresModel &model : store->all()) {
+            list << model.name + (model.enabled ? QString() : QStringLiteral(" (off)"));
+        }
+        return list;
+    }
+
+    QTemporaryDir folder;
+    utils::VirtualScheduler scheduler;
+    test::RecordingLogger logger{QStringLiteral("flowGenres")};
+    std::unique_ptr<cache::GenresDriftManager> db;
+    std::unique_ptr<GenresRepository> repository;
+    std::unique_ptr<GenresStore> store;
+};
+
+struct PrimaryCase {
+    const char *label;
+    std::optional<QString> primary;
+    QString name;
+    bool expected;
+};
+
+class GenresPrimary
+    : public GenresStoreTest
+    , public ::testing::WithParamInterface<PrimaryCase> {};
+
+TEST_P(GenresPrimary, NamesCountAsPrimaryInAnyCaseAndWithBlanks) {
+    const PrimaryCase &c = GetParam();
+    runTask(store->music(c.primary));
+    EXPECT_EQ(store->isPrimaryGenre(c.name), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GenresPrimary,
+    ::testing::Values(
+        PrimaryCase{"musicAlways", std::nullopt, QStringLiteral("Music"), true},
+        PrimaryCase{"musicAnyCaseBlanks", std::nullopt, QStringLiteral("  mUSIC "), true},
+        PrimaryCase{"musicBesideOtherPrimary", QStringLiteral("Musik"), QStringLiteral("music"),
+                    true},
+        PrimaryCase{"storedPrimary", QStringLiteral("Musik"), QStringLiteral(" MUSIK "), true},
+        PrimaryCase{"otherGenre", QStringLiteral("Musik"), QStringLiteral("Rock"), false},
+        PrimaryCase{"noPrimaryNoMatch", std::nullopt, QStringLiteral("Rock"), false},
+        PrimaryCase{"blankPrimaryIsMusic", QStringLiteral("   "), QStringLiteral("music"), true}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(GenresStoreTest, AddStoresANewNameOnceEnabledAndSkipsThePrimary) {
+    QSignalSpy changes(store.get(), &GenresStore::changed);
+    runTask(
+        store->add({QStringLiteral("Indie"), QStringLiteral("Indie"), QStringLiteral("Music")}));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Indie")});
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(row(QStringLiteral("Indie")), (Json{{"name", "Indie"}, {"enabled", true}}));
+    EXPECT_FALSE(row(QStringLiteral("Music")).has_value());
+    // A known name costs nothing: no emission, no write.
+    runTask(store->add({QStringLiteral("Indie")}));
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(GenresStoreTest, ASwitchAppliesAtOnceAndSurvivesARestart) {
+    runTask(store->add({QStringLiteral("Rock"), QStringLiteral("rock"), QStringLiteral("Pop")}));
+    runTask(store->disable(QStringLiteral("Rock")));
+    const auto rock = filterSong({.genres = {QStringLiteral("Rock")}});
+    const auto lowerRock = filterSong({.genres = {QStringLiteral("rock")}});
+    // In memory before the write has ended.
+    EXPECT_FALSE(store->isGood(*rock));
+    // Two names that differ in case are two genres.
+    EXPECT_TRUE(store->isGood(*lowerRock));
+
+    restart();
+    // In the cache's order, which the editor sorts by name anyway.
+    QStringList known = names();
+    known.sort();
+    EXPECT_EQ(known, (QStringList{QStringLiteral("Pop"), QStringLiteral("Rock (off)"),
+                                  QStringLiteral("rock")}));
+    EXPECT_FALSE(store->isGood(*rock));
+    runTask(store->enable(QStringLiteral("Rock")));
+    EXPECT_TRUE(store->isGood(*rock));
+    EXPECT_EQ(row(QStringLiteral("Rock")), (Json{{"name", "Rock"}, {"enabled", true}}));
+}
+
+TEST_F(GenresStoreTest, APrimaryGenreNeverFiltersASong) {
+    runTask(store->add({QStringLiteral("Jazz")}));
+    runTask(store->disable(QStringLiteral("Jazz")));
+    runTask(store->disable(QStringLiteral("Music")));
+    EXPECT_TRUE(store->isGood(*filterSong({.genres = {QStringLiteral("Music")}})));
+    EXPECT_FALSE(
+        store->isGood(*filterSong({.genres = {QStringLiteral("Music"), QStringLiteral("Jazz")}})));
+    EXPECT_TRUE(store->isGood(*filterSong({})));
+    EXPECT_EQ(row(QStringLiteral("Music")), (Json{{"name", "Music"}, {"enabled", true}}));
+}
+
+TEST_F(GenresStoreTest, ANewPrimaryLeavesTheListsAndIsRewrittenEnabled) {
+    runTask(store->add({QStringLiteral("Musik"), QStringLiteral("Pop")}));
+    runTask(store->disable(QStringLiteral("Musik")));
+    QSignalSpy changes(store.get(), &GenresStore::changed);
+    runTask(store->music(QStringLiteral(" musik ")));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Pop")});
+    EXPECT_TRUE(store->disabled().isEmpty());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(row(QStringLiteral("Musik")), (Json{{"name", "Musik"}, {"enabled", true}}));
+    EXPECT_EQ(runTask(db->getStringItemAsync(QStringLiteral("MusicKey"))), QStringLiteral("musik"));
+    // The primary survives a restart; a row of it that says "off" is mended.
+    runTask(db->putItemAsync(QStringLiteral("MUSIK"), Json{{"name", "MUSIK"}, {"enabled", false}}));
+    restart();
+    EXPECT_EQ(store->primaryName(), QStringLiteral("musik"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Pop")});
+    EXPECT_EQ(row(QStringLiteral("MUSIK")), (Json{{"name", "MUSIK"}, {"enabled", true}}));
+}
+
+TEST_F(GenresStoreTest, NoneChangesNothingAndBlanksSetMusic) {
+    runTask(store->music(std::nullopt));
+    EXPECT_FALSE(store->primary().has_value());
+    runTask(store->music(QStringLiteral("   ")));
+    EXPECT_EQ(store->primary(), QStringLiteral("Music"));
+}
+
+TEST_F(GenresStoreTest, SwitchingAGenreTheStoreNeverMetChangesNothing) {
+    QSignalSpy changes(store.get(), &GenresStore::changed);
+    runTask(store->disable(QStringLiteral("Polka")));
+    EXPECT_TRUE(store->isGood(*filterSong({.genres = {QStringLiteral("Polka")}})));
+    EXPECT_TRUE(store->all().empty());
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(row(QStringLiteral("Polka")).has_value());
+}
+
+} // namespace
+} // namespace lirva::app::core::listening_filter
