@@ -15,6 +15,7 @@
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/core/search/search_di.h"
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -72,6 +73,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<app_root::AppDi>();
     registry->add<home::HomeDi>();
     registry->add<now_playing::NowPlayingDi>();
+    registry->add<search::SearchDi>();
     return registry;
 }
 

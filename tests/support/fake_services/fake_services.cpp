@@ -202,7 +202,9 @@ Json FakeServices::configuration() const {
     config["useJsonApi"] = true;
     config["localizationDestributionId"] = nullptr;
     config["nameId"] = "lirva";
-    config["appleApi"] = base("appleApi", musicAuthority(), nullptr, "v1", Json::object());
+    // The links of the catalogue carry this host (the link opener accepts them).
+    config["appleApi"] =
+        base("appleApi", musicAuthority(), nullptr, "v1", Json{{"webHost", "music.example"}});
     config["lirvaApi"] =
         base("lirvaApi", backendAuthority(), "api", nullptr,
              Json{{"webHosts", "lirva.app,www.lirva.app"},
