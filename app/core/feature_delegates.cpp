@@ -74,6 +74,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<home::HomeDi>();
     registry->add<now_playing::NowPlayingDi>();
     registry->add<search::SearchDi>();
+    registry->add<search::AppleMusicLinkDi>();
     return registry;
 }
 
