@@ -5,6 +5,7 @@
 #include "app/components/expandable_search.h"
 #include "app/components/linear_progress.h"
 #include "app/components/segmented_control.h"
+#include "app/components/state_panels.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
@@ -161,10 +162,24 @@ bool SearchPage::isSearching() const {
     return !draft.isEmpty() && (draft != query || !allSearchesSettled(query));
 }
 
-std::optional<QString> SearchPage::noResultsQuery() const {
+bool SearchPage::hasFailed() const {
     const QString query = shownQuery();
     if (m_revealed || isSearching() || query.isEmpty() || query != m_draft.trimmed() ||
         hasAnyResultsFor(query)) {
+        return false;
+    }
+    for (const SearchType type : kSearchTabOrder) {
+        if (m_deps.bloc->typeBloc(type).state().error()) {
+            return true;
+        }
+    }
+    return static_cast<bool>(m_deps.bloc->state().error());
+}
+
+std::optional<QString> SearchPage::noResultsQuery() const {
+    const QString query = shownQuery();
+    if (m_revealed || isSearching() || query.isEmpty() || query != m_draft.trimmed() ||
+        hasAnyResultsFor(query) || hasFailed()) {
         return std::nullopt;
     }
     return query;
@@ -188,26 +203,39 @@ void SearchPage::refresh() {
     } else if (!searching) {
         m_progressTimer.stop();
     }
-    setPrompt(noResultsQuery(), m_revealed);
+    setPrompt(noResultsQuery(), hasFailed(), m_revealed);
     relayout();
 }
 
-void SearchPage::setPrompt(const std::optional<QString> &noResults, bool revealed) {
+void SearchPage::setPrompt(const std::optional<QString> &noResults, bool failed, bool revealed) {
     if (revealed) {
         if (m_prompt) {
             m_prompt->hide();
         }
         return;
     }
-    if (m_promptBuilt && m_promptQuery == noResults) {
+    if (m_promptBuilt && m_promptQuery == noResults && m_promptFailed == failed) {
         return;
     }
     if (m_prompt) {
+        m_prompt->hide();
         m_prompt->deleteLater();
     }
-    m_prompt = new components::cards::EmptySearchResults(m_deps.results.ui, noResults, m_panel);
-    m_prompt->setObjectName(noResults ? QStringLiteral("search_no_results_prompt_") + *noResults
-                                      : QStringLiteral("search_idle_prompt"));
+    if (failed) {
+        // A failure is never "no results": the error, and a retry of the
+        // same query.
+        m_prompt = components::errorStatePanel(
+            m_deps.results.ui, l10n::CustomLocalization().errorHttp(),
+            [this]() { m_deps.bloc->emplace<catalogue::ReLoadSearchEvent>(); }, m_panel);
+        m_prompt->setObjectName(QStringLiteral("search_error_prompt"));
+    } else {
+        m_prompt =
+            new components::cards::EmptySearchResults(m_deps.results.ui, noResults, m_panel);
+        m_prompt->setObjectName(noResults ? QStringLiteral("search_no_results_prompt_") +
+                                                *noResults
+                                          : QStringLiteral("search_idle_prompt"));
+    }
+    m_promptFailed = failed;
     m_panelColumn->insertWidget(0, m_prompt);
     m_promptQuery = noResults;
     m_promptBuilt = true;

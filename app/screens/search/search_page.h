@@ -44,7 +44,11 @@ public:
     [[nodiscard]] bool isRevealed() const { return m_revealed; }
     [[nodiscard]] bool isSearching() const;
     // The query the centred prompt says nothing was found for, or none.
+    // A query some kind failed to answer is no such query: it shows the
+    // error with its retry instead.
     [[nodiscard]] std::optional<QString> noResultsQuery() const;
+    // The field's query settled with a failure and no results anywhere.
+    [[nodiscard]] bool hasFailed() const;
     [[nodiscard]] components::ExpandableSearch *field() const { return m_field; }
     [[nodiscard]] components::TabsWrapper *tabs() const { return m_tabs; }
     [[nodiscard]] SearchResults *results(catalogue::SearchType type) const;
@@ -60,7 +64,7 @@ private:
     void clear();
     void refresh();
     void relayout();
-    void setPrompt(const std::optional<QString> &noResults, bool revealed);
+    void setPrompt(const std::optional<QString> &noResults, bool failed, bool revealed);
     [[nodiscard]] QString shownQuery() const;
     [[nodiscard]] bool hasAnyResultsFor(const QString &query) const;
     [[nodiscard]] bool allSearchesSettled(const QString &query) const;
@@ -73,6 +77,7 @@ private:
     QBoxLayout *m_panelColumn = nullptr;
     QWidget *m_prompt = nullptr;
     std::optional<QString> m_promptQuery;
+    bool m_promptFailed = false;
     bool m_promptBuilt = false;
     components::ExpandableSearch *m_field = nullptr;
     components::LinearProgress *m_progress = nullptr;
