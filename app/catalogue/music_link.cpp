@@ -115,8 +115,8 @@ std::optional<AppleMusicLinkTarget> AppleMusicLinkTarget::tryParse(const QString
         return std::nullopt;
     }
     if (kind == QStringLiteral("album")) {
-        const QString song = QUrlQuery(url).queryItemValue(QStringLiteral("i"), QUrl::FullyDecoded)
-                                 .trimmed();
+        const QString song =
+            QUrlQuery(url).queryItemValue(QStringLiteral("i"), QUrl::FullyDecoded).trimmed();
         if (song.isEmpty()) {
             target.type = AppleMusicLinkResourceType::album;
             target.id = last;

@@ -85,8 +85,8 @@ struct AppleMusicLinkHistoryItem {
     [[nodiscard]] apple::Json toJson() const;
     // None unless "url" is a text `tryParse` accepts; a missing or blank
     // "title" becomes the target's id.
-    [[nodiscard]] static std::optional<AppleMusicLinkHistoryItem>
-    fromJson(const apple::Json &map, const QString &webHost);
+    [[nodiscard]] static std::optional<AppleMusicLinkHistoryItem> fromJson(const apple::Json &map,
+                                                                           const QString &webHost);
 };
 
 } // namespace lirva::app::catalogue

@@ -30,7 +30,8 @@ QCoro::Task<std::vector<AppleMusicLinkHistoryItem>> AppleMusicLinkRepository::lo
     co_return items;
 }
 
-QCoro::Task<void> AppleMusicLinkRepository::saveHistory(std::vector<AppleMusicLinkHistoryItem> items) {
+QCoro::Task<void>
+AppleMusicLinkRepository::saveHistory(std::vector<AppleMusicLinkHistoryItem> items) {
     apple::Json list = apple::Json::array();
     for (const AppleMusicLinkHistoryItem &item : items) {
         list.push_back(item.toJson());

@@ -103,8 +103,8 @@ QCoro::Task<void> LoadSearchEvent::applyAsync(SearchBloc &bloc,
                                               bloc::Emitter<SearchState> emitter) {
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
     bloc.logger().i(query, QStringLiteral("LoadSearchEvent"));
-    for (const SearchType type : {SearchType::artists, SearchType::albums, SearchType::songs,
-                                  SearchType::playlists}) {
+    for (const SearchType type :
+         {SearchType::artists, SearchType::albums, SearchType::songs, SearchType::playlists}) {
         bloc.typeBloc(type).load(query, false);
     }
     emitter(bloc.state().copyWithoutError(query, false));

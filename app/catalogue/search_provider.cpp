@@ -52,8 +52,8 @@ SearchProvider::SearchProvider(CatalogAppleHttpsService &catalog) {
     CatalogAppleHttpsService *service = &catalog;
     m_fetch = [service](QString storeFront, QString query, SearchType type,
                         QString offset) -> QCoro::Task<SearchModel> {
-        auto request = std::make_shared<const SearchCatalogAppleRequest>(
-            service->api(), storeFront, query, type, offset);
+        auto request = std::make_shared<const SearchCatalogAppleRequest>(service->api(), storeFront,
+                                                                         query, type, offset);
         co_return co_await service->invokeSingleResponse<SearchModel>(request);
     };
 }

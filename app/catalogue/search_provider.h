@@ -30,8 +30,8 @@ public:
     // Tests and benchmarks answer pages themselves.
     explicit SearchProvider(Fetch fetch) : m_fetch(std::move(fetch)) {}
 
-    [[nodiscard]] QCoro::Task<SearchModel>
-    fetchSearchStateAsync(QString storeFront, QString query, SearchType type, QString offset);
+    [[nodiscard]] QCoro::Task<SearchModel> fetchSearchStateAsync(QString storeFront, QString query,
+                                                                 SearchType type, QString offset);
 
 private:
     Fetch m_fetch;

@@ -149,9 +149,10 @@ void AppleMusicLinkDi::registerServiceBaseScope(ServiceContainer &container,
             auto repository = std::make_shared<catalogue::AppleMusicLinkRepository>(
                 *c->get<cache::SettingsDriftManager>(), host);
             loaders.loadHistory = [repository]() { return repository->loadHistory(); };
-            loaders.saveHistory = [repository](std::vector<catalogue::AppleMusicLinkHistoryItem> items) {
-                return repository->saveHistory(std::move(items));
-            };
+            loaders.saveHistory =
+                [repository](std::vector<catalogue::AppleMusicLinkHistoryItem> items) {
+                    return repository->saveHistory(std::move(items));
+                };
         }
         return std::make_shared<catalogue::AppleMusicLinkProvider>(std::move(loaders), host);
     });
@@ -192,7 +193,8 @@ void registerMusicLinkPage(ServiceContainer &container) {
                 }
                 const std::optional<QString> name =
                     song->attributes ? song->attributes->name : std::nullopt;
-                playback::CurrentPlayModel model(name, {.songs = std::vector<apple::SongPtr>{song}});
+                playback::CurrentPlayModel model(name,
+                                                 {.songs = std::vector<apple::SongPtr>{song}});
                 auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
                 event->song = song;
                 event->currentPlayModel = std::move(model);

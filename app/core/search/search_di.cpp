@@ -74,8 +74,8 @@ void SearchDi::registerScreenUserScope(ServiceContainer &container, di::Environm
     }
     container.registerLazySingleton<catalogue::SearchBloc>([c]() {
         std::array<std::shared_ptr<catalogue::TypeSearchBloc>, catalogue::kSearchTypeCount> blocs;
-        for (const SearchType type : {SearchType::artists, SearchType::albums, SearchType::songs,
-                                      SearchType::playlists}) {
+        for (const SearchType type :
+             {SearchType::artists, SearchType::albums, SearchType::songs, SearchType::playlists}) {
             blocs[static_cast<std::size_t>(type)] =
                 c->get<catalogue::TypeSearchBloc>(searchDiKindName(type));
         }

@@ -99,9 +99,9 @@ void searchPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
     if (!bloc) {
         return;
     }
-    playback::CurrentPlayModel model(
-        std::nullopt, {.songs = shown.getCopySongs(),
-                       .sourceId = QStringLiteral("searchSong&") + shown.query.value_or(QString())});
+    playback::CurrentPlayModel model(std::nullopt, {.songs = shown.getCopySongs(),
+                                                    .sourceId = QStringLiteral("searchSong&") +
+                                                                shown.query.value_or(QString())});
     auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
     event->song = song;
     event->currentPlayModel = std::move(model);

@@ -22,8 +22,8 @@ namespace {
 
 using catalogue::AppleMusicLinkResourceType;
 
-constexpr components::LinearProgressStyle kLinkOpenerProgress{
-    .height = kLinkOpener.progressHeight, .trackOpacity = 0.0};
+constexpr components::LinearProgressStyle kLinkOpenerProgress{.height = kLinkOpener.progressHeight,
+                                                              .trackOpacity = 0.0};
 
 QLabel *linkOpenerLabel(const QString &text, const QFont &font, const QColor &color,
                         QWidget *parent, const QString &key = {}, int maxLines = 0) {
@@ -32,6 +32,7 @@ QLabel *linkOpenerLabel(const QString &text, const QFont &font, const QColor &co
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -97,6 +98,11 @@ LinkOpenerScreen::LinkOpenerScreen(core::ui::UiContext ui,
     , m_initialLink(std::move(initialLink))
     , m_progressTimer(ui.scheduler) {
     setObjectName(QStringLiteral("apple_music_link_screen"));
+    // The page's own ground, in the theme's surface colour.
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, ui.theme.theme().colors.surface);
+    setPalette(ground);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -109,7 +115,7 @@ LinkOpenerScreen::LinkOpenerScreen(core::ui::UiContext ui,
     row->setContentsMargins(kLinkOpener.side, kLinkOpener.top, kLinkOpener.side,
                             kLinkOpener.bottom);
     auto *column = new QWidget(body);
-    column->setMaximumWidth(kLinkOpener.maxWidth);
+    m_columnBox = column;
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -130,6 +136,13 @@ LinkOpenerScreen::LinkOpenerScreen(core::ui::UiContext ui,
 }
 
 LinkOpenerScreen::~LinkOpenerScreen() = default;
+
+void LinkOpenerScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // As wide as the screen allows, up to the column's widest, centred.
+    m_columnBox->setFixedWidth(
+        std::max(0, std::min(kLinkOpener.maxWidth, width() - 2 * kLinkOpener.side)));
+}
 
 void LinkOpenerScreen::setupIntro() {
     const l10n::CustomLocalization texts;
@@ -213,8 +226,8 @@ QString LinkOpenerScreen::errorText() const {
 }
 
 QWidget *LinkOpenerScreen::errorCard(const QString &text, const QString &key) {
-    auto *card = new components::ModernInlineNotice(m_ui, text, components::Glyph::link, true,
-                                                    m_state);
+    auto *card =
+        new components::ModernInlineNotice(m_ui, text, components::Glyph::link, true, m_state);
     card->setObjectName(key);
     return card;
 }
@@ -228,10 +241,9 @@ void LinkOpenerScreen::render() {
     m_field->input()->setReadOnly(loading);
     m_field->setBusy(loading);
     const bool canSearch = !m_provider.input().trimmed().isEmpty() && !loading;
-    m_field->button()->setHandler(canSearch ? std::function<void()>([this]() {
-        load(m_provider.input());
-    })
-                                            : std::function<void()>());
+    m_field->button()->setHandler(
+        canSearch ? std::function<void()>([this]() { load(m_provider.input()); })
+                  : std::function<void()>());
     m_progress->setVisible(loading);
     if (loading && !m_progressTimer.isActive()) {
         m_progressTimer.startPeriodic(kLinkOpener.progressTickMs, this, [this]() {
@@ -293,10 +305,10 @@ void LinkOpenerScreen::renderPreview(const catalogue::AppleMusicLinkResult &resu
     row->addWidget(image, 0, Qt::AlignTop);
     auto *texts_ = new QVBoxLayout();
     texts_->setSpacing(kLinkOpener.gapSmall / 2);
-    texts_->addWidget(linkOpenerLabel(QStringLiteral("APPLE MUSIC · ") +
-                                          result.target.storefront.toUpper(),
-                                      theme.font(theme.text.labelSmall), theme.colors.primary,
-                                      card, QStringLiteral("apple_music_link_overline")));
+    texts_->addWidget(
+        linkOpenerLabel(QStringLiteral("APPLE MUSIC · ") + result.target.storefront.toUpper(),
+                        theme.font(theme.text.labelSmall), theme.colors.primary, card,
+                        QStringLiteral("apple_music_link_overline")));
     texts_->addWidget(linkOpenerLabel(result.title(), theme.font(theme.text.titleMedium),
                                       theme.colors.onSurface, card,
                                       QStringLiteral("apple_music_link_preview_title"), 2));
@@ -386,8 +398,7 @@ void LinkOpenerScreen::renderHistory() {
     for (const catalogue::AppleMusicLinkHistoryItem &item : m_provider.history()) {
         const QString link = item.target.url;
         auto *row = new LinkOpenerHistoryRow([this, link]() { load(link); }, section);
-        row->setObjectName(QStringLiteral("apple_music_link_history_") +
-                           item.target.historyKey());
+        row->setObjectName(QStringLiteral("apple_music_link_history_") + item.target.historyKey());
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(kLinkOpener.rowPadding, kLinkOpener.rowPadding / 2,
                                  kLinkOpener.rowPadding, kLinkOpener.rowPadding / 2);

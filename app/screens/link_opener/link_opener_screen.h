@@ -54,6 +54,9 @@ public:
     void load(const QString &link);
     [[nodiscard]] components::LinkActionField *field() const { return m_field; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void setupIntro();
     void setupField();
@@ -68,6 +71,7 @@ private:
     catalogue::AppleMusicLinkProvider &m_provider;
     LinkOpenerActions m_actions;
     std::optional<QString> m_initialLink;
+    QWidget *m_columnBox = nullptr;
     QVBoxLayout *m_column = nullptr;
     components::LinkActionField *m_field = nullptr;
     components::LinearProgress *m_progress = nullptr;

@@ -64,7 +64,8 @@ QWidget *SearchCardFactory::playlistCard(const apple::Playlist *playlist, const 
     }
     const apple::Playlist copy = *playlist;
     OpenPlaylist open = m_openPlaylist;
-    return new SearchPlaylistTile(tile, [open, copy]() { open(copy); }, parent);
+    return new SearchPlaylistTile(
+        tile, [open, copy]() { open(copy); }, parent);
 }
 
 } // namespace lirva::app::screens::search

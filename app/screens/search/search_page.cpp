@@ -6,6 +6,7 @@
 #include "app/components/linear_progress.h"
 #include "app/components/segmented_control.h"
 #include "app/components/state_panels.h"
+#include "app/core/theme/custom_theme.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
@@ -28,6 +29,11 @@ constexpr components::LinearProgressStyle kSearchProgress{.height = kSearch.prog
 SearchPage::SearchPage(SearchPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)), m_progressTimer(m_deps.results.ui.scheduler) {
     setObjectName(QStringLiteral("SearchPage"));
+    // The page's own ground, in the theme's surface colour.
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, m_deps.results.ui.theme.theme().colors.surface);
+    setPalette(ground);
     core::ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("search_scaffold");
     core::ui::PageFrame::attach(*this, std::move(frame));
@@ -39,8 +45,8 @@ SearchPage::SearchPage(SearchPageDeps deps, QWidget *parent)
     setupTabs();
     m_deps.bloc->listen(this, [this](const catalogue::SearchState &) { refresh(); });
     for (const SearchType type : kSearchTabOrder) {
-        m_deps.bloc->typeBloc(type).listen(this,
-                                           [this](const catalogue::TypeSearchState &) { refresh(); });
+        m_deps.bloc->typeBloc(type).listen(
+            this, [this](const catalogue::TypeSearchState &) { refresh(); });
     }
     refresh();
     // Opening the page sends the field's query again (from its first page).
@@ -92,8 +98,8 @@ void SearchPage::setupTabs() {
         m_results[static_cast<std::size_t>(type)] = results;
         pages.push_back(results);
     }
-    m_tabs = new components::TabsWrapper(m_deps.results.ui, std::move(tabs), std::move(pages),
-                                         this);
+    m_tabs =
+        new components::TabsWrapper(m_deps.results.ui, std::move(tabs), std::move(pages), this);
     m_tabs->setObjectName(QStringLiteral("search_results_transition"));
     m_column->addWidget(m_tabs, 0);
 }
@@ -229,10 +235,8 @@ void SearchPage::setPrompt(const std::optional<QString> &noResults, bool failed,
             [this]() { m_deps.bloc->emplace<catalogue::ReLoadSearchEvent>(); }, m_panel);
         m_prompt->setObjectName(QStringLiteral("search_error_prompt"));
     } else {
-        m_prompt =
-            new components::cards::EmptySearchResults(m_deps.results.ui, noResults, m_panel);
-        m_prompt->setObjectName(noResults ? QStringLiteral("search_no_results_prompt_") +
-                                                *noResults
+        m_prompt = new components::cards::EmptySearchResults(m_deps.results.ui, noResults, m_panel);
+        m_prompt->setObjectName(noResults ? QStringLiteral("search_no_results_prompt_") + *noResults
                                           : QStringLiteral("search_idle_prompt"));
     }
     m_promptFailed = failed;
@@ -252,8 +256,8 @@ void SearchPage::relayout() {
     m_column->setStretch(0, m_revealed ? 0 : 1);
     m_column->setStretch(2, m_revealed ? 0 : 1);
     m_column->setStretch(3, m_revealed ? 1 : 0);
-    m_column->setAlignment(m_panel, m_revealed ? Qt::AlignLeading | Qt::AlignTop
-                                               : Qt::AlignHCenter);
+    m_column->setAlignment(m_panel,
+                           m_revealed ? Qt::AlignLeading | Qt::AlignTop : Qt::AlignHCenter);
     m_tabs->setVisible(m_revealed);
 }
 

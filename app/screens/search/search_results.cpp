@@ -99,10 +99,9 @@ void SearchResults::setupViews() {
             m_deps.cards, std::nullopt, fallback, QStringLiteral("search_pending_grid"), m_stack);
         pendingGrid->setObjectName(QStringLiteral("search_pending_query"));
         m_pending = pendingGrid;
-        m_grid = new components::cards::ResourceGridView(m_deps.cards,
-                                                         components::cards::GridResources{},
-                                                         fallback, searchResultsGridKey(type),
-                                                         m_stack);
+        m_grid = new components::cards::ResourceGridView(
+            m_deps.cards, components::cards::GridResources{}, fallback, searchResultsGridKey(type),
+            m_stack);
         m_grid->setObjectName(searchResultsGridKey(type));
         m_content = m_grid;
         watchScroll(m_grid);
@@ -112,9 +111,9 @@ void SearchResults::setupViews() {
         auto *pending = new QWidget(m_stack);
         pending->setObjectName(QStringLiteral("search_pending_query"));
         auto *pendingColumn = new QVBoxLayout(pending);
-        pendingColumn->addWidget(new components::skeletons::LoadingHeart(kSearch.loadingHeart,
-                                                                         std::nullopt, pending),
-                                 0, Qt::AlignHCenter | Qt::AlignTop);
+        pendingColumn->addWidget(
+            new components::skeletons::LoadingHeart(kSearch.loadingHeart, std::nullopt, pending), 0,
+            Qt::AlignHCenter | Qt::AlignTop);
         pendingColumn->addStretch(1);
         m_pending = pending;
         m_artistScroll = new QScrollArea(m_stack);
@@ -354,10 +353,10 @@ void SearchResults::fillArtists(const catalogue::SearchViewModel &model) {
             row = m_deps.artistRow(artists[i], index, body);
         }
         if (row == nullptr) {
-            auto *label = new QLabel(
-                artists[i].attributes && artists[i].attributes->name ? *artists[i].attributes->name
-                                                                     : QString(),
-                body);
+            auto *label = new QLabel(artists[i].attributes && artists[i].attributes->name
+                                         ? *artists[i].attributes->name
+                                         : QString(),
+                                     body);
             row = label;
         }
         row->setObjectName(keys[i] + QString::number(index) + QStringLiteral("_artist_card"));

@@ -18,33 +18,33 @@ class LookupFilterTest : public ::testing::TestWithParam<LookupFilterCase> {};
 TEST_P(LookupFilterTest, VisibleItemsPassEveryFilterInItemOrder) {
     const LookupFilterCase &c = GetParam();
     const LookupViewModel<QString> model(
-        c.query, c.items, {[](const QString &item, const QString &q) {
-            return lookupTextMatches(item, q);
-        }});
+        c.query, c.items,
+        {[](const QString &item, const QString &q) { return lookupTextMatches(item, q); }});
     EXPECT_EQ(model.visibleItems(), c.visible);
 }
 
-const std::vector<QString> kLookupNames{QStringLiteral("Night Drive"),
-                                        QStringLiteral("Morning Run"),
-                                        QStringLiteral("night shift")};
+const std::vector<QString> kLookupNames{
+    QStringLiteral("Night Drive"), QStringLiteral("Morning Run"), QStringLiteral("night shift")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookupFilterTest,
     ::testing::Values(
         LookupFilterCase{"EmptyQueryKeepsEverything", kLookupNames, QString(), kLookupNames},
         LookupFilterCase{"AbsentQueryKeepsEverything", kLookupNames, std::nullopt, kLookupNames},
-        LookupFilterCase{"CaseIsIgnored", kLookupNames, QStringLiteral("NIGHT"),
-                   std::vector<QString>{QStringLiteral("Night Drive"),
-                                        QStringLiteral("night shift")}},
+        LookupFilterCase{
+            "CaseIsIgnored", kLookupNames, QStringLiteral("NIGHT"),
+            std::vector<QString>{QStringLiteral("Night Drive"), QStringLiteral("night shift")}},
         LookupFilterCase{"SpacesAroundTheQueryAreTrimmed", kLookupNames, QStringLiteral("  run "),
-                   std::vector<QString>{QStringLiteral("Morning Run")}},
+                         std::vector<QString>{QStringLiteral("Morning Run")}},
         LookupFilterCase{"NothingMatches", kLookupNames, QStringLiteral("jazz"),
-                   std::vector<QString>{}},
+                         std::vector<QString>{}},
         LookupFilterCase{"AbsentItemsGiveAbsentVisibleItems", std::nullopt, QStringLiteral("a"),
-                   std::nullopt},
+                         std::nullopt},
         LookupFilterCase{"EmptyItemsGiveEmptyVisibleItems", std::vector<QString>{},
-                   QStringLiteral("a"), std::vector<QString>{}}),
-    [](const ::testing::TestParamInfo<LookupFilterCase> &info) { return std::string(info.param.name); });
+                         QStringLiteral("a"), std::vector<QString>{}}),
+    [](const ::testing::TestParamInfo<LookupFilterCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST(LookupViewModel, EveryFilterMustAccept) {
     const LookupViewModel<int> model(

@@ -40,7 +40,8 @@ TEST_P(MusicLinkParseTest, AcceptsOnlyTheServicesOwnLinks) {
 }
 
 QString longLink() {
-    return QStringLiteral("https://music.example/us/album/x/") + QString(10 * 1024, QLatin1Char('1'));
+    return QStringLiteral("https://music.example/us/album/x/") +
+           QString(10 * 1024, QLatin1Char('1'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,23 +49,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MusicLinkParseCase{"Song", "https://music.example/us/song/night-drive/456", "song:us:456"},
         MusicLinkParseCase{"Album", "https://music.example/us/album/long-way-home/800100001",
-                  "album:us:800100001"},
-        MusicLinkParseCase{"AlbumWithSong", "https://music.example/us/album/long-way-home/800?i=456",
-                  "song:us:456"},
-        MusicLinkParseCase{"AlbumWithEmptySong", "https://music.example/us/album/long-way-home/800?i=",
-                  "album:us:800"},
-        MusicLinkParseCase{"AlbumWithBlankSong", "https://music.example/us/album/x/800?i=%20", "album:us:800"},
+                           "album:us:800100001"},
+        MusicLinkParseCase{"AlbumWithSong",
+                           "https://music.example/us/album/long-way-home/800?i=456", "song:us:456"},
+        MusicLinkParseCase{"AlbumWithEmptySong",
+                           "https://music.example/us/album/long-way-home/800?i=", "album:us:800"},
+        MusicLinkParseCase{"AlbumWithBlankSong", "https://music.example/us/album/x/800?i=%20",
+                           "album:us:800"},
         MusicLinkParseCase{"Playlist", "https://music.example/gb/playlist/chill/pl.u-abc123",
-                  "playlist:gb:pl.u-abc123"},
+                           "playlist:gb:pl.u-abc123"},
         MusicLinkParseCase{"StationRa", "https://music.example/us/station/late-night-radio/ra.123",
-                  "station:us:ra.123", "late-night-radio"},
-        MusicLinkParseCase{"StationSt", "https://music.example/us/station/x/st.ab-9", "station:us:st.ab-9"},
+                           "station:us:ra.123", "late-night-radio"},
+        MusicLinkParseCase{"StationSt", "https://music.example/us/station/x/st.ab-9",
+                           "station:us:st.ab-9"},
         MusicLinkParseCase{"WwwHost", "https://www.music.example/us/song/x/1", "song:us:1"},
         MusicLinkParseCase{"UpperCaseHost", "https://MUSIC.Example/us/song/x/1", "song:us:1"},
         MusicLinkParseCase{"UpperCaseStorefront", "https://music.example/US/song/x/1", "song:us:1"},
         MusicLinkParseCase{"PlainHttp", "http://music.example/us/song/x/1", "song:us:1"},
         MusicLinkParseCase{"SpacesAround", "  https://music.example/us/song/x/1 \n", "song:us:1"},
-        MusicLinkParseCase{"EmptySegmentsDropped", "https://music.example//us//song/x/1", "song:us:1"},
+        MusicLinkParseCase{"EmptySegmentsDropped", "https://music.example//us//song/x/1",
+                           "song:us:1"},
         MusicLinkParseCase{"FragmentIgnored", "https://music.example/us/song/x/1#top", "song:us:1"},
         MusicLinkParseCase{"OtherHost", "https://music.example.evil/us/song/x/1", ""},
         MusicLinkParseCase{"OtherSubdomain", "https://beta.music.example/us/song/x/1", ""},
@@ -83,23 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
         MusicLinkParseCase{"StorefrontOfDigits", "https://music.example/12/song/x/1", ""},
         MusicLinkParseCase{"UnknownKind", "https://music.example/us/artist/x/1", ""},
         MusicLinkParseCase{"SongIdNotDigits", "https://music.example/us/song/x/1a", ""},
-        MusicLinkParseCase{"SongIdOfOtherDigits", QStringLiteral("https://music.example/us/song/x/\u0661\u0662"),
-                  ""},
+        MusicLinkParseCase{"SongIdOfOtherDigits",
+                           QStringLiteral("https://music.example/us/song/x/\u0661\u0662"), ""},
         MusicLinkParseCase{"AlbumSongNotDigits", "https://music.example/us/album/x/800?i=45a", ""},
-        MusicLinkParseCase{"PlaylistIdUpperCasePrefix", "https://music.example/us/playlist/x/PL.abc", ""},
-        MusicLinkParseCase{"PlaylistIdWithoutPrefix", "https://music.example/us/playlist/x/abc", ""},
+        MusicLinkParseCase{"PlaylistIdUpperCasePrefix",
+                           "https://music.example/us/playlist/x/PL.abc", ""},
+        MusicLinkParseCase{"PlaylistIdWithoutPrefix", "https://music.example/us/playlist/x/abc",
+                           ""},
         MusicLinkParseCase{"StationIdWithoutPrefix", "https://music.example/us/station/x/123", ""},
         MusicLinkParseCase{"StationIdWithDot", "https://music.example/us/station/x/ra.1.2", ""},
-        MusicLinkParseCase{"Empty", "", ""},
-        MusicLinkParseCase{"Blank", "   ", ""},
+        MusicLinkParseCase{"Empty", "", ""}, MusicLinkParseCase{"Blank", "   ", ""},
         MusicLinkParseCase{"NotALink", "hello there", ""},
         MusicLinkParseCase{"TenKilobytes", longLink(), ""}),
-    [](const ::testing::TestParamInfo<MusicLinkParseCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MusicLinkParseCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST(MusicLinkTarget, StationTitleFallbackCapitalisesTheSlugPieces) {
-    const auto station =
-        AppleMusicLinkTarget::tryParse("https://music.example/us/station/late--night-radio/ra.1",
-                                       kLinkHost);
+    const auto station = AppleMusicLinkTarget::tryParse(
+        "https://music.example/us/station/late--night-radio/ra.1", kLinkHost);
     ASSERT_TRUE(station);
     EXPECT_EQ(station->stationTitleFallback(), QStringLiteral("Late Night Radio"));
     AppleMusicLinkTarget bare = *station;

@@ -28,10 +28,11 @@ struct SearchAsked {
 class SearchBlocTest : public ::testing::Test {
 protected:
     SearchBlocTest()
-        : provider([this](QString storeFront, QString query, SearchType type,
-                          QString offset) { return answer(storeFront, query, type, offset); }) {
-        for (const SearchType type : {SearchType::artists, SearchType::albums, SearchType::songs,
-                                      SearchType::playlists}) {
+        : provider([this](QString storeFront, QString query, SearchType type, QString offset) {
+            return answer(storeFront, query, type, offset);
+        }) {
+        for (const SearchType type :
+             {SearchType::artists, SearchType::albums, SearchType::songs, SearchType::playlists}) {
             blocs[static_cast<std::size_t>(type)] = std::make_shared<TypeSearchBloc>(
                 TypeSearchBloc::Deps{type, &provider, []() { return QStringLiteral("us"); }, {}});
         }
@@ -51,7 +52,8 @@ protected:
         Json data = Json::array();
         for (int i = 0; i < n; ++i) {
             const std::string id = query.toStdString() + "-" + std::to_string(from + i);
-            data.push_back({{"id", id}, {"type", searchTypeName(type).toStdString()},
+            data.push_back({{"id", id},
+                            {"type", searchTypeName(type).toStdString()},
                             {"attributes", {{"name", id}, {"genreNames", Json::array()}}}});
         }
         Json part{{"data", data}};

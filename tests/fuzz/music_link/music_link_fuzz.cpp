@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QUrl url(target->url);
     require(url.host().toLower() == host || url.host().toLower() == QStringLiteral("www.") + host);
     require(url.userInfo().isEmpty() && url.port() == -1);
-    const std::optional<AppleMusicLinkTarget> again = AppleMusicLinkTarget::tryParse(target->url, host);
+    const std::optional<AppleMusicLinkTarget> again =
+        AppleMusicLinkTarget::tryParse(target->url, host);
     require(again.has_value() && *again == *target);
     require(!target->historyKey().isEmpty());
     (void)target->stationTitleFallback();

@@ -16,8 +16,8 @@ std::optional<nlohmann::ordered_json> fakeSearch(const nlohmann::ordered_json &c
     if (term == QStringLiteral("fail")) {
         return std::nullopt;
     }
-    QStringList types = query.queryItemValue(QStringLiteral("types"))
-                            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList types =
+        query.queryItemValue(QStringLiteral("types")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (types.isEmpty()) {
         types = {QStringLiteral("songs"), QStringLiteral("albums"), QStringLiteral("artists"),
                  QStringLiteral("playlists")};
@@ -38,8 +38,8 @@ std::optional<nlohmann::ordered_json> fakeSearch(const nlohmann::ordered_json &c
             const QString name = QString::fromStdString(attributes.value("name", std::string()));
             const QString artist =
                 QString::fromStdString(attributes.value("artistName", std::string()));
-            if (!term.isEmpty() && (name.toLower().contains(term) ||
-                                    artist.toLower().contains(term))) {
+            if (!term.isEmpty() &&
+                (name.toLower().contains(term) || artist.toLower().contains(term))) {
                 found.push_back(&item);
             }
         }
@@ -51,8 +51,9 @@ std::optional<nlohmann::ordered_json> fakeSearch(const nlohmann::ordered_json &c
         for (int i = offset; i < end; ++i) {
             data.push_back(*found[static_cast<std::size_t>(i)]);
         }
-        const std::string href = "/v1/catalog/" + storefront.toStdString() + "/search?term=" +
-                                 QUrl::toPercentEncoding(term).toStdString() + "&types=" + key;
+        const std::string href = "/v1/catalog/" + storefront.toStdString() +
+                                 "/search?term=" + QUrl::toPercentEncoding(term).toStdString() +
+                                 "&types=" + key;
         Json part{{"href", href + "&offset=" + std::to_string(offset)}, {"data", data}};
         if (end < static_cast<int>(found.size())) {
             part["next"] = href + "&offset=" + std::to_string(end);

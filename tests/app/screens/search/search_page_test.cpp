@@ -53,28 +53,28 @@ protected:
     SearchPageTest()
         : provider([this](QString, QString query, SearchType type,
                           QString offset) -> QCoro::Task<catalogue::SearchModel> {
-              asked.push_back(query + QLatin1Char('/') + catalogue::searchTypeName(type));
-              co_await scheduler.sleepAsync(50);
-              if (query == QStringLiteral("fail") && failing) {
-                  throw services::network::UnexpectedResponseException();
-              }
-              Json data = Json::array();
-              const int from = offset.toInt();
-              const int total = query == QStringLiteral("tide") ? 30 : 0;
-              for (int i = from; i < std::min(total, from + 24); ++i) {
-                  data.push_back(searchPageItem(type, i));
-              }
-              Json part{{"data", data}};
-              if (from + 24 < total) {
-                  part["next"] = "/v1/catalog/us/search?offset=" + std::to_string(from + 24);
-              }
-              co_return catalogue::SearchModel::fromJson(
-                  {{catalogue::searchTypeName(type).toStdString(), part}}, "us");
-          })
+            asked.push_back(query + QLatin1Char('/') + catalogue::searchTypeName(type));
+            co_await scheduler.sleepAsync(50);
+            if (query == QStringLiteral("fail") && failing) {
+                throw services::network::UnexpectedResponseException();
+            }
+            Json data = Json::array();
+            const int from = offset.toInt();
+            const int total = query == QStringLiteral("tide") ? 30 : 0;
+            for (int i = from; i < std::min(total, from + 24); ++i) {
+                data.push_back(searchPageItem(type, i));
+            }
+            Json part{{"data", data}};
+            if (from + 24 < total) {
+                part["next"] = "/v1/catalog/us/search?offset=" + std::to_string(from + 24);
+            }
+            co_return catalogue::SearchModel::fromJson(
+                {{catalogue::searchTypeName(type).toStdString(), part}}, "us");
+        })
         , tiles(theme) {
         std::array<std::shared_ptr<catalogue::TypeSearchBloc>, catalogue::kSearchTypeCount> blocs;
-        for (const SearchType type : {SearchType::artists, SearchType::albums, SearchType::songs,
-                                      SearchType::playlists}) {
+        for (const SearchType type :
+             {SearchType::artists, SearchType::albums, SearchType::songs, SearchType::playlists}) {
             blocs[static_cast<std::size_t>(type)] =
                 std::make_shared<catalogue::TypeSearchBloc>(catalogue::TypeSearchBloc::Deps{
                     type, &provider, []() { return QStringLiteral("us"); }, {}});
@@ -200,7 +200,8 @@ TEST_F(SearchPageTest, PagesPictured) {
                 bloc->emplace<catalogue::LoadSearchEvent>(QString());
                 settle();
                 auto page = open(size, direction);
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_empty")).isEmpty());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_empty")).isEmpty());
                 for (const char *query : {"qqq", "fail"}) {
                     type(*page, QString::fromLatin1(query));
                     QTest::keyClick(lineOf(*page), Qt::Key_Return);
@@ -217,8 +218,7 @@ TEST_F(SearchPageTest, PagesPictured) {
                 for (int tab = 0; tab < tabs.size(); ++tab) {
                     page->tabs()->controller().setIndex(tab);
                     settle();
-                    EXPECT_FALSE(
-                        test::saveScreenshot(*page, name + u'_' + tabs[tab]).isEmpty());
+                    EXPECT_FALSE(test::saveScreenshot(*page, name + u'_' + tabs[tab]).isEmpty());
                 }
                 lineOf(*page)->selectAll();
                 type(*page, QStringLiteral("fail"));
@@ -226,7 +226,8 @@ TEST_F(SearchPageTest, PagesPictured) {
                 settle();
                 page->tabs()->controller().setIndex(0);
                 settle();
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_error")).isEmpty());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_error")).isEmpty());
             }
         }
     }

@@ -13,8 +13,8 @@ using Json = nlohmann::ordered_json;
 // search page's entries appended.
 Json searchTestCatalog() {
     Json catalog = Json::object();
-    for (const char *name : {":/fake_services/music_catalog.json",
-                             ":/fake_services/catalog/search.json"}) {
+    for (const char *name :
+         {":/fake_services/music_catalog.json", ":/fake_services/catalog/search.json"}) {
         QFile file(QString::fromLatin1(name));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const Json part = Json::parse(file.readAll().toStdString());
@@ -40,15 +40,15 @@ QUrlQuery searchTestQuery(const char *term, const char *types, int offset) {
 
 TEST(FakeSearch, PagesEachKindWithNextLinksUntilTheEnd) {
     const Json catalog = searchTestCatalog();
-    const auto first = fakeSearch(catalog, QStringLiteral("us"),
-                                  searchTestQuery("tide", "artists", 0));
+    const auto first =
+        fakeSearch(catalog, QStringLiteral("us"), searchTestQuery("tide", "artists", 0));
     ASSERT_TRUE(first);
     const Json &artists = (*first)["results"]["artists"];
     EXPECT_EQ(artists["data"].size(), 24U);
     EXPECT_NE(artists["next"].get<std::string>().find("offset=24"), std::string::npos);
     EXPECT_FALSE((*first)["results"].contains("songs"));
-    const auto second = fakeSearch(catalog, QStringLiteral("us"),
-                                   searchTestQuery("tide", "artists", 24));
+    const auto second =
+        fakeSearch(catalog, QStringLiteral("us"), searchTestQuery("tide", "artists", 24));
     ASSERT_TRUE(second);
     EXPECT_EQ((*second)["results"]["artists"]["data"].size(), 7U);
     EXPECT_FALSE((*second)["results"]["artists"].contains("next"));
@@ -56,8 +56,8 @@ TEST(FakeSearch, PagesEachKindWithNextLinksUntilTheEnd) {
 
 TEST(FakeSearch, NoMatchLeavesTheKindOutAndFailAnswersNothing) {
     const Json catalog = searchTestCatalog();
-    const auto none = fakeSearch(catalog, QStringLiteral("us"),
-                                 searchTestQuery("qqqq", "songs", 0));
+    const auto none =
+        fakeSearch(catalog, QStringLiteral("us"), searchTestQuery("qqqq", "songs", 0));
     ASSERT_TRUE(none);
     EXPECT_TRUE((*none)["results"].empty());
     EXPECT_FALSE(fakeSearch(catalog, QStringLiteral("us"), searchTestQuery("fail", "songs", 0)));
