@@ -18,6 +18,7 @@
 #include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
+#include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
@@ -84,6 +85,8 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<now_playing::NowPlayingDi>();
     registry->add<listening_filter::GenresDi>();
     registry->add<listening_filter::YearRangeDi>();
+    registry->add<search::SearchDi>();
+    registry->add<search::AppleMusicLinkDi>();
     return registry;
 }
 

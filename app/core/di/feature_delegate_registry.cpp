@@ -95,6 +95,9 @@ const QStringList &FeatureDelegateRegistry::screenBaseOrder() {
         QStringLiteral("NotificationsDi"),
         QStringLiteral("FeedDi"),
         QStringLiteral("DevelopingDi"),
+        // The pages of the search and of the music-link opener.
+        QStringLiteral("SearchDi"),
+        QStringLiteral("AppleMusicLinkDi"),
     };
     return order;
 }

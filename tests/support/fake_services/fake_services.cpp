@@ -1,4 +1,5 @@
 #include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_search.h"
 
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
@@ -218,7 +219,9 @@ Json FakeServices::configuration() const {
     config["useJsonApi"] = true;
     config["localizationDestributionId"] = nullptr;
     config["nameId"] = "lirva";
-    config["appleApi"] = base("appleApi", musicAuthority(), nullptr, "v1", Json::object());
+    // The links of the catalogue carry this host (the link opener accepts them).
+    config["appleApi"] =
+        base("appleApi", musicAuthority(), nullptr, "v1", Json{{"webHost", "music.example"}});
     config["lirvaApi"] =
         base("lirvaApi", backendAuthority(), "api", nullptr,
              Json{{"webHosts", "lirva.app,www.lirva.app"},
@@ -453,22 +456,12 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
     }
     const QString type = parts[3];
     if (type == QStringLiteral("search") && parts.size() == 4) {
-        const QString term = request.query.queryItemValue(QStringLiteral("term")).toLower();
-        Json results = Json::object();
-        for (const char *kind : {"songs", "albums", "artists", "playlists"}) {
-            Json found = Json::array();
-            for (const Json &item : m_catalog[kind]) {
-                const QString name =
-                    QString::fromStdString(item["attributes"].value("name", std::string()));
-                if (!term.isEmpty() && name.toLower().contains(term)) {
-                    found.push_back(item);
-                }
-            }
-            if (!found.empty()) {
-                results[kind] = Json{{"data", found}};
-            }
+        const std::optional<Json> found = fakeSearch(m_catalog, parts[2], request.query);
+        if (!found) {
+            return FakeHttpReply::json(
+                R"({"errors": [{"status": "500", "title": "Internal Server Error"}]})", 500);
         }
-        return reply(Json{{"results", results}});
+        return reply(*found);
     }
     if (const std::optional<Json> genres = fakeTopGenres(m_catalog, parts, request.query)) {
         return reply(*genres);

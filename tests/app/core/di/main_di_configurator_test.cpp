@@ -306,8 +306,8 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     EXPECT_EQ(first[1]->delegateName(), QStringLiteral("AlbumDi"));
     EXPECT_EQ(first[2]->delegateName(), QStringLiteral("SearchDi"));
     EXPECT_NE(registry.serviceBaseDelegates()[0], first[0]);
-    EXPECT_EQ(registry.screenBaseDelegates().size(),
-              2U); // SearchDi has no screen-base hook in the list
+    // SearchDi registers the search page too.
+    EXPECT_EQ(registry.screenBaseDelegates().size(), 3U);
     EXPECT_EQ(FeatureDelegateRegistry::criticalOrder().size(), 7);
     // The 39 feature registrations plus the composition root's backend
     // adapters, right after the facade they lead to.
@@ -318,7 +318,7 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     // The settings page's registration beside the settings store's, the
     // update screen's right after the error one, the now-playing page's
     // after current play.
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 32);
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 34);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 39);
     const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
     EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),

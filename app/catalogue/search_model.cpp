@@ -1,0 +1,250 @@
+#include "app/catalogue/search_model.h"
+
+#include "app/apple/common/resource_json.h"
+
+namespace lirva::app::catalogue {
+namespace {
+
+// A first page of fewer items than this ends its kind; songs use their own.
+constexpr int kSearchShortPage = 12;
+constexpr int kSearchShortFirstSongPage = 7;
+
+// How a missing or empty part treats the list: albums and songs leave an
+// absent list absent in one of the two cases, so that the album list of a
+// query without album answers stays unasked-for rather than empty.
+struct SearchMergeRule {
+    bool createWhenPartMissing = true;
+    bool createWhenPartEmpty = true;
+    int firstPageShort = kSearchShortPage;
+};
+
+template <typename Response>
+void searchMergeKind(std::optional<Response> &list, const std::optional<Response> *part,
+                     const SearchMergeRule &rule) {
+    const bool partMissing = part == nullptr || !part->has_value() || !(*part)->data;
+    if (partMissing) {
+        if (!list && !rule.createWhenPartMissing) {
+            return;
+        }
+        if (!list) {
+            list.emplace();
+            list->data.emplace();
+        }
+        list->lastPageLoaded = true;
+        return;
+    }
+    const auto &items = *(*part)->data;
+    if (items.empty()) {
+        if (!list && !rule.createWhenPartEmpty) {
+            return;
+        }
+        if (!list) {
+            list.emplace();
+            list->data.emplace();
+        }
+        list->lastPageLoaded = true;
+        return;
+    }
+    const int n = static_cast<int>(items.size());
+    bool ended = false;
+    if (!list) {
+        list.emplace();
+        list->data.emplace();
+        ended = n < rule.firstPageShort;
+    } else {
+        if (!list->data) {
+            list->data.emplace();
+        }
+        ended = n < kSearchShortPage;
+    }
+    list->data->insert(list->data->end(), items.begin(), items.end());
+    list->next = (*part)->next;
+    list->href = (*part)->href;
+    // Without a link to a further page there is nothing more to ask for:
+    // asking again would start the kind over from the first page and show
+    // its items twice.
+    if (!list->next || !list->offset()) {
+        ended = true;
+    }
+    list->lastPageLoaded = ended || list->lastPageLoaded.value_or(false);
+}
+
+template <typename Response>
+int searchCount(const std::optional<Response> &list) {
+    return list && list->data ? static_cast<int>(list->data->size()) : 0;
+}
+
+template <typename Response>
+bool searchEnded(const std::optional<Response> &list) {
+    return list && list->lastPageLoaded.value_or(false);
+}
+
+template <typename Response>
+QString searchOffset(const std::optional<Response> &list) {
+    if (!list) {
+        return QStringLiteral("0");
+    }
+    return list->offset().value_or(QStringLiteral("0"));
+}
+
+} // namespace
+
+QString searchTypeName(SearchType type) {
+    switch (type) {
+    case SearchType::artists:
+        return QStringLiteral("artists");
+    case SearchType::albums:
+        return QStringLiteral("albums");
+    case SearchType::songs:
+        return QStringLiteral("songs");
+    case SearchType::playlists:
+        return QStringLiteral("playlists");
+    }
+    return QStringLiteral("songs");
+}
+
+QString toString(SearchType type) {
+    return QStringLiteral("SearchType.") + searchTypeName(type);
+}
+
+SearchModel SearchModel::fromJson(const apple::Json &map, const QString &storefront) {
+    SearchModel model;
+    if (!map.is_object()) {
+        return model;
+    }
+    apple::ReadContext context;
+    context.currentStoreFront = storefront;
+    if (map.contains("artists")) {
+        model.artists = apple::ArtistResponse::fromMap(map["artists"], context);
+    }
+    if (map.contains("albums")) {
+        model.albums = apple::AlbumResponse::fromMap(map["albums"], context);
+    }
+    if (map.contains("songs")) {
+        model.songs = apple::SongResponse::fromMap(map["songs"], context);
+    }
+    if (map.contains("playlists")) {
+        model.playlists = apple::PlaylistResponse::fromMap(map["playlists"], context);
+    }
+    return model;
+}
+
+apple::Json SearchModel::toJson() const {
+    apple::Json map = apple::Json::object();
+    if (artists) {
+        map["artists"] = artists->toMap();
+    }
+    if (albums) {
+        map["albums"] = albums->toMap();
+    }
+    if (songs) {
+        map["songs"] = songs->toMap();
+    }
+    if (playlists) {
+        map["playlists"] = playlists->toMap();
+    }
+    return map;
+}
+
+SearchModel SearchModel::addMore(const std::optional<SearchModel> &page) const {
+    SearchModel merged = *this;
+    const bool hasPage = page.has_value();
+    searchMergeKind(merged.artists, hasPage ? &page->artists : nullptr, {});
+    searchMergeKind(merged.albums, hasPage ? &page->albums : nullptr,
+                    {.createWhenPartMissing = false});
+    searchMergeKind(merged.songs, hasPage ? &page->songs : nullptr,
+                    {.createWhenPartEmpty = false, .firstPageShort = kSearchShortFirstSongPage});
+    searchMergeKind(merged.playlists, hasPage ? &page->playlists : nullptr, {});
+    return merged;
+}
+
+int SearchModel::count(SearchType type) const {
+    switch (type) {
+    case SearchType::artists:
+        return searchCount(artists);
+    case SearchType::albums:
+        return searchCount(albums);
+    case SearchType::songs:
+        return searchCount(songs);
+    case SearchType::playlists:
+        return searchCount(playlists);
+    }
+    return 0;
+}
+
+bool SearchModel::isEnd(SearchType type) const {
+    switch (type) {
+    case SearchType::artists:
+        return searchEnded(artists);
+    case SearchType::albums:
+        return searchEnded(albums);
+    case SearchType::songs:
+        return searchEnded(songs);
+    case SearchType::playlists:
+        return searchEnded(playlists);
+    }
+    return false;
+}
+
+bool SearchModel::has(SearchType type) const {
+    switch (type) {
+    case SearchType::artists:
+        return artists.has_value();
+    case SearchType::albums:
+        return albums.has_value();
+    case SearchType::songs:
+        return songs.has_value();
+    case SearchType::playlists:
+        return playlists.has_value();
+    }
+    return false;
+}
+
+QString SearchModel::nextOffset(SearchType type) const {
+    switch (type) {
+    case SearchType::artists:
+        return searchOffset(artists);
+    case SearchType::albums:
+        return searchOffset(albums);
+    case SearchType::songs:
+        return searchOffset(songs);
+    case SearchType::playlists:
+        return searchOffset(playlists);
+    }
+    return QStringLiteral("0");
+}
+
+bool SearchModel::operator==(const SearchModel &other) const {
+    return artists == other.artists && albums == other.albums && songs == other.songs &&
+           playlists == other.playlists;
+}
+
+std::vector<apple::SongPtr> SearchViewModel::getCopySongs() const {
+    std::vector<apple::SongPtr> copies;
+    if (!model.songs || !model.songs->data) {
+        return copies;
+    }
+    copies.reserve(model.songs->data->size());
+    for (const apple::SongPtr &song : *model.songs->data) {
+        if (!song) {
+            continue;
+        }
+        apple::ReadContext context;
+        context.currentStoreFront = song->currentStoreFront;
+        if (apple::SongPtr copy = apple::Song::fromMap(song->toMap(), context)) {
+            copies.push_back(std::move(copy));
+        }
+    }
+    return copies;
+}
+
+QString SearchViewModel::toString() const {
+    return QStringLiteral("SearchViewModel(query: ") + query.value_or(QStringLiteral("null")) +
+           QStringLiteral(", artists: ") + QString::number(model.count(SearchType::artists)) +
+           QStringLiteral(", albums: ") + QString::number(model.count(SearchType::albums)) +
+           QStringLiteral(", songs: ") + QString::number(model.count(SearchType::songs)) +
+           QStringLiteral(", playlists: ") + QString::number(model.count(SearchType::playlists)) +
+           QLatin1Char(')');
+}
+
+} // namespace lirva::app::catalogue

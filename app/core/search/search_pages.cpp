@@ -1,0 +1,157 @@
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/artist_bloc.h"
+#include "app/catalogue/search_bloc.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/artist/artist_di.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/search/search_di.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/playback/current_play_app_playback.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_di.h"
+#include "app/playback/current_play_events.h"
+#include "app/playback/current_play_song_card_host.h"
+#include "app/screens/album/album_card.h"
+#include "app/screens/artist/artist_card.h"
+#include "app/screens/search/search_card_factory.h"
+#include "app/screens/search/search_page.h"
+#include "app/services/common/play_control_service.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::search {
+namespace {
+
+using di::ServiceContainer;
+
+const theme::CustomTheme &searchPagesTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+// What the search page's rows and tiles share, made once on first use and
+// kept while a page lives.
+struct SearchPagesServices {
+    std::unique_ptr<catalogue::SongProviderAccess> songs;
+    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
+    std::unique_ptr<screens::search::SearchCardFactory> cards;
+};
+
+std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
+    static std::weak_ptr<SearchPagesServices> made;
+    if (std::shared_ptr<SearchPagesServices> existing = made.lock()) {
+        return existing;
+    }
+    auto services = std::make_shared<SearchPagesServices>();
+    ServiceContainer *container = &c;
+    services->songs =
+        std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
+    playback::SongCardHostHooks hooks;
+    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
+    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
+        utils::spawn(songProvider->setArtistRating(song, rating));
+    };
+    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
+        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
+            c.get<playback::CurrentPlayListeningRules>();
+        hooks.canPlaySong = [rules](const apple::Song &song) {
+            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
+        };
+    }
+    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
+        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
+        std::move(hooks));
+    const core::ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
+    services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
+        ui, [container](const apple::Album &album) {
+            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
+                                            std::nullopt, album);
+        });
+    services->cards = std::make_unique<screens::search::SearchCardFactory>(
+        *services->albumCards, searchPagesTheme(c), [container](const apple::Playlist &playlist) {
+            navigation::PlaylistDetailArgs args;
+            args.id = playlist.id;
+            if (playlist.attributes) {
+                args.name = playlist.attributes->name;
+            }
+            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*container),
+                                                     args);
+        });
+    made = services;
+    return services;
+}
+
+// Plays the found songs from the tapped one; the queue names its source so
+// that now playing can go back to this search.
+void searchPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
+                     const catalogue::SearchViewModel &shown) {
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
+    if (!bloc) {
+        return;
+    }
+    playback::CurrentPlayModel model(std::nullopt, {.songs = shown.getCopySongs(),
+                                                    .sourceId = QStringLiteral("searchSong&") +
+                                                                shown.query.value_or(QString())});
+    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    event->song = song;
+    event->currentPlayModel = std::move(model);
+    bloc->add(event);
+}
+
+} // namespace
+
+void registerSearchPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::search,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            Q_UNUSED(state);
+            const std::shared_ptr<SearchPagesServices> services = searchPagesServices(*c);
+            const core::ui::UiContext ui{searchPagesTheme(*c), utils::QtScheduler::instance()};
+            screens::search::SearchResultsDeps results{
+                .ui = ui,
+                .songs = services->songs.get(),
+                .songStore = c->get<catalogue::SongStore>().get(),
+                .host = services->host.get(),
+                .playSong =
+                    [c](const apple::SongPtr &song, const catalogue::SearchViewModel &shown) {
+                        searchPagesPlay(*c, song, shown);
+                    },
+                .cards = {.ui = ui, .factory = services->cards.get()},
+                .artistRow = [c, ui](const apple::Artist &artist, int row,
+                                     QWidget *parent) -> QWidget * {
+                    Q_UNUSED(row);
+                    screens::artist::ArtistCard::Deps deps{
+                        .ui = ui,
+                        .bloc = artist::ArtistDi::bloc(*c, artist),
+                        .openArtist =
+                            [c, artist](const QString &artistId) {
+                                navigation::ArtistArgs args;
+                                args.id = artistId;
+                                if (artist.attributes) {
+                                    args.name = artist.attributes->name;
+                                }
+                                navigation::ArtistNavigate::open(
+                                    *navigation::NavigationDi::homeI(*c), args);
+                            },
+                        .loader = nullptr};
+                    return new screens::artist::ArtistCard(std::move(deps), artist, false, parent);
+                }};
+            auto page = std::make_unique<screens::search::SearchPage>(
+                screens::search::SearchPageDeps{SearchDi::bloc(*c), std::move(results)});
+            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            return page;
+        });
+}
+
+} // namespace lirva::app::core::search

@@ -1,0 +1,237 @@
+#include "app/catalogue/search_bloc.h"
+#include "app/catalogue/search_provider.h"
+#include "app/catalogue/song_store.h"
+#include "app/components/expandable_search.h"
+#include "app/components/segmented_control.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/screens/search/search_page.h"
+#include "app/services/network/https/https_exception.h"
+#include "tests/app/screens/album/resource_page_test_support.h"
+#include "tests/support/run_task.h"
+#include "tests/support/screenshot.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::search {
+namespace {
+
+using apple::Json;
+using catalogue::SearchType;
+
+// A result of the fake catalogue: "tide" finds 30 of every kind, "fail"
+// fails, anything else finds nothing.
+Json searchPageItem(SearchType type, int index) {
+    const std::string id = std::to_string(700450001 + index);
+    const char *names[] = {"Harbor", "Salt", "Moon", "Drift", "Echo", "Shell", "Reef", "Pier"};
+    const std::string name = std::string("Tide ") + names[index % 8] + " " + std::to_string(index);
+    Json attributes{{"name", name},
+                    {"genreNames", Json::array({"Pop"})},
+                    {"artistName", "Tide Pool Choir"},
+                    {"albumName", "Tidal Glass"},
+                    {"durationInMillis", 180000},
+                    {"isrc", "QZFKE26S" + std::to_string(1000 + index)},
+                    {"playParams", {{"id", id}, {"kind", "song"}}},
+                    {"artwork",
+                     {{"url", "https://art.example/" + id + "/{w}x{h}bb.png"},
+                      {"width", 600},
+                      {"height", 600},
+                      {"bgColor", index % 2 == 0 ? "24364f" : "503040"}}}};
+    if (type == SearchType::playlists) {
+        attributes["curatorName"] = "Lirva";
+    }
+    return {{"id", type == SearchType::playlists ? "pl.search" + id : id},
+            {"type", catalogue::searchTypeName(type).toStdString()},
+            {"attributes", attributes}};
+}
+
+class SearchPageTest : public ::testing::Test {
+protected:
+    SearchPageTest()
+        : provider([this](QString, QString query, SearchType type,
+                          QString offset) -> QCoro::Task<catalogue::SearchModel> {
+            asked.push_back(query + QLatin1Char('/') + catalogue::searchTypeName(type));
+            co_await scheduler.sleepAsync(50);
+            if (query == QStringLiteral("fail") && failing) {
+                throw services::network::UnexpectedResponseException();
+            }
+            Json data = Json::array();
+            const int from = offset.toInt();
+            const int total = query == QStringLiteral("tide") ? 30 : 0;
+            for (int i = from; i < std::min(total, from + 24); ++i) {
+                data.push_back(searchPageItem(type, i));
+            }
+            Json part{{"data", data}};
+            if (from + 24 < total) {
+                part["next"] = "/v1/catalog/us/search?offset=" + std::to_string(from + 24);
+            }
+            co_return catalogue::SearchModel::fromJson(
+                {{catalogue::searchTypeName(type).toStdString(), part}}, "us");
+        })
+        , tiles(theme) {
+        std::array<std::shared_ptr<catalogue::TypeSearchBloc>, catalogue::kSearchTypeCount> blocs;
+        for (const SearchType type :
+             {SearchType::artists, SearchType::albums, SearchType::songs, SearchType::playlists}) {
+            blocs[static_cast<std::size_t>(type)] =
+                std::make_shared<catalogue::TypeSearchBloc>(catalogue::TypeSearchBloc::Deps{
+                    type, &provider, []() { return QStringLiteral("us"); }, {}});
+        }
+        bloc = std::make_shared<catalogue::SearchBloc>(blocs);
+    }
+
+    std::unique_ptr<SearchPage> open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight) {
+        SearchResultsDeps results{.ui = {theme, scheduler},
+                                  .songs = &songs,
+                                  .songStore = &songStore,
+                                  .host = &host,
+                                  .playSong = {},
+                                  .cards = {.ui = {theme, scheduler}, .factory = &tiles},
+                                  .artistRow = {}};
+        auto page = std::make_unique<SearchPage>(SearchPageDeps{bloc, std::move(results)});
+        page->setLayoutDirection(direction);
+        page->resize(size);
+        page->show();
+        settle();
+        return page;
+    }
+
+    void settle() {
+        for (int turn = 0; turn < 30; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static QLineEdit *lineOf(SearchPage &page) { return page.field()->findChild<QLineEdit *>(); }
+
+    void type(SearchPage &page, const QString &text) {
+        QLineEdit *line = lineOf(page);
+        line->setFocus();
+        QTest::keyClicks(line, text);
+    }
+
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    catalogue::SearchProvider provider;
+    components::cards::ArtworkTileFactory tiles;
+    std::shared_ptr<catalogue::SearchBloc> bloc;
+    ResourcePageSongs songs;
+    catalogue::SongStore songStore;
+    ResourcePageHost host;
+    QStringList asked;
+    bool failing = true;
+};
+
+TEST_F(SearchPageTest, TypingSearchesOnly600MillisecondsAfterTheLastKey) {
+    auto page = open(QSize(1024, 768));
+    asked.clear();
+    type(*page, QStringLiteral("tid"));
+    scheduler.advance(400);
+    type(*page, QStringLiteral("e"));
+    scheduler.advance(599);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(page->isSearching());
+    scheduler.advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("tide/artists"), QStringLiteral("tide/albums"),
+                                  QStringLiteral("tide/songs"), QStringLiteral("tide/playlists")}));
+    settle();
+    EXPECT_TRUE(page->isRevealed());
+    EXPECT_FALSE(page->isSearching());
+    EXPECT_EQ(page->results(SearchType::songs)->shownCount(), 24);
+}
+
+TEST_F(SearchPageTest, ReturnSendsAtOnceAndStartsTheQueryOver) {
+    auto page = open(QSize(1024, 768));
+    type(*page, QStringLiteral("tide"));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    page->results(SearchType::artists)->loadMore();
+    settle();
+    EXPECT_EQ(page->results(SearchType::artists)->shownCount(), 30);
+    asked.clear();
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(asked.size(), 4);
+    EXPECT_EQ(page->results(SearchType::artists)->shownCount(), 24);
+}
+
+TEST_F(SearchPageTest, FailureShowsTheErrorNotNoResults) {
+    auto page = open(QSize(1024, 768));
+    type(*page, QStringLiteral("fail"));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page->results(SearchType::songs)->shownView(), QStringLiteral("search_error"));
+    EXPECT_FALSE(page->noResultsQuery().has_value());
+    EXPECT_TRUE(page->hasFailed());
+    // The same query again, once the catalogue answers.
+    failing = false;
+    bloc->emplace<catalogue::ReLoadSearchEvent>();
+    settle();
+    EXPECT_FALSE(page->hasFailed());
+}
+
+TEST_F(SearchPageTest, QueryWithoutResultsShowsTheNoResultsPrompt) {
+    auto page = open(QSize(1024, 768));
+    type(*page, QStringLiteral("qqq"));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(page->isRevealed());
+    EXPECT_EQ(page->noResultsQuery(), QStringLiteral("qqq"));
+}
+
+TEST_F(SearchPageTest, PagesPictured) {
+    const QList<QSize> sizes{QSize(599, 800), QSize(1280, 900)};
+    const QStringList tabs{QStringLiteral("songs"), QStringLiteral("playlists"),
+                           QStringLiteral("albums"), QStringLiteral("artists")};
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+                                                                          : QStringLiteral("dark");
+        for (const QSize &size : sizes) {
+            for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                const QString name =
+                    QStringLiteral("search/search_") + tone + u'_' + QString::number(size.width()) +
+                    (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
+                bloc->emplace<catalogue::LoadSearchEvent>(QString());
+                settle();
+                auto page = open(size, direction);
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_empty")).isEmpty());
+                for (const char *query : {"qqq", "fail"}) {
+                    type(*page, QString::fromLatin1(query));
+                    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+                    settle();
+                    const QString state = QString::fromLatin1(query) == QStringLiteral("qqq")
+                                              ? QStringLiteral("_no_results")
+                                              : QStringLiteral("_error_prompt");
+                    EXPECT_FALSE(test::saveScreenshot(*page, name + state).isEmpty());
+                    lineOf(*page)->clear();
+                }
+                type(*page, QStringLiteral("tide"));
+                QTest::keyClick(lineOf(*page), Qt::Key_Return);
+                settle();
+                for (int tab = 0; tab < tabs.size(); ++tab) {
+                    page->tabs()->controller().setIndex(tab);
+                    settle();
+                    EXPECT_FALSE(test::saveScreenshot(*page, name + u'_' + tabs[tab]).isEmpty());
+                }
+                lineOf(*page)->selectAll();
+                type(*page, QStringLiteral("fail"));
+                QTest::keyClick(lineOf(*page), Qt::Key_Return);
+                settle();
+                page->tabs()->controller().setIndex(0);
+                settle();
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_error")).isEmpty());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lirva::app::screens::search
