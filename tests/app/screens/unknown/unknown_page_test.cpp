@@ -85,10 +85,10 @@ TEST(UnknownPageTest, ItsFrameHasItsOwnBarNoMiniPlayerAndNoInset) {
         auto *back =
             bar->findChild<components::BackIconButton *>(QStringLiteral("unknown_page_back"));
         ASSERT_NE(back, nullptr);
-        // The arrow points to the leading edge: mirrored right to left.
-        EXPECT_EQ(back->glyphView()->glyph(), direction == Qt::RightToLeft
-                                                  ? components::Glyph::forward
-                                                  : components::Glyph::back);
+        // The arrow points to the leading edge: the back glyph, drawn
+        // mirrored right to left.
+        EXPECT_EQ(back->glyphView()->glyph(), components::Glyph::back);
+        EXPECT_EQ(back->glyphView()->drawsMirrored(), direction == Qt::RightToLeft);
         QTest::mouseClick(back, Qt::LeftButton);
     }
     // The arrow leads home too; it does not pop the route afterwards.
