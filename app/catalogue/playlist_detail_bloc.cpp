@@ -7,6 +7,7 @@
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_state.h"
 #include "app/catalogue/playlist_detail_provider.h"
+#include "app/apple/playlist/playlist_relationships.h"
 #include "app/catalogue/user_playlist.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/scheduler.h"
@@ -80,6 +81,7 @@ QCoro::Task<PlaylistDetailState> playlistLoadCatalogue(PlaylistDetailBloc &bloc,
     const bool useCache = event.useCache && !id.startsWith(QStringLiteral("pl.pm"));
     std::optional<apple::Playlist> playlist =
         co_await deps.provider.fetchAsync(storeFront, id, useCache);
+    bloc.setLoadedStoreFront(storeFront);
     if (playlist) {
         PlaylistDetailProvider *provider = &deps.provider;
         apple::Playlist copy = *playlist;
@@ -342,6 +344,46 @@ QCoro::Task<void> LoadPlaylistDetailEvent::applyAsync(PlaylistDetailBloc &bloc,
         co_return;
     }
     emitter(std::move(*next));
+}
+
+bool PlaylistDetailBloc::hasMoreTracks() const {
+    const std::optional<PlaylistDetailData> &data = state().data();
+    return !state().isLoading() && data && data->dataPlaylist &&
+           playlistTracksNext(*data->dataPlaylist).has_value();
+}
+
+QCoro::Task<void> LoadMorePlaylistTracksEvent::applyAsync(
+    PlaylistDetailBloc &bloc, bloc::Emitter<PlaylistDetailState> emitter) {
+    if (!bloc.hasMoreTracks()) {
+        co_return;
+    }
+    const PlaylistDetailData data = *bloc.state().data();
+    const QString storeFront = bloc.loadedStoreFront().isEmpty()
+                                   ? bloc.deps().authStore.selectedStoreFrontId()
+                                   : bloc.loadedStoreFront();
+    std::optional<apple::Playlist> grown =
+        co_await bloc.deps().provider.nextTracksPageAsync(*data.dataPlaylist, storeFront);
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (!grown) {
+        // The page could not be had: the list stops growing here rather
+        // than asking again on every scroll.
+        auto stopped = std::make_shared<apple::PlaylistRelationships>(
+            *data.dataPlaylist->relationships);
+        stopped->tracks->next.reset();
+        apple::Playlist shown = *data.dataPlaylist;
+        shown.relationships = std::move(stopped);
+        emitter(bloc.state().copyWithoutError(PlaylistDetailData{std::move(shown), data.songs}));
+        co_return;
+    }
+    bloc.deps().provider.savePlaylist(*grown, storeFront);
+    std::vector<apple::SongPtr> songs = playlistTracks(*grown);
+    if (bloc.deps().fillRatings && songs.size() > data.songs.size()) {
+        utils::spawn(bloc.deps().fillRatings(
+            std::vector<apple::SongPtr>(songs.begin() + qsizetype(data.songs.size()), songs.end())));
+    }
+    emitter(bloc.state().copyWithoutError(PlaylistDetailData{std::move(grown), std::move(songs)}));
 }
 
 QCoro::Task<std::vector<apple::SongPtr>>

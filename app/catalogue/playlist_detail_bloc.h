@@ -120,15 +120,33 @@ public:
                           bool fillRatings = true);
 };
 
+// Appends the next page of a catalogue playlist's tracks to the shown
+// data (the page asks as the list nears its end) and stores the grown
+// playlist; nothing when the playlist has no further page.
+class LoadMorePlaylistTracksEvent final : public PlaylistDetailEvent {
+public:
+    QCoro::Task<void> applyAsync(PlaylistDetailBloc &bloc,
+                                 bloc::Emitter<PlaylistDetailState> emitter) override;
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("LoadMorePlaylistTracksEvent");
+    }
+};
+
 class PlaylistDetailBloc final : public bloc::QvBloc<PlaylistDetailEvent, PlaylistDetailState> {
 public:
     explicit PlaylistDetailBloc(PlaylistDetailDeps deps);
 
     [[nodiscard]] const PlaylistDetailDeps &deps() const { return m_deps; }
     [[nodiscard]] QString toString() const { return QStringLiteral("PlaylistDetailBloc"); }
+    // The storefront the shown catalogue playlist was loaded in.
+    [[nodiscard]] const QString &loadedStoreFront() const { return m_loadedStoreFront; }
+    void setLoadedStoreFront(QString storeFront) { m_loadedStoreFront = std::move(storeFront); }
+    // Whether the shown playlist has a further track page.
+    [[nodiscard]] bool hasMoreTracks() const;
 
 private:
     PlaylistDetailDeps m_deps;
+    QString m_loadedStoreFront;
 };
 
 // The id of the collection and of the recommendations mix.

@@ -107,40 +107,58 @@ QCoro::Task<void> PlaylistDetailProvider::fetchSongsAsync(apple::Playlist playli
 
 QCoro::Task<apple::Playlist> PlaylistDetailProvider::getPlaylistNextAsync(apple::Playlist playlist,
                                                                           QString storeFront) {
-    while (const std::optional<QString> next = playlistTracksNext(playlist)) {
-        std::optional<apple::Json> answer;
-        try {
-            answer = co_await m_source.nextPage(*next);
-        } catch (const std::exception &error) {
-            m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
-                       kPlaylistProviderTag);
-        }
-        if (!answer || !answer->is_object()) {
+    while (true) {
+        std::optional<apple::Playlist> grown = co_await nextTracksPageAsync(playlist, storeFront);
+        if (!grown) {
             break;
         }
-        apple::TrackRelationship page;
-        try {
-            page = apple::TrackRelationship::fromMap(*answer, playlistProviderContext(storeFront));
-        } catch (const std::exception &error) {
-            m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
-                       kPlaylistProviderTag);
-            break;
-        }
-        if (!page.data || page.data->empty()) {
-            break;
-        }
-        // The relationships are shared read-only: the grown list is a new
-        // object holding the same songs.
-        auto relationships =
-            std::make_shared<apple::PlaylistRelationships>(*playlist.relationships);
-        std::vector<apple::SongPtr> songs =
-            relationships->tracks->data.value_or(std::vector<apple::SongPtr>{});
-        songs.insert(songs.end(), page.data->begin(), page.data->end());
-        relationships->tracks->data = std::move(songs);
-        relationships->tracks->next = page.next;
-        playlist.relationships = std::move(relationships);
+        playlist = std::move(*grown);
     }
     co_return playlist;
+}
+
+QCoro::Task<std::optional<apple::Playlist>>
+PlaylistDetailProvider::nextTracksPageAsync(apple::Playlist playlist, QString storeFront) {
+    const std::optional<QString> next = playlistTracksNext(playlist);
+    if (!next) {
+        co_return std::nullopt;
+    }
+    std::optional<apple::Json> answer;
+    try {
+        answer = co_await m_source.nextPage(*next);
+    } catch (const std::exception &error) {
+        m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
+                   kPlaylistProviderTag);
+    }
+    if (!answer || !answer->is_object()) {
+        co_return std::nullopt;
+    }
+    apple::TrackRelationship page;
+    try {
+        page = apple::TrackRelationship::fromMap(*answer, playlistProviderContext(storeFront));
+    } catch (const std::exception &error) {
+        m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
+                   kPlaylistProviderTag);
+        co_return std::nullopt;
+    }
+    if (!page.data || page.data->empty()) {
+        co_return std::nullopt;
+    }
+    // The relationships are shared read-only: the grown list is a new object
+    // holding the same songs.
+    auto relationships = std::make_shared<apple::PlaylistRelationships>(*playlist.relationships);
+    std::vector<apple::SongPtr> songs =
+        relationships->tracks->data.value_or(std::vector<apple::SongPtr>{});
+    songs.insert(songs.end(), page.data->begin(), page.data->end());
+    relationships->tracks->data = std::move(songs);
+    relationships->tracks->next = page.next;
+    playlist.relationships = std::move(relationships);
+    co_return playlist;
+}
+
+void PlaylistDetailProvider::savePlaylist(const apple::Playlist &playlist,
+                                          const QString &storeFront) {
+    m_repository.savePlaylistCacheAsync(playlist, storeFront);
 }
 
 QCoro::Task<std::vector<apple::Playlist>>

@@ -56,6 +56,14 @@ public:
     // Appends the following track pages to the playlist until there is no
     // `next`, a page is missing or empty; changes it in place and returns it.
     QCoro::Task<apple::Playlist> getPlaylistNextAsync(apple::Playlist playlist, QString storeFront);
+    // The playlist with one more track page appended (and its `next`
+    // replaced); none when there is no `next` or the page is missing or
+    // empty. The page's songs are read in `storeFront`.
+    QCoro::Task<std::optional<apple::Playlist>> nextTracksPageAsync(apple::Playlist playlist,
+                                                                    QString storeFront);
+    // Stores the playlist again (not awaited): a paged playlist is found
+    // with all its pages loaded so far.
+    void savePlaylist(const apple::Playlist &playlist, const QString &storeFront);
 
 private:
     QCoro::Task<std::vector<apple::Playlist>> getPlaylistsIdsAsync(QString ids, bool includeTracks);
