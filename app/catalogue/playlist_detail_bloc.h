@@ -71,23 +71,23 @@ struct PlaylistDetailDeps {
     utils::Scheduler &scheduler;
     AlbumProvider *albums = nullptr;
     // The product's name: the curator of shared playlists.
-    QString productName;
+    QString productName{};
     // A library playlist ("p.") in the user's own storefront, as a playlist.
     std::function<QCoro::Task<std::optional<apple::Playlist>>(QString id, QString storeFront,
                                                               bool useCache)>
-        libraryPlaylist;
+        libraryPlaylist{};
     // The backend's shared playlist object.
     std::function<QCoro::Task<std::optional<apple::Json>>(QString id, bool useCache)>
-        sharedPlaylist;
+        sharedPlaylist{};
     // An imported playlist ("sp.p-" + its id), none for an album.
-    std::function<QCoro::Task<std::optional<apple::Playlist>>(QString id)> importedPlaylist;
+    std::function<QCoro::Task<std::optional<apple::Playlist>>(QString id)> importedPlaylist{};
     // Looks the songs' ISRCs up: fills the song caches, and the placeholders
     // among the songs in place.
-    std::function<QCoro::Task<void>(std::vector<apple::SongPtr> songs)> warmIsrcs;
+    std::function<QCoro::Task<void>(std::vector<apple::SongPtr> songs)> warmIsrcs{};
     // Fills the songs' personal ratings in place (cache only).
-    std::function<QCoro::Task<void>(std::vector<apple::SongPtr> songs)> fillRatings;
+    std::function<QCoro::Task<void>(std::vector<apple::SongPtr> songs)> fillRatings{};
     // Whether the message catalogue is loaded.
-    std::function<bool()> localizationReady;
+    std::function<bool()> localizationReady{};
 };
 
 class PlaylistDetailEvent : public bloc::QvBlocEvent<PlaylistDetailBloc, PlaylistDetailState> {

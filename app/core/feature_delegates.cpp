@@ -16,6 +16,7 @@
 #include "app/core/home/home_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
+#include "app/core/playlist/playlist_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
@@ -65,6 +66,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<catalogue::SongDi>();
     registry->add<artist::ArtistDi>();
     registry->add<artist::AlbumDi>();
+    registry->add<playlist::PlaylistDetailDi>();
     registry->add<playback::CurrentPlayDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();
