@@ -2,12 +2,12 @@
 
 #include "app/apple/album/album.h"
 #include "app/apple/album/album_relationships.h"
+#include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song_lists.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_state.h"
 #include "app/catalogue/playlist_detail_provider.h"
-#include "app/apple/playlist/playlist_relationships.h"
 #include "app/catalogue/user_playlist.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/scheduler.h"
@@ -352,8 +352,9 @@ bool PlaylistDetailBloc::hasMoreTracks() const {
            playlistTracksNext(*data->dataPlaylist).has_value();
 }
 
-QCoro::Task<void> LoadMorePlaylistTracksEvent::applyAsync(
-    PlaylistDetailBloc &bloc, bloc::Emitter<PlaylistDetailState> emitter) {
+QCoro::Task<void>
+LoadMorePlaylistTracksEvent::applyAsync(PlaylistDetailBloc &bloc,
+                                        bloc::Emitter<PlaylistDetailState> emitter) {
     if (!bloc.hasMoreTracks()) {
         co_return;
     }
@@ -369,8 +370,8 @@ QCoro::Task<void> LoadMorePlaylistTracksEvent::applyAsync(
     if (!grown) {
         // The page could not be had: the list stops growing here rather
         // than asking again on every scroll.
-        auto stopped = std::make_shared<apple::PlaylistRelationships>(
-            *data.dataPlaylist->relationships);
+        auto stopped =
+            std::make_shared<apple::PlaylistRelationships>(*data.dataPlaylist->relationships);
         stopped->tracks->next.reset();
         apple::Playlist shown = *data.dataPlaylist;
         shown.relationships = std::move(stopped);
@@ -380,8 +381,8 @@ QCoro::Task<void> LoadMorePlaylistTracksEvent::applyAsync(
     bloc.deps().provider.savePlaylist(*grown, storeFront);
     std::vector<apple::SongPtr> songs = playlistTracks(*grown);
     if (bloc.deps().fillRatings && songs.size() > data.songs.size()) {
-        utils::spawn(bloc.deps().fillRatings(
-            std::vector<apple::SongPtr>(songs.begin() + qsizetype(data.songs.size()), songs.end())));
+        utils::spawn(bloc.deps().fillRatings(std::vector<apple::SongPtr>(
+            songs.begin() + qsizetype(data.songs.size()), songs.end())));
     }
     emitter(bloc.state().copyWithoutError(PlaylistDetailData{std::move(grown), std::move(songs)}));
 }

@@ -127,8 +127,7 @@ PlaylistDetailProvider::nextTracksPageAsync(apple::Playlist playlist, QString st
     try {
         answer = co_await m_source.nextPage(*next);
     } catch (const std::exception &error) {
-        m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
-                   kPlaylistProviderTag);
+        m_logger.e(QString::fromUtf8(error.what()), std::current_exception(), kPlaylistProviderTag);
     }
     if (!answer || !answer->is_object()) {
         co_return std::nullopt;
@@ -137,8 +136,7 @@ PlaylistDetailProvider::nextTracksPageAsync(apple::Playlist playlist, QString st
     try {
         page = apple::TrackRelationship::fromMap(*answer, playlistProviderContext(storeFront));
     } catch (const std::exception &error) {
-        m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
-                   kPlaylistProviderTag);
+        m_logger.e(QString::fromUtf8(error.what()), std::current_exception(), kPlaylistProviderTag);
         co_return std::nullopt;
     }
     if (!page.data || page.data->empty()) {

@@ -1,7 +1,7 @@
 #include "app/core/playlist/playlist_di.h"
 
-#include "app/auth/common/auth_store_reader.h"
 #include "app/apple/common/isrc_key.h"
+#include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/isrc_song.h"
 #include "app/catalogue/playlist_catalog_source.h"
@@ -27,7 +27,8 @@ using di::ServiceContainer;
 
 const QString kPlaylistDiCatalogService = QStringLiteral("_catalogAppleHttpsService");
 
-QCoro::Task<std::shared_ptr<cache::PlaylistDetailDriftManager>> playlistDiMakeCache(QString folder) {
+QCoro::Task<std::shared_ptr<cache::PlaylistDetailDriftManager>>
+playlistDiMakeCache(QString folder) {
     QDir().mkpath(folder);
     co_return std::make_shared<cache::PlaylistDetailDriftManager>(folder,
                                                                   utils::QtScheduler::instance());
@@ -155,9 +156,8 @@ std::shared_ptr<catalogue::PlaylistDetailBloc> PlaylistDetailDi::bloc(ServiceCon
     // The services live as long as the container; the bloc holds them too.
     auto bloc = std::make_shared<catalogue::PlaylistDetailBloc>(std::move(deps));
     return std::shared_ptr<catalogue::PlaylistDetailBloc>(
-        bloc.get(), [bloc, provider, authStore](catalogue::PlaylistDetailBloc *) mutable {
-            bloc.reset();
-        });
+        bloc.get(),
+        [bloc, provider, authStore](catalogue::PlaylistDetailBloc *) mutable { bloc.reset(); });
 }
 
 } // namespace lirva::app::core::playlist

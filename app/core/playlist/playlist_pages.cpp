@@ -76,8 +76,8 @@ screens::playlist::FavoritePlaylistBackend playlistPagesFavorites(ServiceContain
     }
     std::shared_ptr<LirvaService> lirva = c.get<LirvaService>();
     backend.list = [lirva]() { return lirva->getFavoritePlaylists(); };
-    backend.save = [lirva](std::optional<QString> imageUrl, std::optional<QString> name,
-                           QString id, QString storeFront) {
+    backend.save = [lirva](std::optional<QString> imageUrl, std::optional<QString> name, QString id,
+                           QString storeFront) {
         return lirva->saveFavoritePlaylist(std::move(imageUrl), std::move(name), std::move(id),
                                            std::move(storeFront));
     };

@@ -37,9 +37,8 @@ FavoritePlaylistButton::FavoritePlaylistButton(core::ui::UiContext ui,
                                                FavoritePlaylistBackend backend, QString id,
                                                QString storeFront, std::optional<QString> name,
                                                std::optional<QString> imageUrl, QWidget *parent)
-    : BaseIconButton(ui, components::Glyph::favorite,
-                     l10n::CustomLocalization().favoritePlaylist(), favoriteButtonOptions(),
-                     parent)
+    : BaseIconButton(ui, components::Glyph::favorite, l10n::CustomLocalization().favoritePlaylist(),
+                     favoriteButtonOptions(), parent)
     , m_ui(ui)
     , m_backend(std::move(backend))
     , m_id(std::move(id))
@@ -54,8 +53,7 @@ FavoritePlaylistButton::FavoritePlaylistButton(core::ui::UiContext ui,
 
 void FavoritePlaylistButton::render() {
     const l10n::CustomLocalization texts;
-    const QString label =
-        m_favorite ? texts.removeFavoritePlaylist() : texts.favoritePlaylist();
+    const QString label = m_favorite ? texts.removeFavoritePlaylist() : texts.favoritePlaylist();
     setSemanticLabel(label);
     setTooltipText(label);
     // The set has one heart: a favourite is the accent, the rest the

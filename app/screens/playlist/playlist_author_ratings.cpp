@@ -16,8 +16,7 @@
 namespace lirva::app::screens::playlist {
 namespace {
 
-std::optional<int> authorSummaryCount(const utils::Json &map, const char *flag,
-                                      const char *count) {
+std::optional<int> authorSummaryCount(const utils::Json &map, const char *flag, const char *count) {
     if (!map.is_object()) {
         return std::nullopt;
     }
@@ -66,8 +65,8 @@ PlaylistAuthorRatings::PlaylistAuthorRatings(core::ui::UiContext ui, PlaylistAut
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     const l10n::CustomLocalization texts;
-    const QString name = curatorName && !curatorName->isEmpty() ? *curatorName
-                                                                : texts.playlistAuthorTitle();
+    const QString name =
+        curatorName && !curatorName->isEmpty() ? *curatorName : texts.playlistAuthorTitle();
     auto *owner = new components::AppleInteractiveSurface(ui, this);
     owner->setObjectName(QStringLiteral("playlist_author_open"));
     owner->setCursor(Qt::PointingHandCursor);
@@ -160,8 +159,8 @@ void PlaylistAuthorRatings::render() {
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new components::LirvaIcon(components::Glyph::rotate,
                                                   QFontInfo(font).pixelSize() + 2, soft, box));
-        line->addWidget(authorLabel(texts.errorHttp() + QLatin1Char(' ') + texts.liveActivityRetry(),
-                                    font, soft, box, {}));
+        line->addWidget(authorLabel(
+            texts.errorHttp() + QLatin1Char(' ') + texts.liveActivityRetry(), font, soft, box, {}));
         retry->setChild(box);
         retry->setOnTap([this]() { reload(); });
         row->addWidget(retry);
@@ -183,7 +182,8 @@ void PlaylistAuthorRatings::render() {
         auto *line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        line->addWidget(new components::LirvaIcon(glyph, QFontInfo(font).pixelSize() + 2, soft, box));
+        line->addWidget(
+            new components::LirvaIcon(glyph, QFontInfo(font).pixelSize() + 2, soft, box));
         line->addWidget(authorLabel(QString::number(count), font, soft, box, {}));
         surface->setChild(box);
         surface->setOnTap([this, likes]() {
@@ -194,8 +194,8 @@ void PlaylistAuthorRatings::render() {
         row->addWidget(surface);
     };
     if (m_summary->likedArtistCount) {
-        chip(texts.authorLikesTab(), *m_summary->likedArtistCount, components::Glyph::thumbUp,
-             true, QStringLiteral("playlist_author_likes"));
+        chip(texts.authorLikesTab(), *m_summary->likedArtistCount, components::Glyph::thumbUp, true,
+             QStringLiteral("playlist_author_likes"));
     }
     if (m_summary->dislikedArtistCount) {
         chip(texts.authorDislikesTab(), *m_summary->dislikedArtistCount,

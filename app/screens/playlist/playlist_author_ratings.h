@@ -47,9 +47,7 @@ public:
                           std::optional<QString> curatorName, std::function<void(bool likes)> open,
                           QWidget *parent = nullptr);
 
-    [[nodiscard]] const std::optional<PlaylistAuthorSummary> &summary() const {
-        return m_summary;
-    }
+    [[nodiscard]] const std::optional<PlaylistAuthorSummary> &summary() const { return m_summary; }
     [[nodiscard]] bool failed() const { return m_failed; }
     // The tab the owner's line opens: likes unless only dislikes show.
     [[nodiscard]] bool opensLikes() const;

@@ -119,10 +119,9 @@ QWidget *PlaylistCardFactory::albumCard(const apple::Album &album, qreal width, 
 
 QWidget *PlaylistCardFactory::playlistCard(const apple::Playlist *playlist, const QString &,
                                            qreal width, QWidget *parent) {
-    return new PlaylistCard(m_ui,
-                            playlist != nullptr ? std::optional<apple::Playlist>(*playlist)
-                                                : std::nullopt,
-                            width, m_open, m_loader, parent);
+    return new PlaylistCard(
+        m_ui, playlist != nullptr ? std::optional<apple::Playlist>(*playlist) : std::nullopt, width,
+        m_open, m_loader, parent);
 }
 
 } // namespace lirva::app::screens::playlist

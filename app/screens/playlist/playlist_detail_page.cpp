@@ -213,8 +213,8 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
     setupFrame();
     setupToolbar();
     setupSections();
-    m_deps.bloc->listen(this,
-                        [this](const catalogue::PlaylistDetailState &state) { renderState(state); });
+    m_deps.bloc->listen(
+        this, [this](const catalogue::PlaylistDetailState &state) { renderState(state); });
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
@@ -320,8 +320,9 @@ void PlaylistDetailPage::setupSections() {
 }
 
 QString PlaylistDetailPage::sourceId() const {
-    return m_last && m_last->dataPlaylist && m_last->dataPlaylist->id ? *m_last->dataPlaylist->id
-                                                                      : m_args.id.value_or(QString());
+    return m_last && m_last->dataPlaylist && m_last->dataPlaylist->id
+               ? *m_last->dataPlaylist->id
+               : m_args.id.value_or(QString());
 }
 
 QString PlaylistDetailPage::name() const {
@@ -426,8 +427,8 @@ void PlaylistDetailPage::renderActions() {
         return;
     }
     components::ShareLinkRequest request;
-    request.text = QStringLiteral("Listen ") + name() + QStringLiteral(" with ") +
-                   m_deps.productName;
+    request.text =
+        QStringLiteral("Listen ") + name() + QStringLiteral(" with ") + m_deps.productName;
     QPointer<PlaylistDetailPage> self(this);
     request.urlAsync = [self]() -> QCoro::Task<std::optional<QString>> {
         if (!self || !self->m_last || !self->m_deps.shareUrl) {
@@ -437,8 +438,8 @@ void PlaylistDetailPage::renderActions() {
             self->m_deps.browsingStorefront ? self->m_deps.browsingStorefront() : QString();
         const std::optional<QString> id =
             self->m_last->dataPlaylist ? self->m_last->dataPlaylist->id : std::nullopt;
-        QString url = co_await self->m_deps.shareUrl(self->name(), self->m_last->songs, id,
-                                                     browsing);
+        QString url =
+            co_await self->m_deps.shareUrl(self->name(), self->m_last->songs, id, browsing);
         co_return url;
     };
     auto *button = new components::ShareIconButton(
@@ -537,7 +538,8 @@ void PlaylistDetailPage::renderHeader() {
     };
 
     if (wide) {
-        auto *body = new WideResourceHeader(m_deps.ui, QStringLiteral("playlist_wide_header_artwork"));
+        auto *body =
+            new WideResourceHeader(m_deps.ui, QStringLiteral("playlist_wide_header_artwork"));
         if (m_deps.loader != nullptr) {
             body->setLoader(m_deps.loader);
         }
@@ -570,8 +572,8 @@ void PlaylistDetailPage::renderHeader() {
     auto *body = new QWidget();
     body->setObjectName(QStringLiteral("playlist_narrow_header"));
     auto *background = new PlaylistNarrowBackground(m_deps.ui, art, m_deps.loader, body);
-    auto *shade = new PlaylistHeaderShade(art && art->bgColor ? *art->bgColor : QColor(Qt::black),
-                                          body);
+    auto *shade =
+        new PlaylistHeaderShade(art && art->bgColor ? *art->bgColor : QColor(Qt::black), body);
     auto *card = new QWidget(body);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(kPlaylist.gap, kPlaylist.toolbarHeight + kPlaylist.gap,
@@ -745,9 +747,9 @@ void PlaylistDetailPage::beforePlay(const apple::SongPtr &song) {
     if (!bloc) {
         return;
     }
-    playback::CurrentPlayModel model(name(), {.songs = data->getCopySongs(),
-                                              .sourceId = sourceId(),
-                                              .resources = m_args.resources});
+    playback::CurrentPlayModel model(
+        name(),
+        {.songs = data->getCopySongs(), .sourceId = sourceId(), .resources = m_args.resources});
     auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
     event->song = song;
     event->currentPlayModel = std::move(model);

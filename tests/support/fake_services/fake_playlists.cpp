@@ -150,7 +150,8 @@ std::optional<PlJson> fakePlaylistMusic(const FakeHttpRequest &request, const QS
     if (parts.size() == 4) {
         PlJson data = PlJson::array();
         const QStringList ids =
-            request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
+            request.query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded)
+                .split(QLatin1Char(','));
         for (const QString &id : ids) {
             if (const PlJson *found =
                     fakeCatalogItem(fakePlaylistFind(playlists, id), storefront)) {
