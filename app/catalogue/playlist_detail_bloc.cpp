@@ -380,9 +380,14 @@ LoadMorePlaylistTracksEvent::applyAsync(PlaylistDetailBloc &bloc,
     }
     bloc.deps().provider.savePlaylist(*grown, storeFront);
     std::vector<apple::SongPtr> songs = playlistTracks(*grown);
-    if (bloc.deps().fillRatings && songs.size() > data.songs.size()) {
-        utils::spawn(bloc.deps().fillRatings(std::vector<apple::SongPtr>(
-            songs.begin() + qsizetype(data.songs.size()), songs.end())));
+    if (songs.size() > data.songs.size()) {
+        // The new page's ratings, as the first page's were filled.
+        auto relationships = std::make_shared<apple::PlaylistRelationships>(*grown->relationships);
+        relationships->tracks->data =
+            std::vector<apple::SongPtr>(songs.begin() + qsizetype(data.songs.size()), songs.end());
+        apple::Playlist page = *grown;
+        page.relationships = std::move(relationships);
+        utils::spawn(bloc.deps().provider.fetchSongsAsync(std::move(page)));
     }
     emitter(bloc.state().copyWithoutError(PlaylistDetailData{std::move(grown), std::move(songs)}));
 }

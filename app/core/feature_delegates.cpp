@@ -16,6 +16,7 @@
 #include "app/core/home/home_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
+#include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -67,6 +68,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<artist::ArtistDi>();
     registry->add<artist::AlbumDi>();
     registry->add<playlist::PlaylistDetailDi>();
+    registry->add<playlist::AllPlaylistDi>();
     registry->add<playback::CurrentPlayDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();

@@ -9,6 +9,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
@@ -16,9 +17,13 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_card_host.h"
+#include "app/screens/playlist/all_playlist_page.h"
+#include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/play_control_service.h"
+#include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_store.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
@@ -96,6 +101,8 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
             const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
+            const navigation::PlaylistDetailArgs route =
+                navigation::PlaylistDetailNavigate::settings(state);
             screens::playlist::PlaylistPageDeps deps{
                 .ui = ui,
                 .bloc = PlaylistDetailDi::bloc(*c),
@@ -111,7 +118,7 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                 .syncPlaylist = {},
                 .favorites = playlistPagesFavorites(*c),
                 .authorSummary = {},
-                .random = nullptr,
+                .random = route.random ? AllPlaylistDi::randomSource(*c) : nullptr,
                 .loader = nullptr,
                 .rowArtwork = {}};
             if (c->isRegistered<LirvaService>()) {
@@ -130,8 +137,6 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                                                                   std::move(id));
                 };
             }
-            const navigation::PlaylistDetailArgs route =
-                navigation::PlaylistDetailNavigate::settings(state);
             screens::playlist::PlaylistPageArgs args{.id = route.id,
                                                      .store = route.store,
                                                      .name = route.name,
@@ -157,10 +162,53 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
         });
 }
 
+// Opens a playlist from its tile: its id, name and artwork in the link, the
+// playlist itself handed over.
+void playlistPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
+    if (!playlist.id) {
+        return;
+    }
+    navigation::PlaylistDetailArgs args;
+    args.id = playlist.id;
+    args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
+    args.heroTag = playlist.id;
+    navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args,
+                                             std::any(playlist));
+    if (c->isRegistered<services::reporting::AnalyticService>()) {
+        c->get<services::reporting::AnalyticService>()->openPlaylist();
+    }
+}
+
+void registerAllPlaylistPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::allPlaylist,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+            const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
+                ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); });
+            screens::playlist::AllPlaylistPageDeps deps{
+                .ui = ui,
+                .bloc = AllPlaylistDi::bloc(*c),
+                .source = AllPlaylistDi::randomSource(*c),
+                .cards = cards.get(),
+                .loader = nullptr,
+                .version = [c]() {
+                    return c->isRegistered<services::settings::SettingsStore>()
+                               ? c->get<services::settings::SettingsStore>()->allPlVersion()
+                               : -1;
+                }};
+            auto page = std::make_unique<screens::playlist::AllPlaylistPage>(std::move(deps));
+            QObject::connect(page.get(), &QObject::destroyed, [cards]() {});
+            return page;
+        });
+}
+
 } // namespace
 
 void registerPlaylistPages(ServiceContainer &container) {
     registerPlaylistDetailPage(container);
+    registerAllPlaylistPage(container);
 }
 
 } // namespace lirva::app::core::playlist

@@ -3,6 +3,8 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
 
@@ -56,9 +58,12 @@ void FavoritePlaylistButton::render() {
     const QString label = m_favorite ? texts.removeFavoritePlaylist() : texts.favoritePlaylist();
     setSemanticLabel(label);
     setTooltipText(label);
-    // The set has one heart: a favourite is the accent, the rest the
-    // button's own white over the artwork.
-    setGlyphColor(m_favorite ? m_ui.theme.theme().colors.primary : QColor(Qt::white));
+    // The set has one heart: a favourite is the accent, the rest the kit's
+    // plain glyph colour, like the buttons beside it.
+    const auto &colors = m_ui.theme.colors();
+    setGlyphColor(m_favorite ? colors.primary
+                             : core::theme::faded(colors.onSurface,
+                                                  core::theme::kit::iconButton.glyphOpacity));
     setEnabled(!m_busy);
     emit stateChanged();
 }
