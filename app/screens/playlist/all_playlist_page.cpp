@@ -132,6 +132,15 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
     column->addWidget(m_stateView, 1);
+    // The page paints its own ground, so it reads right wherever it is shown.
+    setAutoFillBackground(true);
+    const auto applyGround = [this]() {
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
+        setPalette(ground);
+    };
+    applyGround();
+    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
     m_deps.bloc->listen(this, [this](const catalogue::AllPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     if (!m_deps.bloc->state().data()) {
