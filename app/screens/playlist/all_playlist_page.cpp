@@ -135,7 +135,7 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     // The page paints its own ground, so it reads right wherever it is shown.
     setAutoFillBackground(true);
     const auto applyGround = [this]() {
-        QPalette ground = palette();
+        QPalette ground = this->palette();
         ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
         setPalette(ground);
     };

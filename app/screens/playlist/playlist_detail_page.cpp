@@ -220,6 +220,9 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
             [this] { renderState(m_deps.bloc->state()); });
     connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
+    // A page that grew while its end is still in view asks for the next.
+    connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { loadMoreIfNear(); });
     renderState(m_deps.bloc->state());
     auto event = std::make_shared<catalogue::LoadPlaylistDetailEvent>();
     event->id = m_args.id;
@@ -391,7 +394,11 @@ void PlaylistDetailPage::renderState(const catalogue::PlaylistDetailState &state
     m_page->header()->title()->setArtwork(artwork());
     renderActions();
     if (m_page->expandedHeight() >= 0) {
-        renderHeader();
+        if (headerSignature() != m_headerSignature || !m_countLabel) {
+            renderHeader();
+        } else {
+            m_countLabel->setText(countText());
+        }
     }
     renderTracks();
     renderNotes();
@@ -463,7 +470,19 @@ void PlaylistDetailPage::share() {
     }
 }
 
+QString PlaylistDetailPage::headerSignature() const {
+    return sourceId() + u'|' + name() + u'|' + (m_last ? QStringLiteral("data") : QString()) +
+           u'|' + QString::number(m_page->wide()) + u'|' +
+           QString::number(m_page->expandedHeight()) + u'|' +
+           QString::number(int(m_deps.ui.theme.brightness()));
+}
+
+QString PlaylistDetailPage::countText() const {
+    return components::cards::songLengthText(m_last ? qint64(m_last->songs.size()) : 0, 0);
+}
+
 void PlaylistDetailPage::renderHeader() {
+    m_headerSignature = headerSignature();
     using components::resource_header::WideResourceHeader;
     using components::resource_header::WideResourceHeaderContent;
     auto *header = m_page->header();
@@ -485,7 +504,6 @@ void PlaylistDetailPage::renderHeader() {
             : QString();
     const QString date =
         attributes ? attributes->lastModifiedDateLocal().value_or(QString()) : QString();
-    const qint64 count = m_last ? qint64(m_last->songs.size()) : 0;
     const bool shared = m_last.has_value() && playlistPageIsShared(sourceId());
     const core::ui::DecoratedTextStyle described =
         core::ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
@@ -517,9 +535,10 @@ void PlaylistDetailPage::renderHeader() {
         row->addWidget(playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
                                          QStringLiteral("playlist_last_modified")));
         row->addStretch(1);
-        row->addWidget(playlistPageLabel(components::cards::songLengthText(count, 0),
-                                         theme.font(theme.text.bodyMedium), onArt, facts,
-                                         QStringLiteral("playlist_song_count")));
+        QLabel *countLabel = playlistPageLabel(countText(), theme.font(theme.text.bodyMedium),
+                                               onArt, facts, QStringLiteral("playlist_song_count"));
+        m_countLabel = countLabel;
+        row->addWidget(countLabel);
         return facts;
     };
     auto makePlayButtons = [&](QWidget *parent) {

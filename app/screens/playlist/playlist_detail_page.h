@@ -137,6 +137,8 @@ private:
     [[nodiscard]] std::optional<apple::Artwork> artwork() const;
     [[nodiscard]] QString storeFront() const;
     [[nodiscard]] bool hasPublicLink() const;
+    [[nodiscard]] QString headerSignature() const;
+    [[nodiscard]] QString countText() const;
 
     PlaylistPageDeps m_deps;
     PlaylistPageArgs m_args;
@@ -153,6 +155,10 @@ private:
     QLabel *m_notes = nullptr;
     QWidget *m_stateView = nullptr;
     QPointer<QWidget> m_shareButton;
+    // The header is built again only when what it shows changed; a list
+    // that grew by a page only updates its count.
+    QString m_headerSignature;
+    QPointer<QLabel> m_countLabel;
     // The groups the list shows, to append a grown playlist's new rows only.
     std::vector<apple::SongPtr> m_shownSongs;
     int m_skeletonRows = -1;

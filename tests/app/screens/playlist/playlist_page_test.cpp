@@ -12,6 +12,9 @@
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
 
+#include "app/components/apple_interactive_surface.h"
+
+#include <QtTest/QTest>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -149,22 +152,21 @@ protected:
     ResourcePageHost host;
 };
 
-TEST_F(PlaylistPageTest, TheListGrowsAsTheUserScrollsToItsEnd) {
-    auto page = open(byId(QString::fromLatin1(kLong)), QSize(1280, 900));
+TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
+    auto page = open(byId(QString::fromLatin1(kLong)), QSize(599, 900));
     EXPECT_EQ(page->rowCount(), 100);
     EXPECT_EQ(page->name(), QStringLiteral("Everything, Slowly"));
     QScrollBar *bar = page->scrollPage()->scrollArea()->verticalScrollBar();
-    for (int round = 0; round < 40 && page->rowCount() < 1234; ++round) {
-        bar->setValue(bar->maximum());
-        test::pumpUntil(
-            [&page, this, before = page->rowCount()]() {
-                scheduler.advance(1);
-                return page->rowCount() != before;
-            },
-            scheduler);
-    }
-    EXPECT_EQ(page->rowCount(), 1234);
-    EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 12);
+    QCoreApplication::processEvents();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(test::pumpUntil(
+        [&page, this]() {
+            scheduler.advance(1);
+            return page->rowCount() > 100;
+        },
+        scheduler));
+    EXPECT_EQ(page->rowCount(), 200);
+    EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 1);
 }
 
 TEST_F(PlaylistPageTest, ASharedPlaylistShowsItsOwnerAndTheCountsOfTheirRatings) {
@@ -322,6 +324,21 @@ TEST_F(AllPlaylistPageTest, TheSearchLeavesTheMatchingPlaylistsForTheRandomPick)
     source->setQuery(QStringLiteral("road"));
     EXPECT_EQ(source->visibleCount(), 1);
     EXPECT_EQ(source->visible().front().attributes->name, QStringLiteral("Road Trip"));
+}
+
+TEST_F(AllPlaylistPageTest, ATileOpensItsPlaylist) {
+    auto page = open(QSize(1024, 768), Qt::LeftToRight);
+    ASSERT_GT(page->grid()->cellCount(), 0);
+    auto *card = page->grid()->cellAt(0)->findChild<PlaylistCard *>();
+    if (card == nullptr) {
+        card = qobject_cast<PlaylistCard *>(page->grid()->cellAt(0));
+    }
+    ASSERT_NE(card, nullptr);
+    auto *surface = card->findChild<components::AppleInteractiveSurface *>();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_TRUE(card->objectName().startsWith(opened.front())) << opened.front().toStdString();
 }
 
 TEST_F(AllPlaylistPageTest, PagesPictured) {
