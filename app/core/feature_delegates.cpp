@@ -19,6 +19,8 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/search/search_di.h"
+#include "app/core/playlist/all_playlist_di.h"
+#include "app/core/playlist/playlist_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
@@ -75,6 +77,8 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<catalogue::SongDi>();
     registry->add<artist::ArtistDi>();
     registry->add<artist::AlbumDi>();
+    registry->add<playlist::PlaylistDetailDi>();
+    registry->add<playlist::AllPlaylistDi>();
     registry->add<playback::CurrentPlayDi>();
     registry->add<playback::SongSliderDi>();
     registry->add<sign_in::AuthDi>();

@@ -4,6 +4,7 @@
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
+#include "tests/support/fake_services/fake_playlists.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -141,6 +142,7 @@ void FakeServices::loadFixtures() {
         }
     }
     fakeExpandGeneratedAlbums(m_catalog);
+    fakeExpandPlaylistTracks(m_catalog);
     m_streamingData = fakeFixture("streaming.json");
     m_backendData = fakeFixture("backend.json");
 }
@@ -282,6 +284,10 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     if (rest == QStringLiteral("token")) {
         return FakeHttpReply::text(fakeToken(Json{{"iss", "fake-services"}}));
+    }
+    if (std::optional<FakeHttpReply> playlists = fakePlaylistBackend(request, parts, m_catalog)) {
+        playlists->body.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
+        return *playlists;
     }
     if (parts.size() >= 4 && parts[1] == QStringLiteral("spotify") &&
         parts[2] == QStringLiteral("playlists")) {
@@ -453,6 +459,9 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
     }
     if (parts.size() < 4 || parts[1] != QStringLiteral("catalog")) {
         return FakeHttpReply::notFound();
+    }
+    if (std::optional<Json> playlists = fakePlaylistMusic(request, parts, m_catalog)) {
+        return reply(*playlists);
     }
     const QString type = parts[3];
     if (type == QStringLiteral("search") && parts.size() == 4) {

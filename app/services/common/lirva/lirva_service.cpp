@@ -429,6 +429,30 @@ QCoro::Task<void> LirvaService::checkAndSyncPlaylistsAsync(std::optional<apple::
     co_await report(QStringLiteral("checkAndSyncPlaylistsAsync"), write);
 }
 
+QCoro::Task<int> LirvaService::getAllPlaylistsVersion() {
+    const std::optional<http_service_base::ResponseBody> body =
+        co_await m_deps.http->getHttpAsync(QStringLiteral("playlists/version"), true, true);
+    const utils::Json answer = lirvaBodyJson(body);
+    if (answer.is_number_integer()) {
+        co_return static_cast<int>(answer.get<qint64>());
+    }
+    bool ok = false;
+    const int version =
+        answer.is_string() ? QString::fromStdString(answer.get<std::string>()).toInt(&ok) : 0;
+    if (!ok) {
+        throw LirvaAnswerError("Invalid playlist list version");
+    }
+    co_return version;
+}
+
+QCoro::Task<utils::Json> LirvaService::getAllPlaylists(int version, QString storefront) {
+    const QString path = QStringLiteral("playlists/all?version=") + QString::number(version) +
+                         QStringLiteral("&force=true&storeFront=") +
+                         lirvaStorefrontSegment(storefront);
+    utils::Json answer = co_await getJson(path, true);
+    co_return answer;
+}
+
 QCoro::Task<void> LirvaService::syncPlaylists(apple::Playlist playlist, QString storefront) {
     utils::Json check = utils::Json::array({playlist.toCheck(storefront)});
     m_deps.logger->i(QStringLiteral("_checkPlaylistAsync"), QString::fromLatin1(kTag));

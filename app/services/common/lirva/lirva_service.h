@@ -132,6 +132,11 @@ public:
     [[nodiscard]] QCoro::Task<auth::lirva::VersionResponse> check(QString languageCode);
     QCoro::Task<void> checkAndSyncPlaylistsAsync(std::optional<apple::Playlist> playlist,
                                                  QString storefront);
+    // The version of the curated list of all playlists; throws on failure.
+    [[nodiscard]] QCoro::Task<int> getAllPlaylistsVersion();
+    // The curated list of that version in the storefront, as answered;
+    // throws on failure.
+    [[nodiscard]] QCoro::Task<utils::Json> getAllPlaylists(int version, QString storefront);
 
     // Shared playlists fetched so far, by id.
     [[nodiscard]] const std::map<QString, utils::Json> &cacheLirvaMap() const {

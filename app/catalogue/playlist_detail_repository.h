@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/apple/playlist/playlist.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lirva::cache {
+class DriftManager;
+}
+namespace lirva::utils {
+class Logger;
+}
+
+namespace lirva::app::catalogue {
+
+// Catalogue playlists for six days, one row per storefront and playlist
+// ("<storefront>.<id>"), each the playlist's full map with its tracks.
+class PlaylistDetailRepository {
+public:
+    // The storefront the user browses: the one a lookup without a
+    // storefront reads.
+    using Storefront = std::function<QString()>;
+
+    PlaylistDetailRepository(cache::DriftManager &cache, Storefront selectedStoreFront,
+                             utils::Logger &logger);
+
+    [[nodiscard]] static QString key(const QString &storeFront, const QString &id);
+
+    // Starts the write and returns at once; a playlist without id is not
+    // stored.
+    void savePlaylistCacheAsync(const apple::Playlist &playlist, const QString &storeFront);
+    // The same write, awaited (the batch stores before its next playlist).
+    QCoro::Task<void> savePlaylistAsync(apple::Playlist playlist, QString storeFront);
+    // The cached playlist or none; a row that cannot be read is logged and
+    // none.
+    QCoro::Task<std::optional<apple::Playlist>>
+    getPlaylistCacheAsync(QString id, std::optional<QString> storeFront = std::nullopt);
+
+    struct CacheLookup {
+        std::vector<apple::Playlist> found;
+        QSet<QString> missing;
+    };
+    // Every distinct id under the browsing storefront.
+    QCoro::Task<CacheLookup> getFromCacheAsync(QStringList ids);
+
+    [[nodiscard]] int writesInFlight() const { return m_writes; }
+
+private:
+    QCoro::Task<void> writeAsync(QString key, apple::Json map);
+
+    cache::DriftManager &m_cache;
+    Storefront m_selectedStoreFront;
+    utils::Logger &m_logger;
+    int m_writes = 0;
+};
+
+} // namespace lirva::app::catalogue

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace lirva::app::catalogue {
+class PlaylistDetailBloc;
+class PlaylistDetailProvider;
+class PlaylistDetailRepository;
+} // namespace lirva::app::catalogue
+
+namespace lirva::app::core::playlist {
+
+// Playlists app-wide: in the service-base scope the six-day playlist cache
+// ("playlistDetail"), its repository and the playlist provider; in the
+// screen-base scope the pages of the routes "playlist" and the playlist
+// owner's; blocs are made per page through `bloc`.
+class PlaylistDetailDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    // The product's name: the curator of shared playlists, the share text.
+    static constexpr const char *kProductName = "Lirva";
+
+    explicit PlaylistDetailDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
+
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("PlaylistDetailDi");
+    }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<catalogue::PlaylistDetailProvider>
+    provider(di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<catalogue::PlaylistDetailRepository>
+    repository(di::ServiceContainer &container);
+    // A new bloc, owned and closed by its page.
+    [[nodiscard]] static std::shared_ptr<catalogue::PlaylistDetailBloc>
+    bloc(di::ServiceContainer &container);
+
+private:
+    QString dataFolder_;
+};
+
+} // namespace lirva::app::core::playlist

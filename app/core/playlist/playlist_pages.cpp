@@ -1,0 +1,214 @@
+#include "app/core/playlist/playlist_pages.h"
+
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/playlist_detail_bloc.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/playlist/all_playlist_di.h"
+#include "app/core/playlist/playlist_di.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/playback/current_play_app_playback.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_di.h"
+#include "app/playback/current_play_song_card_host.h"
+#include "app/screens/playlist/all_playlist_page.h"
+#include "app/screens/playlist/playlist_card.h"
+#include "app/screens/playlist/playlist_detail_page.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/common/play_control_service.h"
+#include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_store.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::playlist {
+namespace {
+
+using di::ServiceContainer;
+using services::common::lirva::LirvaService;
+
+const theme::CustomTheme &playlistPagesTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+// What the playlist pages share, made once on first use: the song rows'
+// road to current play.
+struct PlaylistPagesServices {
+    std::unique_ptr<catalogue::SongProviderAccess> songs;
+    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+};
+
+std::shared_ptr<PlaylistPagesServices> playlistPagesServices(ServiceContainer &c) {
+    static std::weak_ptr<PlaylistPagesServices> made;
+    if (std::shared_ptr<PlaylistPagesServices> existing = made.lock()) {
+        return existing;
+    }
+    auto services = std::make_shared<PlaylistPagesServices>();
+    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
+    services->songs = std::make_unique<catalogue::SongProviderAccess>(*songProvider);
+    playback::SongCardHostHooks hooks;
+    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
+        utils::spawn(songProvider->setArtistRating(song, rating));
+    };
+    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
+        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
+            c.get<playback::CurrentPlayListeningRules>();
+        hooks.canPlaySong = [rules](const apple::Song &song) {
+            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
+        };
+    }
+    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
+        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
+        std::move(hooks));
+    made = services;
+    return services;
+}
+
+screens::playlist::FavoritePlaylistBackend playlistPagesFavorites(ServiceContainer &c) {
+    screens::playlist::FavoritePlaylistBackend backend;
+    if (!c.isRegistered<LirvaService>()) {
+        return backend;
+    }
+    std::shared_ptr<LirvaService> lirva = c.get<LirvaService>();
+    backend.list = [lirva]() { return lirva->getFavoritePlaylists(); };
+    backend.save = [lirva](std::optional<QString> imageUrl, std::optional<QString> name, QString id,
+                           QString storeFront) {
+        return lirva->saveFavoritePlaylist(std::move(imageUrl), std::move(name), std::move(id),
+                                           std::move(storeFront));
+    };
+    backend.remove = [lirva](QString id, QString storeFront) {
+        return lirva->removeFavoritePlaylist(std::move(id), std::move(storeFront));
+    };
+    return backend;
+}
+
+void registerPlaylistDetailPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::playlistDetail,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            const std::shared_ptr<PlaylistPagesServices> services = playlistPagesServices(*c);
+            const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<auth::AuthStoreReader> authStore =
+                c->get<auth::AuthStoreReader>();
+            const navigation::PlaylistDetailArgs route =
+                navigation::PlaylistDetailNavigate::settings(state);
+            screens::playlist::PlaylistPageDeps deps{
+                .ui = ui,
+                .bloc = PlaylistDetailDi::bloc(*c),
+                .songs = *services->songs,
+                .songStore = *c->get<catalogue::SongStore>(),
+                .host = *services->host,
+                .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
+                .home = navigation::NavigationDi::homeI(*c).get(),
+                .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
+                .ownStorefront = [authStore]() { return authStore->storeFront(); },
+                .productName = QString::fromLatin1(PlaylistDetailDi::kProductName),
+                .shareUrl = {},
+                .syncPlaylist = {},
+                .favorites = playlistPagesFavorites(*c),
+                .authorSummary = {},
+                .random = route.random ? AllPlaylistDi::randomSource(*c) : nullptr,
+                .loader = nullptr,
+                .rowArtwork = {}};
+            if (c->isRegistered<LirvaService>()) {
+                std::shared_ptr<LirvaService> lirva = c->get<LirvaService>();
+                deps.shareUrl = [lirva](QString name, std::vector<apple::SongPtr> songs,
+                                        std::optional<QString> id, QString storeFront) {
+                    return lirva->getPlaylistShareUrl(std::move(name), std::move(songs),
+                                                      std::move(id), std::move(storeFront));
+                };
+                deps.syncPlaylist = [lirva](apple::Playlist playlist, QString storeFront) {
+                    utils::spawn(lirva->checkAndSyncPlaylistsAsync(std::move(playlist),
+                                                                   std::move(storeFront)));
+                };
+                deps.authorSummary = [lirva](QString storeFront, QString id) {
+                    return lirva->getPlaylistAuthorRatingsSummary(std::move(storeFront),
+                                                                  std::move(id));
+                };
+            }
+            screens::playlist::PlaylistPageArgs args{.id = route.id,
+                                                     .store = route.store,
+                                                     .name = route.name,
+                                                     .random = route.random,
+                                                     .heroTag = route.heroTag,
+                                                     .resources = {},
+                                                     .playlist = std::nullopt};
+            if (const auto *playlist = std::any_cast<apple::Playlist>(&state.innerState)) {
+                args.playlist = *playlist;
+            } else if (const auto *resources =
+                           std::any_cast<catalogue::PlaylistResources>(&state.innerState)) {
+                for (const auto &resource : *resources) {
+                    if (resource) {
+                        args.resources.push_back(resource);
+                    }
+                }
+            }
+            auto page = std::make_unique<screens::playlist::PlaylistDetailPage>(std::move(deps),
+                                                                                std::move(args));
+            // The page keeps the shared services alive while it lives.
+            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            return page;
+        });
+}
+
+// Opens a playlist from its tile: its id, name and artwork in the link, the
+// playlist itself handed over.
+void playlistPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
+    if (!playlist.id) {
+        return;
+    }
+    navigation::PlaylistDetailArgs args;
+    args.id = playlist.id;
+    args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
+    args.heroTag = playlist.id;
+    navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args,
+                                             std::any(playlist));
+    if (c->isRegistered<services::reporting::AnalyticService>()) {
+        c->get<services::reporting::AnalyticService>()->openPlaylist();
+    }
+}
+
+void registerAllPlaylistPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::allPlaylist,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+            const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
+                ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); });
+            screens::playlist::AllPlaylistPageDeps deps{
+                .ui = ui,
+                .bloc = AllPlaylistDi::bloc(*c),
+                .source = AllPlaylistDi::randomSource(*c),
+                .cards = cards.get(),
+                .loader = nullptr,
+                .version = [c]() {
+                    return c->isRegistered<services::settings::SettingsStore>()
+                               ? c->get<services::settings::SettingsStore>()->allPlVersion()
+                               : -1;
+                }};
+            auto page = std::make_unique<screens::playlist::AllPlaylistPage>(std::move(deps));
+            QObject::connect(page.get(), &QObject::destroyed, [cards]() {});
+            return page;
+        });
+}
+
+} // namespace
+
+void registerPlaylistPages(ServiceContainer &container) {
+    registerPlaylistDetailPage(container);
+    registerAllPlaylistPage(container);
+}
+
+} // namespace lirva::app::core::playlist

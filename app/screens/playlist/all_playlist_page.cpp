@@ -1,0 +1,200 @@
+#include "app/screens/playlist/all_playlist_page.h"
+
+#include "app/components/cards/empty_views.h"
+#include "app/components/cards/resource_grid.h"
+#include "app/components/glyph.h"
+#include "app/components/input_search.h"
+#include "app/components/state_panels.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/ui/page_frame.h"
+#include "app/l10n/custom_localization.h"
+#include "app/l10n/text_case.h"
+#include "app/screens/playlist/playlist_style.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::screens::playlist {
+
+std::vector<apple::Playlist> filterAllPlaylists(const std::vector<apple::Playlist> &playlists,
+                                                const QString &query, const QString &localeName) {
+    if (query.trimmed().isEmpty()) {
+        return playlists;
+    }
+    std::vector<apple::Playlist> kept;
+    for (const apple::Playlist &playlist : playlists) {
+        if (!playlist.attributes) {
+            continue;
+        }
+        const QString text = playlist.attributes->searchText();
+        if (!text.trimmed().isEmpty() && l10n::searchMatches(text, query.trimmed(), localeName)) {
+            kept.push_back(playlist);
+        }
+    }
+    return kept;
+}
+
+AllPlaylistRandomSource::AllPlaylistRandomSource(std::shared_ptr<catalogue::AllPlaylistBloc> bloc,
+                                                 std::function<int()> version, QObject *parent)
+    : RandomPlaylistSource(parent), m_bloc(std::move(bloc)), m_version(std::move(version)) {
+    m_bloc->listen(this, [this](const catalogue::AllPlaylistState &) { emit changed(); });
+}
+
+bool AllPlaylistRandomSource::hasData() const {
+    return m_bloc->state().data().has_value();
+}
+
+void AllPlaylistRandomSource::load() {
+    m_bloc->add(std::make_shared<catalogue::LoadAllPlaylistEvent>(m_version ? m_version() : -1));
+}
+
+std::vector<apple::Playlist> AllPlaylistRandomSource::visible() const {
+    const std::optional<catalogue::AllPlaylistViewModel> &data = m_bloc->state().data();
+    return data ? filterAllPlaylists(data->playlists, m_query) : std::vector<apple::Playlist>{};
+}
+
+int AllPlaylistRandomSource::visibleCount() const {
+    return int(visible().size());
+}
+
+void AllPlaylistRandomSource::openRandom() {
+    m_bloc->add(std::make_shared<catalogue::RandomAllPlaylistEvent>(visible()));
+}
+
+void AllPlaylistRandomSource::setQuery(const QString &query) {
+    if (query == m_query) {
+        return;
+    }
+    m_query = query;
+    emit changed();
+}
+
+AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
+    : QWidget(parent), m_deps(std::move(deps)) {
+    setObjectName(QStringLiteral("all_playlist_page"));
+    const l10n::CustomLocalization texts;
+    core::ui::PageFrame frame;
+    frame.scaffoldKey = QStringLiteral("all_playlists_page");
+    if (m_deps.source != nullptr) {
+        const core::ui::UiContext ui = m_deps.ui;
+        QPointer<AllPlaylistRandomSource> source = m_deps.source;
+        frame.appBarActions = [ui, source](QWidget *parent) {
+            std::vector<QWidget *> actions;
+            if (source) {
+                actions.push_back(
+                    new components::play_buttons::RandomIconButton(ui, source, false, parent));
+            }
+            return actions;
+        };
+    }
+    core::ui::PageFrame::attach(*this, std::move(frame));
+    const auto &theme = m_deps.ui.theme.theme();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    components::InputSearchOptions options;
+    options.hint = texts.allPlSearch();
+    options.showSearchGlyph = true;
+    options.fieldKey = QStringLiteral("all_playlists_search");
+    options.initialText = m_deps.source != nullptr ? m_deps.source->query() : QString();
+    options.onChanged = [this](const QString &text) {
+        if (m_deps.source != nullptr) {
+            m_deps.source->setQuery(text);
+        }
+        render(m_deps.bloc->state());
+    };
+    auto *search = new components::InputSearch(m_deps.ui, options, this);
+    auto *searchBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(kPlaylist.gap, kPlaylist.gap, kPlaylist.gap, kPlaylist.gap);
+    searchRow->addWidget(search);
+    column->addWidget(searchBox);
+    m_notice = new QLabel(texts.errorHttp(), this);
+    m_notice->setObjectName(QStringLiteral("all_playlists_refresh_failed"));
+    m_notice->setFont(theme.font(theme.text.bodyMedium));
+    m_notice->setContentsMargins(kPlaylist.side, 0, kPlaylist.side, kPlaylist.gap);
+    QPalette palette = m_notice->palette();
+    palette.setColor(QPalette::WindowText, theme.hint);
+    m_notice->setPalette(palette);
+    m_notice->hide();
+    column->addWidget(m_notice);
+    components::cards::ResourceCardServices services{.ui = m_deps.ui,
+                                                     .factory = m_deps.cards,
+                                                     .stations = nullptr,
+                                                     .loader = m_deps.loader,
+                                                     .clock = nullptr};
+    m_grid = new components::cards::ResourceGridView(services, std::nullopt, 55,
+                                                     QStringLiteral("all_playlists_grid"), this);
+    column->addWidget(m_grid, 1);
+    m_stateView = new QWidget(this);
+    new QVBoxLayout(m_stateView);
+    m_stateView->hide();
+    column->addWidget(m_stateView, 1);
+    // The page paints its own ground, so it reads right wherever it is shown.
+    setAutoFillBackground(true);
+    const auto applyGround = [this]() {
+        QPalette ground = this->palette();
+        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
+        setPalette(ground);
+    };
+    applyGround();
+    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    m_deps.bloc->listen(this, [this](const catalogue::AllPlaylistState &state) { render(state); });
+    render(m_deps.bloc->state());
+    if (!m_deps.bloc->state().data()) {
+        reload();
+    }
+}
+
+void AllPlaylistPage::reload() {
+    m_deps.bloc->add(
+        std::make_shared<catalogue::LoadAllPlaylistEvent>(m_deps.version ? m_deps.version() : -1));
+}
+
+void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
+    QLayout *layout = m_stateView->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (state.status() == bloc::QvStateStatus::error) {
+        m_grid->hide();
+        m_notice->hide();
+        layout->addWidget(components::errorStatePanel(
+            m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(); }, m_stateView));
+        m_stateView->show();
+        return;
+    }
+    const std::optional<catalogue::AllPlaylistViewModel> &data = state.data();
+    m_notice->setVisible(data && data->refreshFailed);
+    if (!data) {
+        m_stateView->hide();
+        m_grid->show();
+        m_grid->setResources(std::nullopt);
+        m_shown = -1;
+        return;
+    }
+    const QString query = m_deps.source != nullptr ? m_deps.source->query() : QString();
+    const std::vector<apple::Playlist> visible = filterAllPlaylists(data->playlists, query);
+    m_shown = int(visible.size());
+    if (visible.empty() && !query.trimmed().isEmpty()) {
+        m_grid->hide();
+        layout->addWidget(new components::cards::Empty(
+            m_deps.ui, l10n::CustomLocalization().allPlNotFound(query.trimmed()),
+            components::Glyph::searchOff, m_stateView));
+        m_stateView->show();
+        return;
+    }
+    m_stateView->hide();
+    components::cards::GridResources resources;
+    resources.reserve(visible.size());
+    for (const apple::Playlist &playlist : visible) {
+        resources.push_back(std::make_shared<apple::Playlist>(playlist));
+    }
+    m_grid->setResources(std::move(resources));
+    m_grid->show();
+}
+
+} // namespace lirva::app::screens::playlist

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/apple/playlist/playlist.h"
+#include "app/catalogue/all_playlist_bloc.h"
+#include "app/components/play_buttons/random_icon_button.h"
+#include "app/core/ui/ui_context.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace lirva::app::components::cards {
+class ResourceGridView;
+class ResourceCardFactory;
+} // namespace lirva::app::components::cards
+namespace lirva::app::components::images {
+class ImageLoader;
+}
+
+namespace lirva::app::screens::playlist {
+
+// The playlists the search text leaves: all for an empty text; else those
+// whose name, curator or short note contains it (folded for the language).
+[[nodiscard]] std::vector<apple::Playlist>
+filterAllPlaylists(const std::vector<apple::Playlist> &playlists, const QString &query,
+                   const QString &localeName = {});
+
+// The random button's view of the all-playlists bloc: the playlists the
+// page's search text leaves.
+class AllPlaylistRandomSource final : public components::play_buttons::RandomPlaylistSource {
+    Q_OBJECT
+
+public:
+    AllPlaylistRandomSource(std::shared_ptr<catalogue::AllPlaylistBloc> bloc,
+                            std::function<int()> version, QObject *parent = nullptr);
+
+    [[nodiscard]] bool hasData() const override;
+    void load() override;
+    [[nodiscard]] int visibleCount() const override;
+    void openRandom() override;
+    void setQuery(const QString &query);
+    [[nodiscard]] const QString &query() const { return m_query; }
+    [[nodiscard]] std::vector<apple::Playlist> visible() const;
+
+private:
+    std::shared_ptr<catalogue::AllPlaylistBloc> m_bloc;
+    std::function<int()> m_version;
+    QString m_query;
+};
+
+struct AllPlaylistPageDeps {
+    core::ui::UiContext ui;
+    std::shared_ptr<catalogue::AllPlaylistBloc> bloc;
+    // The process-wide view of the bloc with its search text.
+    AllPlaylistRandomSource *source = nullptr;
+    components::cards::ResourceCardFactory *cards = nullptr;
+    components::images::ImageLoader *loader = nullptr;
+    // The stored list version ("allPlVersion", -1 when none).
+    std::function<int()> version;
+};
+
+// The page of the route "allPlaylist": the curated playlists as a grid of
+// tiles, a search field that filters them and the random button. The bloc
+// and its search text outlive the page.
+class AllPlaylistPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent = nullptr);
+
+    void reload();
+    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
+    [[nodiscard]] int shownCount() const { return m_shown; }
+
+private:
+    void render(const catalogue::AllPlaylistState &state);
+
+    AllPlaylistPageDeps m_deps;
+    components::cards::ResourceGridView *m_grid = nullptr;
+    QLabel *m_notice = nullptr;
+    QWidget *m_stateView = nullptr;
+    int m_shown = -1;
+};
+
+} // namespace lirva::app::screens::playlist

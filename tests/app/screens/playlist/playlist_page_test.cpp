@@ -1,0 +1,363 @@
+#include "app/apple/playlist/playlist_relationships.h"
+#include "app/catalogue/all_playlist_bloc.h"
+#include "app/catalogue/all_playlist_provider.h"
+#include "app/components/cards/resource_grid.h"
+#include "app/components/resource_header/collapsing_resource_header.h"
+#include "app/components/resource_header/resource_scroll_page.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/screens/playlist/all_playlist_page.h"
+#include "app/screens/playlist/playlist_card.h"
+#include "app/screens/playlist/playlist_detail_page.h"
+#include "tests/app/core/playlist/playlist_test_support.h"
+#include "tests/app/screens/album/resource_page_test_support.h"
+#include "tests/support/screenshot.h"
+
+#include "app/components/apple_interactive_surface.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::playlist {
+namespace {
+
+using core::playlist::PlaylistServicesFixture;
+
+// The playlist page over the real provider and cache and the loopback
+// catalogue of the fakes' playlists; the backend's shared playlists and
+// owner summaries from the same fixture.
+class PlaylistPageTest : public PlaylistServicesFixture {
+protected:
+    std::shared_ptr<catalogue::PlaylistDetailBloc> makeBloc() {
+        catalogue::PlaylistDetailDeps deps{
+            .provider = *provider, .authStore = auth, .scheduler = scheduler};
+        deps.productName = QStringLiteral("Lirva");
+        deps.sharedPlaylist = [this](QString id, bool) -> QCoro::Task<std::optional<apple::Json>> {
+            for (const auto &shared : catalogue["sharedPlaylists"]) {
+                if (shared.value("id", std::string()) == id.toStdString()) {
+                    co_return shared;
+                }
+            }
+            co_return std::nullopt;
+        };
+        deps.libraryPlaylist = [this](QString id, QString,
+                                      bool) -> QCoro::Task<std::optional<apple::Playlist>> {
+            apple::Playlist playlist;
+            playlist.id = id;
+            playlist.type = QStringLiteral("library-playlists");
+            playlist.attributes.emplace();
+            playlist.attributes->name = QStringLiteral("Sunday Kitchen");
+            playlist.attributes->lastModifiedDate = QStringLiteral("2026-12-01T10:00:00Z");
+            auto relationships = std::make_shared<apple::PlaylistRelationships>();
+            relationships->tracks.emplace();
+            relationships->tracks->data = songsOf("800100002");
+            playlist.relationships = relationships;
+            co_return playlist;
+        };
+        return std::make_shared<catalogue::PlaylistDetailBloc>(std::move(deps));
+    }
+
+    std::vector<apple::SongPtr> songsOf(const char *albumId) {
+        std::vector<apple::SongPtr> songs;
+        for (const auto &album : catalogue["albums"]) {
+            if (album.value("id", std::string()) != albumId) {
+                continue;
+            }
+            for (const auto &track : album["relationships"]["tracks"]["data"]) {
+                apple::ReadContext context;
+                context.currentStoreFront = QStringLiteral("us");
+                songs.push_back(apple::Song::fromMap(track, context));
+            }
+        }
+        return songs;
+    }
+
+    std::unique_ptr<PlaylistDetailPage> open(PlaylistPageArgs args, QSize size,
+                                             Qt::LayoutDirection direction = Qt::LeftToRight) {
+        PlaylistPageDeps deps{
+            .ui = {theme, scheduler},
+            .bloc = makeBloc(),
+            .songs = songs,
+            .songStore = songStore,
+            .host = host,
+            .currentPlay = {},
+            .home = nullptr,
+            .browsingStorefront = [] { return QStringLiteral("us"); },
+            .ownStorefront = [] { return QStringLiteral("us"); },
+            .productName = QStringLiteral("Lirva"),
+            .shareUrl = {},
+            .syncPlaylist = {},
+            .favorites = {},
+            .authorSummary = [this](QString,
+                                    QString id) -> QCoro::Task<std::optional<utils::Json>> {
+                for (const auto &author : catalogue["playlistAuthors"]) {
+                    if (author.value("playlistId", std::string()) == id.toStdString()) {
+                        co_return utils::Json{{"likesVisible", author["likesVisible"]},
+                                              {"likedArtistCount", author["likes"].size()},
+                                              {"dislikesVisible", author["dislikesVisible"]},
+                                              {"dislikedArtistCount", author["dislikes"].size()}};
+                    }
+                }
+                co_return std::nullopt;
+            },
+            .random = nullptr,
+            .loader = nullptr,
+            .rowArtwork = resourcePageRowArtwork()};
+        auto page = std::make_unique<PlaylistDetailPage>(std::move(deps), std::move(args));
+        page->setLayoutDirection(direction);
+        page->resize(size);
+        page->show();
+        test::pumpUntil(
+            [&page, this]() {
+                scheduler.advance(1);
+                return page->lastData().has_value() || !page->scrollPage()->header()->isVisible();
+            },
+            scheduler);
+        for (int turn = 0; turn < 20; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+        return page;
+    }
+
+    static PlaylistPageArgs byId(const QString &id) {
+        PlaylistPageArgs args;
+        args.id = id;
+        return args;
+    }
+
+    PlaylistPageArgs imported() {
+        apple::Playlist playlist;
+        playlist.id = QStringLiteral("sp.p-0123456789abcdefghijkl");
+        playlist.type = QStringLiteral("spotifyPlaylist");
+        playlist.attributes.emplace();
+        playlist.attributes->name = QStringLiteral("Imported Road Songs");
+        playlist.attributes->curatorName = QStringLiteral("Imported from a link");
+        std::vector<std::shared_ptr<const apple::Resource>> resources;
+        for (const apple::SongPtr &song : songsOf("800100002")) {
+            resources.push_back(song);
+        }
+        playlist.resources = resources;
+        PlaylistPageArgs args;
+        args.playlist = playlist;
+        return args;
+    }
+
+    core::theme::CustomTheme theme;
+    ResourcePageSongs songs;
+    catalogue::SongStore songStore;
+    ResourcePageHost host;
+};
+
+TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
+    auto page = open(byId(QString::fromLatin1(kLong)), QSize(599, 900));
+    EXPECT_EQ(page->rowCount(), 100);
+    EXPECT_EQ(page->name(), QStringLiteral("Everything, Slowly"));
+    QScrollBar *bar = page->scrollPage()->scrollArea()->verticalScrollBar();
+    QCoreApplication::processEvents();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(test::pumpUntil(
+        [&page, this]() {
+            scheduler.advance(1);
+            return page->rowCount() > 100;
+        },
+        scheduler));
+    EXPECT_EQ(page->rowCount(), 200);
+    EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 1);
+}
+
+TEST_F(PlaylistPageTest, ASharedPlaylistShowsItsOwnerAndTheCountsOfTheirRatings) {
+    auto page = open(byId(QStringLiteral("lv.a-fake-shared-1")), QSize(1280, 900));
+    auto *panel = page->findChild<PlaylistAuthorRatings *>();
+    ASSERT_NE(panel, nullptr);
+    test::pumpUntil(
+        [panel, this]() {
+            scheduler.advance(1);
+            return panel->summary().has_value();
+        },
+        scheduler);
+    EXPECT_EQ(panel->summary()->likedArtistCount, 3);
+    EXPECT_EQ(panel->summary()->dislikedArtistCount, 1);
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("playlist_author_likes")), nullptr);
+    EXPECT_EQ(page->rowCount(), 5);
+}
+
+TEST_F(PlaylistPageTest, AnOwnerWhoHidesLikesOpensOnDislikes) {
+    auto page = open(byId(QStringLiteral("lv.a-fake-shared-2")), QSize(1280, 900));
+    auto *panel = page->findChild<PlaylistAuthorRatings *>();
+    ASSERT_NE(panel, nullptr);
+    test::pumpUntil(
+        [panel, this]() {
+            scheduler.advance(1);
+            return panel->summary().has_value();
+        },
+        scheduler);
+    EXPECT_FALSE(panel->summary()->likedArtistCount);
+    EXPECT_FALSE(panel->opensLikes());
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("playlist_author_likes")), nullptr);
+}
+
+TEST_F(PlaylistPageTest, ARouteWithoutIdShowsTheErrorPanelNotEndlessLoading) {
+    auto page = open(PlaylistPageArgs{}, QSize(1024, 768));
+    EXPECT_FALSE(page->scrollPage()->header()->isVisible());
+    EXPECT_EQ(page->rowCount(), 0);
+    EXPECT_FALSE(page->shareShown());
+}
+
+TEST_F(PlaylistPageTest, ShareShowsForPublicIdsAndForListsWithSongs) {
+    auto catalogue = open(byId(QString::fromLatin1(kMix)), QSize(1024, 768));
+    EXPECT_TRUE(catalogue->shareShown());
+    auto library = open(byId(QStringLiteral("p.kitchen")), QSize(1024, 768));
+    // A library playlist has no public link, but its songs can be shared.
+    EXPECT_TRUE(library->shareShown());
+    EXPECT_EQ(library->rowCount(), 12);
+}
+
+TEST_F(PlaylistPageTest, PagesPictured) {
+    struct Kind {
+        const char *name;
+        std::function<PlaylistPageArgs()> args;
+    };
+    const std::vector<Kind> kinds{
+        {"catalogue", [] { return byId(QString::fromLatin1(kLong)); }},
+        {"shared", [] { return byId(QStringLiteral("lv.a-fake-shared-2")); }},
+        {"user", [] { return byId(QStringLiteral("p.kitchen")); }},
+        {"imported", [this] { return imported(); }}};
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+                                                                          : QStringLiteral("dark");
+        for (const Kind &kind : kinds) {
+            for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+                for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                    auto page = open(kind.args(), size, direction);
+                    const QString name =
+                        QStringLiteral("playlist/playlist_") + QString::fromLatin1(kind.name) +
+                        u'_' + tone + u'_' + QString::number(size.width()) +
+                        (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
+                    EXPECT_FALSE(test::saveScreenshot(*page, name).isEmpty());
+                }
+            }
+        }
+    }
+}
+
+// The all-playlists page over the real provider with the shipped list.
+class AllPlaylistPageTest : public ::testing::Test {
+protected:
+    AllPlaylistPageTest() {
+        db = std::make_unique<cache::AllPlaylistDriftManager>(folder.path(), scheduler);
+        repository = std::make_unique<catalogue::AllPlaylistRepository>(
+            *db, [this](QString) -> std::optional<QByteArray> {
+                nlohmann::ordered_json data = nlohmann::ordered_json::array();
+                for (const auto &entry : catalogue["allPlaylists"]["data"]) {
+                    data.push_back(entry);
+                }
+                return QByteArray::fromStdString(nlohmann::ordered_json{{"data", data}}.dump());
+            });
+        provider = std::make_unique<catalogue::AllPlaylistProvider>(
+            catalogue::AllPlaylistProvider::Deps{.repository = *repository,
+                                                 .backend = {},
+                                                 .storeFront = [] { return QStringLiteral("us"); },
+                                                 .storeVersion = {},
+                                                 .random = {},
+                                                 .scheduler = scheduler,
+                                                 .logger = logger});
+        bloc = std::make_shared<catalogue::AllPlaylistBloc>(catalogue::AllPlaylistBloc::Deps{
+            .provider = *provider, .random = {}, .openRandom = {}, .logRandom = {}});
+        source = std::make_unique<AllPlaylistRandomSource>(bloc, [] { return -1; });
+    }
+
+    ~AllPlaylistPageTest() override {
+        source.reset();
+        bloc->close();
+        scheduler.advance(10'000);
+        test::runTask(db->close());
+    }
+
+    std::unique_ptr<AllPlaylistPage> open(QSize size, Qt::LayoutDirection direction) {
+        auto page =
+            std::make_unique<AllPlaylistPage>(AllPlaylistPageDeps{.ui = {theme, scheduler},
+                                                                  .bloc = bloc,
+                                                                  .source = source.get(),
+                                                                  .cards = &cards,
+                                                                  .loader = nullptr,
+                                                                  .version = [] { return -1; }});
+        page->setLayoutDirection(direction);
+        page->resize(size);
+        page->show();
+        test::pumpUntil(
+            [&page, this]() {
+                scheduler.advance(1);
+                return page->shownCount() >= 0;
+            },
+            scheduler);
+        for (int turn = 0; turn < 10; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+        return page;
+    }
+
+    nlohmann::ordered_json catalogue = core::playlist::playlistTestCatalogue();
+    QTemporaryDir folder;
+    utils::VirtualScheduler scheduler;
+    test::RecordingLogger logger;
+    core::theme::CustomTheme theme;
+    std::vector<QString> opened;
+    PlaylistCardFactory cards{{theme, scheduler}, [this](const apple::Playlist &playlist) {
+                                  opened.push_back(playlist.id.value_or(QString()));
+                              }};
+    std::unique_ptr<cache::DriftManager> db;
+    std::unique_ptr<catalogue::AllPlaylistRepository> repository;
+    std::unique_ptr<catalogue::AllPlaylistProvider> provider;
+    std::shared_ptr<catalogue::AllPlaylistBloc> bloc;
+    std::unique_ptr<AllPlaylistRandomSource> source;
+};
+
+TEST_F(AllPlaylistPageTest, TheSearchLeavesTheMatchingPlaylistsForTheRandomPick) {
+    auto page = open(QSize(1024, 768), Qt::LeftToRight);
+    EXPECT_EQ(page->shownCount(), 4);
+    source->setQuery(QStringLiteral("road"));
+    EXPECT_EQ(source->visibleCount(), 1);
+    EXPECT_EQ(source->visible().front().attributes->name, QStringLiteral("Road Trip"));
+}
+
+TEST_F(AllPlaylistPageTest, ATileOpensItsPlaylist) {
+    auto page = open(QSize(1024, 768), Qt::LeftToRight);
+    ASSERT_GT(page->grid()->cellCount(), 0);
+    auto *card = page->grid()->cellAt(0)->findChild<PlaylistCard *>();
+    if (card == nullptr) {
+        card = qobject_cast<PlaylistCard *>(page->grid()->cellAt(0));
+    }
+    ASSERT_NE(card, nullptr);
+    auto *surface = card->findChild<components::AppleInteractiveSurface *>();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_TRUE(card->objectName().startsWith(opened.front())) << opened.front().toStdString();
+}
+
+TEST_F(AllPlaylistPageTest, PagesPictured) {
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+                                                                          : QStringLiteral("dark");
+        for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+            for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                auto page = open(size, direction);
+                const QString name =
+                    QStringLiteral("playlist/all_playlists_") + tone + u'_' +
+                    QString::number(size.width()) +
+                    (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
+                EXPECT_FALSE(test::saveScreenshot(*page, name).isEmpty());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lirva::app::screens::playlist
