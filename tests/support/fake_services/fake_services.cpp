@@ -3,8 +3,8 @@
 
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
-#include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/fake_services/fake_playlists.h"
+#include "tests/support/fake_services/fake_shared_sessions.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
