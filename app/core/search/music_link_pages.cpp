@@ -1,6 +1,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/music_link_provider.h"
+#include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/components/cards/station_card.h"
 #include "app/core/config/app_config.h"
@@ -136,7 +137,13 @@ void AppleMusicLinkDi::registerServiceBaseScope(ServiceContainer &container,
                 return albums->fetchAlbumStateAsync(id, storefront, true);
             };
         }
-        // Playlists join when a playlist provider is registered.
+        if (c->isRegistered<catalogue::PlaylistDetailProvider>()) {
+            std::shared_ptr<catalogue::PlaylistDetailProvider> playlists =
+                c->get<catalogue::PlaylistDetailProvider>();
+            loaders.playlist = [playlists](QString storefront, QString id) {
+                return playlists->fetchAsync(std::move(storefront), std::move(id));
+            };
+        }
         if (c->isRegistered<services::network::CatalogAppleHttpsService>(
                 kMusicLinkCatalogService)) {
             std::shared_ptr<services::network::CatalogAppleHttpsService> catalog =
