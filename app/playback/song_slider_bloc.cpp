@@ -8,16 +8,11 @@
 
 namespace lirva::app::playback {
 
-namespace {
-
-// "m:ss" of whole seconds; the minutes are not split into hours.
 QString songSliderClock(qint64 seconds) {
     const qint64 whole = std::max<qint64>(0, seconds);
     return QString::number(whole / 60) + QLatin1Char(':') +
            QStringLiteral("%1").arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
-
-} // namespace
 
 SongSliderModel SongSliderModel::addPosition(double seconds) const {
     return SongSliderModel{std::min(seconds, duration), duration};

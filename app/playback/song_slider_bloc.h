@@ -20,6 +20,10 @@ class AudioService;
 
 namespace lirva::app::playback {
 
+// "m:ss" of whole seconds, negative ones as 0:00; the minutes are not split
+// into hours. Every position and length text of the player reads this way.
+[[nodiscard]] QString songSliderClock(qint64 seconds);
+
 // Where the slider is and how long the song lasts, in seconds. The time
 // texts are what the slider's labels read.
 struct SongSliderModel {

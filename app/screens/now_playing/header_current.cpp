@@ -13,6 +13,7 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
+#include "app/playback/song_slider_bloc.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
 
@@ -47,8 +48,7 @@ void headerTint(QLabel *label, const QColor &color) {
 }
 
 QString headerClock(double seconds) {
-    const int total = std::max(0, static_cast<int>(std::floor(seconds)));
-    return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QChar(u'0'));
+    return playback::songSliderClock(static_cast<qint64>(std::floor(seconds)));
 }
 
 // A minimal position line with the elapsed and the remaining time: the full
