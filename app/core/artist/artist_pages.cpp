@@ -32,7 +32,6 @@ namespace {
 using di::ServiceContainer;
 
 const QString kArtistPagesSiteHost = QStringLiteral("lirva.app");
-const QString kArtistPagesMusicWebHost = QStringLiteral("music.apple.com");
 const QString kArtistPagesSearchEngine = QStringLiteral("https://search.brave.com");
 
 const theme::CustomTheme &artistPagesTheme(const ServiceContainer &container) {
@@ -92,7 +91,11 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     stationDeps.selectedStorefront = [container]() {
         return container->get<auth::AuthStoreReader>()->selectedStoreFrontId();
     };
-    stationDeps.musicWebHost = []() { return kArtistPagesMusicWebHost; };
+    stationDeps.musicWebHost = [container]() {
+        return container->isRegistered<config::AppConfig>()
+                   ? container->get<config::AppConfig>()->musicWebHost()
+                   : config::AppConfig::empty().musicWebHost();
+    };
     stationDeps.openNowPlaying = [container]() {
         container->get<services::common::PlayControlService>()->open();
     };

@@ -101,6 +101,11 @@ QStringList AppConfig::webHosts() const {
     return hosts;
 }
 
+QString AppConfig::musicWebHost() const {
+    const QString host = appleApi.properties.value(QStringLiteral("webHost")).trimmed().toLower();
+    return host.isEmpty() ? QStringLiteral("music.apple.com") : host;
+}
+
 Json AppConfig::toMap() const {
     const auto optional = [](const std::optional<QString> &text) {
         return text ? Json(text->toStdString()) : Json();

@@ -36,6 +36,10 @@ struct AppConfig {
     // entry trimmed and in lower case, empty entries left out. Empty when
     // the property is missing.
     [[nodiscard]] QStringList webHosts() const;
+    // The music service's web site host, for its links: the music API's
+    // (appleApi) property "webHost", trimmed and in lower case;
+    // "music.apple.com" when it is missing or blank.
+    [[nodiscard]] QString musicWebHost() const;
 
     [[nodiscard]] utils::Json toMap() const;
     [[nodiscard]] QByteArray toJson() const;

@@ -15,7 +15,6 @@ using catalogue::SearchType;
 using di::ServiceContainer;
 
 const QString kSearchDiCatalogService = QStringLiteral("_catalogAppleHttpsService");
-const QString kSearchDiDefaultWebHost = QStringLiteral("music.apple.com");
 
 QString searchDiKindName(SearchType type) {
     return QStringLiteral("search_") + catalogue::searchTypeName(type);
@@ -24,16 +23,9 @@ QString searchDiKindName(SearchType type) {
 } // namespace
 
 QString musicWebHost(const ServiceContainer &container) {
-    if (container.isRegistered<config::AppConfig>()) {
-        const QString host = container.get<config::AppConfig>()
-                                 ->appleApi.properties.value(QStringLiteral("webHost"))
-                                 .trimmed()
-                                 .toLower();
-        if (!host.isEmpty()) {
-            return host;
-        }
-    }
-    return kSearchDiDefaultWebHost;
+    return container.isRegistered<config::AppConfig>()
+               ? container.get<config::AppConfig>()->musicWebHost()
+               : config::AppConfig::empty().musicWebHost();
 }
 
 void SearchDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {

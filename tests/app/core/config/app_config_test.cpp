@@ -179,6 +179,15 @@ TEST_F(AppSettingsDiTest, RegistersSettingsAndConfigFromTheAsset) {
     EXPECT_EQ(AppSettingsDi::environment(container), di::Environment::stage);
 }
 
+TEST(AppConfigMusicWebHost, TheConfiguredHostElseTheMusicServicesOwn) {
+    AppConfig config = AppConfig::empty();
+    EXPECT_EQ(config.musicWebHost(), QStringLiteral("music.apple.com"));
+    config.appleApi.properties.insert(QStringLiteral("webHost"), QStringLiteral("  "));
+    EXPECT_EQ(config.musicWebHost(), QStringLiteral("music.apple.com"));
+    config.appleApi.properties.insert(QStringLiteral("webHost"), QStringLiteral(" Music.Example "));
+    EXPECT_EQ(config.musicWebHost(), QStringLiteral("music.example"));
+}
+
 TEST_F(AppSettingsDiTest, ConfigCanBeReadAtOnceBeforeStartUpLoadsIt) {
     const utils::AssetLoader assets(QStringList{dir.path()});
     EXPECT_ANY_THROW((void)AppSettingsPersistent::appConfigNow(assets));
