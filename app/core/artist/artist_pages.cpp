@@ -23,6 +23,7 @@
 #include "app/screens/album/album_page.h"
 #include "app/screens/artist/artist_page.h"
 #include "app/services/common/play_control_service.h"
+#include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
@@ -139,7 +140,7 @@ void registerArtistPage(ServiceContainer &container) {
             auto page = std::make_unique<screens::artist::ArtistPage>(
                 std::move(deps), navigation::ArtistNavigate::settings(state));
             // The page keeps the shared services alive while it lives.
-            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            utils::keepAliveWith(page.get(), services);
             return page;
         });
 }
@@ -174,7 +175,7 @@ void registerAlbumPage(ServiceContainer &container) {
                 .rowArtwork = {}};
             auto page = std::make_unique<screens::album::AlbumPage>(std::move(deps), args.id,
                                                                     args.store, routeAlbum);
-            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            utils::keepAliveWith(page.get(), services);
             return page;
         });
 }

@@ -32,6 +32,7 @@
 #include "app/services/common/shared_playback_engine.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/url_opener.h"
+#include "utils/keep_alive.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -257,7 +258,7 @@ void registerPlayControl(ServiceContainer &container) {
         const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
         auto *bar = new screens_np::PlayControl(ui, std::move(deps));
         // The song access goes with the bar.
-        QObject::connect(bar, &QObject::destroyed, [access]() { Q_UNUSED(access); });
+        utils::keepAliveWith(bar, access);
         return bar;
     };
     container.registerSingleton(std::move(factory));
@@ -360,7 +361,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
             auto page = std::make_unique<screens_np::CurrentPlayPage>(ui, std::move(deps));
             // The access object goes with the page.
-            QObject::connect(page.get(), &QObject::destroyed, [access]() { Q_UNUSED(access); });
+            utils::keepAliveWith(page.get(), access);
             return page;
         });
 }

@@ -24,6 +24,7 @@
 #include "app/services/common/play_control_service.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
+#include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
@@ -157,7 +158,7 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
             auto page = std::make_unique<screens::playlist::PlaylistDetailPage>(std::move(deps),
                                                                                 std::move(args));
             // The page keeps the shared services alive while it lives.
-            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            utils::keepAliveWith(page.get(), services);
             return page;
         });
 }
@@ -199,7 +200,7 @@ void registerAllPlaylistPage(ServiceContainer &container) {
                                : -1;
                 }};
             auto page = std::make_unique<screens::playlist::AllPlaylistPage>(std::move(deps));
-            QObject::connect(page.get(), &QObject::destroyed, [cards]() {});
+            utils::keepAliveWith(page.get(), cards);
             return page;
         });
 }

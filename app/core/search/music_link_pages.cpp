@@ -20,6 +20,7 @@
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "cache/feature_databases.h"
+#include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtCore/QRegularExpression>
@@ -243,7 +244,7 @@ void registerMusicLinkPage(ServiceContainer &container) {
             column->addWidget(new screens::link_opener::LinkOpenerScreen(
                 ui, *AppleMusicLinkDi::provider(*c), std::move(actions),
                 navigation::AppleMusicLinkNavigate::settings(state), page.get()));
-            QObject::connect(page.get(), &QObject::destroyed, [stations]() {});
+            utils::keepAliveWith(page.get(), stations);
             return page;
         });
 }

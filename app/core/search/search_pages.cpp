@@ -22,6 +22,7 @@
 #include "app/screens/search/search_card_factory.h"
 #include "app/screens/search/search_page.h"
 #include "app/services/common/play_control_service.h"
+#include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
@@ -149,7 +150,7 @@ void registerSearchPage(ServiceContainer &container) {
                 }};
             auto page = std::make_unique<screens::search::SearchPage>(
                 screens::search::SearchPageDeps{SearchDi::bloc(*c), std::move(results)});
-            QObject::connect(page.get(), &QObject::destroyed, [services]() {});
+            utils::keepAliveWith(page.get(), services);
             return page;
         });
 }
