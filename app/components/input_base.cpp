@@ -62,8 +62,14 @@ InputBase::InputBase(core::ui::UiContext ui, InputBaseOptions options, QWidget *
     if (options_.height) {
         setFixedHeight(*options_.height);
     }
-    connect(field_, &QLineEdit::textEdited, this,
-            [this](const QString &text) { accept(text, false); });
+    // Every change that is not the owner's own is the user's: typed, pasted,
+    // or set by a screen reader, which edits the text without key presses.
+    // The owner's changes set inputText_ first, so they are not reported back.
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != inputText_) {
+            accept(text, false);
+        }
+    });
     connect(field_, &QLineEdit::returnPressed, this, [this] { accept(field_->text(), true); });
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();

@@ -137,6 +137,26 @@ TEST_F(ComponentsBehaviourTest, OwnerTextReplacesOnlyWhenItChanged) {
     EXPECT_EQ(input.field()->cursorPosition(), 4);
 }
 
+TEST_F(ComponentsBehaviourTest, TextAScreenReaderEntersIsReportedAndSubmittedLikeTypedText) {
+    QStringList changes;
+    QStringList submits;
+    InputBase input(ui, {.onChanged = [&](const QString &t) { changes << t; },
+                         .onSubmitted = [&](const QString &t) { submits << t; },
+                         .trailingGlyph = Glyph::search,
+                         .trailingLabel = QStringLiteral("Search")});
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(input.field());
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    field->editableTextInterface()->insertText(0, QStringLiteral("low sun"));
+    EXPECT_EQ(changes, QStringList{QStringLiteral("low sun")});
+    EXPECT_EQ(input.inputText(), QStringLiteral("low sun"));
+    QTest::keyClick(input.field(), Qt::Key_Return);
+    EXPECT_EQ(submits, QStringList{QStringLiteral("low sun")});
+    // The owner's own text is not reported back as the user's.
+    input.setInitialText(QStringLiteral("jazz"));
+    EXPECT_EQ(changes.size(), 1);
+}
+
 TEST_F(ComponentsBehaviourTest, SurfaceHoverFillAnimatesOverOneHundredFortyMs) {
     AppleInteractiveSurface surface(ui);
     QList<bool> hovers;

@@ -1,7 +1,10 @@
 #include "tests/support/fake_services/fake_http_host.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpSocket>
+
+#include <vector>
 
 namespace lirva::test {
 
@@ -19,9 +22,64 @@ QByteArray fakeHttpReason(int status) {
         return "Bad Request";
     case 404:
         return "Not Found";
+    case 500:
+        return "Internal Server Error";
     default:
         return "Status";
     }
+}
+
+// Faults that a journey test sets at run time, shared by every host of the
+// process: requests whose path contains `match` get a 500 or no answer at all.
+struct FakeFault {
+    QString match;
+    bool hang = false;
+};
+
+std::vector<FakeFault> &fakeFaults() {
+    static std::vector<FakeFault> faults;
+    return faults;
+}
+
+// Connections left unanswered by a "hang" fault; clearing the faults drops
+// them, as a server that finally gives up would.
+std::vector<QPointer<QTcpSocket>> &fakeHungSockets() {
+    static std::vector<QPointer<QTcpSocket>> sockets;
+    return sockets;
+}
+
+// POST /__faults?match=<path part>&answer=500|hang adds a fault, DELETE clears them.
+std::optional<FakeHttpReply> fakeFaultControl(const FakeHttpRequest &request) {
+    if (request.path != QStringLiteral("/__faults")) {
+        return std::nullopt;
+    }
+    if (request.method == "DELETE") {
+        fakeFaults().clear();
+        for (const QPointer<QTcpSocket> &socket : fakeHungSockets()) {
+            if (socket) {
+                socket->abort();
+            }
+        }
+        fakeHungSockets().clear();
+        return FakeHttpReply::json("{}");
+    }
+    const QString match = request.query.queryItemValue(QStringLiteral("match"), QUrl::FullyDecoded);
+    const QString answer = request.query.queryItemValue(QStringLiteral("answer"));
+    if (request.method != "POST" || match.isEmpty() ||
+        (answer != QStringLiteral("500") && answer != QStringLiteral("hang"))) {
+        return FakeHttpReply::json(R"({"error": "POST match=<path part>&answer=500|hang"})", 400);
+    }
+    fakeFaults().push_back(FakeFault{match, answer == QStringLiteral("hang")});
+    return FakeHttpReply::json("{}");
+}
+
+const FakeFault *fakeFaultFor(const FakeHttpRequest &request) {
+    for (const FakeFault &fault : fakeFaults()) {
+        if (request.path.contains(fault.match)) {
+            return &fault;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -96,7 +154,20 @@ void FakeHttpHost::read(QTcpSocket *socket) {
         request.encodedPath = target.path(QUrl::FullyEncoded);
         request.query = QUrlQuery(target);
 
-        const FakeHttpReply reply = m_handler(request);
+        std::optional<FakeHttpReply> control = fakeFaultControl(request);
+        const FakeFault *fault = control ? nullptr : fakeFaultFor(request);
+        if (fault != nullptr && fault->hang) {
+            fakeHungSockets().emplace_back(socket);
+            m_buffers.erase(socket);
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            emit requestLogged(m_name + u' ' + QString::fromLatin1(request.method) + u' ' +
+                               QString::fromLatin1(start[1]) + QStringLiteral(" -> (hangs)"));
+            return;
+        }
+        const FakeHttpReply reply =
+            control ? *control
+            : fault ? FakeHttpReply::json(R"({"errors": [{"status": "500"}]})", 500)
+                    : m_handler(request);
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                          fakeHttpReason(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";

@@ -161,6 +161,40 @@ TEST_F(FakeServicesTest, UnknownResourcesAreNotFound) {
     EXPECT_EQ(fetchJson(status)["status"], "NotFound");
 }
 
+// Journey tests break a service at run time: a request that matches a fault
+// fails or hangs until the faults are cleared, which also drops the hung ones.
+TEST_F(FakeServicesTest, FaultsSetAtRunTimeFailOrHangMatchingRequestsUntilCleared) {
+    const QUrl album = Api(QStringLiteral("catalog"), config.appleApi)
+                           .getUrl(EndPoint::withoutParams(QStringLiteral("us/albums/800000001")));
+    const QString faults =
+        QStringLiteral("http://") + services.musicAuthority() + QStringLiteral("/__faults");
+    const auto control = [&](const QString &query, const QByteArray &verb) {
+        QNetworkRequest request(QUrl(faults + query));
+        std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, verb));
+        EXPECT_TRUE(pumpUntil([&reply]() { return reply->isFinished(); }));
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+
+    EXPECT_EQ(control(QStringLiteral("?match=albums%2F8000&answer=500"), "POST"), 200);
+    EXPECT_EQ(fetch(album).status, 500);
+    EXPECT_EQ(control(QStringLiteral("?match=albums&answer=slow"), "POST"), 400);
+    EXPECT_EQ(control({}, "DELETE"), 200);
+    EXPECT_EQ(fetch(album).status, 200);
+
+    EXPECT_EQ(control(QStringLiteral("?match=albums/8000&answer=hang"), "POST"), 200);
+    bool hangs = false;
+    QObject::connect(&services, &FakeServices::requestLogged, &services,
+                     [&hangs](const QString &line) { hangs = hangs || line.endsWith(u"(hangs)"); });
+    std::unique_ptr<QNetworkReply> hung(network.get(QNetworkRequest(album)));
+    EXPECT_TRUE(pumpUntil([&hangs]() { return hangs; }));
+    EXPECT_FALSE(hung->isFinished());
+    EXPECT_EQ(control({}, "DELETE"), 200);
+    // Dropped, so the client gives up or (as Qt does for a reused connection)
+    // asks again and now gets its answer: either way it no longer waits.
+    EXPECT_TRUE(pumpUntil([&hung]() { return hung->isFinished(); }));
+    EXPECT_EQ(fetch(album).status, 200);
+}
+
 } // namespace
 } // namespace lirva::test
 

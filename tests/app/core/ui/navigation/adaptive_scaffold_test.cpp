@@ -505,5 +505,26 @@ TEST(NavigationTourTest, AWideWindowMarksTheFirstEntryAndNoTourOnceItWasSeen) {
     EXPECT_FALSE(seen.scaffold->startNavigationTour());
 }
 
+// Assistive technology has no pointer: the tour must offer it a way out.
+TEST(NavigationTourTest, AScreenReaderDismissesTheTourWithItsPressAction) {
+    MemoryNavigationPreferences prefs;
+    prefs.clearHomeSc();
+    ScaffoldTestBed bed(500, Qt::LeftToRight, &prefs);
+    ASSERT_TRUE(bed.scaffold->startNavigationTour());
+    auto *tour = qobject_cast<NavigationTour *>(bed.scaffold->navigationTour());
+    ASSERT_NE(tour, nullptr);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(tour);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Navigation"));
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(prefs.homeSc(), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bed.scaffold->navigationTour(), nullptr);
+}
+
 } // namespace
 } // namespace lirva::app::core::ui::navigation

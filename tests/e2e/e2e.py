@@ -1,0 +1,426 @@
+"""A user's desktop around one real Lirva, driven through the accessibility bus.
+
+`Desktop` starts, each in its own scratch folder, what a desktop gives the
+program: an X display, a private session bus with the accessibility bus, an
+unlocked throw-away keyring, a sound server with a null sink, and the loopback
+fakes of every service. `Ui` finds controls by role and name in the program's
+accessibility tree, acts on them as a screen reader would, and waits for
+states by polling the tree within a bound.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+# What the suite runs, and the Debian package that provides it.
+NEEDED = {
+    "Xvfb": "xvfb",
+    "dbus-daemon": "dbus",
+    "dbus-send": "dbus",
+    "gnome-keyring-daemon": "gnome-keyring",
+    "pulseaudio": "pulseaudio",
+    "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
+    "import": "imagemagick",
+    "xdotool": "xdotool",
+}
+
+# The exit status ctest reads as "skipped".
+SKIPPED = 77
+
+# Bounds for the waits: a debug build on a busy two-core machine starts in a
+# few seconds; anything slower than these is a failure worth reporting.
+START_BOUND_S = 60.0
+STEP_BOUND_S = 30.0
+POLL_S = 0.25
+
+
+class JourneyFailed(AssertionError):
+    pass
+
+
+def missing_packages():
+    """The packages whose programs are absent, for the skip message."""
+    missing = set()
+    for program, package in NEEDED.items():
+        if shutil.which(program) is None and not os.access(program, os.X_OK):
+            missing.add(package)
+    try:
+        import gi  # noqa: F401
+
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi  # noqa: F401
+        import pyatspi  # noqa: F401
+    except (ImportError, ValueError):
+        missing.add("python3-pyatspi")
+    return sorted(missing)
+
+
+def wait_until(what, check, bound=STEP_BOUND_S):
+    """Polls `check` until it returns something true; fails after `bound`."""
+    deadline = time.monotonic() + bound
+    last_error = None
+    while True:
+        try:
+            value = check()
+            if value:
+                return value
+        except Exception as error:  # the tree changes under us; try again
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = f" (last error: {last_error})" if last_error else ""
+            raise JourneyFailed(f"gave up after {bound:.0f} s waiting for {what}{detail}")
+        time.sleep(POLL_S)
+
+
+class Desktop:
+    """The daemons of one journey, all ended by `close`, in reverse order."""
+
+    def __init__(self, build_dir: Path, scratch: Path, *, signed_in: bool):
+        self.build_dir = build_dir
+        self.scratch = scratch
+        self.signed_in = signed_in
+        self.processes = []
+        self.app = None
+        self.app_runs = 0
+        self.env = {}
+
+    # -- start-up -------------------------------------------------------------
+
+    def start(self):
+        if self.scratch.exists():
+            shutil.rmtree(self.scratch)
+        for folder in ("home", "config", "data", "cache", "runtime", "shots", "logs"):
+            (self.scratch / folder).mkdir(parents=True)
+        (self.scratch / "runtime").chmod(0o700)
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.scratch / "home"),
+            "XDG_CONFIG_HOME": str(self.scratch / "config"),
+            "XDG_DATA_HOME": str(self.scratch / "data"),
+            "XDG_CACHE_HOME": str(self.scratch / "cache"),
+            "XDG_RUNTIME_DIR": str(self.scratch / "runtime"),
+            "LANG": "C.UTF-8",
+        }
+        env["DISPLAY"] = self._start_display()
+        env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
+        self.env = env
+        self._start_keyring()
+        self._start_sound()
+        self._start_accessibility()
+        self._start_fakes()
+        return self
+
+    def _spawn(self, name, argv, **kwargs):
+        log = open(self.scratch / "logs" / f"{name}.log", "wb")
+        kwargs.setdefault("stdout", log)
+        process = subprocess.Popen(
+            argv, env=self.env or os.environ, stderr=log, start_new_session=True, **kwargs
+        )
+        self.processes.append((name, process))
+        return process
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        log = open(self.scratch / "logs" / "xvfb.log", "wb")
+        process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,),
+            stdout=log,
+            stderr=log,
+            start_new_session=True,
+        )
+        os.close(write_end)
+        self.processes.append(("xvfb", process))
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise JourneyFailed("the X display did not start: see logs/xvfb.log")
+        return f":{number}"
+
+    def _start_bus(self, env):
+        process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            env=env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
+        self.processes.append(("dbus", process))
+        address = process.stdout.readline().decode().strip()
+        if not address:
+            raise JourneyFailed("the session bus did not start")
+        return address
+
+    def bus_name_owned(self, name):
+        reply = subprocess.run(
+            [
+                "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{name}",
+            ],
+            env=self.env, capture_output=True, text=True,
+        )
+        return "boolean true" in reply.stdout
+
+    def _start_keyring(self):
+        keyring = self._spawn(
+            "keyring",
+            ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+            stdin=subprocess.PIPE,
+        )
+        # An empty login keyring unlocked with a throw-away password: the
+        # Secret Service then answers without a prompt nobody could see.
+        keyring.stdin.write(b"e2e")
+        keyring.stdin.close()
+        wait_until("the keyring on the bus", lambda: self.bus_name_owned("org.freedesktop.secrets"),
+                   START_BOUND_S)
+
+    def _start_sound(self):
+        self._spawn(
+            "pulseaudio",
+            [
+                "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                "--load=module-null-sink sink_name=e2e",
+                "--load=module-native-protocol-unix",
+            ],
+        )
+        socket = self.scratch / "runtime" / "pulse" / "native"
+        wait_until("the sound server", socket.exists, START_BOUND_S)
+
+    def _start_accessibility(self):
+        self._spawn("at-spi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        wait_until("the accessibility bus", lambda: self.bus_name_owned("org.a11y.Bus"), START_BOUND_S)
+
+    def _start_fakes(self):
+        config = self.scratch / "fake.json"
+        argv = [str(self.build_dir / "bin" / "lirva-fake-services"), "--first-port", "0",
+                "--config", str(config)]
+        if self.signed_in:
+            argv += ["--user-token-config", str(self.scratch / "config")]
+        self._spawn("fakes", argv)
+        wait_until("the fake services", config.exists, START_BOUND_S)
+        self.env["LIRVA_CONFIG_FILE"] = str(config)
+
+    # -- the program ----------------------------------------------------------
+
+    def start_app(self, extra_env=None):
+        env = dict(self.env)
+        env.update({
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+        })
+        env.update(extra_env or {})
+        self.app_runs += 1
+        log = open(self.scratch / "logs" / f"lirva-{self.app_runs}.log", "wb")
+        self.app = subprocess.Popen(
+            [str(self.build_dir / "bin" / "lirva")], env=env, stdout=log, stderr=log,
+            start_new_session=True,
+        )
+        return self.app
+
+    def stop_app(self):
+        """Ends the program as the desktop does at log-out, and waits for it."""
+        if self.app is None:
+            return None
+        self.app.send_signal(signal.SIGTERM)
+        try:
+            code = self.app.wait(timeout=STEP_BOUND_S)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+            raise JourneyFailed("the program did not end within 30 s of SIGTERM")
+        self.app = None
+        return code
+
+    def fake_faults(self, match, answer):
+        """Makes the fakes answer every request whose path contains `match`
+        with `answer` ("500" or "hang"); `answer` None clears every fault."""
+        import urllib.parse
+        import urllib.request
+
+        config = json.loads((self.scratch / "fake.json").read_text())
+        base = f"http://{config['appleApi']['domain']}/__faults"
+        if answer is None:
+            request = urllib.request.Request(base, method="DELETE")
+        else:
+            query = urllib.parse.urlencode({"match": match, "answer": answer})
+            request = urllib.request.Request(f"{base}?{query}", method="POST")
+        with urllib.request.urlopen(request, timeout=5) as reply:
+            if reply.status != 200:
+                raise JourneyFailed(f"the fakes refused the fault: {reply.status}")
+
+    def fakes_log(self):
+        return (self.scratch / "logs" / "fakes.log").read_text(errors="replace")
+
+    def close(self):
+        if self.app is not None:
+            self.app.kill()
+            self.app.wait()
+        for _, process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for _, process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+
+
+class Node:
+    """One accessible object as found: role, name and the object itself."""
+
+    def __init__(self, accessible, role, name, depth):
+        self.accessible = accessible
+        self.role = role
+        self.name = name
+        self.depth = depth
+
+    def __repr__(self):
+        return f"[{self.role}] {self.name!r}"
+
+
+class Ui:
+    """The program as a screen reader sees it."""
+
+    def __init__(self, desktop: Desktop):
+        self.desktop = desktop
+        self.step = 0
+        # The accessibility client reads the bus and display from the
+        # environment when it starts, so it starts after the desktop.
+        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[key] = desktop.env[key]
+        import gi
+
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+
+        self.Atspi = Atspi
+        Atspi.init()
+        self.root = Atspi.get_desktop(0)
+        # Every question goes to the program: a cache filled by events we
+        # never dispatch would answer with an old tree.
+        self.root.set_cache_mask(Atspi.Cache.NONE)
+
+    # -- the tree -------------------------------------------------------------
+
+    def application(self):
+        for i in range(self.root.get_child_count()):
+            child = self.root.get_child_at_index(i)
+            if child is not None and child.get_name() == "Lirva":
+                child.set_cache_mask(self.Atspi.Cache.NONE)
+                return child
+        return None
+
+    def wait_for_app(self):
+        return wait_until("the program on the accessibility bus", self.application, START_BOUND_S)
+
+    def nodes(self, limit=20000):
+        """The showing part of the tree, depth first."""
+        app = self.application()
+        if app is None:
+            return []
+        out = []
+        showing = self.Atspi.StateType.SHOWING
+
+        def walk(accessible, depth):
+            if len(out) >= limit:
+                return
+            if depth > 0 and not accessible.get_state_set().contains(showing):
+                return
+            out.append(Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth))
+            for i in range(accessible.get_child_count()):
+                child = accessible.get_child_at_index(i)
+                if child is not None:
+                    walk(child, depth + 1)
+
+        walk(app, 0)
+        return out
+
+    def find_all(self, role=None, name=None, contains=None):
+        def matches(node):
+            if role is not None and node.role != role:
+                return False
+            if name is not None and node.name != name:
+                return False
+            if contains is not None and contains not in node.name:
+                return False
+            return True
+
+        return [node for node in self.nodes() if matches(node)]
+
+    def find(self, role=None, name=None, contains=None, bound=STEP_BOUND_S, index=0):
+        what = f"[{role or '*'}] {name if name is not None else contains!r}"
+
+        def look():
+            found = self.find_all(role, name, contains)
+            return found[index] if len(found) > index else None
+
+        return wait_until(what, look, bound)
+
+    def gone(self, role=None, name=None, contains=None, bound=STEP_BOUND_S):
+        what = f"[{role or '*'}] {name if name is not None else contains!r} to go"
+        wait_until(what, lambda: not self.find_all(role, name, contains), bound)
+
+    def dump(self):
+        return "\n".join("  " * n.depth + repr(n) for n in self.nodes())
+
+    # -- acting ---------------------------------------------------------------
+
+    def press(self, role, name=None, contains=None, index=0):
+        """Does the control's first action ("Press" on a button)."""
+        node = self.find(role, name, contains, index=index)
+        action = node.accessible.get_action_iface()
+        if action is None or action.get_n_actions() == 0:
+            raise JourneyFailed(f"{node} has no action a screen reader could do")
+        action.do_action(0)
+        return node
+
+    def type_text(self, role, name, text):
+        """Replaces the field's text as a screen reader's text entry does."""
+        node = self.find(role, name)
+        editable = node.accessible.get_editable_text_iface()
+        if editable is None:
+            raise JourneyFailed(f"{node} is not an editable text")
+        editable.set_text_contents(text)
+        return node
+
+    def focus(self, node):
+        component = node.accessible.get_component_iface()
+        if component is None or not component.grab_focus():
+            raise JourneyFailed(f"{node} cannot take the keyboard focus")
+
+    def keys(self, *names):
+        """Keys as the keyboard sends them (X key names: Tab, Return, Down)."""
+        for key in names:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=self.desktop.env, check=True)
+            time.sleep(0.05)
+
+    def type_keys(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "20", text], env=self.desktop.env, check=True)
+
+    def focused(self):
+        focused = self.Atspi.StateType.FOCUSED
+        for node in self.nodes():
+            if node.accessible.get_state_set().contains(focused):
+                return node
+        return None
+
+    def text_of(self, node):
+        text = node.accessible.get_text_iface()
+        if text is None:
+            return node.name
+        return text.get_text(0, text.get_character_count())
+
+    def shot(self, label):
+        """A screenshot of the whole display, numbered in step order."""
+        self.step += 1
+        path = self.desktop.scratch / "shots" / f"{self.step:02d}-{label}.png"
+        subprocess.run(["import", "-window", "root", str(path)], env=self.desktop.env, check=True)
+        return path
