@@ -131,6 +131,24 @@ void AppleInteractiveSurface::accessibleState(QAccessible::State &state) const {
     state.disabled = !isTappable() || !isEnabled();
     state.focusable = isTappable();
     state.focused = hasFocus();
+    if (accessibleChecked_) {
+        state.checkable = true;
+        state.checked = *accessibleChecked_;
+    }
+}
+
+void AppleInteractiveSurface::setAccessibleChecked(std::optional<bool> checked) {
+    if (checked == accessibleChecked_) {
+        return;
+    }
+    const bool wasChecked = accessibleChecked_.value_or(false);
+    accessibleChecked_ = checked;
+    if (wasChecked != accessibleChecked_.value_or(false)) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void AppleInteractiveSurface::tap() {

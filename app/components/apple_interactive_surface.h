@@ -43,6 +43,9 @@ public:
     void setIdleFill(const QColor &color);
     void setIdleBorder(const QColor &color);
     void setHoverFill(const QColor &color);
+    // A surface that stands for an on/off choice (a rating) tells assistive
+    // technology whether it is on; nullopt makes it a plain button again.
+    void setAccessibleChecked(std::optional<bool> checked);
 
     [[nodiscard]] bool isTappable() const { return static_cast<bool>(onTap_); }
     [[nodiscard]] bool isHovered() const { return hovered_; }
@@ -77,6 +80,7 @@ private:
 
     core::ui::UiContext ui_;
     QHBoxLayout *layout_ = nullptr;
+    std::optional<bool> accessibleChecked_;
     Handler onTap_;
     Handler onDoubleTap_;
     Handler onLongPress_;

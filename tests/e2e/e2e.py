@@ -303,10 +303,34 @@ class Ui:
 
         self.Atspi = Atspi
         Atspi.init()
+        from gi.repository import GLib
+
         self.root = Atspi.get_desktop(0)
         # Every question goes to the program: a cache filled by events we
         # never dispatch would answer with an old tree.
         self.root.set_cache_mask(Atspi.Cache.NONE)
+        # The keyboard focus as the program announces it, as a screen reader
+        # follows it: walking the tree for it would take seconds a key.
+        self.context = GLib.MainContext.default()
+        self.focus_source = None
+        self.focus_changes = 0
+        self.listener = Atspi.EventListener.new(self._on_focus)
+        self.listener.register("object:state-changed:focused")
+
+    def _on_focus(self, event):
+        if event.detail1:
+            self.focus_source = event.source
+            self.focus_changes += 1
+
+    def pump(self, seconds=0.0):
+        """Takes in what the program announced, for up to `seconds`."""
+        deadline = time.monotonic() + seconds
+        while True:
+            while self.context.iteration(False):
+                pass
+            if time.monotonic() >= deadline:
+                return
+            time.sleep(0.01)
 
     # -- the tree -------------------------------------------------------------
 
@@ -396,21 +420,52 @@ class Ui:
         if component is None or not component.grab_focus():
             raise JourneyFailed(f"{node} cannot take the keyboard focus")
 
+    def focus_window(self):
+        """Gives the program's main window the keyboard, as a window manager
+        does on a click; the bare display has none, and its keys would go to
+        whatever lies under the pointer."""
+        windows = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Lirva$"],
+            env=self.desktop.env, capture_output=True, text=True).stdout.split()
+        if not windows:
+            raise JourneyFailed("the program has no visible window to type into")
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=self.desktop.env,
+                       check=True)
+
     def keys(self, *names):
         """Keys as the keyboard sends them (X key names: Tab, Return, Down)."""
+        self.focus_window()
         for key in names:
             subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=self.desktop.env, check=True)
-            time.sleep(0.05)
+            self.pump(0.05)
 
     def type_keys(self, text):
+        self.focus_window()
         subprocess.run(["xdotool", "type", "--delay", "20", text], env=self.desktop.env, check=True)
 
     def focused(self):
-        focused = self.Atspi.StateType.FOCUSED
-        for node in self.nodes():
-            if node.accessible.get_state_set().contains(focused):
+        """The control that has the keyboard, as last announced."""
+        self.pump()
+        source = self.focus_source
+        if source is None:
+            return None
+        try:
+            return Node(source, source.get_role_name(), source.get_name() or "", 0)
+        except Exception:  # announced by a program that has ended since
+            return None
+
+    def tab_to(self, what, matches, limit=80):
+        """Presses Tab until the focused control `matches`; fails after `limit`."""
+        for _ in range(limit):
+            changes = self.focus_changes
+            self.keys("Tab")
+            deadline = time.monotonic() + 5
+            while self.focus_changes == changes and time.monotonic() < deadline:
+                self.pump(0.05)
+            node = self.focused()
+            if node is not None and matches(node):
                 return node
-        return None
+        raise JourneyFailed(f"{limit} presses of Tab never reached {what}")
 
     def text_of(self, node):
         text = node.accessible.get_text_iface()

@@ -8,7 +8,7 @@ import subprocess
 from dataclasses import dataclass
 from typing import Callable
 
-from e2e import JourneyFailed, wait_until
+from e2e import STEP_BOUND_S, JourneyFailed, wait_until
 
 # The token the fakes accept, as a user pastes it.
 FAKE_USER_TOKEN = "fake-user-token"
@@ -92,6 +92,126 @@ def page_is_dark(ui, label):
     return float(colour) < 0.3
 
 
+# -- (2) an album from search, by screen reader and by keyboard ----------------
+
+ALBUM = "Low Sun"
+THIRD_TRACK = "Last Light Low"
+# After the album's last song the queue starts again from its first.
+NEXT_TRACK = "Morning Low"
+
+
+def now_playing_title(ui, title):
+    """The song's title where the mini player and the page show it: outside
+    any song list."""
+    return ui.find("filler", contains=title, bound=STEP_BOUND_S)
+
+
+def liked_on_the_service(desktop, song_id):
+    return f"PUT /v1/me/ratings/songs/{song_id} -> 200" in desktop.fakes_log()
+
+
+def album_from_search(desktop, ui):
+    desktop.start_app()
+    reach_home(ui)
+    ui.press("push button", "Search")
+    ui.type_text("text", "Search", ALBUM)
+    ui.press("push button", "Albums")
+    ui.press("push button", ALBUM)
+    ui.find("list item", contains=THIRD_TRACK)
+    ui.shot("album")
+    # A screen reader reads a list row by row and plays the row it is on
+    # with Return, as a keyboard user does.
+    ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
+    ui.keys("Down", "Down")
+    wait_until("the third song under the focus",
+               lambda: (ui.focused() or ui).name.startswith(THIRD_TRACK))
+    ui.keys("Return")
+    now_playing_title(ui, THIRD_TRACK)
+    ui.shot("playing-mini-player")
+    ui.press("push button", "Open Now Playing")
+    ui.find("push button", "Next song")
+    ui.shot("now-playing")
+    ui.press("push button", "Next song")
+    now_playing_title(ui, NEXT_TRACK)
+    ui.shot("skipped")
+    ui.press("push button", "Like")
+    wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000001"))
+    ui.shot("liked")
+
+
+def album_from_search_by_keyboard(desktop, ui):
+    desktop.start_app()
+    reach_home(ui)
+
+    def focus_on(role, name):
+        return ui.tab_to(f"[{role}] {name!r}", lambda node: node.role == role and node.name == name)
+
+    focus_on("push button", "Search")
+    ui.keys("Return")
+    focus_on("text", "Search")
+    ui.type_keys(ALBUM)
+    ui.keys("Return")
+    focus_on("push button", "Albums")
+    ui.keys("Return")
+    focus_on("push button", ALBUM)
+    ui.keys("Return")
+    ui.find("list item", contains=THIRD_TRACK)
+    ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
+    ui.keys("Down", "Down", "Return")
+    now_playing_title(ui, THIRD_TRACK)
+    ui.shot("playing")
+    focus_on("push button", "Open Now Playing")
+    ui.keys("Return")
+    focus_on("push button", "Next song")
+    ui.keys("Return")
+    now_playing_title(ui, NEXT_TRACK)
+    ui.shot("skipped")
+    focus_on("push button", "Like")
+    ui.keys("Return")
+    wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000001"))
+    ui.shot("liked")
+
+
+# -- (5) a restart keeps the queue and the ratings -------------------------------
+
+
+def is_on(node):
+    """Whether a toggle (a rating button) is on, as a screen reader reads it."""
+    from gi.repository import Atspi
+
+    states = node.accessible.get_state_set()
+    return states.contains(Atspi.StateType.CHECKED) or states.contains(Atspi.StateType.PRESSED)
+
+
+def restart_keeps_queue_and_ratings(desktop, ui):
+    desktop.start_app()
+    reach_home(ui)
+    ui.press("push button", "Search")
+    ui.type_text("text", "Search", ALBUM)
+    ui.press("push button", "Albums")
+    ui.press("push button", ALBUM)
+    ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
+    ui.keys("Down", "Return")
+    now_playing_title(ui, "Drift Low")
+    ui.press("push button", "Open Now Playing")
+    ui.press("push button", "Like")
+    wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000002"))
+    ui.shot("before-restart")
+
+    code = desktop.stop_app()
+    if code != 0:
+        raise JourneyFailed(f"the program ended with {code} on SIGTERM")
+    desktop.start_app()
+    reach_home(ui)
+    # The song and its queue come back as they were, and so does its like.
+    now_playing_title(ui, "Drift Low")
+    ui.press("push button", "Open Now Playing")
+    ui.find("list item", contains=THIRD_TRACK)
+    ui.find("list item", contains="Morning Low")
+    wait_until("the like shown again", lambda: is_on(ui.find("push button", "Like")))
+    ui.shot("after-restart")
+
+
 # -- (4) theme and language -----------------------------------------------------
 
 
@@ -158,7 +278,10 @@ def explore(desktop, ui):
 
 JOURNEYS = {
     "explore": Journey(explore),
+    "album_from_search": Journey(album_from_search),
+    "album_from_search_by_keyboard": Journey(album_from_search_by_keyboard),
     "theme_and_language": Journey(theme_and_language),
+    "restart_keeps_queue_and_ratings": Journey(restart_keeps_queue_and_ratings),
     "failing_service": Journey(failing_service),
     "new_user": Journey(new_user, signed_in=False),
 }

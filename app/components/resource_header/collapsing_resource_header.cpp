@@ -5,8 +5,10 @@
 #include "app/components/resource_header/resource_name.h"
 #include "app/core/theme/custom_theme.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
@@ -170,11 +172,24 @@ void CollapsingResourceHeader::resizeEvent(QResizeEvent *event) {
     m_glass->setGeometry(0, 0, width(), kResourceHeader.toolbarHeight);
 }
 
+void CollapsingResourceHeader::wheelEvent(QWheelEvent *event) {
+    // The header lies over the list beside it, not inside it: the wheel over
+    // the header scrolls the list as it would anywhere else on the page.
+    if (m_area) {
+        QCoreApplication::sendEvent(m_area->viewport(), event);
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
 void CollapsingResourceHeader::place() {
     const int extent = currentExtent();
     if (m_area) {
-        const QRect viewport = m_area->viewport()->geometry();
-        setGeometry(viewport.x(), viewport.y(), viewport.width(), extent);
+        const QWidget *viewport = m_area->viewport();
+        const QPoint origin = parentWidget() != nullptr && parentWidget() != viewport
+                                  ? viewport->mapTo(parentWidget(), QPoint(0, 0))
+                                  : QPoint(0, 0);
+        setGeometry(origin.x(), origin.y(), viewport->width(), extent);
     } else {
         resize(width(), extent);
     }

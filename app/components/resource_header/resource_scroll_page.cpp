@@ -33,7 +33,10 @@ ResourceScrollPage::ResourceScrollPage(core::ui::UiContext ui, const QString &sc
     m_spacer->setObjectName(QStringLiteral("resource_header_room"));
     m_content->addWidget(m_spacer);
     m_area->setWidget(m_contentWidget);
-    m_header = new CollapsingResourceHeader(ui, m_area);
+    // Over the scroll area as its sibling, not its child: a scroll area shows
+    // assistive technology only its viewport and scroll bars, so a header
+    // inside it would hide its title and buttons from screen readers.
+    m_header = new CollapsingResourceHeader(ui, this);
     m_header->follow(m_area);
     applyTheme();
     connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });

@@ -157,6 +157,23 @@ TEST_F(ComponentsBehaviourTest, TextAScreenReaderEntersIsReportedAndSubmittedLik
     EXPECT_EQ(changes.size(), 1);
 }
 
+TEST_F(ComponentsBehaviourTest, AnOnOffSurfaceTellsAScreenReaderWhetherItIsOn) {
+    AppleInteractiveSurface like(ui);
+    like.setSemanticLabel(QStringLiteral("Like"));
+    like.setOnTap([] {});
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&like);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->state().checkable);
+    like.setAccessibleChecked(false);
+    EXPECT_TRUE(node->state().checkable);
+    EXPECT_FALSE(node->state().checked);
+    like.setAccessibleChecked(true);
+    EXPECT_TRUE(node->state().checked);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Like"));
+    like.setAccessibleChecked(std::nullopt);
+    EXPECT_FALSE(node->state().checkable);
+}
+
 TEST_F(ComponentsBehaviourTest, SurfaceHoverFillAnimatesOverOneHundredFortyMs) {
     AppleInteractiveSurface surface(ui);
     QList<bool> hovers;

@@ -10,6 +10,10 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QtGui/QAccessible>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 namespace lirva::app::components::resource_header {
@@ -96,6 +100,47 @@ TEST_F(ResourceScrollPageTest, TheTitleAndGlassFollowTheScroll) {
     EXPECT_DOUBLE_EQ(header->glassProgress(), 1.0);
     // The content below was never laid out again.
     EXPECT_EQ(tall->geometry(), before);
+}
+
+bool accessibleTreeHas(QAccessibleInterface *node, const QString &name, int depth = 0) {
+    if (node == nullptr || depth > 40) {
+        return false;
+    }
+    if (node->text(QAccessible::Name) == name) {
+        return true;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (accessibleTreeHas(node->child(i), name, depth + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A screen reader walks the page's tree: the header's buttons must be in it,
+// and the wheel over the header still scrolls the list under it.
+TEST_F(ResourceScrollPageTest, TheHeadersControlsAreInTheAccessibleTreeAndTheWheelScrollsOverIt) {
+    ResourceScrollPage page({theme, scheduler}, QStringLiteral("test_scroll"),
+                            [](QSize) { return 300; });
+    auto *tall = new QWidget();
+    tall->setFixedHeight(3000);
+    page.content()->addWidget(tall);
+    auto *play = new QPushButton(QStringLiteral("Play"));
+    page.header()->setBody(play);
+    page.resize(800, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_TRUE(
+        accessibleTreeHas(QAccessible::queryAccessibleInterface(&page), QStringLiteral("Play")));
+    EXPECT_EQ(page.header()->geometry().topLeft(), page.scrollArea()->geometry().topLeft());
+
+    QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    const QPointF over(400, 100);
+    QWheelEvent wheel(over, page.header()->mapToGlobal(over), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page.header(), &wheel);
+    EXPECT_GT(bar->value(), 0);
 }
 
 TEST_F(ResourceScrollPageTest, AResourceWithoutArtworkIsTintedWithThePrimaryColour) {
