@@ -19,6 +19,7 @@
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_card_host.h"
 #include "app/playback/current_play_station_playback.h"
+#include "app/playback/play_store.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/album/album_page.h"
 #include "app/screens/artist/artist_page.h"
@@ -175,6 +176,10 @@ void registerAlbumPage(ServiceContainer &container) {
                 .rowArtwork = {}};
             auto page = std::make_unique<screens::album::AlbumPage>(std::move(deps), args.id,
                                                                     args.store, routeAlbum);
+            if (c->isRegistered<playback::PlayStore>()) {
+                c->get<playback::PlayStore>()->follow(
+                    page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });
+            }
             utils::keepAliveWith(page.get(), services);
             return page;
         });

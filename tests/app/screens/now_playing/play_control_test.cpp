@@ -210,6 +210,19 @@ TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
     EXPECT_EQ(keys.front(), std::optional<QString>(QStringLiteral("QZFKN2400000")));
 }
 
+TEST(PlayControlTest, AFollowingListHearsOnlyLaterPicksWithAKeyWhileItLives) {
+    playback::PlayStore store;
+    store.navigate(QStringLiteral("QZFKN2400000"));
+    QStringList heard;
+    auto list = std::make_unique<QObject>();
+    store.follow(list.get(), [&heard](const QString &key) { heard << key; });
+    store.navigate(std::nullopt);
+    store.navigate(QStringLiteral("QZFKN2400001"));
+    list.reset();
+    store.navigate(QStringLiteral("QZFKN2400002"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("QZFKN2400001")});
+}
+
 TEST(PlayControlTest, ASongWithoutIsrcIsNotRatedAndPublishesNoKey) {
     BarFixture f;
     auto bloc = f.makeBloc();
