@@ -29,19 +29,19 @@ TEST_P(SongArtworkTest, TheCoverAddressIsAWebAddressAt512Pixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SongArtworkTest,
-    testing::Values(
-        ArtworkCase{"template", R"({"url":"https://art.example/a/{w}x{h}bb.jpg","width":3000})",
-                    QStringLiteral("https://art.example/a/512x512bb.jpg")},
-        ArtworkCase{"loopbackHttp", R"({"url":"http://127.0.0.1:8123/artwork/h/{w}x{h}bb.png"})",
-                    QStringLiteral("http://127.0.0.1:8123/artwork/h/512x512bb.png")},
-        ArtworkCase{"localFile", R"({"url":"file:///etc/passwd"})", std::nullopt},
-        ArtworkCase{"script", R"j({"url":"javascript:alert(1)"})j", std::nullopt},
-        ArtworkCase{"noHost", R"({"url":"https:///{w}.jpg"})", std::nullopt},
-        ArtworkCase{"notText", R"({"url":42})", std::nullopt},
-        ArtworkCase{"notAnObject", R"("https://art.example/a.jpg")", std::nullopt},
-        ArtworkCase{"absent", "", std::nullopt}),
-    [](const testing::TestParamInfo<ArtworkCase> &info) {
-    return info.param.name; });
+    testing::Values(ArtworkCase{"template",
+                                R"({"url":"https://art.example/a/{w}x{h}bb.jpg","width":3000})",
+                                QStringLiteral("https://art.example/a/512x512bb.jpg")},
+                    ArtworkCase{"loopbackHttp",
+                                R"({"url":"http://127.0.0.1:8123/artwork/h/{w}x{h}bb.png"})",
+                                QStringLiteral("http://127.0.0.1:8123/artwork/h/512x512bb.png")},
+                    ArtworkCase{"localFile", R"({"url":"file:///etc/passwd"})", std::nullopt},
+                    ArtworkCase{"script", R"j({"url":"javascript:alert(1)"})j", std::nullopt},
+                    ArtworkCase{"noHost", R"({"url":"https:///{w}.jpg"})", std::nullopt},
+                    ArtworkCase{"notText", R"({"url":42})", std::nullopt},
+                    ArtworkCase{"notAnObject", R"("https://art.example/a.jpg")", std::nullopt},
+                    ArtworkCase{"absent", "", std::nullopt}),
+    [](const testing::TestParamInfo<ArtworkCase> &info) { return info.param.name; });
 
 } // namespace
 } // namespace lirva::host::platform
