@@ -9,9 +9,11 @@
 #include "app/screens/now_playing/current_play_page.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "app/services/common/play_control_service.h"
+#include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,52 @@ TEST(CurrentPlayPageTest, TheSharedIndicatorShowsDuringAPublicSession) {
                                   playback::SessionRole::Owner);
     f.play(*bloc, 4, std::nullopt);
     EXPECT_TRUE(indicator->isVisible());
+}
+
+// Both toolbars with the song already in the library (the check mark) and
+// with one that is not (the plus).
+TEST(CurrentPlayPageTest, ToolbarScreenshots) {
+    struct Shot {
+        const char *name;
+        QSize size;
+        bool inLibrary;
+    };
+    const Shot shots[] = {{"page_wide_toolbar", {1280, 760}, true},
+                          {"page_compact_toolbar", {420, 860}, false}};
+    for (const auto brightness :
+         {services::settings::Brightness::light, services::settings::Brightness::dark}) {
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const auto &shot : shots) {
+                PageFixture f;
+                f.theme.setBrightness(brightness);
+                const QString current = QStringLiteral("700000100");
+                const QString other = QStringLiteral("700000199");
+                f.library = QHash<QString, catalogue::NativeSong>{
+                    {shot.inLibrary ? current : other, catalogue::NativeSong::withId(current)}};
+                auto bloc = f.makeBloc();
+                QWidget window;
+                window.setLayoutDirection(direction);
+                window.setAutoFillBackground(true);
+                window.setPalette(f.theme.theme().palette());
+                window.resize(shot.size);
+                auto *page = new CurrentPlayPage({f.theme, f.scheduler}, f.deps(bloc), &window);
+                page->resize(shot.size);
+                window.show();
+                f.play(*bloc, 6, QStringLiteral("1440857781"));
+                QApplication::processEvents();
+                const QString name = QStringLiteral("now_playing/%1_%2_%3")
+                                         .arg(QString::fromLatin1(shot.name),
+                                              brightness == services::settings::Brightness::light
+                                                  ? QStringLiteral("light")
+                                                  : QStringLiteral("dark"),
+                                              direction == Qt::LeftToRight ? QStringLiteral("ltr")
+                                                                           : QStringLiteral("rtl"));
+                EXPECT_EQ(page->librarySong()->look(),
+                          shot.inLibrary ? LibrarySong::Look::added : LibrarySong::Look::add);
+                EXPECT_FALSE(test::saveScreenshot(window, name).isEmpty()) << name.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
