@@ -5,6 +5,7 @@
 #include "app/core/ui/context_extension.h"
 #include "app/l10n/custom_localization.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -60,7 +61,12 @@ void PlayActionButtons::pressShuffle() {
 }
 
 void PlayActionButtons::fitLabels() {
-    const bool small = core::ui::ContextExtension::of(this, ui_.theme.brightness()).smallDevice;
+    // The device's size, not the page's: a list page under the app bar and
+    // the mini player is always lower than its window.
+    const QWidget *frame = window() != nullptr ? window() : this;
+    const bool small = core::ui::LayoutMetrics::compute(std::nullopt, QSizeF(frame->size()),
+                                                        ui_.theme.brightness())
+                           .smallDevice;
     labels_ = !small;
     playActionLabel(shuffle_, labels_);
     playActionLabel(play_, labels_);
@@ -73,7 +79,22 @@ void PlayActionButtons::resizeEvent(QResizeEvent *event) {
 
 void PlayActionButtons::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // A window that only grows taller leaves the pair's own size as it was.
+    if (window() != this && window() != watched_) {
+        if (watched_ != nullptr) {
+            watched_->removeEventFilter(this);
+        }
+        watched_ = window();
+        watched_->installEventFilter(this);
+    }
     fitLabels();
+}
+
+bool PlayActionButtons::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == watched_ && event->type() == QEvent::Resize) {
+        fitLabels();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace lirva::app::components::play_buttons

@@ -2,6 +2,7 @@
 
 #include "app/core/ui/ui_context.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -23,7 +24,7 @@ struct PlayActionHandlers {
 };
 
 // "Shuffle" and "Play" side by side, equally wide, above a list page's
-// songs. On a small screen (at most 667 high) only their glyphs show.
+// songs. In a small window (at most 667 high) only their glyphs show.
 // Shuffle needs songs; Play is refused only by a list known to be empty (a
 // list not loaded yet still starts playback).
 class PlayActionButtons final : public QWidget {
@@ -44,6 +45,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitLabels();
@@ -54,6 +56,7 @@ private:
     ModernActionButton *shuffle_ = nullptr;
     ModernActionButton *play_ = nullptr;
     bool labels_ = true;
+    QPointer<QWidget> watched_;
 };
 
 } // namespace lirva::app::components::play_buttons

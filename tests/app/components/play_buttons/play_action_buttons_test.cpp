@@ -4,6 +4,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -75,8 +76,9 @@ TEST(PlayActionButtonsTest, ASmallScreenShowsOnlyTheGlyphs) {
         pair->playButton()->findChild<QLabel *>(QStringLiteral("modern_action_button_label"));
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->isVisibleTo(pair));
+    // Taller only: the pair keeps its size and still shows its words.
     window.resize(800, 668);
-    pair->resize(401, 44);
+    QApplication::processEvents();
     EXPECT_TRUE(pair->showsLabels());
 }
 
