@@ -599,6 +599,10 @@ void AlbumPage::play(bool shuffle) {
         event->initialShuffleState = services::common::ShuffleState::shuffle;
     }
     bloc->add(event);
+    // Now playing opens on the next turn, while the page still stands.
+    if (m_deps.openNowPlaying) {
+        (void)m_deps.ui.scheduler.schedule(0, this, [open = m_deps.openNowPlaying]() { open(); });
+    }
 }
 
 void AlbumPage::goToSong(const QString &isrcKey) {
