@@ -594,7 +594,14 @@ bool PlayControl::eventFilter(QObject *watched, QEvent *event) {
     if (watched == narrowRow_) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             tap_.stop();
+            // The double click's own release is no tap of its own.
+            doubleTapped_ = true;
             publishSong();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && doubleTapped_) {
+            doubleTapped_ = false;
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease &&

@@ -203,7 +203,11 @@ TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
     EXPECT_EQ(f.narrowOpens, 0) << "opened before a second tap could come";
     f.scheduler.advance(QApplication::doubleClickInterval());
     EXPECT_EQ(f.narrowOpens, 1);
+    // A desktop's double click: press, release, the double click, release.
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(120, 20));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
     QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(120, 20));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
     f.scheduler.advance(QApplication::doubleClickInterval());
     EXPECT_EQ(f.narrowOpens, 1);
     ASSERT_EQ(keys.size(), 1U);
