@@ -8,6 +8,8 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::screens::now_playing {
@@ -89,7 +91,12 @@ void LibrarySong::applyTheme() {
     const auto &colors = ui_.theme.colors();
     const l10n::CustomLocalization texts;
     const bool added = look_ == Look::added;
-    // The check mark only tells; it takes no tap.
+    // The check mark only tells; it takes no tap. The plus that was just
+    // pressed lets go of its hover first: a disabled button hears no leave.
+    if (added && button_->isEnabled()) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button_, &leave);
+    }
     button_->setEnabled(!added);
     button_->setCursor(added ? Qt::ArrowCursor : Qt::PointingHandCursor);
     button_->setObjectName(added ? QStringLiteral("library_song_added")

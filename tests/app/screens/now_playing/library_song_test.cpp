@@ -7,6 +7,7 @@
 #include "app/screens/now_playing/library_song.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,10 @@ TEST(LibrarySongTest, APressHidesThePlusUntilTheStoreAnnouncesTheSong) {
     LibrarySong button({f.theme, f.scheduler}, f.deps());
     button.render(librarySongOf(QStringLiteral("200")));
     ASSERT_EQ(button.look(), Look::add);
+    button.show();
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(button.button(), &enter);
+    ASSERT_TRUE(button.button()->isHovered());
     QTest::mouseClick(button.button(), Qt::LeftButton);
     EXPECT_EQ(f.added, QStringList{QStringLiteral("200")});
     EXPECT_TRUE(button.isPending());
@@ -114,7 +119,8 @@ TEST(LibrarySongTest, APressHidesThePlusUntilTheStoreAnnouncesTheSong) {
     emit f.store.library(QStringLiteral("200"));
     EXPECT_FALSE(button.isPending());
     EXPECT_EQ(button.look(), Look::added);
-    // The check mark takes no tap.
+    // The check mark takes no tap, and the pressed plus's hover is gone.
+    EXPECT_FALSE(button.button()->isHovered());
     QTest::mouseClick(button.button(), Qt::LeftButton);
     EXPECT_EQ(f.added.size(), 1);
 }
