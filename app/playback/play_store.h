@@ -3,6 +3,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 
 namespace lirva::app::playback {
@@ -17,6 +18,16 @@ public:
     using QObject::QObject;
 
     void navigate(const std::optional<QString> &isrcKey) { emit stream(isrcKey); }
+    // A song list follows the picks from now on while `context` lives: each
+    // key reaches `goToSong`; a pick without a key scrolls nowhere.
+    void follow(QObject *context, std::function<void(const QString &isrcKey)> goToSong) {
+        connect(this, &PlayStore::stream, context,
+                [goToSong = std::move(goToSong)](const std::optional<QString> &isrcKey) {
+                    if (isrcKey && goToSong) {
+                        goToSong(*isrcKey);
+                    }
+                });
+    }
 
 signals:
     void stream(const std::optional<QString> &isrcKey);

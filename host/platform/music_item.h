@@ -19,6 +19,9 @@ struct Song {
     std::optional<double> durationSeconds;
     // A song without play parameters cannot be queued.
     bool hasPlayParameters = true;
+    // The cover picture's web address at a fixed size (the desktop's media
+    // controls show it); only http and https.
+    std::optional<QString> artworkUrl = std::nullopt;
 
     bool operator==(const Song &) const = default;
 };

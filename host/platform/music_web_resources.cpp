@@ -4,6 +4,8 @@
 #include "host/platform/player_error.h"
 #include "utils/bounded_json.h"
 
+#include <QtCore/QUrl>
+
 #include <cmath>
 
 namespace lirva::host::platform {
@@ -13,6 +15,9 @@ namespace {
 using utils::Json;
 
 constexpr qsizetype kMaxIdLength = 128;
+// The edge of the cover the media controls get, in pixels.
+constexpr int kArtworkEdge = 512;
+constexpr qsizetype kMaxArtworkUrlLength = 2048;
 
 PlayerError malformed(const char *what) {
     return {QString::fromLatin1(music_web_error::kDomain), music_web_error::kMalformedBody,
@@ -74,6 +79,29 @@ std::optional<std::pair<QString, const Json *>> resource(const Json &element) {
 bool hasPlayParams(const Json &attributes) {
     const Json *playParams = member(attributes, "playParams");
     return playParams != nullptr && playParams->is_object();
+}
+
+// The cover's address at a fixed size: the template's "{w}" and "{h}"
+// filled in. Anything but a plain web address is left out, so an answer
+// can never point the desktop at a local file.
+std::optional<QString> artworkAddress(const Json &attributes) {
+    const Json *artwork = member(attributes, "artwork");
+    if (artwork == nullptr) {
+        return std::nullopt;
+    }
+    auto url = text(*artwork, "url");
+    if (!url || url->size() > kMaxArtworkUrlLength) {
+        return std::nullopt;
+    }
+    const QString edge = QString::number(kArtworkEdge);
+    url->replace(QStringLiteral("{w}"), edge).replace(QStringLiteral("{h}"), edge);
+    const QUrl parsed(*url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme();
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        return std::nullopt;
+    }
+    return parsed.toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -146,6 +174,7 @@ QList<Song> decodeSongsResponse(const QByteArray &body) {
             }
         }
         song.hasPlayParameters = hasPlayParams(attributes);
+        song.artworkUrl = artworkAddress(attributes);
         songs.append(song);
     }
     return songs;

@@ -195,6 +195,9 @@ QVariantMap MprisLocalPlayer::metadata() const {
     if (song->albumTitle && !song->albumTitle->isEmpty()) {
         map.insert(QStringLiteral("xesam:album"), *song->albumTitle);
     }
+    if (song->artworkUrl) {
+        map.insert(QStringLiteral("mpris:artUrl"), *song->artworkUrl);
+    }
     if (song->durationSeconds && std::isfinite(*song->durationSeconds) &&
         *song->durationSeconds > 0) {
         map.insert(QStringLiteral("mpris:length"),

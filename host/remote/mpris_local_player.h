@@ -25,7 +25,7 @@ class MprisMediaKeyMonitor;
 // "org.mpris.MediaPlayer2.lirva" and drives the player directly (play,
 // pause, next, previous; the app hears the new states on "/player" as from
 // any other control), and publishes the playing song (title, artist, album,
-// length) and position. The media keys of the focused window drive it too.
+// cover address, length) and position. The media keys of the focused window drive it too.
 //
 // The remote-controls capture of shared sessions uses the same bus name:
 // while it monitors, this player steps off the bus (`suspend`) and the

@@ -2,6 +2,7 @@
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/forward_button.h"
+#include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/play_buttons/play_button.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/settings_list.h"
@@ -115,6 +116,13 @@ void addPlayButtonsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     library->addWidget(
         new play_buttons::AddResourceButton(ui, QStringLiteral("pl.added"), *access, page));
     library->addStretch(1);
+
+    // A list page's pair above its songs.
+    auto *pair = playButtonsPageRow(page, ui, QStringLiteral("Shuffle and play a list"));
+    auto *actions = new play_buttons::PlayActionButtons(ui, {}, page);
+    actions->setSongCount(12);
+    pair->addWidget(actions, 1);
+    pair->addStretch(1);
 
     // The position slider: before any player event, playing (remaining
     // time), and the mini player's thin look.

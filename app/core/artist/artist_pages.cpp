@@ -19,6 +19,7 @@
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_card_host.h"
 #include "app/playback/current_play_station_playback.h"
+#include "app/playback/play_store.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/album/album_page.h"
 #include "app/screens/artist/artist_page.h"
@@ -167,6 +168,12 @@ void registerAlbumPage(ServiceContainer &container) {
                 .songStore = *c->get<catalogue::SongStore>(),
                 .host = *services->host,
                 .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
+                .openNowPlaying =
+                    [c]() {
+                        if (c->isRegistered<services::common::PlayControlService>()) {
+                            c->get<services::common::PlayControlService>()->open();
+                        }
+                    },
                 .home = navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .siteName = site,
@@ -175,6 +182,10 @@ void registerAlbumPage(ServiceContainer &container) {
                 .rowArtwork = {}};
             auto page = std::make_unique<screens::album::AlbumPage>(std::move(deps), args.id,
                                                                     args.store, routeAlbum);
+            if (c->isRegistered<playback::PlayStore>()) {
+                c->get<playback::PlayStore>()->follow(
+                    page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });
+            }
             utils::keepAliveWith(page.get(), services);
             return page;
         });

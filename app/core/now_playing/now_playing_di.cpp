@@ -30,7 +30,9 @@
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "app/services/review_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/services/toast_lirva_service.h"
 #include "app/services/url_opener.h"
 #include "utils/keep_alive.h"
 #include "utils/logger_di.h"
@@ -185,6 +187,31 @@ QWidget *nowPlayingVolumeRow(ServiceContainer &c, const core::ui::UiContext &ui,
     return new screens_np::CurrentOutputVolume(ui, *local, std::move(extras), parent);
 }
 
+// The hint after a song rating and the review prompt's count, when the app
+// has them.
+screens_np::RatingFeedback nowPlayingRatingFeedback(ServiceContainer *c) {
+    screens_np::RatingFeedback feedback;
+    if (c->isRegistered<services::ToastLirvaService>() &&
+        c->isRegistered<services::RatingHintPresenter>()) {
+        feedback.ratingHint = [c](const QString &artistId, int rating) {
+            utils::spawn(
+                c->get<services::ToastLirvaService>()->doubleRatingForSongAsync(artistId, rating));
+        };
+    }
+    if (c->isRegistered<services::ReviewService>()) {
+        feedback.review = [c](bool like) {
+            // A review service is made per request: the count keeps it alive.
+            auto count = [](std::shared_ptr<services::ReviewService> service,
+                            services::ReviewType type) -> QCoro::Task<void> {
+                co_await service->review(type);
+            };
+            utils::spawn(count(c->get<services::ReviewService>(),
+                               like ? services::ReviewType::like : services::ReviewType::disLike));
+        };
+    }
+    return feedback;
+}
+
 } // namespace
 
 void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
@@ -281,6 +308,18 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 provider ? std::make_shared<catalogue::SongProviderAccess>(*provider) : nullptr;
             deps.songs = access.get();
             deps.songStore = c->get<catalogue::SongStore>().get();
+            deps.ratingFeedback = nowPlayingRatingFeedback(c);
+            deps.library.store = deps.songStore;
+            if (provider) {
+                // The page owns a reference to the provider through these hooks.
+                deps.library.library =
+                    [provider]() -> const std::optional<QHash<QString, catalogue::NativeSong>> & {
+                    return provider->librarySong();
+                };
+                deps.library.add = [provider](const QString &id) {
+                    utils::spawn(provider->addSongToLibrary(id));
+                };
+            }
             deps.playControl = c->get<services::common::PlayControlService>().get();
             if (c->isRegistered<playback::CurrentPlaySongSideArtists>()) {
                 deps.artists = c->get<playback::CurrentPlaySongSideArtists>().get();

@@ -17,6 +17,7 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_card_host.h"
+#include "app/playback/play_store.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
@@ -157,6 +158,10 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
             }
             auto page = std::make_unique<screens::playlist::PlaylistDetailPage>(std::move(deps),
                                                                                 std::move(args));
+            if (c->isRegistered<playback::PlayStore>()) {
+                c->get<playback::PlayStore>()->follow(
+                    page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });
+            }
             // The page keeps the shared services alive while it lives.
             utils::keepAliveWith(page.get(), services);
             return page;

@@ -49,6 +49,8 @@ struct AlbumPageDeps {
     components::song::SongCardHost &host;
     // The bloc of the selected playback device.
     std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    // The now-playing page, after the play or shuffle button started the album.
+    std::function<void()> openNowPlaying{};
     // The home router: the artist link and the back arrow.
     router::BaseRouterDelegate *home = nullptr;
     // The storefront the user browses (shared links name it).

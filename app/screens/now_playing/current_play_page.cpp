@@ -21,7 +21,9 @@
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/screens/now_playing/share_playback_button.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "utils/spawn.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
@@ -162,25 +164,39 @@ void CurrentPlayPage::bind() {
         const auto &data = raw->state().data();
         return data && data->currentPlayModel ? data->currentPlayModel->currentSong() : nullptr;
     };
-    // Ratings change optimistically: the bloc first, then the provider.
-    actions.like = [raw, current, songs = deps_.songs]() {
+    actions.bloc = raw;
+    actions.songs = deps_.songs;
+    actions.feedback = deps_.ratingFeedback;
+    // Ratings change optimistically: the bloc first, then the provider; a
+    // saved like counts toward the review prompt.
+    actions.like = [raw, current, songs = deps_.songs, review = deps_.ratingFeedback.review]() {
         const auto song = current();
         if (!song || !song->id || !song->isrcKey()) {
             return;
         }
         raw->add(std::make_shared<playback::SetCurrentSongRatingCurrentPlayEvent>(
             utils::RatingType::like));
-        if (songs != nullptr) {
-            auto task = songs->setLikeAsync(*song->id, song->isrcKey());
-            Q_UNUSED(task);
-        }
+        auto save = [](catalogue::SongAccess *songs, std::shared_ptr<const bool> alive,
+                       std::function<void(bool)> review, QString id,
+                       std::optional<QString> isrcKey) -> QCoro::Task<void> {
+            if (songs != nullptr) {
+                co_await songs->setLikeAsync(std::move(id), std::move(isrcKey));
+            }
+            if (*alive && review) {
+                review(true);
+            }
+        };
+        utils::spawn(save(songs, raw->aliveToken(), review, *song->id, song->isrcKey()));
     };
-    actions.dislike = [raw, current]() {
+    actions.dislike = [raw, current, review = deps_.ratingFeedback.review]() {
         const auto song = current();
         if (!song || !song->id || !song->isrcKey()) {
             return;
         }
         raw->add(std::make_shared<playback::DislikeSongCurrentPlayEvent>(song));
+        if (review) {
+            review(false);
+        }
     };
     actions.artistRating = [current, artists = deps_.artists]() {
         const auto song = current();
@@ -338,12 +354,8 @@ void CurrentPlayPage::buildToolbar() {
                                  : QStringLiteral("current_play_compact_toolbar"));
     // The share-playback button needs the shared-listening screens: until
     // they exist it says why it does nothing.
-    components::IconButtonOptions shareOptions;
-    shareOptions.key = QStringLiteral("share_playback_button");
-    shareOptions.showShadow = false;
-    auto *sharePlayback = new components::BaseIconButton(
-        ui_, Glyph::group, texts.sharePlaybackTooltip(), shareOptions, toolbar_);
-    sharePlayback->setUnavailable(texts.sharePlaybackUnavailable());
+    auto *sharePlayback =
+        makeSharePlaybackButton(ui_, false, QStringLiteral("share_playback_button"), toolbar_);
     QWidget *airPlay = nullptr;
     if (deps_.testEnvironment) {
         components::IconButtonOptions options;
@@ -355,6 +367,7 @@ void CurrentPlayPage::buildToolbar() {
     } else {
         airPlay = new components::AirplayIconButton(toolbar_);
     }
+    librarySong_ = new LibrarySong(ui_, deps_.library, toolbar_);
     title_ = new NowPlayingTitle([this]() { openSource(); }, toolbar_);
     // Listening together: an antenna after the title.
     sharedIndicator_ = new components::LirvaIcon(Glyph::cellTower, Style::kStatusGlyph + 4,
@@ -419,6 +432,7 @@ void CurrentPlayPage::buildToolbar() {
         row->addWidget(title_, 1);
         row->addWidget(sharedIndicator_);
         row->addWidget(airPlay);
+        row->addWidget(librarySong_);
         row->addWidget(shareMenu_);
     } else {
         auto *rows = new QVBoxLayout(toolbar_);
@@ -430,6 +444,7 @@ void CurrentPlayPage::buildToolbar() {
         actions->setContentsMargins(0, 0, 0, 0);
         actions->addWidget(sharePlayback);
         actions->addWidget(airPlay);
+        actions->addWidget(librarySong_);
         actions->addStretch(1);
         if (rotate) {
             actions->addWidget(new components::RotateIconButton(
@@ -517,6 +532,7 @@ void CurrentPlayPage::onState(const playback::CurrentPlayState &state) {
         color = song->attributes->artwork->bgColor;
     }
     refreshBackdrop(url, color);
+    librarySong_->render(song);
     if (screen_ != nullptr) {
         screen_->render(state);
     }

@@ -3,7 +3,9 @@
 #include "app/core/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
+#include "app/screens/now_playing/library_song.h"
 #include "app/screens/now_playing/now_playing_rules.h"
+#include "app/screens/now_playing/transport_buttons.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -88,6 +90,10 @@ struct CurrentPlayPageDeps {
     // The header's position slider and output volume row.
     std::function<QWidget *(QWidget *parent)> makeSlider;
     std::function<QWidget *(QWidget *parent)> makeVolume;
+    // The toolbars' add-to-library button.
+    LibrarySongDeps library;
+    // The rating hint and the review prompt after a song rating.
+    RatingFeedback ratingFeedback;
 };
 
 // The route "currentPlay": the song of the selected playback device, large,
@@ -103,6 +109,7 @@ public:
     [[nodiscard]] playback::CurrentPlayBloc *boundBloc() const { return bloc_.get(); }
     [[nodiscard]] QString title() const;
     [[nodiscard]] bool isWideToolbar() const { return wideToolbar_; }
+    [[nodiscard]] LibrarySong *librarySong() const { return librarySong_; }
     // The title's tap: the queue's source.
     void openSource();
     [[nodiscard]] const QImage &backdrop() const { return backdrop_; }
@@ -133,6 +140,7 @@ private:
     QWidget *sharedIndicator_ = nullptr;
     QWidget *sharedSpacer_ = nullptr;
     CurrentPlayShareMenu *shareMenu_ = nullptr;
+    LibrarySong *librarySong_ = nullptr;
     CurrentScreen *screen_ = nullptr;
     bool wideToolbar_ = false;
     bool toolbarBuilt_ = false;

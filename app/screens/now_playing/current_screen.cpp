@@ -232,11 +232,11 @@ void CurrentScreen::arrange() {
         // The new arrangement shows what the old one showed.
         if (shownState_ && (shownState_->view == QLatin1String("data") ||
                             shownState_->view == QLatin1String("header"))) {
-            const auto data = shownState_->data;
-            shownState_.reset();
-            showData(data, headerOnly_);
-            shownState_ = Shown{headerOnly_ ? QStringLiteral("header") : QStringLiteral("data"),
-                                data, nullptr, deps_.session ? deps_.session() : HeaderSession{}};
+            auto data = std::move(shownState_->data);
+            shownState_ =
+                Shown{headerOnly_ ? QStringLiteral("header") : QStringLiteral("data"),
+                      std::move(data), nullptr, deps_.session ? deps_.session() : HeaderSession{}};
+            showData(shownState_->data, headerOnly_);
         }
     }
     // The header's own bounds follow the space.
@@ -290,19 +290,21 @@ void CurrentScreen::render(const playback::CurrentPlayState &state) {
         return;
     }
     ++renders_;
-    shown_ = next.view;
-    if (next.view == QLatin1String("empty")) {
+    // Kept first: the rating buttons hold on to the view model they draw.
+    shownState_ = std::move(next);
+    const Shown &shown = *shownState_;
+    shown_ = shown.view;
+    if (shown.view == QLatin1String("empty")) {
         stack_->setCurrentWidget(empty_);
-    } else if (next.view == QLatin1String("error")) {
-        showError(next.error);
+    } else if (shown.view == QLatin1String("error")) {
+        showError(shown.error);
     } else {
         if (!arranged_) {
             arrange();
         }
         stack_->setCurrentWidget(content_);
-        showData(next.data, next.view == QLatin1String("header"));
+        showData(shown.data, shown.view == QLatin1String("header"));
     }
-    shownState_ = std::move(next);
 }
 
 void CurrentScreen::refreshSession() {

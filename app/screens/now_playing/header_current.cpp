@@ -646,14 +646,11 @@ void HeaderCurrent::setupArtworkRow() {
             }
         },
         Style::kArtistGlyph, artworkRow_);
-    songDislike_ = headerIconButton(
-        ui_, Glyph::thumbDown, texts.dislikeTitle(), QStringLiteral("current_song_dislike"),
-        [this]() {
-            if (actions_.dislike) {
-                actions_.dislike();
-            }
-        },
-        Style::kArtistGlyph, artworkRow_);
+    // The song's own rating buttons breathe beside the artwork.
+    songDislike_ =
+        new RatingPulseButton(ui_, RatingPulseButton::Kind::dislike, actions_.songs, artworkRow_);
+    songDislike_->setObjectName(QStringLiteral("current_song_dislike"));
+    songDislike_->setFeedback(actions_.feedback);
     artistFavorite_ = headerIconButton(
         ui_, Glyph::followArtist, texts.likedArtistHeader(),
         QStringLiteral("current_artist_favorite"),
@@ -663,14 +660,15 @@ void HeaderCurrent::setupArtworkRow() {
             }
         },
         Style::kArtistGlyph, artworkRow_);
-    songLike_ = headerIconButton(
-        ui_, Glyph::favorite, texts.authorLikeAction(), QStringLiteral("current_song_like"),
-        [this]() {
-            if (actions_.like) {
-                actions_.like();
-            }
-        },
-        Style::kArtistGlyph, artworkRow_);
+    songLike_ =
+        new RatingPulseButton(ui_, RatingPulseButton::Kind::like, actions_.songs, artworkRow_);
+    songLike_->setObjectName(QStringLiteral("current_song_like"));
+    songLike_->setFeedback(actions_.feedback);
+    songLike_->setRateArtist([this](int rating) {
+        if (actions_.rateArtist) {
+            actions_.rateArtist(rating);
+        }
+    });
     leading->addStretch(1);
     leading->addWidget(artistBlock_, 0, Qt::AlignHCenter);
     leading->addWidget(songDislike_, 0, Qt::AlignHCenter);
@@ -960,11 +958,9 @@ void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
                                                      : faded(theme.colors.onSurface, 0.5));
     artistBlock_->setGlyphColor(artistRating == -1 ? theme.colors.onSurface
                                                    : faded(theme.colors.onSurface, 0.5));
-    const qint64 rating = song && song->attributes ? song->attributes->rating.value_or(0) : 0;
-    songLike_->setVisible(song != nullptr);
-    songDislike_->setVisible(song != nullptr);
-    songLike_->setGlyphColor(rating == 1 ? kit.brand : theme.colors.onSurfaceVariant);
-    songDislike_->setGlyphColor(rating == -1 ? theme.colors.error : theme.colors.onSurfaceVariant);
+    const TransportTarget ratingTarget{actions_.bloc, song ? vm : nullptr};
+    songLike_->render(ratingTarget);
+    songDislike_->render(ratingTarget);
 
     // The shared session.
     indicator_->setVisible(session.publicLink && !landscape_);

@@ -4,6 +4,7 @@
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/current_play_queue.h"
+#include "app/screens/now_playing/transport_buttons.h"
 #include "app/services/common/shared_playback_engine.h"
 #include "utils/scheduler.h"
 
@@ -42,6 +43,11 @@ namespace lirva::app::screens::now_playing {
 // What the header's controls do; each goes to the bound bloc, the song
 // provider or a navigation. An empty one does nothing.
 struct HeaderActions {
+    // The song's like and dislike buttons act on this bloc and provider
+    // themselves; the artwork's gestures use `like` and `dislike`.
+    playback::CurrentPlayBloc *bloc = nullptr;
+    catalogue::SongAccess *songs = nullptr;
+    RatingFeedback feedback;
     std::function<void()> like;
     std::function<void()> dislike;
     // 1 favourite, -1 block; pressing the artist's rating again clears it.
@@ -189,6 +195,8 @@ public:
     [[nodiscard]] int artworkEdge() const { return edge_; }
     [[nodiscard]] bool isLandscape() const { return landscape_; }
     [[nodiscard]] QString songTitle() const;
+    [[nodiscard]] RatingPulseButton *songLike() const { return songLike_; }
+    [[nodiscard]] RatingPulseButton *songDislike() const { return songDislike_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -217,8 +225,8 @@ private:
     QWidget *artworkRow_ = nullptr;
     components::BaseIconButton *artistBlock_ = nullptr;
     components::BaseIconButton *artistFavorite_ = nullptr;
-    components::BaseIconButton *songDislike_ = nullptr;
-    components::BaseIconButton *songLike_ = nullptr;
+    RatingPulseButton *songDislike_ = nullptr;
+    RatingPulseButton *songLike_ = nullptr;
     ArtworkCard *artwork_ = nullptr;
     QWidget *titleBlock_ = nullptr;
     QVBoxLayout *titleColumn_ = nullptr;

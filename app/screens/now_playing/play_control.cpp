@@ -19,6 +19,7 @@
 #include "app/playback/play_store.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
 #include "app/screens/now_playing/play_control_style.h"
+#include "app/screens/now_playing/share_playback_button.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/screens/now_playing/transport_buttons.h"
 #include "utils/logger_di.h"
@@ -236,6 +237,8 @@ void PlayControl::setupNarrow() {
          .faceColor = theme.colors.primary,
          .key = QStringLiteral("play_control_play_button")},
         narrowRow_);
+    row->addWidget(makeSharePlaybackButton(ui_, true, QStringLiteral("play_control_share_playback"),
+                                           narrowRow_));
     row->addWidget(narrowPlay_);
     auto *next = new components::play_buttons::ForwardButton(
         ui_,
@@ -406,6 +409,8 @@ void PlayControl::setupWide() {
     queueRow->addWidget(queueGlyph);
     queueRow->addWidget(queueLabel);
     queue->addWidget(queueText_);
+    queue->addWidget(makeSharePlaybackButton(
+        ui_, false, QStringLiteral("play_control_wide_share_playback"), queueRegion));
     queueIcon_ = playControlIcon(
         ui_, Glyph::queueMusic, QStringLiteral("Up next"), QStringLiteral("play_control_queue"),
         [this]() { openCurrent(true); }, PlayControlStyle::kQueueGlyph, queueRegion);
@@ -589,7 +594,14 @@ bool PlayControl::eventFilter(QObject *watched, QEvent *event) {
     if (watched == narrowRow_) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             tap_.stop();
+            // The double click's own release is no tap of its own.
+            doubleTapped_ = true;
             publishSong();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && doubleTapped_) {
+            doubleTapped_ = false;
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease &&

@@ -123,6 +123,7 @@ private:
     std::unique_ptr<playback::CurrentPlayBlocButtonSource> playSource_;
     Look look_ = Look::hidden;
     utils::Timer tap_;
+    bool doubleTapped_ = false;
 
     // Narrow.
     QWidget *narrow_ = nullptr;

@@ -257,25 +257,42 @@ void RatingPulseButton::press() {
     }
     const int rating = transportRating(song);
     const bool hasKey = song->id && song->isrcKey();
+    const QString artistId = song->artistId().value_or(QString());
     if (kind_ == Kind::like) {
         const bool wasLiked = rating == 1;
         target_.bloc->add(std::make_shared<playback::SetCurrentSongRatingCurrentPlayEvent>(
             wasLiked ? utils::RatingType::unrated : utils::RatingType::like));
+        if (feedback_.ratingHint) {
+            feedback_.ratingHint(artistId, wasLiked ? 0 : 1);
+        }
         if (hasKey && songs_ != nullptr) {
             transportSpawn(wasLiked ? songs_->deleteRatingAsync(*song->id, song->isrcKey())
                                     : songs_->setLikeAsync(*song->id, song->isrcKey()));
         }
+        if (!wasLiked && feedback_.review) {
+            feedback_.review(true);
+        }
         return;
     }
-    if (rating == -1) {
+    const bool wasDisliked = rating == -1;
+    if (wasDisliked) {
         target_.bloc->add(std::make_shared<playback::SetCurrentSongRatingCurrentPlayEvent>(
             utils::RatingType::unrated));
+    } else {
+        target_.bloc->add(std::make_shared<playback::DislikeSongCurrentPlayEvent>(song, false));
+    }
+    if (feedback_.ratingHint) {
+        feedback_.ratingHint(artistId, wasDisliked ? 0 : -1);
+    }
+    if (wasDisliked) {
         if (hasKey && songs_ != nullptr) {
             transportSpawn(songs_->deleteRatingAsync(*song->id, song->isrcKey()));
         }
         return;
     }
-    target_.bloc->add(std::make_shared<playback::DislikeSongCurrentPlayEvent>(song, false));
+    if (feedback_.review) {
+        feedback_.review(false);
+    }
 }
 
 void RatingPulseButton::doubleTap() {

@@ -77,6 +77,16 @@ private:
     QColor colour_;
 };
 
+// What a song rating asks for besides the rating itself; an empty hook does
+// nothing.
+struct RatingFeedback {
+    // The hint that rating the artist too filters the music: the song's
+    // artist and the song's new rating (1, -1 or 0).
+    std::function<void(const QString &artistId, int rating)> ratingHint;
+    // Counts a like (true) or a dislike toward the store-review prompt.
+    std::function<void(bool like)> review;
+};
+
 // The like and dislike buttons of the now-playing page: a 36-pixel heart or
 // thumb that breathes (its scale moves between 0.95 and 1.05, two seconds
 // each way) while shown; the loading heart for a song whose rating is not
@@ -102,6 +112,7 @@ public:
     void setRateArtist(std::function<void(int rating)> rateArtist) {
         rateArtist_ = std::move(rateArtist);
     }
+    void setFeedback(RatingFeedback feedback) { feedback_ = std::move(feedback); }
     [[nodiscard]] qreal pulseScale() const { return pulse_.value(); }
     [[nodiscard]] bool isSelected() const { return selected_; }
     [[nodiscard]] bool isLoadingHeart() const { return loading_; }
@@ -121,6 +132,7 @@ private:
     Kind kind_;
     catalogue::SongAccess *songs_;
     std::function<void(int rating)> rateArtist_;
+    RatingFeedback feedback_;
     TransportTarget target_;
     core::ui::Motion pulse_;
     bool selected_ = false;

@@ -102,7 +102,8 @@ struct LocalMprisClient {
 QList<platform::Song> localQueue() {
     return {
         platform::Song{QStringLiteral("s1"), QStringLiteral("Morning Tide"), QStringLiteral("Ayla"),
-                       QStringLiteral("Coastline"), std::nullopt, 215.2},
+                       QStringLiteral("Coastline"), std::nullopt, 215.2, true,
+                       QStringLiteral("https://art.example/coastline/512x512bb.jpg")},
         platform::Song{QStringLiteral("s2"), QStringLiteral("Paper Moon"), QStringLiteral("Bren"),
                        std::nullopt, std::nullopt, 180.0},
         platform::Song{QStringLiteral("s3"), QStringLiteral("Last Light"), QStringLiteral("Cato"),
@@ -141,6 +142,8 @@ TEST_F(MprisLocalInside, PlayPauseAndSkipsDriveThePlayerAndTheSongIsPublished) {
     EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"Ayla"});
     EXPECT_EQ(metadata.value("xesam:album").toString(), QStringLiteral("Coastline"));
     EXPECT_EQ(metadata.value("mpris:length").toLongLong(), 215'200'000);
+    EXPECT_EQ(metadata.value("mpris:artUrl").toString(),
+              QStringLiteral("https://art.example/coastline/512x512bb.jpg"));
 
     rig.client.player("PlayPause");
     EXPECT_EQ(rig.client.status(), QStringLiteral("Paused"));
@@ -156,6 +159,8 @@ TEST_F(MprisLocalInside, PlayPauseAndSkipsDriveThePlayerAndTheSongIsPublished) {
     metadata = rig.client.metadata();
     EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"Bren"});
     EXPECT_FALSE(metadata.contains("xesam:album"));
+    // The cover follows the song: this one has none.
+    EXPECT_FALSE(metadata.contains("mpris:artUrl"));
     EXPECT_EQ(metadata.value("mpris:length").toLongLong(), 180'000'000);
     rig.client.player("Previous");
     ASSERT_TRUE(test::pumpUntil(

@@ -2,9 +2,12 @@
 #include "app/catalogue/album_bloc.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_repository.h"
+#include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_manager.h"
 #include "app/screens/album/album_page.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "cache/feature_databases.h"
@@ -65,7 +68,8 @@ protected:
                            .songs = songs,
                            .songStore = songStore,
                            .host = host,
-                           .currentPlay = {},
+                           .currentPlay = currentPlay,
+                           .openNowPlaying = [this] { ++nowPlayingOpens; },
                            .home = nullptr,
                            .browsingStorefront = [] { return QStringLiteral("us"); },
                            .siteName = QStringLiteral("lirva.app"),
@@ -110,6 +114,9 @@ protected:
     std::unique_ptr<catalogue::AlbumRepository> repository;
     std::unique_ptr<catalogue::AlbumProvider> provider;
     int albumRequests = 0;
+    playback::CurrentPlayManager manager;
+    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    int nowPlayingOpens = 0;
 };
 
 TEST_F(AlbumPageTest, RecordingsHeardTwiceShowOnceAndEveryTrackIsCounted) {
@@ -118,6 +125,26 @@ TEST_F(AlbumPageTest, RecordingsHeardTwiceShowOnceAndEveryTrackIsCounted) {
     EXPECT_EQ(page->rowCount(), 250 - 6);
     EXPECT_EQ(page->name(), QStringLiteral("Long Way Home (Deluxe)"));
     EXPECT_EQ(albumRequests, 1);
+}
+
+TEST_F(AlbumPageTest, ThePlayPairStartsTheAlbumThenOpensNowPlaying) {
+    playback::CurrentPlayBlocDeps deps;
+    deps.scheduler = &scheduler;
+    deps.manager = &manager;
+    deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
+    auto bloc = std::make_shared<playback::CurrentPlayBloc>(std::move(deps), false);
+    currentPlay = [bloc]() { return bloc; };
+    auto page = open(QSize(1280, 800));
+    auto *pair = page->findChild<components::play_buttons::PlayActionButtons *>();
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(pair->showsLabels());
+    pair->pressShuffle();
+    EXPECT_EQ(nowPlayingOpens, 0) << "opened before the album was handed over";
+    scheduler.advance(0);
+    EXPECT_EQ(nowPlayingOpens, 1);
+    pair->pressPlay();
+    scheduler.advance(0);
+    EXPECT_EQ(nowPlayingOpens, 2);
 }
 
 TEST_F(AlbumPageTest, TheWideHeaderStartsAtEleventHundredPixels) {

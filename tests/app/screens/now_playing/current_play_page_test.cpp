@@ -1,4 +1,5 @@
 #include "app/apple/song/song_attributes.h"
+#include "app/catalogue/native_song.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/theme/custom_theme.h"
@@ -8,9 +9,11 @@
 #include "app/screens/now_playing/current_play_page.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "app/services/common/play_control_service.h"
+#include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,9 @@ struct PageFixture {
     std::vector<CurrentPlaySource> opened;
     QStringList logged;
     std::vector<CurrentPlayBloc *> followed;
+    QStringList reviews;
+    std::optional<QHash<QString, catalogue::NativeSong>> library;
+    QStringList addedToLibrary;
 
     std::shared_ptr<CurrentPlayBloc> makeBloc() {
         playback::CurrentPlayBlocDeps deps;
@@ -96,6 +102,15 @@ struct PageFixture {
             logged << name + QLatin1Char(' ') + id;
         };
         d.followSlider = [this](CurrentPlayBloc &bloc) { followed.push_back(&bloc); };
+        d.ratingFeedback.review = [this](bool like) {
+            reviews << (like ? QStringLiteral("like") : QStringLiteral("disLike"));
+        };
+        d.library.library =
+            [this]() -> const std::optional<QHash<QString, catalogue::NativeSong>> & {
+            return library;
+        };
+        d.library.add = [this](const QString &id) { addedToLibrary << id; };
+        d.library.store = &store;
         return d;
     }
 };
@@ -155,6 +170,7 @@ TEST(CurrentPlayPageTest, RatingFromThePageGoesToTheBlocThenTheProvider) {
     auto bloc = f.makeBloc();
     CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
     page.resize(1280, 800);
+    page.show();
     f.play(*bloc, 3, std::nullopt);
     auto *like = page.findChild<QWidget *>(QStringLiteral("current_song_like"));
     ASSERT_NE(like, nullptr);
@@ -165,7 +181,51 @@ TEST(CurrentPlayPageTest, RatingFromThePageGoesToTheBlocThenTheProvider) {
     const auto song = bloc->state().data()->currentPlayModel->currentSong();
     ASSERT_TRUE(song && song->attributes);
     EXPECT_EQ(song->attributes->rating, 1);
+    // The header's like is the breathing button, and a like counts toward the review.
+    EXPECT_NE(qobject_cast<RatingPulseButton *>(like), nullptr);
+    EXPECT_EQ(f.reviews, QStringList{QStringLiteral("like")});
 }
+
+struct ToolbarLibraryCase {
+    const char *name;
+    int width;
+    const char *row;
+};
+
+class ToolbarLibraryTest : public testing::TestWithParam<ToolbarLibraryCase> {};
+
+TEST_P(ToolbarLibraryTest, TheLibraryButtonSitsInTheToolbarAndAddsTheCurrentSong) {
+    const auto &c = GetParam();
+    PageFixture f;
+    f.library = QHash<QString, catalogue::NativeSong>{
+        {QStringLiteral("700000101"), catalogue::NativeSong::withId(QStringLiteral("700000101"))}};
+    auto bloc = f.makeBloc();
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
+    page.resize(c.width, 800);
+    page.show();
+    f.play(*bloc, 3, std::nullopt);
+    auto *row = page.findChild<QWidget *>(QString::fromLatin1(c.row));
+    ASSERT_NE(row, nullptr);
+    auto *button = row->findChild<LibrarySong *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button, page.librarySong());
+    EXPECT_EQ(button->look(), LibrarySong::Look::add);
+    EXPECT_TRUE(button->isVisibleTo(&page));
+    button->add();
+    EXPECT_EQ(f.addedToLibrary, QStringList{QStringLiteral("700000100")});
+    EXPECT_EQ(button->look(), LibrarySong::Look::hidden);
+    // The provider records the song, then the store announces it.
+    f.library->insert(QStringLiteral("700000100"),
+                      catalogue::NativeSong::withId(QStringLiteral("700000100")));
+    emit f.store.library(QStringLiteral("700000100"));
+    EXPECT_EQ(button->look(), LibrarySong::Look::added);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolbarLibraryTest,
+    testing::Values(ToolbarLibraryCase{"compactActions", 599, "current_play_compact_actions"},
+                    ToolbarLibraryCase{"wideToolbar", 600, "current_play_wide_toolbar"}),
+    [](const testing::TestParamInfo<ToolbarLibraryCase> &info) { return info.param.name; });
 
 TEST(CurrentPlayPageTest, TheSharedIndicatorShowsDuringAPublicSession) {
     PageFixture f;
@@ -183,6 +243,52 @@ TEST(CurrentPlayPageTest, TheSharedIndicatorShowsDuringAPublicSession) {
                                   playback::SessionRole::Owner);
     f.play(*bloc, 4, std::nullopt);
     EXPECT_TRUE(indicator->isVisible());
+}
+
+// Both toolbars with the song already in the library (the check mark) and
+// with one that is not (the plus).
+TEST(CurrentPlayPageTest, ToolbarScreenshots) {
+    struct Shot {
+        const char *name;
+        QSize size;
+        bool inLibrary;
+    };
+    const Shot shots[] = {{"page_wide_toolbar", {1280, 760}, true},
+                          {"page_compact_toolbar", {420, 860}, false}};
+    for (const auto brightness :
+         {services::settings::Brightness::light, services::settings::Brightness::dark}) {
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const auto &shot : shots) {
+                PageFixture f;
+                f.theme.setBrightness(brightness);
+                const QString current = QStringLiteral("700000100");
+                const QString other = QStringLiteral("700000199");
+                f.library = QHash<QString, catalogue::NativeSong>{
+                    {shot.inLibrary ? current : other, catalogue::NativeSong::withId(current)}};
+                auto bloc = f.makeBloc();
+                QWidget window;
+                window.setLayoutDirection(direction);
+                window.setAutoFillBackground(true);
+                window.setPalette(f.theme.theme().palette());
+                window.resize(shot.size);
+                auto *page = new CurrentPlayPage({f.theme, f.scheduler}, f.deps(bloc), &window);
+                page->resize(shot.size);
+                window.show();
+                f.play(*bloc, 6, QStringLiteral("1440857781"));
+                QApplication::processEvents();
+                const QString name = QStringLiteral("now_playing/%1_%2_%3")
+                                         .arg(QString::fromLatin1(shot.name),
+                                              brightness == services::settings::Brightness::light
+                                                  ? QStringLiteral("light")
+                                                  : QStringLiteral("dark"),
+                                              direction == Qt::LeftToRight ? QStringLiteral("ltr")
+                                                                           : QStringLiteral("rtl"));
+                EXPECT_EQ(page->librarySong()->look(),
+                          shot.inLibrary ? LibrarySong::Look::added : LibrarySong::Look::add);
+                EXPECT_FALSE(test::saveScreenshot(window, name).isEmpty()) << name.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

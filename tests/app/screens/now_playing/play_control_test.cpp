@@ -2,6 +2,7 @@
 // transport and rating buttons per player state, the pulse of the rating
 // buttons, the output volume row, and screenshots of both bars.
 #include "app/apple/song/song_attributes.h"
+#include "app/apple/song/song_relationships.h"
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/song_slider/output_volume_control.h"
@@ -202,11 +203,28 @@ TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
     EXPECT_EQ(f.narrowOpens, 0) << "opened before a second tap could come";
     f.scheduler.advance(QApplication::doubleClickInterval());
     EXPECT_EQ(f.narrowOpens, 1);
+    // A desktop's double click: press, release, the double click, release.
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(120, 20));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
     QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(120, 20));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
     f.scheduler.advance(QApplication::doubleClickInterval());
     EXPECT_EQ(f.narrowOpens, 1);
     ASSERT_EQ(keys.size(), 1U);
     EXPECT_EQ(keys.front(), std::optional<QString>(QStringLiteral("QZFKN2400000")));
+}
+
+TEST(PlayControlTest, AFollowingListHearsOnlyLaterPicksWithAKeyWhileItLives) {
+    playback::PlayStore store;
+    store.navigate(QStringLiteral("QZFKN2400000"));
+    QStringList heard;
+    auto list = std::make_unique<QObject>();
+    store.follow(list.get(), [&heard](const QString &key) { heard << key; });
+    store.navigate(std::nullopt);
+    store.navigate(QStringLiteral("QZFKN2400001"));
+    list.reset();
+    store.navigate(QStringLiteral("QZFKN2400002"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("QZFKN2400001")});
 }
 
 TEST(PlayControlTest, ASongWithoutIsrcIsNotRatedAndPublishesNoKey) {
@@ -377,6 +395,88 @@ TEST(TransportButtonsTest, APlaceholderRatingShowsTheLoadingHeartAndNoPress) {
     f.scheduler.runPending();
     EXPECT_TRUE(f.access.calls.isEmpty());
 }
+
+struct RatingPressCase {
+    const char *name;
+    RatingPulseButton::Kind kind;
+    int ratingBefore;
+    int ratingAfter;
+    // What the hint hears, the review count, the provider.
+    QStringList hints;
+    QStringList reviews;
+    QStringList calls;
+};
+
+class RatingPressTest : public testing::TestWithParam<RatingPressCase> {};
+
+TEST_P(RatingPressTest, APressRatesHintsAndCountsTowardTheReview) {
+    const auto &c = GetParam();
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    auto first = barSong(0);
+    auto relationships = std::make_shared<apple::SongRelationships>();
+    auto artists = std::make_shared<apple::ArtistRelationship>();
+    apple::Artist artist;
+    artist.id = QStringLiteral("900100001");
+    artists->data = std::vector<apple::Artist>{artist};
+    relationships->artists = artists;
+    first->relationships = relationships;
+    f.play(*bloc, {first->withRating(c.ratingBefore), barSong(1)});
+    QStringList hints;
+    QStringList reviews;
+    RatingPulseButton button({f.theme, f.scheduler}, c.kind, &f.access);
+    button.setFeedback({.ratingHint =
+                            [&hints](const QString &artist, int rating) {
+                                hints << artist + QLatin1Char(' ') + QString::number(rating);
+                            },
+                        .review =
+                            [&reviews](bool like) {
+                                reviews
+                                    << (like ? QStringLiteral("like") : QStringLiteral("disLike"));
+                            }});
+    button.render({bloc.get(), &*bloc->state().data()});
+    button.press();
+    f.scheduler.advance(0);
+    f.scheduler.runPending();
+    const auto song = bloc->state().data()->currentPlayModel->songs()->front();
+    EXPECT_EQ(song->rating().value_or(0), c.ratingAfter);
+    EXPECT_EQ(hints, c.hints);
+    EXPECT_EQ(reviews, c.reviews);
+    EXPECT_EQ(f.access.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RatingPressTest,
+                         testing::Values(RatingPressCase{"likeAnUnratedSong",
+                                                         RatingPulseButton::Kind::like,
+                                                         0,
+                                                         1,
+                                                         {QStringLiteral("900100001 1")},
+                                                         {QStringLiteral("like")},
+                                                         {QStringLiteral("like 800000100")}},
+                                         RatingPressCase{"likeALikedSongClearsWithoutReview",
+                                                         RatingPulseButton::Kind::like,
+                                                         1,
+                                                         0,
+                                                         {QStringLiteral("900100001 0")},
+                                                         {},
+                                                         {QStringLiteral("delete 800000100")}},
+                                         RatingPressCase{"dislikeAnUnratedSong",
+                                                         RatingPulseButton::Kind::dislike,
+                                                         0,
+                                                         -1,
+                                                         {QStringLiteral("900100001 -1")},
+                                                         {QStringLiteral("disLike")},
+                                                         {}},
+                                         RatingPressCase{"dislikeADislikedSongClearsWithoutReview",
+                                                         RatingPulseButton::Kind::dislike,
+                                                         -1,
+                                                         0,
+                                                         {QStringLiteral("900100001 0")},
+                                                         {},
+                                                         {QStringLiteral("delete 800000100")}}),
+                         [](const testing::TestParamInfo<RatingPressCase> &info) {
+                             return info.param.name;
+                         });
 
 // ---- the output volume row ----
 
