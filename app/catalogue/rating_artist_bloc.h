@@ -31,8 +31,7 @@ struct RatingArtistViewModel {
     }
 };
 
-class RatingArtistState final
-    : public bloc::QvStateBase<RatingArtistState, RatingArtistViewModel> {
+class RatingArtistState final : public bloc::QvStateBase<RatingArtistState, RatingArtistViewModel> {
 public:
     using QvStateBase::QvStateBase;
 };
@@ -64,9 +63,9 @@ private:
     RatingArtistSources m_sources;
 };
 
-class RatingArtistEvent : public bloc::QvBlocEvent<RatingArtistBloc, RatingArtistState> {};
+class RatingArtistListEvent : public bloc::QvBlocEvent<RatingArtistBloc, RatingArtistState> {};
 
-class LoadRatingArtistEvent final : public RatingArtistEvent {
+class LoadRatingArtistEvent final : public RatingArtistListEvent {
 public:
     explicit LoadRatingArtistEvent(int rating) : rating(rating) {}
     QCoro::Task<void> applyAsync(RatingArtistBloc &bloc,
@@ -78,7 +77,7 @@ public:
 };
 
 // The artists the user rated; one for the user scope, both pages share it.
-class RatingArtistBloc final : public bloc::QvBloc<RatingArtistEvent, RatingArtistState> {
+class RatingArtistBloc final : public bloc::QvBloc<RatingArtistListEvent, RatingArtistState> {
 public:
     explicit RatingArtistBloc(RatingArtistProvider &provider)
         : QvBloc(RatingArtistState(0, true, std::nullopt, nullptr),

@@ -5,7 +5,6 @@
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
 
-
 namespace lirva::app::catalogue {
 namespace {
 
@@ -98,9 +97,10 @@ RatingSongProvider::getRating(std::function<void()> lookupDone, int rating) {
     // The lookup runs on past the wait: its songs reach the cache and the
     // placeholders resolve one by one.
     utils::SharedCompletion<std::vector<apple::SongPtr>> lookup;
-    const auto run = [](std::function<QCoro::Task<std::vector<apple::SongPtr>>(QStringList)> find,
-                        QStringList wanted, utils::SharedCompletion<std::vector<apple::SongPtr>>
-                                                done) -> QCoro::Task<void> {
+    const auto run =
+        [](std::function<QCoro::Task<std::vector<apple::SongPtr>>(QStringList)> find,
+           QStringList wanted,
+           utils::SharedCompletion<std::vector<apple::SongPtr>> done) -> QCoro::Task<void> {
         try {
             done.complete(co_await find(std::move(wanted)));
         } catch (...) {
@@ -142,7 +142,8 @@ QCoro::Task<void> LoadRatingSongEvent::applyAsync(RatingSongBloc &bloc,
     if (emitter.isDone()) {
         co_return;
     }
-    RatingSongViewModel model = bloc.state().data().value_or(RatingSongViewModel{bloc.rating(), std::nullopt, false});
+    RatingSongViewModel model =
+        bloc.state().data().value_or(RatingSongViewModel{bloc.rating(), std::nullopt, false});
     model.songs = std::move(songs);
     emitter(bloc.state().copyWithoutError(std::move(model), false));
 }

@@ -51,7 +51,8 @@ struct PlaylistRecentList {
     }
 };
 
-class PlaylistRecentState final : public bloc::QvStateBase<PlaylistRecentState, PlaylistRecentList> {
+class PlaylistRecentState final
+    : public bloc::QvStateBase<PlaylistRecentState, PlaylistRecentList> {
 public:
     using QvStateBase::QvStateBase;
 };
@@ -81,8 +82,7 @@ struct PlaylistRecentSources {
     // Catalogue playlists without their tracks.
     std::function<QCoro::Task<std::vector<apple::Playlist>>(QStringList ids)> catalogPlaylists;
     // Imported playlists by their full recent id; may throw (then none).
-    std::function<QCoro::Task<QHash<QString, apple::Playlist>>(QStringList ids)>
-        importedPlaylists;
+    std::function<QCoro::Task<QHash<QString, apple::Playlist>>(QStringList ids)> importedPlaylists;
     // The product's display name (the name of backend-kept playlists).
     QString productName;
 };

@@ -39,9 +39,9 @@ void songRecentFile(QHash<QString, apple::SongPtr> &found,
     }
 }
 
-QCoro::Task<void> songRecentRefresh(
-    std::function<QCoro::Task<void>(std::vector<apple::SongPtr>)> refresh,
-    std::vector<apple::SongPtr> songs, utils::Logger *logger) {
+QCoro::Task<void>
+songRecentRefresh(std::function<QCoro::Task<void>(std::vector<apple::SongPtr>)> refresh,
+                  std::vector<apple::SongPtr> songs, utils::Logger *logger) {
     try {
         co_await refresh(std::move(songs));
     } catch (const std::exception &error) {
@@ -148,13 +148,12 @@ SongRecentBloc::SongRecentBloc(SongRecentProvider &provider, SongStore *store)
     : QvBloc(SongRecentState(0, true, std::nullopt, nullptr), QStringLiteral("flowSongRecent"))
     , m_provider(provider) {
     if (store != nullptr) {
-        keepSubscription(QObject::connect(store, &SongStore::play, &m_context,
-                                          [this](const std::optional<QString> &id) {
-                                              if (id) {
-                                                  add(std::make_shared<SyncPlaySongRecentEvent>(
-                                                      *id));
-                                              }
-                                          }));
+        keepSubscription(QObject::connect(
+            store, &SongStore::play, &m_context, [this](const std::optional<QString> &id) {
+                if (id) {
+                    add(std::make_shared<SyncPlaySongRecentEvent>(*id));
+                }
+            }));
     }
 }
 

@@ -16,8 +16,8 @@
 
 namespace lirva::app::screens::rating {
 
-LikedPlaylistList::LikedPlaylistList(LikedPlaylistListDeps deps,
-                                     catalogue::LikedPlaylistBloc &bloc, QWidget *parent)
+LikedPlaylistList::LikedPlaylistList(LikedPlaylistListDeps deps, catalogue::LikedPlaylistBloc &bloc,
+                                     QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)), m_bloc(bloc) {
     setObjectName(QStringLiteral("rating_playlists"));
     setupViews();
@@ -41,9 +41,9 @@ void LikedPlaylistList::setupViews() {
     m_loading->setObjectName(QStringLiteral("rating_playlists_loading"));
     auto *loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new components::skeletons::LoadingHeart(kRating.loadingHeart,
-                                                                     std::nullopt, m_loading),
-                             0, Qt::AlignCenter);
+    loadingColumn->addWidget(
+        new components::skeletons::LoadingHeart(kRating.loadingHeart, std::nullopt, m_loading), 0,
+        Qt::AlignCenter);
     loadingColumn->addStretch(1);
     m_stack->addWidget(m_loading);
 
@@ -58,9 +58,9 @@ void LikedPlaylistList::setupViews() {
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     emptyColumn->addWidget(message);
-    auto *retry = new components::KitButton(m_deps.ui, texts.liveActivityRetry(),
-                                            components::KitButton::Kind::outlined,
-                                            [this]() { load(); }, m_empty);
+    auto *retry = new components::KitButton(
+        m_deps.ui, texts.liveActivityRetry(), components::KitButton::Kind::outlined,
+        [this]() { load(); }, m_empty);
     retry->setObjectName(QStringLiteral("rating_playlists_retry"));
     emptyColumn->addWidget(retry, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -76,7 +76,8 @@ void LikedPlaylistList::setupViews() {
     m_rows->setSpacing(kRating.gap);
     m_rows->addStretch(1);
     area->setWidget(body);
-    m_content = new core::ui::CustomRefresher(m_deps.ui, area, [this]() { load(); }, {}, m_stack);
+    m_content = new core::ui::CustomRefresher(
+        m_deps.ui, area, [this]() { load(); }, {}, m_stack);
     m_content->setObjectName(QStringLiteral("rating_playlists_list"));
     m_stack->addWidget(m_content);
 }
@@ -91,8 +92,8 @@ void LikedPlaylistList::render(const catalogue::LikedPlaylistState &state) {
             m_stack->removeWidget(m_error);
             m_error->deleteLater();
         }
-        auto *panel = components::errorStatePanel(
-            m_deps.ui, l10n::CustomLocalization().errorHttp(), [this]() { load(); });
+        auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
+                                                  [this]() { load(); });
         m_error = new components::ModernStateView(m_deps.ui.theme, panel, m_stack);
         m_error->setObjectName(QStringLiteral("rating_playlists_error"));
         m_stack->addWidget(m_error);
@@ -120,8 +121,7 @@ void LikedPlaylistList::fill(const catalogue::LikedPlaylistModel &model) {
     QWidget *body = m_rows->parentWidget();
     for (const catalogue::FavoritePlaylistEntry &entry : model.entries) {
         components::SettingsRowOptions options;
-        options.title =
-            entry.name && !entry.name->isEmpty() ? *entry.name : entry.playlistId;
+        options.title = entry.name && !entry.name->isEmpty() ? *entry.name : entry.playlistId;
         options.subtitle = entry.storeFront.toUpper();
         options.glyph = components::Glyph::queueMusic;
         options.chevron = true;

@@ -50,8 +50,8 @@ RatingArtistList::RatingArtistList(RatingArtistListDeps deps, catalogue::RatingA
     , m_deps(std::move(deps))
     , m_bloc(bloc)
     , m_rating(rating)
-    , m_lookup(std::make_unique<catalogue::LookupBloc<RatedSongRow>>(
-          QStringLiteral("RatingArtistDi"))) {
+    , m_lookup(
+          std::make_unique<catalogue::LookupBloc<RatedSongRow>>(QStringLiteral("RatingArtistDi"))) {
     setObjectName(QStringLiteral("rating_artists_") + QString::number(rating));
     setupViews();
     m_bloc.listen(this, [this](const catalogue::RatingArtistState &state) { render(state); });
@@ -124,8 +124,8 @@ void RatingArtistList::render(const catalogue::RatingArtistState &state) {
             m_stack->removeWidget(m_error);
             m_error->deleteLater();
         }
-        auto *panel = components::errorStatePanel(
-            m_deps.ui, l10n::CustomLocalization().errorHttp(), [this]() { load(); });
+        auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
+                                                  [this]() { load(); });
         m_error = new components::ModernStateView(m_deps.ui.theme, panel, m_stack);
         m_error->setObjectName(QStringLiteral("rating_artists_error"));
         m_stack->addWidget(m_error);
@@ -158,9 +158,8 @@ void RatingArtistList::fillArtists(const std::vector<apple::Artist> &artists) {
     for (const apple::Artist &artist : artists) {
         QWidget *row = m_deps.artistRow ? m_deps.artistRow(artist, body) : nullptr;
         if (row == nullptr) {
-            row = new QLabel(artist.attributes && artist.attributes->name
-                                 ? *artist.attributes->name
-                                 : QString(),
+            row = new QLabel(artist.attributes && artist.attributes->name ? *artist.attributes->name
+                                                                          : QString(),
                              body);
         }
         row->setObjectName(artist.id.value_or(QString()));

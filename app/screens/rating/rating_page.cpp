@@ -62,9 +62,9 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     m_column->setSpacing(kRating.gap);
     setupHeader();
     setupTabs();
-    for (const QKeySequence &key : {QKeySequence(QKeySequence::Find),
-                                    QKeySequence(Qt::CTRL | Qt::Key_F),
-                                    QKeySequence(Qt::META | Qt::Key_F)}) {
+    for (const QKeySequence &key :
+         {QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_F),
+          QKeySequence(Qt::META | Qt::Key_F)}) {
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         shortcut->setAutoRepeat(true);
@@ -105,15 +105,14 @@ void RatingPage::setupHeader() {
     headerColumn->setSpacing(kRating.gap);
     m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_headerRow->setSpacing(kRating.gap);
-    std::vector<components::LirvaSegment> segments{
-        {.value = 1,
-         .label = texts.loveStream(),
-         .icon = components::Glyph::favorite,
-         .key = QStringLiteral("rating_mode_like")},
-        {.value = -1,
-         .label = texts.navDisLiked(),
-         .icon = components::Glyph::thumbDownFill,
-         .key = QStringLiteral("rating_mode_dislike")}};
+    std::vector<components::LirvaSegment> segments{{.value = 1,
+                                                    .label = texts.loveStream(),
+                                                    .icon = components::Glyph::favorite,
+                                                    .key = QStringLiteral("rating_mode_like")},
+                                                   {.value = -1,
+                                                    .label = texts.navDisLiked(),
+                                                    .icon = components::Glyph::thumbDownFill,
+                                                    .key = QStringLiteral("rating_mode_dislike")}};
     m_mode = new components::LirvaSegmentedControl(
         m_deps.ui, std::move(segments), m_deps.rating,
         [this](const QVariant &value) {

@@ -32,8 +32,9 @@ QListView *ratingSongListView(QWidget *parent, const QString &key) {
 }
 
 // An empty message that can be pulled (or F5) to reload.
-QWidget *ratingRefreshableEmpty(core::ui::UiContext ui, const QString &text, components::Glyph glyph,
-                                std::function<void()> reload, QWidget *parent) {
+QWidget *ratingRefreshableEmpty(core::ui::UiContext ui, const QString &text,
+                                components::Glyph glyph, std::function<void()> reload,
+                                QWidget *parent) {
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
@@ -91,8 +92,8 @@ RatingSongList::RatingSongList(RatingSongListDeps deps, catalogue::RatingSongBlo
     : QWidget(parent)
     , m_deps(std::move(deps))
     , m_bloc(bloc)
-    , m_lookup(std::make_unique<catalogue::LookupBloc<RatedSongRow>>(
-          QStringLiteral("flowRatingSong")))
+    , m_lookup(
+          std::make_unique<catalogue::LookupBloc<RatedSongRow>>(QStringLiteral("flowRatingSong")))
     , m_scroll(m_deps.ui.scheduler, this, [this]() {
         if (m_list) {
             m_list->verticalScrollBar()->setValue(qRound(m_scroll.value()));
@@ -196,8 +197,8 @@ void RatingSongList::render(const catalogue::RatingSongState &state) {
             m_stack->removeWidget(m_error);
             m_error->deleteLater();
         }
-        auto *panel = components::errorStatePanel(
-            m_deps.ui, l10n::CustomLocalization().errorHttp(), [this]() { load(); });
+        auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
+                                                  [this]() { load(); });
         m_error = new components::ModernStateView(m_deps.ui.theme, panel, m_stack);
         m_error->setObjectName(QStringLiteral("rating_songs_error"));
         m_stack->addWidget(m_error);
