@@ -4,6 +4,7 @@
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "tests/support/fake_services/fake_playlists.h"
+#include "tests/support/fake_services/fake_ratings_recents.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
 
 #include <QtCore/QBuffer>
@@ -259,6 +260,9 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     if (rest == QStringLiteral("auth/version")) {
         return FakeHttpReply::json(R"({"message": null, "show": false, "replace": false})");
+    }
+    if (std::optional<FakeHttpReply> kept = fakeRatingsRecents(request, rest, m_catalog)) {
+        return *kept;
     }
     if (rest == QStringLiteral("albums/recent/add") || rest == QStringLiteral("songs/recent/add") ||
         rest == QStringLiteral("playlists/recent/add")) {
