@@ -23,7 +23,7 @@ LookUpBuilder::LookUpBuilder(core::ui::UiContext ui, QWidget *child, LookUpBuild
     m_stack->setCurrentWidget(m_child);
 }
 
-void LookUpBuilder::show(int items, int visible, const QString &query) {
+void LookUpBuilder::showFor(int items, int visible, const QString &query) {
     if (items == 0 || visible > 0) {
         m_stack->setCurrentWidget(m_child);
         return;
@@ -35,6 +35,7 @@ void LookUpBuilder::show(int items, int visible, const QString &query) {
     if (!m_notice || m_noticeQuery != query) {
         if (m_notice) {
             m_stack->removeWidget(m_notice);
+            m_notice->hide();
             m_notice->deleteLater();
         }
         const QString text = m_options.notFoundText

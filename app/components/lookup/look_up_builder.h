@@ -37,7 +37,7 @@ public:
 
     // `items` and `visible` are the counts of the whole and the visible
     // list; the notice shows only for a non-empty list with none visible.
-    void show(int items, int visible, const QString &query);
+    void showFor(int items, int visible, const QString &query);
     [[nodiscard]] bool isShowingNotice() const;
     [[nodiscard]] QWidget *child() const { return m_child; }
 

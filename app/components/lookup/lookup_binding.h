@@ -46,14 +46,14 @@ void bindLookUpBuilder(catalogue::LookupBloc<T> &bloc, LookUpBuilder &builder,
             if (source->loadData && (state.version() == 0 || !state.isLoading())) {
                 source->add(source->loadData);
             }
-            builder.show(0, 0, QString());
+            builder.showFor(0, 0, QString());
             return;
         }
         const int items = data->items() ? static_cast<int>(data->items()->size()) : 0;
         const int visible =
             data->visibleItems() ? static_cast<int>(data->visibleItems()->size()) : 0;
         onVisible(*data);
-        builder.show(items, visible, data->query().value_or(QString()));
+        builder.showFor(items, visible, data->query().value_or(QString()));
     };
     bloc.listen(&builder, render);
     render(bloc.state());

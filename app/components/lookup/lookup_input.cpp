@@ -61,6 +61,7 @@ void LookupInput::setStatus(LookupStatus status) {
         if (m_field) {
             QWidget *slot = m_field->parentWidget();
             m_stack->removeWidget(slot);
+            slot->hide();
             slot->deleteLater();
             m_field = nullptr;
         }

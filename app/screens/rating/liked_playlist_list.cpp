@@ -90,6 +90,7 @@ void LikedPlaylistList::render(const catalogue::LikedPlaylistState &state) {
     if (state.error()) {
         if (m_error) {
             m_stack->removeWidget(m_error);
+            m_error->hide();
             m_error->deleteLater();
         }
         auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
@@ -115,6 +116,7 @@ void LikedPlaylistList::fill(const catalogue::LikedPlaylistModel &model) {
     }
     m_shown = model;
     for (QWidget *row : m_rowWidgets) {
+        row->hide();
         row->deleteLater();
     }
     m_rowWidgets.clear();

@@ -122,6 +122,7 @@ void RatingArtistList::render(const catalogue::RatingArtistState &state) {
     if (state.error()) {
         if (m_error) {
             m_stack->removeWidget(m_error);
+            m_error->hide();
             m_error->deleteLater();
         }
         auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
@@ -151,6 +152,7 @@ void RatingArtistList::fillArtists(const std::vector<apple::Artist> &artists) {
     }
     m_shownIds = ids;
     for (QWidget *row : m_rowWidgets) {
+        row->hide();
         row->deleteLater();
     }
     m_rowWidgets.clear();

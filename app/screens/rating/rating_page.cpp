@@ -185,9 +185,8 @@ void RatingPage::rebuildTabBar() {
         return;
     }
     m_shownTabs = shown;
-    if (m_tabBar) {
-        m_tabBar->deleteLater();
-    }
+    // Gone at once: a count change is never started from the bar itself.
+    delete m_tabBar;
     m_tabBar = new components::LirvaSegmentedTabBar(m_deps.ui, std::move(tabs), *m_controller,
                                                     QColor::fromRgba(ratingAccent(m_deps.rating)),
                                                     m_tabSlot);

@@ -195,6 +195,7 @@ void RatingSongList::render(const catalogue::RatingSongState &state) {
     if (state.error()) {
         if (m_error) {
             m_stack->removeWidget(m_error);
+            m_error->hide();
             m_error->deleteLater();
         }
         auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),

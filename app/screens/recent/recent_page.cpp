@@ -134,6 +134,7 @@ void SongRecentList::render(const catalogue::SongRecentState &state) {
     if (state.error()) {
         if (m_error) {
             m_stack->removeWidget(m_error);
+            m_error->hide();
             m_error->deleteLater();
         }
         m_error = recentError(
@@ -259,6 +260,7 @@ void ResourceRecentGrid::render(bool loading, const std::exception_ptr &error,
     if (error) {
         if (m_error) {
             m_stack->removeWidget(m_error);
+            m_error->hide();
             m_error->deleteLater();
         }
         m_error = recentError(
