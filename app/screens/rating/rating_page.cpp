@@ -57,6 +57,15 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     };
     core::ui::PageFrame::attach(*this, std::move(frame));
 
+    // The page paints its own ground, so it reads right wherever it is shown.
+    setAutoFillBackground(true);
+    const auto applyGround = [this]() {
+        QPalette ground = this->palette();
+        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
+        setPalette(ground);
+    };
+    applyGround();
+    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kRating.gap);

@@ -303,6 +303,15 @@ RecentPage::RecentPage(RecentPageDeps deps, QWidget *parent)
     frame.scaffoldKey = QStringLiteral("recent_scaffold");
     frame.navigationRouteName = QStringLiteral("/recent");
     core::ui::PageFrame::attach(*this, std::move(frame));
+    // The page paints its own ground, so it reads right wherever it is shown.
+    setAutoFillBackground(true);
+    const auto applyGround = [this]() {
+        QPalette ground = this->palette();
+        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
+        setPalette(ground);
+    };
+    applyGround();
+    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
     const l10n::CustomLocalization texts;
     m_playlists = new ResourceRecentGrid(m_deps, RecentType::playlists);
     m_songs = m_deps.songs ? new SongRecentList(m_deps, *m_deps.songs) : nullptr;

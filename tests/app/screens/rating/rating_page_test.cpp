@@ -36,8 +36,8 @@ apple::SongPtr ratingPageSong(int index, int rating) {
     song->attributes->isrc = QStringLiteral("QZR%1").arg(index, 9, 10, QLatin1Char('0'));
     song->attributes->name =
         QString::fromLatin1(kRatingTitles[index % 8]) + u' ' + QString::number(index);
-    song->attributes->artistName = index % 3 == 0 ? QStringLiteral("ABBA Nights")
-                                                  : QStringLiteral("Low Harbor");
+    song->attributes->artistName =
+        index % 3 == 0 ? QStringLiteral("ABBA Nights") : QStringLiteral("Low Harbor");
     song->attributes->albumName = QStringLiteral("Glass Coast");
     song->attributes->durationInMillis = 181000;
     song->attributes->rating = rating;
@@ -63,8 +63,8 @@ protected:
             }
             co_return isrcs;
         };
-        sources.songsByIsrc = [this](QStringList isrcs)
-            -> QCoro::Task<std::vector<apple::SongPtr>> {
+        sources.songsByIsrc =
+            [this](QStringList isrcs) -> QCoro::Task<std::vector<apple::SongPtr>> {
             co_await scheduler.sleepAsync(10);
             std::vector<apple::SongPtr> songs;
             for (const QString &isrc : isrcs) {
@@ -101,13 +101,15 @@ protected:
             }
             co_return artists;
         };
-        artistProvider = std::make_unique<catalogue::RatingArtistProvider>(std::move(artistSources));
+        artistProvider =
+            std::make_unique<catalogue::RatingArtistProvider>(std::move(artistSources));
         artists = std::make_unique<catalogue::RatingArtistBloc>(*artistProvider);
         playlistProvider = std::make_unique<catalogue::LikedPlaylistProvider>(
             [this]() -> QCoro::Task<std::vector<utils::Json>> {
                 std::vector<utils::Json> rows;
                 if (favorites) {
-                    rows.push_back({{"playlistId", "pl.harbor"}, {"storeFront", "us"},
+                    rows.push_back({{"playlistId", "pl.harbor"},
+                                    {"storeFront", "us"},
                                     {"name", "Harbor Evenings"}});
                     rows.push_back({{"playlistId", "pl.unnamed"}, {"storeFront", "de"}});
                 }
@@ -119,25 +121,25 @@ protected:
     std::unique_ptr<RatingPage> open(int rating, QSize size,
                                      Qt::LayoutDirection direction = Qt::LeftToRight) {
         const core::ui::UiContext ui{theme, scheduler};
-        RatingPageDeps deps{
-            .ui = ui,
-            .rating = rating,
-            .songs = rating == 1 ? love.get() : disliked.get(),
-            .artists = artists.get(),
-            .playlists = playlists.get(),
-            .songList = {.ui = ui,
-                         .songs = &songs,
-                         .songStore = &store,
-                         .host = &host,
-                         .playSong =
-                             [this](const apple::SongPtr &song,
-                                    const catalogue::RatingSongViewModel &shown) {
-                                 played.push_back(song->id.value_or(QString()));
-                                 playedCount = static_cast<int>(shown.songs->size());
-                             }},
-            .artistList = {.ui = ui, .artistRow = {}},
-            .playlistList = {.ui = ui, .openPlaylist = {}},
-            .switchTo = [this](int other) { switchedTo = other; }};
+        RatingPageDeps deps{.ui = ui,
+                            .rating = rating,
+                            .songs = rating == 1 ? love.get() : disliked.get(),
+                            .artists = artists.get(),
+                            .playlists = playlists.get(),
+                            .songList = {.ui = ui,
+                                         .songs = &songs,
+                                         .songStore = &store,
+                                         .host = &host,
+                                         .playSong =
+                                             [this](const apple::SongPtr &song,
+                                                    const catalogue::RatingSongViewModel &shown) {
+                                                 played.push_back(song->id.value_or(QString()));
+                                                 playedCount =
+                                                     static_cast<int>(shown.songs->size());
+                                             }},
+                            .artistList = {.ui = ui, .artistRow = {}},
+                            .playlistList = {.ui = ui, .openPlaylist = {}},
+                            .switchTo = [this](int other) { switchedTo = other; }};
         auto page = std::make_unique<RatingPage>(std::move(deps));
         page->setLayoutDirection(direction);
         page->resize(size);
@@ -201,8 +203,9 @@ struct RatingViewCase {
     QString artistsView;
 };
 
-class RatingPageViewTest : public RatingPageTest,
-                           public ::testing::WithParamInterface<RatingViewCase> {};
+class RatingPageViewTest
+    : public RatingPageTest
+    , public ::testing::WithParamInterface<RatingViewCase> {};
 
 TEST_P(RatingPageViewTest, EachListShowsTheViewOfItsState) {
     const RatingViewCase &c = GetParam();
@@ -215,15 +218,15 @@ TEST_P(RatingPageViewTest, EachListShowsTheViewOfItsState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RatingPageViewTest,
-    ::testing::Values(
-        RatingViewCase{"loaded", 12, false, QStringLiteral("rating_songs_content"),
-                       QStringLiteral("rating_artists_content")},
-        RatingViewCase{"empty", 0, false, QStringLiteral("rating_songs_empty"),
-                       QStringLiteral("rating_artists_content")},
-        // A failure while no song is known shows the error, not the empty
-        // message.
-        RatingViewCase{"failedWithoutSongs", 0, true, QStringLiteral("rating_songs_error"),
-                       QStringLiteral("rating_artists_content")}),
+    ::testing::Values(RatingViewCase{"loaded", 12, false, QStringLiteral("rating_songs_content"),
+                                     QStringLiteral("rating_artists_content")},
+                      RatingViewCase{"empty", 0, false, QStringLiteral("rating_songs_empty"),
+                                     QStringLiteral("rating_artists_content")},
+                      // A failure while no song is known shows the error, not the empty
+                      // message.
+                      RatingViewCase{"failedWithoutSongs", 0, true,
+                                     QStringLiteral("rating_songs_error"),
+                                     QStringLiteral("rating_artists_content")}),
     [](const ::testing::TestParamInfo<RatingViewCase> &info) { return info.param.name; });
 
 TEST_F(RatingPageTest, LikeModeHasThreeTabsAndDislikeModeTwo) {
@@ -332,7 +335,8 @@ TEST_F(RatingPageTest, PagesPictured) {
                 likedCount = 12;
                 fail = false;
                 auto page = open(1, size, direction);
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_songs")).isEmpty());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_songs")).isEmpty());
                 page->tabs().setIndex(1);
                 settle();
                 EXPECT_FALSE(
@@ -353,8 +357,8 @@ TEST_F(RatingPageTest, PagesPictured) {
                 empty.reset();
                 fail = true;
                 auto failed = open(-1, size, direction);
-                EXPECT_FALSE(
-                    test::saveScreenshot(*failed, name + QStringLiteral("_dislike_error")).isEmpty());
+                EXPECT_FALSE(test::saveScreenshot(*failed, name + QStringLiteral("_dislike_error"))
+                                 .isEmpty());
                 failed.reset();
                 fail = false;
                 love->emplace<catalogue::LoadRatingSongEvent>(1);

@@ -101,21 +101,20 @@ protected:
     std::unique_ptr<RecentPage> open(int tab, QSize size,
                                      Qt::LayoutDirection direction = Qt::LeftToRight) {
         const core::ui::UiContext ui{theme, scheduler};
-        RecentPageDeps deps{.ui = ui,
-                            .playlists = playlists.get(),
-                            .songs = songs.get(),
-                            .albums = albums.get(),
-                            .tabIndex = tab,
-                            .songAccess = &access,
-                            .songStore = &store,
-                            .host = &host,
-                            .cards = {.ui = ui, .factory = &tiles},
-                            .playSong =
-                                [this](const apple::SongPtr &song,
-                                       std::vector<apple::SongPtr> copies) {
-                                    played = song->id.value_or(QString());
-                                    queued = std::move(copies);
-                                }};
+        RecentPageDeps deps{
+            .ui = ui,
+            .playlists = playlists.get(),
+            .songs = songs.get(),
+            .albums = albums.get(),
+            .tabIndex = tab,
+            .songAccess = &access,
+            .songStore = &store,
+            .host = &host,
+            .cards = {.ui = ui, .factory = &tiles},
+            .playSong = [this](const apple::SongPtr &song, std::vector<apple::SongPtr> copies) {
+                played = song->id.value_or(QString());
+                queued = std::move(copies);
+            }};
         auto page = std::make_unique<RecentPage>(std::move(deps));
         page->setLayoutDirection(direction);
         page->resize(size);
@@ -157,7 +156,9 @@ struct RecentTabCase {
     int shown;
 };
 
-class RecentTabTest : public RecentPageTest, public ::testing::WithParamInterface<RecentTabCase> {};
+class RecentTabTest
+    : public RecentPageTest
+    , public ::testing::WithParamInterface<RecentTabCase> {};
 
 TEST_P(RecentTabTest, ThePageStartsOnTheTabTheRouteNames) {
     auto page = open(GetParam().tabIndex, QSize(900, 700));
@@ -221,7 +222,8 @@ TEST_F(RecentPageTest, PagesPictured) {
                     QStringLiteral("rating/recent_") + tone + u'_' + QString::number(size.width()) +
                     (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
                 auto page = open(1, size, direction);
-                EXPECT_FALSE(test::saveScreenshot(*page, name + QStringLiteral("_songs")).isEmpty());
+                EXPECT_FALSE(
+                    test::saveScreenshot(*page, name + QStringLiteral("_songs")).isEmpty());
                 page->tabs()->controller().setIndex(0);
                 settle();
                 EXPECT_FALSE(
