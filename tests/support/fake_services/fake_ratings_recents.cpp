@@ -45,6 +45,22 @@ void fakeRrRecord(RrJson &list, const RrJson &row, const char *key) {
 
 } // namespace
 
+void fakeSeedSongRatings(const RrJson &catalog, QHash<QString, int> &ratings) {
+    const RrJson rated = catalog.value("_ratedSongs", RrJson::array());
+    const RrJson songs = catalog.value("songs", RrJson::array());
+    for (const RrJson &row : rated) {
+        const std::string isrc = fakeRrUpper(row.value("isrc", std::string()));
+        for (const RrJson &song : songs) {
+            const RrJson attributes = song.value("attributes", RrJson::object());
+            if (!isrc.empty() && fakeRrUpper(attributes.value("isrc", std::string())) == isrc &&
+                song.value("id", RrJson()).is_string()) {
+                ratings.insert(QString::fromStdString(song["id"].get<std::string>()),
+                               row.value("rating", 0));
+            }
+        }
+    }
+}
+
 std::optional<FakeHttpReply> fakeRatingsRecents(const FakeHttpRequest &request, const QString &rest,
                                                 RrJson &catalog) {
     const RrJson body = RrJson::parse(request.body.toStdString(), nullptr, false);

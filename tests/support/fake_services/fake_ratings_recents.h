@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_services/fake_http_host.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <optional>
@@ -19,5 +20,9 @@ namespace lirva::test {
 [[nodiscard]] std::optional<FakeHttpReply> fakeRatingsRecents(const FakeHttpRequest &request,
                                                               const QString &rest,
                                                               nlohmann::ordered_json &catalog);
+
+// The music service's personal ratings of the songs the backend lists as
+// rated (by their ISRC), so that both sides agree from the start.
+void fakeSeedSongRatings(const nlohmann::ordered_json &catalog, QHash<QString, int> &ratings);
 
 } // namespace lirva::test

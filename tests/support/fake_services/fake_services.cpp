@@ -144,6 +144,7 @@ void FakeServices::loadFixtures() {
     }
     fakeExpandGeneratedAlbums(m_catalog);
     fakeExpandPlaylistTracks(m_catalog);
+    fakeSeedSongRatings(m_catalog, m_songRatings);
     m_streamingData = fakeFixture("streaming.json");
     m_backendData = fakeFixture("backend.json");
 }

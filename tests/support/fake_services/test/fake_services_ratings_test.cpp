@@ -25,9 +25,12 @@ protected:
         Json body;
     };
 
-    Answer send(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
-        QNetworkRequest request(QUrl(QStringLiteral("http://") + services.backendAuthority() +
-                                     QStringLiteral("/api/") + path));
+    Answer send(const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                bool music = false) {
+        QNetworkRequest request(
+            QUrl(music ? QStringLiteral("http://") + services.musicAuthority() + path
+                       : QStringLiteral("http://") + services.backendAuthority() +
+                             QStringLiteral("/api/") + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, verb, body));
         EXPECT_TRUE(pumpUntil([&reply]() { return reply->isFinished(); }));
@@ -53,6 +56,13 @@ TEST_F(FakeRatingsTest, RatedSongsAreSeededAndFollowTheAppsRatings) {
               (std::vector<std::string>{"QZFKE2400002", "QZFKE2400007", "QZFKE2400009"}));
     EXPECT_EQ(isrcs(send("GET", QStringLiteral("songs/disliked/all")).body),
               (std::vector<std::string>{"QZFKE2400005"}));
+    // The music service agrees from the start.
+    const Answer personal =
+        send("GET", QStringLiteral("/v1/me/ratings/songs?ids=700000002,700000005,700000001"), {},
+             true);
+    ASSERT_EQ(personal.body["data"].size(), 2U);
+    EXPECT_EQ(personal.body["data"][0]["attributes"]["value"], 1);
+    EXPECT_EQ(personal.body["data"][1]["attributes"]["value"], -1);
     const Answer rated =
         send("POST", QStringLiteral("songs/rating/add"),
              R"({"data": [{"isrc": "qzfke2400001", "storeFront": "us", "rating": 1},
