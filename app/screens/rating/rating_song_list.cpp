@@ -12,6 +12,7 @@
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -158,8 +159,22 @@ void RatingSongList::setupViews() {
     auto *contentColumn = new QVBoxLayout(m_content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
-    m_header = new components::cards::Empty(m_deps.ui, ratingHeaderText(m_bloc.rating()),
-                                            components::Glyph::queueMusic, m_content);
+    // A short list says what it is above its rows: one title line, so the
+    // rows keep the height.
+    auto *header = new QLabel(ratingHeaderText(m_bloc.rating()), m_content);
+    const auto &theme = m_deps.ui.theme.theme();
+    header->setFont(theme.font(theme.text.titleMedium));
+    header->setWordWrap(true);
+    header->setContentsMargins(kRating.side, kRating.gap, kRating.side, kRating.gap);
+    QPalette tone = header->palette();
+    tone.setColor(QPalette::WindowText, theme.hint);
+    header->setPalette(tone);
+    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, header, [this, header]() {
+        QPalette next = header->palette();
+        next.setColor(QPalette::WindowText, m_deps.ui.theme.theme().hint);
+        header->setPalette(next);
+    });
+    m_header = header;
     m_header->setObjectName(QStringLiteral("rating_songs_header"));
     contentColumn->addWidget(m_header);
     auto *refresher = new core::ui::CustomRefresher(m_deps.ui, m_list, reload, {}, m_content);
