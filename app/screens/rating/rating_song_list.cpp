@@ -164,7 +164,6 @@ void RatingSongList::setupViews() {
     auto *header = new QLabel(ratingHeaderText(m_bloc.rating()), m_content);
     const auto &theme = m_deps.ui.theme.theme();
     header->setFont(theme.font(theme.text.titleMedium));
-    header->setWordWrap(true);
     header->setContentsMargins(kRating.side, kRating.gap, kRating.side, kRating.gap);
     QPalette tone = header->palette();
     tone.setColor(QPalette::WindowText, theme.hint);
