@@ -1,10 +1,10 @@
 #include "app/components/expandable_search.h"
-#include "app/components/lookup/look_up_builder.h"
-#include "app/components/lookup/lookup_input.h"
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/input_search.h"
 #include "app/components/link_action_field.h"
+#include "app/components/lookup/look_up_builder.h"
+#include "app/components/lookup/lookup_input.h"
 #include "app/core/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>

@@ -57,9 +57,8 @@ TEST_F(FakeRatingsTest, RatedSongsAreSeededAndFollowTheAppsRatings) {
     EXPECT_EQ(isrcs(send("GET", QStringLiteral("songs/disliked/all")).body),
               (std::vector<std::string>{"QZFKE2400005"}));
     // The music service agrees from the start.
-    const Answer personal =
-        send("GET", QStringLiteral("/v1/me/ratings/songs?ids=700000002,700000005,700000001"), {},
-             true);
+    const Answer personal = send(
+        "GET", QStringLiteral("/v1/me/ratings/songs?ids=700000002,700000005,700000001"), {}, true);
     ASSERT_EQ(personal.body["data"].size(), 2U);
     EXPECT_EQ(personal.body["data"][0]["attributes"]["value"], 1);
     EXPECT_EQ(personal.body["data"][1]["attributes"]["value"], -1);
