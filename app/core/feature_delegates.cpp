@@ -20,6 +20,8 @@
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
+#include "app/core/rating/rating_di.h"
+#include "app/core/recent/recent_di.h"
 #include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -91,6 +93,12 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<listening_filter::YearRangeDi>();
     registry->add<search::SearchDi>();
     registry->add<search::AppleMusicLinkDi>();
+    registry->add<rating::RatingSongDi>();
+    registry->add<rating::RatingArtistDi>();
+    registry->add<rating::LikedPlaylistDi>();
+    registry->add<recent::SongRecentDi>();
+    registry->add<recent::AlbumRecentDi>();
+    registry->add<recent::PlaylistRecentDi>();
     return registry;
 }
 

@@ -3,6 +3,8 @@
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/input_search.h"
 #include "app/components/link_action_field.h"
+#include "app/components/lookup/look_up_builder.h"
+#include "app/components/lookup/lookup_input.h"
 #include "app/core/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -46,6 +48,18 @@ void addInputsGalleryPage(QWidget *host, core::ui::UiContext ui) {
     expandable->layout()->addWidget(new ExpandableSearch(
         ui, {.initialText = gallerySample(host, "Jazz", "جاز"),
              .hint = gallerySample(host, "Search library", "ابحث في المكتبة")}));
+
+    auto *lookup = addGallerySection(
+        host, ui, QStringLiteral("List lookup: field loaded, field failed, nothing found"));
+    auto *lookupField = new lookup::LookupInput(ui, {});
+    lookupField->setStatus(lookup::LookupStatus::data);
+    lookup->layout()->addWidget(lookupField);
+    auto *lookupFailed = new lookup::LookupInput(ui, {});
+    lookupFailed->setStatus(lookup::LookupStatus::error);
+    lookup->layout()->addWidget(lookupFailed);
+    auto *lookupBuilder = new lookup::LookUpBuilder(ui, new QWidget);
+    lookupBuilder->showFor(3, 0, gallerySample(host, "Harbor", "ميناء"));
+    lookup->layout()->addWidget(lookupBuilder);
 
     auto *links =
         addGallerySection(host, ui, QStringLiteral("Link field: idle, busy, error, disabled"));

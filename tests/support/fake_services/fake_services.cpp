@@ -4,6 +4,7 @@
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "tests/support/fake_services/fake_playlists.h"
+#include "tests/support/fake_services/fake_ratings_recents.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
 
 #include <QtCore/QBuffer>
@@ -143,6 +144,7 @@ void FakeServices::loadFixtures() {
     }
     fakeExpandGeneratedAlbums(m_catalog);
     fakeExpandPlaylistTracks(m_catalog);
+    fakeSeedSongRatings(m_catalog, m_songRatings);
     m_streamingData = fakeFixture("streaming.json");
     m_backendData = fakeFixture("backend.json");
 }
@@ -259,6 +261,9 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     if (rest == QStringLiteral("auth/version")) {
         return FakeHttpReply::json(R"({"message": null, "show": false, "replace": false})");
+    }
+    if (std::optional<FakeHttpReply> kept = fakeRatingsRecents(request, rest, m_catalog)) {
+        return *kept;
     }
     if (rest == QStringLiteral("albums/recent/add") || rest == QStringLiteral("songs/recent/add") ||
         rest == QStringLiteral("playlists/recent/add")) {

@@ -23,24 +23,29 @@ void LirvaRecentPlays::playlist(const QString &playlistId) {
 }
 
 QCoro::Task<void> LirvaRecentPlays::songAsync(QString catalogId) {
-    if (catalogId.isEmpty() || catalogId == lastSong_) {
+    if (catalogId.isEmpty() || catalogId == lastSong_ || catalogId == pendingSong_) {
         co_return;
     }
-    // Taken before the lookup: an id that finds no song counts as recorded.
-    lastSong_ = catalogId;
     if (!deps_.songsById || deps_.service == nullptr) {
         co_return;
     }
     std::vector<apple::SongPtr> songs;
+    pendingSong_ = catalogId;
     try {
         songs = co_await deps_.songsById(catalogId);
+        pendingSong_.reset();
     } catch (...) {
+        pendingSong_.reset();
         if (deps_.logger != nullptr) {
             deps_.logger->w(QStringLiteral("Unable to find the played song ") + catalogId,
                             kRecentPlaysTag);
         }
         co_return;
     }
+    // Taken once the lookup answered: an id that finds no song counts as
+    // recorded, but a lookup that failed leaves the id free, so the next
+    // start of the same song records the play.
+    lastSong_ = catalogId;
     if (songs.empty() || !songs.front()) {
         co_return;
     }

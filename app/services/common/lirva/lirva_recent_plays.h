@@ -48,6 +48,9 @@ public:
 private:
     Deps deps_;
     std::optional<QString> lastSong_;
+    // The id whose lookup runs now: a second start of it meanwhile is the
+    // same play.
+    std::optional<QString> pendingSong_;
 };
 
 } // namespace lirva::app::services::common::lirva

@@ -29,6 +29,10 @@ protected:
         deps.service = service.get();
         deps.songsById = [this](QString id) -> QCoro::Task<std::vector<apple::SongPtr>> {
             lookups << id;
+            if (failLookups > 0) {
+                --failLookups;
+                throw std::runtime_error("catalogue unreachable");
+            }
             if (id == QStringLiteral("111")) {
                 co_return std::vector<apple::SongPtr>{song(kRecentPlaysSong)};
             }
@@ -44,6 +48,7 @@ protected:
     QStringList posted;
     QStringList lookups;
     QSet<QString> known;
+    int failLookups = 0;
 };
 
 TEST_F(LirvaRecentPlaysTest, ASongIsRecordedByTheSongFoundForItsId) {
@@ -67,6 +72,16 @@ TEST_F(LirvaRecentPlaysTest, TheSameSongTwiceInARowIsRecordedOnce) {
     EXPECT_EQ(lookups,
               (QStringList{QStringLiteral("111"), QStringLiteral("404"), QStringLiteral("111")}));
     EXPECT_EQ(posted.size(), 2);
+}
+
+TEST_F(LirvaRecentPlaysTest, APlayWhoseLookupFailedIsRecordedWhenTheSongStartsAgain) {
+    failLookups = 1;
+    test::runTask(recents->songAsync(QStringLiteral("111")));
+    EXPECT_TRUE(posted.isEmpty());
+    test::runTask(recents->songAsync(QStringLiteral("111")));
+    EXPECT_EQ(lookups, (QStringList{QStringLiteral("111"), QStringLiteral("111")}));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.front().contains(QStringLiteral(R"("isrc":"USRC1")")));
 }
 
 TEST_F(LirvaRecentPlaysTest, AlbumsAndPlaylistsAreRecordedByTheirIds) {

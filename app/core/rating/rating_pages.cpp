@@ -1,0 +1,197 @@
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/artist_bloc.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/artist/artist_di.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/rating/rating_di.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/l10n/custom_localization.h"
+#include "app/playback/current_play_app_playback.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_di.h"
+#include "app/playback/current_play_events.h"
+#include "app/playback/current_play_song_card_host.h"
+#include "app/playback/play_store.h"
+#include "app/screens/artist/artist_card.h"
+#include "app/screens/rating/rating_page.h"
+#include "app/services/common/play_control_service.h"
+#include "utils/keep_alive.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::rating {
+namespace {
+
+using di::ServiceContainer;
+
+const theme::CustomTheme &ratingPagesTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+// What the song rows of the ratings pages share, made on first use and kept
+// while a page lives.
+struct RatingPagesServices {
+    std::unique_ptr<catalogue::SongProviderAccess> songs;
+    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+};
+
+std::shared_ptr<RatingPagesServices> ratingPagesServices(ServiceContainer &c) {
+    static std::weak_ptr<RatingPagesServices> made;
+    if (std::shared_ptr<RatingPagesServices> existing = made.lock()) {
+        return existing;
+    }
+    auto services = std::make_shared<RatingPagesServices>();
+    if (!c.isRegistered<catalogue::SongProvider>() ||
+        !c.isRegistered<services::common::PlayControlService>()) {
+        made = services;
+        return services;
+    }
+    services->songs =
+        std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
+    playback::SongCardHostHooks hooks;
+    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
+    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
+        utils::spawn(songProvider->setArtistRating(song, rating));
+    };
+    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
+        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
+            c.get<playback::CurrentPlayListeningRules>();
+        hooks.canPlaySong = [rules](const apple::Song &song) {
+            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
+        };
+    }
+    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
+        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
+        std::move(hooks));
+    made = services;
+    return services;
+}
+
+// Like mode queues the whole liked list (copies) from the tapped song;
+// dislike mode the tapped song alone.
+void ratingPagesPlay(ServiceContainer &c, int rating, const apple::SongPtr &song,
+                     const catalogue::RatingSongViewModel &shown) {
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
+    if (!bloc || !song) {
+        return;
+    }
+    const l10n::CustomLocalization texts;
+    std::vector<apple::SongPtr> songs;
+    QString name;
+    QString source;
+    if (rating == 1) {
+        songs = shown.getCopySongs();
+        name = texts.likedPlTitleName();
+        source = QStringLiteral("love");
+    } else {
+        catalogue::RatingSongViewModel one{rating, std::vector<apple::SongPtr>{song}, false};
+        songs = one.getCopySongs();
+        name = texts.dislikeTitle();
+        source = QStringLiteral("dislike");
+    }
+    playback::CurrentPlayModel model(name, {.songs = std::move(songs), .sourceId = source});
+    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    event->song = song;
+    event->currentPlayModel = std::move(model);
+    bloc->add(event);
+}
+
+QWidget *ratingPagesArtistRow(ServiceContainer *c, core::ui::UiContext ui,
+                              const apple::Artist &artist, QWidget *parent) {
+    screens::artist::ArtistCard::Deps deps{.ui = ui,
+                                           .bloc = artist::ArtistDi::bloc(*c, artist),
+                                           .openArtist =
+                                               [c, artist](const QString &artistId) {
+                                                   navigation::ArtistArgs args;
+                                                   args.id = artistId;
+                                                   if (artist.attributes) {
+                                                       args.name = artist.attributes->name;
+                                                   }
+                                                   navigation::ArtistNavigate::open(
+                                                       *navigation::NavigationDi::homeI(*c), args);
+                                               },
+                                           .loader = nullptr};
+    return new screens::artist::ArtistCard(std::move(deps), artist, true, parent);
+}
+
+} // namespace
+
+void registerRatingPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::rating,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            const int rating = navigation::RatingNavigate::settings(state) == -1 ? -1 : 1;
+            const std::shared_ptr<RatingPagesServices> services = ratingPagesServices(*c);
+            const core::ui::UiContext ui{ratingPagesTheme(*c), utils::QtScheduler::instance()};
+            std::shared_ptr<catalogue::RatingSongBloc> songs = RatingSongDi::bloc(*c, rating);
+            std::shared_ptr<catalogue::RatingArtistBloc> artists = RatingArtistDi::bloc(*c);
+            std::shared_ptr<catalogue::LikedPlaylistBloc> playlists =
+                rating == 1 ? LikedPlaylistDi::bloc(*c) : nullptr;
+            screens::rating::RatingPageDeps deps{
+                .ui = ui,
+                .rating = rating,
+                .songs = songs.get(),
+                .artists = artists.get(),
+                .playlists = playlists.get(),
+                .songList = {.ui = ui,
+                             .songs = services->songs.get(),
+                             .songStore = c->isRegistered<catalogue::SongStore>()
+                                              ? c->get<catalogue::SongStore>().get()
+                                              : nullptr,
+                             .host = services->host.get(),
+                             .playSong =
+                                 [c, rating](const apple::SongPtr &song,
+                                             const catalogue::RatingSongViewModel &shown) {
+                                     ratingPagesPlay(*c, rating, song, shown);
+                                 }},
+                .artistList = {.ui = ui,
+                               .artistRow =
+                                   [c, ui](const apple::Artist &artist, QWidget *parent) {
+                                       return ratingPagesArtistRow(c, ui, artist, parent);
+                                   }},
+                .playlistList = {.ui = ui,
+                                 .openPlaylist =
+                                     [c](const catalogue::FavoritePlaylistEntry &entry) {
+                                         navigation::PlaylistDetailArgs args;
+                                         args.id = entry.playlistId;
+                                         args.store = entry.storeFront;
+                                         args.name = entry.name;
+                                         navigation::PlaylistDetailNavigate::open(
+                                             *navigation::NavigationDi::homeI(*c), args);
+                                     }},
+                .switchTo = [c](int other) {
+                    navigation::RatingNavigate::switchTo(*navigation::NavigationDi::homeI(*c),
+                                                         other);
+                }};
+            auto page = std::make_unique<screens::rating::RatingPage>(std::move(deps));
+            // A song picked in the mini player scrolls the songs list to it.
+            if (c->isRegistered<playback::PlayStore>() && page->songList()) {
+                QObject::connect(c->get<playback::PlayStore>().get(), &playback::PlayStore::stream,
+                                 page->songList(), [list = page->songList()](const auto &key) {
+                                     if (key) {
+                                         list->goToSong(*key);
+                                     }
+                                 });
+            }
+            utils::keepAliveWith(page.get(), services);
+            utils::keepAliveWith(page.get(), songs);
+            utils::keepAliveWith(page.get(), artists);
+            if (playlists) {
+                utils::keepAliveWith(page.get(), playlists);
+            }
+            return page;
+        });
+}
+
+} // namespace lirva::app::core::rating

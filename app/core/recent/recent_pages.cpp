@@ -1,0 +1,165 @@
+#include "app/catalogue/resource_recent_blocs.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_recent_bloc.h"
+#include "app/catalogue/song_store.h"
+#include "app/core/di/service_container.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/recent/recent_di.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/l10n/custom_localization.h"
+#include "app/playback/current_play_app_playback.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_di.h"
+#include "app/playback/current_play_events.h"
+#include "app/playback/current_play_song_card_host.h"
+#include "app/screens/album/album_card.h"
+#include "app/screens/recent/recent_page.h"
+#include "app/screens/search/search_card_factory.h"
+#include "app/services/common/play_control_service.h"
+#include "utils/keep_alive.h"
+#include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::core::recent {
+namespace {
+
+using di::ServiceContainer;
+
+const theme::CustomTheme &recentPagesTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+struct RecentPagesServices {
+    std::unique_ptr<catalogue::SongProviderAccess> songs;
+    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
+    std::unique_ptr<screens::search::SearchCardFactory> cards;
+};
+
+std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
+    static std::weak_ptr<RecentPagesServices> made;
+    if (std::shared_ptr<RecentPagesServices> existing = made.lock()) {
+        return existing;
+    }
+    auto services = std::make_shared<RecentPagesServices>();
+    ServiceContainer *container = &c;
+    const core::ui::UiContext ui{recentPagesTheme(c), utils::QtScheduler::instance()};
+    services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
+        ui, [container](const apple::Album &album) {
+            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
+                                            std::nullopt, album);
+        });
+    services->cards = std::make_unique<screens::search::SearchCardFactory>(
+        *services->albumCards, recentPagesTheme(c), [container](const apple::Playlist &playlist) {
+            navigation::PlaylistDetailArgs args;
+            args.id = playlist.id;
+            if (playlist.attributes) {
+                args.name = playlist.attributes->name;
+            }
+            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*container),
+                                                     args);
+        });
+    if (c.isRegistered<catalogue::SongProvider>() &&
+        c.isRegistered<services::common::PlayControlService>()) {
+        services->songs =
+            std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
+        playback::SongCardHostHooks hooks;
+        std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
+        hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
+            utils::spawn(songProvider->setArtistRating(song, rating));
+        };
+        if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
+            std::shared_ptr<playback::CurrentPlayListeningRules> rules =
+                c.get<playback::CurrentPlayListeningRules>();
+            hooks.canPlaySong = [rules](const apple::Song &song) {
+                return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
+            };
+        }
+        services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
+            *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
+            std::move(hooks));
+    }
+    made = services;
+    return services;
+}
+
+// The whole list is queued from the tapped song, under a name that begins
+// with a blank, with the source the now-playing page goes back to.
+void recentPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
+                     std::vector<apple::SongPtr> copies) {
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
+    if (!bloc || !song) {
+        return;
+    }
+    const l10n::CustomLocalization texts;
+    const QString name =
+        QLatin1Char(' ') + texts.recentTitle() + QLatin1Char(' ') + texts.recentSongTab();
+    playback::CurrentPlayModel model(
+        name, {.songs = std::move(copies), .sourceId = QStringLiteral("/songRecent")});
+    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    event->song = song;
+    event->currentPlayModel = std::move(model);
+    bloc->add(event);
+}
+
+} // namespace
+
+void registerRecentPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::recent,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            // Absent, not a number or outside the three tabs: the first.
+            const int asked = navigation::RecentNavigate::settings(state).value_or(0);
+            const int tab = asked >= 0 && asked <= 2 ? asked : 0;
+            const std::shared_ptr<RecentPagesServices> services = recentPagesServices(*c);
+            const core::ui::UiContext ui{recentPagesTheme(*c), utils::QtScheduler::instance()};
+            std::shared_ptr<catalogue::PlaylistRecentBloc> playlists =
+                c->isRegistered<catalogue::PlaylistRecentBloc>()
+                    ? c->get<catalogue::PlaylistRecentBloc>()
+                    : nullptr;
+            std::shared_ptr<catalogue::SongRecentBloc> songs =
+                c->isRegistered<catalogue::SongRecentBloc>() ? c->get<catalogue::SongRecentBloc>()
+                                                             : nullptr;
+            std::shared_ptr<catalogue::AlbumRecentBloc> albums =
+                c->isRegistered<catalogue::AlbumRecentBloc>() ? c->get<catalogue::AlbumRecentBloc>()
+                                                              : nullptr;
+            screens::recent::RecentPageDeps deps{
+                .ui = ui,
+                .playlists = playlists.get(),
+                .songs = songs.get(),
+                .albums = albums.get(),
+                .tabIndex = tab,
+                .songAccess = services->songs.get(),
+                .songStore = c->isRegistered<catalogue::SongStore>()
+                                 ? c->get<catalogue::SongStore>().get()
+                                 : nullptr,
+                .host = services->host.get(),
+                .cards = {.ui = ui, .factory = services->cards.get()},
+                .playSong = [c](const apple::SongPtr &song, std::vector<apple::SongPtr> copies) {
+                    recentPagesPlay(*c, song, std::move(copies));
+                }};
+            auto page = std::make_unique<screens::recent::RecentPage>(std::move(deps));
+            utils::keepAliveWith(page.get(), services);
+            if (playlists) {
+                utils::keepAliveWith(page.get(), playlists);
+            }
+            if (songs) {
+                utils::keepAliveWith(page.get(), songs);
+            }
+            if (albums) {
+                utils::keepAliveWith(page.get(), albums);
+            }
+            return page;
+        });
+}
+
+} // namespace lirva::app::core::recent

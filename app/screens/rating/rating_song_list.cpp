@@ -1,0 +1,326 @@
+#include "app/screens/rating/rating_song_list.h"
+
+#include "app/components/cards/empty_views.h"
+#include "app/components/lookup/lookup_binding.h"
+#include "app/components/song/list/song_list_model.h"
+#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/state_panels.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/ui/custom_refresher.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/rating/rating_style.h"
+#include "utils/scheduler.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace lirva::app::screens::rating {
+namespace {
+
+QListView *ratingSongListView(QWidget *parent, const QString &key) {
+    auto *list = new QListView(parent);
+    list->setObjectName(key);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+// An empty message that can be pulled (or F5) to reload.
+QWidget *ratingRefreshableEmpty(core::ui::UiContext ui, const QString &text,
+                                components::Glyph glyph, std::function<void()> reload,
+                                QWidget *parent) {
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(new components::cards::Empty(ui, text, glyph, area));
+    return new core::ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
+}
+
+QString ratingHeaderText(int rating) {
+    const l10n::CustomLocalization texts;
+    return rating == 1 ? texts.likedHeader() : texts.dislikeHeader();
+}
+
+} // namespace
+
+catalogue::LookupFilter<RatedSongRow> ratedRowFilter() {
+    // The query is folded once per keystroke, not once per row.
+    struct Folded {
+        QString query;
+        QString text;
+        bool set = false;
+    };
+    auto folded = std::make_shared<Folded>();
+    return [folded](const RatedSongRow &row, const QString &query) {
+        if (!folded->set || folded->query != query) {
+            folded->query = query;
+            folded->text = query.trimmed().toLower();
+            folded->set = true;
+        }
+        return folded->text.isEmpty() || row.text.contains(folded->text);
+    };
+}
+
+std::vector<RatedSongRow> ratedSongRows(const std::vector<apple::SongPtr> &songs) {
+    std::vector<RatedSongRow> rows;
+    rows.reserve(songs.size());
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        QStringList parts;
+        if (const apple::SongPtr &song = songs[i]; song && song->attributes) {
+            for (const std::optional<QString> &part :
+                 {song->attributes->name, song->attributes->artistName,
+                  song->attributes->albumName}) {
+                if (part) {
+                    parts.push_back(*part);
+                }
+            }
+        }
+        rows.push_back({static_cast<int>(i), parts.join(QLatin1Char(' ')).toLower()});
+    }
+    return rows;
+}
+
+RatingSongList::RatingSongList(RatingSongListDeps deps, catalogue::RatingSongBloc &bloc,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_deps(std::move(deps))
+    , m_bloc(bloc)
+    , m_lookup(
+          std::make_unique<catalogue::LookupBloc<RatedSongRow>>(QStringLiteral("flowRatingSong")))
+    , m_scroll(m_deps.ui.scheduler, this, [this]() {
+        if (m_list) {
+            m_list->verticalScrollBar()->setValue(qRound(m_scroll.value()));
+        }
+    }) {
+    setObjectName(QStringLiteral("rating_songs_") + QString::number(m_bloc.rating()));
+    setupViews();
+    m_bloc.listen(this, [this](const catalogue::RatingSongState &state) { render(state); });
+    render(m_bloc.state());
+    load();
+}
+
+RatingSongList::~RatingSongList() = default;
+
+void RatingSongList::load() {
+    m_bloc.add(std::make_shared<catalogue::LoadRatingSongEvent>(m_bloc.rating()));
+}
+
+int RatingSongList::placeholderRows() const {
+    const QWidget *top = window();
+    return top != nullptr && top->width() >= kRating.desktopFrom ? kRating.placeholderRowsDesktop
+                                                                 : kRating.placeholderRowsNarrow;
+}
+
+void RatingSongList::setupViews() {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    column->addWidget(m_stack);
+    const auto reload = [this]() { load(); };
+
+    m_placeholders = ratingSongListView(m_stack, QStringLiteral("rating_songs_loading"));
+    m_list = ratingSongListView(nullptr, QStringLiteral("rating_songs_list"));
+    if (m_deps.songs && m_deps.songStore && m_deps.host) {
+        m_placeholderModel = new components::song::SongListModel(
+            {*m_deps.songs, *m_deps.songStore, *m_deps.host}, m_placeholders);
+        m_placeholders->setModel(m_placeholderModel);
+        new components::song::SongRowDelegate(m_deps.ui, *m_deps.songs, *m_deps.host, {},
+                                              m_placeholders);
+        m_model = new components::song::SongListModel(
+            {*m_deps.songs, *m_deps.songStore, *m_deps.host}, m_list);
+        m_list->setModel(m_model);
+        components::song::SongRowOptions options;
+        options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) {
+            const std::optional<catalogue::RatingSongViewModel> &data = m_bloc.state().data();
+            if (data && data->songs && m_deps.playSong) {
+                m_deps.playSong(song, *data);
+            }
+        };
+        new components::song::SongRowDelegate(m_deps.ui, *m_deps.songs, *m_deps.host, options,
+                                              m_list);
+    }
+    m_stack->addWidget(m_placeholders);
+
+    m_empty = ratingRefreshableEmpty(m_deps.ui, ratingHeaderText(m_bloc.rating()),
+                                     components::Glyph::queueMusic, reload, m_stack);
+    m_empty->setObjectName(QStringLiteral("rating_songs_empty"));
+    m_stack->addWidget(m_empty);
+
+    m_content = new QWidget(m_stack);
+    m_content->setObjectName(QStringLiteral("rating_songs_content"));
+    auto *contentColumn = new QVBoxLayout(m_content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    // A short list says what it is above its rows: one title line, so the
+    // rows keep the height.
+    auto *header = new QLabel(ratingHeaderText(m_bloc.rating()), m_content);
+    const auto &theme = m_deps.ui.theme.theme();
+    header->setFont(theme.font(theme.text.titleMedium));
+    header->setContentsMargins(kRating.side, kRating.gap, kRating.side, kRating.gap);
+    QPalette tone = header->palette();
+    tone.setColor(QPalette::WindowText, theme.hint);
+    header->setPalette(tone);
+    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, header, [this, header]() {
+        QPalette next = header->palette();
+        next.setColor(QPalette::WindowText, m_deps.ui.theme.theme().hint);
+        header->setPalette(next);
+    });
+    m_header = header;
+    m_header->setObjectName(QStringLiteral("rating_songs_header"));
+    contentColumn->addWidget(m_header);
+    auto *refresher = new core::ui::CustomRefresher(m_deps.ui, m_list, reload, {}, m_content);
+    components::lookup::LookUpBuilderOptions lookupOptions;
+    lookupOptions.notFoundText = [](const QString &query) {
+        return l10n::CustomLocalization().searchDidNotFind(query.trimmed());
+    };
+    lookupOptions.notFoundGlyph = components::Glyph::searchOff;
+    lookupOptions.noticeKey = QStringLiteral("rating_songs_not_found");
+    m_builder =
+        new components::lookup::LookUpBuilder(m_deps.ui, refresher, lookupOptions, m_content);
+    contentColumn->addWidget(m_builder, 1);
+    m_stack->addWidget(m_content);
+
+    components::lookup::bindLookUpBuilder(
+        *m_lookup, *m_builder,
+        [this](const catalogue::LookupViewModel<RatedSongRow> &model) { applyVisible(model); });
+}
+
+void RatingSongList::render(const catalogue::RatingSongState &state) {
+    const std::optional<catalogue::RatingSongViewModel> &data = state.data();
+    const bool hasSongs = data && data->songs && !data->songs->empty();
+    if (state.isLoading()) {
+        if (m_placeholderModel) {
+            m_placeholderModel->setSongs(
+                std::vector<components::song::SongListEntry>(std::size_t(placeholderRows())));
+        }
+        m_stack->setCurrentWidget(m_placeholders);
+        return;
+    }
+    // A failure shows the error with its retry, also while no song is known:
+    // the empty message would tell the user there is nothing to load.
+    if (state.error()) {
+        if (m_error) {
+            m_stack->removeWidget(m_error);
+            m_error->hide();
+            m_error->deleteLater();
+        }
+        auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
+                                                  [this]() { load(); });
+        m_error = new components::ModernStateView(m_deps.ui.theme, panel, m_stack);
+        m_error->setObjectName(QStringLiteral("rating_songs_error"));
+        m_stack->addWidget(m_error);
+        m_stack->setCurrentWidget(m_error);
+        return;
+    }
+    if (!hasSongs) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    fillSongs(*data->songs);
+    m_header->setVisible(static_cast<int>(data->songs->size()) < kRating.headerBelowSongs &&
+                         !m_builder->isShowingNotice());
+    m_stack->setCurrentWidget(m_content);
+}
+
+void RatingSongList::fillSongs(const std::vector<apple::SongPtr> &songs) {
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(songs.size()));
+    for (const apple::SongPtr &song : songs) {
+        ids.push_back(song ? song->id.value_or(song->isrcKey().value_or(QString())) : QString());
+    }
+    // A rating change of a listed song reaches its row through the song
+    // store; only a changed list of songs starts the rows over.
+    if (ids == m_shownIds || !m_model) {
+        return;
+    }
+    m_shownIds = ids;
+    std::vector<components::song::SongListEntry> entries;
+    entries.reserve(songs.size());
+    for (const apple::SongPtr &song : songs) {
+        entries.push_back({song, 1});
+    }
+    m_model->setSongs(std::move(entries));
+    m_lookup->add(std::make_shared<catalogue::LoadLookupEvent<RatedSongRow>>(
+        m_query, ratedSongRows(songs),
+        std::vector<catalogue::LookupFilter<RatedSongRow>>{ratedRowFilter()}));
+}
+
+void RatingSongList::setQuery(const QString &query) {
+    if (query == m_query) {
+        return;
+    }
+    m_query = query;
+    components::lookup::sendLookupQuery(*m_lookup, query);
+}
+
+void RatingSongList::applyVisible(const catalogue::LookupViewModel<RatedSongRow> &model) {
+    if (!m_list || !m_model || !model.items() || !model.visibleItems()) {
+        return;
+    }
+    const std::vector<RatedSongRow> &visible = *model.visibleItems();
+    const int rows = m_model->rowCount();
+    std::vector<bool> shown(static_cast<std::size_t>(rows), false);
+    for (const RatedSongRow &row : visible) {
+        if (row.row < rows) {
+            shown[static_cast<std::size_t>(row.row)] = true;
+        }
+    }
+    m_list->setUpdatesEnabled(false);
+    for (int row = 0; row < rows; ++row) {
+        const bool hide = !shown[static_cast<std::size_t>(row)];
+        if (m_list->isRowHidden(row) != hide) {
+            m_list->setRowHidden(row, hide);
+        }
+    }
+    m_list->setUpdatesEnabled(true);
+    m_visible = static_cast<int>(visible.size());
+    const std::optional<catalogue::RatingSongViewModel> &data = m_bloc.state().data();
+    const bool nothingFound = m_visible == 0 && rows > 0;
+    m_header->setVisible(!nothingFound && data && data->songs &&
+                         static_cast<int>(data->songs->size()) < kRating.headerBelowSongs);
+}
+
+void RatingSongList::goToSong(const QString &isrcKey) {
+    QPointer<RatingSongList> self(this);
+    m_deps.ui.scheduler.schedule(0, this, [self, isrcKey]() {
+        if (self && self->isVisible()) {
+            self->scrollToSong(isrcKey);
+        }
+    });
+}
+
+void RatingSongList::scrollToSong(const QString &isrcKey) {
+    const std::optional<catalogue::RatingSongViewModel> &data = m_bloc.state().data();
+    if (!data || !m_model || m_stack->currentWidget() != m_content) {
+        return;
+    }
+    const int row = data->indexOfIsrcKey(isrcKey);
+    if (row < 0 || row >= m_model->rowCount() || m_list->isRowHidden(row)) {
+        return;
+    }
+    // Where the row is among the rows the query leaves, not its index in
+    // the whole list times the row height.
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const QRect rect = m_list->visualRect(m_model->index(row));
+    const int target = std::clamp(bar->value() + rect.top(), bar->minimum(), bar->maximum());
+    m_scroll.jumpTo(bar->value());
+    m_scroll.animateTo(target, kRating.scrollMs, QEasingCurve::Linear);
+}
+
+QString RatingSongList::shownView() const {
+    if (m_stack->currentWidget() == m_content && m_builder->isShowingNotice()) {
+        return QStringLiteral("rating_songs_not_found");
+    }
+    QWidget *current = m_stack->currentWidget();
+    return current ? current->objectName() : QString();
+}
+
+} // namespace lirva::app::screens::rating
