@@ -7,7 +7,6 @@
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
-#include "app/core/theme/text_theme.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/settings/settings_service.h"
@@ -104,9 +103,6 @@ void AppDi::start(ServiceContainer &container) {
         };
         hooks.setDirection = [](Qt::LayoutDirection direction) {
             QGuiApplication::setLayoutDirection(direction);
-        };
-        hooks.setTextLanguage = [](const l10n::LocaleId &locale) {
-            theme::setTextLanguage(locale.catalogueName());
         };
         container.registerSingleton(std::make_shared<AppLocaleFollower>(
             *container.get<services::TranslateService>(), std::move(hooks)));

@@ -16,9 +16,6 @@ AppLocaleFollower::AppLocaleFollower(services::TranslateService &translate, Hook
     if (hooks_.setDirection) {
         hooks_.setDirection(layoutDirectionFor(translate.locale()));
     }
-    if (hooks_.setTextLanguage) {
-        hooks_.setTextLanguage(translate.locale());
-    }
     connect(&translate, &services::TranslateService::localeChanged, this,
             &AppLocaleFollower::localeChanged);
 }
@@ -29,9 +26,6 @@ void AppLocaleFollower::localeChanged(const l10n::LocaleId &locale) {
     }
     if (hooks_.setDirection) {
         hooks_.setDirection(layoutDirectionFor(locale));
-    }
-    if (hooks_.setTextLanguage) {
-        hooks_.setTextLanguage(locale);
     }
 }
 

@@ -18,8 +18,7 @@ namespace lirva::app::core::app_root {
 
 // Follows the interface language for the whole window: each new locale is
 // stored first (the "lang" setting), then the window takes the locale's
-// reading direction and its text the fallback fonts of the locale's scripts.
-// The locale current at start sets the direction and the fonts at once.
+// reading direction. The locale current at start sets the direction at once.
 class AppLocaleFollower final : public QObject {
     Q_OBJECT
 
@@ -27,7 +26,6 @@ public:
     struct Hooks {
         std::function<void(const l10n::LocaleId &)> storeLanguage;
         std::function<void(Qt::LayoutDirection)> setDirection;
-        std::function<void(const l10n::LocaleId &)> setTextLanguage;
     };
 
     AppLocaleFollower(services::TranslateService &translate, Hooks hooks,

@@ -1,8 +1,9 @@
 #include "app/core/theme/text_theme.h"
 
+#include "app/l10n/message_catalogue.h"
+
 #include <algorithm>
 
-#include <QtCore/QMutex>
 #include <QtCore/QStringList>
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
@@ -10,16 +11,6 @@
 namespace lirva::app::core::theme {
 
 namespace {
-
-QMutex &textLanguageMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-QString &textLanguageName() {
-    static QString name = QStringLiteral("en");
-    return name;
-}
 
 // The CJK family for a catalogue name: its language, then its script or
 // country ("zh_Hant", "zh_Hant_TW", "zh_HK"); empty for a language that is
@@ -68,14 +59,8 @@ QStringList textFamilies(const QString &family, QStringView localeName) {
     return families;
 }
 
-void setTextLanguage(const QString &localeName) {
-    const QMutexLocker lock(&textLanguageMutex());
-    textLanguageName() = localeName;
-}
-
 QString textLanguage() {
-    const QMutexLocker lock(&textLanguageMutex());
-    return textLanguageName();
+    return l10n::MessageCatalogue::shared().currentLocaleName();
 }
 
 qreal desktopTextScale() {

@@ -30,9 +30,9 @@ struct TextStyle {
 // family in both.
 [[nodiscard]] QStringList textFamilies(const QString &family, QStringView localeName);
 
-// The interface language whose families every TextStyle::font() takes;
-// set whenever the language changes.
-void setTextLanguage(const QString &localeName);
+// The interface language whose families every TextStyle::font() takes: the
+// current locale of the app's message catalogue, which a change of language
+// moves before anything is built again in it.
 [[nodiscard]] QString textLanguage();
 
 // How much larger than the type scale the desktop wants its text: its

@@ -37,18 +37,11 @@ TEST(AppLocaleTest, ANewLocaleIsStoredFirstThenTurnsTheWindow) {
     hooks.setDirection = [&calls](Qt::LayoutDirection direction) {
         calls << (direction == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
     };
-    hooks.setTextLanguage = [&calls](const l10n::LocaleId &locale) {
-        calls << QStringLiteral("fonts ") + locale.catalogueName();
-    };
     AppLocaleFollower follower(translate, std::move(hooks));
-    // The start's locale sets the direction and the fonts, and is not stored.
-    EXPECT_EQ(calls, (QStringList{"ltr", "fonts en"}));
+    // The start's locale only sets the direction.
+    EXPECT_EQ(calls, QStringList{QStringLiteral("ltr")});
     test::runTask(translate.changeLocale(l10n::LocaleId(QStringLiteral("ar"))));
-    EXPECT_EQ(calls, (QStringList{"ltr", "fonts en", "store ar", "rtl", "fonts ar"}));
-    // Traditional Chinese reaches the fonts with its script.
-    test::runTask(
-        translate.changeLocale(l10n::LocaleId(QStringLiteral("zh"), QStringLiteral("Hant"))));
-    EXPECT_EQ(calls.last(), u"fonts zh_Hant");
+    EXPECT_EQ(calls, (QStringList{"ltr", "store ar", "rtl"}));
 }
 
 } // namespace

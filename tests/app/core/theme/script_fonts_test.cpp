@@ -5,6 +5,7 @@
 // into lines only between words.
 #include "app/core/theme/app_theme.h"
 #include "app/core/theme/text_theme.h"
+#include "app/l10n/message_catalogue.h"
 
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QFontDatabase>
@@ -21,10 +22,15 @@
 namespace lirva::app::core::theme {
 namespace {
 
+// What loading a language's texts does to the catalogue the fonts follow.
+void setScriptTestLanguage(const QString &localeName) {
+    l10n::MessageCatalogue::shared().setCurrentLocaleName(localeName);
+}
+
 // Restores the interface language the other tests of this binary expect.
 class ScriptFontsTest : public ::testing::Test {
 protected:
-    void TearDown() override { setTextLanguage(QStringLiteral("en")); }
+    void TearDown() override { setScriptTestLanguage(QStringLiteral("en_US")); }
 };
 
 struct FamiliesCase {
@@ -57,12 +63,12 @@ TEST_F(ScriptFontsTest, EachLanguageHasItsHanForms) {
 }
 
 TEST_F(ScriptFontsTest, ThemeFontsFollowTheInterfaceLanguage) {
-    setTextLanguage(QStringLiteral("zh_Hant"));
+    setScriptTestLanguage(QStringLiteral("zh_Hant"));
     const QStringList families = TextTheme::standard().bodyMedium.font(appFontFamily()).families();
     ASSERT_GE(families.size(), 2);
     EXPECT_EQ(families.at(0), u"Noto Sans CJK TC");
     EXPECT_EQ(families.at(1), appFontFamily());
-    setTextLanguage(QStringLiteral("th"));
+    setScriptTestLanguage(QStringLiteral("th"));
     EXPECT_EQ(TextTheme::standard().bodyMedium.font(appFontFamily()).families().first(),
               appFontFamily());
 }
@@ -83,7 +89,7 @@ void PrintTo(const ScriptTextCase &c, std::ostream *os) {
 
 class ScriptTextDrawTest : public ::testing::TestWithParam<ScriptTextCase> {
 protected:
-    void TearDown() override { setTextLanguage(QStringLiteral("en")); }
+    void TearDown() override { setScriptTestLanguage(QStringLiteral("en_US")); }
 };
 
 QImage scriptGlyphImage(const QRawFont &font, quint32 glyph) {
@@ -94,7 +100,7 @@ TEST_P(ScriptTextDrawTest, EveryLetterHasAGlyphOfItsScriptsFamily) {
     const ScriptTextCase &c = GetParam();
     ASSERT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(c.family)))
         << c.family << " is not installed (scripts/bootstrap installs it)";
-    setTextLanguage(QString::fromLatin1(c.localeName));
+    setScriptTestLanguage(QString::fromLatin1(c.localeName));
     const QFont font = TextTheme::standard().titleMedium.font(appFontFamily());
 
     QTextLayout layout(c.text, font);
@@ -174,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 // where the text layout's dictionary finds a word boundary, never inside a
 // cluster of a consonant and its marks.
 TEST_F(ScriptFontsTest, ThaiTitlesBreakBetweenWordsOnly) {
-    setTextLanguage(QStringLiteral("th"));
+    setScriptTestLanguage(QStringLiteral("th"));
     // "Radio and similar songs aren't available while listening together":
     // long runs with no space at all.
     const QString title = QStringLiteral("ระหว่างฟังด้วยกันจะใช้วิทยุและเพลงที่คล้ายกันไม่ได้ "

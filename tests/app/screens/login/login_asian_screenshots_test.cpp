@@ -100,7 +100,6 @@ protected:
     LoginScriptScreenshotTest() : ui{theme, scheduler} {}
     ~LoginScriptScreenshotTest() override {
         l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
-        core::theme::setTextLanguage(QStringLiteral("en"));
     }
 
     core::theme::CustomTheme theme;
@@ -120,8 +119,8 @@ TEST_F(LoginScriptScreenshotTest, JapaneseThaiAndHindiKeepTheirRoom) {
         const auto texts =
             l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         ASSERT_NE(texts.cancel(), QStringLiteral("Cancel")) << language;
-        // What the locale follower does for the running app.
-        core::theme::setTextLanguage(QString::fromLatin1(language));
+        // Loading the texts moves the catalogue the theme's fonts follow.
+        ASSERT_EQ(core::theme::textLanguage(), QString::fromLatin1(language));
         for (const auto brightness :
              {core::theme::Brightness::light, core::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
