@@ -1,10 +1,67 @@
 #include "app/core/theme/text_theme.h"
 
+#include "app/l10n/message_catalogue.h"
+
+#include <algorithm>
+
 #include <QtCore/QStringList>
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 
 namespace lirva::app::core::theme {
+
+namespace {
+
+// The CJK family for a catalogue name: its language, then its script or
+// country ("zh_Hant", "zh_Hant_TW", "zh_HK"); empty for a language that is
+// not written with Han characters.
+QString cjkFamilyFor(QStringView localeName) {
+    const QList<QStringView> parts = localeName.split(u'_');
+    const QString language = parts.value(0).toString().toLower();
+    const auto has = [&parts](QStringView part) {
+        return std::any_of(parts.cbegin() + 1, parts.cend(), [part](QStringView p) {
+            return p.compare(part, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (language == u"ja") {
+        return QStringLiteral("Noto Sans CJK JP");
+    }
+    if (language == u"ko") {
+        return QStringLiteral("Noto Sans CJK KR");
+    }
+    if (language == u"zh") {
+        if (has(u"HK") || has(u"MO")) {
+            return QStringLiteral("Noto Sans CJK HK");
+        }
+        if (has(u"Hant") || has(u"TW")) {
+            return QStringLiteral("Noto Sans CJK TC");
+        }
+        return QStringLiteral("Noto Sans CJK SC");
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList textFamilies(const QString &family, QStringView localeName) {
+    QStringList families{family, QStringLiteral("Inter"), QStringLiteral("Noto Sans"),
+                         QStringLiteral("Noto Sans Thai"), QStringLiteral("Noto Sans Devanagari")};
+    // The text layout keeps one fallback chain per first family and script
+    // for the life of the process, so a language's Han forms must come from
+    // a first family of its own: behind a shared one they would stay those
+    // of the first language drawn.
+    const QString cjk = cjkFamilyFor(localeName);
+    if (cjk.isEmpty()) {
+        families << QStringLiteral("Noto Sans CJK JP");
+    } else {
+        families.prepend(cjk);
+    }
+    return families;
+}
+
+QString textLanguage() {
+    return l10n::MessageCatalogue::shared().currentLocaleName();
+}
 
 qreal desktopTextScale() {
     if (QGuiApplication::instance() == nullptr) {
@@ -20,7 +77,10 @@ qreal desktopTextScale() {
 
 QFont TextStyle::font(const QString &family) const {
     QFont font;
-    font.setFamilies({family, QStringLiteral("Inter"), QStringLiteral("Noto Sans")});
+    // Scripts the app's family lacks take named Noto families rather than
+    // whatever the font configuration finds first, so Han characters keep
+    // the forms of the interface language.
+    font.setFamilies(textFamilies(family, textLanguage()));
     // Text grows with the desktop's font size; the type scale is its floor.
     font.setPixelSize(qRound(size * desktopTextScale()));
     font.setWeight(weight);

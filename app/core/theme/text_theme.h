@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QStringView>
 #include <QtGui/QFont>
 
 namespace lirva::app::core::theme {
@@ -17,6 +19,21 @@ struct TextStyle {
 
     friend bool operator==(const TextStyle &, const TextStyle &) = default;
 };
+
+// The families a text style draws in for the interface language
+// `localeName` (a catalogue name such as "ja", "zh_Hant" or "zh_TW"), first
+// to last. Chinese, Japanese and Korean put the CJK family with the Han
+// forms of their language first (Traditional Chinese, Hong Kong's own,
+// Simplified Chinese, Japanese, Korean), then the app's `family`; every other
+// language puts the app's family first and the Japanese CJK family, which
+// also draws kana in song titles, last. Thai and Devanagari follow the app's
+// family in both.
+[[nodiscard]] QStringList textFamilies(const QString &family, QStringView localeName);
+
+// The interface language whose families every TextStyle::font() takes: the
+// current locale of the app's message catalogue, which a change of language
+// moves before anything is built again in it.
+[[nodiscard]] QString textLanguage();
 
 // How much larger than the type scale the desktop wants its text: its
 // font size against the 14-pixel body size, between 1 and 2.
