@@ -56,10 +56,6 @@ def sign_in(ui):
     ui.gone("dialog", contains="Apple Music")
 
 
-def open_drawer_entry(ui, name):
-    ui.press("push button", name)
-
-
 # -- (1) a new user -------------------------------------------------------------
 
 
@@ -82,16 +78,6 @@ def new_user(desktop, ui):
     ui.shot("home")
 
 
-def page_is_dark(ui, label):
-    """Whether the page's background, sampled away from any text, is dark."""
-    shot = ui.shot(label)
-    # The right edge of the content, under the app bar: page background only.
-    colour = subprocess.run(
-        ["convert", str(shot), "-crop", "1x1+1100+400", "-format", "%[fx:luminance]", "info:"],
-        capture_output=True, text=True, check=True).stdout
-    return float(colour) < 0.3
-
-
 # -- (2) an album from search, by screen reader and by keyboard ----------------
 
 ALBUM = "Low Sun"
@@ -104,6 +90,14 @@ def now_playing_title(ui, title):
     """The song's title where the mini player and the page show it: outside
     any song list."""
     return ui.find("filler", contains=title, bound=STEP_BOUND_S)
+
+
+def is_on(node):
+    """Whether a toggle (a rating button) is on, as a screen reader reads it."""
+    from gi.repository import Atspi
+
+    states = node.accessible.get_state_set()
+    return states.contains(Atspi.StateType.CHECKED) or states.contains(Atspi.StateType.PRESSED)
 
 
 def liked_on_the_service(desktop, song_id):
@@ -136,6 +130,7 @@ def album_from_search(desktop, ui):
     ui.shot("skipped")
     ui.press("push button", "Like")
     wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000001"))
+    wait_until("the like shown as on", lambda: is_on(ui.find("push button", "Like")))
     ui.shot("liked")
 
 
@@ -169,18 +164,44 @@ def album_from_search_by_keyboard(desktop, ui):
     focus_on("push button", "Like")
     ui.keys("Return")
     wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000001"))
+    wait_until("the like shown as on", lambda: is_on(ui.find("push button", "Like")))
     ui.shot("liked")
 
 
+# -- (4) theme and language -----------------------------------------------------
+
+
+def page_is_dark(ui, label):
+    """Whether the page's background, sampled away from any text, is dark."""
+    shot = ui.shot(label)
+    # The right edge of the content, under the app bar: page background only.
+    colour = subprocess.run(
+        ["convert", str(shot), "-crop", "1x1+1100+400", "-format", "%[fx:luminance]", "info:"],
+        capture_output=True, text=True, check=True).stdout
+    return float(colour) < 0.3
+
+
+def theme_and_language(desktop, ui):
+    desktop.start_app()
+    reach_home(ui)
+    ui.press("push button", "Settings")
+    ui.find("label", "LANGUAGE & REGION")
+    if page_is_dark(ui, "settings-light"):
+        raise JourneyFailed("the app starts dark although the user never chose it")
+    ui.press("check box", "Dark mode")
+    wait_until("the dark theme", lambda: page_is_dark(ui, "settings-dark"))
+
+    ui.press("push button", "App language")
+    ui.press("push button", "DE - Deutsch")
+    # The whole app follows at once: the page's own texts and the navigation.
+    ui.find("label", "Sprache & Region".upper())
+    ui.find("push button", "Einstellungen")
+    ui.find("check box", "Dunkelmodus")
+    if not page_is_dark(ui, "settings-german"):
+        raise JourneyFailed("choosing a language lost the dark theme")
+
+
 # -- (5) a restart keeps the queue and the ratings -------------------------------
-
-
-def is_on(node):
-    """Whether a toggle (a rating button) is on, as a screen reader reads it."""
-    from gi.repository import Atspi
-
-    states = node.accessible.get_state_set()
-    return states.contains(Atspi.StateType.CHECKED) or states.contains(Atspi.StateType.PRESSED)
 
 
 def restart_keeps_queue_and_ratings(desktop, ui):
@@ -210,29 +231,6 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     ui.find("list item", contains="Morning Low")
     wait_until("the like shown again", lambda: is_on(ui.find("push button", "Like")))
     ui.shot("after-restart")
-
-
-# -- (4) theme and language -----------------------------------------------------
-
-
-def theme_and_language(desktop, ui):
-    desktop.start_app()
-    reach_home(ui)
-    ui.press("push button", "Settings")
-    ui.find("label", "LANGUAGE & REGION")
-    if page_is_dark(ui, "settings-light"):
-        raise JourneyFailed("the app starts dark although the user never chose it")
-    ui.press("check box", "Dark mode")
-    wait_until("the dark theme", lambda: page_is_dark(ui, "settings-dark"))
-
-    ui.press("push button", "App language")
-    ui.press("push button", "DE - Deutsch")
-    # The whole app follows at once: the page's own texts and the navigation.
-    ui.find("label", "Sprache & Region".upper())
-    ui.find("push button", "Einstellungen")
-    ui.find("check box", "Dunkelmodus")
-    if not page_is_dark(ui, "settings-german"):
-        raise JourneyFailed("choosing a language lost the dark theme")
 
 
 # -- (6) a failing service -------------------------------------------------------

@@ -133,7 +133,8 @@ QCoro::Task<QString> AppPref::getFeedURLAsync() {
     } catch (const std::exception &error) {
         qDebug().noquote() << "AppPref:" << error.what();
     }
-    co_return m_defaultFeedUrl;
+    // A copy: QCoro moves from a non-const lvalue handed to co_return.
+    co_return QString(m_defaultFeedUrl);
 }
 
 } // namespace lirva::app::core::config

@@ -535,6 +535,9 @@ void PlayControl::render() {
         dislike_->setGlyphColor(rating == -1 ? theme.colors.primary : resting);
         love_->setEnabled(song != nullptr);
         dislike_->setEnabled(song != nullptr);
+        // What the colour says, said to assistive technology too.
+        love_->setAccessibleChecked(rating == 1);
+        dislike_->setAccessibleChecked(rating == -1);
         const TransportTarget target{bloc, vm};
         repeat_->render(target);
         shuffle_->render(target);

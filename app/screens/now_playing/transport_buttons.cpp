@@ -5,6 +5,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
@@ -12,6 +13,9 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPen>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::screens::now_playing {
@@ -173,8 +177,37 @@ RatingPulseButton::RatingPulseButton(core::ui::UiContext ui, Kind kind,
     const l10n::CustomLocalization texts;
     setToolTip(kind == Kind::like ? texts.authorLikeAction() : texts.dislikeTitle());
     setAccessibleName(toolTip());
+    setFocusPolicy(Qt::TabFocus);
+    core::ui::installKitAccessibility();
     setFixedSize(sizeHint());
     connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+}
+
+void RatingPulseButton::accessibleState(QAccessible::State &state) const {
+    state.focusable = true;
+    state.focused = hasFocus();
+    state.disabled = loading_;
+    state.checkable = true;
+    state.checked = selected_;
+}
+
+void RatingPulseButton::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !loading_) {
+        press();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RatingPulseButton::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void RatingPulseButton::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 QSize RatingPulseButton::sizeHint() const {
@@ -209,7 +242,14 @@ void RatingPulseButton::render(TransportTarget target) {
     const auto song = transportSong(target);
     const int rating = transportRating(song);
     loading_ = target.viewModel != nullptr && rating == 100;
-    selected_ = kind_ == Kind::like ? rating == 1 : rating == -1;
+    const bool selected = kind_ == Kind::like ? rating == 1 : rating == -1;
+    if (selected != selected_) {
+        selected_ = selected;
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     setVisible(target.viewModel != nullptr);
     update();
 }
@@ -218,6 +258,12 @@ void RatingPulseButton::paintEvent(QPaintEvent *) {
     const auto &theme = ui_.theme.theme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) {
+        // The keyboard's ring, as on every other kit control.
+        painter.setPen(QPen(theme.focusRing, core::theme::kit::surface.focusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
     painter.scale(pulse_.value(), pulse_.value());

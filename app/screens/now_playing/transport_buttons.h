@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/ui/kit_accessible.h"
 #include "app/core/ui/motion.h"
 #include "app/core/ui/ui_context.h"
 
@@ -91,7 +92,9 @@ struct RatingFeedback {
 // thumb that breathes (its scale moves between 0.95 and 1.05, two seconds
 // each way) while shown; the loading heart for a song whose rating is not
 // known yet; nothing without a view model.
-class RatingPulseButton final : public QWidget {
+class RatingPulseButton final
+    : public QWidget
+    , public core::ui::KitAccessible {
     Q_OBJECT
 public:
     enum class Kind {
@@ -119,10 +122,20 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
+    // A screen reader meets a toggle button that says whether the song is
+    // liked (or disliked) and presses it as a click does.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    void accessibleState(QAccessible::State &state) const override;
+    bool accessiblePressable() const override { return isVisible() && !loading_; }
+    void accessiblePress() override { press(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -24,18 +24,19 @@ void SimulatedPushTransport::throwIfFailing() const {
 
 QCoro::Task<std::optional<PushMessage>> SimulatedPushTransport::initialMessageAsync() {
     throwIfFailing();
-    co_return initial_;
+    // Copies: QCoro moves from a non-const lvalue handed to co_return.
+    co_return std::optional<PushMessage>(initial_);
 }
 
 QCoro::Task<bool> SimulatedPushTransport::requestPermissionAsync() {
     throwIfFailing();
     ++permissionRequests_;
-    co_return permissionGranted_;
+    co_return bool(permissionGranted_);
 }
 
 QCoro::Task<std::optional<QString>> SimulatedPushTransport::tokenAsync() {
     throwIfFailing();
-    co_return token_;
+    co_return std::optional<QString>(token_);
 }
 
 } // namespace lirva::app::services::push

@@ -34,7 +34,8 @@ std::optional<RealtimeStreamPosition> RealtimeSubscription::streamPosition() con
 
 QCoro::Task<RealtimeSubscribedEvent> RealtimeSubscription::subscribedAsync(qint64 timeoutMs) {
     if (m_state == RealtimeSubscriptionState::Subscribed) {
-        co_return m_lastSubscribed;
+        // A copy: QCoro moves from a non-const lvalue handed to co_return.
+        co_return RealtimeSubscribedEvent(m_lastSubscribed);
     }
     if (m_state == RealtimeSubscriptionState::Unsubscribed) {
         throw RealtimeUnsubscribedError(RealtimeCodes::kUnsubscribeCalled,

@@ -246,6 +246,9 @@ TEST_F(AppPrefTest, FeedUrlFallsBackToTheDefault) {
     const auto pref = start(di::Environment::test);
     EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
               QStringLiteral("https://site.example/appcast.xml"));
+    // Asked again, the default is still there.
+    EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
+              QStringLiteral("https://site.example/appcast.xml"));
     test::runTask(preferences()->putTextAsync(QStringLiteral("feedURL"),
                                               QStringLiteral("https://feed.example/a.xml")));
     EXPECT_EQ(test::runTask(pref->getFeedURLAsync()), QStringLiteral("https://feed.example/a.xml"));

@@ -21,6 +21,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QtGui/QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::screens::now_playing {
@@ -260,12 +262,20 @@ TEST(PlayControlTest, LoveLikesThenClearsAndAPlaceholderRatingBecomesALike) {
     BarWindow w(f, bloc, 1280);
     auto placeholder = barSong(0)->withRating(100);
     f.play(*bloc, {placeholder, barSong(1)});
+    auto *love = w.bar->findChild<QWidget *>(QStringLiteral("play_control_love"));
+    ASSERT_NE(love, nullptr);
+    const auto loveIsOn = [love]() {
+        return QAccessible::queryAccessibleInterface(love)->state().checked;
+    };
     w.bar->loveTap();
     f.scheduler.runPending();
     EXPECT_EQ(bloc->state().data()->currentPlayModel->currentSong()->rating(), 1);
+    // A screen reader hears what the colour shows.
+    EXPECT_TRUE(loveIsOn());
     w.bar->loveTap();
     f.scheduler.runPending();
     EXPECT_EQ(bloc->state().data()->currentPlayModel->currentSong()->rating().value_or(0), 0);
+    EXPECT_FALSE(loveIsOn());
     EXPECT_EQ(f.access.calls,
               (QStringList{QStringLiteral("like 800000100"), QStringLiteral("delete 800000100")}));
 }
@@ -394,6 +404,38 @@ TEST(TransportButtonsTest, APlaceholderRatingShowsTheLoadingHeartAndNoPress) {
     QTest::mouseClick(&like, Qt::LeftButton);
     f.scheduler.runPending();
     EXPECT_TRUE(f.access.calls.isEmpty());
+}
+
+// A screen reader reads the like as a toggle that is on for a liked song and
+// presses it; a keyboard reaches it with Tab and presses it with Return.
+TEST(TransportButtonsTest, TheLikeIsAToggleForScreenReadersAndTheKeyboard) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    f.play(*bloc, {barSong(0)->withRating(0), barSong(1)});
+    RatingPulseButton like({f.theme, f.scheduler}, RatingPulseButton::Kind::like, &f.access);
+    like.render({bloc.get(), &*bloc->state().data()});
+    like.show();
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&like);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Like"));
+    EXPECT_TRUE(node->state().checkable);
+    EXPECT_FALSE(node->state().checked);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    f.scheduler.advance(0);
+    f.scheduler.runPending();
+    like.render({bloc.get(), &*bloc->state().data()});
+    EXPECT_TRUE(node->state().checked);
+    EXPECT_EQ(f.access.calls, QStringList{QStringLiteral("like 800000100")});
+
+    EXPECT_EQ(like.focusPolicy(), Qt::TabFocus);
+    QTest::keyClick(&like, Qt::Key_Return);
+    f.scheduler.advance(0);
+    f.scheduler.runPending();
+    like.render({bloc.get(), &*bloc->state().data()});
+    EXPECT_FALSE(node->state().checked);
+    EXPECT_EQ(f.access.calls.last(), QStringLiteral("delete 800000100"));
 }
 
 struct RatingPressCase {

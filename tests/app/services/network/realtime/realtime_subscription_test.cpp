@@ -315,6 +315,8 @@ TEST_P(RealtimeSubscribedWaitTest, EndsWithTheEventTheUnsubscribeOrTheTimeLimit)
         // Already subscribed: the wait ends at once with the same event.
         const auto again = runTask(subscription->subscribedAsync(5000));
         EXPECT_EQ(again.channel, QStringLiteral("a"));
+        const auto third = runTask(subscription->subscribedAsync(5000));
+        EXPECT_EQ(third.channel, QStringLiteral("a"));
     } else {
         try {
             std::rethrow_exception(error);
