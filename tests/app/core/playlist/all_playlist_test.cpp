@@ -1,12 +1,20 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/all_playlist_provider.h"
+#include "app/core/http_client_base/http_client_base.h"
+#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/common/lirva/lirva_service.h"
+#include "app/services/http_service_base/http_service.h"
 #include "cache/feature_databases.h"
+#include "tests/support/fake_services/fake_services.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
+#include "utils/random_source.h"
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QTemporaryDir>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -238,6 +246,170 @@ TEST_F(AllPlaylistTest, TheRandomPickIsUniformOverTheVisiblePlaylists) {
         scheduler);
     EXPECT_EQ(opened, (std::vector<QString>{*visible.front().id}));
     bloc.close();
+}
+
+// The rest of the app as the backend road sees it: nobody signed in to the
+// music service, every error only logged.
+class AllPlaylistFakesContext final : public services::http_service_base::HttpServiceContext {
+public:
+    QCoro::Task<QString> accountToken() override { co_return QStringLiteral("account-token"); }
+    [[nodiscard]] services::http_service_base::MusicCredentials musicCredentials() const override {
+        return {};
+    }
+    QCoro::Task<std::optional<QString>> developerTokenAsync() override { co_return std::nullopt; }
+    QCoro::Task<void> httpErrorHandlerAsync(std::optional<services::network::HttpResponse>,
+                                            std::exception_ptr, QString, bool) override {
+        co_return;
+    }
+    QCoro::Task<void>
+    httpLirvaErrorHandlerAsync(std::optional<services::network::HttpResponse>) override {
+        co_return;
+    }
+    QCoro::Task<void> httpErrorAsync(QString) override { co_return; }
+    QCoro::Task<void> logEventAsync(QString, QVariantMap) override { co_return; }
+};
+
+class AllPlaylistFakesRandom final : public utils::RandomSource {
+public:
+    [[nodiscard]] double nextUnit() override { return 0.5; }
+};
+
+// The bloc and provider as the app builds them: the week-long cache in a
+// real SQLite file, and the backend facade over HTTP to the loopback fakes,
+// whose list is version 3 with four playlists.
+class AllPlaylistFakesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
+        const QString backend = QStringLiteral("http://") + fakes.backendAuthority();
+        client = std::make_unique<core::http_client_base::HttpClientBase>(
+            scheduler, logger,
+            core::http_client_base::HttpClientBase::Settings{
+                QStringLiteral("http://") + fakes.musicAuthority() + QStringLiteral("/v1/"),
+                std::nullopt, false, nullptr});
+        http = std::make_unique<services::http_service_base::HttpService>(
+            *client, context, runner, scheduler, logger,
+            services::http_service_base::HttpService::Config{
+                backend + QStringLiteral("/api/"),
+                QStringLiteral("http://") + fakes.musicAuthority() + QStringLiteral("/v1/"),
+                QStringLiteral("Environment.test")});
+        services::common::lirva::LirvaServiceDeps lirvaDeps;
+        lirvaDeps.http = http.get();
+        lirvaDeps.logger = &logger;
+        lirva = std::make_unique<services::common::lirva::LirvaService>(std::move(lirvaDeps));
+        db = std::make_unique<cache::AllPlaylistDriftManager>(folder.path(), scheduler);
+        repository =
+            std::make_unique<AllPlaylistRepository>(*db, [](QString) -> std::optional<QByteArray> {
+                return allPlaylistTestList("pl.shipped-", 6);
+            });
+        catalogue::AllPlaylistBackend road;
+        road.version = [this]() { return lirva->getAllPlaylistsVersion(); };
+        road.list = [this](int version, QString storeFront) {
+            return lirva->getAllPlaylists(version, std::move(storeFront));
+        };
+        provider = std::make_unique<AllPlaylistProvider>(AllPlaylistProvider::Deps{
+            .repository = *repository,
+            .backend = std::move(road),
+            .storeFront = []() { return QStringLiteral("us"); },
+            .storeVersion = [this](int version) { storedVersion = version; },
+            .random = [this]() { return random.next(); },
+            .scheduler = scheduler,
+            .logger = logger});
+        bloc = std::make_unique<AllPlaylistBloc>(AllPlaylistBloc::Deps{
+            .provider = *provider, .random = {}, .openRandom = {}, .logRandom = {}});
+        bloc->listen(&watcher, [this](const catalogue::AllPlaylistState &state) {
+            if (state.data()) {
+                shown.push_back(int(state.data()->playlists.size()));
+            }
+        });
+    }
+
+    void TearDown() override {
+        if (bloc) {
+            bloc->close();
+        }
+        // Every load started a refresh: let each one finish its requests
+        // before the road they run on goes.
+        if (provider) {
+            scheduler.advance(5'001);
+            EXPECT_TRUE(
+                test::pumpUntil([this]() { return provider->refreshesRunning() == 0; }, scheduler));
+        }
+        if (db) {
+            test::runTask(db->close());
+        }
+    }
+
+    // Loads with `version` and waits for the data state it ends in.
+    void load(int version) {
+        const std::size_t before = shown.size();
+        bloc->add(std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
+        ASSERT_TRUE(test::pumpUntil(
+            [this, before]() { return shown.size() > before && !bloc->state().isLoading(); },
+            scheduler));
+    }
+
+    // Lets the background refreshes store the backend's list.
+    // The refresh waits its 5 s at once; the requests then run in real time,
+    // the virtual clock standing still so that no request times out.
+    void refresh() {
+        scheduler.advance(5'001);
+        ASSERT_TRUE(test::pumpUntil(
+            [this]() {
+                return storedVersion.has_value() &&
+                       fakes.requestLog().filter(QStringLiteral("playlists/all")).size() > 0;
+            },
+            scheduler));
+        ASSERT_TRUE(test::pumpUntil(
+            [this]() { return test::runTask(repository->containsInCache(QStringLiteral("us-3"))); },
+            scheduler));
+    }
+
+    test::FakeServices fakes;
+    utils::VirtualScheduler scheduler;
+    test::RecordingLogger logger;
+    AllPlaylistFakesRandom retryRandom;
+    core::http_client_base::RetryRunner runner{scheduler, retryRandom};
+    AllPlaylistFakesContext context;
+    std::unique_ptr<core::http_client_base::HttpClientBase> client;
+    std::unique_ptr<services::http_service_base::HttpService> http;
+    std::unique_ptr<services::common::lirva::LirvaService> lirva;
+    QTemporaryDir folder;
+    AllPlaylistTestRandom random;
+    std::unique_ptr<cache::DriftManager> db;
+    std::unique_ptr<AllPlaylistRepository> repository;
+    std::unique_ptr<AllPlaylistProvider> provider;
+    std::unique_ptr<AllPlaylistBloc> bloc;
+    QObject watcher;
+    std::vector<int> shown;
+    std::optional<int> storedVersion;
+};
+
+TEST_F(AllPlaylistFakesTest, EveryLoadOfTheStoredVersionShowsItsWholeList) {
+    // First start: the shipped list, and the backend's version 3 stored.
+    load(-1);
+    EXPECT_EQ(shown.back(), 6);
+    refresh();
+    ASSERT_EQ(storedVersion, 3);
+    // The page, the random button and the storefront picker each load the
+    // stored version: every one of them shows the four stored playlists,
+    // none an empty list.
+    for (int load = 0; load < 3; ++load) {
+        this->load(*storedVersion);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{6, 4, 4, 4}));
+    std::vector<QString> ids;
+    for (const apple::Playlist &playlist : bloc->state().data()->playlists) {
+        ids.push_back(playlist.id.value_or(QString()));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<QString>{QStringLiteral("pl.fake000000000000000000000001"),
+                                         QStringLiteral("pl.fake000000000000000000000002"),
+                                         QStringLiteral("pl.fake000000000000000000001234"),
+                                         QStringLiteral("pl.pm-fake0000000000000000000mix")}));
+    // Going back to the shipped list's key is not emptied either.
+    load(-1);
+    EXPECT_EQ(shown.back(), 6);
 }
 
 TEST(AllPlaylistAutogeneratedTest, AColourOfSixDigitsIsOpaqueAndReadsBackTheSame) {
