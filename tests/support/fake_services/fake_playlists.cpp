@@ -40,8 +40,11 @@ std::string fakePlaylistTracksPath(const QString &storefront, const std::string 
 
 PlJson fakePlaylistPage(const PlJson &tracks, int offset, int limit, const QString &storefront,
                         const std::string &id) {
-    PlJson page{{"href", fakePlaylistTracksPath(storefront, id)}, {"data", PlJson::array()}};
     const int total = int(tracks.size());
+    // As the service does: the count of all tracks beside each page.
+    PlJson page{{"href", fakePlaylistTracksPath(storefront, id)},
+                {"data", PlJson::array()},
+                {"meta", {{"total", total}}}};
     const int end = std::min(total, offset + limit);
     for (int index = std::max(0, offset); index < end; ++index) {
         page["data"].push_back(tracks[std::size_t(index)]);
