@@ -74,8 +74,13 @@ FakeHttpReply fakePlaylistJson(const PlJson &value, int status = 200) {
 std::optional<FakeHttpReply> fakePlaylistAuthor(const FakeHttpRequest &request,
                                                 const QStringList &parts, const PlJson &catalog) {
     // playlist/<storefront>/<id>/author/...
-    const PlJson *author =
-        fakePlaylistFind(catalog.value("playlistAuthors", PlJson::array()), parts[3], "playlistId");
+    // Found in the catalogue itself: a copy made by value() would be gone
+    // before the pointer is read.
+    static const PlJson kNone = PlJson::array();
+    const PlJson &authors =
+        catalog.contains("playlistAuthors") ? catalog["playlistAuthors"] : kNone;
+    const PlJson &artists = catalog.contains("artists") ? catalog["artists"] : kNone;
+    const PlJson *author = fakePlaylistFind(authors, parts[3], "playlistId");
     if (author == nullptr) {
         return FakeHttpReply::notFound();
     }
@@ -105,8 +110,7 @@ std::optional<FakeHttpReply> fakePlaylistAuthor(const FakeHttpRequest &request,
     const int end = std::min(int(ids.size()), offset + limit);
     for (int index = offset; index < end; ++index) {
         const std::string id = ids[std::size_t(index)].get<std::string>();
-        const PlJson *artist =
-            fakePlaylistFind(catalog.value("artists", PlJson::array()), QString::fromStdString(id));
+        const PlJson *artist = fakePlaylistFind(artists, QString::fromStdString(id));
         PlJson item{{"id", id}, {"storeFront", parts[2].toStdString()}};
         if (artist != nullptr) {
             item["name"] = (*artist)["attributes"].value("name", std::string());

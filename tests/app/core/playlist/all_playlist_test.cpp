@@ -1,14 +1,9 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/all_playlist_provider.h"
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
-#include "app/services/common/lirva/lirva_service.h"
-#include "app/services/http_service_base/http_service.h"
 #include "cache/feature_databases.h"
-#include "tests/support/fake_services/fake_services.h"
+#include "tests/app/core/playlist/playlist_backend_road.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
-#include "utils/random_source.h"
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 
@@ -248,68 +243,26 @@ TEST_F(AllPlaylistTest, TheRandomPickIsUniformOverTheVisiblePlaylists) {
     bloc.close();
 }
 
-// The rest of the app as the backend road sees it: nobody signed in to the
-// music service, every error only logged.
-class AllPlaylistFakesContext final : public services::http_service_base::HttpServiceContext {
-public:
-    QCoro::Task<QString> accountToken() override { co_return QStringLiteral("account-token"); }
-    [[nodiscard]] services::http_service_base::MusicCredentials musicCredentials() const override {
-        return {};
-    }
-    QCoro::Task<std::optional<QString>> developerTokenAsync() override { co_return std::nullopt; }
-    QCoro::Task<void> httpErrorHandlerAsync(std::optional<services::network::HttpResponse>,
-                                            std::exception_ptr, QString, bool) override {
-        co_return;
-    }
-    QCoro::Task<void>
-    httpLirvaErrorHandlerAsync(std::optional<services::network::HttpResponse>) override {
-        co_return;
-    }
-    QCoro::Task<void> httpErrorAsync(QString) override { co_return; }
-    QCoro::Task<void> logEventAsync(QString, QVariantMap) override { co_return; }
-};
-
-class AllPlaylistFakesRandom final : public utils::RandomSource {
-public:
-    [[nodiscard]] double nextUnit() override { return 0.5; }
-};
-
 // The bloc and provider as the app builds them: the week-long cache in a
 // real SQLite file, and the backend facade over HTTP to the loopback fakes,
 // whose list is version 3 with four playlists.
 class AllPlaylistFakesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
-        const QString backend = QStringLiteral("http://") + fakes.backendAuthority();
-        client = std::make_unique<core::http_client_base::HttpClientBase>(
-            scheduler, logger,
-            core::http_client_base::HttpClientBase::Settings{
-                QStringLiteral("http://") + fakes.musicAuthority() + QStringLiteral("/v1/"),
-                std::nullopt, false, nullptr});
-        http = std::make_unique<services::http_service_base::HttpService>(
-            *client, context, runner, scheduler, logger,
-            services::http_service_base::HttpService::Config{
-                backend + QStringLiteral("/api/"),
-                QStringLiteral("http://") + fakes.musicAuthority() + QStringLiteral("/v1/"),
-                QStringLiteral("Environment.test")});
-        services::common::lirva::LirvaServiceDeps lirvaDeps;
-        lirvaDeps.http = http.get();
-        lirvaDeps.logger = &logger;
-        lirva = std::make_unique<services::common::lirva::LirvaService>(std::move(lirvaDeps));
+        ASSERT_TRUE(road.start()) << road.fakes.errorString().toStdString();
         db = std::make_unique<cache::AllPlaylistDriftManager>(folder.path(), scheduler);
         repository =
             std::make_unique<AllPlaylistRepository>(*db, [](QString) -> std::optional<QByteArray> {
                 return allPlaylistTestList("pl.shipped-", 6);
             });
-        catalogue::AllPlaylistBackend road;
-        road.version = [this]() { return lirva->getAllPlaylistsVersion(); };
-        road.list = [this](int version, QString storeFront) {
-            return lirva->getAllPlaylists(version, std::move(storeFront));
+        catalogue::AllPlaylistBackend backend;
+        backend.version = [this]() { return road.lirva->getAllPlaylistsVersion(); };
+        backend.list = [this](int version, QString storeFront) {
+            return road.lirva->getAllPlaylists(version, std::move(storeFront));
         };
         provider = std::make_unique<AllPlaylistProvider>(AllPlaylistProvider::Deps{
             .repository = *repository,
-            .backend = std::move(road),
+            .backend = std::move(backend),
             .storeFront = []() { return QStringLiteral("us"); },
             .storeVersion = [this](int version) { storedVersion = version; },
             .random = [this]() { return random.next(); },
@@ -357,7 +310,7 @@ protected:
         ASSERT_TRUE(test::pumpUntil(
             [this]() {
                 return storedVersion.has_value() &&
-                       fakes.requestLog().filter(QStringLiteral("playlists/all")).size() > 0;
+                       road.fakes.requestLog().filter(QStringLiteral("playlists/all")).size() > 0;
             },
             scheduler));
         ASSERT_TRUE(test::pumpUntil(
@@ -365,15 +318,9 @@ protected:
             scheduler));
     }
 
-    test::FakeServices fakes;
     utils::VirtualScheduler scheduler;
     test::RecordingLogger logger;
-    AllPlaylistFakesRandom retryRandom;
-    core::http_client_base::RetryRunner runner{scheduler, retryRandom};
-    AllPlaylistFakesContext context;
-    std::unique_ptr<core::http_client_base::HttpClientBase> client;
-    std::unique_ptr<services::http_service_base::HttpService> http;
-    std::unique_ptr<services::common::lirva::LirvaService> lirva;
+    PlaylistBackendRoad road{scheduler, logger};
     QTemporaryDir folder;
     AllPlaylistTestRandom random;
     std::unique_ptr<cache::DriftManager> db;
