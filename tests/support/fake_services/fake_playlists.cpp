@@ -193,8 +193,11 @@ std::optional<FakeHttpReply> fakePlaylistBackend(const FakeHttpRequest &request,
     const QString rest = parts.mid(1).join(QLatin1Char('/'));
     if (parts.size() == 4 && parts[1] == QStringLiteral("playlists") &&
         parts[2] == QStringLiteral("link") && parts[3] != QStringLiteral("create")) {
-        const PlJson *shared =
-            fakePlaylistFind(catalog.value("sharedPlaylists", PlJson::array()), parts[3]);
+        static const PlJson kNoShared = PlJson::array();
+        // A pointer into the catalogue itself, never into a copy of it.
+        const PlJson &sharedList =
+            catalog.contains("sharedPlaylists") ? catalog["sharedPlaylists"] : kNoShared;
+        const PlJson *shared = fakePlaylistFind(sharedList, parts[3]);
         if (shared == nullptr) {
             return FakeHttpReply::notFound();
         }
