@@ -9,6 +9,7 @@
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 
 #include <nlohmann/json.hpp>
 
@@ -186,10 +187,16 @@ QCoro::Task<std::vector<apple::Playlist>> AllPlaylistProvider::getAllPlaylistsAs
         known = m_lists.emplace(key, std::move(*read)).first;
     }
     shuffle(known->second);
-    co_return known->second;
+    // A copy by name: `co_return` of the stored list itself would bind the
+    // task's forwarding return and move the process-wide list out, leaving
+    // it empty for every later load.
+    std::vector<apple::Playlist> answer = known->second;
+    co_return answer;
 }
 
 QCoro::Task<void> AllPlaylistProvider::refreshAllPlaylistsAsync() {
+    ++m_running;
+    const auto ended = qScopeGuard([this]() { --m_running; });
     co_await m_deps.scheduler.sleepAsync(kRefreshDelayMs);
     std::optional<int> version;
     try {

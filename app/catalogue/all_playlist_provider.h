@@ -102,6 +102,8 @@ public:
         m_onRefreshFailed = std::move(callback);
     }
     [[nodiscard]] int refreshesStarted() const { return m_refreshes; }
+    // Refreshes not yet ended (waiting, asking or storing).
+    [[nodiscard]] int refreshesRunning() const { return m_running; }
 
 private:
     void shuffle(std::vector<apple::Playlist> &list) const;
@@ -111,6 +113,7 @@ private:
     std::map<QString, std::vector<apple::Playlist>> m_lists;
     std::function<void(std::exception_ptr)> m_onRefreshFailed;
     int m_refreshes = 0;
+    int m_running = 0;
 };
 
 } // namespace lirva::app::catalogue

@@ -268,6 +268,16 @@ PlaylistNothingToLoadError::PlaylistNothingToLoadError()
 PlaylistLocalizationNotReadyError::PlaylistLocalizationNotReadyError()
     : utils::BaseException(utils::L10NMessage::defaultOnly(QStringLiteral("Unknown error"))) {}
 
+qint64 PlaylistDetailData::songCount() const {
+    const auto loaded = qint64(songs.size());
+    if (!dataPlaylist || !dataPlaylist->relationships || !dataPlaylist->relationships->tracks ||
+        !dataPlaylist->relationships->tracks->meta ||
+        !dataPlaylist->relationships->tracks->meta->total) {
+        return loaded;
+    }
+    return std::max(loaded, *dataPlaylist->relationships->tracks->meta->total);
+}
+
 std::vector<apple::SongPtr> PlaylistDetailData::getCopySongs() const {
     std::vector<apple::SongPtr> copies;
     copies.reserve(songs.size());

@@ -22,6 +22,20 @@ apple::ReadContext playlistRepositoryContext(const QString &storeFront) {
     return context;
 }
 
+// The stored form: the playlist's map, with the service's count of all its
+// tracks kept beside the pages read so far, so that a warm cache still knows
+// how long the playlist is.
+apple::Json playlistRepositoryStored(const apple::Playlist &playlist) {
+    apple::Json map = playlist.toMap();
+    if (playlist.relationships && playlist.relationships->tracks &&
+        playlist.relationships->tracks->meta && map.contains("relationships") &&
+        map["relationships"].is_object() && map["relationships"].contains("tracks") &&
+        map["relationships"]["tracks"].is_object()) {
+        map["relationships"]["tracks"]["meta"] = playlist.relationships->tracks->meta->toMap();
+    }
+    return map;
+}
+
 } // namespace
 
 PlaylistDetailRepository::PlaylistDetailRepository(cache::DriftManager &cache,
@@ -38,7 +52,7 @@ void PlaylistDetailRepository::savePlaylistCacheAsync(const apple::Playlist &pla
     if (!playlist.id) {
         return;
     }
-    utils::spawn(writeAsync(key(storeFront, *playlist.id), playlist.toMap()));
+    utils::spawn(writeAsync(key(storeFront, *playlist.id), playlistRepositoryStored(playlist)));
 }
 
 QCoro::Task<void> PlaylistDetailRepository::savePlaylistAsync(apple::Playlist playlist,
@@ -46,7 +60,7 @@ QCoro::Task<void> PlaylistDetailRepository::savePlaylistAsync(apple::Playlist pl
     if (!playlist.id) {
         co_return;
     }
-    co_await writeAsync(key(storeFront, *playlist.id), playlist.toMap());
+    co_await writeAsync(key(storeFront, *playlist.id), playlistRepositoryStored(playlist));
 }
 
 QCoro::Task<std::optional<apple::Playlist>>

@@ -19,6 +19,9 @@ struct PlaylistDetailData {
     // Deep copies of the songs, each read back in its own storefront: the
     // queue never shares song objects with the page.
     [[nodiscard]] std::vector<apple::SongPtr> getCopySongs() const;
+    // How many songs the playlist has: the service's count of all its
+    // tracks when it gave one, else (and never less than) the songs read.
+    [[nodiscard]] qint64 songCount() const;
     [[nodiscard]] QString toString() const;
     bool operator==(const PlaylistDetailData &other) const {
         return dataPlaylist == other.dataPlaylist && songs == other.songs;

@@ -105,6 +105,8 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::volumeOff, "volumeOff"},
     {Glyph::refresh, "refresh"},
     {Glyph::openInFull, "openInFull"},
+    {Glyph::personCheck, "personCheck"},
+    {Glyph::personCancel, "personCancel"},
 };
 
 } // namespace

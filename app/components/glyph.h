@@ -103,6 +103,9 @@ enum class Glyph {
     volumeOff,
     refresh,
     openInFull,
+    // A playlist owner's artists: the user's like and dislike of each.
+    personCheck,
+    personCancel,
 };
 
 // The glyph's name in the glyph table and its resource.

@@ -2,6 +2,7 @@
 
 #include "app/auth/common/auth_store_reader.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/config/app_config.h"
@@ -118,6 +119,13 @@ public:
                 analytics->sharedOpenRating(rating, storefront);
             };
         }
+        // The random pick of "/allPlaylist" comes with the user's scope.
+        bar.randomPlaylists =
+            [c = &container]() -> components::play_buttons::RandomPlaylistSource * {
+            return c->isRegistered<components::play_buttons::RandomPlaylistSource>()
+                       ? c->get<components::play_buttons::RandomPlaylistSource>().get()
+                       : nullptr;
+        };
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         const ui::UiContext context{theme, utils::QtScheduler::instance()};

@@ -49,12 +49,6 @@ utils::SystemRandomSource &allPlaylistDiRandom() {
     return random;
 }
 
-// The one view of the bloc behind every random button, for the process.
-std::unique_ptr<screens::playlist::AllPlaylistRandomSource> &allPlaylistDiSource() {
-    static std::unique_ptr<screens::playlist::AllPlaylistRandomSource> source;
-    return source;
-}
-
 int allPlaylistDiVersion(ServiceContainer *c) {
     return c->isRegistered<services::settings::SettingsStore>()
                ? c->get<services::settings::SettingsStore>()->allPlVersion()
@@ -134,6 +128,18 @@ void AllPlaylistDi::registerScreenUserScope(ServiceContainer &container,
                 }};
         return std::make_shared<catalogue::AllPlaylistBloc>(std::move(deps));
     });
+    // The one view of the bloc behind every random button: the app bar's
+    // on "/allPlaylist" and the one of a randomly opened playlist.
+    container.registerLazySingleton<screens::playlist::AllPlaylistRandomSource>([c]() {
+        return std::make_shared<screens::playlist::AllPlaylistRandomSource>(
+            c->get<catalogue::AllPlaylistBloc>(), [c]() { return allPlaylistDiVersion(c); });
+    });
+    container.registerLazySingleton<components::play_buttons::RandomPlaylistSource>([c]() {
+        std::shared_ptr<screens::playlist::AllPlaylistRandomSource> source =
+            c->get<screens::playlist::AllPlaylistRandomSource>();
+        return std::shared_ptr<components::play_buttons::RandomPlaylistSource>(source,
+                                                                               source.get());
+    });
 }
 
 std::shared_ptr<catalogue::AllPlaylistProvider>
@@ -147,13 +153,9 @@ std::shared_ptr<catalogue::AllPlaylistBloc> AllPlaylistDi::bloc(ServiceContainer
 
 screens::playlist::AllPlaylistRandomSource *
 AllPlaylistDi::randomSource(ServiceContainer &container) {
-    std::unique_ptr<screens::playlist::AllPlaylistRandomSource> &source = allPlaylistDiSource();
-    if (!source && container.isRegistered<catalogue::AllPlaylistBloc>()) {
-        ServiceContainer *c = &container;
-        source = std::make_unique<screens::playlist::AllPlaylistRandomSource>(
-            container.get<catalogue::AllPlaylistBloc>(), [c]() { return allPlaylistDiVersion(c); });
-    }
-    return source.get();
+    return container.isRegistered<screens::playlist::AllPlaylistRandomSource>()
+               ? container.get<screens::playlist::AllPlaylistRandomSource>().get()
+               : nullptr;
 }
 
 } // namespace lirva::app::core::playlist

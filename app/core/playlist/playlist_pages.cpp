@@ -1,6 +1,9 @@
 #include "app/core/playlist/playlist_pages.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/artist_provider.h"
+#include "app/catalogue/artist_store.h"
+#include "app/catalogue/playlist_author.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
@@ -19,6 +22,7 @@
 #include "app/playback/current_play_song_card_host.h"
 #include "app/playback/play_store.h"
 #include "app/screens/playlist/all_playlist_page.h"
+#include "app/screens/playlist/playlist_author_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
 #include "app/services/common/lirva/lirva_service.h"
@@ -210,10 +214,82 @@ void registerAllPlaylistPage(ServiceContainer &container) {
         });
 }
 
+// What the owner's page reads and writes: the backend's lists of the owner
+// and the user's artist ratings.
+catalogue::PlaylistAuthorSources playlistPagesAuthorSources(ServiceContainer *c) {
+    catalogue::PlaylistAuthorSources sources;
+    if (c->isRegistered<LirvaService>()) {
+        std::shared_ptr<LirvaService> lirva = c->get<LirvaService>();
+        sources.summary = [lirva](QString storeFront, QString id) {
+            return lirva->getPlaylistAuthorRatingsSummary(std::move(storeFront), std::move(id));
+        };
+        sources.artists = [lirva](QString storeFront, QString id, bool liked, int offset) {
+            return lirva->getPlaylistAuthorArtists(std::move(storeFront), std::move(id), liked,
+                                                   offset);
+        };
+    }
+    if (c->isRegistered<catalogue::ArtistProvider>()) {
+        std::shared_ptr<catalogue::ArtistProvider> artists = c->get<catalogue::ArtistProvider>();
+        sources.rating = [artists](const QString &id) { return artists->getRating(id); };
+        sources.setRatings = [artists](QStringList ids, int value) {
+            return artists->setRatingsAsync(std::move(ids), value);
+        };
+        sources.hasPendingRatingChanges = [artists]() {
+            return artists->hasPendingRatingChanges();
+        };
+        sources.syncRatings = [artists]() { return artists->updateArtistsAsync(); };
+    }
+    if (c->isRegistered<catalogue::ArtistStore>()) {
+        sources.artistStore = c->get<catalogue::ArtistStore>().get();
+    }
+    return sources;
+}
+
+void registerPlaylistAuthorPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::playlistAuthor,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const navigation::PlaylistAuthorArgs route =
+                navigation::PlaylistAuthorNavigate::settings(state);
+            screens::playlist::PlaylistAuthorArtistCardDeps rows{
+                .ui = ui, .lookup = {}, .loader = nullptr, .openArtist = {}};
+            std::shared_ptr<catalogue::ArtistProvider> artists;
+            if (c->isRegistered<catalogue::ArtistProvider>()) {
+                artists = c->get<catalogue::ArtistProvider>();
+                rows.lookup = [artists](QString id, QString storeFront) {
+                    return artists->getArtistSummaryByIdAsync(std::move(id), std::move(storeFront));
+                };
+            }
+            rows.openArtist = [c](const apple::Artist &shown, const QString &storeFront) {
+                const std::optional<apple::Artwork> artwork = shown.artwork();
+                navigation::ArtistArgs args;
+                args.id = shown.id;
+                args.store = storeFront;
+                args.name = shown.attributes ? shown.attributes->name : std::nullopt;
+                args.artwork = artwork ? artwork->url : std::nullopt;
+                navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+            };
+            screens::playlist::PlaylistAuthorPageDeps deps{.ui = ui,
+                                                           .sources = playlistPagesAuthorSources(c),
+                                                           .rows = std::move(rows),
+                                                           .back = {},
+                                                           .showMessage = {}};
+            auto page = std::make_unique<screens::playlist::PlaylistAuthorPage>(
+                std::move(deps), route.playlistId, route.storefront, route.likes);
+            if (artists) {
+                utils::keepAliveWith(page.get(), artists);
+            }
+            return page;
+        });
+}
+
 } // namespace
 
 void registerPlaylistPages(ServiceContainer &container) {
     registerPlaylistDetailPage(container);
+    registerPlaylistAuthorPage(container);
     registerAllPlaylistPage(container);
 }
 

@@ -77,18 +77,8 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     const l10n::CustomLocalization texts;
     core::ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("all_playlists_page");
-    if (m_deps.source != nullptr) {
-        const core::ui::UiContext ui = m_deps.ui;
-        QPointer<AllPlaylistRandomSource> source = m_deps.source;
-        frame.appBarActions = [ui, source](QWidget *parent) {
-            std::vector<QWidget *> actions;
-            if (source) {
-                actions.push_back(
-                    new components::play_buttons::RandomIconButton(ui, source, false, parent));
-            }
-            return actions;
-        };
-    }
+    // The random pick is the app bar's action of this destination: the
+    // frame adds it beside notifications and settings.
     core::ui::PageFrame::attach(*this, std::move(frame));
     const auto &theme = m_deps.ui.theme.theme();
     auto *column = new QVBoxLayout(this);

@@ -16,21 +16,6 @@
 namespace lirva::app::screens::playlist {
 namespace {
 
-std::optional<int> authorSummaryCount(const utils::Json &map, const char *flag, const char *count) {
-    if (!map.is_object()) {
-        return std::nullopt;
-    }
-    const auto visible = map.find(flag);
-    if (visible == map.end() || !visible->is_boolean() || !visible->get<bool>()) {
-        return std::nullopt;
-    }
-    const auto value = map.find(count);
-    if (value == map.end() || !value->is_number()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value->get<double>());
-}
-
 QLabel *authorLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
                     const QString &key) {
     auto *label = new QLabel(text, parent);
@@ -43,11 +28,6 @@ QLabel *authorLabel(const QString &text, const QFont &font, const QColor &color,
 }
 
 } // namespace
-
-PlaylistAuthorSummary PlaylistAuthorSummary::fromJson(const utils::Json &map) {
-    return PlaylistAuthorSummary{authorSummaryCount(map, "likesVisible", "likedArtistCount"),
-                                 authorSummaryCount(map, "dislikesVisible", "dislikedArtistCount")};
-}
 
 PlaylistAuthorRatings::PlaylistAuthorRatings(core::ui::UiContext ui, PlaylistAuthorSummaryLoad load,
                                              QString playlistId, QString storeFront,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/catalogue/playlist_author.h"
 #include "app/core/ui/ui_context.h"
 #include "utils/json_sync.h"
 
@@ -16,18 +17,7 @@ class QLabel;
 
 namespace lirva::app::screens::playlist {
 
-// How many artists a shared playlist's owner liked and disliked; an absent
-// count is a list the owner hides.
-struct PlaylistAuthorSummary {
-    std::optional<int> likedArtistCount;
-    std::optional<int> dislikedArtistCount;
-
-    // {"likesVisible", "likedArtistCount", "dislikesVisible",
-    // "dislikedArtistCount"}: a count only when its flag is exactly true and
-    // it is a number (truncated).
-    [[nodiscard]] static PlaylistAuthorSummary fromJson(const utils::Json &map);
-    bool operator==(const PlaylistAuthorSummary &) const = default;
-};
+using catalogue::PlaylistAuthorSummary;
 
 using PlaylistAuthorSummaryLoad =
     std::function<QCoro::Task<std::optional<utils::Json>>(QString storeFront, QString playlistId)>;

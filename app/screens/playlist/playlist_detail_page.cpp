@@ -478,7 +478,8 @@ QString PlaylistDetailPage::headerSignature() const {
 }
 
 QString PlaylistDetailPage::countText() const {
-    return components::cards::songLengthText(m_last ? qint64(m_last->songs.size()) : 0, 0);
+    // The whole playlist's length, not the pages read so far.
+    return components::cards::songLengthText(m_last ? m_last->songCount() : 0, 0);
 }
 
 void PlaylistDetailPage::renderHeader() {

@@ -32,6 +32,24 @@ struct PlaylistStyle {
     double chipAlpha = 0.82;
     double wideDescriptionAlpha = 0.78;
     double wideFactsAlpha = 0.82;
+    // The owner's page: the checkbox, the artist rows and the toolbar.
+    int checkboxBox = 44;
+    int checkboxEdge = 18;
+    double checkboxRadius = 5;
+    double checkboxBorder = 1.4;
+    double checkboxBorderAlpha = 0.35;
+    double checkboxDisabledAlpha = 0.16;
+    int authorArtwork = 44;
+    int authorRowPadding = 4;
+    int authorRatingGap = 24;
+    double authorIconAlpha = 0.72;
+    double authorDividerAlpha = 0.08;
+    int authorToolbarMaxWidth = 400;
+    double authorToolbarRadius = 12;
+    double authorToolbarTint = 0.06;
+    int authorBulkMinHeight = 44;
+    int authorContentMaxWidth = 900;
+    int authorHiddenPadding = 24;
 };
 inline constexpr PlaylistStyle kPlaylist{};
 

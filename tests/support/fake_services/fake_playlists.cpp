@@ -40,8 +40,11 @@ std::string fakePlaylistTracksPath(const QString &storefront, const std::string 
 
 PlJson fakePlaylistPage(const PlJson &tracks, int offset, int limit, const QString &storefront,
                         const std::string &id) {
-    PlJson page{{"href", fakePlaylistTracksPath(storefront, id)}, {"data", PlJson::array()}};
     const int total = int(tracks.size());
+    // As the service does: the count of all tracks beside each page.
+    PlJson page{{"href", fakePlaylistTracksPath(storefront, id)},
+                {"data", PlJson::array()},
+                {"meta", {{"total", total}}}};
     const int end = std::min(total, offset + limit);
     for (int index = std::max(0, offset); index < end; ++index) {
         page["data"].push_back(tracks[std::size_t(index)]);
@@ -71,8 +74,13 @@ FakeHttpReply fakePlaylistJson(const PlJson &value, int status = 200) {
 std::optional<FakeHttpReply> fakePlaylistAuthor(const FakeHttpRequest &request,
                                                 const QStringList &parts, const PlJson &catalog) {
     // playlist/<storefront>/<id>/author/...
-    const PlJson *author =
-        fakePlaylistFind(catalog.value("playlistAuthors", PlJson::array()), parts[3], "playlistId");
+    // Found in the catalogue itself: a copy made by value() would be gone
+    // before the pointer is read.
+    static const PlJson kNone = PlJson::array();
+    const PlJson &authors =
+        catalog.contains("playlistAuthors") ? catalog["playlistAuthors"] : kNone;
+    const PlJson &artists = catalog.contains("artists") ? catalog["artists"] : kNone;
+    const PlJson *author = fakePlaylistFind(authors, parts[3], "playlistId");
     if (author == nullptr) {
         return FakeHttpReply::notFound();
     }
@@ -102,8 +110,7 @@ std::optional<FakeHttpReply> fakePlaylistAuthor(const FakeHttpRequest &request,
     const int end = std::min(int(ids.size()), offset + limit);
     for (int index = offset; index < end; ++index) {
         const std::string id = ids[std::size_t(index)].get<std::string>();
-        const PlJson *artist =
-            fakePlaylistFind(catalog.value("artists", PlJson::array()), QString::fromStdString(id));
+        const PlJson *artist = fakePlaylistFind(artists, QString::fromStdString(id));
         PlJson item{{"id", id}, {"storeFront", parts[2].toStdString()}};
         if (artist != nullptr) {
             item["name"] = (*artist)["attributes"].value("name", std::string());
@@ -186,8 +193,11 @@ std::optional<FakeHttpReply> fakePlaylistBackend(const FakeHttpRequest &request,
     const QString rest = parts.mid(1).join(QLatin1Char('/'));
     if (parts.size() == 4 && parts[1] == QStringLiteral("playlists") &&
         parts[2] == QStringLiteral("link") && parts[3] != QStringLiteral("create")) {
-        const PlJson *shared =
-            fakePlaylistFind(catalog.value("sharedPlaylists", PlJson::array()), parts[3]);
+        static const PlJson kNoShared = PlJson::array();
+        // A pointer into the catalogue itself, never into a copy of it.
+        const PlJson &sharedList =
+            catalog.contains("sharedPlaylists") ? catalog["sharedPlaylists"] : kNoShared;
+        const PlJson *shared = fakePlaylistFind(sharedList, parts[3]);
         if (shared == nullptr) {
             return FakeHttpReply::notFound();
         }

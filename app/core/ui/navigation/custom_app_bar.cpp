@@ -3,6 +3,7 @@
 #include "app/components/app_bar_buttons.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/lirva_icon.h"
+#include "app/components/play_buttons/random_icon_button.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_styles.h"
 #include "app/core/theme/ui_kit_colors.h"
@@ -381,6 +382,12 @@ std::vector<QWidget *> CustomAppBar::actionsAppBar(UiContext ui, const AppBarEnv
             share->setUnavailable(texts.appBarShareUnavailable());
         }
         actions.push_back(share);
+    }
+    if (key == QStringLiteral("/allPlaylist") && env.randomPlaylists) {
+        if (components::play_buttons::RandomPlaylistSource *source = env.randomPlaylists()) {
+            actions.push_back(
+                new components::play_buttons::RandomIconButton(ui, source, false, parent));
+        }
     }
     if (key != QStringLiteral("/notifications")) {
         actions.push_back(

@@ -16,6 +16,10 @@ class AppleInteractiveSurface;
 class ShareLinkSource;
 } // namespace lirva::app::components
 
+namespace lirva::app::components::play_buttons {
+class RandomPlaylistSource;
+}
+
 namespace lirva::app::core::ui::navigation {
 
 // What the page actions of the app bar reach in the app.
@@ -34,6 +38,9 @@ struct AppBarEnvironment {
     // The library's copy flow for the liked songs; without it the copy
     // button is shown disabled, with the reason as its tooltip.
     std::function<void()> copyLiked;
+    // The all-playlists list behind the random pick of "/allPlaylist";
+    // none before the user's scope exists (no button then).
+    std::function<components::play_buttons::RandomPlaylistSource *()> randomPlaylists;
 };
 
 // The page pill: the destination's icon and title with a chevron, the title

@@ -4,6 +4,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
+#include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
@@ -123,6 +124,17 @@ std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
         const auto provider = c->get<catalogue::SongProvider>();
         apple::SongPtr refreshed = co_await provider->refreshSongByCacheAsync(song);
         co_return refreshed;
+    };
+    // The playlist sync sends catalogue playlists whole: every track page.
+    deps.playlists.catalogPlaylists =
+        [c](QStringList ids) -> QCoro::Task<std::vector<apple::Playlist>> {
+        if (!c->isRegistered<catalogue::PlaylistDetailProvider>()) {
+            co_return std::vector<apple::Playlist>{};
+        }
+        const auto provider = c->get<catalogue::PlaylistDetailProvider>();
+        std::vector<apple::Playlist> playlists =
+            co_await provider->getPlaylistsByIdAsync(std::move(ids));
+        co_return playlists;
     };
     deps.siteOrigin = siteOrigin;
     parts->service = std::make_unique<lirva::LirvaService>(std::move(deps));

@@ -1,12 +1,15 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/all_playlist_provider.h"
 #include "cache/feature_databases.h"
+#include "tests/app/core/playlist/playlist_backend_road.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QTemporaryDir>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -238,6 +241,122 @@ TEST_F(AllPlaylistTest, TheRandomPickIsUniformOverTheVisiblePlaylists) {
         scheduler);
     EXPECT_EQ(opened, (std::vector<QString>{*visible.front().id}));
     bloc.close();
+}
+
+// The bloc and provider as the app builds them: the week-long cache in a
+// real SQLite file, and the backend facade over HTTP to the loopback fakes,
+// whose list is version 3 with four playlists.
+class AllPlaylistFakesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(road.start()) << road.fakes.errorString().toStdString();
+        db = std::make_unique<cache::AllPlaylistDriftManager>(folder.path(), scheduler);
+        repository =
+            std::make_unique<AllPlaylistRepository>(*db, [](QString) -> std::optional<QByteArray> {
+                return allPlaylistTestList("pl.shipped-", 6);
+            });
+        catalogue::AllPlaylistBackend backend;
+        backend.version = [this]() { return road.lirva->getAllPlaylistsVersion(); };
+        backend.list = [this](int version, QString storeFront) {
+            return road.lirva->getAllPlaylists(version, std::move(storeFront));
+        };
+        provider = std::make_unique<AllPlaylistProvider>(AllPlaylistProvider::Deps{
+            .repository = *repository,
+            .backend = std::move(backend),
+            .storeFront = []() { return QStringLiteral("us"); },
+            .storeVersion = [this](int version) { storedVersion = version; },
+            .random = [this]() { return random.next(); },
+            .scheduler = scheduler,
+            .logger = logger});
+        bloc = std::make_unique<AllPlaylistBloc>(AllPlaylistBloc::Deps{
+            .provider = *provider, .random = {}, .openRandom = {}, .logRandom = {}});
+        bloc->listen(&watcher, [this](const catalogue::AllPlaylistState &state) {
+            if (state.data()) {
+                shown.push_back(int(state.data()->playlists.size()));
+            }
+        });
+    }
+
+    void TearDown() override {
+        if (bloc) {
+            bloc->close();
+        }
+        // Every load started a refresh: let each one finish its requests
+        // before the road they run on goes.
+        if (provider) {
+            scheduler.advance(5'001);
+            EXPECT_TRUE(
+                test::pumpUntil([this]() { return provider->refreshesRunning() == 0; }, scheduler));
+        }
+        if (db) {
+            test::runTask(db->close());
+        }
+    }
+
+    // Loads with `version` and waits for the data state it ends in.
+    void load(int version) {
+        const std::size_t before = shown.size();
+        bloc->add(std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
+        ASSERT_TRUE(test::pumpUntil(
+            [this, before]() { return shown.size() > before && !bloc->state().isLoading(); },
+            scheduler));
+    }
+
+    // Lets the background refreshes store the backend's list.
+    // The refresh waits its 5 s at once; the requests then run in real time,
+    // the virtual clock standing still so that no request times out.
+    void refresh() {
+        scheduler.advance(5'001);
+        ASSERT_TRUE(test::pumpUntil(
+            [this]() {
+                return storedVersion.has_value() &&
+                       road.fakes.requestLog().filter(QStringLiteral("playlists/all")).size() > 0;
+            },
+            scheduler));
+        ASSERT_TRUE(test::pumpUntil(
+            [this]() { return test::runTask(repository->containsInCache(QStringLiteral("us-3"))); },
+            scheduler));
+    }
+
+    utils::VirtualScheduler scheduler;
+    test::RecordingLogger logger;
+    PlaylistBackendRoad road{scheduler, logger};
+    QTemporaryDir folder;
+    AllPlaylistTestRandom random;
+    std::unique_ptr<cache::DriftManager> db;
+    std::unique_ptr<AllPlaylistRepository> repository;
+    std::unique_ptr<AllPlaylistProvider> provider;
+    std::unique_ptr<AllPlaylistBloc> bloc;
+    QObject watcher;
+    std::vector<int> shown;
+    std::optional<int> storedVersion;
+};
+
+TEST_F(AllPlaylistFakesTest, EveryLoadOfTheStoredVersionShowsItsWholeList) {
+    // First start: the shipped list, and the backend's version 3 stored.
+    load(-1);
+    EXPECT_EQ(shown.back(), 6);
+    refresh();
+    ASSERT_EQ(storedVersion, 3);
+    // The page, the random button and the storefront picker each load the
+    // stored version: every one of them shows the four stored playlists,
+    // none an empty list.
+    for (int load = 0; load < 3; ++load) {
+        this->load(*storedVersion);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{6, 4, 4, 4}));
+    std::vector<QString> ids;
+    for (const apple::Playlist &playlist : bloc->state().data()->playlists) {
+        ids.push_back(playlist.id.value_or(QString()));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<QString>{QStringLiteral("pl.fake000000000000000000000001"),
+                                         QStringLiteral("pl.fake000000000000000000000002"),
+                                         QStringLiteral("pl.fake000000000000000000001234"),
+                                         QStringLiteral("pl.pm-fake0000000000000000000mix")}));
+    // Going back to the shipped list's key is not emptied either.
+    load(-1);
+    EXPECT_EQ(shown.back(), 6);
 }
 
 TEST(AllPlaylistAutogeneratedTest, AColourOfSixDigitsIsOpaqueAndReadsBackTheSame) {

@@ -15,6 +15,7 @@
 #include "app/components/apple_interactive_surface.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -167,6 +168,23 @@ TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
         scheduler));
     EXPECT_EQ(page->rowCount(), 200);
     EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 1);
+}
+
+TEST_F(PlaylistPageTest, TheHeaderCountsTheWholePlaylistFromTheServiceAndFromAWarmCache) {
+    const auto countShown = [](PlaylistDetailPage &page) {
+        auto *label = page.findChild<QLabel *>(QStringLiteral("playlist_song_count"));
+        return label != nullptr ? label->text() : QString();
+    };
+    {
+        auto page = open(byId(QString::fromLatin1(kLong)), QSize(1280, 900));
+        EXPECT_EQ(page->rowCount(), 100);
+        EXPECT_EQ(countShown(*page), QString::fromUtf8("1,234 \u266A"));
+    }
+    settle();
+    // The second visit reads the stored copy: still the whole length.
+    auto again = open(byId(QString::fromLatin1(kLong)), QSize(599, 900));
+    EXPECT_EQ(requests(QString::fromLatin1(kLong)), 1);
+    EXPECT_EQ(countShown(*again), QString::fromUtf8("1,234 \u266A"));
 }
 
 TEST_F(PlaylistPageTest, ASharedPlaylistShowsItsOwnerAndTheCountsOfTheirRatings) {

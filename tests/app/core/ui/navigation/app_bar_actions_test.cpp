@@ -1,5 +1,6 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
+#include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/navigation/custom_app_bar.h"
@@ -97,6 +98,50 @@ TEST(AppBarActionsTest, WithTheirServicesShareAndCopyWork) {
     EXPECT_EQ(bed.button("share_button")->toolTip(), QStringLiteral("Share"));
     QTest::mouseClick(bed.button("copy_resource_button"), Qt::LeftButton);
     EXPECT_EQ(copies, 1);
+}
+
+class AppBarActionsPlaylists final : public components::play_buttons::RandomPlaylistSource {
+public:
+    [[nodiscard]] bool hasData() const override { return true; }
+    void load() override {}
+    [[nodiscard]] int visibleCount() const override { return 4; }
+    void openRandom() override { ++opened; }
+    int opened = 0;
+};
+
+// All playlists carries the random pick before the bell and the gear, once
+// the user's list exists; before that there is no button at all.
+TEST(AppBarActionsTest, AllPlaylistsCarriesTheRandomPickOnceTheListExists) {
+    AppBarActionsPlaylists playlists;
+    components::play_buttons::RandomPlaylistSource *source = nullptr;
+    AppBarEnvironment environment;
+    environment.randomPlaylists = [&source]() { return source; };
+    AppBarActionsBed bed(std::move(environment));
+    const MenuModel allPlaylists{QStringLiteral("All Playlists"),
+                                 components::Glyph::queueMusic,
+                                 std::nullopt,
+                                 QStringLiteral("/allPlaylist"),
+                                 QStringLiteral("/allPlaylist"),
+                                 std::nullopt,
+                                 {}};
+    const auto names = [&bed]() {
+        QStringList list;
+        for (const QWidget *action : bed.bar.actions()) {
+            list << action->objectName();
+        }
+        return list;
+    };
+    bed.bar.setDestination(allPlaylists);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Notifications_button"),
+                                    QStringLiteral("settings_button")}));
+    source = &playlists;
+    bed.bar.setDestination(appBarActionsLoved());
+    bed.bar.setDestination(allPlaylists);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("random_icon_button"),
+                                    QStringLiteral("Notifications_button"),
+                                    QStringLiteral("settings_button")}));
+    QTest::mouseClick(bed.button("random_button"), Qt::LeftButton);
+    EXPECT_EQ(playlists.opened, 1);
 }
 
 } // namespace

@@ -1,0 +1,231 @@
+// The playlist page with the fixture's 1,234-track playlist whole in a warm
+// playlist cache: from building the page to its first painted frame (the
+// cache read, the playlist's parse, the header and the rows in view), and
+// one scrolled frame of the collapsing header over the list, at 1280 x 900.
+// Goal: under 16 ms each in the release build.
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/playlist_catalog_source.h"
+#include "app/catalogue/playlist_detail_bloc.h"
+#include "app/catalogue/playlist_detail_provider.h"
+#include "app/catalogue/playlist_detail_repository.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_store.h"
+#include "app/components/resource_header/resource_scroll_page.h"
+#include "app/components/song/card/song_card_host.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/di/service_container.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/screens/playlist/playlist_detail_page.h"
+#include "app/services/network/https/apis/apis_service_di.h"
+#include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "cache/feature_databases.h"
+#include "tests/support/fake_services/fake_generated_catalog.h"
+#include "tests/support/fake_services/fake_playlists.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+using namespace lirva::app;
+
+constexpr const char *kPlaylistBenchId = "pl.fake000000000000000000001234";
+
+class PlaylistBenchAuth final : public auth::AuthStoreReader {
+public:
+    [[nodiscard]] std::optional<QString> getUserToken() const override { return std::nullopt; }
+    [[nodiscard]] QString storeFront() const override { return QStringLiteral("us"); }
+};
+
+class PlaylistBenchSongs final : public catalogue::SongAccess {
+public:
+    QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override {
+        co_return song;
+    }
+    void fillSong(const apple::SongPtr &, const apple::SongPtr &) override {}
+    void fillCachedSong(const apple::SongPtr &,
+                        const QHash<QString, catalogue::IsrcSong> &) override {}
+    QCoro::Task<void> setLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> deleteRatingAsync(QString, std::optional<QString>) override { co_return; }
+};
+
+class PlaylistBenchHost final : public components::song::SongCardHost {
+public:
+    [[nodiscard]] bool hasCurrentPlay() const override { return false; }
+    [[nodiscard]] apple::SongPtr currentSong() const override { return {}; }
+    [[nodiscard]] services::common::PlayerStateType playerState() const override {
+        return services::common::PlayerStateType::stop;
+    }
+    void setCurrentSongRating(int) override {}
+    void dislikeCurrentSong(const apple::SongPtr &) override {}
+    void openNowPlaying() override {}
+    void logSongTap(const std::optional<QString> &) override {}
+    void showRatingHint(const apple::SongPtr &, int) override {}
+    void setArtistRating(const apple::SongPtr &, int) override {}
+    [[nodiscard]] bool canPlaySong(const apple::Song &) const override { return true; }
+};
+
+// The fixture playlist as it is stored once paged to its end: every track,
+// no next page.
+nlohmann::ordered_json playlistBenchStored() {
+    QFile file(QStringLiteral(LIRVA_BENCH_SOURCE_ROOT) +
+               QStringLiteral("/tests/support/fake_services/fixtures/catalog/playlist.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray text = file.readAll();
+    text.replace("{artwork}", "bench://artwork");
+    nlohmann::ordered_json catalogue = nlohmann::ordered_json::parse(text.toStdString());
+    catalogue["songs"] = nlohmann::ordered_json::array();
+    lirva::test::fakeExpandGeneratedAlbums(catalogue);
+    lirva::test::fakeExpandPlaylistTracks(catalogue);
+    for (auto playlist : catalogue["playlists"]) {
+        if (playlist.value("id", std::string()) == kPlaylistBenchId) {
+            auto &tracks = playlist["relationships"]["tracks"];
+            tracks["meta"] = {{"total", tracks["data"].size()}};
+            tracks["href"] =
+                std::string("/v1/catalog/us/playlists/") + kPlaylistBenchId + "/tracks";
+            return playlist;
+        }
+    }
+    return {};
+}
+
+// Every collaborator of the page but the network: the catalogue service is
+// built as the app builds it and never asked, the cache is warm.
+struct PlaylistBenchBed {
+    PlaylistBenchBed() {
+        core::config::AppConfig config = core::config::AppConfig::empty();
+        config.appleApi.domain = QStringLiteral("127.0.0.1:9");
+        config.appleApi.version = QStringLiteral("v1");
+        container.registerSingleton<core::config::AppSettings>(
+            std::make_shared<core::config::AppSettings>(config));
+        services::network::ClientEnvironment environment;
+        environment.scheduler = &lirva::utils::QtScheduler::instance();
+        services::network::ApisServiceDi(environment)
+            .registerServiceBaseScope(container, core::di::Environment::test);
+        QCoro::waitFor(container.allReady());
+        catalog = container.get<services::network::CatalogAppleHttpsService>(
+            QStringLiteral("_catalogAppleHttpsService"));
+        source = std::make_unique<catalogue::CatalogPlaylistSource>(*catalog);
+        db = std::make_unique<lirva::cache::PlaylistDetailDriftManager>(
+            folder.path(), lirva::utils::QtScheduler::instance());
+        lirva::utils::Logger &logger =
+            lirva::utils::LoggerDi::logger(QStringLiteral("flowPlaylistDetail"));
+        repository = std::make_unique<catalogue::PlaylistDetailRepository>(
+            *db, [] { return QStringLiteral("us"); }, logger);
+        provider =
+            std::make_unique<catalogue::PlaylistDetailProvider>(*repository, *source, auth, logger);
+        QCoro::waitFor(db->putItemAsync(QStringLiteral("us.") + QLatin1String(kPlaylistBenchId),
+                                        playlistBenchStored()));
+    }
+
+    std::unique_ptr<screens::playlist::PlaylistDetailPage> open() {
+        catalogue::PlaylistDetailDeps blocDeps{.provider = *provider,
+                                               .authStore = auth,
+                                               .scheduler = lirva::utils::QtScheduler::instance()};
+        screens::playlist::PlaylistPageDeps deps{
+            .ui = {theme, lirva::utils::QtScheduler::instance()},
+            .bloc = std::make_shared<catalogue::PlaylistDetailBloc>(std::move(blocDeps)),
+            .songs = songs,
+            .songStore = songStore,
+            .host = host,
+            .currentPlay = {},
+            .home = nullptr,
+            .browsingStorefront = [] { return QStringLiteral("us"); },
+            .ownStorefront = [] { return QStringLiteral("us"); },
+            .productName = QStringLiteral("Lirva"),
+            .shareUrl = {},
+            .syncPlaylist = {},
+            .favorites = {},
+            .authorSummary = {},
+            .random = nullptr,
+            .loader = nullptr,
+            .rowArtwork = {}};
+        screens::playlist::PlaylistPageArgs args;
+        args.id = QString::fromLatin1(kPlaylistBenchId);
+        auto page = std::make_unique<screens::playlist::PlaylistDetailPage>(std::move(deps),
+                                                                            std::move(args));
+        page->resize(1280, 900);
+        return page;
+    }
+
+    core::di::ServiceContainer container;
+    std::shared_ptr<services::network::CatalogAppleHttpsService> catalog;
+    std::unique_ptr<catalogue::CatalogPlaylistSource> source;
+    QTemporaryDir folder;
+    PlaylistBenchAuth auth;
+    core::theme::CustomTheme theme;
+    PlaylistBenchSongs songs;
+    catalogue::SongStore songStore;
+    PlaylistBenchHost host;
+    std::unique_ptr<lirva::cache::DriftManager> db;
+    std::unique_ptr<catalogue::PlaylistDetailRepository> repository;
+    std::unique_ptr<catalogue::PlaylistDetailProvider> provider;
+};
+
+// Made once and never destroyed: its database and services must not
+// outlive the application object in a static destructor.
+PlaylistBenchBed &playlistBenchBed() {
+    static PlaylistBenchBed *bed = new PlaylistBenchBed;
+    return *bed;
+}
+
+// From the page's construction to its first painted frame with the rows;
+// the wait for the cache database (on its own thread) is part of it.
+void BM_PlaylistPageWarmOpen(benchmark::State &state) {
+    PlaylistBenchBed &bed = playlistBenchBed();
+    QPixmap frame(1280, 900);
+    for (auto _ : state) {
+        auto page = bed.open();
+        page->show();
+        while (page->rowCount() == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        page->render(&frame);
+        benchmark::DoNotOptimize(frame);
+        state.PauseTiming();
+        state.counters["rows"] = page->rowCount();
+        page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlaylistPageWarmOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One scrolled frame through the 1,234 rows: the header collapses a step
+// and the rows in view are painted again.
+void BM_PlaylistPageScrollFrame(benchmark::State &state) {
+    PlaylistBenchBed &bed = playlistBenchBed();
+    auto page = bed.open();
+    page->show();
+    while (page->rowCount() == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    QScrollBar *bar = page->scrollPage()->scrollArea()->verticalScrollBar();
+    QPixmap frame(1280, 900);
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 240) % std::max(1, bar->maximum());
+        bar->setValue(value);
+        page->render(&frame);
+        benchmark::DoNotOptimize(frame);
+    }
+    state.counters["rows"] = page->rowCount();
+}
+BENCHMARK(BM_PlaylistPageScrollFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
