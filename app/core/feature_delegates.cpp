@@ -13,6 +13,7 @@
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/developing/developing_di.h"
 #include "app/core/di/main_di_configurator.h"
+#include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
@@ -91,6 +92,9 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<listening_filter::YearRangeDi>();
     registry->add<search::SearchDi>();
     registry->add<search::AppleMusicLinkDi>();
+    registry->add<discovery::RecommendationDi>();
+    registry->add<discovery::FeedDi>();
+    registry->add<discovery::NotificationsDi>();
     return registry;
 }
 
