@@ -14,8 +14,11 @@ NotificationsBloc::NotificationsBloc(NotificationsProvider provider)
 QCoro::Task<void> LoadNotificationsEvent::applyAsync(NotificationsBloc &bloc,
                                                      bloc::Emitter<NotificationsState> emitter) {
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
-    std::optional<std::vector<api::models::PushUpdate>> records =
-        bloc.provider() ? co_await bloc.provider()() : std::nullopt;
+    std::optional<std::vector<api::models::PushUpdate>> records;
+    if (bloc.provider()) {
+        auto load = bloc.provider()();
+        records = co_await std::move(load);
+    }
     if (emitter.isDone()) {
         co_return;
     }

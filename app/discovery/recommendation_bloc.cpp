@@ -116,7 +116,11 @@ std::vector<Recommendation> withPlayAll(std::vector<Recommendation> groups,
 }
 
 QCoro::Task<std::vector<Recommendation>> RecommendationProvider::getRecommendationAsync() {
-    const std::optional<utils::Json> answer = deps_.fetch ? co_await deps_.fetch() : std::nullopt;
+    std::optional<utils::Json> answer;
+    if (deps_.fetch) {
+        auto fetch = deps_.fetch();
+        answer = co_await std::move(fetch);
+    }
     std::optional<apple::RecommendationResponse> response;
     if (answer && answer->is_object()) {
         apple::ReadContext context;
