@@ -83,7 +83,10 @@ QWidget *makeDiscoveryRow(core::ui::UiContext ui, const DiscoveryRowContent &con
     }
     auto *row = new components::cards::CardWrapper(image, text, std::move(trailing));
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surface->setChild(new components::cards::CardWrapperWithDivider(ui.theme, row));
+    auto *card = new components::cards::CardWrapperWithDivider(ui.theme, row);
+    surface->setChild(card);
+    // The row spans the list's width.
+    surface->layout()->setAlignment(card, Qt::Alignment());
     if (content.onTap) {
         surface->setOnTap(content.onTap);
     }

@@ -141,6 +141,8 @@ QWidget *RecommendationCard::header(const RecommendationPageDeps &deps,
     }
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     surface->setChild(content);
+    // The row spans the whole width: the title takes what the button leaves.
+    surface->layout()->setAlignment(content, Qt::Alignment());
     if (!playable.empty() && deps.playback != nullptr) {
         QPointer<QObject> view(surface);
         components::ResourceGroupPlayback *playback = deps.playback;
