@@ -92,8 +92,11 @@ NotificationMessage::parse(const std::optional<QString> &contentValue) {
 }
 
 NotificationEntry NotificationEntry::from(PushUpdate record) {
-    NotificationEntry entry{std::move(record), std::nullopt};
-    entry.message = NotificationMessage::parse(entry.record.contentValue);
+    NotificationEntry entry{std::move(record), nullptr};
+    if (std::optional<NotificationMessage> message =
+            NotificationMessage::parse(entry.record.contentValue)) {
+        entry.message = std::make_shared<const NotificationMessage>(std::move(*message));
+    }
     return entry;
 }
 

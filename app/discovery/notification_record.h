@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,10 +30,11 @@ struct NotificationMessage {
     bool operator==(const NotificationMessage &) const = default;
 };
 
-// One notification with its message read once.
+// One notification with its message read once (shared by the copies the
+// page sorts and filters, so a copy costs no JSON).
 struct NotificationEntry {
     api::models::PushUpdate record;
-    std::optional<NotificationMessage> message;
+    std::shared_ptr<const NotificationMessage> message;
 
     [[nodiscard]] static NotificationEntry from(api::models::PushUpdate record);
     bool operator==(const NotificationEntry &other) const;

@@ -219,7 +219,7 @@ TEST(NotificationMessage, ArtworkFallsBackToTheDataMessage) {
     const NotificationEntry entry = NotificationEntry::from(
         notificationRecord("a", std::nullopt, ContentTypeResource::Album, kNotificationAlbum));
     EXPECT_EQ(notificationArtwork(entry), QStringLiteral("https://art.example/{w}x{h}.png"));
-    ASSERT_TRUE(entry.message.has_value());
+    ASSERT_NE(entry.message, nullptr);
     EXPECT_EQ(entry.message->title, QStringLiteral("New single"));
     EXPECT_EQ(entry.message->dataMessage.value("Name", std::string()), "Mira Solenne");
 }
