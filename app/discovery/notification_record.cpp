@@ -150,18 +150,20 @@ bool notificationNewerFirst(const PushUpdate &a, const PushUpdate &b) {
     return a.updateAt->microsecondsSinceEpoch() > b.updateAt->microsecondsSinceEpoch();
 }
 
-std::vector<NotificationEntry> filterNotifications(const std::vector<NotificationEntry> &entries,
-                                                   int tabIndex, const QString &query) {
+std::vector<const NotificationEntry *>
+filterNotifications(const std::vector<NotificationEntry> &entries, int tabIndex,
+                    const QString &query) {
     const QString q = query.trimmed().toLower();
-    std::vector<NotificationEntry> kept;
+    std::vector<const NotificationEntry *> kept;
+    kept.reserve(entries.size());
     for (const NotificationEntry &entry : entries) {
         if (notificationInTab(entry.record, tabIndex) && notificationMatches(entry, q)) {
-            kept.push_back(entry);
+            kept.push_back(&entry);
         }
     }
     std::stable_sort(kept.begin(), kept.end(),
-                     [](const NotificationEntry &a, const NotificationEntry &b) {
-                         return notificationNewerFirst(a.record, b.record);
+                     [](const NotificationEntry *a, const NotificationEntry *b) {
+                         return notificationNewerFirst(a->record, b->record);
                      });
     return kept;
 }

@@ -63,8 +63,9 @@ inline constexpr int kNotificationTabCount = 3;
                                           const api::models::PushUpdate &b);
 
 // The records of a tab that match the query (trimmed and lower-cased
-// here), newest first, equal times in the backend's order.
-[[nodiscard]] std::vector<NotificationEntry>
+// here), newest first, equal times in the backend's order: pointers into
+// `entries`, which must outlive them.
+[[nodiscard]] std::vector<const NotificationEntry *>
 filterNotifications(const std::vector<NotificationEntry> &entries, int tabIndex,
                     const QString &query);
 

@@ -24,11 +24,12 @@ QCoro::Task<void> LoadNotificationsEvent::applyAsync(NotificationsBloc &bloc,
     }
     NotificationsViewModel model;
     if (records) {
-        model.list.emplace();
-        model.list->reserve(records->size());
+        auto list = std::make_shared<std::vector<NotificationEntry>>();
+        list->reserve(records->size());
         for (api::models::PushUpdate &record : *records) {
-            model.list->push_back(NotificationEntry::from(std::move(record)));
+            list->push_back(NotificationEntry::from(std::move(record)));
         }
+        model.list = std::move(list);
     }
     emitter(bloc.state().copyWithoutError(std::move(model), false));
 }

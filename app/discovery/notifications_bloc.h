@@ -11,11 +11,14 @@
 namespace lirva::app::discovery {
 
 // The notifications in the backend's order; no list when its answer was not
-// one.
+// one. The list is shared, never changed: the page's sorted views point
+// into it.
 struct NotificationsViewModel {
-    std::optional<std::vector<NotificationEntry>> list;
+    std::shared_ptr<const std::vector<NotificationEntry>> list;
 
-    bool operator==(const NotificationsViewModel &) const = default;
+    bool operator==(const NotificationsViewModel &other) const {
+        return list == other.list || (list && other.list && *list == *other.list);
+    }
     [[nodiscard]] QString toString() const;
 };
 

@@ -46,7 +46,7 @@ std::vector<NotificationEntry> benchNotifications(int count) {
 void BM_NotificationSort1000(benchmark::State &state) {
     const std::vector<NotificationEntry> entries = benchNotifications(1'000);
     for (auto _ : state) {
-        std::vector<NotificationEntry> sorted =
+        std::vector<const NotificationEntry *> sorted =
             lirva::app::discovery::filterNotifications(entries, -1, QString());
         benchmark::DoNotOptimize(sorted.data());
     }
@@ -56,7 +56,7 @@ BENCHMARK(BM_NotificationSort1000)->Unit(benchmark::kMicrosecond);
 void BM_NotificationQuery1000(benchmark::State &state) {
     const std::vector<NotificationEntry> entries = benchNotifications(1'000);
     for (auto _ : state) {
-        std::vector<NotificationEntry> found =
+        std::vector<const NotificationEntry *> found =
             lirva::app::discovery::filterNotifications(entries, 1, QStringLiteral("artist 4"));
         benchmark::DoNotOptimize(found.data());
     }

@@ -57,9 +57,11 @@ void NotificationsPage::load() {
 void NotificationsPage::render() {
     const NotificationsState &state = m_deps.bloc->state();
     const l10n::CustomLocalization texts;
-    const std::vector<NotificationEntry> none;
-    const std::vector<NotificationEntry> &all =
-        state.data() && state.data()->list ? *state.data()->list : none;
+    // The shown list stays alive with the rows that point into it.
+    const std::shared_ptr<const std::vector<NotificationEntry>> list =
+        state.data() && state.data()->list ? state.data()->list
+                                           : std::make_shared<std::vector<NotificationEntry>>();
+    const std::vector<NotificationEntry> &all = *list;
     setCounts({app::discovery::notificationCount(all, 0), app::discovery::notificationCount(all, 1),
                app::discovery::notificationCount(all, 2)});
     if (state.error()) {
@@ -73,17 +75,17 @@ void NotificationsPage::render() {
         return;
     }
     if (!state.data()) {
-        list()->showSkeletons(kDiscovery.notificationSkeletons);
+        this->list()->showSkeletons(kDiscovery.notificationSkeletons);
         showList();
         return;
     }
-    auto shown = std::make_shared<std::vector<NotificationEntry>>(
+    auto shown = std::make_shared<std::vector<const NotificationEntry *>>(
         app::discovery::filterNotifications(all, tabIndex(), query()));
     if (!shown->empty()) {
-        list()->showRows(static_cast<int>(shown->size()),
-                         [this, shown](int index, QWidget *parent) {
-                             return row((*shown)[static_cast<std::size_t>(index)], index, parent);
-                         });
+        this->list()->showRows(
+            static_cast<int>(shown->size()), [this, shown, list](int index, QWidget *parent) {
+                return row(*(*shown)[static_cast<std::size_t>(index)], index, parent);
+            });
         showList();
         return;
     }

@@ -240,13 +240,13 @@ TEST(NotificationsBloc, EmptyListIsAListNotAbsentAndNoListIsAbsent) {
     rig.bloc->emplace<LoadNotificationsEvent>();
     rig.settle();
     ASSERT_TRUE(rig.bloc->state().data().has_value());
-    ASSERT_TRUE(rig.bloc->state().data()->list.has_value());
+    ASSERT_NE(rig.bloc->state().data()->list, nullptr);
     EXPECT_TRUE(rig.bloc->state().data()->list->empty());
     rig.answer.reset();
     rig.bloc->emplace<LoadNotificationsEvent>();
     rig.settle();
     ASSERT_TRUE(rig.bloc->state().data().has_value());
-    EXPECT_FALSE(rig.bloc->state().data()->list.has_value());
+    EXPECT_EQ(rig.bloc->state().data()->list, nullptr);
 }
 
 // Every refresh reads the list again: a second one during a load waits for

@@ -24,10 +24,10 @@ PushUpdate notificationRecord(const char *id, std::optional<const char *> at,
     return record;
 }
 
-QStringList notificationIds(const std::vector<NotificationEntry> &entries) {
+QStringList notificationIds(const std::vector<const NotificationEntry *> &entries) {
     QStringList ids;
-    for (const NotificationEntry &entry : entries) {
-        ids.push_back(entry.record.id.value_or(QString()));
+    for (const NotificationEntry *entry : entries) {
+        ids.push_back(entry->record.id.value_or(QString()));
     }
     return ids;
 }
@@ -146,10 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<QueryCase> &info) { return info.param.name; });
 
 TEST(NotificationQuery, WithoutAMessageMatchesOnlyTheEmptyQuery) {
-    const NotificationEntry entry = NotificationEntry::from(
-        notificationRecord("q", "2026-12-10T10:00:00Z", ContentTypeResource::Album));
-    EXPECT_EQ(filterNotifications({entry}, 1, QString()).size(), 1u);
-    EXPECT_TRUE(filterNotifications({entry}, 1, QStringLiteral("a")).empty());
+    const std::vector<NotificationEntry> entries{NotificationEntry::from(
+        notificationRecord("q", "2026-12-10T10:00:00Z", ContentTypeResource::Album))};
+    const NotificationEntry &entry = entries.front();
+    EXPECT_EQ(filterNotifications(entries, 1, QString()).size(), 1u);
+    EXPECT_TRUE(filterNotifications(entries, 1, QStringLiteral("a")).empty());
     EXPECT_EQ(notificationTarget(entry).kind, NotificationTarget::Kind::nothing);
     EXPECT_FALSE(notificationArtwork(entry).has_value());
 }

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         record.id = QStringLiteral("fuzz");
         record.contentType = kind;
         record.contentValue = text;
-        const NotificationEntry entry = NotificationEntry::from(record);
+        const std::vector<NotificationEntry> entries{NotificationEntry::from(record)};
+        const NotificationEntry &entry = entries.front();
         if (entry.message) {
             require(entry.message->data.is_object());
             require(entry.message->dataMessage.is_object());
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         (void)lirva::app::discovery::notificationArtwork(entry);
-        (void)lirva::app::discovery::filterNotifications({entry}, -1, QStringLiteral("a"));
+        (void)lirva::app::discovery::filterNotifications(entries, -1, QStringLiteral("a"));
     }
     return 0;
 }
