@@ -163,21 +163,47 @@ void FeedDi::registerScreenBaseScope(ServiceContainer &container) {
     registerFeedPage(container);
 }
 
+void FeedDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+    Q_UNUSED(environment);
+    ServiceContainer *c = &container;
+    // Every page gets a bloc over a provider of its own.
+    container.registerFactory<app::discovery::FeedBloc>(
+        [c]() { return std::make_shared<app::discovery::FeedBloc>(discoveryFeedProvider(c)); });
+}
+
 std::shared_ptr<app::discovery::FeedBloc> FeedDi::bloc(ServiceContainer &container) {
-    return std::make_shared<app::discovery::FeedBloc>(discoveryFeedProvider(&container));
+    return container.get<app::discovery::FeedBloc>();
+}
+
+void NotificationsDi::registerServiceBaseScope(ServiceContainer &container,
+                                               di::Environment environment) {
+    Q_UNUSED(container);
+    Q_UNUSED(environment);
+    // The records come from the backend facade, read anew by each bloc.
+    (void)utils::LoggerDi::logger(QStringLiteral("flowNotifications"));
 }
 
 void NotificationsDi::registerScreenBaseScope(ServiceContainer &container) {
     registerNotificationsPage(container);
 }
 
+void NotificationsDi::registerScreenUserScope(ServiceContainer &container,
+                                              di::Environment environment) {
+    Q_UNUSED(environment);
+    ServiceContainer *c = &container;
+    container.registerFactory<app::discovery::NotificationsBloc>([c]() {
+        return std::make_shared<app::discovery::NotificationsBloc>(
+            [c]() -> QCoro::Task<std::optional<std::vector<api::models::PushUpdate>>> {
+                const std::shared_ptr<services::common::lirva::LirvaService> service =
+                    c->get<services::common::lirva::LirvaService>();
+                co_return co_await service->getNotifications();
+            });
+    });
+}
+
 std::shared_ptr<app::discovery::NotificationsBloc>
 NotificationsDi::bloc(ServiceContainer &container) {
-    ServiceContainer *c = &container;
-    return std::make_shared<app::discovery::NotificationsBloc>(
-        [c]() -> QCoro::Task<std::optional<std::vector<api::models::PushUpdate>>> {
-            co_return co_await c->get<services::common::lirva::LirvaService>()->getNotifications();
-        });
+    return container.get<app::discovery::NotificationsBloc>();
 }
 
 } // namespace lirva::app::core::discovery

@@ -42,25 +42,36 @@ public:
 // new provider for each page.
 class FeedDi final
     : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate {
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("FeedDi"); }
     void registerServiceBaseScope(di::ServiceContainer &container,
                                   di::Environment environment) override;
     void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<app::discovery::FeedBloc>
     bloc(di::ServiceContainer &container);
 };
 
-// Notifications: the page of the route "notifications" and a new bloc over
-// the backend's list for each page.
-class NotificationsDi final : public di::ScreenBaseDIDelegate {
+// Notifications: the logger (service-base scope), the page of the route
+// "notifications" and a new bloc over the backend's list for each page
+// (screen-user scope).
+class NotificationsDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("NotificationsDi");
     }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
     void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<app::discovery::NotificationsBloc>
     bloc(di::ServiceContainer &container);
