@@ -1,6 +1,7 @@
 #include "app/screens/discovery/discovery_list_frame.h"
 
 #include "app/components/expandable_search.h"
+#include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/custom_refresher.h"
 #include "app/core/ui/page_frame.h"
@@ -170,6 +171,10 @@ void DiscoveryListFrame::showList() {
 }
 
 void DiscoveryListFrame::showPanel(QWidget *panel) {
+    // Centred in the body, as tall as its wrapped text needs.
+    auto *view = new components::ModernStateView(m_ui.theme, panel);
+    view->setObjectName(panel->objectName());
+    panel = view;
     if (m_panel != nullptr) {
         m_body->removeWidget(m_panel);
         m_panel->deleteLater();

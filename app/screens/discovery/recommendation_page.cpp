@@ -299,6 +299,10 @@ void RecommendationPage::showGroups(const std::vector<std::optional<Recommendati
 }
 
 void RecommendationPage::showPanel(QWidget *panel) {
+    // Centred in the body, as tall as its wrapped text needs.
+    auto *view = new components::ModernStateView(m_deps.ui.theme, panel);
+    view->setObjectName(panel->objectName());
+    panel = view;
     if (m_panel != nullptr) {
         m_body->removeWidget(m_panel);
         m_panel->deleteLater();
