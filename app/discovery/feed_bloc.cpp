@@ -62,7 +62,8 @@ QString FeedViewModel::toString() const {
 
 QCoro::Task<std::vector<apple::Album>> FeedProvider::loadAlbumsAsync(bool useCache) {
     if (deps_.ratingsLoaded) {
-        co_await deps_.ratingsLoaded();
+        auto ratings = deps_.ratingsLoaded();
+        co_await std::move(ratings);
     }
     const QStringList ids = deps_.likedArtistIds ? deps_.likedArtistIds() : QStringList();
     feedLog(deps_.logger, QStringLiteral("ids = ") + QString::number(ids.size()));
@@ -72,20 +73,31 @@ QCoro::Task<std::vector<apple::Album>> FeedProvider::loadAlbumsAsync(bool useCac
     const QString own = deps_.storeFront();
     const QString browsing = deps_.selectedStoreFront ? deps_.selectedStoreFront() : own;
     const QDateTime now = deps_.now ? deps_.now() : QDateTime::currentDateTime();
-    const FeedOffer ownOffer = feedOffer(co_await deps_.artists(ids, own, useCache), now);
+    auto ownArtistsLoad = deps_.artists(ids, own, useCache);
+    const std::vector<apple::Artist> ownArtists = co_await std::move(ownArtistsLoad);
+    const FeedOffer ownOffer = feedOffer(ownArtists, now);
     feedLog(deps_.logger,
             QStringLiteral("albumIdsNew = ") + QString::number(ownOffer.announced.size()));
     // Announced albums always come fresh, so they pick up their final data.
-    std::vector<apple::Album> loaded = co_await deps_.albums(ownOffer.announced, own, false);
+    auto announcedLoad = deps_.albums(ownOffer.announced, own, false);
+    std::vector<apple::Album> loaded = co_await std::move(announcedLoad);
     feedLog(deps_.logger,
             QStringLiteral("albumsIdsOld = ") + QString::number(ownOffer.released.size()));
-    feedAppend(loaded, co_await deps_.albums(ownOffer.released, own, useCache));
+    auto releasedLoad = deps_.albums(ownOffer.released, own, useCache);
+    std::vector<apple::Album> released = co_await std::move(releasedLoad);
+    feedAppend(loaded, std::move(released));
     const bool same = browsing.isEmpty() || browsing == own;
     FeedOffer browsingOffer;
     if (!same) {
-        browsingOffer = feedOffer(co_await deps_.artists(ids, browsing, useCache), now);
-        feedAppend(loaded, co_await deps_.albums(browsingOffer.released, browsing, true));
-        feedAppend(loaded, co_await deps_.albums(browsingOffer.announced, browsing, true));
+        auto browsingArtistsLoad = deps_.artists(ids, browsing, useCache);
+        const std::vector<apple::Artist> browsingArtists = co_await std::move(browsingArtistsLoad);
+        browsingOffer = feedOffer(browsingArtists, now);
+        auto browsingReleasedLoad = deps_.albums(browsingOffer.released, browsing, true);
+        std::vector<apple::Album> browsingReleased = co_await std::move(browsingReleasedLoad);
+        feedAppend(loaded, std::move(browsingReleased));
+        auto browsingAnnouncedLoad = deps_.albums(browsingOffer.announced, browsing, true);
+        std::vector<apple::Album> browsingAnnounced = co_await std::move(browsingAnnouncedLoad);
+        feedAppend(loaded, std::move(browsingAnnounced));
     }
     std::stable_sort(loaded.begin(), loaded.end(), &apple::AlbumResponse::newestFirst);
     QSet<QString> takenNames;
@@ -122,7 +134,8 @@ QCoro::Task<void> LoadFeedEvent::applyAsync(FeedBloc &bloc, bloc::Emitter<FeedSt
         co_return;
     }
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
-    std::vector<apple::Album> albums = co_await bloc.provider().loadAlbumsAsync();
+    auto load = bloc.provider().loadAlbumsAsync();
+    std::vector<apple::Album> albums = co_await std::move(load);
     if (emitter.isDone()) {
         co_return;
     }

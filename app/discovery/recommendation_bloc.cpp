@@ -155,7 +155,8 @@ QCoro::Task<void> LoadRecommendationEvent::applyAsync(RecommendationBloc &bloc,
     bool onboarding = false;
     std::vector<Recommendation> groups;
     try {
-        groups = co_await bloc.provider().getRecommendationAsync();
+        auto load = bloc.provider().getRecommendationAsync();
+        groups = co_await std::move(load);
     } catch (const utils::OnboardingRequiredException &) {
         onboarding = true;
     }

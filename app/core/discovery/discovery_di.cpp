@@ -62,7 +62,10 @@ std::shared_ptr<app::discovery::FeedProvider> discoveryFeedProvider(ServiceConta
     app::discovery::FeedProviderDeps deps;
     deps.ratingsLoaded = [c]() -> QCoro::Task<void> {
         if (c->isRegistered<catalogue::ArtistRepository>()) {
-            co_await c->get<catalogue::ArtistRepository>()->load();
+            const std::shared_ptr<catalogue::ArtistRepository> repository =
+                c->get<catalogue::ArtistRepository>();
+            auto load = repository->load();
+            co_await std::move(load);
         }
     };
     deps.likedArtistIds = [c]() {
@@ -83,11 +86,15 @@ std::shared_ptr<app::discovery::FeedProvider> discoveryFeedProvider(ServiceConta
     };
     deps.albums = [c](QStringList ids, QString storeFront,
                       bool useCache) -> QCoro::Task<std::vector<apple::Album>> {
+        std::vector<apple::Album> albums;
         if (ids.isEmpty()) {
-            co_return std::vector<apple::Album>{};
+            co_return albums;
         }
-        co_return co_await c->get<catalogue::AlbumProvider>()->getAlbumsByIdAsync(
-            std::move(ids), std::move(storeFront), useCache);
+        const std::shared_ptr<catalogue::AlbumProvider> provider =
+            c->get<catalogue::AlbumProvider>();
+        auto load = provider->getAlbumsByIdAsync(std::move(ids), std::move(storeFront), useCache);
+        albums = co_await std::move(load);
+        co_return albums;
     };
     deps.storeFront = [c]() { return c->get<auth::AuthStoreReader>()->storeFront(); };
     deps.selectedStoreFront = [c]() {
