@@ -13,6 +13,7 @@
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/developing/developing_di.h"
 #include "app/core/di/main_di_configurator.h"
+#include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
@@ -99,6 +100,9 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<recent::SongRecentDi>();
     registry->add<recent::AlbumRecentDi>();
     registry->add<recent::PlaylistRecentDi>();
+    registry->add<discovery::RecommendationDi>();
+    registry->add<discovery::FeedDi>();
+    registry->add<discovery::NotificationsDi>();
     return registry;
 }
 

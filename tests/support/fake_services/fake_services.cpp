@@ -1,4 +1,5 @@
 #include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_discovery.h"
 #include "tests/support/fake_services/fake_search.h"
 
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
@@ -278,6 +279,11 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         return FakeHttpReply::json(QByteArray::fromStdString(fakeArtistRatingSync(body).dump()));
     }
+    if (const std::optional<Json> discovery = fakeNotifications(m_catalog, rest)) {
+        QByteArray text = QByteArray::fromStdString(discovery->dump());
+        text.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
+        return FakeHttpReply::json(std::move(text));
+    }
     if (rest == QStringLiteral("auth/add/push")) {
         return FakeHttpReply::json("{}");
     }
@@ -457,6 +463,9 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
             return FakeHttpReply::notFound();
         }
         return reply(Json{{"data", Json::array({*found})}});
+    }
+    if (const std::optional<Json> recommendations = fakeRecommendations(m_catalog, parts)) {
+        return reply(*recommendations);
     }
     if (parts.size() >= 4 && parts[1] == QStringLiteral("me") &&
         parts[2] == QStringLiteral("ratings") && parts[3] == QStringLiteral("songs")) {

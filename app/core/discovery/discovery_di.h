@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace lirva::app::discovery {
+class FeedBloc;
+class FeedProvider;
+class NotificationsBloc;
+class RecommendationBloc;
+class RecommendationProvider;
+} // namespace lirva::app::discovery
+
+namespace lirva::app::core::discovery {
+
+// Recommendations: the provider over the music service (service-base
+// scope), the page of the route "recommendation" (screen-base scope) and
+// the one bloc the home page and the route share (screen-user scope).
+class RecommendationDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("RecommendationDi");
+    }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<app::discovery::RecommendationBloc>
+    bloc(di::ServiceContainer &container);
+};
+
+// The release feed: the provider the home page warms the caches with
+// (service-base scope), the page of the route "feed", and a new bloc over a
+// new provider for each page.
+class FeedDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("FeedDi"); }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<app::discovery::FeedBloc>
+    bloc(di::ServiceContainer &container);
+};
+
+// Notifications: the logger (service-base scope), the page of the route
+// "notifications" and a new bloc over the backend's list for each page
+// (screen-user scope).
+class NotificationsDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("NotificationsDi");
+    }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<app::discovery::NotificationsBloc>
+    bloc(di::ServiceContainer &container);
+};
+
+} // namespace lirva::app::core::discovery

@@ -1,0 +1,181 @@
+#include "app/apple/playlist/playlist.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/core/deep_link/deep_link.h"
+#include "app/core/deep_link/deep_link_di.h"
+#include "app/core/di/service_container.h"
+#include "app/core/discovery/discovery_di.h"
+#include "app/core/error/error_di.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/discovery/feed_bloc.h"
+#include "app/discovery/notifications_bloc.h"
+#include "app/discovery/recommendation_bloc.h"
+#include "app/playback/current_play_resource_group.h"
+#include "app/screens/album/album_card.h"
+#include "app/screens/discovery/feed_page.h"
+#include "app/screens/discovery/notifications_page.h"
+#include "app/screens/discovery/recommendation_page.h"
+#include "app/screens/error/custom_error.h"
+#include "app/screens/search/search_card_factory.h"
+#include "utils/keep_alive.h"
+#include "utils/qt_scheduler.h"
+
+namespace lirva::app::core::discovery {
+namespace {
+
+using di::ServiceContainer;
+
+const theme::CustomTheme &discoveryTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+core::ui::UiContext discoveryUi(const ServiceContainer &container) {
+    return {discoveryTheme(container), utils::QtScheduler::instance()};
+}
+
+// The shared error panel of a screen's failed load.
+std::function<QWidget *(const std::exception_ptr &, std::function<void()>, QWidget *)>
+discoveryErrorPanel(ServiceContainer *c) {
+    return [c](const std::exception_ptr &error, std::function<void()> retry,
+               QWidget *parent) -> QWidget * {
+        return error::ErrorDi::errorView(*c, services::errors::ErrorObject(error), std::move(retry),
+                                         parent);
+    };
+}
+
+void discoveryOpenAlbum(ServiceContainer *c, const std::optional<QString> &id,
+                        const std::optional<QString> &store, std::any album = {}) {
+    navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*c), id, store,
+                                    std::move(album));
+}
+
+void discoveryOpenArtist(ServiceContainer *c, const QString &id,
+                         const std::optional<QString> &name) {
+    navigation::ArtistArgs args;
+    args.id = id;
+    args.name = name;
+    navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+}
+
+// The tiles of the recommendation groups, made once and kept while a page lives.
+struct DiscoveryTiles {
+    std::unique_ptr<screens::album::AlbumCardFactory> albums;
+    std::unique_ptr<screens::search::SearchCardFactory> cards;
+};
+
+std::shared_ptr<DiscoveryTiles> discoveryTiles(ServiceContainer &c) {
+    static std::weak_ptr<DiscoveryTiles> made;
+    if (std::shared_ptr<DiscoveryTiles> existing = made.lock()) {
+        return existing;
+    }
+    auto tiles = std::make_shared<DiscoveryTiles>();
+    ServiceContainer *container = &c;
+    tiles->albums = std::make_unique<screens::album::AlbumCardFactory>(
+        discoveryUi(c), [container](const apple::Album &album) {
+            discoveryOpenAlbum(container, album.id, std::nullopt, album);
+        });
+    tiles->cards = std::make_unique<screens::search::SearchCardFactory>(
+        *tiles->albums, discoveryTheme(c), [container](const apple::Playlist &playlist) {
+            navigation::PlaylistDetailArgs args;
+            args.id = playlist.id;
+            if (playlist.attributes) {
+                args.name = playlist.attributes->name;
+            }
+            // The play-all mix carries its albums and playlists with it.
+            std::any inner;
+            if (playlist.resources) {
+                inner = playlist;
+            }
+            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*container),
+                                                     args, std::move(inner));
+        });
+    made = tiles;
+    return tiles;
+}
+
+} // namespace
+
+void registerRecommendationPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::recommendation,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            Q_UNUSED(state);
+            const std::shared_ptr<DiscoveryTiles> tiles = discoveryTiles(*c);
+            screens::discovery::RecommendationPageDeps deps{
+                .ui = discoveryUi(*c),
+                .bloc = RecommendationDi::bloc(*c),
+                .cards = {.ui = discoveryUi(*c),
+                          .factory = tiles->cards.get(),
+                          .stations = nullptr,
+                          .loader = nullptr,
+                          .clock = nullptr},
+                .playback = c->isRegistered<playback::CurrentPlayResourceGroupPlayback>()
+                                ? c->get<playback::CurrentPlayResourceGroupPlayback>().get()
+                                : nullptr,
+                .errorPanel = discoveryErrorPanel(c)};
+            auto page = std::make_unique<screens::discovery::RecommendationPage>(std::move(deps));
+            utils::keepAliveWith(page.get(), tiles);
+            return page;
+        });
+}
+
+void registerFeedPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::feed,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            Q_UNUSED(state);
+            screens::discovery::FeedPageDeps deps{
+                .ui = discoveryUi(*c),
+                .bloc = FeedDi::bloc(*c),
+                .loader = nullptr,
+                .openAlbum =
+                    [c](const apple::Album &album) {
+                        discoveryOpenAlbum(c, album.id, std::nullopt, album);
+                    },
+                .openArtist = [c](const QString &id,
+                                  const QString &name) { discoveryOpenArtist(c, id, name); },
+                .errorPanel = discoveryErrorPanel(c)};
+            return std::make_unique<screens::discovery::FeedPage>(std::move(deps));
+        });
+}
+
+void registerNotificationsPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::notifications,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            Q_UNUSED(state);
+            screens::discovery::NotificationsPageDeps deps{
+                .ui = discoveryUi(*c),
+                .bloc = NotificationsDi::bloc(*c),
+                .loader = nullptr,
+                .openLink = [c](QUrl link) -> QCoro::Task<bool> {
+                    const std::shared_ptr<deep_link::DeepLink> links =
+                        deep_link::DeepLinkDi::deepLink(*c);
+                    if (!links) {
+                        co_return false;
+                    }
+                    co_return co_await links->processLink(link);
+                },
+                .openAlbum =
+                    [c](const QString &id, const std::optional<QString> &store) {
+                        discoveryOpenAlbum(c, id, store);
+                    },
+                .openArtist = [c](const QString &id) { discoveryOpenArtist(c, id, std::nullopt); },
+                .showMessage =
+                    [](const QString &text) { components::CustomSnackBar::showMessage(text); },
+                .errorPanel = discoveryErrorPanel(c)};
+            return std::make_unique<screens::discovery::NotificationsPage>(std::move(deps));
+        });
+}
+
+} // namespace lirva::app::core::discovery
