@@ -30,9 +30,8 @@ QCoro::Task<void> LoadCopyToLibraryEvent::applyAsync(CopyToLibraryBloc &bloc,
         }
     }
     model.model = bloc.model();
-    model.name = bloc.model().name && !bloc.model().name->isEmpty()
-                     ? *bloc.model().name
-                     : bloc.provider().defaultName();
+    model.name = bloc.model().name && !bloc.model().name->isEmpty() ? *bloc.model().name
+                                                                    : bloc.provider().defaultName();
     emitter(bloc.state().copyWithoutError(std::move(model), false));
 }
 

@@ -36,10 +36,9 @@ QCoro::Task<void> RefreshLibraryEvent::applyAsync(LibraryBloc &bloc,
 
 LibraryBloc::LibraryBloc(LibraryStore &store)
     : QvBloc(LibraryState(), QStringLiteral("flowLibrary")), m_store(store) {
-    QObject::connect(&m_store, &LibraryStore::playlistAdded, &m_context,
-                     [this](const LibraryPlaylist &) {
-                         add(std::make_shared<RefreshLibraryEvent>());
-                     });
+    QObject::connect(
+        &m_store, &LibraryStore::playlistAdded, &m_context,
+        [this](const LibraryPlaylist &) { add(std::make_shared<RefreshLibraryEvent>()); });
 }
 
 LibraryBloc::~LibraryBloc() {

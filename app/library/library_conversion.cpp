@@ -5,9 +5,9 @@
 
 namespace lirva::app::library {
 
-std::optional<apple::Playlist> playlistFromLibrary(const services::network::LibraryPlaylist &library,
-                                                   const QDateTime &now,
-                                                   const std::optional<QString> &storeFront) {
+std::optional<apple::Playlist>
+playlistFromLibrary(const services::network::LibraryPlaylist &library, const QDateTime &now,
+                    const std::optional<QString> &storeFront) {
     if (!library.attributes) {
         return std::nullopt;
     }

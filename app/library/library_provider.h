@@ -60,8 +60,7 @@ public:
     // its tracks as relationships (no type, no href), cached for next time
     // without waiting. Fails when the answer holds no playlist.
     [[nodiscard]] QCoro::Task<std::optional<LibraryPlaylist>>
-    fetchAsync(QString id, std::optional<QString> storeFront = std::nullopt,
-               bool useCache = true);
+    fetchAsync(QString id, std::optional<QString> storeFront = std::nullopt, bool useCache = true);
 
 private:
     services::network::LibraryAppleHttpsService &m_service;

@@ -38,31 +38,30 @@ TEST_P(LibraryOrderTest, NewestFirstDatedBeforeUndatedStable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LibraryOrderTest,
-    ::testing::Values(
-        LibraryOrderCase{"newestFirst",
-                         {{"p.a", "2024-01-01T10:00:00Z"},
-                          {"p.b", "2025-03-01T10:00:00Z"},
-                          {"p.c", "2024-06-01T10:00:00Z"}},
-                         {"p.b", "p.c", "p.a"}},
-        // Undated playlists go last whatever their place, in their order.
-        LibraryOrderCase{"undatedLastInTheirOrder",
-                         {{"p.u1", std::nullopt},
-                          {"p.a", "2024-01-01T10:00:00Z"},
-                          {"p.u2", std::nullopt},
-                          {"p.b", "2025-01-01T10:00:00Z"}},
-                         {"p.b", "p.a", "p.u1", "p.u2"}},
-        LibraryOrderCase{"unparsableCountsAsUndated",
-                         {{"p.bad", "yesterday"}, {"p.a", "2020-01-01T00:00:00Z"}},
-                         {"p.a", "p.bad"}},
-        LibraryOrderCase{"sameMomentKeepsOrder",
-                         {{"p.x", "2024-01-01T10:00:00Z"},
-                          {"p.y", "2024-01-01T11:00:00+01:00"},
-                          {"p.z", "2024-01-01T10:00:00.000Z"}},
-                         {"p.x", "p.y", "p.z"}},
-        LibraryOrderCase{"offsetsCompareAsInstants",
-                         {{"p.east", "2024-01-01T12:00:00+03:00"},
-                          {"p.utc", "2024-01-01T10:00:00Z"}},
-                         {"p.utc", "p.east"}}),
+    ::testing::Values(LibraryOrderCase{"newestFirst",
+                                       {{"p.a", "2024-01-01T10:00:00Z"},
+                                        {"p.b", "2025-03-01T10:00:00Z"},
+                                        {"p.c", "2024-06-01T10:00:00Z"}},
+                                       {"p.b", "p.c", "p.a"}},
+                      // Undated playlists go last whatever their place, in their order.
+                      LibraryOrderCase{"undatedLastInTheirOrder",
+                                       {{"p.u1", std::nullopt},
+                                        {"p.a", "2024-01-01T10:00:00Z"},
+                                        {"p.u2", std::nullopt},
+                                        {"p.b", "2025-01-01T10:00:00Z"}},
+                                       {"p.b", "p.a", "p.u1", "p.u2"}},
+                      LibraryOrderCase{"unparsableCountsAsUndated",
+                                       {{"p.bad", "yesterday"}, {"p.a", "2020-01-01T00:00:00Z"}},
+                                       {"p.a", "p.bad"}},
+                      LibraryOrderCase{"sameMomentKeepsOrder",
+                                       {{"p.x", "2024-01-01T10:00:00Z"},
+                                        {"p.y", "2024-01-01T11:00:00+01:00"},
+                                        {"p.z", "2024-01-01T10:00:00.000Z"}},
+                                       {"p.x", "p.y", "p.z"}},
+                      LibraryOrderCase{"offsetsCompareAsInstants",
+                                       {{"p.east", "2024-01-01T12:00:00+03:00"},
+                                        {"p.utc", "2024-01-01T10:00:00Z"}},
+                                       {"p.utc", "p.east"}}),
     [](const ::testing::TestParamInfo<LibraryOrderCase> &info) { return info.param.name; });
 
 TEST(LibraryOrderRule, ComparisonIsAStrictWeakOrdering) {
@@ -82,8 +81,8 @@ TEST(LibraryOrderRule, ComparisonIsAStrictWeakOrdering) {
 TEST(LibraryOrderRule, QueryMatchesNameAndBothNotesIgnoringCaseAndBlanks) {
     LibraryPlaylist playlist = libraryOrderPlaylist("p.1", std::nullopt);
     playlist.attributes->name = QStringLiteral("Road Trip");
-    playlist.attributes->description = apple::EditorialNotes{QStringLiteral("Summer Songs"),
-                                                             QStringLiteral("Short Note")};
+    playlist.attributes->description =
+        apple::EditorialNotes{QStringLiteral("Summer Songs"), QStringLiteral("Short Note")};
     const std::vector<LibraryPlaylist> list{playlist};
     EXPECT_EQ(libraryFilter(list, QStringLiteral("  ROAD ")).size(), 1U);
     EXPECT_EQ(libraryFilter(list, QStringLiteral("summer")).size(), 1U);

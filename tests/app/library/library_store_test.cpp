@@ -45,9 +45,8 @@ TEST_F(LibraryStoreTest, FillsRunOneAfterAnotherAndTheLastStarterWins) {
     server.route(QStringLiteral("/v1/me/library/playlists"), [&served](const ScriptedRequest &) {
         ++served;
         const std::string id = "p.fill" + std::to_string(served);
-        return ScriptedReply::json(
-            200, libraryTestData(utils::Json::array(
-                     {libraryTestPlaylist(id, "Fill", "2024-01-01T00:00:00Z", true)})));
+        return ScriptedReply::json(200, libraryTestData(utils::Json::array({libraryTestPlaylist(
+                                            id, "Fill", "2024-01-01T00:00:00Z", true)})));
     });
     bool firstDone = false;
     auto first = [](LibraryStore *s, bool *done) -> QCoro::Task<void> {
@@ -92,7 +91,9 @@ TEST_F(LibraryStoreTest, BlocShowsAnErrorAfterAFailedFirstLoadThenTheListOnRetry
     serveLibrary(utils::Json::array({libraryTestPlaylist("p.1", "One", std::nullopt, true)}));
     bloc.add(std::make_shared<LoadLibraryEvent>(true));
     ASSERT_TRUE(test::pumpUntil(
-        [&bloc] { return bloc.state().data() && bloc.state().data()->items && !bloc.state().isLoading(); },
+        [&bloc] {
+            return bloc.state().data() && bloc.state().data()->items && !bloc.state().isLoading();
+        },
         scheduler));
     EXPECT_EQ(bloc.state().data()->items->size(), 1U);
     EXPECT_EQ(bloc.state().error(), nullptr);
