@@ -42,12 +42,14 @@ apple::Playlist playlistFromSpotify(const QString &id,
     const utils::Json *items = tracks != nullptr ? rj::lenientList(*tracks, "items") : nullptr;
     if (items != nullptr) {
         for (const utils::Json &item : *items) {
-            const utils::Json *track = item.is_object() ? rj::lenientObject(item, "track") : nullptr;
+            const utils::Json *track =
+                item.is_object() ? rj::lenientObject(item, "track") : nullptr;
             if (track == nullptr) {
                 continue;
             }
             const utils::Json *ids = rj::lenientObject(*track, "external_ids");
-            const std::optional<QString> isrc = ids != nullptr ? rj::text(*ids, "isrc") : std::nullopt;
+            const std::optional<QString> isrc =
+                ids != nullptr ? rj::text(*ids, "isrc") : std::nullopt;
             if (!isrc || isrc->isEmpty()) {
                 continue;
             }

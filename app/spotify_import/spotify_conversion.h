@@ -10,7 +10,7 @@ namespace lirva::app::spotify_import {
 // one song per track known by its ISRC (with the track's name, artist,
 // album and length until the catalogue's song fills it in). Tracks without
 // an ISRC cannot be found in the catalogue and are left out.
-[[nodiscard]] apple::Playlist playlistFromSpotify(const QString &id,
-                                                  const services::network::PlaylistSpotify &playlist);
+[[nodiscard]] apple::Playlist
+playlistFromSpotify(const QString &id, const services::network::PlaylistSpotify &playlist);
 
 } // namespace lirva::app::spotify_import

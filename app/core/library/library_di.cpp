@@ -43,7 +43,8 @@ private:
     std::shared_ptr<auth::AuthStoreReader> m_auth;
 };
 
-QCoro::Task<std::shared_ptr<cache::LibraryPlaylistDriftManager>> libraryDiMakeCache(QString folder) {
+QCoro::Task<std::shared_ptr<cache::LibraryPlaylistDriftManager>>
+libraryDiMakeCache(QString folder) {
     QDir().mkpath(folder);
     co_return std::make_shared<cache::LibraryPlaylistDriftManager>(folder,
                                                                    utils::QtScheduler::instance());
@@ -51,7 +52,8 @@ QCoro::Task<std::shared_ptr<cache::LibraryPlaylistDriftManager>> libraryDiMakeCa
 
 QString libraryDiNameId(ServiceContainer *c) {
     if (c->isRegistered<config::AppSettings>()) {
-        if (const auto &config = c->get<config::AppSettings>()->config(); config && config->nameId) {
+        if (const auto &config = c->get<config::AppSettings>()->config();
+            config && config->nameId) {
             return *config->nameId;
         }
     }
@@ -72,9 +74,8 @@ void LibraryDi::registerServiceBaseScope(ServiceContainer &container, di::Enviro
     ServiceContainer *c = &container;
     container.registerSingletonAsync<cache::LibraryPlaylistDriftManager>(
         [folder]() { return libraryDiMakeCache(folder); });
-    container.registerLazySingleton<LibraryDiStorefront>([c]() {
-        return std::make_shared<LibraryDiStorefront>(c->get<auth::AuthStoreReader>());
-    });
+    container.registerLazySingleton<LibraryDiStorefront>(
+        [c]() { return std::make_shared<LibraryDiStorefront>(c->get<auth::AuthStoreReader>()); });
     container.registerLazySingleton<app::library::LibraryRepository>([c]() {
         return std::make_shared<app::library::LibraryRepository>(
             *c->get<cache::LibraryPlaylistDriftManager>(), *c->get<LibraryDiStorefront>(),
@@ -88,7 +89,8 @@ void LibraryDi::registerServiceBaseScope(ServiceContainer &container, di::Enviro
     });
     container.registerLazySingleton<app::library::LibraryStore>([c]() {
         return std::make_shared<app::library::LibraryStore>(
-            *c->get<cache::LibraryPlaylistDriftManager>(), *c->get<app::library::LibraryProvider>());
+            *c->get<cache::LibraryPlaylistDriftManager>(),
+            *c->get<app::library::LibraryProvider>());
     });
 }
 
@@ -183,17 +185,18 @@ void SpotifyDi::registerServiceBaseScope(ServiceContainer &container, di::Enviro
                 auth::spotify::AuthSpotifyDi::provider(*c);
             authorized = [auth]() { return auth->hasUserAuthorization(); };
         }
-        return std::make_shared<spotify_import::SpotifyProvider>(spotify_import::SpotifyProvider::Deps{
-            .playlists = *c->get<services::network::PlaylistSpotifyHttpsService>(
-                QStringLiteral("PlaylistSpotifyHttpsDi")),
-            .albums = *c->get<services::network::AlbumSpotifyHttpsService>(
-                QStringLiteral("_albumSpotifyHttpsService")),
-            .tracks = *c->get<services::network::TrackSpotifyHttpsService>(
-                QStringLiteral("_trackSpotifyHttpsService")),
-            .logger = utils::LoggerDi::logger(QStringLiteral("flowSpotify")),
-            .hasUserAuthorization = std::move(authorized),
-            .shortLinkHosts = hosts,
-            .fetchPage = {}});
+        return std::make_shared<spotify_import::SpotifyProvider>(
+            spotify_import::SpotifyProvider::Deps{
+                .playlists = *c->get<services::network::PlaylistSpotifyHttpsService>(
+                    QStringLiteral("PlaylistSpotifyHttpsDi")),
+                .albums = *c->get<services::network::AlbumSpotifyHttpsService>(
+                    QStringLiteral("_albumSpotifyHttpsService")),
+                .tracks = *c->get<services::network::TrackSpotifyHttpsService>(
+                    QStringLiteral("_trackSpotifyHttpsService")),
+                .logger = utils::LoggerDi::logger(QStringLiteral("flowSpotify")),
+                .hasUserAuthorization = std::move(authorized),
+                .shortLinkHosts = hosts,
+                .fetchPage = {}});
     });
 }
 

@@ -48,7 +48,9 @@ private:
 
 // Copy to library: the provider (service-base scope, after the library);
 // a new bloc per opening of the picker through `bloc`.
-class CopyToLibraryDi final : public di::ServiceBaseDIDelegate, public di::ScreenBaseDIDelegate {
+class CopyToLibraryDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("CopyToLibraryDi");
@@ -63,7 +65,9 @@ public:
 
 // The import of the streaming service's links: the provider (service-base
 // scope) and the page of the route "spotify" with a new bloc per visit.
-class SpotifyDi final : public di::ServiceBaseDIDelegate, public di::ScreenBaseDIDelegate {
+class SpotifyDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("SpotifyDi"); }
     void registerServiceBaseScope(di::ServiceContainer &container,
@@ -73,7 +77,9 @@ public:
 
 // The top charts: the provider (service-base scope) and the page of the
 // route "topPlaylist" with a new bloc per visit.
-class TopPlaylistDi final : public di::ServiceBaseDIDelegate, public di::ScreenBaseDIDelegate {
+class TopPlaylistDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("TopPlaylistDi"); }
     void registerServiceBaseScope(di::ServiceContainer &container,

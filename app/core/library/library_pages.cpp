@@ -96,8 +96,8 @@ void registerLibraryPage(ServiceContainer &container) {
                 .bloc = LibraryDi::bloc(*c),
                 .cards = cards.get(),
                 .toPlaylist = [own](const app::library::LibraryPlaylist &playlist) {
-                    return app::library::playlistFromLibrary(
-                        playlist, QDateTime::currentDateTimeUtc(), own);
+                    return app::library::playlistFromLibrary(playlist,
+                                                             QDateTime::currentDateTimeUtc(), own);
                 }};
             auto page = std::make_unique<screens::library::LibraryPage>(std::move(deps));
             utils::keepAliveWith(page.get(), cards);
@@ -130,12 +130,13 @@ void registerTopPlaylistPage(ServiceContainer &container) {
 void registerSpotifyPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
     navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::spotify, [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+        navigation::RouteId::spotify,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const core::ui::UiContext ui = libraryPagesUi(*c);
             std::shared_ptr<spotify_import::SpotifyProvider> provider =
                 c->get<spotify_import::SpotifyProvider>();
-            auto bloc = std::make_shared<spotify_import::SpotifyBloc>(*provider,
-                                                                      utils::QtScheduler::instance());
+            auto bloc = std::make_shared<spotify_import::SpotifyBloc>(
+                *provider, utils::QtScheduler::instance());
             const QString webHost = libraryPagesWebHost(c);
             screens::spotify::SpotifyPageDeps deps{
                 .ui = ui,

@@ -14,10 +14,10 @@
 #include "app/core/playlist/playlist_pages.h"
 #include "app/library/library_conversion.h"
 #include "app/library/library_provider.h"
-#include "app/spotify_import/spotify_conversion.h"
-#include "app/spotify_import/spotify_provider.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/spotify_import/spotify_conversion.h"
+#include "app/spotify_import/spotify_provider.h"
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -160,8 +160,9 @@ std::shared_ptr<catalogue::PlaylistDetailBloc> PlaylistDetailDi::bloc(ServiceCon
     if (c->isRegistered<app::library::LibraryProvider>()) {
         std::shared_ptr<app::library::LibraryProvider> library =
             c->get<app::library::LibraryProvider>();
-        deps.libraryPlaylist = [library](QString id, QString storeFront,
-                                         bool useCache) -> QCoro::Task<std::optional<apple::Playlist>> {
+        deps.libraryPlaylist =
+            [library](QString id, QString storeFront,
+                      bool useCache) -> QCoro::Task<std::optional<apple::Playlist>> {
             const std::optional<app::library::LibraryPlaylist> found =
                 co_await library->fetchAsync(std::move(id), storeFront, useCache);
             co_return found ? app::library::playlistFromLibrary(
@@ -172,7 +173,8 @@ std::shared_ptr<catalogue::PlaylistDetailBloc> PlaylistDetailDi::bloc(ServiceCon
     if (c->isRegistered<app::spotify_import::SpotifyProvider>()) {
         std::shared_ptr<app::spotify_import::SpotifyProvider> imports =
             c->get<app::spotify_import::SpotifyProvider>();
-        deps.importedPlaylist = [imports](QString id) -> QCoro::Task<std::optional<apple::Playlist>> {
+        deps.importedPlaylist =
+            [imports](QString id) -> QCoro::Task<std::optional<apple::Playlist>> {
             if (!id.startsWith(QStringLiteral("sp.p-"))) {
                 co_return std::nullopt;
             }

@@ -78,7 +78,8 @@ void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) 
     }
     const std::optional<app::library::CopyToLibraryViewModel> &model = state.data();
     if (state.isLoading() || !model) {
-        layout->addWidget(new components::LinearProgress(m_ui, components::kLinearProgress, m_body));
+        layout->addWidget(
+            new components::LinearProgress(m_ui, components::kLinearProgress, m_body));
         static_cast<QVBoxLayout *>(layout)->addStretch(1);
         return;
     }
@@ -110,7 +111,8 @@ void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) 
     std::vector<QWidget *> rows;
     for (const app::library::LibraryPlaylist &playlist : model->playlists) {
         components::SettingsRowOptions options;
-        options.title = playlist.attributes ? playlist.attributes->name.value_or(QString()) : QString();
+        options.title =
+            playlist.attributes ? playlist.attributes->name.value_or(QString()) : QString();
         if (playlist.attributes && playlist.attributes->description) {
             options.subtitle = playlist.attributes->description->standard.value_or(QString());
         }

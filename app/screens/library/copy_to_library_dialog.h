@@ -21,8 +21,9 @@ class CopyToLibraryDialog final : public QDialog {
 public:
     using Done = std::function<void(std::optional<QString> playlistId, std::optional<int> added)>;
 
-    CopyToLibraryDialog(core::ui::UiContext ui, std::shared_ptr<app::library::CopyToLibraryBloc> bloc,
-                        Done done, QWidget *parent = nullptr);
+    CopyToLibraryDialog(core::ui::UiContext ui,
+                        std::shared_ptr<app::library::CopyToLibraryBloc> bloc, Done done,
+                        QWidget *parent = nullptr);
 
 private:
     void render(const app::library::CopyToLibraryState &state);

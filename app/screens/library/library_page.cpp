@@ -44,9 +44,8 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
                                                      .stations = nullptr,
                                                      .loader = nullptr,
                                                      .clock = nullptr};
-    m_grid = new components::cards::ResourceGridView(services, std::nullopt,
-                                                     kLibrary.skeletonDesktop,
-                                                     QStringLiteral("library_grid"), this);
+    m_grid = new components::cards::ResourceGridView(
+        services, std::nullopt, kLibrary.skeletonDesktop, QStringLiteral("library_grid"), this);
     column->addWidget(m_grid, 1);
     m_stateView = new QWidget(this);
     new QVBoxLayout(m_stateView);
@@ -56,6 +55,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     const auto applyGround = [this]() {
         QPalette ground = palette();
         ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
+        ground.setColor(QPalette::WindowText, m_deps.ui.theme.theme().colors.onSurface);
         setPalette(ground);
     };
     applyGround();
@@ -117,6 +117,8 @@ void LibraryPage::render(const app::library::LibraryState &state) {
     for (const app::library::LibraryPlaylist &playlist : visible) {
         if (std::optional<apple::Playlist> tile =
                 m_deps.toPlaylist ? m_deps.toPlaylist(playlist) : std::nullopt) {
+            // The grid draws playlists by their catalogue type.
+            tile->type = QStringLiteral("playlists");
             resources.push_back(std::make_shared<apple::Playlist>(std::move(*tile)));
         }
     }

@@ -25,7 +25,8 @@ std::vector<apple::Playlist> topPlaylistVisible(const app::charts::TopPlaylistMo
     std::vector<apple::Playlist> kept;
     if (model.playlist && model.playlist->data) {
         for (const apple::Playlist &playlist : *model.playlist->data) {
-            if (playlist.attributes && playlist.attributes->searchText().toLower().contains(wanted)) {
+            if (playlist.attributes &&
+                playlist.attributes->searchText().toLower().contains(wanted)) {
                 kept.push_back(playlist);
             }
         }
@@ -61,9 +62,9 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
                                                      .stations = nullptr,
                                                      .loader = nullptr,
                                                      .clock = nullptr};
-    m_grid = new components::cards::ResourceGridView(services, std::nullopt,
-                                                     kLibrary.skeletonDesktop,
-                                                     QStringLiteral("top_playlist_grid"), this);
+    m_grid =
+        new components::cards::ResourceGridView(services, std::nullopt, kLibrary.skeletonDesktop,
+                                                QStringLiteral("top_playlist_grid"), this);
     column->addWidget(m_grid, 1);
     m_stateView = new QWidget(this);
     new QVBoxLayout(m_stateView);
@@ -73,13 +74,15 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     const auto applyGround = [this]() {
         QPalette ground = palette();
         ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
+        ground.setColor(QPalette::WindowText, m_deps.ui.theme.theme().colors.onSurface);
         setPalette(ground);
     };
     applyGround();
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
-    m_deps.bloc->listen(this, [this](const app::charts::TopPlaylistState &state) { render(state); });
+    m_deps.bloc->listen(this,
+                        [this](const app::charts::TopPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
 }
@@ -130,7 +133,8 @@ void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
         m_shown = -1;
         return;
     }
-    const std::vector<apple::Playlist> visible = topPlaylistVisible(*data, m_query, texts.topPlAll());
+    const std::vector<apple::Playlist> visible =
+        topPlaylistVisible(*data, m_query, texts.topPlAll());
     m_shown = int(visible.size());
     if (visible.empty() && !m_query.isEmpty()) {
         m_grid->hide();

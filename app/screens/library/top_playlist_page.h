@@ -19,9 +19,9 @@ namespace lirva::app::screens::library {
 // The playlists a search text leaves: with a text, the loaded playlists
 // whose name, curator or short note contains it, without the All tile;
 // without one, the All tile first and every loaded playlist.
-[[nodiscard]] std::vector<apple::Playlist> topPlaylistVisible(const app::charts::TopPlaylistModel &model,
-                                                              const QString &query,
-                                                              const QString &allTitle);
+[[nodiscard]] std::vector<apple::Playlist>
+topPlaylistVisible(const app::charts::TopPlaylistModel &model, const QString &query,
+                   const QString &allTitle);
 
 struct TopPlaylistPageDeps {
     core::ui::UiContext ui;

@@ -126,6 +126,13 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
 
 SpotifyPage::~SpotifyPage() = default;
 
+void SpotifyPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (auto *hero = findChild<QWidget *>(QStringLiteral("spotify_hero_mark"))) {
+        hero->setVisible(width() >= kSpotify.markLargeFrom);
+    }
+}
+
 void SpotifyPage::setupImportCard(QVBoxLayout *column) {
     const l10n::CustomLocalization texts;
     const auto &theme = m_deps.ui.theme.theme();
@@ -141,10 +148,10 @@ void SpotifyPage::setupImportCard(QVBoxLayout *column) {
                                                 kSpotify.markSmall, spotifyAccent(), card));
     header->addWidget(spotifyLabel(m_deps.ui, QStringLiteral("Spotify"), theme.text.titleMedium,
                                    theme.colors.onSurface, card));
-    header->addWidget(new components::LirvaIcon(components::Glyph::arrowForward, 20, theme.hint,
-                                                card));
-    header->addWidget(spotifyLabel(m_deps.ui, QStringLiteral("Apple Music"),
-                                   theme.text.titleMedium, theme.colors.onSurface, card));
+    header->addWidget(
+        new components::LirvaIcon(components::Glyph::arrowForward, 20, theme.hint, card));
+    header->addWidget(spotifyLabel(m_deps.ui, QStringLiteral("Apple Music"), theme.text.titleMedium,
+                                   theme.colors.onSurface, card));
     header->addStretch(1);
     textColumn->addLayout(header);
     textColumn->addWidget(spotifyLabel(m_deps.ui, texts.spotifyPublicPlaylistTitle(),
@@ -203,6 +210,9 @@ void SpotifyPage::submit(const std::optional<QString> &value) {
 void SpotifyPage::load(const std::optional<QString> &id) {
     if (id) {
         m_linkText = *id;
+        if (m_field != nullptr) {
+            m_field->input()->setInitialText(*id);
+        }
     }
     if (m_field != nullptr) {
         m_field->setFocus(Qt::OtherFocusReason);
@@ -231,7 +241,8 @@ void SpotifyPage::tickElapsed() {
     if (m_elapsed == nullptr || !data || !data->loadingSinceMs) {
         return;
     }
-    m_elapsed->setText(spotifyElapsedText(m_deps.ui.scheduler.monotonicMs() - *data->loadingSinceMs));
+    m_elapsed->setText(
+        spotifyElapsedText(m_deps.ui.scheduler.monotonicMs() - *data->loadingSinceMs));
 }
 
 void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
@@ -241,8 +252,8 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
     const l10n::CustomLocalization texts;
     const auto &theme = m_deps.ui.theme.theme();
     if (state.status() == bloc::QvStateStatus::error) {
-        layout->addWidget(components::errorStatePanel(m_deps.ui, texts.errorHttp(),
-                                                      [this] { load(); }, m_result));
+        layout->addWidget(components::errorStatePanel(
+            m_deps.ui, texts.errorHttp(), [this] { load(); }, m_result));
         return;
     }
     const std::optional<SpotifyViewModel> &model = state.data();
@@ -257,7 +268,8 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(kSpotify.gap);
-        column->addWidget(new components::LinearProgress(m_deps.ui, components::kLinearProgress, box));
+        column->addWidget(
+            new components::LinearProgress(m_deps.ui, components::kLinearProgress, box));
         auto *line = new QHBoxLayout();
         line->addWidget(spotifyLabel(m_deps.ui, texts.spotifyLoadingMetadata(),
                                      theme.text.bodyMedium, theme.colors.onSurface, box));
@@ -267,7 +279,8 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         m_elapsed->setWordWrap(false);
         line->addWidget(m_elapsed);
         column->addLayout(line);
-        column->addWidget(components::skeletons::makeCardSkeleton(m_deps.ui.theme, components::skeletons::WidgetMode::primary, box));
+        column->addWidget(components::skeletons::makeCardSkeleton(
+            m_deps.ui.theme, components::skeletons::WidgetMode::primary, box));
         layout->addWidget(box);
         tickElapsed();
         return;
@@ -276,9 +289,9 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         return;
     }
     if (!model->playlist && !model->album && model->notFound) {
-        auto *empty = new components::cards::Empty(
-            m_deps.ui, texts.not_found_spotify_playlist(m_linkText), components::Glyph::queueMusic,
-            m_result);
+        auto *empty =
+            new components::cards::Empty(m_deps.ui, texts.not_found_spotify_playlist(m_linkText),
+                                         components::Glyph::queueMusic, m_result);
         empty->setObjectName(QStringLiteral("spotify_not_found"));
         layout->addWidget(empty);
         return;
@@ -352,9 +365,10 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
         const QString owner = details && details->owner && details->owner->displayName
                                   ? *details->owner->displayName
                                   : QStringLiteral("Spotify");
-        options.subtitle = details && details->tracksTotal
-                               ? texts.spotifyTracksCount(owner, QString::number(*details->tracksTotal))
-                               : owner;
+        options.subtitle =
+            details && details->tracksTotal
+                ? texts.spotifyTracksCount(owner, QString::number(*details->tracksTotal))
+                : owner;
     }
     const bool selected = !m_linkText.trimmed().isEmpty() && row.playlist &&
                           (m_linkText.trimmed() == row.url ||
@@ -427,7 +441,8 @@ void SpotifyPage::renderFeatured(const std::optional<SpotifyViewModel> &model) {
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(kSpotify.gap);
     if (model->hardcodedLoading) {
-        chipRow->addWidget(spotifyLabel(m_deps.ui, texts.spotifyLoadedCount(QString::number(loaded)),
+        chipRow->addWidget(spotifyLabel(m_deps.ui,
+                                        texts.spotifyLoadedCount(QString::number(loaded)),
                                         theme.text.bodySmall, theme.hint, chips));
     }
     if (unavailable > 0) {
@@ -453,8 +468,8 @@ void SpotifyPage::renderFeatured(const std::optional<SpotifyViewModel> &model) {
     chipRow->addWidget(refreshButton);
     layout->addWidget(chips);
     if (model->hardcodedLoading) {
-        layout->addWidget(new components::LinearProgress(m_deps.ui, components::kLinearProgress,
-                                                         m_featured));
+        layout->addWidget(
+            new components::LinearProgress(m_deps.ui, components::kLinearProgress, m_featured));
     }
     if (model->hardcodedError && !model->hardcodedError->isEmpty()) {
         layout->addWidget(spotifyLabel(m_deps.ui, *model->hardcodedError, theme.text.bodyMedium,

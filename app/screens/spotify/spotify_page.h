@@ -51,6 +51,9 @@ public:
     [[nodiscard]] QString linkMessage() const { return m_linkMessage; }
     [[nodiscard]] components::LinkActionField *field() const { return m_field; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void setupImportCard(QVBoxLayout *column);
     void render(const spotify_import::SpotifyState &state);

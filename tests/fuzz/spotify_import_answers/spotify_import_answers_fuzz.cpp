@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     try {
-        const std::optional<PlaylistSpotifyDetails> details = PlaylistSpotifyDetails::fromMap(value);
+        const std::optional<PlaylistSpotifyDetails> details =
+            PlaylistSpotifyDetails::fromMap(value);
         if (!value.is_object()) {
             importAnswersRequire(!details);
             return 0;

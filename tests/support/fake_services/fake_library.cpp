@@ -66,7 +66,7 @@ Json FakeLibrary::playlistAnswer(const Json &item) const {
 
 std::optional<FakeHttpReply> FakeLibrary::music(const FakeHttpRequest &request,
                                                 const QStringList &parts) {
-    if (parts.size() == 5 && parts[1] == QStringLiteral("catalog") &&
+    if (parts.size() == 4 && parts[1] == QStringLiteral("catalog") &&
         parts[3] == QStringLiteral("charts")) {
         return charts(request, parts[2]);
     }
