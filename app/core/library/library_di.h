@@ -50,7 +50,8 @@ private:
 // a new bloc per opening of the picker through `bloc`.
 class CopyToLibraryDi final
     : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate {
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("CopyToLibraryDi");
@@ -58,6 +59,8 @@ public:
     void registerServiceBaseScope(di::ServiceContainer &container,
                                   di::Environment environment) override;
     void registerScreenBaseScope(di::ServiceContainer &container) override;
+    // Blocs are made per picker through `bloc`.
+    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
 
     [[nodiscard]] static std::shared_ptr<app::library::CopyToLibraryBloc>
     bloc(di::ServiceContainer &container, app::library::CopyToLibraryModel model);
@@ -67,24 +70,30 @@ public:
 // scope) and the page of the route "spotify" with a new bloc per visit.
 class SpotifyDi final
     : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate {
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("SpotifyDi"); }
     void registerServiceBaseScope(di::ServiceContainer &container,
                                   di::Environment environment) override;
     void registerScreenBaseScope(di::ServiceContainer &container) override;
+    // Blocs are made per page, with the page.
+    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
 };
 
 // The top charts: the provider (service-base scope) and the page of the
 // route "topPlaylist" with a new bloc per visit.
 class TopPlaylistDi final
     : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate {
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("TopPlaylistDi"); }
     void registerServiceBaseScope(di::ServiceContainer &container,
                                   di::Environment environment) override;
     void registerScreenBaseScope(di::ServiceContainer &container) override;
+    // Blocs are made per page, with the page.
+    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
 };
 
 } // namespace lirva::app::core::library

@@ -60,7 +60,7 @@ void libraryPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
     args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
     args.heroTag = playlist.id;
     std::any inner(playlist);
-    if (playlist.resources) {
+    if (playlist.resources && playlist.id == QStringLiteral("id.all")) {
         catalogue::PlaylistResources resources(playlist.resources->begin(),
                                                playlist.resources->end());
         inner = std::any(resources);
