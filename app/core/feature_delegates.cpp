@@ -16,6 +16,7 @@
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
+#include "app/core/library/library_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
@@ -82,6 +83,10 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<artist::AlbumDi>();
     registry->add<playlist::PlaylistDetailDi>();
     registry->add<playlist::AllPlaylistDi>();
+    registry->add<library::LibraryDi>();
+    registry->add<library::CopyToLibraryDi>();
+    registry->add<library::SpotifyDi>();
+    registry->add<library::TopPlaylistDi>();
     registry->add<playback::CurrentPlayDi>();
     registry->add<playback::SongSliderDi>();
     registry->add<sign_in::AuthDi>();

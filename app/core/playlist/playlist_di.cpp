@@ -12,8 +12,12 @@
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
 #include "app/core/playlist/playlist_pages.h"
+#include "app/library/library_conversion.h"
+#include "app/library/library_provider.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/spotify_import/spotify_conversion.h"
+#include "app/spotify_import/spotify_provider.h"
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -151,6 +155,35 @@ std::shared_ptr<catalogue::PlaylistDetailBloc> PlaylistDetailDi::bloc(ServiceCon
         };
         deps.fillRatings = [songs](std::vector<apple::SongPtr> list) -> QCoro::Task<void> {
             (void)co_await songs->getSongsWithRatingAsync(std::move(list));
+        };
+    }
+    if (c->isRegistered<app::library::LibraryProvider>()) {
+        std::shared_ptr<app::library::LibraryProvider> library =
+            c->get<app::library::LibraryProvider>();
+        deps.libraryPlaylist =
+            [library](QString id, QString storeFront,
+                      bool useCache) -> QCoro::Task<std::optional<apple::Playlist>> {
+            const std::optional<app::library::LibraryPlaylist> found =
+                co_await library->fetchAsync(std::move(id), storeFront, useCache);
+            co_return found ? app::library::playlistFromLibrary(
+                                  *found, QDateTime::currentDateTimeUtc(), storeFront)
+                            : std::nullopt;
+        };
+    }
+    if (c->isRegistered<app::spotify_import::SpotifyProvider>()) {
+        std::shared_ptr<app::spotify_import::SpotifyProvider> imports =
+            c->get<app::spotify_import::SpotifyProvider>();
+        deps.importedPlaylist =
+            [imports](QString id) -> QCoro::Task<std::optional<apple::Playlist>> {
+            if (!id.startsWith(QStringLiteral("sp.p-"))) {
+                co_return std::nullopt;
+            }
+            const QString bare = id.mid(5);
+            const std::optional<services::network::PlaylistSpotify> found =
+                co_await imports->fetchPlaylistByIdAsync(bare);
+            co_return found ? std::optional<apple::Playlist>(
+                                  app::spotify_import::playlistFromSpotify(bare, *found))
+                            : std::nullopt;
         };
     }
     // The services live as long as the container; the bloc holds them too.

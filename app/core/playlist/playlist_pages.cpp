@@ -9,6 +9,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/di/service_container.h"
+#include "app/core/library/library_pages.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -122,6 +123,16 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                 .productName = QString::fromLatin1(PlaylistDetailDi::kProductName),
                 .shareUrl = {},
                 .syncPlaylist = {},
+                .copyToLibrary =
+                    [c](QWidget *anchor, std::optional<QString> name,
+                        std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources) {
+                        app::library::CopyToLibraryModel model;
+                        model.name = std::move(name);
+                        model.songs = std::move(songs);
+                        model.sourceId = std::move(sourceId);
+                        model.hasResources = hasResources;
+                        library::openCopyToLibrary(*c, anchor, std::move(model));
+                    },
                 .favorites = playlistPagesFavorites(*c),
                 .authorSummary = {},
                 .random = route.random ? AllPlaylistDi::randomSource(*c) : nullptr,

@@ -4,6 +4,7 @@
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/components/app_bar_buttons.h"
 #include "app/components/apple_interactive_surface.h"
+#include "app/components/base_icon_button.h"
 #include "app/components/cards/card_texts.h"
 #include "app/components/cards/empty_views.h"
 #include "app/components/glyph.h"
@@ -430,6 +431,20 @@ void PlaylistDetailPage::renderActions() {
     row->addWidget(new components::FilterIconButton(m_deps.ui, components::Glyph::filter, true,
                                                     QStringLiteral("copy_filter_button_") + id,
                                                     m_actions));
+    if (m_deps.copyToLibrary && !m_last->songs.empty()) {
+        components::IconButtonOptions copy;
+        copy.key = QStringLiteral("copy_to_library_button_") + id;
+        copy.action = [this]() {
+            if (!m_last || !m_deps.copyToLibrary) {
+                return;
+            }
+            m_deps.copyToLibrary(this, name(), m_last->songs, sourceId(),
+                                 !m_args.resources.empty());
+        };
+        row->addWidget(new components::BaseIconButton(m_deps.ui, components::Glyph::libraryMusic,
+                                                      l10n::CustomLocalization().addToLibrary(),
+                                                      copy, m_actions));
+    }
     if (!hasPublicLink() && m_last->songs.empty()) {
         return;
     }

@@ -65,6 +65,11 @@ struct PlaylistPageDeps {
         shareUrl;
     // Checks a shared playlist with the backend (not awaited).
     std::function<void(apple::Playlist playlist, QString storeFront)> syncPlaylist;
+    // Opens the copy-to-library picker for the shown songs over `anchor`;
+    // no copy button without it.
+    std::function<void(QWidget *anchor, std::optional<QString> name,
+                       std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources)>
+        copyToLibrary{};
     FavoritePlaylistBackend favorites;
     PlaylistAuthorSummaryLoad authorSummary;
     // The all-playlists list behind the random button (random pages only).

@@ -46,8 +46,15 @@ void streamingAnswersRead(int kind, const Json &value) {
             break;
         default:
             if (const auto tracks = spotify::TracksResponseSpotify::fromMap(value)) {
+                // Null entries (ids the service does not know) are left out.
+                std::size_t present = 0;
+                if (value.contains("tracks") && value["tracks"].is_array()) {
+                    for (const Json &entry : value["tracks"]) {
+                        present += entry.is_null() ? 0 : 1;
+                    }
+                }
                 streamingAnswersRequire(!value.contains("tracks") || !value["tracks"].is_array() ||
-                                        tracks->tracks.size() == value["tracks"].size());
+                                        tracks->tracks.size() == present);
             }
             break;
         }

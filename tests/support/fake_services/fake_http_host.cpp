@@ -172,6 +172,9 @@ void FakeHttpHost::read(QTcpSocket *socket) {
                          fakeHttpReason(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (!reply.location.isEmpty()) {
+            out += "Location: " + reply.location + "\r\n";
+        }
         out += "Connection: keep-alive\r\n\r\n";
         out += reply.body;
         socket->write(out);

@@ -29,6 +29,8 @@ struct FakeHttpReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    // Sent as the Location header when set (redirects).
+    QByteArray location{};
 
     [[nodiscard]] static FakeHttpReply json(QByteArray body, int status = 200) {
         return FakeHttpReply{status, "application/json", std::move(body)};

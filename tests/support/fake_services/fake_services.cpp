@@ -4,6 +4,7 @@
 
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
+#include "tests/support/fake_services/fake_library.h"
 #include "tests/support/fake_services/fake_playlists.h"
 #include "tests/support/fake_services/fake_ratings_recents.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
@@ -148,6 +149,8 @@ void FakeServices::loadFixtures() {
     fakeSeedSongRatings(m_catalog, m_songRatings);
     m_streamingData = fakeFixture("streaming.json");
     m_backendData = fakeFixture("backend.json");
+    fakeMergeImportFixture(m_backendData, m_streamingData);
+    m_library = std::make_unique<FakeLibrary>(m_catalog);
 }
 
 void FakeServices::addHost(std::unique_ptr<FakeHttpHost> &slot, const QString &name,
@@ -231,7 +234,12 @@ Json FakeServices::configuration() const {
         base("lirvaApi", backendAuthority(), "api", nullptr,
              Json{{"webHosts", "lirva.app,www.lirva.app"},
                   {"realtimeHost", "127.0.0.1:" + std::to_string(realtimePort())}});
-    config["spotifyApi"] = base("spotifyApi", streamingAuthority(), nullptr, "v1", Json::object());
+    // Short links of the streaming service are served by its fake host.
+    config["spotifyApi"] =
+        base("spotifyApi", streamingAuthority(), nullptr, "v1",
+             Json{{"webHost", "open.spotify.com"},
+                  {"shortLinkHosts",
+                   streamingAuthority().section(QLatin1Char(':'), 0, 0).toStdString()}});
     config["spotifyBase"] =
         base("spotifyBase", accountsAuthority(), "api", nullptr, Json::object());
     config["spotifyPartner"] =
@@ -471,6 +479,10 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         parts[2] == QStringLiteral("ratings") && parts[3] == QStringLiteral("songs")) {
         return songRatings(request, parts);
     }
+    if (std::optional<FakeHttpReply> library = m_library->music(request, parts)) {
+        library->body.replace("{artwork}", artworkBase.toUtf8());
+        return *library;
+    }
     if (parts.size() < 4 || parts[1] != QStringLiteral("catalog")) {
         return FakeHttpReply::notFound();
     }
@@ -577,6 +589,10 @@ FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {
         text.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
         return FakeHttpReply::json(std::move(text));
     };
+    if (std::optional<FakeHttpReply> shortLink =
+            fakeShortLink(parts, m_streamingData, streamingAuthority())) {
+        return *shortLink;
+    }
     if (parts.value(0) != QStringLiteral("v1")) {
         return FakeHttpReply::notFound();
     }

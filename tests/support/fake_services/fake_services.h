@@ -17,6 +17,7 @@ namespace lirva::test {
 
 class FakeRealtimeServer;
 class FakeSharedSessions;
+class FakeLibrary;
 
 // The app's outside world on this machine: the product backend, the music
 // service's API (with the artwork of its fixtures), the streaming service's
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<FakeHttpHost> m_partner;
     std::unique_ptr<FakeRealtimeServer> m_realtime;
     std::unique_ptr<FakeSharedSessions> m_shared;
+    std::unique_ptr<FakeLibrary> m_library;
     nlohmann::ordered_json m_catalog;
     nlohmann::ordered_json m_streamingData;
     nlohmann::ordered_json m_backendData;

@@ -109,8 +109,15 @@ std::optional<AlbumSpotify> AlbumSpotify::fromMap(const Json &map) {
         return std::optional<Image>(Image::fromMap(element));
     });
     album.name = rj::text(map, "name");
+    // The Web API answers in snake_case, the backend in camelCase.
     album.releaseDate = rj::text(map, "releaseDate");
+    if (!album.releaseDate) {
+        album.releaseDate = rj::text(map, "release_date");
+    }
     album.totalTracks = rj::integer(map, "totalTracks");
+    if (!album.totalTracks) {
+        album.totalTracks = rj::integer(map, "total_tracks");
+    }
     album.uri = rj::text(map, "uri");
     album.tracks = spotifyNested<TracksSpotify>(map, "tracks");
     return album;
@@ -121,8 +128,18 @@ std::optional<TracksResponseSpotify> TracksResponseSpotify::fromMap(const Json &
         return std::nullopt;
     }
     TracksResponseSpotify response;
-    response.tracks =
-        spotifyObjects<TrackSpotify>(map, "tracks", "TracksResponseSpotify", TrackSpotify::fromMap);
+    // The Web API answers null for an id it does not know: that entry is
+    // left out, the others stay. Any other entry that is no object fails.
+    if (const Json *list = rj::lenientList(map, "tracks")) {
+        response.tracks.reserve(list->size());
+        for (const Json &element : *list) {
+            if (element.is_null()) {
+                continue;
+            }
+            rj::requireObjectElement(element, "TracksResponseSpotify", "tracks");
+            response.tracks.push_back(*TrackSpotify::fromMap(element));
+        }
+    }
     return response;
 }
 

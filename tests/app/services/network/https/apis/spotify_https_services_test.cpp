@@ -127,10 +127,31 @@ TEST_F(SpotifyServicesTest, AFailingBatchFailsTheWholeCall) {
     EXPECT_EQ(server.requests().size(), 2U);
 }
 
-TEST_F(SpotifyServicesTest, ATracksListWithANullEntryFailsToParse) {
-    answer(QStringLiteral("/v1/tracks"), R"({"tracks": [{"id": "a"}, null]})");
+TEST_F(SpotifyServicesTest, ATracksListWithANullEntryDropsThatEntryOnly) {
+    // The Web API answers null for an id it does not know.
+    answer(QStringLiteral("/v1/tracks"), R"({"tracks": [{"id": "a"}, null, {"id": "c"}]})");
+    const std::vector<spotify::TrackSpotify> found = test::runTask(tracks->getTracksByListSpotify(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(found[1].id, QStringLiteral("c"));
+}
+
+TEST_F(SpotifyServicesTest, ATracksListWithANonObjectEntryStillFailsToParse) {
+    answer(QStringLiteral("/v1/tracks"), R"({"tracks": [{"id": "a"}, 7]})");
     EXPECT_THROW((void)test::runTask(tracks->getTracksByListSpotify({QStringLiteral("a")})),
                  HttpsException);
+}
+
+TEST(SpotifyAlbumAnswer, SnakeCaseAndCamelCaseBothKeepReleaseDateAndTotal) {
+    const auto snake = spotify::AlbumSpotify::fromMap(
+        utils::Json::parse(R"({"id": "x", "release_date": "2024-05-10", "total_tracks": 12})"));
+    const auto camel = spotify::AlbumSpotify::fromMap(
+        utils::Json::parse(R"({"id": "x", "releaseDate": "2020-01-01", "totalTracks": 2})"));
+    ASSERT_TRUE(snake && camel);
+    EXPECT_EQ(snake->releaseDate, QStringLiteral("2024-05-10"));
+    EXPECT_EQ(snake->totalTracks, 12);
+    EXPECT_EQ(camel->releaseDate, QStringLiteral("2020-01-01"));
+    EXPECT_EQ(camel->totalTracks, 2);
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/core/di/di_delegate.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace lirva::app::library {
+class CopyToLibraryBloc;
+class CopyToLibraryProvider;
+class LibraryBloc;
+class LibraryProvider;
+class LibraryStore;
+struct CopyToLibraryModel;
+} // namespace lirva::app::library
+
+namespace lirva::app::core::library {
+
+// The user's library: in the service-base scope the "libraryPlaylist"
+// cache (nothing expires), its repository, the provider and the store; the
+// page of the route "library" (screen-base scope); one bloc for the life of
+// the process (screen-user scope).
+class LibraryDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    explicit LibraryDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
+
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("LibraryDi"); }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+
+    [[nodiscard]] static std::shared_ptr<app::library::LibraryProvider>
+    provider(di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<app::library::LibraryStore>
+    store(di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<app::library::LibraryBloc>
+    bloc(di::ServiceContainer &container);
+
+private:
+    QString dataFolder_;
+};
+
+// Copy to library: the provider (service-base scope, after the library);
+// a new bloc per opening of the picker through `bloc`.
+class CopyToLibraryDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("CopyToLibraryDi");
+    }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    // Blocs are made per picker through `bloc`.
+    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
+
+    [[nodiscard]] static std::shared_ptr<app::library::CopyToLibraryBloc>
+    bloc(di::ServiceContainer &container, app::library::CopyToLibraryModel model);
+};
+
+// The import of the streaming service's links: the provider (service-base
+// scope) and the page of the route "spotify" with a new bloc per visit.
+class SpotifyDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("SpotifyDi"); }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    // Blocs are made per page, with the page.
+    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
+};
+
+// The top charts: the provider (service-base scope) and the page of the
+// route "topPlaylist" with a new bloc per visit.
+class TopPlaylistDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override { return QStringLiteral("TopPlaylistDi"); }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    // Blocs are made per page, with the page.
+    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
+};
+
+} // namespace lirva::app::core::library

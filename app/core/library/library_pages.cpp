@@ -1,0 +1,186 @@
+#include "app/core/library/library_pages.h"
+
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/playlist_detail_bloc.h"
+#include "app/charts/top_playlist_bloc.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/di/service_container.h"
+#include "app/core/library/library_di.h"
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/theme_di.h"
+#include "app/library/copy_to_library_bloc.h"
+#include "app/library/library_bloc.h"
+#include "app/library/library_conversion.h"
+#include "app/screens/library/copy_to_library_dialog.h"
+#include "app/screens/library/library_page.h"
+#include "app/screens/library/top_playlist_page.h"
+#include "app/screens/playlist/playlist_card.h"
+#include "app/screens/spotify/spotify_page.h"
+#include "app/services/reporting/analytic_service.h"
+#include "app/spotify_import/spotify_bloc.h"
+#include "app/spotify_import/spotify_conversion.h"
+#include "app/spotify_import/spotify_featured.h"
+#include "utils/keep_alive.h"
+#include "utils/qt_scheduler.h"
+
+namespace lirva::app::core::library {
+namespace {
+
+using di::ServiceContainer;
+
+const theme::CustomTheme &libraryPagesTheme(const ServiceContainer &container) {
+    static theme::CustomTheme fallback;
+    if (container.isRegistered<theme::CustomTheme>()) {
+        return *theme::ThemeDi::theme(container);
+    }
+    return fallback;
+}
+
+core::ui::UiContext libraryPagesUi(const ServiceContainer &container) {
+    return core::ui::UiContext{libraryPagesTheme(container), utils::QtScheduler::instance()};
+}
+
+void libraryPagesLogOpen(ServiceContainer *c) {
+    if (c->isRegistered<services::reporting::AnalyticService>()) {
+        c->get<services::reporting::AnalyticService>()->openPlaylist();
+    }
+}
+
+// Opens a tile's playlist; the All tile of the charts with every chart
+// playlist as its resources.
+void libraryPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
+    if (!playlist.id) {
+        return;
+    }
+    navigation::PlaylistDetailArgs args;
+    args.id = playlist.id;
+    args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
+    args.heroTag = playlist.id;
+    std::any inner(playlist);
+    if (playlist.resources && playlist.id == QStringLiteral("id.all")) {
+        catalogue::PlaylistResources resources(playlist.resources->begin(),
+                                               playlist.resources->end());
+        inner = std::any(resources);
+    }
+    navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args, inner);
+    libraryPagesLogOpen(c);
+}
+
+QString libraryPagesWebHost(ServiceContainer *c) {
+    if (c->isRegistered<config::AppSettings>()) {
+        if (const auto &config = c->get<config::AppSettings>()->config()) {
+            const QString host = config->spotifyApi.properties.value(QStringLiteral("webHost"));
+            if (!host.isEmpty()) {
+                return host;
+            }
+        }
+    }
+    return QStringLiteral("open.spotify.com");
+}
+
+} // namespace
+
+void registerLibraryPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::library, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+            const core::ui::UiContext ui = libraryPagesUi(*c);
+            auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
+                ui, [c](const apple::Playlist &playlist) { libraryPagesOpen(c, playlist); });
+            const QString own = c->get<auth::AuthStoreReader>()->storeFront();
+            screens::library::LibraryPageDeps deps{
+                .ui = ui,
+                .bloc = LibraryDi::bloc(*c),
+                .cards = cards.get(),
+                .toPlaylist = [own](const app::library::LibraryPlaylist &playlist) {
+                    return app::library::playlistFromLibrary(playlist,
+                                                             QDateTime::currentDateTimeUtc(), own);
+                }};
+            auto page = std::make_unique<screens::library::LibraryPage>(std::move(deps));
+            utils::keepAliveWith(page.get(), cards);
+            return page;
+        });
+}
+
+void registerTopPlaylistPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::topPlaylist,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+            const core::ui::UiContext ui = libraryPagesUi(*c);
+            auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
+                ui, [c](const apple::Playlist &playlist) { libraryPagesOpen(c, playlist); });
+            std::shared_ptr<charts::TopPlaylistProvider> provider =
+                c->get<charts::TopPlaylistProvider>();
+            std::shared_ptr<auth::AuthStoreReader> auth = c->get<auth::AuthStoreReader>();
+            auto bloc = std::make_shared<charts::TopPlaylistBloc>(
+                *provider, [auth]() { return auth->selectedStoreFrontId(); });
+            screens::library::TopPlaylistPageDeps deps{
+                .ui = ui, .bloc = bloc, .cards = cards.get()};
+            auto page = std::make_unique<screens::library::TopPlaylistPage>(std::move(deps));
+            utils::keepAliveWith(page.get(), cards);
+            utils::keepAliveWith(page.get(), provider);
+            return page;
+        });
+}
+
+void registerSpotifyPage(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    navigation::NavigationDi::pages(container)->set(
+        navigation::RouteId::spotify,
+        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+            const core::ui::UiContext ui = libraryPagesUi(*c);
+            std::shared_ptr<spotify_import::SpotifyProvider> provider =
+                c->get<spotify_import::SpotifyProvider>();
+            auto bloc = std::make_shared<spotify_import::SpotifyBloc>(
+                *provider, utils::QtScheduler::instance());
+            const QString webHost = libraryPagesWebHost(c);
+            screens::spotify::SpotifyPageDeps deps{
+                .ui = ui,
+                .bloc = bloc,
+                .webHost = webHost,
+                .featured = spotify_import::spotifyFeaturedLinks(webHost),
+                .openPlaylist =
+                    [c](const QString &id, const spotify_import::PlaylistSpotify &playlist) {
+                        libraryPagesOpen(c, spotify_import::playlistFromSpotify(id, playlist));
+                    },
+                .openAlbum =
+                    [c](const spotify_import::AlbumSpotify &album) {
+                        if (album.id) {
+                            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*c),
+                                                            QStringLiteral("sp.a-") + *album.id);
+                        }
+                    }};
+            auto page = std::make_unique<screens::spotify::SpotifyPage>(
+                std::move(deps), navigation::SpotifyNavigate::settings(state));
+            utils::keepAliveWith(page.get(), provider);
+            return page;
+        });
+}
+
+void openCopyToLibrary(ServiceContainer &container, QWidget *parent,
+                       app::library::CopyToLibraryModel model) {
+    if (!container.isRegistered<app::library::CopyToLibraryProvider>()) {
+        return;
+    }
+    ServiceContainer *c = &container;
+    auto *dialog = new screens::library::CopyToLibraryDialog(
+        libraryPagesUi(container), CopyToLibraryDi::bloc(container, std::move(model)),
+        [c](std::optional<QString> id, std::optional<int> added) {
+            Q_UNUSED(added);
+            if (!id) {
+                return;
+            }
+            navigation::PlaylistDetailArgs args;
+            args.id = id;
+            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+        },
+        parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+} // namespace lirva::app::core::library

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+#include "app/library/copy_to_library_bloc.h"
+
+#include <QtWidgets/QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lirva::app::screens::library {
+
+// The copy-to-library picker: a new playlist in the app's library folder,
+// or one of the user's editable library playlists. When the copy is done
+// it closes and hands over the target's id and, for an append, how many
+// songs were added.
+class CopyToLibraryDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    using Done = std::function<void(std::optional<QString> playlistId, std::optional<int> added)>;
+
+    CopyToLibraryDialog(core::ui::UiContext ui,
+                        std::shared_ptr<app::library::CopyToLibraryBloc> bloc, Done done,
+                        QWidget *parent = nullptr);
+
+private:
+    void render(const app::library::CopyToLibraryState &state);
+
+    core::ui::UiContext m_ui;
+    std::shared_ptr<app::library::CopyToLibraryBloc> m_bloc;
+    Done m_done;
+    QWidget *m_body = nullptr;
+    bool m_finished = false;
+};
+
+} // namespace lirva::app::screens::library

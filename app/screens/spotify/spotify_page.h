@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+#include "app/spotify_import/spotify_bloc.h"
+#include "utils/scheduler.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace lirva::app::components {
+class LinkActionField;
+}
+
+namespace lirva::app::screens::spotify {
+
+struct SpotifyPageDeps {
+    core::ui::UiContext ui;
+    std::shared_ptr<spotify_import::SpotifyBloc> bloc;
+    // The service's public web host (the field takes links on it only).
+    QString webHost;
+    // The featured playlists' links.
+    QStringList featured;
+    // Opens an imported playlist ("sp.p-" + id) or album in their pages.
+    std::function<void(const QString &id, const spotify_import::PlaylistSpotify &playlist)>
+        openPlaylist;
+    std::function<void(const spotify_import::AlbumSpotify &album)> openAlbum;
+};
+
+// The page of the route "spotify": the import card with the link field, the
+// result of the last link (or the waiting progress with its elapsed time,
+// or the not-found notice), and the featured playlists with their own
+// loading, errors and retry.
+class SpotifyPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, QWidget *parent = nullptr);
+    ~SpotifyPage() override;
+
+    // Sends the field's text when it is a public playlist or album link of
+    // the service; else shows the link message.
+    void submit(const std::optional<QString> &value = std::nullopt);
+    void load(const std::optional<QString> &id = std::nullopt);
+    [[nodiscard]] QString linkText() const { return m_linkText; }
+    [[nodiscard]] QString linkMessage() const { return m_linkMessage; }
+    [[nodiscard]] components::LinkActionField *field() const { return m_field; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setupImportCard(QVBoxLayout *column);
+    void render(const spotify_import::SpotifyState &state);
+    void renderResult(const spotify_import::SpotifyState &state);
+    void renderFeatured(const std::optional<spotify_import::SpotifyViewModel> &model);
+    void tickElapsed();
+    [[nodiscard]] QWidget *featuredRow(const spotify_import::SpotifyHardcodedPlaylistItem &row,
+                                       QWidget *parent);
+
+    SpotifyPageDeps m_deps;
+    QString m_linkText;
+    QString m_linkMessage;
+    components::LinkActionField *m_field = nullptr;
+    QWidget *m_result = nullptr;
+    QWidget *m_featured = nullptr;
+    QLabel *m_elapsed = nullptr;
+    utils::Timer m_ticker;
+    QString m_featuredSignature;
+};
+
+} // namespace lirva::app::screens::spotify

@@ -1,0 +1,337 @@
+#include "app/apple/song/song_lists.h"
+#include "app/components/images/music_image.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/di/service_container.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/library/copy_to_library_bloc.h"
+#include "app/library/library_bloc.h"
+#include "app/library/library_conversion.h"
+#include "app/library/library_provider.h"
+#include "app/library/library_store.h"
+#include "app/screens/library/copy_to_library_dialog.h"
+#include "app/screens/library/library_page.h"
+#include "app/screens/library/top_playlist_page.h"
+#include "app/screens/playlist/playlist_card.h"
+#include "app/screens/spotify/spotify_page.h"
+#include "app/services/network/https/apis/apis_service_di.h"
+#include "app/services/network/https/apis/auth_provider_base.h"
+#include "app/services/network/https/apis/backend_services.h"
+#include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/services/network/https/apis/library_apple_https_service.h"
+#include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
+#include "app/services/network/https/apis/spotify_https_services.h"
+#include "app/services/network/https/header_interceptors.h"
+#include "app/spotify_import/spotify_featured.h"
+#include "cache/feature_databases.h"
+#include "tests/support/fake_services/fake_services.h"
+#include "tests/support/recording_logger.h"
+#include "tests/support/run_task.h"
+#include "tests/support/screenshot.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::library {
+namespace {
+
+namespace network = services::network;
+using core::config::AppSettingsPersistent;
+
+class LibraryPagesTokens final : public network::AuthProviderBase {
+public:
+    QCoro::Task<std::optional<network::HttpHeaders>> anonymousBearer() override {
+        co_return network::BearerInterceptor::getToken(QStringLiteral("account-token"));
+    }
+    QCoro::Task<std::optional<network::HttpHeaders>> authorizedBearer() override {
+        network::HttpHeaders headers = network::BearerInterceptor::getToken(QStringLiteral("dev"));
+        headers.set(QStringLiteral("Music-User-Token"), QStringLiteral("fake-user-token"));
+        co_return headers;
+    }
+};
+
+class LibraryPagesStorefront final : public services::cache_base::SelectedStorefront {
+public:
+    [[nodiscard]] QString selectedStorefrontId() const override { return QStringLiteral("us"); }
+};
+
+const QStringList kLibraryPagesTones{QStringLiteral("light"), QStringLiteral("dark")};
+
+// The pages over the app's own services, configured from the file the fakes
+// wrote, in both themes at a narrow and a wide width.
+class LibraryPagesTest : public ::testing::Test {
+protected:
+    LibraryPagesTest() {
+        services.setImportDelayMs(-1);
+        EXPECT_TRUE(services.start(0)) << services.errorString().toStdString();
+        const QString path = dir.filePath(QStringLiteral("fake.json"));
+        EXPECT_TRUE(services.writeConfiguration(path));
+        qputenv(AppSettingsPersistent::kConfigFileVariable, path.toUtf8());
+        config = AppSettingsPersistent::appConfigNow(utils::AssetLoader(QStringList{}));
+        container.registerSingleton<core::config::AppSettings>(
+            std::make_shared<core::config::AppSettings>(config));
+        network::ClientEnvironment environment;
+        environment.scheduler = &scheduler;
+        network::ApisServiceDi(environment)
+            .registerServiceBaseScope(container, core::di::Environment::dev);
+        test::runTask(container.allReady());
+        for (const char *name : {network::AuthProviderBase::kAuthLirvaProvider,
+                                 network::AuthProviderBase::kAuthSpotifyProvider,
+                                 network::AuthProviderBase::kAuthAppleProvider}) {
+            container.registerSingleton<network::AuthProviderBase>(
+                std::make_shared<LibraryPagesTokens>(), QString::fromLatin1(name));
+        }
+        db = std::make_unique<cache::LibraryPlaylistDriftManager>(dir.path(), scheduler);
+        libraryService = container.get<network::LibraryAppleHttpsService>(
+            QStringLiteral("_libraryAppleHttpsService"));
+        repository = std::make_unique<app::library::LibraryRepository>(*db, storefront);
+        provider = std::make_unique<app::library::LibraryProvider>(*libraryService, *repository);
+        store = std::make_unique<app::library::LibraryStore>(*db, *provider);
+        libraryBloc = std::make_shared<app::library::LibraryBloc>(*store);
+        charts = std::make_unique<app::charts::TopPlaylistProvider>(
+            *container.get<network::CatalogAppleHttpsService>(
+                QStringLiteral("_catalogAppleHttpsService")));
+        imports =
+            std::make_unique<spotify_import::SpotifyProvider>(spotify_import::SpotifyProvider::Deps{
+                .playlists = *container.get<network::PlaylistSpotifyHttpsService>(
+                    QStringLiteral("PlaylistSpotifyHttpsDi")),
+                .albums = *container.get<network::AlbumSpotifyHttpsService>(
+                    QStringLiteral("_albumSpotifyHttpsService")),
+                .tracks = *container.get<network::TrackSpotifyHttpsService>(
+                    QStringLiteral("_trackSpotifyHttpsService")),
+                .logger = logger,
+                .hasUserAuthorization = {},
+                .shortLinkHosts = {},
+                .fetchPage = {}});
+        copier = std::make_unique<app::library::CopyToLibraryProvider>(
+            app::library::CopyToLibraryProvider::Deps{.library = *provider,
+                                                      .store = *store,
+                                                      .service = *libraryService,
+                                                      .nameId = QStringLiteral("lirva"),
+                                                      .songsByIsrc = {},
+                                                      .scheduler = scheduler});
+    }
+    ~LibraryPagesTest() override {
+        libraryBloc->close();
+        libraryBloc.reset();
+        store.reset();
+        test::runTask(db->close());
+        qunsetenv(AppSettingsPersistent::kConfigFileVariable);
+    }
+
+    void settle(const std::function<bool()> &ready) {
+        ASSERT_TRUE(test::pumpUntil(ready, scheduler));
+        for (int turn = 0; turn < 20; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    template <typename Page>
+    void picture(Page &page, const QString &name, QSize size) {
+        page.resize(size);
+        page.show();
+        for (int turn = 0; turn < 10; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+        // The artwork comes from the fake host over the network.
+        (void)test::pumpUntil(
+            [&page]() {
+                const auto images = page.template findChildren<components::images::MusicImage *>();
+                return std::none_of(images.begin(), images.end(), [](const auto *image) {
+                    return image->isVisible() &&
+                           (image->phase() == components::images::MusicImage::Phase::loading ||
+                            image->phase() == components::images::MusicImage::Phase::idle);
+                });
+            },
+            scheduler);
+        EXPECT_FALSE(test::saveScreenshot(page, name).isEmpty()) << name.toStdString();
+    }
+
+    QTemporaryDir dir;
+    utils::VirtualScheduler scheduler;
+    test::FakeServices services;
+    std::optional<core::config::AppConfig> config;
+    core::di::ServiceContainer container;
+    test::RecordingLogger logger;
+    core::theme::CustomTheme theme;
+    std::vector<QString> opened;
+    playlist::PlaylistCardFactory cards{{theme, scheduler},
+                                        [this](const apple::Playlist &playlist) {
+                                            opened.push_back(playlist.id.value_or(QString()));
+                                        }};
+    LibraryPagesStorefront storefront;
+    std::unique_ptr<cache::DriftManager> db;
+    std::shared_ptr<network::LibraryAppleHttpsService> libraryService;
+    std::unique_ptr<app::library::LibraryRepository> repository;
+    std::unique_ptr<app::library::LibraryProvider> provider;
+    std::unique_ptr<app::library::LibraryStore> store;
+    std::shared_ptr<app::library::LibraryBloc> libraryBloc;
+    std::unique_ptr<app::charts::TopPlaylistProvider> charts;
+    std::unique_ptr<spotify_import::SpotifyProvider> imports;
+    std::unique_ptr<app::library::CopyToLibraryProvider> copier;
+};
+
+TEST_F(LibraryPagesTest, TheLibraryListsNewestFirstFiltersAndIsPictured) {
+    for (const QString &tone : kLibraryPagesTones) {
+        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
+                                                            : core::theme::Brightness::dark);
+        for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+            LibraryPage page(LibraryPageDeps{
+                .ui = {theme, scheduler},
+                .bloc = libraryBloc,
+                .cards = &cards,
+                .toPlaylist = [](const app::library::LibraryPlaylist &playlist) {
+                    return app::library::playlistFromLibrary(
+                        playlist, QDateTime(QDate(2026, 12, 17), QTime(1, 0), Qt::UTC));
+                }});
+            page.resize(size);
+            page.show();
+            settle([&page]() { return page.shownCount() >= 0; });
+            EXPECT_EQ(page.shownCount(), 3);
+            picture(page,
+                    QStringLiteral("library/library_") + tone + u'_' +
+                        QString::number(size.width()),
+                    size);
+        }
+    }
+    LibraryPage page(LibraryPageDeps{.ui = {theme, scheduler},
+                                     .bloc = libraryBloc,
+                                     .cards = &cards,
+                                     .toPlaylist = [](const app::library::LibraryPlaylist &p) {
+                                         return app::library::playlistFromLibrary(p, QDateTime());
+                                     }});
+    settle([&page]() { return page.shownCount() >= 0; });
+    page.setQuery(QStringLiteral("  QUIET "));
+    EXPECT_EQ(page.shownCount(), 1);
+    page.setQuery(QStringLiteral("nothing like this"));
+    EXPECT_EQ(page.shownCount(), 0);
+    picture(page, QStringLiteral("library/library_not_found_dark_1280"), QSize(1280, 900));
+}
+
+TEST_F(LibraryPagesTest, TheChartsShowTheAllTileFirstAndArePictured) {
+    for (const QString &tone : kLibraryPagesTones) {
+        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
+                                                            : core::theme::Brightness::dark);
+        for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+            auto bloc = std::make_shared<app::charts::TopPlaylistBloc>(
+                *charts, []() { return QStringLiteral("us"); });
+            TopPlaylistPage page(
+                TopPlaylistPageDeps{.ui = {theme, scheduler}, .bloc = bloc, .cards = &cards});
+            page.resize(size);
+            page.show();
+            settle([&page]() { return page.shownCount() > 0; });
+            EXPECT_EQ(page.shownCount(), 13);
+            picture(page,
+                    QStringLiteral("library/top_playlists_") + tone + u'_' +
+                        QString::number(size.width()),
+                    size);
+        }
+    }
+}
+
+TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    model.songs = std::vector<apple::SongPtr>{};
+    for (const QString &tone : kLibraryPagesTones) {
+        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
+                                                            : core::theme::Brightness::dark);
+        auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
+        CopyToLibraryDialog dialog({theme, scheduler}, bloc, {});
+        settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+        EXPECT_EQ(bloc->state().data()->playlists.size(), 2U);
+        picture(dialog, QStringLiteral("library/copy_to_library_") + tone, QSize(480, 560));
+    }
+}
+
+class SpotifyPagesTest : public LibraryPagesTest {
+protected:
+    std::unique_ptr<spotify::SpotifyPage> open(std::optional<QString> id) {
+        auto bloc = std::make_shared<spotify_import::SpotifyBloc>(*imports, scheduler);
+        return std::make_unique<spotify::SpotifyPage>(
+            spotify::SpotifyPageDeps{.ui = {theme, scheduler},
+                                     .bloc = bloc,
+                                     .webHost = QStringLiteral("open.spotify.com"),
+                                     .featured = spotify_import::spotifyFeaturedLinks(
+                                         QStringLiteral("open.spotify.com")),
+                                     .openPlaylist = {},
+                                     .openAlbum = {}},
+            std::move(id));
+    }
+};
+
+TEST_F(SpotifyPagesTest, EmptyWaitingDoneNotFoundAndRowErrorsArePictured) {
+    for (const QString &tone : kLibraryPagesTones) {
+        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
+                                                            : core::theme::Brightness::dark);
+        for (const QSize size : {QSize(599, 900), QSize(1280, 900)}) {
+            const QString suffix = tone + u'_' + QString::number(size.width());
+            auto empty = open(std::nullopt);
+            picture(*empty, QStringLiteral("spotify/import_loading_rows_") + suffix, size);
+            settle([&empty]() {
+                return empty->findChild<QWidget *>(QStringLiteral("spotify_unavailable_count")) !=
+                       nullptr;
+            });
+            picture(*empty, QStringLiteral("spotify/import_empty_with_row_error_") + suffix, size);
+
+            auto done =
+                open(QStringLiteral("https://open.spotify.com/playlist/4rOoJ6Egrf8K2IrywzwOMk"));
+            settle([&done]() {
+                return done->findChild<QWidget *>(QStringLiteral("spotify_result_playlist")) !=
+                       nullptr;
+            });
+            picture(*done, QStringLiteral("spotify/import_done_") + suffix, size);
+
+            auto missing =
+                open(QStringLiteral("https://open.spotify.com/playlist/0000000000000000000000"));
+            settle([&missing]() {
+                return missing->findChild<QWidget *>(QStringLiteral("spotify_not_found")) !=
+                       nullptr;
+            });
+            picture(*missing, QStringLiteral("spotify/import_not_found_") + suffix, size);
+        }
+    }
+}
+
+TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
+    auto page = open(QStringLiteral("https://open.spotify.com/playlist/5qUeUeDImpOrtFakeQueue"));
+    settle([&page]() {
+        return page->findChild<QWidget *>(QStringLiteral("spotify_import_waiting")) != nullptr;
+    });
+    auto *elapsed = page->findChild<QLabel *>(QStringLiteral("spotify_import_elapsed"));
+    ASSERT_NE(elapsed, nullptr);
+    scheduler.advance(12'000);
+    QCoreApplication::processEvents();
+    elapsed = page->findChild<QLabel *>(QStringLiteral("spotify_import_elapsed"));
+    ASSERT_NE(elapsed, nullptr);
+    EXPECT_TRUE(elapsed->text().startsWith(QStringLiteral("0:1"))) << elapsed->text().toStdString();
+    for (const QString &tone : kLibraryPagesTones) {
+        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
+                                                            : core::theme::Brightness::dark);
+        picture(*page, QStringLiteral("spotify/import_waiting_") + tone + QStringLiteral("_1280"),
+                QSize(1280, 900));
+        picture(*page, QStringLiteral("spotify/import_waiting_") + tone + QStringLiteral("_599"),
+                QSize(599, 900));
+    }
+    services.finishImport(QStringLiteral("5qUeUeDImpOrtFakeQueue"));
+    settle([&page]() {
+        return page->findChild<QWidget *>(QStringLiteral("spotify_result_playlist")) != nullptr;
+    });
+}
+
+TEST_F(SpotifyPagesTest, AShortLinkTypedIntoTheFieldShowsTheLinkMessage) {
+    auto page = open(std::nullopt);
+    page->submit(QStringLiteral("https://spotify.link/AbCdEf"));
+    EXPECT_FALSE(page->linkMessage().isEmpty());
+    page->submit(
+        QStringLiteral("https://open.spotify.com/intl-de/playlist/4rOoJ6Egrf8K2IrywzwOMk"));
+    EXPECT_TRUE(page->linkMessage().isEmpty());
+}
+
+} // namespace
+} // namespace lirva::app::screens::library
