@@ -190,6 +190,14 @@ void AudioService::seekRemoteControlTo(double seconds) {
     }
 }
 
+QCoro::Task<bool> AudioService::seekListeningControllerTo(double seconds) {
+    if (!link_) {
+        co_return false;
+    }
+    const bool taken = co_await link_->requestListeningControllerSeek(seconds);
+    co_return taken;
+}
+
 void AudioService::onTick() {
     if (isDisposed_ || !link_ || !link_->isBlocRegistered()) {
         return;

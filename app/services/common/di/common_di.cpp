@@ -17,6 +17,7 @@
 #include "app/services/common/lirva/lirva_recent_plays.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
+#include "app/services/common/output_volume.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_service.h"
 #include "cache/feature_databases.h"
@@ -186,8 +187,15 @@ std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
     // configuration that is the empty one's (dev).
     const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
     options.configTestEnvironment = config && core::di::usesLocalDeviceId(config->environment);
-    return std::make_shared<AudioService>(messenger, utils::QtScheduler::instance(), logger,
-                                          CommonDi::audioHooks(*c, messenger), options);
+    auto audio = std::make_shared<AudioService>(messenger, CommonDi::scheduler(*c), logger,
+                                                CommonDi::audioHooks(*c, messenger), options);
+    // The output holder lives for the process and its time limits with it.
+    OutputVolume &output = OutputVolume::shared(messenger, utils::QtScheduler::instance());
+    audio->setOutputVolume(&output);
+    if (!output.isSubscribed()) {
+        utils::spawn(output.start());
+    }
+    return audio;
 }
 
 } // namespace
@@ -283,6 +291,13 @@ AudioServiceHooks CommonDi::audioHooks(ServiceContainer &container,
 
 std::shared_ptr<AudioService> CommonDi::audioService(const ServiceContainer &container) {
     return container.get<AudioService>();
+}
+
+utils::Scheduler &CommonDi::scheduler(const ServiceContainer &container) {
+    if (container.isRegistered<utils::Scheduler>()) {
+        return *container.get<utils::Scheduler>();
+    }
+    return utils::QtScheduler::instance();
 }
 
 std::shared_ptr<cache_base::TaskSaver> CommonDi::taskSaver(const ServiceContainer &container) {
