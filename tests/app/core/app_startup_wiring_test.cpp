@@ -1,7 +1,11 @@
+#include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/di/service_container.h"
 #include "app/core/main.h"
+#include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
@@ -9,6 +13,7 @@
 #include "app/services/common/audio_service.h"
 #include "app/services/common/output_volume.h"
 #include "app/services/settings/settings_service.h"
+#include "app/services/settings/settings_store.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/music_channel_peer.h"
 #include "tests/support/run_task.h"
@@ -212,6 +217,15 @@ const std::vector<RootConnection> &rootConnections() {
          [](di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).continuity.setInfinitePlayback);
          }},
+        {"known songs: saved set and backend list",
+         [](di::ServiceContainer &c) {
+             if (!c.isRegistered<catalogue::SongProvider>() ||
+                 !c.isRegistered<catalogue::ListenedSongsSource>()) {
+                 return false;
+             }
+             const auto &deps = c.get<catalogue::SongProvider>()->known().deps();
+             return deps.settings != nullptr && bool(deps.listenedIsrcs);
+         }},
         {"current play: slider",
          [](di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).playback.sliderChanged);
@@ -289,6 +303,40 @@ TEST_F(AppStartupWiringTest, TheStoredShuffleReachesTheNativeSync) {
     EXPECT_EQ(test::runTask(deps.continuity.shuffle()), services::common::ShuffleState::none);
     container.get<services::settings::SettingsService>()->setShuffle(1);
     EXPECT_EQ(test::runTask(deps.continuity.shuffle()), services::common::ShuffleState::shuffle);
+}
+
+TEST_F(AppStartupWiringTest, OnlyNewLeavesOutTheSongsListenedBefore) {
+    const auto settings = container.get<services::settings::SettingsStore>();
+    settings->setRecentSongs({QStringLiteral("QZFKE2400001")});
+    settings->setOnlyNew(true);
+    const auto provider = container.get<catalogue::SongProvider>();
+    test::runTask(provider->loadRecentsAsync());
+    EXPECT_TRUE(backendSaw(QStringLiteral("songs/recent/isrcs")));
+    EXPECT_EQ(container.get<catalogue::SongStore>()->recents(),
+              QSet<QString>{QStringLiteral("QZFKE2400001")});
+    EXPECT_EQ(provider->recents(), 1);
+
+    // Two songs of the user's own storefront, the first one listened to.
+    const QString storefront = container.get<auth::AuthStoreReader>()->storeFront();
+    std::vector<apple::SongPtr> songs;
+    for (const char *isrc : {"QZFKE2400001", "QZFKE2400002"}) {
+        const std::string id = std::string("id-") + isrc;
+        const apple::Json map = {{"id", id},
+                                 {"type", "songs"},
+                                 {"attributes",
+                                  {{"name", "Song"},
+                                   {"artistName", "Artist"},
+                                   {"isrc", isrc},
+                                   {"playParams", {{"id", id}, {"kind", "song"}}}}}};
+        apple::ReadContext context;
+        context.currentStoreFront = storefront;
+        context.userStoreFront = storefront;
+        songs.push_back(apple::Song::fromMap(map, context));
+        songs.back()->loadedIsrc = apple::LoadedState::loaded;
+    }
+    const auto rules = container.get<playback::CurrentPlayListeningRules>();
+    EXPECT_FALSE(rules->canPlaySong(songs[0], false, false));
+    EXPECT_TRUE(rules->canPlaySong(songs[1], false, false));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
+#include "app/catalogue/song_known_songs.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
@@ -177,6 +178,28 @@ std::shared_ptr<RecentPlays> commonDiBuildRecents(ServiceContainer *c) {
     return std::shared_ptr<RecentPlays>(parts, parts->recents.get());
 }
 
+// The known songs' backend half: the ISRCs of every song the account
+// listened to, as the backend delivers them.
+class CommonDiListenedSongs final : public catalogue::ListenedSongsSource {
+public:
+    explicit CommonDiListenedSongs(std::shared_ptr<lirva::LirvaService> facade)
+        : facade_(std::move(facade)) {}
+
+    QCoro::Task<std::vector<std::optional<QString>>> listenedIsrcs() override {
+        const std::shared_ptr<lirva::LirvaService> facade = facade_;
+        const std::vector<lirva::RecentSongUser> recents = co_await facade->getAllRecentSongs();
+        std::vector<std::optional<QString>> isrcs;
+        isrcs.reserve(recents.size());
+        for (const lirva::RecentSongUser &recent : recents) {
+            isrcs.push_back(recent.isrc);
+        }
+        co_return isrcs;
+    }
+
+private:
+    std::shared_ptr<lirva::LirvaService> facade_;
+};
+
 std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
                                                  toolkit::BinaryMessenger &messenger,
                                                  core::di::Environment environment) {
@@ -245,6 +268,11 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
     if (messenger == nullptr && container.isRegistered<toolkit::BinaryMessenger>()) {
         messenger = container.get<toolkit::BinaryMessenger>().get();
     }
+    container.registerSingletonAsync<catalogue::ListenedSongsSource>(
+        [c]() -> QCoro::Task<std::shared_ptr<catalogue::ListenedSongsSource>> {
+            co_return std::make_shared<CommonDiListenedSongs>(c->get<lirva::LirvaService>());
+        },
+        {ServiceKey::of<lirva::LirvaService>()});
     container.registerSingletonAsync<RecentPlays>(
         [c]() -> QCoro::Task<std::shared_ptr<RecentPlays>> { co_return commonDiBuildRecents(c); },
         {ServiceKey::of<lirva::LirvaService>()});
