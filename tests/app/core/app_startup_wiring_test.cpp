@@ -1,4 +1,6 @@
 #include "app/auth/common/auth_store_reader.h"
+#include "app/auth/lirva/auth_lirva_di.h"
+#include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
@@ -12,8 +14,11 @@
 #include "app/playback/current_play_playback_deps.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/output_volume.h"
+#include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
+#include "app/services/network/https/apis/realtime_token_source.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
+#include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/music_channel_peer.h"
 #include "tests/support/run_task.h"
@@ -226,6 +231,14 @@ const std::vector<RootConnection> &rootConnections() {
              const auto &deps = c.get<catalogue::SongProvider>()->known().deps();
              return deps.settings != nullptr && bool(deps.listenedIsrcs);
          }},
+        {"realtime tokens: the backend's one auth service",
+         [](di::ServiceContainer &c) {
+             using services::network::RealtimeTokenSource;
+             return c.isRegistered<RealtimeTokenSource>() &&
+                    c.get<RealtimeTokenSource>().get() ==
+                        static_cast<RealtimeTokenSource *>(
+                            auth::lirva::AuthLirvaDi::service(c).get());
+         }},
         {"current play: slider",
          [](di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).playback.sliderChanged);
@@ -337,6 +350,35 @@ TEST_F(AppStartupWiringTest, OnlyNewLeavesOutTheSongsListenedBefore) {
     const auto rules = container.get<playback::CurrentPlayListeningRules>();
     EXPECT_FALSE(rules->canPlaySong(songs[0], false, false));
     EXPECT_TRUE(rules->canPlaySong(songs[1], false, false));
+}
+
+struct StartupImport {
+    bool done = false;
+    std::optional<services::network::PlaylistSpotify> playlist;
+};
+
+QCoro::Task<void>
+startupImport(std::shared_ptr<services::network::PlaylistSpotifyHttpsService> service, QString id,
+              std::shared_ptr<StartupImport> result) {
+    result->playlist = co_await service->getPlaylistSpotifyRequest(std::move(id));
+    result->done = true;
+}
+
+TEST_F(AppStartupWiringTest, AQueuedImportListensWithTheBackendsRealtimeTokens) {
+    fakes.setImportDelayMs(-1);
+    auto result = std::make_shared<StartupImport>();
+    QCoro::Task<void> running =
+        startupImport(container.get<services::network::PlaylistSpotifyHttpsService>(
+                          QStringLiteral("PlaylistSpotifyHttpsDi")),
+                      QStringLiteral("37i9dQZF1DXqueued01"), result);
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() { return fakes.realtime().received().subscribes.size() == 1; }, scheduler));
+    EXPECT_EQ(fakes.realtime().received().connects[0].token(), "fake-connection");
+    EXPECT_EQ(fakes.realtime().received().subscribes[0].token(), "fake-subscription");
+    EXPECT_EQ(backendCount(QStringLiteral("auth/ws/connect")), 2);
+    fakes.finishImport(QStringLiteral("37i9dQZF1DXqueued01"));
+    ASSERT_TRUE(test::pumpUntil([result]() { return result->done; }, scheduler));
+    EXPECT_TRUE(result->playlist.has_value());
 }
 
 } // namespace
