@@ -1,5 +1,7 @@
 #include "app/services/common/audio_service.h"
 
+#include <utility>
+
 #include "app/apple/common/isrc_key.h"
 #include "app/services/common/output_volume.h"
 #include "app/services/common/playback_link.h"
@@ -210,6 +212,12 @@ QCoro::Task<void> AudioService::settleAfterPlayAsync() {
         co_return;
     }
     updatePlay_ = false;
+    if (heldState_) {
+        // The state the host settled in, with its now-playing sync.
+        const QString held = *std::exchange(heldState_, std::nullopt);
+        co_await onEventAsync(held);
+        co_return;
+    }
     const auto item = co_await nowPlayingAsync();
     if (!self) {
         co_return;

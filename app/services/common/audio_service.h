@@ -230,6 +230,8 @@ private:
     int tickCount_ = 0;
     bool isDisposed_ = false;
     bool updatePlay_ = false;
+    // The last player state dropped while the host settled.
+    std::optional<QString> heldState_;
     NativeQueueWindow queueWindow_;
     std::optional<PlayerStateType> cachedPlayerState_;
     utils::Timer cacheClear_;

@@ -75,6 +75,9 @@ bool AudioService::applyPlayerState(const QString &event) {
     }
     if (updatePlay_) {
         info(QStringLiteral("onEventAsync: skip ") + name + QStringLiteral(" while updatePlay"));
+        // The last one is the host's state once its queue is rebuilt: it is
+        // handled when the settle ends, for a host that reports it only then.
+        heldState_ = event;
         return false;
     }
     if (transient) {

@@ -266,16 +266,20 @@ TEST_F(AppStartupWiringTest, ThirtySecondsOfPlayingPostOneListeningStatistic) {
     player->listen();
     ASSERT_TRUE(test::pumpUntil([this]() { return peer->hasListener(); }, scheduler));
     (void)test::runTaskAdvancing(player->playAsync({QStringLiteral("700000001")}), scheduler);
-    // The host settles for a second after a new queue, then is read once.
-    scheduler.advance(1'000);
-    ASSERT_TRUE(test::pumpUntil(
-        [this]() { return peer->count(QStringLiteral("nowPlayingInfo")) == 1; }, scheduler));
-    ASSERT_FALSE(player->isUpdatingPlay());
+    // As the desktop host does, "playing" comes at once, while the app lets
+    // the new queue settle for a second, and not again.
     peer->setPlaying(true);
-    ASSERT_TRUE(test::pumpUntil([&player]() { return player->isPlaying(); }, scheduler));
-    // The now-playing read after the state has answered.
     ASSERT_TRUE(test::pumpUntil(
-        [this]() { return peer->count(QStringLiteral("nowPlayingInfo")) >= 2; }, scheduler))
+        [this]() {
+            return peer->timeline().contains(QStringLiteral("< MPMusicPlaybackStatePlaying"));
+        },
+        scheduler));
+    EXPECT_TRUE(player->isUpdatingPlay());
+    scheduler.advance(1'000);
+    ASSERT_TRUE(test::pumpUntil([&player]() { return player->isPlaying(); }, scheduler));
+    // The now-playing read of the held state.
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() { return peer->count(QStringLiteral("nowPlayingInfo")) >= 1; }, scheduler))
         << peer->timeline().join(QLatin1Char(' ')).toStdString();
     const QString statistic = QStringLiteral("songs/statistic/add");
     for (int second = 0; second < 29; ++second) {

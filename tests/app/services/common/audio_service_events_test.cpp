@@ -35,6 +35,22 @@ TEST(AudioServiceEvents, APauseWhilePlaySettlesChangesNothing) {
     EXPECT_TRUE(h.service->isPlaying());
 }
 
+TEST(AudioServiceEvents, TheLastStateHeldWhilePlaySettlesIsTakenWhenItEnds) {
+    AudioServiceHarness h;
+    h.service->listen();
+    h.start(h.service->playAsync(audioIds(3)));
+    h.run(10);
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePaused"));
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
+    h.run(10);
+    EXPECT_TRUE(h.link.states.empty());
+    h.link.syncs.clear();
+    h.run(1'000);
+    EXPECT_EQ(h.link.states, std::vector<PlayerStateType>{PlayerStateType::play});
+    EXPECT_EQ(h.link.syncs.size(), 1U);
+    EXPECT_TRUE(h.service->isPlaying());
+}
+
 struct EventCase {
     const char *name;
     const char *event;
