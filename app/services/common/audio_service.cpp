@@ -213,9 +213,13 @@ QCoro::Task<void> AudioService::settleAfterPlayAsync() {
     }
     updatePlay_ = false;
     if (heldState_) {
-        // The state the host settled in, with its now-playing sync.
+        // The host settled in the state it reported last: the playing flag
+        // (which the tick and the statistic follow) takes it, and the sync
+        // notes its song as a player event's does. The bloc's own state
+        // came from the command that started the queue.
         const QString held = *std::exchange(heldState_, std::nullopt);
-        co_await onEventAsync(held);
+        isPlaying_ = held == QLatin1String("MPMusicPlaybackStatePlaying");
+        co_await syncNativePlayerSongAsync();
         co_return;
     }
     const auto item = co_await nowPlayingAsync();
