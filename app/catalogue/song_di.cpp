@@ -33,6 +33,27 @@ QCoro::Task<std::shared_ptr<Manager>> songDiMakeCache(QString folder) {
     co_return std::make_shared<Manager>(folder, utils::QtScheduler::instance());
 }
 
+// The backend's list of listened songs, from whoever registered it (the
+// backend facade's feature registers after this one).
+QCoro::Task<std::vector<std::optional<QString>>> songDiListenedIsrcs(ServiceContainer *c) {
+    if (!c->isRegistered<ListenedSongsSource>()) {
+        co_return std::vector<std::optional<QString>>{};
+    }
+    const std::shared_ptr<ListenedSongsSource> source = co_await c->getAsync<ListenedSongsSource>();
+    std::vector<std::optional<QString>> isrcs = co_await source->listenedIsrcs();
+    co_return isrcs;
+}
+
+KnownSongsDeps songDiKnownSongsDeps(ServiceContainer &c) {
+    KnownSongsDeps known;
+    if (c.isRegistered<services::settings::SettingsStore>()) {
+        known.settings = c.get<services::settings::SettingsStore>().get();
+    }
+    ServiceContainer *where = &c;
+    known.listenedIsrcs = [where]() { return songDiListenedIsrcs(where); };
+    return known;
+}
+
 std::shared_ptr<SongProvider> songDiBuildProvider(ServiceContainer &c) {
     std::shared_ptr<SongRepository> repository = c.get<SongRepository>();
     std::shared_ptr<auth::AuthStoreReader> authStore = c.get<auth::AuthStoreReader>();
@@ -70,9 +91,11 @@ std::shared_ptr<SongProvider> songDiBuildProvider(ServiceContainer &c) {
             }
         };
     }
-    return std::make_shared<SongProvider>(*c.get<SongStore>(), *repository, *authStore, *catalog,
-                                          deps,
-                                          utils::LoggerDi::logger(QStringLiteral("flowSong")));
+    auto provider =
+        std::make_shared<SongProvider>(*c.get<SongStore>(), *repository, *authStore, *catalog, deps,
+                                       utils::LoggerDi::logger(QStringLiteral("flowSong")));
+    provider->setKnownSongsDeps(songDiKnownSongsDeps(c));
+    return provider;
 }
 
 } // namespace

@@ -11,7 +11,8 @@ SongProvider::SongProvider(SongStore &store, SongRepository &repository,
                            utils::Logger &logger)
     : m_lookup(store, repository, authStore, catalog, logger)
     , m_library(store, logger)
-    , m_ratings(store, repository, authStore, m_lookup, m_library, std::move(ratings), logger) {
+    , m_ratings(store, repository, authStore, m_lookup, m_library, std::move(ratings), logger)
+    , m_known(store) {
     // The ratings look songs up; every lookup fills the ratings in.
     m_lookup.attachRatings(m_ratings);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/catalogue/song_known_songs.h"
 #include "app/catalogue/song_library.h"
 #include "app/catalogue/song_lookup.h"
 #include "app/catalogue/song_ratings.h"
@@ -32,6 +33,7 @@ public:
     [[nodiscard]] SongLookup &lookup() { return m_lookup; }
     [[nodiscard]] SongRatings &ratings() { return m_ratings; }
     [[nodiscard]] SongLibrary &library() { return m_library; }
+    [[nodiscard]] SongKnownSongs &known() { return m_known; }
 
     // ---- Lookups and caches (SongLookup) ----
     QCoro::Task<std::vector<apple::SongPtr>>
@@ -71,6 +73,16 @@ public:
     [[nodiscard]] QCoro::Task<bool> sendRatingForLirva(QStringList isrcs, int value) override;
     [[nodiscard]] int ratingSavesInFlight() const { return m_ratings.ratingSavesInFlight(); }
 
+    // ---- Known songs and the only-new filter (SongKnownSongs) ----
+    // Where the known songs load from; start-up sets it once.
+    void setKnownSongsDeps(KnownSongsDeps deps) { m_known.setDeps(std::move(deps)); }
+    [[nodiscard]] bool onlyNew() { return m_known.onlyNew(); }
+    void setOnlyNew(bool value) { m_known.setOnlyNew(value); }
+    [[nodiscard]] int recents() { return m_known.recents(); }
+    QCoro::Task<void> loadRecentsAsync() { return m_known.loadRecentsAsync(); }
+    void setRecents(const std::vector<std::optional<QString>> &isrcs) { m_known.setRecents(isrcs); }
+    bool addRecentSongs(const apple::Song &song) { return m_known.addRecentSongs(song); }
+
     // ---- Library (SongLibrary) ----
     [[nodiscard]] const std::optional<QHash<QString, NativeSong>> &librarySong();
     QCoro::Task<void> loadLibrary();
@@ -80,6 +92,7 @@ private:
     SongLookup m_lookup;
     SongLibrary m_library;
     SongRatings m_ratings;
+    SongKnownSongs m_known;
 };
 
 } // namespace lirva::app::catalogue

@@ -41,6 +41,8 @@ public:
     // A song the user started playing becomes known (the "only new" filter
     // leaves it out from then on).
     void addRecent(const QString &isrcKey) { m_recents.insert(isrcKey); }
+    // The known songs as loaded (the saved set, then the backend's list).
+    void setRecents(QSet<QString> isrcKeys) { m_recents = std::move(isrcKeys); }
     // Library songs by id; none until the library was first loaded.
     [[nodiscard]] const std::optional<QHash<QString, NativeSong>> &librarySongs() const {
         return m_librarySongs;
@@ -59,6 +61,8 @@ signals:
     void loaded(const catalogue::IsrcSong &result);
     // An id newly added to the user's library.
     void library(const std::optional<QString> &songId);
+    // The known songs were replaced by a loaded list.
+    void recentsChanged();
 
 private:
     friend class SongRatings;

@@ -45,8 +45,8 @@ struct CurrentPlayContinuityDeps {
         songStation{};
     // Stores the "infinitePlayback" setting.
     std::function<void(bool enabled)> setInfinitePlayback{};
-    // The stored shuffle setting (none when empty).
-    std::function<std::optional<services::common::ShuffleState>()> shuffle{};
+    // The stored shuffle setting (none when empty or unknown).
+    std::function<QCoro::Task<std::optional<services::common::ShuffleState>>()> shuffle{};
     // The catalogue id of the song now played (the song store's stream).
     std::function<void(const std::optional<QString> &id)> publishNowPlaying{};
 };

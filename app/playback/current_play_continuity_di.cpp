@@ -3,6 +3,7 @@
 #include "app/core/di/service_container.h"
 #include "app/playback/current_play_song_side.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 
 namespace lirva::app::playback {
@@ -10,6 +11,18 @@ namespace lirva::app::playback {
 namespace {
 // The catalogue service's name in the container.
 const QString kContinuityCatalogName = QStringLiteral("_catalogAppleHttpsService");
+// The stored index: 0 none, 1 shuffle; anything else is no setting.
+QCoro::Task<std::optional<services::common::ShuffleState>>
+currentPlayStoredShuffleAsync(std::shared_ptr<services::settings::SettingsService> settings) {
+    const int index = co_await settings->shuffle();
+    if (index == 1) {
+        co_return services::common::ShuffleState::shuffle;
+    }
+    if (index == 0) {
+        co_return services::common::ShuffleState::none;
+    }
+    co_return std::nullopt;
+}
 } // namespace
 
 QCoro::Task<std::optional<apple::Station>>
@@ -42,6 +55,11 @@ CurrentPlayContinuityDeps currentPlayContinuityDeps(core::di::ServiceContainer &
             co_return co_await currentPlaySongStationAsync(*catalog, std::move(songId),
                                                            std::move(storefront));
         };
+    }
+    if (container.isRegistered<services::settings::SettingsService>()) {
+        std::shared_ptr<services::settings::SettingsService> settings =
+            container.get<services::settings::SettingsService>();
+        deps.shuffle = [settings]() { return currentPlayStoredShuffleAsync(settings); };
     }
     currentPlayAddSongSide(container, deps);
     return deps;

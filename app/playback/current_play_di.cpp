@@ -7,6 +7,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
+#include "app/playback/current_play_active_link.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_continuity_di.h"
@@ -59,9 +60,6 @@ std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &containe
     CurrentPlayBlocDeps deps = currentPlayBlocDeps(container);
     auto bloc =
         std::make_shared<CurrentPlayBloc>(std::move(deps), bindNativeState, std::move(deviceId));
-    if (bindNativeState && bloc->deps().audio != nullptr) {
-        bloc->deps().audio->setPlaybackLink(bloc.get());
-    }
     currentPlayConnectStores(*bloc, currentPlayStores(container));
     return bloc;
 }
@@ -166,6 +164,12 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
     }
     container.registerLazySingleton<CurrentPlayBloc>(
         [c]() { return currentPlayBuildBloc(*c, true, std::nullopt); });
+    // Player events reach the bloc that commands go to from now on (the bloc
+    // itself is made when first read).
+    if (container.isRegistered<services::common::AudioService>()) {
+        container.registerSingleton(std::make_shared<CurrentPlayActiveLink>(
+            container, container.get<services::common::AudioService>()));
+    }
     container.registerLazySingleton<CurrentPlayDeviceRegistry>([c]() {
         auto registry = std::make_shared<CurrentPlayDeviceRegistry>(
             c->get<CurrentPlayBloc>(),

@@ -119,7 +119,12 @@ NativeSongLoadedCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     }
     std::optional<ShuffleState> shuffle = vm.shuffleState;
     if (!shuffle && continuity.deps().shuffle) {
-        shuffle = continuity.deps().shuffle();
+        const auto stored = continuity.deps().shuffle;
+        shuffle = co_await stored();
+        state = emitter.state();
+        if (!state) {
+            co_return;
+        }
     }
     CurrentPlayModel::Changes modelChanges;
     modelChanges.current = index;

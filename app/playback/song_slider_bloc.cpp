@@ -79,9 +79,9 @@ void AudioSongSliderPlayer::seekRemoteControlTo(double seconds) {
     audio_.seekRemoteControlTo(seconds);
 }
 
-QCoro::Task<bool> AudioSongSliderPlayer::seekListeningControllerTo(double) {
-    // No listening controller takes seeks on this device yet.
-    co_return false;
+QCoro::Task<bool> AudioSongSliderPlayer::seekListeningControllerTo(double seconds) {
+    const bool taken = co_await audio_.seekListeningControllerTo(seconds);
+    co_return taken;
 }
 
 QCoro::Task<void> AudioSongSliderPlayer::seekToAsync(double seconds) {

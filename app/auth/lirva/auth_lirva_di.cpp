@@ -66,6 +66,8 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
             (void)co_await provider->getToken(false, true);
         });
     container.registerSingleton(service, QString::fromLatin1(kServiceName));
+    // The same instance hands out the realtime tokens of the other services.
+    container.registerSingleton<services::network::RealtimeTokenSource>(service);
 
     QString clientId = config.lirvaApi.properties.value(QString::fromLatin1(kServicesIdProperty));
     const QString redirect = config.lirvaApi.baseUrl() + QString::fromLatin1(kCallbackPath);

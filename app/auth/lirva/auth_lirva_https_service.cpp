@@ -132,4 +132,12 @@ AuthLirvaHttpsService::connectWs(api::models::WSConnectRequest connect) {
     co_return co_await authLirvaSendRenewing<Result>(this, typed);
 }
 
+QCoro::Task<std::optional<QString>>
+AuthLirvaHttpsService::realtimeToken(std::optional<QString> channel) {
+    api::models::WSConnectRequest request;
+    request.channel = std::move(channel);
+    std::optional<QString> token = co_await connectWs(std::move(request));
+    co_return token;
+}
+
 } // namespace lirva::app::auth::lirva

@@ -2,6 +2,7 @@
 
 #include "api/models/user_auth_dto.h"
 #include "api/models/ws_connect_request.h"
+#include "app/services/network/https/apis/realtime_token_source.h"
 #include "app/services/network/https/base_https_service.h"
 
 #include <functional>
@@ -58,7 +59,9 @@ private:
 // The backend's "auth" endpoints. Requests with the account token that the
 // backend refuses with 401 get one fresh sign-in (through `renewToken`) and
 // are sent once more.
-class AuthLirvaHttpsService final : public services::network::BaseHttpsService {
+class AuthLirvaHttpsService final
+    : public services::network::BaseHttpsService
+    , public services::network::RealtimeTokenSource {
 public:
     static constexpr auto kTag = "_AuthLirvaHttpService";
     static constexpr int kSignInRetries = 3;
@@ -80,6 +83,9 @@ public:
     // token with one; none for an empty answer.
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     connectWs(api::models::WSConnectRequest request);
+    // The realtime tokens of the other services go through `connectWs`.
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    realtimeToken(std::optional<QString> channel) override;
 
     [[nodiscard]] QUrl endpoint(const QString &path) const;
     [[nodiscard]] const TokenRenewal &renewToken() const { return m_renewToken; }

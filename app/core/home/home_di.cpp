@@ -123,23 +123,14 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
     return std::make_unique<screens::home::HomePage>(context, std::move(deps));
 }
 
-// The known songs: the ISRC keys of every song the backend counts as
-// played, added to the song store once.
+// The known songs: the saved set, then the ISRC keys of every song the
+// backend counts as played (the song provider loads them once).
 QCoro::Task<void> homeDiLoadRecents(ServiceContainer *c) {
-    if (!c->isRegistered<services::common::lirva::LirvaService>() ||
-        !c->isRegistered<catalogue::SongStore>()) {
+    if (!c->isRegistered<catalogue::SongProvider>()) {
         co_return;
     }
-    const auto service = c->get<services::common::lirva::LirvaService>();
-    const auto store = c->get<catalogue::SongStore>();
-    const std::vector<services::common::lirva::RecentSongUser> recents =
-        co_await service->getAllRecentSongs();
-    for (const auto &recent : recents) {
-        const QString key = recent.isrc.value_or(QString()).trimmed().toUpper();
-        if (!key.isEmpty()) {
-            store->addRecent(key);
-        }
-    }
+    const auto provider = c->get<catalogue::SongProvider>();
+    co_await provider->loadRecentsAsync();
 }
 
 HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, di::Environment environment) {

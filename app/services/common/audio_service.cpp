@@ -1,5 +1,7 @@
 #include "app/services/common/audio_service.h"
 
+#include <utility>
+
 #include "app/apple/common/isrc_key.h"
 #include "app/services/common/output_volume.h"
 #include "app/services/common/playback_link.h"
@@ -210,6 +212,16 @@ QCoro::Task<void> AudioService::settleAfterPlayAsync() {
         co_return;
     }
     updatePlay_ = false;
+    if (heldState_) {
+        // The host settled in the state it reported last: the playing flag
+        // (which the tick and the statistic follow) takes it, and the sync
+        // notes its song as a player event's does. The bloc's own state
+        // came from the command that started the queue.
+        const QString held = *std::exchange(heldState_, std::nullopt);
+        isPlaying_ = held == QLatin1String("MPMusicPlaybackStatePlaying");
+        co_await syncNativePlayerSongAsync();
+        co_return;
+    }
     const auto item = co_await nowPlayingAsync();
     if (!self) {
         co_return;

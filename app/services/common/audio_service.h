@@ -93,6 +93,11 @@ public:
     // The output holder `setVolumeAsync` uses; the process-wide one when unset.
     void setOutputVolume(OutputVolume *volume) { outputVolume_ = volume; }
 
+    // What start-up connected (its wiring test reads them).
+    [[nodiscard]] const AudioServiceHooks &hooks() const { return hooks_; }
+    [[nodiscard]] bool hasPlaybackLink() const { return link_ != nullptr; }
+    [[nodiscard]] OutputVolume *outputVolume() const { return outputVolume_; }
+
     // Commands ("/music").
     QCoro::Task<int> playAsync(std::vector<QString> ids, std::vector<apple::SongPtr> songs = {},
                                std::shared_ptr<PlaybackOperation> operation = nullptr,
@@ -170,6 +175,10 @@ public:
     [[nodiscard]] std::optional<double> remoteTrackDuration() const;
     [[nodiscard]] std::optional<double> remotePlaybackPosition() const;
     void seekRemoteControlTo(double seconds);
+    // When this device is the session's listening controller, asks the
+    // session host to seek to `seconds` and answers true (nothing happens
+    // locally); false when the seek is this device's own to do.
+    QCoro::Task<bool> seekListeningControllerTo(double seconds);
     void dispose();
 
     // Shared with the current-play events.
@@ -221,6 +230,8 @@ private:
     int tickCount_ = 0;
     bool isDisposed_ = false;
     bool updatePlay_ = false;
+    // The last player state dropped while the host settled.
+    std::optional<QString> heldState_;
     NativeQueueWindow queueWindow_;
     std::optional<PlayerStateType> cachedPlayerState_;
     utils::Timer cacheClear_;

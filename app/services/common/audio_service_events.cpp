@@ -75,6 +75,9 @@ bool AudioService::applyPlayerState(const QString &event) {
     }
     if (updatePlay_) {
         info(QStringLiteral("onEventAsync: skip ") + name + QStringLiteral(" while updatePlay"));
+        // The last one is the host's state once its queue is rebuilt: it is
+        // handled when the settle ends, for a host that reports it only then.
+        heldState_ = event;
         return false;
     }
     if (transient) {
@@ -188,6 +191,14 @@ void AudioService::seekRemoteControlTo(double seconds) {
     if (isRemoteControlMode() && link_->isBlocRegistered()) {
         link_->addRemotePlaybackPosition(seconds);
     }
+}
+
+QCoro::Task<bool> AudioService::seekListeningControllerTo(double seconds) {
+    if (!link_) {
+        co_return false;
+    }
+    const bool taken = co_await link_->requestListeningControllerSeek(seconds);
+    co_return taken;
 }
 
 void AudioService::onTick() {

@@ -99,8 +99,15 @@ OutputVolume::~OutputVolume() = default;
 
 OutputVolume &OutputVolume::shared(toolkit::BinaryMessenger &messenger,
                                    utils::Scheduler &scheduler) {
-    // Lives until the process ends, like the host's output it mirrors.
-    static auto *instance = new OutputVolume(messenger, scheduler);
+    // Lives until the process ends, like the host's output it mirrors. Only
+    // a messenger that went (a test's) lets a new one be made; the old one
+    // is left alone, as its channels belonged to that messenger.
+    static OutputVolume *instance = nullptr;
+    static QPointer<toolkit::BinaryMessenger> owner;
+    if (instance == nullptr || owner.isNull()) {
+        instance = new OutputVolume(messenger, scheduler);
+        owner = &messenger;
+    }
     return *instance;
 }
 

@@ -83,7 +83,7 @@ public:
     ~OutputVolume() override;
 
     // The process-wide holder, made on first use on `messenger`; later calls
-    // return the same one whatever they pass.
+    // return the same one whatever they pass, while that messenger lives.
     [[nodiscard]] static OutputVolume &shared(toolkit::BinaryMessenger &messenger,
                                               utils::Scheduler &scheduler);
 

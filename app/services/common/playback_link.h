@@ -56,6 +56,13 @@ public:
 
     [[nodiscard]] virtual bool hasSharedSession() const = 0;
     [[nodiscard]] virtual bool isRemoteControlMode() const = 0;
+
+    // Asks the session host to seek when this device is its listening
+    // controller: true when the session took the seek (nothing is done
+    // locally). A side without shared sessions never takes it.
+    [[nodiscard]] virtual QCoro::Task<bool> requestListeningControllerSeek(double /*seconds*/) {
+        co_return false;
+    }
 };
 
 } // namespace lirva::app::services::common

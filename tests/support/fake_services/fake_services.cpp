@@ -275,8 +275,10 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         return *kept;
     }
     if (rest == QStringLiteral("albums/recent/add") || rest == QStringLiteral("songs/recent/add") ||
-        rest == QStringLiteral("playlists/recent/add")) {
-        // Recents are taken and forgotten: the fakes keep no history.
+        rest == QStringLiteral("playlists/recent/add") ||
+        rest == QStringLiteral("songs/statistic/add")) {
+        // Recents and listening statistics are taken and forgotten (the
+        // request log shows them): the fakes keep no history.
         return FakeHttpReply::json("{}");
     }
     if (rest == QStringLiteral("songs/recent/isrcs")) {

@@ -5,6 +5,7 @@
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
 #include "app/catalogue/playlist_detail_provider.h"
+#include "app/catalogue/song_known_songs.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
@@ -18,6 +19,7 @@
 #include "app/services/common/lirva/lirva_recent_plays.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
+#include "app/services/common/output_volume.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_service.h"
 #include "cache/feature_databases.h"
@@ -188,6 +190,28 @@ std::shared_ptr<RecentPlays> commonDiBuildRecents(ServiceContainer *c) {
     return std::shared_ptr<RecentPlays>(parts, parts->recents.get());
 }
 
+// The known songs' backend half: the ISRCs of every song the account
+// listened to, as the backend delivers them.
+class CommonDiListenedSongs final : public catalogue::ListenedSongsSource {
+public:
+    explicit CommonDiListenedSongs(std::shared_ptr<lirva::LirvaService> facade)
+        : facade_(std::move(facade)) {}
+
+    QCoro::Task<std::vector<std::optional<QString>>> listenedIsrcs() override {
+        const std::shared_ptr<lirva::LirvaService> facade = facade_;
+        const std::vector<lirva::RecentSongUser> recents = co_await facade->getAllRecentSongs();
+        std::vector<std::optional<QString>> isrcs;
+        isrcs.reserve(recents.size());
+        for (const lirva::RecentSongUser &recent : recents) {
+            isrcs.push_back(recent.isrc);
+        }
+        co_return isrcs;
+    }
+
+private:
+    std::shared_ptr<lirva::LirvaService> facade_;
+};
+
 std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
                                                  toolkit::BinaryMessenger &messenger,
                                                  core::di::Environment environment) {
@@ -198,8 +222,15 @@ std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
     // configuration that is the empty one's (dev).
     const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
     options.configTestEnvironment = config && core::di::usesLocalDeviceId(config->environment);
-    return std::make_shared<AudioService>(messenger, utils::QtScheduler::instance(), logger,
-                                          CommonDi::audioHooks(*c, messenger), options);
+    auto audio = std::make_shared<AudioService>(messenger, CommonDi::scheduler(*c), logger,
+                                                CommonDi::audioHooks(*c, messenger), options);
+    // The output holder lives for the process and its time limits with it.
+    OutputVolume &output = OutputVolume::shared(messenger, utils::QtScheduler::instance());
+    audio->setOutputVolume(&output);
+    if (!output.isSubscribed()) {
+        utils::spawn(output.start());
+    }
+    return audio;
 }
 
 } // namespace
@@ -249,6 +280,11 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
     if (messenger == nullptr && container.isRegistered<toolkit::BinaryMessenger>()) {
         messenger = container.get<toolkit::BinaryMessenger>().get();
     }
+    container.registerSingletonAsync<catalogue::ListenedSongsSource>(
+        [c]() -> QCoro::Task<std::shared_ptr<catalogue::ListenedSongsSource>> {
+            co_return std::make_shared<CommonDiListenedSongs>(c->get<lirva::LirvaService>());
+        },
+        {ServiceKey::of<lirva::LirvaService>()});
     container.registerSingletonAsync<RecentPlays>(
         [c]() -> QCoro::Task<std::shared_ptr<RecentPlays>> { co_return commonDiBuildRecents(c); },
         {ServiceKey::of<lirva::LirvaService>()});
@@ -295,6 +331,13 @@ AudioServiceHooks CommonDi::audioHooks(ServiceContainer &container,
 
 std::shared_ptr<AudioService> CommonDi::audioService(const ServiceContainer &container) {
     return container.get<AudioService>();
+}
+
+utils::Scheduler &CommonDi::scheduler(const ServiceContainer &container) {
+    if (container.isRegistered<utils::Scheduler>()) {
+        return *container.get<utils::Scheduler>();
+    }
+    return utils::QtScheduler::instance();
 }
 
 std::shared_ptr<cache_base::TaskSaver> CommonDi::taskSaver(const ServiceContainer &container) {

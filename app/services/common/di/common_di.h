@@ -14,6 +14,10 @@ namespace lirva::toolkit {
 class BinaryMessenger;
 }
 
+namespace lirva::utils {
+class Scheduler;
+}
+
 namespace lirva::app::core::di {
 class ServiceContainer;
 }
@@ -40,7 +44,9 @@ namespace lirva::app::services::common::di {
 // song-rating backend over it, the recents written through it
 // (`RecentPlays`), and `AudioService` (after both; only where the host's
 // channels are reachable: a messenger given here or registered in the
-// container).
+// container). Building the audio service also starts the app's one view of
+// the output volume, so the host's volume events have their listener from
+// start-up on.
 class CommonDi final : public core::di::ServiceBaseDIDelegate {
 public:
     static constexpr const char *kTaskManagerName = "sync_rating_songs";
@@ -56,6 +62,9 @@ public:
 
     [[nodiscard]] static std::shared_ptr<AudioService>
     audioService(const core::di::ServiceContainer &container);
+    // The clock of the player's tick and watchdogs: a `utils::Scheduler`
+    // registered in the container (a test's virtual one), else the Qt one.
+    [[nodiscard]] static utils::Scheduler &scheduler(const core::di::ServiceContainer &container);
     // What the player service tells the rest of the app: analytics, the
     // recents (when registered), the song of a listening statistic and its
     // post, and the subscription offer of the host-never-answered watchdog,

@@ -35,6 +35,24 @@ TEST(AudioServiceEvents, APauseWhilePlaySettlesChangesNothing) {
     EXPECT_TRUE(h.service->isPlaying());
 }
 
+TEST(AudioServiceEvents, TheLastStateHeldWhilePlaySettlesIsTakenWhenItEnds) {
+    AudioServiceHarness h;
+    h.service->listen();
+    h.start(h.service->playAsync(audioIds(3)));
+    h.run(10);
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePaused"));
+    h.run(10);
+    EXPECT_TRUE(h.service->isPlaying());
+    h.link.syncs.clear();
+    h.run(1'000);
+    // The flag follows the host's last word; the bloc's state is the
+    // command's own.
+    EXPECT_FALSE(h.service->isPlaying());
+    EXPECT_TRUE(h.link.states.empty());
+    EXPECT_EQ(h.link.syncs.size(), 1U);
+}
+
 struct EventCase {
     const char *name;
     const char *event;

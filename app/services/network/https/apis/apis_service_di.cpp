@@ -4,6 +4,7 @@
 #include "app/core/di/service_container.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
+#include "app/services/network/https/apis/realtime_token_source.h"
 #include "app/services/network/https/error_interceptors.h"
 #include "app/services/network/https/response_cache_store.h"
 #include "utils/lazy.h"
@@ -67,6 +68,17 @@ HeadersSource apisNoHeaders() {
     return []() -> QCoro::Task<std::optional<HttpHeaders>> { co_return std::nullopt; };
 }
 
+// None while no backend auth service is registered (the import then polls).
+QCoro::Task<std::optional<QString>> apisRealtimeToken(ServiceContainer *where,
+                                                      std::optional<QString> channel) {
+    if (!where->isRegistered<RealtimeTokenSource>()) {
+        co_return std::nullopt;
+    }
+    const std::shared_ptr<RealtimeTokenSource> source = where->get<RealtimeTokenSource>();
+    std::optional<QString> token = co_await source->realtimeToken(std::move(channel));
+    co_return token;
+}
+
 template <typename Service, typename ErrorInterceptor>
 void apisRegister(ServiceContainer &container, const ClientEnvironment &environment,
                   const ApisServiceDef &def) {
@@ -109,15 +121,13 @@ void apisRegister(ServiceContainer &container, const ClientEnvironment &environm
                 environment, ApisServiceDi::cacheOptions(), std::move(errors), anonymous,
                 authorized, def.emptyExtraHeaders ? apisNoHeaders() : HeadersSource());
             if constexpr (std::is_same_v<Service, PlaylistSpotifyHttpsService>) {
-                // Realtime tokens through the backend's auth service, which
-                // registers after this one.
-                co_return std::make_shared<Service>(
-                    resolver, std::move(client), def.tag, logger,
-                    PlaylistSpotifyHttpsService::realtimeThrough([where]() {
-                        return std::static_pointer_cast<BaseHttpsService>(
-                            where->get<AuthLirvaHttpsService>(
-                                QStringLiteral("_authLirvaHttpsService")));
-                    }));
+                // Realtime tokens through the backend's auth service.
+                PlaylistSpotifyRealtimeSetup realtime;
+                realtime.token = [where](std::optional<QString> channel) {
+                    return apisRealtimeToken(where, std::move(channel));
+                };
+                co_return std::make_shared<Service>(resolver, std::move(client), def.tag, logger,
+                                                    std::move(realtime));
             } else {
                 co_return std::make_shared<Service>(resolver, std::move(client), def.tag, logger);
             }

@@ -165,25 +165,6 @@ PlaylistSpotifyHttpsService::PlaylistSpotifyHttpsService(
 
 PlaylistSpotifyHttpsService::~PlaylistSpotifyHttpsService() = default;
 
-PlaylistSpotifyRealtimeSetup PlaylistSpotifyHttpsService::realtimeThrough(
-    std::function<std::shared_ptr<BaseHttpsService>()> authService) {
-    PlaylistSpotifyRealtimeSetup setup;
-    setup.token =
-        [authService](std::optional<QString> channel) -> QCoro::Task<std::optional<QString>> {
-        const std::shared_ptr<BaseHttpsService> auth = authService();
-        const std::optional<Api> api = auth ? auth->getApi(ApiPath::auth) : std::nullopt;
-        if (!api) {
-            co_return std::nullopt;
-        }
-        std::shared_ptr<const HttpsRequest<std::optional<QString>>> request =
-            std::make_shared<const ConnectWsLirvaRequest>(*api, channel);
-        std::optional<QString> token =
-            co_await auth->invokeSingleResponse<std::optional<QString>>(request);
-        co_return token;
-    };
-    return setup;
-}
-
 Api PlaylistSpotifyHttpsService::api() const {
     // Registered with the backend's resolver, so a missing one is a
     // programming error.

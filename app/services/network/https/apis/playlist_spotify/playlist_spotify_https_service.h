@@ -47,11 +47,6 @@ public:
                                 utils::Logger &logger, PlaylistSpotifyRealtimeSetup realtime = {});
     ~PlaylistSpotifyHttpsService() override;
 
-    // Tokens through the backend's "auth" service (`authService`, looked up
-    // when a token is needed): its "ws/connect" endpoint.
-    [[nodiscard]] static PlaylistSpotifyRealtimeSetup
-    realtimeThrough(std::function<std::shared_ptr<BaseHttpsService>()> authService);
-
     // The imported playlist with its payload, waiting for a queued import;
     // none for an empty id, a failed import or after the deadline. HTTP
     // errors reach the caller.

@@ -39,14 +39,6 @@ utils::Json playlistSpotifyMetadataBody(const QStringList &ids) {
     return body;
 }
 
-utils::Json playlistSpotifyConnectBody(const std::optional<QString> &channel) {
-    utils::Json body = utils::Json::object();
-    if (channel) {
-        body["channel"] = channel->toStdString();
-    }
-    return body;
-}
-
 } // namespace
 
 GetPlaylistsMetadataSpotifyRequest::GetPlaylistsMetadataSpotifyRequest(const core::config::Api &api,
@@ -57,20 +49,6 @@ GetPlaylistsMetadataSpotifyRequest::GetPlaylistsMetadataSpotifyRequest(const cor
                              [](const utils::Json &map) {
                                  // The service's multi-response reader hands over objects only.
                                  return PlaylistSpotify::fromMap(map).value_or(PlaylistSpotify{});
-                             }) {}
-
-ConnectWsLirvaRequest::ConnectWsLirvaRequest(const core::config::Api &authApi,
-                                             const std::optional<QString> &channel)
-    : PlaylistSpotifyRequest(QStringLiteral("ConnectWsLirvaRequest"),
-                             authApi.getUrl(EndPoint::withoutParams(QStringLiteral("ws/connect"))),
-                             HttpsMethod::post, playlistSpotifyConnectBody(channel), false,
-                             [](const utils::Json &map) -> std::optional<QString> {
-                                 const auto token = map.find("token");
-                                 if (token == map.end() || !token->is_string() ||
-                                     token->get<std::string>().empty()) {
-                                     return std::nullopt;
-                                 }
-                                 return QString::fromStdString(token->get<std::string>());
                              }) {}
 
 } // namespace lirva::app::services::network

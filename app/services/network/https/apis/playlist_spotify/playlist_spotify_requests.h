@@ -66,12 +66,4 @@ public:
     GetPlaylistsMetadataSpotifyRequest(const core::config::Api &api, const QStringList &ids);
 };
 
-// A realtime token from the backend's "auth" segment: the connection token
-// without a channel, the channel's subscription token with one; none for an
-// empty answer.
-class ConnectWsLirvaRequest final : public PlaylistSpotifyRequest<std::optional<QString>> {
-public:
-    ConnectWsLirvaRequest(const core::config::Api &authApi, const std::optional<QString> &channel);
-};
-
 } // namespace lirva::app::services::network

@@ -1,5 +1,7 @@
 #include "tests/app/services/network/https/apis/playlist_spotify/playlist_spotify_test_support.h"
 
+#include "app/services/network/https/apis/realtime_token_source.h"
+
 namespace lirva::app::services::network {
 
 namespace {
@@ -13,6 +15,62 @@ QCoro::Task<void> playlistImportCapture(QCoro::Task<std::optional<PlaylistSpotif
     }
     outcome->done = true;
 }
+
+// The backend's "ws/connect" through the registry's backend service, as the
+// app's auth service asks it.
+class PlaylistImportConnectRequest final : public HttpsRequest<std::optional<QString>> {
+public:
+    PlaylistImportConnectRequest(QUrl uri, std::optional<QString> channel)
+        : m_uri(std::move(uri)), m_channel(std::move(channel)) {}
+    [[nodiscard]] QString className() const override {
+        return QStringLiteral("PlaylistImportConnectRequest");
+    }
+    [[nodiscard]] QUrl uri() const override { return m_uri; }
+    [[nodiscard]] HttpsMethod method() const override { return HttpsMethod::post; }
+    [[nodiscard]] RequestBody data() const override {
+        utils::Json body = utils::Json::object();
+        if (m_channel) {
+            body["channel"] = m_channel->toStdString();
+        }
+        return body;
+    }
+    [[nodiscard]] bool authorized() const override { return false; }
+    [[nodiscard]] int retries() const override { return 0; }
+    [[nodiscard]] bool refresh() const override { return true; }
+    [[nodiscard]] Transform transform() const override {
+        return [](const utils::Json &map) -> std::optional<QString> {
+            const auto token = map.find("token");
+            if (token == map.end() || !token->is_string()) {
+                return std::nullopt;
+            }
+            return QString::fromStdString(token->get<std::string>());
+        };
+    }
+
+private:
+    QUrl m_uri;
+    std::optional<QString> m_channel;
+};
+
+class PlaylistImportTokens final : public RealtimeTokenSource {
+public:
+    explicit PlaylistImportTokens(std::shared_ptr<AuthLirvaHttpsService> auth)
+        : m_auth(std::move(auth)) {}
+    QCoro::Task<std::optional<QString>> realtimeToken(std::optional<QString> channel) override {
+        const std::shared_ptr<AuthLirvaHttpsService> auth = m_auth;
+        const QUrl uri =
+            auth->getApi(core::config::ApiPath::auth)
+                ->getUrl(core::config::EndPoint::withoutParams(QStringLiteral("ws/connect")));
+        std::shared_ptr<const HttpsRequest<std::optional<QString>>> request =
+            std::make_shared<const PlaylistImportConnectRequest>(uri, std::move(channel));
+        std::optional<QString> token =
+            co_await auth->invokeSingleResponse<std::optional<QString>>(request);
+        co_return token;
+    }
+
+private:
+    std::shared_ptr<AuthLirvaHttpsService> m_auth;
+};
 
 } // namespace
 
@@ -37,6 +95,8 @@ PlaylistImportFixture::PlaylistImportFixture() {
     container.registerSingleton<AuthProviderBase>(
         std::make_shared<PlaylistImportTestProvider>(),
         QString::fromLatin1(AuthProviderBase::kAuthLirvaProvider));
+    container.registerSingleton<RealtimeTokenSource>(std::make_shared<PlaylistImportTokens>(
+        container.get<AuthLirvaHttpsService>(QStringLiteral("_authLirvaHttpsService"))));
 
     server.route(QStringLiteral("/auth/ws/connect"), [this](const test::ScriptedRequest &request) {
         const utils::Json body = utils::Json::parse(request.body.toStdString());
