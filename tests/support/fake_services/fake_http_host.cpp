@@ -97,6 +97,13 @@ void FakeHttpHost::read(QTcpSocket *socket) {
         request.query = QUrlQuery(target);
 
         const FakeHttpReply reply = m_handler(request);
+        if (reply.drop) {
+            socket->abort();
+            return;
+        }
+        if (reply.hold) {
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                          fakeHttpReason(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";

@@ -28,6 +28,10 @@ struct FakeHttpReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    // The connection is closed without an answer (a network failure).
+    bool drop = false;
+    // No answer ever comes (the client gives up).
+    bool hold = false;
 
     [[nodiscard]] static FakeHttpReply json(QByteArray body, int status = 200) {
         return FakeHttpReply{status, "application/json", std::move(body)};
