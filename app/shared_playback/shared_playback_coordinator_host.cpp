@@ -128,14 +128,18 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     }
     if (failure) {
         const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
-        if (!http) {
+        // A time-out or a broken exchange may or may not have reached the
+        // backend: settled below like an unavailable store, never reported
+        // as a rejection.
+        const bool exchangeFailed = !http && detail::isExchangeFailure(failure);
+        if (!http && !exchangeFailed) {
             std::rethrow_exception(failure);
         }
         if (!self || !isCurrent(token, context)) {
             co_return;
         }
-        const std::optional<QString> code = http->errorCode();
-        if (isHostAuthorityLostError(code)) {
+        const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+        if (http && isHostAuthorityLostError(code)) {
             co_await invalidateReplacedHost(context, hostFencingGeneration(*http, context),
                                             QStringLiteral("observation:") + *code);
             co_return;
@@ -154,12 +158,12 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
         }
         if ((code == QStringLiteral("stale_revision") || code == QStringLiteral("state_conflict") ||
              code == QStringLiteral("stale_queue_revision")) &&
-            http->snapshot()) {
+            http && http->snapshot()) {
             applySnapshot(*http->snapshot(), token);
             scheduleHostObservationRetry(context, token, QStringLiteral("conflict:") + *code);
             co_return;
         }
-        if (code != QStringLiteral("state_store_unavailable") && !http->network) {
+        if (http && code != QStringLiteral("state_store_unavailable") && !http->network) {
             m_logger.e(QStringLiteral("Shared playback host observation rejected: session=") +
                            context->sessionId + QStringLiteral(", code=") +
                            code.value_or(QStringLiteral("null")) + QStringLiteral(", error=") +

@@ -97,10 +97,6 @@ void FakeHttpHost::read(QTcpSocket *socket) {
         request.query = QUrlQuery(target);
 
         const FakeHttpReply reply = m_handler(request);
-        if (reply.drop) {
-            socket->abort();
-            return;
-        }
         if (reply.hold) {
             return;
         }

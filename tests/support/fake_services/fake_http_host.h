@@ -28,8 +28,6 @@ struct FakeHttpReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
-    // The connection is closed without an answer (a network failure).
-    bool drop = false;
     // No answer ever comes (the client gives up).
     bool hold = false;
 

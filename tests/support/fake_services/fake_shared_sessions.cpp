@@ -92,12 +92,8 @@ void FakeSharedSessions::failNext(const QString &action, int status, const char 
     }
 }
 
-void FakeSharedSessions::dropNext(const QString &action, int times) {
-    for (int k = 0; k < times; ++k) {
-        FakeHttpReply reply;
-        reply.drop = true;
-        m_scripted[action].push_back(reply);
-    }
+void FakeSharedSessions::answerNext(const QString &action, const Json &body, int status) {
+    m_scripted[action].push_back(sharedJson(body, status));
 }
 
 void FakeSharedSessions::holdNext(const QString &action, int times) {
@@ -174,17 +170,17 @@ Json FakeSharedSessions::context(Session &session, const QString &role, bool hos
                                  const QString &mode) {
     const QString connection =
         session.id + QStringLiteral("-connection-") + QString::number(++session.connections);
-    Json context{
-        {"protocolVersion", 1},
-        {"sessionId", session.id.toStdString()},
-        {"generation", session.generation},
-        {"connectionId", connection.toStdString()},
-        {"channel", session.channel.toStdString()},
-        {"subscriptionToken", kSubscriptionToken},
-        {"role", role.toStdString()},
-        {"capabilities", Json{{"isHost", host}, {"canControl", true}, {"canListen", true}}},
-        {"localPlaybackMode", mode.toStdString()},
-        {"status", session.hostOnline || host ? "Active" : "WaitingForHost"}};
+    Json context{{"protocolVersion", 1},
+                 {"sessionId", session.id.toStdString()},
+                 {"generation", session.generation},
+                 {"connectionId", connection.toStdString()},
+                 {"channel", session.channel.toStdString()},
+                 {"subscriptionToken", kSubscriptionToken},
+                 {"role", role.toStdString()},
+                 {"capabilities",
+                  Json{{"isHost", host}, {"canControl", role != u"Listener"}, {"canListen", true}}},
+                 {"localPlaybackMode", mode.toStdString()},
+                 {"status", session.hostOnline || host ? "Active" : "WaitingForHost"}};
     if (host) {
         session.hostConnectionId = connection;
         session.hostLeaseId =

@@ -74,10 +74,12 @@ public:
     // "queue" for any page) of any session answer this problem instead.
     void failNext(const QString &action, int status, const char *code,
                   std::optional<Json> snapshot = std::nullopt, int times = 1);
-    // The next request of `action` gets no answer: the connection closes
-    // (a network failure) or nothing ever comes.
-    void dropNext(const QString &action, int times = 1);
+    // The next request of `action` never gets an answer.
     void holdNext(const QString &action, int times = 1);
+    // The next request of `action` answers this JSON body.
+    void answerNext(const QString &action, const Json &body, int status = 200);
+    // "Control" (the default) or "Listen": a listener may not control.
+    void setLinkMode(const QString &shortId, const QString &mode) { m_links[shortId].mode = mode; }
     // What snapshot answers say of queue change sets (0: not accepted).
     void setQueueOpsVersion(qint64 version) { m_queueOpsVersion = version; }
     // Requests answered so far, one "METHOD path" each.
