@@ -505,11 +505,36 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedJson(snapshotJson(s, true));
     }
     if (action == u"volume" || action == u"host/volume" || action == u"volume/commands") {
-        if (request.method != "GET" && body.contains("output")) {
-            s.volume["output"] = body["output"];
-            s.volume["revision"] = s.volume.value("revision", 0) + 1;
-            publish(s.id, QStringLiteral("hostVolumeChanged"), s.volume);
+        if (request.method == "GET") {
+            return sharedJson(s.volume);
         }
+        if (action == u"volume/commands") {
+            // The command waits for the host for 10 s.
+            Json command{{"commandId", body.value("commandId", Json(""))},
+                         {"outputId", body.value("outputId", Json(""))}};
+            for (const char *field : {"volume", "muted"}) {
+                if (body.contains(field)) {
+                    command[field] = body[field];
+                }
+            }
+            s.volume["pendingCommand"] = Json{
+                {"command", command},
+                {"expiresAtUtc", QDateTime::fromMSecsSinceEpoch(serverNowMs() + 10'000, Qt::UTC)
+                                     .toString(Qt::ISODateWithMs)
+                                     .toStdString()}};
+        } else {
+            if (body.contains("output")) {
+                s.volume["output"] = body["output"];
+            }
+            if (body.contains("sourceCommandId")) {
+                s.volume["sourceCommandId"] = body["sourceCommandId"];
+                s.volume["errorCode"] = body.value("errorCode", Json());
+                s.volume.erase("pendingCommand");
+            }
+        }
+        s.volume["generation"] = s.generation;
+        s.volume["revision"] = s.volume.value("revision", 0) + 1;
+        publish(s.id, QStringLiteral("hostVolumeChanged"), s.volume);
         return sharedJson(s.volume);
     }
     return FakeHttpReply::text("not_found", 404);
