@@ -87,6 +87,11 @@ TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSessi
         SharedPlaybackDi::coordinator(container);
     ASSERT_NE(coordinator, nullptr);
     EXPECT_EQ(SharedPlaybackDi::coordinator(container), coordinator);
+    // Playback's interface is the bridge over this same coordinator.
+    ASSERT_TRUE(container.isRegistered<services::common::SharedPlaybackCoordinator>());
+    const auto playbackView = container.get<services::common::SharedPlaybackCoordinator>();
+    ASSERT_NE(std::dynamic_pointer_cast<SharedPlaybackEngineBridge>(playbackView), nullptr);
+    EXPECT_FALSE(playbackView->sessionContext().has_value());
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
 
     test::FakeSharedSessions &backend = fakes.sharedSessions();
