@@ -43,15 +43,17 @@ std::optional<qint64> queueOpsMember(const Json &object, const char *key) {
     return queueOpsNumber(*found);
 }
 
-// The working list of `applyTo`: cells plus the ids they hold.
+// The working list of a replay: one pointer per position (null for a
+// position not loaded) to an item of the original list or of the change set,
+// plus the ids the loaded positions hold. Items are copied once, at the end.
 struct QueueOpsSlots {
-    std::vector<SharedQueueSlot> cells;
+    std::vector<const SharedQueueItem *> cells;
     QSet<QString> loaded;
 
     [[nodiscard]] qint64 length() const { return qint64(cells.size()); }
     [[nodiscard]] bool holds(qint64 position, const QString &id) const {
-        const SharedQueueSlot &slot = cells[std::size_t(position)];
-        return slot ? slot->trackInstanceId == id : !loaded.contains(id);
+        const SharedQueueItem *cell = cells[std::size_t(position)];
+        return cell != nullptr ? cell->trackInstanceId == id : !loaded.contains(id);
     }
 
     bool remove(qint64 index, const std::vector<QString> &ids) {
@@ -84,7 +86,12 @@ struct QueueOpsSlots {
             incoming.insert(item.trackInstanceId);
         }
         loaded.unite(incoming);
-        cells.insert(cells.begin() + index, items.begin(), items.end());
+        std::vector<const SharedQueueItem *> added;
+        added.reserve(items.size());
+        for (const SharedQueueItem &item : items) {
+            added.push_back(&item);
+        }
+        cells.insert(cells.begin() + index, added.begin(), added.end());
         return true;
     }
 
@@ -95,10 +102,38 @@ struct QueueOpsSlots {
         if (*to < 0 || *to > length() - 1) {
             return false;
         }
-        SharedQueueSlot taken = std::move(cells[std::size_t(index)]);
+        const SharedQueueItem *taken = cells[std::size_t(index)];
         cells.erase(cells.begin() + index);
-        cells.insert(cells.begin() + *to, std::move(taken));
+        cells.insert(cells.begin() + *to, taken);
         return true;
+    }
+
+    // Replays `change` in place; false when it does not apply.
+    bool replay(const SharedQueueOps &change) {
+        if (change.ops.empty()) {
+            return false;
+        }
+        for (const SharedQueueOp &op : change.ops) {
+            bool done = false;
+            switch (op.op) {
+            case SharedQueueOpType::insert:
+                done = op.ids.empty() && !op.to && insert(op.index, op.items);
+                break;
+            case SharedQueueOpType::remove:
+                done = op.items.empty() && !op.to && remove(op.index, op.ids);
+                break;
+            case SharedQueueOpType::move:
+                done = op.items.empty() && move(op.index, op.ids, op.to);
+                break;
+            case SharedQueueOpType::replace:
+                done = !op.to && remove(op.index, op.ids) && insert(op.index, op.items);
+                break;
+            }
+            if (!done) {
+                return false;
+            }
+        }
+        return length() == change.count;
     }
 };
 
@@ -214,39 +249,24 @@ qint64 SharedQueueOps::insertedCount() const {
 
 std::optional<std::vector<SharedQueueSlot>>
 SharedQueueOps::applyTo(const std::vector<SharedQueueSlot> &cells) const {
-    if (ops.empty()) {
-        return std::nullopt;
-    }
-    QueueOpsSlots work{cells, {}};
-    for (const SharedQueueSlot &slot : work.cells) {
+    QueueOpsSlots work;
+    work.cells.reserve(cells.size());
+    work.loaded.reserve(qsizetype(cells.size()));
+    for (const SharedQueueSlot &slot : cells) {
+        work.cells.push_back(slot ? &*slot : nullptr);
         if (slot) {
             work.loaded.insert(slot->trackInstanceId);
         }
     }
-    for (const SharedQueueOp &op : ops) {
-        bool done = false;
-        switch (op.op) {
-        case SharedQueueOpType::insert:
-            done = op.ids.empty() && !op.to && work.insert(op.index, op.items);
-            break;
-        case SharedQueueOpType::remove:
-            done = op.items.empty() && !op.to && work.remove(op.index, op.ids);
-            break;
-        case SharedQueueOpType::move:
-            done = op.items.empty() && work.move(op.index, op.ids, op.to);
-            break;
-        case SharedQueueOpType::replace:
-            done = !op.to && work.remove(op.index, op.ids) && work.insert(op.index, op.items);
-            break;
-        }
-        if (!done) {
-            return std::nullopt;
-        }
-    }
-    if (work.length() != count) {
+    if (!work.replay(*this)) {
         return std::nullopt;
     }
-    return std::move(work.cells);
+    std::vector<SharedQueueSlot> result;
+    result.reserve(work.cells.size());
+    for (const SharedQueueItem *cell : work.cells) {
+        result.push_back(cell != nullptr ? SharedQueueSlot(*cell) : SharedQueueSlot());
+    }
+    return result;
 }
 
 std::optional<SharedQueueOps> SharedQueueOps::fromJson(const Json &json) {
@@ -506,15 +526,22 @@ std::optional<SharedQueuePlan> planQueueOnce(const std::vector<SharedQueueItem> 
     if (qint64(change.toJson().dump().size()) > kSharedQueueOpsMaxBytes) {
         return std::nullopt;
     }
-    const std::vector<SharedQueueSlot> cells(base.begin(), base.end());
-    std::optional<std::vector<SharedQueueSlot>> replayed = change.applyTo(cells);
-    if (!replayed) {
+    // The base is complete: its replay is checked over pointers, and the
+    // committed queue is copied once.
+    QueueOpsSlots work;
+    work.cells.reserve(base.size());
+    work.loaded.reserve(qsizetype(base.size()));
+    for (const SharedQueueItem &item : base) {
+        work.cells.push_back(&item);
+        work.loaded.insert(item.trackInstanceId);
+    }
+    if (!work.replay(change)) {
         return std::nullopt;
     }
     auto queue = std::make_shared<std::vector<SharedQueueItem>>();
-    queue->reserve(replayed->size());
-    for (SharedQueueSlot &slot : *replayed) {
-        queue->push_back(std::move(*slot));
+    queue->reserve(work.cells.size());
+    for (const SharedQueueItem *cell : work.cells) {
+        queue->push_back(*cell);
     }
     return SharedQueuePlan{std::move(change), std::move(queue)};
 }
