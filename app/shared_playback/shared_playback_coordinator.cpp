@@ -175,6 +175,7 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_scheduler(*m_deps.scheduler)
     , m_logger(*m_deps.logger)
     , m_clock(*m_deps.scheduler)
+    , m_retireTimer(*m_deps.scheduler)
     , m_pendingCommandExpiryTimer(*m_deps.scheduler)
     , m_hostObservationRetryTimer(*m_deps.scheduler)
     , m_hostCommandRecoveryTimer(*m_deps.scheduler)

@@ -253,6 +253,9 @@ private:
                            const std::shared_ptr<SharedQueuePages> &pages,
                            const std::exception_ptr &reason);
     void replaceQueuePages(std::shared_ptr<SharedQueuePages> pages);
+    // Keeps a finished transfer until a later turn of the loop: it may have
+    // ended from inside its own time-out.
+    void retireTransfer(std::shared_ptr<SharedPlaybackTransfer> transfer);
     void exposeCompleteQueue(const std::shared_ptr<SharedQueuePages> &pages);
     [[nodiscard]] bool applyQueueOps(const ShareSessionContextPtr &context,
                                      const PlaybackSnapshot &snapshot,
@@ -350,6 +353,8 @@ private:
     std::shared_ptr<SnapshotFetch> m_snapshotFetch;
     std::shared_ptr<SharedQueuePages> m_queuePages;
     std::shared_ptr<QueuePageLoad> m_queuePageLoad;
+    std::vector<std::shared_ptr<SharedPlaybackTransfer>> m_retiredTransfers;
+    utils::Timer m_retireTimer;
     qint64 m_queueOpsVersion = 0;
     std::optional<QString> m_submittingCommandId;
     utils::Timer m_pendingCommandExpiryTimer;

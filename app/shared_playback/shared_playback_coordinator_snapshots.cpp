@@ -144,8 +144,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
     QPointer<SharedPlaybackCoordinator> self(this);
     const auto settle = [&self, this, &fetch]() {
         fetch->transfer->finish();
-        if (self && m_snapshotFetch == fetch) {
-            m_snapshotFetch.reset();
+        if (self) {
+            retireTransfer(fetch->transfer);
+            if (m_snapshotFetch == fetch) {
+                m_snapshotFetch.reset();
+            }
         }
     };
     std::optional<std::vector<SharedQueueItem>> knownQueue;
@@ -541,6 +544,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextP
             failure = std::current_exception();
         }
         transfer->finish();
+        if (self) {
+            retireTransfer(transfer);
+        }
         if (!live()) {
             break;
         }
@@ -601,6 +607,13 @@ QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextP
     }
     if (m_queuePageLoad == load) {
         m_queuePageLoad.reset();
+    }
+}
+
+void SharedPlaybackCoordinator::retireTransfer(std::shared_ptr<SharedPlaybackTransfer> transfer) {
+    m_retiredTransfers.push_back(std::move(transfer));
+    if (!m_retireTimer.isActive()) {
+        m_retireTimer.startSingleShot(0, this, [this]() { m_retiredTransfers.clear(); });
     }
 }
 

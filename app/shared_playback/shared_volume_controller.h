@@ -113,6 +113,9 @@ public:
     [[nodiscard]] bool pending() const;
     [[nodiscard]] const std::optional<QString> &error() const { return m_error; }
     [[nodiscard]] const std::optional<HostVolumeState> &state() const { return m_state; }
+    // A run of the worker is under way (the next one is scheduled when it
+    // ends).
+    [[nodiscard]] bool isRunning() const { return m_working; }
 
 private:
     [[nodiscard]] qint64 generation() const;

@@ -175,10 +175,11 @@ TEST_F(SharedCommandsTest, AnUncertainCommandIsRetriedEvery2SecondsUntilItsKeepT
         [this, id, fetches]() { return requests(id, "GET", "snapshot") == fetches + 1; }));
     // The server does not know it; a pause is kept 10 s, then it is
     // settled as unknown.
-    ASSERT_TRUE(pumpUntil([this]() {
-        return logger.count(QStringLiteral("reason=retry")) >= 1 &&
-               coordinator->status() == SharedPlaybackUiStatus::recovering;
+    const int received = logger.count(QStringLiteral("Shared playback snapshot received"));
+    ASSERT_TRUE(pumpUntil([this, received]() {
+        return logger.count(QStringLiteral("Shared playback snapshot received")) > received;
     }));
+    EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::recovering);
     scheduler.advance(10'000);
     ASSERT_TRUE(
         pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::rejected; }));

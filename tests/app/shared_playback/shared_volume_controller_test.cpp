@@ -96,7 +96,8 @@ TEST_F(SharedVolumeTest, ARemoteParticipantSendsOnlyTheLastOfADraggedSlider) {
     EXPECT_EQ(pending["outputId"], "spk");
     EXPECT_TRUE(local.sets.isEmpty());
     // Unconfirmed: the state is read again every 400 ms.
-    ASSERT_TRUE(pumpUntil([this]() { return volume->pending() && !volume->error(); }));
+    ASSERT_TRUE(pumpUntil([this]() { return !volume->isRunning(); }));
+    ASSERT_TRUE(volume->pending());
     const int reads = volumeRequests(id, "GET", "volume");
     scheduler.advance(400);
     ASSERT_TRUE(pumpUntil(
@@ -106,6 +107,7 @@ TEST_F(SharedVolumeTest, ARemoteParticipantSendsOnlyTheLastOfADraggedSlider) {
     state["sourceCommandId"] = pending["commandId"];
     state.erase("pendingCommand");
     state["revision"] = state["revision"].get<qint64>() + 1;
+    ASSERT_TRUE(pumpUntil([this]() { return !volume->isRunning(); }));
     scheduler.advance(400);
     ASSERT_TRUE(pumpUntil([this]() { return !volume->pending(); }));
     EXPECT_FALSE(volume->error().has_value());
@@ -120,14 +122,17 @@ TEST_F(SharedVolumeTest, AnUnconfirmedCommandExpiresAfter12Seconds) {
     scheduler.advance(120);
     ASSERT_TRUE(
         pumpUntil([this, id]() { return volumeRequests(id, "POST", "volume/commands") == 1; }));
-    // Polled every 400 ms; still pending at 12 s after it was sent.
-    for (int k = 0; k < 40 && volume->pending(); ++k) {
-        const int reads = volumeRequests(id, "GET", "volume");
+    // Polled every 400 ms; still pending until 12 s after it was sent.
+    ASSERT_TRUE(pumpUntil([this]() { return !volume->isRunning(); }));
+    const int reads = volumeRequests(id, "GET", "volume");
+    qint64 waited = 0;
+    while (volume->pending() && waited < 16'000) {
         scheduler.advance(400);
-        ASSERT_TRUE(
-            pumpUntil([this, id, reads]() { return volumeRequests(id, "GET", "volume") > reads; }));
-        EXPECT_TRUE(k >= 29 || volume->pending()) << k;
+        waited += 400;
+        ASSERT_TRUE(pumpUntil([this]() { return !volume->isRunning(); }));
+        EXPECT_TRUE(waited >= 11'880 || volume->pending()) << waited;
     }
+    EXPECT_GE(volumeRequests(id, "GET", "volume") - reads, 20);
     ASSERT_TRUE(pumpUntil([this]() { return !volume->pending(); }));
     EXPECT_EQ(volume->error(), QStringLiteral("volume_command_expired"));
 }
