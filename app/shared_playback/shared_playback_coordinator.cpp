@@ -3,7 +3,9 @@
 #include "app/services/network/realtime/realtime_client.h"
 #include "app/services/network/realtime/realtime_subscription.h"
 #include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator_support.h"
 #include "app/shared_playback/shared_playback_transfer.h"
+#include "app/shared_playback/shared_queue_pages.h"
 #include "utils/logger.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
@@ -16,20 +18,67 @@
 namespace lirva::app::shared_playback {
 
 namespace rt = services::network::realtime;
+using detail::SharedPlaybackStateError;
+using detail::sharedPlaybackWithin;
+
+namespace detail {
+
+const QString &coordinatorTag() {
+    static const QString tag = QStringLiteral("SharedPlaybackCoordinator");
+    return tag;
+}
+
+QString coordinatorErrorText(const std::exception_ptr &error) {
+    return utils::describeException(error);
+}
 
 namespace {
 
-const QString kTag = QStringLiteral("SharedPlaybackCoordinator");
-const QString kRealtimePath = QStringLiteral("/connection/websocket");
-
-class SharedPlaybackStateError : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
-
-QString errorText(const std::exception_ptr &error) {
-    return utils::describeException(error);
+QCoro::Task<void> sharedPlaybackSettleVoid(QCoro::Task<void> task,
+                                           utils::SharedCompletion<bool> done) {
+    try {
+        co_await std::move(task);
+        done.complete(true);
+    } catch (...) {
+        done.fail(std::current_exception());
+    }
 }
+
+} // namespace
+
+QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs, QString message,
+                                       QCoro::Task<void> task) {
+    utils::SharedCompletion<bool> done;
+    utils::spawn(sharedPlaybackSettleVoid(std::move(task), done));
+    try {
+        co_await done.waitAsync(scheduler, limitMs);
+    } catch (const utils::TimeoutError &error) {
+        if (dynamic_cast<const SharedPlaybackTimeoutError *>(&error) != nullptr) {
+            throw;
+        }
+        throw SharedPlaybackTimeoutError(message.toStdString());
+    }
+}
+
+bool isExchangeFailure(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::logic_error &) {
+        return false;
+    } catch (const SharedPlaybackTypeError &) {
+        return false;
+    } catch (const std::exception &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace detail
+
+namespace {
+
+const QString kRealtimePath = QStringLiteral("/connection/websocket");
 
 QString clientStateName(std::optional<rt::RealtimeClientState> state) {
     if (!state) {
@@ -44,32 +93,6 @@ QString clientStateName(std::optional<rt::RealtimeClientState> state) {
         break;
     }
     return QStringLiteral("disconnected");
-}
-
-QCoro::Task<void> sharedPlaybackSettleVoid(QCoro::Task<void> task,
-                                           utils::SharedCompletion<bool> done) {
-    try {
-        co_await std::move(task);
-        done.complete(true);
-    } catch (...) {
-        done.fail(std::current_exception());
-    }
-}
-
-// Waits for `task` at most `limitMs`; a timeout fails with `message`. The
-// task itself goes on, and its late result is dropped by its own checks.
-QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs, QString message,
-                                       QCoro::Task<void> task) {
-    utils::SharedCompletion<bool> done;
-    utils::spawn(sharedPlaybackSettleVoid(std::move(task), done));
-    try {
-        co_await done.waitAsync(scheduler, limitMs);
-    } catch (const utils::TimeoutError &error) {
-        if (dynamic_cast<const SharedPlaybackTimeoutError *>(&error) != nullptr) {
-            throw;
-        }
-        throw SharedPlaybackTimeoutError(message.toStdString());
-    }
 }
 
 QCoro::Task<void> sharedPlaybackWait(utils::SharedCompletion<bool> completion) {
@@ -139,11 +162,6 @@ struct SharedPlaybackCoordinator::Readiness {
     }
 };
 
-struct SharedPlaybackCoordinator::SnapshotFetch {
-    utils::SharedCompletion<bool> done;
-    std::unique_ptr<SharedPlaybackTransfer> transfer;
-};
-
 struct SharedPlaybackCoordinator::QueuedEvent {
     SharedPlaybackRealtimeEvent event;
     quint64 attempt = 0;
@@ -156,7 +174,13 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_deps(std::move(deps))
     , m_scheduler(*m_deps.scheduler)
     , m_logger(*m_deps.logger)
-    , m_clock(*m_deps.scheduler) {}
+    , m_clock(*m_deps.scheduler)
+    , m_retireTimer(*m_deps.scheduler)
+    , m_pendingCommandExpiryTimer(*m_deps.scheduler)
+    , m_hostObservationRetryTimer(*m_deps.scheduler)
+    , m_hostCommandRecoveryTimer(*m_deps.scheduler)
+    , m_presenceTimer(*m_deps.scheduler)
+    , m_leaseTimer(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
     // Work still in flight belongs to no attempt from here on: it is
@@ -227,7 +251,7 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
                        snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
                        (m_pendingCommand ? m_pendingCommand->commandId : QStringLiteral("null")) +
                        QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
-                   kTag);
+                   detail::coordinatorTag());
     }
     emit states(SharedPlaybackViewState{status, m_context, m_snapshot, std::move(error),
                                         std::move(acknowledgedCommandId)});
@@ -265,14 +289,14 @@ void SharedPlaybackCoordinator::syncFailed(const QString &stage, std::exception_
         return;
     }
     m_lastSyncFailure = SyncFailure{error, stage};
-    const QString text = errorText(error);
+    const QString text = detail::coordinatorErrorText(error);
     m_logger.e(QStringLiteral("Shared playback sync failed: stage=") + stage +
                    QStringLiteral(", session=") + (context ? context->sessionId : QString()) +
                    QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
                    QStringLiteral(", revision=") + snapshotRevisionText() +
                    QStringLiteral(", connection=") + (context ? context->connectionId : QString()) +
                    QStringLiteral(", error=") + text,
-               utils::LogError(error), kTag);
+               utils::LogError(error), detail::coordinatorTag());
     emitState(SharedPlaybackUiStatus::syncError, stage + QStringLiteral(": ") + text);
 }
 
@@ -291,7 +315,7 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
                    QString::number(m_context ? m_context->generation : 0) +
                    QStringLiteral(", revision=") + snapshotRevisionText() +
                    QStringLiteral(", reason=") + reason,
-               utils::LogError(QStringLiteral("StateError: ") + reason), kTag);
+               utils::LogError(QStringLiteral("StateError: ") + reason), detail::coordinatorTag());
     emitState(SharedPlaybackUiStatus::syncError, reason);
 }
 
@@ -308,15 +332,20 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     if (attempt != m_attempt) {
         co_return;
     }
+    if (m_queuePages && m_queuePages->sessionId() != context->sessionId) {
+        replaceQueuePages(nullptr);
+    }
     m_context = context;
     m_snapshot.reset();
     clearPendingCommand();
+    m_inflightObservation.reset();
     m_snapshotApplied = false;
     m_subscribed = false;
     m_transportInterrupted = false;
     m_streamEpoch.reset();
     m_bufferedEvents.clear();
     emitState(SharedPlaybackUiStatus::connecting);
+    startLeaseHeartbeat(context, attempt);
 
     QString stage = QStringLiteral("clock_sync");
     try {
@@ -324,7 +353,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
                        QStringLiteral(", generation=") + QString::number(context->generation) +
                        QStringLiteral(", connection=") + context->connectionId +
                        QStringLiteral(", role=") + valueName(context->role),
-                   kTag);
+                   detail::coordinatorTag());
         const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
         SharedPlaybackClock::SampleSource source = [api]() { return api->clock(); };
         co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
@@ -337,7 +366,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
                        context->sessionId + QStringLiteral(", offsetMs=") +
                        QString::number(m_clock.offsetMs()) + QStringLiteral(", uncertaintyMs=") +
                        QString::number(m_clock.uncertaintyMs()),
-                   kTag);
+                   detail::coordinatorTag());
 
         stage = QStringLiteral("connection_token");
         auto token = std::make_shared<QString>();
@@ -400,7 +429,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
                        QString::number(m_snapshot ? m_snapshot->revision : 0) +
                        QStringLiteral(", queueRevision=") +
                        QString::number(m_snapshot ? m_snapshot->queueRevision : 0),
-                   kTag);
+                   detail::coordinatorTag());
+        startPresenceHeartbeat(context, attempt);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self && isCurrent(attempt, context)) {
@@ -419,7 +449,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconnectTransport() {
                    context->sessionId + QStringLiteral(", generation=") +
                    QString::number(context->generation) + QStringLiteral(", connection=") +
                    context->connectionId + QStringLiteral(", role=") + valueName(context->role),
-               kTag);
+               detail::coordinatorTag());
     co_await connect(context);
 }
 
@@ -435,13 +465,6 @@ QCoro::Task<void> SharedPlaybackCoordinator::leave(bool closeForOwner) {
     } else {
         co_await api->leave(context->sessionId, context->connectionId);
     }
-}
-
-QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
-    if (!m_context) {
-        throw SharedPlaybackStateError("No active shared playback session");
-    }
-    co_await fetchSnapshotSingleFlight(m_attempt, forceQueue, QStringLiteral("snapshot refresh"));
 }
 
 void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attempt,
@@ -469,7 +492,7 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                                                 reason;
                          m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
                                         QStringLiteral(": session=") + context->sessionId,
-                                    kTag);
+                                    detail::coordinatorTag());
                          m_subscribed = false;
                          if (code != 0) {
                              m_transportInterrupted = true;
@@ -485,7 +508,7 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                          m_logger.d(
                              QStringLiteral("Shared playback transport connected: session=") +
                                  context->sessionId,
-                             kTag);
+                             detail::coordinatorTag());
                          readiness->connected.complete(true);
                      });
     QObject::connect(client, &rt::RealtimeClient::disconnected, this,
@@ -551,7 +574,7 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                                                 reason;
                          m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
                                         QStringLiteral(": channel=") + context->channel,
-                                    kTag);
+                                    detail::coordinatorTag());
                          m_subscribed = false;
                          if (code != 0) {
                              m_transportInterrupted = true;
@@ -588,7 +611,7 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                                  failure.message;
             m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
                            context->channel + QStringLiteral(", error=") + text,
-                       utils::LogError(text), kTag);
+                       utils::LogError(text), detail::coordinatorTag());
             const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
             syncFailed(QStringLiteral("subscription"), error, context);
             readiness->fail(error);
@@ -623,7 +646,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                    (event.recovered ? QStringLiteral("true") : QStringLiteral("false")) +
                    QStringLiteral(", wasRecovering=") +
                    (event.wasRecovering ? QStringLiteral("true") : QStringLiteral("false")),
-               kTag);
+               detail::coordinatorTag());
     std::optional<QString> epoch;
     if (event.streamPosition && !event.streamPosition->epoch.isEmpty()) {
         epoch = event.streamPosition->epoch;
@@ -674,7 +697,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                            QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
                            QStringLiteral(", revision=") + snapshotRevisionText() +
                            QStringLiteral(", bufferedEvents=") + QString::number(drained),
-                       kTag);
+                       detail::coordinatorTag());
         } else if (recovering && !m_pendingCommand) {
             emitSnapshotReadiness(m_snapshot);
         }
@@ -701,7 +724,7 @@ void SharedPlaybackCoordinator::onPublication(quint64 attempt,
             QStringLiteral("Shared playback realtime message refused: channel=") +
                 publication.channel + QStringLiteral(", fromClient=") +
                 (publication.client.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")),
-            kTag);
+            detail::coordinatorTag());
         return;
     }
     QString why;
@@ -710,7 +733,7 @@ void SharedPlaybackCoordinator::onPublication(quint64 attempt,
     if (!event) {
         m_logger.w(QStringLiteral("Shared playback realtime message dropped: session=") +
                        context->sessionId + QStringLiteral(", reason=") + why,
-                   kTag);
+                   detail::coordinatorTag());
         return;
     }
     if (!isCurrent(attempt, context) || event->sessionId != context->sessionId) {
@@ -723,85 +746,12 @@ void SharedPlaybackCoordinator::onPublication(quint64 attempt,
                    QStringLiteral(", snapshotApplied=") +
                    (m_snapshotApplied ? QStringLiteral("true") : QStringLiteral("false")) +
                    QStringLiteral(", buffered=") + QString::number(m_bufferedEvents.size()),
-               kTag);
+               detail::coordinatorTag());
     if (m_snapshotApplied) {
         utils::spawn(enqueueRealtimeEvent(std::move(*event), attempt));
     } else {
         m_bufferedEvents.push_back(std::move(*event));
     }
-}
-
-QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshotSingleFlight(quint64 attempt,
-                                                                       bool forceQueue,
-                                                                       QString purpose) {
-    if (m_snapshotFetch && !m_snapshotFetch->done.isCompleted()) {
-        const utils::SharedCompletion<bool> done = m_snapshotFetch->done;
-        co_await done.waitAsync();
-        co_return;
-    }
-    const ShareSessionContextPtr context = m_context;
-    if (!context) {
-        throw SharedPlaybackStateError("No active shared playback session");
-    }
-    co_await fetchSnapshot(attempt, context, forceQueue, std::move(purpose));
-}
-
-QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
-                                                           ShareSessionContextPtr context,
-                                                           bool forceQueue, QString purpose) {
-    QPointer<SharedPlaybackCoordinator> self(this);
-    auto fetch = std::make_shared<SnapshotFetch>();
-    fetch->transfer = std::make_unique<SharedPlaybackTransfer>(purpose, m_scheduler);
-    m_snapshotFetch = fetch;
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
-    std::optional<qint64> knownQueueRevision;
-    if (!forceQueue && m_snapshot && m_snapshot->queue) {
-        knownQueueRevision = m_snapshot->queueRevision;
-    }
-    const std::optional<qint64> window =
-        context->capabilities.isHost ? std::nullopt : std::optional<qint64>(kQueueWindow);
-    try {
-        const ShareSnapshotResponse response = co_await api->getSnapshot(
-            context->sessionId, knownQueueRevision, window, fetch->transfer.get());
-        if (!self) {
-            fetch->transfer->finish();
-            fetch->done.complete(true);
-            co_return;
-        }
-        m_logger.d(QStringLiteral("Shared playback ") + purpose + QStringLiteral(" downloaded: ") +
-                       fetch->transfer->describe(),
-                   kTag);
-        fetch->transfer->finish();
-        fetch->done.complete(true);
-        if (!self || !isCurrent(attempt, context)) {
-            co_return;
-        }
-        PlaybackSnapshot snapshot = *response.snapshot;
-        if (response.queueWindow && snapshot.queue) {
-            snapshot = snapshot.withQueue(snapshot.queue, response.queueWindow->offset,
-                                          response.queueWindow->count);
-        }
-        applySnapshot(std::move(snapshot), attempt, response.requiresHostObservation);
-        emit volumeEvents(std::nullopt);
-    } catch (...) {
-        fetch->transfer->finish();
-        fetch->done.fail(std::current_exception());
-        throw;
-    }
-}
-
-void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
-                                              std::optional<bool> requiresHostObservation) {
-    if (attempt != m_attempt || !m_context) {
-        return;
-    }
-    // A snapshot without a queue keeps the queue held for the same revision.
-    if (!snapshot.queue && m_snapshot && m_snapshot->queue &&
-        m_snapshot->queueRevision == snapshot.queueRevision) {
-        snapshot = snapshot.withQueueOf(*m_snapshot);
-    }
-    m_snapshot = std::make_shared<const PlaybackSnapshot>(std::move(snapshot));
-    emitSnapshotReadiness(m_snapshot, std::nullopt, requiresHostObservation);
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::enqueueRealtimeEvent(SharedPlaybackRealtimeEvent event,
@@ -851,10 +801,21 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
                        QStringLiteral(", eventRevision=") + QString::number(event.revision) +
                        QStringLiteral(", contextGeneration=") +
                        QString::number(context->generation),
-                   kTag);
+                   detail::coordinatorTag());
         co_return;
     }
     if (context->capabilities.isHost && event.generation > context->generation) {
+        if (m_hostResumes.contains(context.get())) {
+            m_logger.i(QStringLiteral("Shared playback newer generation deferred during owner "
+                                      "resume: session=") +
+                           context->sessionId + QStringLiteral(", connection=") +
+                           context->connectionId + QStringLiteral(", oldGeneration=") +
+                           QString::number(context->generation) +
+                           QStringLiteral(", newGeneration=") + QString::number(event.generation) +
+                           QStringLiteral(", source=realtime:") + event.type,
+                       detail::coordinatorTag());
+            co_return;
+        }
         co_await invalidateReplacedHost(context, event.generation,
                                         QStringLiteral("realtime:") + event.type);
         co_return;
@@ -873,7 +834,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
                        QStringLiteral(", currentGeneration=") +
                        QString::number(m_snapshot->generation) +
                        QStringLiteral(", currentRevision=") + QString::number(m_snapshot->revision),
-                   kTag);
+                   detail::coordinatorTag());
         co_return;
     }
     if (event.type == u"snapshotCommitted") {
@@ -893,15 +854,35 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
     if (m_snapshot && event.generation == m_snapshot->generation &&
         event.revision > m_snapshot->revision + 1) {
         emitState(SharedPlaybackUiStatus::recovering);
-        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot gap"));
+        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
         co_return;
     }
     if (!event.payload.is_object()) {
         co_return;
     }
     PlaybackSnapshot parsed = PlaybackSnapshot::fromJson(event.payload);
-    if (!event.requiresQueueSnapshot(m_snapshot.get())) {
+    std::optional<SharedQueueOps> ops;
+    if (const auto member = event.payload.find("queueOps"); member != event.payload.end()) {
+        ops = SharedQueueOps::fromJson(*member);
+    }
+    const bool opsApplied = applyQueueOps(m_context, parsed, ops);
+    if (opsApplied || !event.requiresQueueSnapshot(m_snapshot.get())) {
         applySnapshot(std::move(parsed), attempt);
+        co_return;
+    }
+    if (m_context->capabilities.isHost && m_snapshot && m_inflightObservation &&
+        m_inflightObservation->queue && m_inflightObservation->generation == parsed.generation &&
+        parsed.revision == m_snapshot->revision + 1 &&
+        parsed.queueRevision == m_snapshot->queueRevision + 1) {
+        m_logger.i(QStringLiteral("Shared playback realtime queue hydrated from in-flight host "
+                                  "observation: session=") +
+                       sessionText() + QStringLiteral(", revision=") +
+                       QString::number(event.revision) + QStringLiteral(", queueRevision=") +
+                       QString::number(parsed.queueRevision) + QStringLiteral(", queueCount=") +
+                       QString::number(m_inflightObservation->queue->size()),
+                   detail::coordinatorTag());
+        PlaybackSnapshot hydrated = parsed.copyWith(m_inflightObservation->queue);
+        applySnapshot(std::move(hydrated), attempt);
         co_return;
     }
     m_logger.w(
@@ -910,9 +891,9 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
             QStringLiteral(", currentRevision=") + snapshotRevisionText() +
             QStringLiteral(", currentQueueRevision=") +
             (m_snapshot ? QString::number(m_snapshot->queueRevision) : QStringLiteral("null")),
-        kTag);
+        detail::coordinatorTag());
     emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_revision_gap"));
-    co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("queue snapshot"));
+    co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("snapshot"));
 }
 
 void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealtimeEvent &event) {
@@ -925,10 +906,10 @@ void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealt
         // would change playback for everyone.
         m_logger.w(QStringLiteral("Shared playback command of unknown type refused: session=") +
                        sessionText() + QStringLiteral(", command=") + command.commandId,
-                   kTag);
+                   detail::coordinatorTag());
         return;
     }
-    m_awaitingHostCommand = false;
+    clearHostCommandRecovery();
     m_pendingCommand = command;
     emitState(SharedPlaybackUiStatus::applying);
     emit hostCommands(command);
@@ -951,6 +932,22 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
         }
         const SharedPlaybackCommandStatus status =
             sharedEnumByName(entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
+        if (status == SharedPlaybackCommandStatus::pending) {
+            // Still waiting for the host: the command stays pending, and its
+            // expiry check stays armed (with the server's newer word on when
+            // it expires, when it gives one).
+            PendingPlaybackCommand still = *m_pendingCommand;
+            if (const ShareCommandStatus read = ShareCommandStatus::fromJson(entry);
+                read.expiresAtUtc.toMSecsSinceEpoch() > 0) {
+                still.expiresAtUtc = read.expiresAtUtc;
+                still.commandSequence = std::max(read.commandSequence, still.commandSequence);
+            }
+            m_pendingCommand = still;
+            if (context) {
+                schedulePendingCommandExpiry(context, attempt, still);
+            }
+            continue;
+        }
         clearPendingCommand();
         if (status == SharedPlaybackCommandStatus::rejected ||
             status == SharedPlaybackCommandStatus::expired) {
@@ -963,7 +960,7 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
     if (applied && isCurrent(attempt, context)) {
         emitState(SharedPlaybackUiStatus::recovering,
                   QStringLiteral("command_applied_snapshot_recovery"));
-        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("command snapshot"));
+        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
     }
 }
 
@@ -983,7 +980,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
                    QStringLiteral(", eventRevision=") + QString::number(event.revision) +
                    QStringLiteral(", currentGeneration=") + QString::number(currentGeneration) +
                    QStringLiteral(", currentRevision=") + snapshotRevisionText(),
-               kTag);
+               detail::coordinatorTag());
     std::optional<bool> requiresObservation;
     const auto requiresMember = event.payload.find("requiresHostObservation");
     if (requiresMember != event.payload.end() && requiresMember->is_boolean()) {
@@ -1007,8 +1004,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
             isCurrent(attempt, context)) {
             emitState(SharedPlaybackUiStatus::recovering,
                       QStringLiteral("generation_command_recovery"));
-            co_await fetchSnapshotSingleFlight(attempt, false,
-                                               QStringLiteral("generation snapshot"));
+            co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
         }
         break;
     case SharedPlaybackSessionStatus::closed:
@@ -1027,6 +1023,8 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
     m_context.reset();
     m_snapshot.reset();
     clearPendingCommand();
+    m_inflightObservation.reset();
+    replaceQueuePages(nullptr);
     emitState(SharedPlaybackUiStatus::idle);
     try {
         disposeTransport();
@@ -1035,8 +1033,8 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
                                   "invalidation: session=") +
                        context->sessionId + QStringLiteral(", connection=") +
                        context->connectionId + QStringLiteral(", error=") +
-                       errorText(std::current_exception()),
-                   utils::LogError(std::current_exception()), kTag);
+                       detail::coordinatorErrorText(std::current_exception()),
+                   utils::LogError(std::current_exception()), detail::coordinatorTag());
     }
 }
 
@@ -1051,23 +1049,29 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
                    QStringLiteral(", oldGeneration=") + QString::number(context->generation) +
                    QStringLiteral(", newGeneration=") + QString::number(newGeneration) +
                    QStringLiteral(", source=") + source,
-               kTag);
+               detail::coordinatorTag());
     emit closedSessions(context);
     co_await invalidateLocalSession(context);
 }
 
 void SharedPlaybackCoordinator::clearPendingCommand() {
+    m_pendingCommandExpiryTimer.stop();
     m_pendingCommand.reset();
+    m_submittingCommandId.reset();
 }
 
 void SharedPlaybackCoordinator::disposeTransport() {
-    m_awaitingHostCommand = false;
+    clearHostCommandRecovery();
+    m_hostObservationRetryTimer.stop();
+    m_presenceTimer.stop();
+    m_leaseTimer.stop();
     m_lastSyncFailure.reset();
-    if (m_snapshotFetch && !m_snapshotFetch->done.isCompleted() && m_snapshotFetch->transfer) {
-        m_snapshotFetch->transfer->abort(
-            std::make_exception_ptr(SharedPlaybackStateError("transport disposed")));
+    if (m_snapshotFetch) {
+        const std::shared_ptr<SnapshotFetch> fetch = m_snapshotFetch;
+        m_snapshotFetch.reset();
+        abortSnapshotFetch(fetch);
     }
-    m_snapshotFetch.reset();
+    cancelQueuePaging(QStringLiteral("transport disposed"));
     m_snapshotApplied = false;
     m_subscribed = false;
     m_transportInterrupted = false;

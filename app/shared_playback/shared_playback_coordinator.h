@@ -3,6 +3,9 @@
 #include "app/shared_playback/shared_playback_clock.h"
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_playback_realtime_event.h"
+#include "app/shared_playback/shared_queue_ops.h"
+#include "utils/scheduler.h"
+#include "utils/shared_completion.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -14,12 +17,12 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace lirva::utils {
 class Logger;
-class Scheduler;
 class RandomSource;
 } // namespace lirva::utils
 
@@ -32,9 +35,42 @@ struct RealtimeError;
 enum class RealtimeClientState;
 } // namespace lirva::app::services::network::realtime
 
+namespace lirva::api::models {
+struct ShareSessionPresenceDto;
+}
+
 namespace lirva::app::shared_playback {
 
 class SharedPlaybackApi;
+class SharedPlaybackTransfer;
+class SharedQueuePages;
+struct SharedQueuePlan;
+
+// One heartbeat's word on the session: this connection and what the
+// backend answered (none when it answered nothing or failed).
+struct SharedPresenceEvent {
+    QString connectionId;
+    std::optional<bool> hostOnline;
+    std::optional<bool> requiresHostObservation;
+    std::optional<QString> visibility;
+    bool answered = false;
+};
+
+// What a submitted command names besides its type.
+struct SharedPlaybackSubmitOptions {
+    std::optional<QString> expectedTrackInstanceId;
+    std::optional<QString> targetTrackInstanceId;
+    Json payload = Json::object();
+    // Receives the new command's id before the request is sent.
+    std::function<void(const QString &)> onCommandCreated;
+};
+
+// How long the host may spend carrying out a command of `type` with
+// `remainingMs` left before it expires: 30 s for track and queue changes,
+// 5 s for the rest, never past 250 ms before the expiry; zero when there is
+// no time left.
+[[nodiscard]] qint64 sharedPlaybackHostApplyTimeout(SharedPlaybackCommandType type,
+                                                    qint64 remainingMs);
 
 enum class SharedPlaybackUiStatus {
     idle,
@@ -83,6 +119,15 @@ class SharedPlaybackCoordinator : public QObject {
 public:
     static constexpr qint64 kRequestLimitMs = 20'000;
     static constexpr int kQueueWindow = 200;
+    static constexpr qint64 kPresenceIntervalMs = 15'000;
+    static constexpr qint64 kLeaseIntervalMs = 10'000;
+    // A renewal that hangs is given up after this long (an uncertain
+    // outcome), so the renewals after it are sent again.
+    static constexpr qint64 kLeaseRequestLimitMs = 15'000;
+    static constexpr qint64 kRetryMs = 2'000;
+    static constexpr qint64 kExpiryGraceMs = 150;
+
+    using SubmitOptions = SharedPlaybackSubmitOptions;
 
     explicit SharedPlaybackCoordinator(SharedPlaybackCoordinatorDeps deps,
                                        QObject *parent = nullptr);
@@ -95,6 +140,20 @@ public:
     [[nodiscard]] QCoro::Task<void> leave(bool closeForOwner = false);
     // Fetches the authoritative snapshot again.
     [[nodiscard]] QCoro::Task<void> refreshSnapshot(bool forceQueue = false);
+    // Takes the host role back for the current context; callers of the same
+    // context share one request.
+    [[nodiscard]] QCoro::Task<void> resumeHost();
+    // Asks the host to change playback. An outcome that may or may not have
+    // reached the backend completes normally and is settled by snapshots.
+    [[nodiscard]] QCoro::Task<void> submitCommand(SharedPlaybackCommandType type,
+                                                  SubmitOptions options = {});
+    // The host commits what its player does (with the acknowledgement of a
+    // command it carried out).
+    [[nodiscard]] QCoro::Task<void> commitNativeObservation(std::optional<NativeApplyAck> ack,
+                                                            PlaybackSnapshot observed);
+    // The host reports that it could not carry out `command`.
+    [[nodiscard]] QCoro::Task<void> rejectHostCommand(PendingPlaybackCommand command,
+                                                      QString errorCode);
 
     [[nodiscard]] bool isCurrentContext(const ShareSessionContextPtr &context) const;
     void reportUnavailableOnDevice(const QString &reason);
@@ -119,6 +178,12 @@ public:
     [[nodiscard]] const std::optional<PendingPlaybackCommand> &pendingCommand() const {
         return m_pendingCommand;
     }
+    [[nodiscard]] const std::shared_ptr<SharedQueuePages> &queuePages() const {
+        return m_queuePages;
+    }
+    [[nodiscard]] bool isQueuePaging() const { return static_cast<bool>(m_queuePageLoad); }
+    [[nodiscard]] qint64 queueOpsVersion() const { return m_queueOpsVersion; }
+    [[nodiscard]] bool isAwaitingHostCommand() const { return m_awaitingHostCommand; }
 
 signals:
     void states(const lirva::app::shared_playback::SharedPlaybackViewState &state);
@@ -126,6 +191,7 @@ signals:
     // A host volume state, or none after each applied fetched snapshot.
     void volumeEvents(const std::optional<nlohmann::ordered_json> &state);
     void observationRequests();
+    void presenceEvents(const lirva::app::shared_playback::SharedPresenceEvent &event);
     void closedSessions(const lirva::app::shared_playback::ShareSessionContextPtr &context);
 
 private:
@@ -157,12 +223,87 @@ private:
                  std::shared_ptr<Readiness> readiness,
                  services::network::realtime::RealtimeSubscribedEvent event);
 
-    [[nodiscard]] QCoro::Task<void> fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue,
-                                                              QString purpose);
+    // --- snapshots and the paged queue ---
+    struct SnapshotFetch;
+    struct QueuePageLoad;
+    [[nodiscard]] QCoro::Task<ShareSnapshotResponse>
+    fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose);
     [[nodiscard]] QCoro::Task<void> fetchSnapshot(quint64 attempt, ShareSessionContextPtr context,
-                                                  bool forceQueue, QString purpose);
+                                                  std::shared_ptr<SnapshotFetch> fetch,
+                                                  bool forceQueue);
+    void abortSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch);
     void applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
-                       std::optional<bool> requiresHostObservation = std::nullopt);
+                       std::optional<bool> requiresHostObservation = std::nullopt,
+                       bool emitReadiness = true);
+    [[nodiscard]] std::optional<PlaybackSnapshot>
+    mergeQueueWindow(const ShareSessionContextPtr &context, const ShareSnapshotResponse &response);
+    [[nodiscard]] PlaybackSnapshot withLoadedQueue(PlaybackSnapshot snapshot,
+                                                   const PlaybackSnapshotPtr &previous) const;
+    void rememberQueue(const PlaybackSnapshot &snapshot);
+    [[nodiscard]] static bool usesQueueWindow(const ShareSessionContextPtr &context);
+    [[nodiscard]] bool isQueueWindowMiss(const PlaybackSnapshot &snapshot) const;
+    void recoverQueueWindow(ShareSessionContextPtr context, quint64 attempt);
+    [[nodiscard]] QCoro::Task<void> recoverQueueWindowTask(ShareSessionContextPtr context,
+                                                           quint64 attempt);
+    void ensureQueuePaging(const ShareSessionContextPtr &context, quint64 attempt);
+    [[nodiscard]] QCoro::Task<void> loadQueuePages(ShareSessionContextPtr context, quint64 attempt,
+                                                   std::shared_ptr<QueuePageLoad> load);
+    void cancelQueuePaging(const QString &reason);
+    void discardQueuePages(const ShareSessionContextPtr &context, quint64 attempt,
+                           const std::shared_ptr<SharedQueuePages> &pages,
+                           const std::exception_ptr &reason);
+    void replaceQueuePages(std::shared_ptr<SharedQueuePages> pages);
+    // Keeps a finished transfer until a later turn of the loop: it may have
+    // ended from inside its own time-out.
+    void retireTransfer(std::shared_ptr<SharedPlaybackTransfer> transfer);
+    void exposeCompleteQueue(const std::shared_ptr<SharedQueuePages> &pages);
+    [[nodiscard]] bool applyQueueOps(const ShareSessionContextPtr &context,
+                                     const PlaybackSnapshot &snapshot,
+                                     const std::optional<SharedQueueOps> &ops);
+
+    // --- commands ---
+    enum class CommandOutcome {
+        none,
+        pending,
+        terminal
+    };
+    [[nodiscard]] CommandOutcome
+    reconcileCommandStatuses(const std::vector<ShareCommandStatus> &statuses,
+                             const std::optional<QString> &submittingAtStart);
+    [[nodiscard]] QCoro::Task<void>
+    reconcileAmbiguousCommandSubmission(PlaybackCommand command, ShareSessionContextPtr context,
+                                        QString error, quint64 attempt);
+    void schedulePendingCommandExpiry(const ShareSessionContextPtr &context, quint64 attempt,
+                                      const PendingPlaybackCommand &pending);
+    void schedulePendingCommandReconciliationRetry(const ShareSessionContextPtr &context,
+                                                   quint64 attempt, const QString &commandId);
+    [[nodiscard]] QCoro::Task<void> reconcilePendingCommand(ShareSessionContextPtr context,
+                                                            quint64 attempt, QString commandId,
+                                                            QString reason);
+    // Server time, as the pending command's expiry is compared with it.
+    [[nodiscard]] qint64 serverNowMs() const;
+
+    // --- host observations ---
+    [[nodiscard]] std::optional<SharedQueuePlan> planHostQueueOps(const PlaybackSnapshot &base,
+                                                                  const PlaybackSnapshot &observed);
+    void scheduleHostObservationRetry(const ShareSessionContextPtr &context, quint64 attempt,
+                                      const QString &reason);
+    [[nodiscard]] QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
+                                                       quint64 attempt);
+    void clearHostCommandRecovery();
+
+    // --- presence, lease and resume ---
+    void startPresenceHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
+    [[nodiscard]] QCoro::Task<void> presenceBeat(ShareSessionContextPtr context, quint64 attempt,
+                                                 std::shared_ptr<bool> busy);
+    void publishPresence(const ShareSessionContextPtr &context,
+                         const std::optional<api::models::ShareSessionPresenceDto> &presence);
+    void startLeaseHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
+    struct LeaseSeries;
+    [[nodiscard]] QCoro::Task<void> renewLease(ShareSessionContextPtr context, quint64 attempt,
+                                               std::shared_ptr<LeaseSeries> series,
+                                               QString trigger);
+    [[nodiscard]] QCoro::Task<void> resumeHostFor(ShareSessionContextPtr context);
 
     [[nodiscard]] QCoro::Task<void> enqueueRealtimeEvent(SharedPlaybackRealtimeEvent event,
                                                          quint64 attempt);
@@ -209,8 +350,22 @@ private:
     std::optional<SyncFailure> m_lastSyncFailure;
     std::shared_ptr<Readiness> m_readiness;
     // The snapshot fetch in flight, shared by every caller (single flight).
-    struct SnapshotFetch;
     std::shared_ptr<SnapshotFetch> m_snapshotFetch;
+    std::shared_ptr<SharedQueuePages> m_queuePages;
+    std::shared_ptr<QueuePageLoad> m_queuePageLoad;
+    std::vector<std::shared_ptr<SharedPlaybackTransfer>> m_retiredTransfers;
+    utils::Timer m_retireTimer;
+    qint64 m_queueOpsVersion = 0;
+    std::optional<QString> m_submittingCommandId;
+    utils::Timer m_pendingCommandExpiryTimer;
+    std::optional<PlaybackSnapshot> m_inflightObservation;
+    utils::Timer m_hostObservationRetryTimer;
+    utils::Timer m_hostCommandRecoveryTimer;
+    utils::Timer m_presenceTimer;
+    utils::Timer m_leaseTimer;
+    bool m_leaseOutcomeUncertain = false;
+    // Host resumes in flight, by the context they resume.
+    std::map<const ShareSessionContext *, utils::SharedCompletion<bool>> m_hostResumes;
     std::deque<std::shared_ptr<QueuedEvent>> m_realtimeQueue;
     bool m_realtimeChainRunning = false;
 };

@@ -9,6 +9,7 @@
 #include "app/core/di/service_container.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
+#include "app/shared_playback/shared_playback_engine_bridge.h"
 #include "utils/logger_di.h"
 #include "utils/random_source.h"
 
@@ -67,6 +68,10 @@ void SharedPlaybackDi::registerCoordinator(core::di::ServiceContainer &container
         deps.logger = &utils::LoggerDi::logger(QStringLiteral("SharedPlaybackCoordinator"));
         parts->coordinator = std::make_unique<SharedPlaybackCoordinator>(std::move(deps));
         return std::shared_ptr<SharedPlaybackCoordinator>(parts, parts->coordinator.get());
+    });
+    // Playback's view of the same engine.
+    container.registerLazySingleton<services::common::SharedPlaybackCoordinator>([owner]() {
+        return std::make_shared<SharedPlaybackEngineBridge>(SharedPlaybackDi::coordinator(*owner));
     });
 }
 

@@ -98,31 +98,28 @@ SharedPlaybackEngineBridge::submitCommand(common::SharedPlaybackCommandType comm
     if (!context) {
         throw std::logic_error("No active shared playback session");
     }
-    const PlaybackSnapshotPtr snapshot = m_coordinator->snapshot();
-    PlaybackCommand request;
-    request.connectionId = context->connectionId;
-    request.commandId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    request.generation = context->generation;
-    request.baseRevision = snapshot ? snapshot->revision : 0;
-    request.queueRevision = snapshot ? snapshot->queueRevision : 0;
+    SharedPlaybackCommandType type = SharedPlaybackCommandType::play;
     switch (command) {
     case common::SharedPlaybackCommandType::play:
-        request.type = SharedPlaybackCommandType::play;
+        type = SharedPlaybackCommandType::play;
         break;
     case common::SharedPlaybackCommandType::pause:
-        request.type = SharedPlaybackCommandType::pause;
+        type = SharedPlaybackCommandType::pause;
         break;
     case common::SharedPlaybackCommandType::selectTrack:
-        request.type = SharedPlaybackCommandType::selectTrack;
+        type = SharedPlaybackCommandType::selectTrack;
         break;
     case common::SharedPlaybackCommandType::forward:
-        request.type = SharedPlaybackCommandType::forward;
+        type = SharedPlaybackCommandType::forward;
         break;
     }
-    request.expectedTrackInstanceId = std::move(expectedTrackInstanceId);
-    request.targetTrackInstanceId = std::move(targetTrackInstanceId);
-    const std::shared_ptr<SharedPlaybackApi> api = m_coordinator->api();
-    (void)co_await api->submitCommand(context->sessionId, std::move(request));
+    // Through the engine, so the command is tracked until a snapshot or a
+    // status settles it, and an uncertain outcome is never a failure.
+    SharedPlaybackSubmitOptions options;
+    options.expectedTrackInstanceId = std::move(expectedTrackInstanceId);
+    options.targetTrackInstanceId = std::move(targetTrackInstanceId);
+    const std::shared_ptr<SharedPlaybackEngine> coordinator = m_coordinator;
+    co_await coordinator->submitCommand(type, std::move(options));
 }
 
 } // namespace lirva::app::shared_playback

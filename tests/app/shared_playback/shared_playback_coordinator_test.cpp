@@ -13,6 +13,9 @@
 #include "utils/shared_completion.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::shared_playback {
@@ -64,6 +67,14 @@ protected:
     void TearDown() override {
         coordinator.reset();
         scheduler.runPending();
+        // Heartbeats and lease renewals still on their way are answered by
+        // the loopback backend within a few turns; their answers must land
+        // while this test's scheduler still exists.
+        QDeadlineTimer drain(100);
+        while (!drain.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            scheduler.runPending();
+        }
     }
 
     QCoro::Task<std::optional<QString>> token(std::optional<QString> channel) {
@@ -383,10 +394,14 @@ TEST_F(SharedPlaybackCoordinatorTest, EventsHeldBeforeTheFirstSnapshotApplyInRev
 TEST_F(SharedPlaybackCoordinatorTest, RealtimeMessagesFollowTheStalenessAndGapRules) {
     const QString id = playingSession();
     ASSERT_FALSE(connectAndWait(join())->error.has_value());
-    // The same revision again is applied; a lower one is stale.
+    // The same revision again passes the realtime test but is not applied
+    // over the held snapshot (it brings no queue); a lower one is stale.
     publish(id, "snapshotCommitted", snapshotPayload(id, 1), 1);
-    ASSERT_TRUE(
-        pumpUntil([this]() { return coordinator->snapshot()->currentTrackInstanceId == u"t2"; }));
+    ASSERT_TRUE(pumpUntil([this]() {
+        return logger.count(QStringLiteral("Shared playback snapshot ignored: "
+                                           "reason=stale_revision")) == 1;
+    }));
+    EXPECT_EQ(coordinator->snapshot()->currentTrackInstanceId, QStringLiteral("t1"));
     publish(id, "snapshotCommitted", snapshotPayload(id, 0), 0);
     ASSERT_TRUE(pumpUntil([this]() {
         return logger.count(

@@ -18,6 +18,9 @@
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::shared_playback {
@@ -63,7 +66,16 @@ protected:
         SharedPlaybackDi::registerCoordinator(container);
     }
 
-    void TearDown() override { container.tearDown(); }
+    void TearDown() override {
+        container.tearDown();
+        // Answers to the engine's background requests land while this
+        // test's scheduler still exists.
+        QDeadlineTimer drain(100);
+        while (!drain.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            scheduler.runPending();
+        }
+    }
 
     utils::VirtualScheduler scheduler;
     test::FakeServices fakes;
@@ -75,6 +87,11 @@ TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSessi
         SharedPlaybackDi::coordinator(container);
     ASSERT_NE(coordinator, nullptr);
     EXPECT_EQ(SharedPlaybackDi::coordinator(container), coordinator);
+    // Playback's interface is the bridge over this same coordinator.
+    ASSERT_TRUE(container.isRegistered<services::common::SharedPlaybackCoordinator>());
+    const auto playbackView = container.get<services::common::SharedPlaybackCoordinator>();
+    ASSERT_NE(std::dynamic_pointer_cast<SharedPlaybackEngineBridge>(playbackView), nullptr);
+    EXPECT_FALSE(playbackView->sessionContext().has_value());
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
 
     test::FakeSharedSessions &backend = fakes.sharedSessions();

@@ -168,6 +168,9 @@ void FakeHttpHost::read(QTcpSocket *socket) {
             control ? *control
             : fault ? FakeHttpReply::json(R"({"errors": [{"status": "500"}]})", 500)
                     : m_handler(request);
+        if (reply.hold) {
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                          fakeHttpReason(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";

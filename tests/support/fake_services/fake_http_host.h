@@ -31,6 +31,8 @@ struct FakeHttpReply {
     QByteArray body;
     // Sent as the Location header when set (redirects).
     QByteArray location{};
+    // No answer ever comes (the client gives up).
+    bool hold = false;
 
     [[nodiscard]] static FakeHttpReply json(QByteArray body, int status = 200) {
         return FakeHttpReply{status, "application/json", std::move(body)};

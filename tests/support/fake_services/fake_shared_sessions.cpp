@@ -5,6 +5,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QUrl>
 
+#include <algorithm>
+
 namespace lirva::test {
 
 namespace {
@@ -38,7 +40,69 @@ std::string sharedText(const Json &body, const char *key) {
     return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// A host's queue change set replayed on the queue it was made against;
+// none when it does not fit.
+std::optional<Json> sharedReplayOps(Json queue, const Json &ops) {
+    const auto idAt = [&queue](std::size_t at) { return queue[at].value("trackInstanceId", ""); };
+    for (const Json &op : ops.value("ops", Json::array())) {
+        const std::string kind = op.value("op", "");
+        const auto index = std::size_t(op.value("index", 0));
+        const Json ids = op.value("ids", Json::array());
+        const Json items = op.value("items", Json::array());
+        if (kind == "remove" || kind == "replace") {
+            if (index + ids.size() > queue.size()) {
+                return std::nullopt;
+            }
+            for (std::size_t k = 0; k < ids.size(); ++k) {
+                if (idAt(index + k) != ids[k].get<std::string>()) {
+                    return std::nullopt;
+                }
+            }
+            queue.erase(queue.begin() + qint64(index), queue.begin() + qint64(index + ids.size()));
+        }
+        if (kind == "insert" || kind == "replace") {
+            if (index > queue.size()) {
+                return std::nullopt;
+            }
+            queue.insert(queue.begin() + qint64(index), items.begin(), items.end());
+        }
+        if (kind == "move") {
+            const auto to = std::size_t(op.value("to", 0));
+            if (index >= queue.size() || to >= queue.size()) {
+                return std::nullopt;
+            }
+            Json item = queue[index];
+            queue.erase(queue.begin() + qint64(index));
+            queue.insert(queue.begin() + qint64(to), item);
+        }
+    }
+    if (qint64(queue.size()) != ops.value("count", qint64(-1))) {
+        return std::nullopt;
+    }
+    return queue;
+}
+
 } // namespace
+
+void FakeSharedSessions::failNext(const QString &action, int status, const char *code,
+                                  std::optional<Json> snapshot, int times) {
+    for (int k = 0; k < times; ++k) {
+        m_scripted[action].push_back(
+            sharedProblem(status, code, QStringLiteral("Scripted failure"), snapshot));
+    }
+}
+
+void FakeSharedSessions::answerNext(const QString &action, const Json &body, int status) {
+    m_scripted[action].push_back(sharedJson(body, status));
+}
+
+void FakeSharedSessions::holdNext(const QString &action, int times) {
+    for (int k = 0; k < times; ++k) {
+        FakeHttpReply reply;
+        reply.hold = true;
+        m_scripted[action].push_back(reply);
+    }
+}
 
 FakeSharedSessions::FakeSharedSessions(FakeRealtimeServer &realtime) : m_realtime(&realtime) {}
 
@@ -106,17 +170,17 @@ Json FakeSharedSessions::context(Session &session, const QString &role, bool hos
                                  const QString &mode) {
     const QString connection =
         session.id + QStringLiteral("-connection-") + QString::number(++session.connections);
-    Json context{
-        {"protocolVersion", 1},
-        {"sessionId", session.id.toStdString()},
-        {"generation", session.generation},
-        {"connectionId", connection.toStdString()},
-        {"channel", session.channel.toStdString()},
-        {"subscriptionToken", kSubscriptionToken},
-        {"role", role.toStdString()},
-        {"capabilities", Json{{"isHost", host}, {"canControl", true}, {"canListen", true}}},
-        {"localPlaybackMode", mode.toStdString()},
-        {"status", session.hostOnline || host ? "Active" : "WaitingForHost"}};
+    Json context{{"protocolVersion", 1},
+                 {"sessionId", session.id.toStdString()},
+                 {"generation", session.generation},
+                 {"connectionId", connection.toStdString()},
+                 {"channel", session.channel.toStdString()},
+                 {"subscriptionToken", kSubscriptionToken},
+                 {"role", role.toStdString()},
+                 {"capabilities",
+                  Json{{"isHost", host}, {"canControl", role != u"Listener"}, {"canListen", true}}},
+                 {"localPlaybackMode", mode.toStdString()},
+                 {"status", session.hostOnline || host ? "Active" : "WaitingForHost"}};
     if (host) {
         session.hostConnectionId = connection;
         session.hostLeaseId =
@@ -141,20 +205,26 @@ void FakeSharedSessions::publish(const QString &sessionId, const QString &type, 
     m_realtime->publish(found->channel, QByteArray::fromStdString(message.dump()));
 }
 
-void FakeSharedSessions::commit(const QString &sessionId, Json snapshot,
-                                std::optional<Json> queue) {
+void FakeSharedSessions::commit(const QString &sessionId, Json snapshot, std::optional<Json> queue,
+                                std::optional<Json> queueOps) {
     Session *found = session(sessionId);
     if (found == nullptr) {
         return;
     }
     snapshot.erase("queue");
     found->snapshot = std::move(snapshot);
+    // Only a host commits: the session has one online.
+    found->hostOnline = true;
     ++found->revision;
     if (queue) {
         found->queue = std::move(*queue);
         ++found->queueRevision;
     }
-    publish(sessionId, QStringLiteral("snapshotCommitted"), snapshotJson(*found, false));
+    Json committed = snapshotJson(*found, false);
+    if (queueOps) {
+        committed["queueOps"] = std::move(*queueOps);
+    }
+    publish(sessionId, QStringLiteral("snapshotCommitted"), std::move(committed));
 }
 
 std::optional<FakeHttpReply> FakeSharedSessions::handle(const FakeHttpRequest &request) {
@@ -285,6 +355,13 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
     Session &s = *found;
     const Json body = sharedBody(request);
     const QString action = parts.mid(1).join(QLatin1Char('/'));
+    const QString scriptKey = parts.value(1) == u"queue" ? QStringLiteral("queue") : action;
+    if (auto scripted = m_scripted.find(scriptKey);
+        scripted != m_scripted.end() && !scripted->second.empty()) {
+        const FakeHttpReply reply = scripted->second.front();
+        scripted->second.erase(scripted->second.begin());
+        return reply;
+    }
     if (s.closed && action != u"snapshot") {
         return sharedProblem(410, "session_closed", QStringLiteral("The session has ended"));
     }
@@ -298,7 +375,25 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         Json answer{{"snapshot", snapshotJson(s, withQueue)},
                     {"status", s.closed ? "Closed" : (s.hostOnline ? "Active" : "WaitingForHost")},
                     {"commands", s.commands},
-                    {"queueOpsVersion", 0}};
+                    {"queueOpsVersion", m_queueOpsVersion}};
+        // A listener asks for a window around the current track.
+        const qint64 window =
+            request.query.queryItemValue(QStringLiteral("queueWindow")).toLongLong();
+        const auto total = qint64(s.queue.size());
+        if (withQueue && window > 0 && total > window) {
+            qint64 current = 0;
+            const std::string track = s.snapshot.value("currentTrackInstanceId", "");
+            for (qint64 k = 0; k < total; ++k) {
+                if (s.queue[std::size_t(k)].value("trackInstanceId", "") == track) {
+                    current = k;
+                }
+            }
+            const qint64 offset = std::clamp<qint64>(current - window / 2, 0, total - window);
+            answer["snapshot"]["queue"] =
+                Json(s.queue.begin() + offset, s.queue.begin() + offset + window);
+            answer["queueWindow"] =
+                Json{{"queueRevision", s.queueRevision}, {"offset", offset}, {"count", total}};
+        }
         return sharedJson(answer);
     }
     if (parts.size() == 3 && parts[1] == u"queue") {
@@ -366,6 +461,7 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
                                  .toStdString()}};
         Json requested = pending;
         requested["command"] = body;
+        s.commands.push_back(pending);
         publish(s.id, QStringLiteral("commandRequested"), requested);
         return sharedJson(pending);
     }
@@ -379,9 +475,27 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         if (snapshot.is_object() && snapshot.contains("queue") && snapshot["queue"].is_array()) {
             queue = snapshot["queue"];
         }
-        commit(s.id, snapshot, queue);
+        if (body.contains("queueOps") && m_queueOpsVersion > 0) {
+            const Json &ops = body["queueOps"];
+            if (!ops.is_object() || ops.value("baseQueueRevision", qint64(-1)) != s.queueRevision) {
+                return sharedProblem(400, "invalid_queue_ops", QStringLiteral("Bad change set"));
+            }
+            queue = sharedReplayOps(s.queue, ops);
+            if (!queue) {
+                return sharedProblem(400, "invalid_queue_ops", QStringLiteral("Bad change set"));
+            }
+        }
+        const bool withOps = body.contains("queueOps") && m_queueOpsVersion > 0;
+        // Listeners get the change set beside the committed snapshot.
+        commit(s.id, snapshot, queue,
+               withOps ? std::optional<Json>(body["queueOps"]) : std::nullopt);
         if (body.contains("nativeAck") && body["nativeAck"].is_object()) {
             const Json &ack = body["nativeAck"];
+            for (Json &command : s.commands) {
+                if (command.value("commandId", Json("")) == ack.value("commandId", Json())) {
+                    command["status"] = ack.contains("errorCode") ? "Rejected" : "Applied";
+                }
+            }
             publish(
                 s.id, QStringLiteral("commandStatus"),
                 Json::array({Json{{"commandId", ack.value("commandId", Json(""))},
@@ -391,11 +505,36 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedJson(snapshotJson(s, true));
     }
     if (action == u"volume" || action == u"host/volume" || action == u"volume/commands") {
-        if (request.method != "GET" && body.contains("output")) {
-            s.volume["output"] = body["output"];
-            s.volume["revision"] = s.volume.value("revision", 0) + 1;
-            publish(s.id, QStringLiteral("hostVolumeChanged"), s.volume);
+        if (request.method == "GET") {
+            return sharedJson(s.volume);
         }
+        if (action == u"volume/commands") {
+            // The command waits for the host for 10 s.
+            Json command{{"commandId", body.value("commandId", Json(""))},
+                         {"outputId", body.value("outputId", Json(""))}};
+            for (const char *field : {"volume", "muted"}) {
+                if (body.contains(field)) {
+                    command[field] = body[field];
+                }
+            }
+            s.volume["pendingCommand"] = Json{
+                {"command", command},
+                {"expiresAtUtc", QDateTime::fromMSecsSinceEpoch(serverNowMs() + 10'000, Qt::UTC)
+                                     .toString(Qt::ISODateWithMs)
+                                     .toStdString()}};
+        } else {
+            if (body.contains("output")) {
+                s.volume["output"] = body["output"];
+            }
+            if (body.contains("sourceCommandId")) {
+                s.volume["sourceCommandId"] = body["sourceCommandId"];
+                s.volume["errorCode"] = body.value("errorCode", Json());
+                s.volume.erase("pendingCommand");
+            }
+        }
+        s.volume["generation"] = s.generation;
+        s.volume["revision"] = s.volume.value("revision", 0) + 1;
+        publish(s.id, QStringLiteral("hostVolumeChanged"), s.volume);
         return sharedJson(s.volume);
     }
     return FakeHttpReply::text("not_found", 404);

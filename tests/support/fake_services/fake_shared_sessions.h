@@ -55,7 +55,9 @@ public:
     [[nodiscard]] Session *sessionOfLink(const QString &shortId);
     // The host commits a new state: revision + 1 (and a queue revision + 1
     // with a queue), published as "snapshotCommitted" without the queue.
-    void commit(const QString &sessionId, Json snapshot, std::optional<Json> queue = std::nullopt);
+    // A change set the host sent goes beside it.
+    void commit(const QString &sessionId, Json snapshot, std::optional<Json> queue = std::nullopt,
+                std::optional<Json> queueOps = std::nullopt);
     // A message of the session's own form on its channel.
     void publish(const QString &sessionId, const QString &type, Json payload,
                  std::optional<qint64> revision = std::nullopt);
@@ -68,6 +70,18 @@ public:
     void setSnapshotHook(std::function<void(const QString &sessionId)> hook) {
         m_snapshotHook = std::move(hook);
     }
+    // The next `times` requests of `action` (the path after the session id,
+    // "queue" for any page) of any session answer this problem instead.
+    void failNext(const QString &action, int status, const char *code,
+                  std::optional<Json> snapshot = std::nullopt, int times = 1);
+    // The next request of `action` never gets an answer.
+    void holdNext(const QString &action, int times = 1);
+    // The next request of `action` answers this JSON body.
+    void answerNext(const QString &action, const Json &body, int status = 200);
+    // "Control" (the default) or "Listen": a listener may not control.
+    void setLinkMode(const QString &shortId, const QString &mode) { m_links[shortId].mode = mode; }
+    // What snapshot answers say of queue change sets (0: not accepted).
+    void setQueueOpsVersion(qint64 version) { m_queueOpsVersion = version; }
     // Requests answered so far, one "METHOD path" each.
     [[nodiscard]] const QStringList &requests() const { return m_requests; }
 
@@ -97,6 +111,8 @@ private:
     std::optional<Json> m_clockAnswer;
     std::function<void(const QString &)> m_snapshotHook;
     QStringList m_requests;
+    std::map<QString, std::vector<FakeHttpReply>> m_scripted;
+    qint64 m_queueOpsVersion = 0;
 };
 
 } // namespace lirva::test

@@ -1,0 +1,662 @@
+// The host's duties: committing what its player does (with the queue as a
+// change set where that is cheaper), reporting commands it could not carry
+// out, recovering a command the backend holds for it; and every
+// participant's presence heartbeat, the host's lease and the owner's resume.
+#include "api/models/share_session_presence_dto.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "app/shared_playback/shared_playback_coordinator_support.h"
+#include "app/shared_playback/shared_playback_http_exception.h"
+#include "app/shared_playback/shared_playback_transfer.h"
+#include "app/shared_playback/shared_queue_ops.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::shared_playback {
+
+using detail::coordinatorTag;
+using detail::SharedPlaybackStateError;
+
+namespace {
+
+std::optional<SharedPlaybackHttpException> hostHttpError(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SharedPlaybackHttpException &http) {
+        return http;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// The generation that fenced this host: the one of the snapshot the error
+// carries, else the next one.
+qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
+                             const ShareSessionContextPtr &context) {
+    return error.snapshot() ? error.snapshot()->generation : context->generation + 1;
+}
+
+} // namespace
+
+struct SharedPlaybackCoordinator::LeaseSeries {
+    bool inFlight = false;
+    qint64 renewals = 0;
+};
+
+// --- host observations ---
+
+QCoro::Task<void>
+SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck> ack,
+                                                   PlaybackSnapshot observed) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    const quint64 token = m_attempt;
+    if (!context->capabilities.isHost || !context->hostLeaseId) {
+        throw SharedPlaybackStateError("Only the active host can commit an observation");
+    }
+    if (!ack && m_awaitingHostCommand) {
+        co_return;
+    }
+    const PlaybackSnapshotPtr base = m_snapshot;
+    if (!base) {
+        throw SharedPlaybackStateError("Snapshot is not available");
+    }
+    if (observed.sessionId != context->sessionId || observed.generation != context->generation ||
+        observed.queueRevision < base->queueRevision) {
+        m_logger.w(
+            QStringLiteral("Shared playback host observation ignored before API: "
+                           "session=") +
+                context->sessionId + QStringLiteral(", observedSession=") + observed.sessionId +
+                QStringLiteral(", contextGeneration=") + QString::number(context->generation) +
+                QStringLiteral(", observedGeneration=") + QString::number(observed.generation) +
+                QStringLiteral(", baseQueueRevision=") + QString::number(base->queueRevision) +
+                QStringLiteral(", observedQueueRevision=") +
+                QString::number(observed.queueRevision),
+            coordinatorTag());
+        co_return;
+    }
+    const std::optional<SharedQueuePlan> plan = planHostQueueOps(*base, observed);
+    if (plan) {
+        observed = observed.copyWith(*plan->queue);
+    }
+    m_inflightObservation = observed;
+
+    SharedPlaybackApi::HostObservation body;
+    body.baseRevision = base->revision;
+    body.connectionId = context->connectionId;
+    body.generation = context->generation;
+    body.hostLeaseId = *context->hostLeaseId;
+    body.snapshot = observed;
+    body.nativeAck = ack;
+    if (plan) {
+        body.queueOps = plan->ops.toJson();
+    }
+    if (ack) {
+        body.sourceCommandId = ack->commandId;
+    }
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    std::optional<PlaybackSnapshot> committed;
+    std::exception_ptr failure;
+    try {
+        committed = co_await api->commitHostObservation(context->sessionId, body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    bool opsSent = plan.has_value();
+    if (failure && opsSent && self && isCurrent(token, context)) {
+        const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+        if (http && http->status() == 400) {
+            m_logger.w(QStringLiteral("Shared playback host queue ops rejected; sending the whole "
+                                      "queue: session=") +
+                           context->sessionId + QStringLiteral(", baseQueueRevision=") +
+                           QString::number(base->queueRevision) + QStringLiteral(", ops=") +
+                           QString::number(plan->ops.ops.size()) + QStringLiteral(", code=") +
+                           http->errorCode().value_or(QStringLiteral("null")),
+                       coordinatorTag());
+            body.queueOps.reset();
+            opsSent = false;
+            failure = nullptr;
+            try {
+                committed = co_await api->commitHostObservation(context->sessionId, body);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+        // A time-out or a broken exchange may or may not have reached the
+        // backend: settled below like an unavailable store, never reported
+        // as a rejection.
+        const bool exchangeFailed = !http && detail::isExchangeFailure(failure);
+        if (!http && !exchangeFailed) {
+            std::rethrow_exception(failure);
+        }
+        if (!self || !isCurrent(token, context)) {
+            co_return;
+        }
+        const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+        if (http && isHostAuthorityLostError(code)) {
+            co_await invalidateReplacedHost(context, hostFencingGeneration(*http, context),
+                                            QStringLiteral("observation:") + *code);
+            co_return;
+        }
+        if (code == QStringLiteral("native_ack_required") && !ack) {
+            m_inflightObservation.reset();
+            m_awaitingHostCommand = true;
+            m_logger.w(QStringLiteral("Shared playback host observation deferred for pending "
+                                      "command: session=") +
+                           context->sessionId + QStringLiteral(", generation=") +
+                           QString::number(context->generation) +
+                           QStringLiteral(", baseRevision=") + QString::number(base->revision),
+                       coordinatorTag());
+            co_await recoverHostCommand(context, token);
+            co_return;
+        }
+        if ((code == QStringLiteral("stale_revision") || code == QStringLiteral("state_conflict") ||
+             code == QStringLiteral("stale_queue_revision")) &&
+            http && http->snapshot()) {
+            applySnapshot(*http->snapshot(), token);
+            scheduleHostObservationRetry(context, token, QStringLiteral("conflict:") + *code);
+            co_return;
+        }
+        if (http && code != QStringLiteral("state_store_unavailable") && !http->network) {
+            m_logger.e(QStringLiteral("Shared playback host observation rejected: session=") +
+                           context->sessionId + QStringLiteral(", code=") +
+                           code.value_or(QStringLiteral("null")) + QStringLiteral(", error=") +
+                           http->toString(),
+                       utils::LogError(failure), coordinatorTag());
+            std::rethrow_exception(failure);
+        }
+        // The backend may or may not have committed it (an unavailable store
+        // or a failed exchange): never a rejection, settled by a snapshot.
+        m_logger.w(QStringLiteral("Shared playback host observation outcome is uncertain; "
+                                  "reconciling snapshot: session=") +
+                       context->sessionId + QStringLiteral(", generation=") +
+                       QString::number(context->generation) + QStringLiteral(", baseRevision=") +
+                       QString::number(base->revision),
+                   coordinatorTag());
+        emitState(SharedPlaybackUiStatus::recovering,
+                  QStringLiteral("host_observation_outcome_uncertain"));
+        std::exception_ptr refresh;
+        try {
+            (void)co_await fetchSnapshotSingleFlight(token, observed.queue.has_value(),
+                                                     QStringLiteral("snapshot"));
+        } catch (...) {
+            refresh = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (refresh) {
+            m_logger.e(QStringLiteral("Shared playback host observation reconciliation failed: "
+                                      "session=") +
+                           context->sessionId + QStringLiteral(", error=") +
+                           detail::coordinatorErrorText(refresh),
+                       utils::LogError(refresh), coordinatorTag());
+        }
+        if (isCurrent(token, context) &&
+            (m_snapshot ? m_snapshot->revision : base->revision) <= base->revision) {
+            scheduleHostObservationRetry(context, token, QStringLiteral("state_store_unavailable"));
+        }
+        co_return;
+    }
+    if (!self || !isCurrent(token, context) || !committed) {
+        co_return;
+    }
+    if (opsSent && committed->queueRevision != base->queueRevision + 1) {
+        m_logger.w(QStringLiteral("Shared playback host queue ops were not applied; resending "
+                                  "the whole queue: session=") +
+                       context->sessionId + QStringLiteral(", baseQueueRevision=") +
+                       QString::number(base->queueRevision) +
+                       QStringLiteral(", committedQueueRevision=") +
+                       QString::number(committed->queueRevision),
+                   coordinatorTag());
+        m_queueOpsVersion = 0;
+        applySnapshot(*committed, token);
+        scheduleHostObservationRetry(context, token, QStringLiteral("queue_ops_ignored"));
+        co_return;
+    }
+    PlaybackSnapshot result = *committed;
+    if (!result.queue && observed.queue && result.queueRevision == base->queueRevision + 1) {
+        result = result.copyWith(observed.queue);
+    }
+    if (ack) {
+        clearHostCommandRecovery();
+    }
+    applySnapshot(std::move(result), token);
+}
+
+std::optional<SharedQueuePlan>
+SharedPlaybackCoordinator::planHostQueueOps(const PlaybackSnapshot &base,
+                                            const PlaybackSnapshot &observed) {
+    const bool replacing =
+        m_pendingCommand && m_pendingCommand->command.type &&
+        (*m_pendingCommand->command.type == SharedPlaybackCommandType::replaceQueue ||
+         *m_pendingCommand->command.type == SharedPlaybackCommandType::setShuffle);
+    if (m_queueOpsVersion <= 0 || !base.queue || !observed.queue || !base.hasCompleteQueue() ||
+        replacing || observed.shuffle != base.shuffle) {
+        return std::nullopt;
+    }
+    std::optional<SharedQueuePlan> plan =
+        planSharedQueueOps(*base.queue, base.queueRevision, *observed.queue);
+    m_logger.i(QStringLiteral("Shared playback host queue change planned: session=") +
+                   base.sessionId + QStringLiteral(", baseQueueRevision=") +
+                   QString::number(base.queueRevision) + QStringLiteral(", baseCount=") +
+                   QString::number(base.queue->size()) + QStringLiteral(", count=") +
+                   QString::number(observed.queue->size()) + QStringLiteral(", ops=") +
+                   (plan ? QString::number(plan->ops.ops.size()) : QStringLiteral("null")) +
+                   QStringLiteral(", inserted=") +
+                   (plan ? QString::number(plan->ops.insertedCount()) : QStringLiteral("null")),
+               coordinatorTag());
+    return plan;
+}
+
+void SharedPlaybackCoordinator::scheduleHostObservationRetry(const ShareSessionContextPtr &context,
+                                                             quint64 attempt,
+                                                             const QString &reason) {
+    m_hostObservationRetryTimer.stop();
+    emitState(SharedPlaybackUiStatus::recovering,
+              QStringLiteral("host_observation_retry:") + reason);
+    m_hostObservationRetryTimer.startSingleShot(kRetryMs, this, [this, context, attempt, reason]() {
+        if (!isCurrent(attempt, context)) {
+            return;
+        }
+        m_logger.w(QStringLiteral("Shared playback host observation retry requested: session=") +
+                       context->sessionId + QStringLiteral(", generation=") +
+                       QString::number(context->generation) + QStringLiteral(", reason=") + reason,
+                   coordinatorTag());
+        emit observationRequests();
+    });
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCommand command,
+                                                               QString errorCode) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    const quint64 token = m_attempt;
+    if (!m_pendingCommand || m_pendingCommand->commandId != command.commandId ||
+        context->generation != command.command.generation) {
+        co_return;
+    }
+    const PlaybackSnapshotPtr snapshot = m_snapshot;
+    if (!snapshot) {
+        throw SharedPlaybackStateError("Snapshot is not available");
+    }
+    NativeApplyAck ack;
+    ack.commandId = command.commandId;
+    ack.generation = snapshot->generation;
+    ack.queueRevision = snapshot->queueRevision;
+    ack.actualTrackInstanceId = snapshot->currentTrackInstanceId;
+    ack.playerState = snapshot->playerState;
+    ack.positionMs = snapshot->positionMs;
+    ack.readyQueueCount = 0;
+    ack.errorCode = errorCode;
+    std::exception_ptr failure;
+    try {
+        co_await commitNativeObservation(ack, *snapshot);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+        const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+        if (code != QStringLiteral("native_apply_failed") &&
+            code != QStringLiteral("command_terminal") &&
+            code != QStringLiteral("command_expired")) {
+            std::rethrow_exception(failure);
+        }
+    }
+    if (self && isCurrent(token, context) && m_pendingCommand &&
+        m_pendingCommand->commandId == command.commandId) {
+        co_await reconcilePendingCommand(context, token, command.commandId,
+                                         QStringLiteral("host_rejection"));
+    }
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionContextPtr context,
+                                                                quint64 attempt) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    if (!isCurrent(attempt, context) || !m_awaitingHostCommand) {
+        co_return;
+    }
+    emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
+    qint64 wait = kRetryMs;
+    std::exception_ptr failure;
+    ShareSnapshotResponse response;
+    try {
+        response = co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isCurrent(attempt, context) || !m_awaitingHostCommand) {
+        co_return;
+    }
+    if (failure) {
+        m_logger.w(QStringLiteral("Shared playback host command recovery failed: session=") +
+                       context->sessionId + QStringLiteral(", error=") +
+                       detail::coordinatorErrorText(failure),
+                   coordinatorTag());
+    } else {
+        if (response.status != SharedPlaybackSessionStatus::active) {
+            clearHostCommandRecovery();
+            co_return;
+        }
+        if (m_pendingCommand) {
+            clearHostCommandRecovery();
+            emitSnapshotReadiness(m_snapshot);
+            co_return;
+        }
+        const ShareCommandStatus *pending = nullptr;
+        for (const ShareCommandStatus &status : response.commands) {
+            if (status.status == SharedPlaybackCommandStatus::pending) {
+                pending = &status;
+                break;
+            }
+        }
+        if (pending == nullptr) {
+            clearHostCommandRecovery();
+            emit observationRequests();
+            co_return;
+        }
+        const qint64 delay = pending->expiresAtUtc.toMSecsSinceEpoch() - serverNowMs();
+        wait = delay < 1 ? kRetryMs : delay + kExpiryGraceMs;
+    }
+    m_hostCommandRecoveryTimer.stop();
+    m_hostCommandRecoveryTimer.startSingleShot(wait, this, [this, context, attempt]() {
+        utils::spawn(recoverHostCommand(context, attempt));
+    });
+}
+
+void SharedPlaybackCoordinator::clearHostCommandRecovery() {
+    m_hostCommandRecoveryTimer.stop();
+    m_awaitingHostCommand = false;
+}
+
+// --- presence heartbeat ---
+
+void SharedPlaybackCoordinator::startPresenceHeartbeat(const ShareSessionContextPtr &context,
+                                                       quint64 attempt) {
+    m_presenceTimer.stop();
+    auto busy = std::make_shared<bool>(false);
+    utils::spawn(presenceBeat(context, attempt, busy));
+    m_presenceTimer.startPeriodic(kPresenceIntervalMs, this, [this, context, attempt, busy]() {
+        utils::spawn(presenceBeat(context, attempt, busy));
+    });
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::presenceBeat(ShareSessionContextPtr context,
+                                                          quint64 attempt,
+                                                          std::shared_ptr<bool> busy) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    if (!isCurrent(attempt, context) || *busy) {
+        co_return;
+    }
+    *busy = true;
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    auto answer = std::make_shared<std::optional<api::models::ShareSessionPresenceDto>>();
+    const auto ask = [](std::shared_ptr<SharedPlaybackApi> client, ShareSessionContextPtr of,
+                        std::shared_ptr<std::optional<api::models::ShareSessionPresenceDto>> out)
+        -> QCoro::Task<void> { *out = co_await client->heartbeat(std::move(of)); };
+    std::exception_ptr failure;
+    try {
+        co_await detail::sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
+                                              QStringLiteral("Shared playback heartbeat timed out"),
+                                              ask(api, context, answer));
+        if (self && isCurrent(attempt, context)) {
+            publishPresence(context, *answer);
+            const std::optional<bool> hostOnline =
+                *answer ? (*answer)->hostOnline : std::optional<bool>();
+            if (hostOnline == false && m_status != SharedPlaybackUiStatus::hostUnavailable) {
+                emitState(SharedPlaybackUiStatus::hostUnavailable,
+                          QStringLiteral("presence: waitingForHost"));
+            } else if (hostOnline == true && m_status == SharedPlaybackUiStatus::hostUnavailable) {
+                co_await refreshSnapshot();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    *busy = false;
+    if (!failure || !self || !isCurrent(attempt, context)) {
+        co_return;
+    }
+    publishPresence(context, std::nullopt);
+    const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+    const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+    static const QStringList revoked{
+        QStringLiteral("relationship_access_revoked"), QStringLiteral("connection_inactive"),
+        QStringLiteral("connection_missing"), QStringLiteral("session_closed")};
+    if (code && revoked.contains(*code)) {
+        m_logger.w(QStringLiteral("Shared playback presence revoked: session=") +
+                       context->sessionId + QStringLiteral(", connection=") +
+                       context->connectionId + QStringLiteral(", code=") + *code,
+                   coordinatorTag());
+        emit closedSessions(context);
+        co_await invalidateLocalSession(context);
+        co_return;
+    }
+    m_logger.w(QStringLiteral("Shared playback presence heartbeat failed: session=") +
+                   context->sessionId + QStringLiteral(", connection=") + context->connectionId +
+                   QStringLiteral(", error=") + detail::coordinatorErrorText(failure),
+               coordinatorTag());
+}
+
+void SharedPlaybackCoordinator::publishPresence(
+    const ShareSessionContextPtr &context,
+    const std::optional<api::models::ShareSessionPresenceDto> &presence) {
+    SharedPresenceEvent event;
+    event.connectionId = context->connectionId;
+    if (presence) {
+        event.answered = true;
+        event.hostOnline = presence->hostOnline;
+        event.requiresHostObservation = presence->requiresHostObservation;
+        event.visibility = presence->visibility;
+    }
+    emit presenceEvents(event);
+}
+
+// --- host lease ---
+
+void SharedPlaybackCoordinator::startLeaseHeartbeat(const ShareSessionContextPtr &context,
+                                                    quint64 attempt) {
+    m_leaseTimer.stop();
+    if (!context->capabilities.isHost || !context->hostLeaseId) {
+        return;
+    }
+    auto series = std::make_shared<LeaseSeries>();
+    utils::spawn(renewLease(context, attempt, series, QStringLiteral("initial")));
+    m_leaseTimer.startPeriodic(kLeaseIntervalMs, this, [this, context, attempt, series]() {
+        utils::spawn(renewLease(context, attempt, series, QStringLiteral("periodic")));
+    });
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr context,
+                                                        quint64 attempt,
+                                                        std::shared_ptr<LeaseSeries> series,
+                                                        QString trigger) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    if (!isCurrent(attempt, context)) {
+        co_return;
+    }
+    const QString head = QStringLiteral("session=") + context->sessionId +
+                         QStringLiteral(", generation=") + QString::number(context->generation);
+    if (series->inFlight) {
+        m_logger.w(
+            QStringLiteral("Shared playback host lease renewal skipped: reason=in_flight, ") +
+                head + QStringLiteral(", trigger=") + trigger,
+            coordinatorTag());
+        co_return;
+    }
+    series->inFlight = true;
+    const qint64 counter = ++series->renewals;
+    utils::Scheduler *const scheduler = &m_scheduler;
+    const qint64 startedMs = scheduler->monotonicMs();
+    const QString tail = QStringLiteral(", attempt=") + QString::number(counter) +
+                         QStringLiteral(", trigger=") + trigger;
+    m_logger.d(QStringLiteral("Shared playback host lease renewal started: ") + head + tail,
+               coordinatorTag());
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    std::exception_ptr failure;
+    try {
+        // Bounded: a request that never answers would otherwise keep every
+        // later renewal skipped as in flight.
+        co_await detail::sharedPlaybackWithin(
+            scheduler, kLeaseRequestLimitMs,
+            QStringLiteral("Shared playback host lease renewal timed out"),
+            api->renewHostLease(context));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    series->inFlight = false;
+    if (!self) {
+        co_return;
+    }
+    const QString elapsed =
+        QStringLiteral(", elapsedMs=") + QString::number(scheduler->monotonicMs() - startedMs);
+    if (!failure) {
+        const bool wasUncertain = m_leaseOutcomeUncertain;
+        m_leaseOutcomeUncertain = false;
+        if (!isCurrent(attempt, context)) {
+            co_return;
+        }
+        m_logger.i(QStringLiteral("Shared playback host lease renewed: ") + head + tail + elapsed,
+                   coordinatorTag());
+        if (m_snapshot && m_snapshot->playerState == u"play") {
+            emit observationRequests();
+        }
+        if (wasUncertain && m_subscribed && !m_pendingCommand &&
+            (m_status == SharedPlaybackUiStatus::recovering ||
+             m_status == SharedPlaybackUiStatus::hostUnavailable)) {
+            emitSnapshotReadiness(m_snapshot);
+        }
+        co_return;
+    }
+    if (!isCurrent(attempt, context)) {
+        co_return;
+    }
+    const QString errorText = detail::coordinatorErrorText(failure);
+    const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+    const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+    if (http && isHostAuthorityLostError(code)) {
+        co_await invalidateReplacedHost(context, hostFencingGeneration(*http, context),
+                                        QStringLiteral("lease:") + *code);
+        co_return;
+    }
+    if (http && code == QStringLiteral("state_store_unavailable")) {
+        m_leaseOutcomeUncertain = true;
+        m_logger.w(QStringLiteral("Shared playback host lease outcome is uncertain: ") + head +
+                       tail,
+                   coordinatorTag());
+        emitState(SharedPlaybackUiStatus::recovering,
+                  QStringLiteral("host_lease_outcome_uncertain"));
+        co_return;
+    }
+    if (http && isAuthoritativeHostUnavailable(code)) {
+        m_leaseOutcomeUncertain = false;
+        m_logger.w(QStringLiteral("Shared playback host lease expired authoritatively: ") + head +
+                       tail + elapsed + QStringLiteral(", error=") + errorText,
+                   coordinatorTag());
+        emitState(SharedPlaybackUiStatus::hostUnavailable,
+                  QStringLiteral("host_lease: ") + errorText);
+        co_return;
+    }
+    m_leaseOutcomeUncertain = true;
+    m_logger.w(QStringLiteral("Shared playback host lease renewal failed with an uncertain "
+                              "outcome: ") +
+                   head + tail + elapsed + QStringLiteral(", error=") + errorText,
+               coordinatorTag());
+    emitState(SharedPlaybackUiStatus::recovering,
+              QStringLiteral("host_lease_outcome_uncertain: ") + errorText);
+}
+
+// --- host resume ---
+
+QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    const auto found = m_hostResumes.find(context.get());
+    if (found != m_hostResumes.end()) {
+        const utils::SharedCompletion<bool> shared = found->second;
+        co_await shared.waitAsync();
+        co_return;
+    }
+    utils::SharedCompletion<bool> done;
+    m_hostResumes.emplace(context.get(), done);
+    const auto run = [](QPointer<SharedPlaybackCoordinator> self, ShareSessionContextPtr of,
+                        utils::SharedCompletion<bool> completion) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await self->resumeHostFor(of);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The entry is this resume's: `of` keeps its context (the key)
+        // alive, and only a finished resume removes an entry.
+        if (self) {
+            self->m_hostResumes.erase(of.get());
+        }
+        if (failure) {
+            completion.fail(failure);
+        } else {
+            completion.complete(true);
+        }
+    };
+    utils::spawn(run(QPointer<SharedPlaybackCoordinator>(this), context, done));
+    co_await done.waitAsync();
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::resumeHostFor(ShareSessionContextPtr context) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    const quint64 attempt = m_attempt;
+    m_logger.i(QStringLiteral("Shared playback host resume started: session=") +
+                   context->sessionId + QStringLiteral(", generation=") +
+                   QString::number(context->generation) + QStringLiteral(", connection=") +
+                   context->connectionId,
+               coordinatorTag());
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    std::exception_ptr failure;
+    try {
+        const ShareSessionContextPtr resumed =
+            co_await api->resumeHost(context->sessionId, context->connectionId);
+        if (self && attempt == m_attempt && m_context == context &&
+            m_context->generation == context->generation) {
+            m_logger.i(QStringLiteral("Shared playback host resume accepted: session=") +
+                           resumed->sessionId + QStringLiteral(", oldGeneration=") +
+                           QString::number(context->generation) +
+                           QStringLiteral(", newGeneration=") +
+                           QString::number(resumed->generation) + QStringLiteral(", connection=") +
+                           resumed->connectionId + QStringLiteral(", lease=") +
+                           resumed->hostLeaseId.value_or(QStringLiteral("null")),
+                       coordinatorTag());
+            co_await connect(resumed);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return;
+    }
+    const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+    const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+    if (http && isHostAuthorityLostError(code, true)) {
+        co_await invalidateReplacedHost(context, hostFencingGeneration(*http, context),
+                                        QStringLiteral("resume:") + *code);
+        co_return;
+    }
+    syncFailed(QStringLiteral("host_resume"), failure, context);
+    std::rethrow_exception(failure);
+}
+
+} // namespace lirva::app::shared_playback

@@ -1,0 +1,708 @@
+// The coordinator's authoritative snapshot: one fetch at a time per session
+// attempt, acceptance by generation and revision, and the shared queue held
+// whole (hosts, controllers) or as a window paged in the background
+// (listeners).
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "app/shared_playback/shared_playback_coordinator_support.h"
+#include "app/shared_playback/shared_playback_http_exception.h"
+#include "app/shared_playback/shared_playback_transfer.h"
+#include "app/shared_playback/shared_queue_pages.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::shared_playback {
+
+using detail::coordinatorTag;
+using detail::SharedPlaybackStateError;
+
+namespace {
+
+QString snapshotsNumber(const std::optional<qint64> &value) {
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+QString snapshotsQueueCount(const PlaybackSnapshot &snapshot) {
+    return snapshot.queue ? QString::number(snapshot.queue->size()) : QStringLiteral("null");
+}
+
+const SharedPlaybackHttpException *
+snapshotsHttpError(const std::exception_ptr &error,
+                   std::optional<SharedPlaybackHttpException> &out) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SharedPlaybackHttpException &http) {
+        out = http;
+    } catch (...) {
+    }
+    return out ? &*out : nullptr;
+}
+
+} // namespace
+
+struct SharedPlaybackCoordinator::SnapshotFetch {
+    quint64 token = 0;
+    QString purpose;
+    utils::SharedCompletion<ShareSnapshotResponse> done;
+    std::shared_ptr<SharedPlaybackTransfer> transfer;
+};
+
+struct SharedPlaybackCoordinator::QueuePageLoad {
+    std::shared_ptr<SharedQueuePages> pages;
+    std::shared_ptr<SharedPlaybackTransfer> transfer;
+    bool cancelled = false;
+
+    void cancel(const std::exception_ptr &error) {
+        cancelled = true;
+        if (transfer && !transfer->isFinished()) {
+            transfer->abort(error);
+        }
+    }
+};
+
+QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    const quint64 token = m_attempt;
+    m_logger.i(QStringLiteral("Shared playback manual snapshot refresh started: session=") +
+                   context->sessionId + QStringLiteral(", generation=") +
+                   QString::number(context->generation) + QStringLiteral(", revision=") +
+                   snapshotRevisionText(),
+               coordinatorTag());
+    if (forceQueue) {
+        emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("local_queue_missing"));
+    }
+    std::exception_ptr failure;
+    try {
+        (void)co_await fetchSnapshotSingleFlight(token, forceQueue,
+                                                 QStringLiteral("snapshot refresh"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self && isCurrent(token, context)) {
+            syncFailed(QStringLiteral("snapshot_refresh"), failure, context);
+        }
+        std::rethrow_exception(failure);
+    }
+    if (!self) {
+        co_return;
+    }
+    m_logger.i(QStringLiteral("Shared playback manual snapshot refresh completed: session=") +
+                   context->sessionId + QStringLiteral(", status=") + valueName(m_status) +
+                   QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
+                   QStringLiteral(", revision=") + snapshotRevisionText(),
+               coordinatorTag());
+}
+
+QCoro::Task<ShareSnapshotResponse>
+SharedPlaybackCoordinator::fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue,
+                                                     QString purpose) {
+    if (m_snapshotFetch && m_snapshotFetch->token == attempt) {
+        const utils::SharedCompletion<ShareSnapshotResponse> done = m_snapshotFetch->done;
+        ShareSnapshotResponse shared = co_await done.waitAsync();
+        co_return shared;
+    }
+    if (m_snapshotFetch) {
+        const std::shared_ptr<SnapshotFetch> older = m_snapshotFetch;
+        m_snapshotFetch.reset();
+        abortSnapshotFetch(older);
+    }
+    const ShareSessionContextPtr context = m_context;
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    auto fetch = std::make_shared<SnapshotFetch>();
+    fetch->token = attempt;
+    fetch->purpose = purpose;
+    fetch->transfer = std::make_shared<SharedPlaybackTransfer>(purpose, m_scheduler);
+    m_snapshotFetch = fetch;
+    const utils::SharedCompletion<ShareSnapshotResponse> done = fetch->done;
+    utils::spawn(fetchSnapshot(attempt, context, fetch, forceQueue));
+    ShareSnapshotResponse response = co_await done.waitAsync();
+    co_return response;
+}
+
+void SharedPlaybackCoordinator::abortSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch) {
+    if (!fetch || fetch->done.isCompleted() || !fetch->transfer) {
+        return;
+    }
+    fetch->transfer->abort(std::make_exception_ptr(SharedPlaybackStateError(
+        (QStringLiteral("Shared playback ") + fetch->purpose +
+         QStringLiteral(" superseded: token=") + QString::number(fetch->token) +
+         QStringLiteral(", localToken=") + QString::number(m_attempt))
+            .toStdString())));
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
+                                                           ShareSessionContextPtr context,
+                                                           std::shared_ptr<SnapshotFetch> fetch,
+                                                           bool forceQueue) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    const auto settle = [&self, this, &fetch]() {
+        fetch->transfer->finish();
+        if (self) {
+            retireTransfer(fetch->transfer);
+            if (m_snapshotFetch == fetch) {
+                m_snapshotFetch.reset();
+            }
+        }
+    };
+    std::optional<std::vector<SharedQueueItem>> knownQueue;
+    std::optional<qint64> knownQueueRevision;
+    if (!forceQueue && m_queuePages && m_queuePages->sessionId() == context->sessionId) {
+        if (const SharedQueuePages::Queue complete = m_queuePages->completeQueue();
+            complete && !complete->empty()) {
+            knownQueue = *complete;
+            knownQueueRevision = m_queuePages->queueRevision();
+        }
+    }
+    const std::optional<qint64> window =
+        usesQueueWindow(context) ? std::optional<qint64>(kQueueWindow) : std::nullopt;
+    const std::optional<QString> submittingAtStart = m_submittingCommandId;
+    m_logger.i(QStringLiteral("Shared playback snapshot requested: session=") + context->sessionId +
+                   QStringLiteral(", token=") + QString::number(attempt) +
+                   QStringLiteral(", purpose=") + fetch->purpose +
+                   QStringLiteral(", knownQueueRevision=") + snapshotsNumber(knownQueueRevision) +
+                   QStringLiteral(", knownQueueCount=") +
+                   (knownQueue ? QString::number(knownQueue->size()) : QStringLiteral("null")) +
+                   QStringLiteral(", queueWindow=") + snapshotsNumber(window) +
+                   QStringLiteral(", currentRevision=") + snapshotRevisionText(),
+               coordinatorTag());
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    ShareSnapshotResponse response;
+    std::exception_ptr failure;
+    try {
+        response = co_await api->getSnapshot(context->sessionId, knownQueueRevision, window,
+                                             fetch->transfer.get());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self) {
+            m_logger.w(QStringLiteral("Shared playback snapshot failed: session=") +
+                           context->sessionId + QStringLiteral(", token=") +
+                           QString::number(attempt) + QStringLiteral(", purpose=") +
+                           fetch->purpose + QStringLiteral(", knownQueueRevision=") +
+                           snapshotsNumber(knownQueueRevision) + QStringLiteral(", ") +
+                           fetch->transfer->describe() + QStringLiteral(", error=") +
+                           detail::coordinatorErrorText(failure),
+                       coordinatorTag());
+        }
+        settle();
+        fetch->done.fail(failure);
+        co_return;
+    }
+    settle();
+    if (!self || !isCurrent(attempt, context)) {
+        fetch->done.complete(response);
+        co_return;
+    }
+    try {
+        m_queueOpsVersion = response.queueOpsVersion;
+        const PlaybackSnapshot &received = *response.snapshot;
+        bool queueReused = false;
+        if (!received.queue && knownQueueRevision &&
+            received.queueRevision == *knownQueueRevision) {
+            response.snapshot =
+                std::make_shared<const PlaybackSnapshot>(received.copyWith(knownQueue));
+            queueReused = true;
+        } else if (std::optional<PlaybackSnapshot> merged = mergeQueueWindow(context, response)) {
+            response.snapshot = std::make_shared<const PlaybackSnapshot>(std::move(*merged));
+        }
+        const PlaybackSnapshotPtr snapshot = response.snapshot;
+        if (context->capabilities.isHost && snapshot->generation > context->generation) {
+            co_await invalidateReplacedHost(context, snapshot->generation,
+                                            QStringLiteral("snapshot"));
+            fetch->done.complete(response);
+            co_return;
+        }
+        m_logger.i(QStringLiteral("Shared playback snapshot received: session=") +
+                       context->sessionId + QStringLiteral(", purpose=") + fetch->purpose +
+                       QStringLiteral(", status=") + valueName(response.status) +
+                       QStringLiteral(", generation=") + QString::number(snapshot->generation) +
+                       QStringLiteral(", revision=") + QString::number(snapshot->revision) +
+                       QStringLiteral(", queueRevision=") +
+                       QString::number(snapshot->queueRevision) + QStringLiteral(", queueReused=") +
+                       (queueReused ? QStringLiteral("true") : QStringLiteral("false")) +
+                       QStringLiteral(", queueCount=") + snapshotsQueueCount(*snapshot) +
+                       QStringLiteral(", queueOffset=") + QString::number(snapshot->queueOffset) +
+                       QStringLiteral(", queueTotal=") + snapshotsNumber(snapshot->queueTotal) +
+                       QStringLiteral(", ") + fetch->transfer->describe(),
+                   coordinatorTag());
+        applySnapshot(*snapshot, attempt, response.requiresHostObservation, false);
+        emit volumeEvents(std::nullopt);
+        const CommandOutcome outcome =
+            reconcileCommandStatuses(response.commands, submittingAtStart);
+        switch (response.status) {
+        case SharedPlaybackSessionStatus::waitingForHost:
+            emitState(SharedPlaybackUiStatus::hostUnavailable,
+                      QStringLiteral("snapshot_status: waitingForHost generation=") +
+                          QString::number(snapshot->generation) + QStringLiteral(" revision=") +
+                          QString::number(snapshot->revision));
+            break;
+        case SharedPlaybackSessionStatus::active:
+            if (outcome == CommandOutcome::none) {
+                emitSnapshotReadiness(m_snapshot ? m_snapshot : snapshot, std::nullopt,
+                                      response.requiresHostObservation);
+            }
+            break;
+        case SharedPlaybackSessionStatus::closed:
+            break;
+        }
+    } catch (...) {
+        fetch->done.fail(std::current_exception());
+        co_return;
+    }
+    fetch->done.complete(response);
+}
+
+std::optional<PlaybackSnapshot>
+SharedPlaybackCoordinator::mergeQueueWindow(const ShareSessionContextPtr &context,
+                                            const ShareSnapshotResponse &response) {
+    const PlaybackSnapshot &snapshot = *response.snapshot;
+    if (!response.queueWindow || !snapshot.queue ||
+        response.queueWindow->queueRevision != snapshot.queueRevision) {
+        return std::nullopt;
+    }
+    const SharedQueueWindow window = *response.queueWindow;
+    const std::vector<SharedQueueItem> &items = *snapshot.queue;
+    if (window.offset == 0 && window.count == qint64(items.size())) {
+        return std::nullopt;
+    }
+    const PlaybackSnapshot asSent = snapshot.withQueue(items, window.offset, window.count);
+    const auto freshPages = [this, &context, &snapshot, &window]() {
+        std::shared_ptr<SharedQueuePages> pages =
+            SharedQueuePages::empty(window.count, snapshot.queueRevision, context->sessionId);
+        if (pages) {
+            replaceQueuePages(pages);
+        }
+        return pages;
+    };
+    std::shared_ptr<SharedQueuePages> pages = m_queuePages;
+    if (!pages || pages->sessionId() != context->sessionId ||
+        pages->queueRevision() != snapshot.queueRevision || pages->count() != window.count) {
+        pages = freshPages();
+    }
+    if (!pages) {
+        m_logger.w(QStringLiteral("Shared playback queue window refused: session=") +
+                       context->sessionId + QStringLiteral(", queueRevision=") +
+                       QString::number(window.queueRevision) + QStringLiteral(", count=") +
+                       QString::number(window.count),
+                   coordinatorTag());
+        return asSent;
+    }
+    if (!pages->merge(window.offset, items)) {
+        m_logger.w(QStringLiteral("Shared playback queue window contradicts loaded pages; "
+                                  "discarding them: session=") +
+                       context->sessionId + QStringLiteral(", queueRevision=") +
+                       QString::number(window.queueRevision) + QStringLiteral(", offset=") +
+                       QString::number(window.offset) + QStringLiteral(", count=") +
+                       QString::number(window.count),
+                   coordinatorTag());
+        pages = freshPages();
+        if (!pages || !pages->merge(window.offset, items)) {
+            return asSent;
+        }
+    }
+    const std::optional<SharedQueuePages::Run> run =
+        pages->runAround(snapshot.currentTrackInstanceId);
+    if (!run) {
+        return asSent;
+    }
+    return snapshot.withQueue(*run->items, run->offset,
+                              qint64(run->items->size()) == pages->count()
+                                  ? std::nullopt
+                                  : std::optional<qint64>(pages->count()));
+}
+
+void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
+                                              std::optional<bool> requiresHostObservation,
+                                              bool emitReadiness) {
+    const ShareSessionContextPtr context = m_context;
+    if (!context || attempt != m_attempt || snapshot.sessionId != context->sessionId) {
+        m_logger.w(QStringLiteral("Shared playback snapshot ignored: reason=context_mismatch, "
+                                  "snapshotSession=") +
+                       snapshot.sessionId + QStringLiteral(", activeSession=") +
+                       (context ? context->sessionId : QStringLiteral("null")) +
+                       QStringLiteral(", token=") + QString::number(attempt) +
+                       QStringLiteral(", localToken=") + QString::number(m_attempt),
+                   coordinatorTag());
+        return;
+    }
+    if (snapshot.generation < context->generation) {
+        m_logger.w(QStringLiteral("Shared playback snapshot ignored: reason=stale_generation, "
+                                  "snapshotGeneration=") +
+                       QString::number(snapshot.generation) +
+                       QStringLiteral(", contextGeneration=") +
+                       QString::number(context->generation),
+                   coordinatorTag());
+        return;
+    }
+    if (m_snapshot && m_snapshot->generation == snapshot.generation &&
+        m_snapshot->revision == snapshot.revision &&
+        m_snapshot->queueRevision == snapshot.queueRevision && snapshot.queue &&
+        !m_snapshot->queue) {
+        m_snapshot = std::make_shared<const PlaybackSnapshot>(m_snapshot->withQueueOf(snapshot));
+        rememberQueue(*m_snapshot);
+        m_logger.i(QStringLiteral("Shared playback equal-revision snapshot enriched queue: "
+                                  "session=") +
+                       context->sessionId + QStringLiteral(", generation=") +
+                       QString::number(m_snapshot->generation) + QStringLiteral(", revision=") +
+                       QString::number(m_snapshot->revision) + QStringLiteral(", queueRevision=") +
+                       QString::number(m_snapshot->queueRevision) +
+                       QStringLiteral(", queueCount=") + snapshotsQueueCount(*m_snapshot) +
+                       QStringLiteral(", queueOffset=") + QString::number(m_snapshot->queueOffset) +
+                       QStringLiteral(", queueTotal=") + snapshotsNumber(m_snapshot->queueTotal),
+                   coordinatorTag());
+        if (emitReadiness) {
+            emitSnapshotReadiness(m_snapshot, std::nullopt, requiresHostObservation);
+        }
+        ensureQueuePaging(context, attempt);
+        return;
+    }
+    if (m_snapshot && (snapshot.generation < m_snapshot->generation ||
+                       (snapshot.generation == m_snapshot->generation &&
+                        snapshot.revision <= m_snapshot->revision))) {
+        m_logger.w(QStringLiteral("Shared playback snapshot ignored: reason=stale_revision, "
+                                  "snapshotGeneration=") +
+                       QString::number(snapshot.generation) +
+                       QStringLiteral(", snapshotRevision=") + QString::number(snapshot.revision) +
+                       QStringLiteral(", currentGeneration=") +
+                       QString::number(m_snapshot->generation) +
+                       QStringLiteral(", currentRevision=") + QString::number(m_snapshot->revision),
+                   coordinatorTag());
+        return;
+    }
+    if (!snapshot.queue) {
+        snapshot = withLoadedQueue(std::move(snapshot), m_snapshot);
+    }
+    m_snapshot = std::make_shared<const PlaybackSnapshot>(std::move(snapshot));
+    const PlaybackSnapshotPtr applied = m_snapshot;
+    rememberQueue(*applied);
+    if (m_pendingCommand && applied->sourceCommandId == m_pendingCommand->commandId) {
+        clearPendingCommand();
+    }
+    m_logger.i(QStringLiteral("Shared playback snapshot applied: session=") + context->sessionId +
+                   QStringLiteral(", generation=") + QString::number(applied->generation) +
+                   QStringLiteral(", revision=") + QString::number(applied->revision) +
+                   QStringLiteral(", queueRevision=") + QString::number(applied->queueRevision) +
+                   QStringLiteral(", track=") +
+                   applied->currentTrackInstanceId.value_or(QStringLiteral("null")) +
+                   QStringLiteral(", state=") + applied->playerState +
+                   QStringLiteral(", sourceCommand=") +
+                   applied->sourceCommandId.value_or(QStringLiteral("null")) +
+                   QStringLiteral(", queueCount=") + snapshotsQueueCount(*applied) +
+                   QStringLiteral(", queueOffset=") + QString::number(applied->queueOffset) +
+                   QStringLiteral(", queueTotal=") + snapshotsNumber(applied->queueTotal),
+               coordinatorTag());
+    if (isQueueWindowMiss(*applied)) {
+        m_logger.w(QStringLiteral("Shared playback current track is outside the loaded queue; "
+                                  "requesting its window: session=") +
+                       context->sessionId + QStringLiteral(", revision=") +
+                       QString::number(applied->revision) + QStringLiteral(", queueRevision=") +
+                       QString::number(applied->queueRevision) + QStringLiteral(", track=") +
+                       applied->currentTrackInstanceId.value_or(QStringLiteral("null")) +
+                       QStringLiteral(", loaded=") + QString::number(m_queuePages->loaded()) +
+                       QLatin1Char('/') + QString::number(m_queuePages->count()),
+                   coordinatorTag());
+        if (emitReadiness) {
+            emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_window_miss"));
+        }
+        recoverQueueWindow(context, attempt);
+        return;
+    }
+    if (emitReadiness) {
+        emitSnapshotReadiness(applied, std::nullopt, requiresHostObservation);
+    }
+    ensureQueuePaging(context, attempt);
+}
+
+PlaybackSnapshot
+SharedPlaybackCoordinator::withLoadedQueue(PlaybackSnapshot snapshot,
+                                           const PlaybackSnapshotPtr &previous) const {
+    if (m_queuePages && m_queuePages->sessionId() == snapshot.sessionId &&
+        m_queuePages->queueRevision() == snapshot.queueRevision) {
+        const std::optional<SharedQueuePages::Run> run =
+            m_queuePages->runAround(snapshot.currentTrackInstanceId);
+        if (!run) {
+            return snapshot;
+        }
+        return snapshot.withQueue(*run->items, run->offset,
+                                  qint64(run->items->size()) == m_queuePages->count()
+                                      ? std::nullopt
+                                      : std::optional<qint64>(m_queuePages->count()));
+    }
+    if (previous && previous->queue && previous->queueRevision == snapshot.queueRevision) {
+        return snapshot.withQueueOf(*previous);
+    }
+    return snapshot;
+}
+
+void SharedPlaybackCoordinator::rememberQueue(const PlaybackSnapshot &snapshot) {
+    if (!snapshot.hasCompleteQueue()) {
+        return;
+    }
+    if (m_queuePages && m_queuePages->sessionId() == snapshot.sessionId &&
+        m_queuePages->queueRevision() == snapshot.queueRevision && m_queuePages->isComplete() &&
+        m_queuePages->count() == qint64(snapshot.queue->size())) {
+        return;
+    }
+    replaceQueuePages(SharedQueuePages::complete(
+        std::make_shared<const std::vector<SharedQueueItem>>(*snapshot.queue),
+        snapshot.queueRevision, snapshot.sessionId));
+}
+
+bool SharedPlaybackCoordinator::usesQueueWindow(const ShareSessionContextPtr &context) {
+    return context && !context->capabilities.isHost && !context->capabilities.canControl;
+}
+
+bool SharedPlaybackCoordinator::isQueueWindowMiss(const PlaybackSnapshot &snapshot) const {
+    return !snapshot.queue && snapshot.hasAuthoritativePlayback() && m_queuePages &&
+           !m_queuePages->isComplete() && m_queuePages->sessionId() == snapshot.sessionId &&
+           m_queuePages->queueRevision() == snapshot.queueRevision;
+}
+
+void SharedPlaybackCoordinator::recoverQueueWindow(ShareSessionContextPtr context,
+                                                   quint64 attempt) {
+    utils::spawn(recoverQueueWindowTask(std::move(context), attempt));
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::recoverQueueWindowTask(ShareSessionContextPtr context,
+                                                                    quint64 attempt) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    if (!isCurrent(attempt, context)) {
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        (void)co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("queue window"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self && isCurrent(attempt, context)) {
+        syncFailed(QStringLiteral("queue_window"), failure, context);
+    }
+}
+
+void SharedPlaybackCoordinator::ensureQueuePaging(const ShareSessionContextPtr &context,
+                                                  quint64 attempt) {
+    if (!m_queuePages || m_queuePages->isComplete() ||
+        m_queuePages->sessionId() != context->sessionId || !usesQueueWindow(context)) {
+        return;
+    }
+    if (m_queuePageLoad && !m_queuePageLoad->cancelled && m_queuePageLoad->pages == m_queuePages) {
+        return;
+    }
+    auto load = std::make_shared<QueuePageLoad>();
+    load->pages = m_queuePages;
+    m_queuePageLoad = load;
+    utils::spawn(loadQueuePages(context, attempt, load));
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextPtr context,
+                                                            quint64 attempt,
+                                                            std::shared_ptr<QueuePageLoad> load) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    const std::shared_ptr<SharedQueuePages> pages = load->pages;
+    const auto live = [&self, this, &load, &pages, &context, attempt]() {
+        return self && !load->cancelled && m_queuePageLoad == load && m_queuePages == pages &&
+               isCurrent(attempt, context);
+    };
+    utils::Scheduler *const scheduler = &m_scheduler;
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const qint64 startedMs = scheduler->monotonicMs();
+    m_logger.i(QStringLiteral("Shared queue paging started: session=") + context->sessionId +
+                   QStringLiteral(", queueRevision=") + QString::number(pages->queueRevision()) +
+                   QStringLiteral(", loaded=") + QString::number(pages->loaded()) +
+                   QLatin1Char('/') + QString::number(pages->count()) +
+                   QStringLiteral(", pageSize=") + QString::number(SharedQueuePages::kPageSize),
+               coordinatorTag());
+    int requests = 0;
+    qint64 bytes = 0;
+    int failures = 0;
+    while (live() && !pages->isComplete()) {
+        const std::optional<QString> current =
+            m_snapshot ? m_snapshot->currentTrackInstanceId : std::nullopt;
+        const std::optional<SharedQueuePages::Gap> gap =
+            pages->nextMissing(pages->indexOf(current).value_or(0));
+        if (!gap) {
+            break;
+        }
+        auto transfer =
+            std::make_shared<SharedPlaybackTransfer>(QStringLiteral("queue page"), *scheduler);
+        load->transfer = transfer;
+        SharedQueuePage page;
+        std::exception_ptr failure;
+        try {
+            page = co_await api->getQueuePage(context->sessionId, pages->queueRevision(),
+                                              gap->offset, gap->limit, transfer.get());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        transfer->finish();
+        if (self) {
+            retireTransfer(transfer);
+        }
+        if (!live()) {
+            break;
+        }
+        if (failure) {
+            std::optional<SharedPlaybackHttpException> http;
+            if (snapshotsHttpError(failure, http) != nullptr &&
+                (http->status() == 409 || http->status() == 410)) {
+                discardQueuePages(context, attempt, pages, failure);
+                break;
+            }
+            ++failures;
+            m_logger.w(QStringLiteral("Shared queue page failed: session=") + context->sessionId +
+                           QStringLiteral(", queueRevision=") +
+                           QString::number(pages->queueRevision()) + QStringLiteral(", offset=") +
+                           QString::number(gap->offset) + QStringLiteral(", limit=") +
+                           QString::number(gap->limit) + QStringLiteral(", attempt=") +
+                           QString::number(failures) + QStringLiteral(", ") + transfer->describe() +
+                           QStringLiteral(", error=") + detail::coordinatorErrorText(failure),
+                       coordinatorTag());
+            if (failures >= 3) {
+                break;
+            }
+            co_await scheduler->sleepAsync(qint64(failures) * 1'000);
+            continue;
+        }
+        if (page.queueRevision == pages->queueRevision() && page.count == pages->count() &&
+            page.offset == gap->offset && !page.items.empty() &&
+            pages->merge(page.offset, page.items)) {
+            bytes += transfer->bytes();
+            failures = 0;
+            ++requests;
+            continue;
+        }
+        discardQueuePages(
+            context, attempt, pages,
+            std::make_exception_ptr(SharedPlaybackStateError(
+                (QStringLiteral("page queueRevision=") + QString::number(page.queueRevision) +
+                 QStringLiteral(" offset=") + QString::number(page.offset) +
+                 QStringLiteral(" count=") + QString::number(page.count) +
+                 QStringLiteral(" items=") + QString::number(page.items.size()) +
+                 QStringLiteral(" does not continue the loaded queue"))
+                    .toStdString())));
+        break;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (live() && pages->isComplete()) {
+        m_logger.i(QStringLiteral("Shared queue paging completed: session=") + context->sessionId +
+                       QStringLiteral(", queueRevision=") +
+                       QString::number(pages->queueRevision()) + QStringLiteral(", count=") +
+                       QString::number(pages->count()) + QStringLiteral(", requests=") +
+                       QString::number(requests) + QStringLiteral(", bytes=") +
+                       QString::number(bytes) + QStringLiteral(", durationMs=") +
+                       QString::number(scheduler->monotonicMs() - startedMs),
+                   coordinatorTag());
+        exposeCompleteQueue(pages);
+    }
+    if (m_queuePageLoad == load) {
+        m_queuePageLoad.reset();
+    }
+}
+
+void SharedPlaybackCoordinator::retireTransfer(std::shared_ptr<SharedPlaybackTransfer> transfer) {
+    m_retiredTransfers.push_back(std::move(transfer));
+    if (!m_retireTimer.isActive()) {
+        m_retireTimer.startSingleShot(0, this, [this]() { m_retiredTransfers.clear(); });
+    }
+}
+
+void SharedPlaybackCoordinator::cancelQueuePaging(const QString &reason) {
+    const std::shared_ptr<QueuePageLoad> load = m_queuePageLoad;
+    m_queuePageLoad.reset();
+    if (load) {
+        load->cancel(std::make_exception_ptr(SharedPlaybackStateError(
+            (QStringLiteral("Shared queue paging stopped: ") + reason).toStdString())));
+    }
+}
+
+void SharedPlaybackCoordinator::discardQueuePages(const ShareSessionContextPtr &context,
+                                                  quint64 attempt,
+                                                  const std::shared_ptr<SharedQueuePages> &pages,
+                                                  const std::exception_ptr &reason) {
+    m_logger.w(QStringLiteral("Shared queue pages discarded: session=") + pages->sessionId() +
+                   QStringLiteral(", queueRevision=") + QString::number(pages->queueRevision()) +
+                   QStringLiteral(", loaded=") + QString::number(pages->loaded()) +
+                   QStringLiteral(", reason=") + detail::coordinatorErrorText(reason),
+               coordinatorTag());
+    if (pages == m_queuePages) {
+        replaceQueuePages(nullptr);
+    }
+    std::optional<SharedPlaybackHttpException> http;
+    if (snapshotsHttpError(reason, http) != nullptr && http->status() == 410) {
+        return;
+    }
+    if (m_snapshot && m_snapshot->queueRevision == pages->queueRevision()) {
+        recoverQueueWindow(context, attempt);
+    }
+}
+
+void SharedPlaybackCoordinator::replaceQueuePages(std::shared_ptr<SharedQueuePages> pages) {
+    if (pages == m_queuePages) {
+        return;
+    }
+    m_queuePages = std::move(pages);
+    if (m_queuePageLoad && m_queuePageLoad->pages != m_queuePages) {
+        cancelQueuePaging(QStringLiteral("queue revision ") +
+                          QString::number(m_queuePageLoad->pages->queueRevision()) +
+                          QStringLiteral(" replaced"));
+    }
+}
+
+void SharedPlaybackCoordinator::exposeCompleteQueue(
+    const std::shared_ptr<SharedQueuePages> &pages) {
+    const SharedQueuePages::Queue queue = pages->completeQueue();
+    if (!m_snapshot || !queue || m_snapshot->sessionId != pages->sessionId() ||
+        m_snapshot->queueRevision != pages->queueRevision() || m_snapshot->hasCompleteQueue()) {
+        return;
+    }
+    m_snapshot = std::make_shared<const PlaybackSnapshot>(m_snapshot->copyWith(*queue));
+    emitState(m_status, m_lastError);
+}
+
+bool SharedPlaybackCoordinator::applyQueueOps(const ShareSessionContextPtr &context,
+                                              const PlaybackSnapshot &snapshot,
+                                              const std::optional<SharedQueueOps> &ops) {
+    if (!ops || !m_queuePages || !context || m_queuePages->sessionId() != context->sessionId ||
+        ops->queueRevision != snapshot.queueRevision ||
+        ops->baseQueueRevision != m_queuePages->queueRevision()) {
+        return false;
+    }
+    std::shared_ptr<SharedQueuePages> next = m_queuePages->applyOps(*ops);
+    if (!next) {
+        m_logger.w(QStringLiteral("Shared playback queue ops do not apply; fetching the queue: "
+                                  "session=") +
+                       context->sessionId + QStringLiteral(", localQueueRevision=") +
+                       QString::number(m_queuePages->queueRevision()) +
+                       QStringLiteral(", baseQueueRevision=") +
+                       QString::number(ops->baseQueueRevision) +
+                       QStringLiteral(", queueRevision=") + QString::number(ops->queueRevision) +
+                       QStringLiteral(", ops=") + QString::number(ops->ops.size()) +
+                       QStringLiteral(", loaded=") + QString::number(m_queuePages->loaded()),
+                   coordinatorTag());
+        return false;
+    }
+    m_logger.i(QStringLiteral("Shared playback queue ops applied: session=") + context->sessionId +
+                   QStringLiteral(", queueRevision=") +
+                   QString::number(m_queuePages->queueRevision()) + QStringLiteral("->") +
+                   QString::number(next->queueRevision()) + QStringLiteral(", ops=") +
+                   QString::number(ops->ops.size()) + QStringLiteral(", inserted=") +
+                   QString::number(ops->insertedCount()) + QStringLiteral(", count=") +
+                   QString::number(next->count()) + QStringLiteral(", loaded=") +
+                   QString::number(next->loaded()),
+               coordinatorTag());
+    replaceQueuePages(std::move(next));
+    return true;
+}
+
+} // namespace lirva::app::shared_playback

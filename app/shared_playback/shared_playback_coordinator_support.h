@@ -1,0 +1,39 @@
+#pragma once
+
+#include "utils/scheduler.h"
+
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <stdexcept>
+
+// What the coordinator's source files share: its log tag, its state error
+// and the bounded wait. Private to the engine's folder.
+namespace lirva::app::shared_playback::detail {
+
+// The coordinator's logger tag.
+[[nodiscard]] const QString &coordinatorTag();
+
+// A call made in a state that does not allow it ("No active shared playback
+// session", "Snapshot is not available").
+class SharedPlaybackStateError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+[[nodiscard]] QString coordinatorErrorText(const std::exception_ptr &error);
+
+// Waits for `task` at most `limitMs`; a timeout fails with `message` (a
+// SharedPlaybackTimeoutError). The task itself goes on, and its late result
+// is dropped by its own checks.
+[[nodiscard]] QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs,
+                                                     QString message, QCoro::Task<void> task);
+
+// True for std::exception and its kin that stand for a failed exchange (a
+// time-out, a socket or a format failure), false for faults of the program
+// (a state, type or logic error).
+[[nodiscard]] bool isExchangeFailure(const std::exception_ptr &error);
+
+} // namespace lirva::app::shared_playback::detail
