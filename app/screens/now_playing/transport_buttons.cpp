@@ -11,11 +11,11 @@
 #include "app/playback/current_play_events.h"
 #include "utils/rating_type.h"
 
+#include <QtGui/QAccessible>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QAccessible>
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::screens::now_playing {

@@ -9,6 +9,7 @@
 #include "app/services/network/https/apis/spotify_https_services.h"
 #include "app/services/network/https/header_interceptors.h"
 #include "app/spotify_import/spotify_bloc.h"
+#include "tests/support/backend_realtime_tokens.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/recording_logger.h"
@@ -63,6 +64,7 @@ protected:
             container.registerSingleton<net::AuthProviderBase>(
                 std::make_shared<SpotifyImportTestProvider>(), QString::fromLatin1(name));
         }
+        test::registerBackendRealtimeTokens(container);
         server.route(QStringLiteral("/auth/ws/connect"),
                      [this](const test::ScriptedRequest &request) {
                          const utils::Json body = utils::Json::parse(request.body.toStdString());

@@ -23,6 +23,7 @@
 #include "app/services/network/https/header_interceptors.h"
 #include "app/spotify_import/spotify_featured.h"
 #include "cache/feature_databases.h"
+#include "tests/support/backend_realtime_tokens.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
@@ -84,6 +85,7 @@ protected:
             container.registerSingleton<network::AuthProviderBase>(
                 std::make_shared<LibraryPagesTokens>(), QString::fromLatin1(name));
         }
+        test::registerBackendRealtimeTokens(container);
         db = std::make_unique<cache::LibraryPlaylistDriftManager>(dir.path(), scheduler);
         libraryService = container.get<network::LibraryAppleHttpsService>(
             QStringLiteral("_libraryAppleHttpsService"));

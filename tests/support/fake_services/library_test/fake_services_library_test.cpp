@@ -15,6 +15,7 @@
 #include "app/spotify_import/spotify_bloc.h"
 #include "app/spotify_import/spotify_playlist_details.h"
 #include "cache/feature_databases.h"
+#include "tests/support/backend_realtime_tokens.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/recording_logger.h"
@@ -74,6 +75,7 @@ protected:
             container.registerSingleton<network::AuthProviderBase>(
                 std::make_shared<FakeLibraryTokens>(), QString::fromLatin1(name));
         }
+        registerBackendRealtimeTokens(container);
         provider = std::make_unique<import::SpotifyProvider>(import::SpotifyProvider::Deps{
             .playlists = *container.get<network::PlaylistSpotifyHttpsService>(
                 QStringLiteral("PlaylistSpotifyHttpsDi")),

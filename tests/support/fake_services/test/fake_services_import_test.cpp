@@ -5,6 +5,7 @@
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
 #include "app/services/network/https/header_interceptors.h"
+#include "tests/support/backend_realtime_tokens.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/run_task.h"
@@ -30,64 +31,6 @@ public:
     }
 };
 
-// The backend's "ws/connect" through the registry's backend service, as the
-// app's auth service asks it.
-class FakeServicesConnectRequest final : public network::HttpsRequest<std::optional<QString>> {
-public:
-    FakeServicesConnectRequest(QUrl uri, std::optional<QString> channel)
-        : m_uri(std::move(uri)), m_channel(std::move(channel)) {}
-    [[nodiscard]] QString className() const override {
-        return QStringLiteral("FakeServicesConnectRequest");
-    }
-    [[nodiscard]] QUrl uri() const override { return m_uri; }
-    [[nodiscard]] network::HttpsMethod method() const override {
-        return network::HttpsMethod::post;
-    }
-    [[nodiscard]] network::RequestBody data() const override {
-        utils::Json body = utils::Json::object();
-        if (m_channel) {
-            body["channel"] = m_channel->toStdString();
-        }
-        return body;
-    }
-    [[nodiscard]] bool authorized() const override { return false; }
-    [[nodiscard]] int retries() const override { return 0; }
-    [[nodiscard]] bool refresh() const override { return true; }
-    [[nodiscard]] Transform transform() const override {
-        return [](const utils::Json &map) -> std::optional<QString> {
-            const auto token = map.find("token");
-            if (token == map.end() || !token->is_string()) {
-                return std::nullopt;
-            }
-            return QString::fromStdString(token->get<std::string>());
-        };
-    }
-
-private:
-    QUrl m_uri;
-    std::optional<QString> m_channel;
-};
-
-class FakeServicesTokens final : public network::RealtimeTokenSource {
-public:
-    explicit FakeServicesTokens(std::shared_ptr<network::AuthLirvaHttpsService> auth)
-        : m_auth(std::move(auth)) {}
-    QCoro::Task<std::optional<QString>> realtimeToken(std::optional<QString> channel) override {
-        const std::shared_ptr<network::AuthLirvaHttpsService> auth = m_auth;
-        const QUrl uri =
-            auth->getApi(app::core::config::ApiPath::auth)
-                ->getUrl(app::core::config::EndPoint::withoutParams(QStringLiteral("ws/connect")));
-        std::shared_ptr<const network::HttpsRequest<std::optional<QString>>> request =
-            std::make_shared<const FakeServicesConnectRequest>(uri, std::move(channel));
-        std::optional<QString> token =
-            co_await auth->invokeSingleResponse<std::optional<QString>>(request);
-        co_return token;
-    }
-
-private:
-    std::shared_ptr<network::AuthLirvaHttpsService> m_auth;
-};
-
 // The app's own service registry, configured from the file the fakes wrote.
 class FakeServicesImportTest : public ::testing::Test {
 protected:
@@ -108,9 +51,7 @@ protected:
         container.registerSingleton<network::AuthProviderBase>(
             std::make_shared<FakeServicesImportProvider>(),
             QString::fromLatin1(network::AuthProviderBase::kAuthLirvaProvider));
-        container.registerSingleton<network::RealtimeTokenSource>(
-            std::make_shared<FakeServicesTokens>(container.get<network::AuthLirvaHttpsService>(
-                QStringLiteral("_authLirvaHttpsService"))));
+        registerBackendRealtimeTokens(container);
     }
     ~FakeServicesImportTest() override { qunsetenv(AppSettingsPersistent::kConfigFileVariable); }
 
