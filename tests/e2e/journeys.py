@@ -168,6 +168,36 @@ def album_from_search_by_keyboard(desktop, ui):
     ui.shot("liked")
 
 
+# -- (3) a public playlist of the streaming service, imported and copied ----------
+
+IMPORT_LINK = "https://open.spotify.com/playlist/5qUeUeDImpOrtFakeQueue"
+IMPORTED = "Late Night Queue"
+
+
+def import_and_copy_to_library(desktop, ui):
+    desktop.start_app()
+    reach_home(ui)
+    ui.press("push button", "Spotify")
+    ui.type_text("text", "https://open.spotify.com/…", IMPORT_LINK)
+    ui.press("push button", "Open")
+    # The fakes queue the import and publish its end on the realtime server.
+    ui.find("push button", IMPORTED)
+    ui.shot("imported")
+    ui.press("push button", IMPORTED)
+    ui.find("list item", contains="Morning Paper")
+    ui.shot("imported-playlist")
+    ui.press("push button", "Add to library")
+    ui.find("dialog", "Pick the playlist you want to copy")
+    ui.shot("copy-picker")
+    ui.press("push button", IMPORTED)
+    ui.gone("dialog", "Pick the playlist you want to copy")
+    wait_until("the new playlist in the music service's library",
+               lambda: "POST /v1/me/library/playlists -> 201" in desktop.fakes_log())
+    ui.press("push button", "Music Library")
+    ui.find("push button", IMPORTED)
+    ui.shot("library")
+
+
 # -- (4) theme and language -----------------------------------------------------
 
 
@@ -278,6 +308,7 @@ JOURNEYS = {
     "explore": Journey(explore),
     "album_from_search": Journey(album_from_search),
     "album_from_search_by_keyboard": Journey(album_from_search_by_keyboard),
+    "import_and_copy_to_library": Journey(import_and_copy_to_library),
     "theme_and_language": Journey(theme_and_language),
     "restart_keeps_queue_and_ratings": Journey(restart_keeps_queue_and_ratings),
     "failing_service": Journey(failing_service),
