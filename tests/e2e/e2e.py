@@ -79,8 +79,9 @@ def wait_until(what, check, bound=STEP_BOUND_S):
 class Desktop:
     """The daemons of one journey, all ended by `close`, in reverse order."""
 
-    def __init__(self, build_dir: Path, scratch: Path, *, signed_in: bool):
+    def __init__(self, build_dir: Path, scratch: Path, *, signed_in: bool, program=None):
         self.build_dir = build_dir
+        self.program = program or build_dir / "bin" / "lirva"
         self.scratch = scratch
         self.signed_in = signed_in
         self.processes = []
@@ -217,7 +218,7 @@ class Desktop:
         self.app_runs += 1
         log = open(self.scratch / "logs" / f"lirva-{self.app_runs}.log", "wb")
         self.app = subprocess.Popen(
-            [str(self.build_dir / "bin" / "lirva")], env=env, stdout=log, stderr=log,
+            [str(self.program)], env=env, stdout=log, stderr=log,
             start_new_session=True,
         )
         return self.app

@@ -23,6 +23,8 @@ def main():
     parser.add_argument("journey", choices=sorted(journeys.JOURNEYS))
     parser.add_argument("--build-dir", type=Path, required=True)
     parser.add_argument("--output", type=Path, required=True)
+    parser.add_argument("--program", type=Path,
+                        help="the lirva to drive, if not the one in --build-dir (e.g. build/run/bin/lirva)")
     parser.add_argument("--keep", action="store_true",
                         help="leave the desktop up after the journey until <output>/<journey>/stop exists")
     args = parser.parse_args()
@@ -34,7 +36,8 @@ def main():
 
     journey = journeys.JOURNEYS[args.journey]
     scratch = (args.output / args.journey).resolve()
-    desktop = e2e.Desktop(args.build_dir.resolve(), scratch, signed_in=journey.signed_in)
+    desktop = e2e.Desktop(args.build_dir.resolve(), scratch, signed_in=journey.signed_in,
+                          program=args.program.resolve() if args.program else None)
     ui = None
     try:
         desktop.start()
