@@ -25,6 +25,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Counts one request from its start to its end, however it ends.
+class ApiClientInFlight {
+public:
+    explicit ApiClientInFlight(int &count) : m_count(count) { ++m_count; }
+    ~ApiClientInFlight() { --m_count; }
+    ApiClientInFlight(const ApiClientInFlight &) = delete;
+    ApiClientInFlight &operator=(const ApiClientInFlight &) = delete;
+
+private:
+    int &m_count;
+};
+
 QString apiClientFailurePrefix(QNetworkReply::NetworkError code) {
     switch (code) {
     case QNetworkReply::ConnectionRefusedError:
@@ -108,6 +120,7 @@ QCoro::Task<ApiResponse> ApiClient::invokeAPI(QString path, QString method,
                                               HeaderMap headerParams, HeaderMap formParams,
                                               std::optional<QString> contentType) {
     const std::shared_ptr<ApiClient> self = shared_from_this();
+    const ApiClientInFlight inFlight(self->m_inFlight);
     if (self->m_authentication) {
         const HttpBearerAuth authentication = *self->m_authentication;
         headerParams = co_await authentication.applyToParams(std::move(headerParams));

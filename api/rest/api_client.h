@@ -56,6 +56,9 @@ public:
         return m_authentication;
     }
     [[nodiscard]] QNetworkAccessManager &client() const { return *m_client; }
+    // Requests sent and not yet answered, timed out or failed: what a caller
+    // shutting down can wait for instead of guessing a time.
+    [[nodiscard]] int requestsInFlight() const { return m_inFlight; }
     [[nodiscard]] const HeaderMap &defaultHeaders() const { return m_defaultHeaders; }
 
     // Fails with ApiException 400 for a transport failure or a method other
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_client;
     HeaderMap m_defaultHeaders;
     ApiClientOptions m_options;
+    int m_inFlight = 0;
 };
 
 // An answer or request text that cannot be read: malformed JSON or UTF-8, or

@@ -14,7 +14,6 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,11 +38,11 @@ class SharedPlaybackCoordinatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
-        const auto client =
+        apiClient =
             api::rest::ApiClient::create(api::rest::HttpBearerAuth(QStringLiteral("account-token")),
                                          QStringLiteral("http://") + fakes.backendAuthority());
         sharedApi = std::make_shared<SharedPlaybackApi>(
-            std::make_shared<api::rest::ShareLinkApi>(client), scheduler);
+            std::make_shared<api::rest::ShareLinkApi>(apiClient), scheduler);
         SharedPlaybackCoordinatorDeps deps;
         deps.api = sharedApi;
         deps.realtimeToken = [this](std::optional<QString> channel) {
@@ -70,11 +69,8 @@ protected:
         // Heartbeats and lease renewals still on their way are answered by
         // the loopback backend within a few turns; their answers must land
         // while this test's scheduler still exists.
-        QDeadlineTimer drain(100);
-        while (!drain.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            scheduler.runPending();
-        }
+        test::fakeDropHungRequests();
+        test::pumpUntil([this]() { return apiClient->requestsInFlight() == 0; }, scheduler);
     }
 
     QCoro::Task<std::optional<QString>> token(std::optional<QString> channel) {
@@ -178,6 +174,7 @@ protected:
     test::RecordingLogger logger{QStringLiteral("SharedPlaybackCoordinator")};
     test::FakeServices fakes;
     std::shared_ptr<SharedPlaybackApi> sharedApi;
+    std::shared_ptr<api::rest::ApiClient> apiClient;
     std::unique_ptr<SharedPlaybackCoordinator> coordinator;
     std::vector<SharedPlaybackViewState> states;
     std::vector<ShareSessionContextPtr> closed;

@@ -13,7 +13,6 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +29,11 @@ class SharedEngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
-        const auto client =
+        apiClient =
             api::rest::ApiClient::create(api::rest::HttpBearerAuth(QStringLiteral("account-token")),
                                          QStringLiteral("http://") + fakes.backendAuthority());
         sharedApi = std::make_shared<SharedPlaybackApi>(
-            std::make_shared<api::rest::ShareLinkApi>(client), scheduler);
+            std::make_shared<api::rest::ShareLinkApi>(apiClient), scheduler);
         SharedPlaybackCoordinatorDeps deps;
         deps.api = sharedApi;
         deps.realtimeToken =
@@ -62,13 +61,10 @@ protected:
     void TearDown() override {
         coordinator.reset();
         scheduler.runPending();
-        // Requests still on their way are answered by the loopback backend
-        // within a few turns; their answers land while this scheduler lives.
-        QDeadlineTimer drain(100);
-        while (!drain.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            scheduler.runPending();
-        }
+        // Requests still on their way land while this scheduler lives: wait
+        // until each has its answer or its failure.
+        test::fakeDropHungRequests();
+        test::pumpUntil([this]() { return apiClient->requestsInFlight() == 0; }, scheduler);
     }
 
     test::FakeSharedSessions &backend() { return fakes.sharedSessions(); }
@@ -170,6 +166,7 @@ protected:
     test::RecordingLogger logger{QStringLiteral("SharedPlaybackCoordinator")};
     test::FakeServices fakes;
     std::shared_ptr<SharedPlaybackApi> sharedApi;
+    std::shared_ptr<api::rest::ApiClient> apiClient;
     std::unique_ptr<SharedPlaybackCoordinator> coordinator;
     std::vector<SharedPlaybackViewState> states;
     std::vector<ShareSessionContextPtr> closed;

@@ -55,12 +55,7 @@ std::optional<FakeHttpReply> fakeFaultControl(const FakeHttpRequest &request) {
     }
     if (request.method == "DELETE") {
         fakeFaults().clear();
-        for (const QPointer<QTcpSocket> &socket : fakeHungSockets()) {
-            if (socket) {
-                socket->abort();
-            }
-        }
-        fakeHungSockets().clear();
+        fakeDropHungRequests();
         return FakeHttpReply::json("{}");
     }
     const QString match = request.query.queryItemValue(QStringLiteral("match"), QUrl::FullyDecoded);
@@ -83,6 +78,17 @@ const FakeFault *fakeFaultFor(const FakeHttpRequest &request) {
 }
 
 } // namespace
+
+void fakeDropHungRequests() {
+    // Taken first: an abort may reach a host that records a new hang.
+    const std::vector<QPointer<QTcpSocket>> sockets = std::move(fakeHungSockets());
+    fakeHungSockets().clear();
+    for (const QPointer<QTcpSocket> &socket : sockets) {
+        if (socket) {
+            socket->abort();
+        }
+    }
+}
 
 FakeHttpHost::FakeHttpHost(QString name, Handler handler, QObject *parent)
     : QObject(parent), m_name(std::move(name)), m_handler(std::move(handler)) {
@@ -169,6 +175,7 @@ void FakeHttpHost::read(QTcpSocket *socket) {
             : fault ? FakeHttpReply::json(R"({"errors": [{"status": "500"}]})", 500)
                     : m_handler(request);
         if (reply.hold) {
+            fakeHungSockets().emplace_back(socket);
             return;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +

@@ -76,4 +76,8 @@ private:
     std::map<QTcpSocket *, QByteArray> m_buffers;
 };
 
+// Drops every connection left unanswered (a held reply or a "hang" fault), as
+// a server that finally gives up would: a test ends its clients' waits with it.
+void fakeDropHungRequests();
+
 } // namespace lirva::test
