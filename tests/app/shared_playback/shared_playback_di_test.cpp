@@ -1,3 +1,4 @@
+#include "api/rest/share_link_api.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/core/config/app_config.h"
@@ -19,7 +20,6 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,14 +67,13 @@ protected:
     }
 
     void TearDown() override {
+        const std::shared_ptr<api::rest::ApiClient> client =
+            container.get<api::rest::ShareLinkApi>()->apiClient();
         container.tearDown();
         // Answers to the engine's background requests land while this
-        // test's scheduler still exists.
-        QDeadlineTimer drain(100);
-        while (!drain.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            scheduler.runPending();
-        }
+        // test's scheduler still exists: wait until each request has ended.
+        test::fakeDropHungRequests();
+        test::pumpUntil([&client]() { return client->requestsInFlight() == 0; }, scheduler);
     }
 
     utils::VirtualScheduler scheduler;

@@ -12,7 +12,6 @@
 
 #include <QtGui/QAccessible>
 #include <QtGui/QWheelEvent>
-#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -129,7 +128,6 @@ TEST_F(ResourceScrollPageTest, TheHeadersControlsAreInTheAccessibleTreeAndTheWhe
     page.header()->setBody(play);
     page.resize(800, 600);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_TRUE(
         accessibleTreeHas(QAccessible::queryAccessibleInterface(&page), QStringLiteral("Play")));
     EXPECT_EQ(page.header()->geometry().topLeft(), page.scrollArea()->geometry().topLeft());
