@@ -416,11 +416,6 @@ class Ui:
         editable.set_text_contents(text)
         return node
 
-    def focus(self, node):
-        component = node.accessible.get_component_iface()
-        if component is None or not component.grab_focus():
-            raise JourneyFailed(f"{node} cannot take the keyboard focus")
-
     def focus_window(self):
         """Gives the program's main window the keyboard, as a window manager
         does on a click; the bare display has none, and its keys would go to
@@ -467,12 +462,6 @@ class Ui:
             if node is not None and matches(node):
                 return node
         raise JourneyFailed(f"{limit} presses of Tab never reached {what}")
-
-    def text_of(self, node):
-        text = node.accessible.get_text_iface()
-        if text is None:
-            return node.name
-        return text.get_text(0, text.get_character_count())
 
     def shot(self, label):
         """A screenshot of the whole display, numbered in step order."""

@@ -8,7 +8,7 @@ import subprocess
 from dataclasses import dataclass
 from typing import Callable
 
-from e2e import STEP_BOUND_S, JourneyFailed, wait_until
+from e2e import JourneyFailed, wait_until
 
 # The token the fakes accept, as a user pastes it.
 FAKE_USER_TOKEN = "fake-user-token"
@@ -89,7 +89,7 @@ NEXT_TRACK = "Morning Low"
 def now_playing_title(ui, title):
     """The song's title where the mini player and the page show it: outside
     any song list."""
-    return ui.find("filler", contains=title, bound=STEP_BOUND_S)
+    return ui.find("filler", contains=title)
 
 
 def is_on(node):

@@ -5,52 +5,19 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
 
-#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAccessibleWidget>
 
 namespace lirva::app::core::ui::navigation {
 
 namespace kit = theme::kit;
 
-namespace {
-
-// A screen reader meets the tour as a dialog it can dismiss with its press
-// action, as a sighted user dismisses it with any click.
-class NavigationTourAccessible final : public QAccessibleWidget {
-public:
-    explicit NavigationTourAccessible(NavigationTour *tour)
-        : QAccessibleWidget(tour, QAccessible::Dialog) {}
-
-    QStringList actionNames() const override { return {pressAction()}; }
-
-    void doAction(const QString &name) override {
-        if (name == pressAction()) {
-            static_cast<NavigationTour *>(widget())->finish();
-        }
-    }
-};
-
-QAccessibleInterface *navigationTourAccessible(const QString &, QObject *object) {
-    if (auto *tour = qobject_cast<NavigationTour *>(object)) {
-        return new NavigationTourAccessible(tour);
-    }
-    return nullptr;
-}
-
-} // namespace
-
 NavigationTour::NavigationTour(UiContext ui, QWidget *target, QWidget *host,
                                std::function<void()> onDone)
     : QWidget(host), ui_(ui), target_(target), onDone_(std::move(onDone)) {
     setObjectName(QStringLiteral("navigation_tour"));
-    static const bool accessibleOnce = []() {
-        QAccessible::installFactory(navigationTourAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleOnce);
+    installKitAccessibility();
     const l10n::CustomLocalization texts;
     title_ = texts.home_help_nav();
     description_ = texts.home_help_nav_desc();

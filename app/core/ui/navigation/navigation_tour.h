@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/ui/kit_accessible.h"
 #include "app/core/ui/ui_context.h"
 
 #include <QtCore/QPointer>
@@ -12,7 +13,9 @@ namespace lirva::app::core::ui::navigation {
 // The one-step tour of the first run: the window dims except around the
 // page pill, and a blue bubble under it says "Navigation" / "Tap to change
 // page". Any click or key ends it, once.
-class NavigationTour final : public QWidget {
+class NavigationTour final
+    : public QWidget
+    , public KitAccessible {
     Q_OBJECT
 
 public:
@@ -21,6 +24,12 @@ public:
     [[nodiscard]] QRect holeRect() const;
     [[nodiscard]] QRect bubbleRect() const;
     void finish();
+
+    // A screen reader meets the tour as a dialog it dismisses with its press
+    // action, as a sighted user dismisses it with any click.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
+    bool accessiblePressable() const override { return true; }
+    void accessiblePress() override { finish(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
