@@ -168,6 +168,9 @@ TEST_F(SharedCommandsTest, AnUncertainCommandIsRetriedEvery2SecondsUntilItsKeepT
                                            "failed")) == 1;
     }));
     const int fetches = requests(id, "GET", "snapshot");
+    // Counted before the retry is due: its answer may arrive in the same
+    // pump that sees the request.
+    const int received = logger.count(QStringLiteral("Shared playback snapshot received"));
     scheduler.advance(1'999);
     EXPECT_EQ(requests(id, "GET", "snapshot"), fetches);
     scheduler.advance(1);
@@ -175,7 +178,6 @@ TEST_F(SharedCommandsTest, AnUncertainCommandIsRetriedEvery2SecondsUntilItsKeepT
         [this, id, fetches]() { return requests(id, "GET", "snapshot") == fetches + 1; }));
     // The server does not know it; a pause is kept 10 s, then it is
     // settled as unknown.
-    const int received = logger.count(QStringLiteral("Shared playback snapshot received"));
     ASSERT_TRUE(pumpUntil([this, received]() {
         return logger.count(QStringLiteral("Shared playback snapshot received")) > received;
     }));
