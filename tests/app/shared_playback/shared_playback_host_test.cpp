@@ -230,9 +230,13 @@ TEST_F(SharedHostTest, AnObservationCommitsAndAChangeSetGoesWhenTheBackendTakesT
     queue.erase(queue.begin() + 2);
     const qint64 queueRevision = coordinator->snapshot()->queueRevision;
     ASSERT_FALSE(commit(observed(queue)).has_value());
-    ASSERT_TRUE(
-        pumpUntil([this]() { return logger.count(QStringLiteral("ops=1, inserted=0")) == 1; }));
-    EXPECT_EQ(coordinator->snapshot()->queueRevision, queueRevision + 1);
+    // The plan's own line: the applied change set, when the channel echoes
+    // it back, logs the same counts in another order.
+    ASSERT_TRUE(pumpUntil(
+        [this]() { return logger.count(QStringLiteral("count=6, ops=1, inserted=0")) == 1; }));
+    ASSERT_TRUE(pumpUntil([this, queueRevision]() {
+        return coordinator->snapshot()->queueRevision == queueRevision + 1;
+    }));
     EXPECT_EQ(coordinator->snapshot()->queue->size(), 6U);
     EXPECT_EQ(backend().session(id)->queue.size(), 6U);
 }
