@@ -181,6 +181,9 @@ TEST_P(SharedHostVolumeTest, TheHostAppliesOnlyToItsCurrentOutputAndReportsWhatI
     ASSERT_TRUE(pumpUntil([this]() {
         return volume->state() && volume->state()->output && volume->state()->output->volume == 0.3;
     }));
+    // An event that lands while a run is under way is taken up by the rerun
+    // 400 ms later; this test means the immediate one.
+    ASSERT_TRUE(pumpUntil([this]() { return !volume->isRunning(); }));
     auto &state = backend().session(id)->volume;
     state["pendingCommand"] =
         Json{{"command", Json{{"commandId", "v1"}, {"outputId", param.outputId}, {"volume", 0.5}}},
@@ -216,6 +219,7 @@ TEST_F(SharedVolumeTest, AnExpiredCommandIsNeverApplied) {
     connect(host());
     makeController();
     ASSERT_TRUE(pumpUntil([this]() { return volume->state().has_value(); }));
+    ASSERT_TRUE(pumpUntil([this]() { return !volume->isRunning(); }));
     auto &state = backend().session(id)->volume;
     state["pendingCommand"] =
         Json{{"command", Json{{"commandId", "v1"}, {"outputId", "spk"}, {"volume", 0.9}}},
