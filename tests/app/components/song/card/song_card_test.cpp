@@ -99,10 +99,13 @@ TEST_F(SongCardTest, UnplayableSongsIgnoreTapsEntirely) {
         const apple::SongPtr song = resolved(
             QString::number(30 + n), QStringLiteral("GBCRD00001%1").arg(n, 2, 10, QChar('0')));
         ++n;
-        c.spoil(*song);
+        // Spoiled once the row holds it: a row given an unresolved song
+        // refreshes it from the provider, which would mend it in place.
         auto card = makeCard(song, {.beforePlayFunction = [this](const apple::SongPtr &) {
                                  hooks << QStringLiteral("before");
                              }});
+        c.spoil(*song);
+        hooks.clear();
         host.calls.clear();
         click(*card);
         waitOutDoubleClick();
