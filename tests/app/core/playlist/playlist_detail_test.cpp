@@ -341,10 +341,15 @@ TEST_F(PlaylistDetailProviderTest, TheCacheAnswersForSixDaysAndNotAfter) {
     const QString id = QString::fromLatin1(kMix);
     EXPECT_TRUE(test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler));
     settle();
-    scheduler.setWallMs(scheduler.nowMs() + 518'400'000 - 1'000);
+    // A minute short of six days: the waits above and below move the
+    // virtual clock a millisecond a turn, which a loaded machine turns often.
+    // The cache reads the time through a memo that lapses after a second.
+    scheduler.setWallMs(scheduler.nowMs() + 518'400'000 - 60'000);
+    scheduler.advance(1'000);
     EXPECT_TRUE(test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler));
     EXPECT_EQ(requests(id), 1);
-    scheduler.setWallMs(scheduler.nowMs() + 1'000);
+    scheduler.setWallMs(scheduler.nowMs() + 60'000);
+    scheduler.advance(1'000);
     EXPECT_TRUE(test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler));
     EXPECT_EQ(requests(id), 2);
 }
