@@ -92,7 +92,8 @@ QCoro::Task<void> LoadTypeSearchEvent::applyAsync(TypeSearchBloc &bloc,
         }
         page->songs->data = std::move(rated);
     }
-    emitter(bloc.state().copyWithoutError(SearchViewModel{working.addMore(page), q}, false));
+    emitter(
+        bloc.state().copyWithoutError(SearchViewModel{std::move(working).addMore(page), q}, false));
 }
 
 SearchBloc::SearchBloc(std::array<std::shared_ptr<TypeSearchBloc>, kSearchTypeCount> blocs)

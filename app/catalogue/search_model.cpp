@@ -57,6 +57,7 @@ void searchMergeKind(std::optional<Response> &list, const std::optional<Response
         }
         ended = n < kSearchShortPage;
     }
+    list->data->reserve(list->data->size() + items.size());
     list->data->insert(list->data->end(), items.begin(), items.end());
     list->next = (*part)->next;
     list->href = (*part)->href;
@@ -67,6 +68,28 @@ void searchMergeKind(std::optional<Response> &list, const std::optional<Response
         ended = true;
     }
     list->lastPageLoaded = ended || list->lastPageLoaded.value_or(false);
+}
+
+// The items a fetched part brings; 0 without one.
+template <typename Response>
+std::size_t searchPartSize(const std::optional<Response> *part) {
+    return part != nullptr && part->has_value() && (*part)->data ? (*part)->data->size() : 0;
+}
+
+// A copy of `list` whose items already have room for `extra` more, so that
+// appending a page copies each item once (a plain copy has no spare room,
+// and the append would move every item again into a larger block).
+template <typename Response>
+std::optional<Response> searchCopyWithRoom(const std::optional<Response> &list, std::size_t extra) {
+    if (!list || !list->data || extra == 0) {
+        return list;
+    }
+    Response copy;
+    static_cast<apple::ResponseRoot &>(copy) = *list;
+    copy.data.emplace();
+    copy.data->reserve(list->data->size() + extra);
+    copy.data->insert(copy.data->end(), list->data->begin(), list->data->end());
+    return copy;
 }
 
 template <typename Response>
@@ -146,16 +169,26 @@ apple::Json SearchModel::toJson() const {
     return map;
 }
 
-SearchModel SearchModel::addMore(const std::optional<SearchModel> &page) const {
-    SearchModel merged = *this;
+SearchModel SearchModel::addMore(const std::optional<SearchModel> &page) const & {
     const bool hasPage = page.has_value();
-    searchMergeKind(merged.artists, hasPage ? &page->artists : nullptr, {});
-    searchMergeKind(merged.albums, hasPage ? &page->albums : nullptr,
-                    {.createWhenPartMissing = false});
-    searchMergeKind(merged.songs, hasPage ? &page->songs : nullptr,
+    SearchModel merged;
+    merged.artists =
+        searchCopyWithRoom(artists, searchPartSize(hasPage ? &page->artists : nullptr));
+    merged.albums = searchCopyWithRoom(albums, searchPartSize(hasPage ? &page->albums : nullptr));
+    merged.songs = searchCopyWithRoom(songs, searchPartSize(hasPage ? &page->songs : nullptr));
+    merged.playlists =
+        searchCopyWithRoom(playlists, searchPartSize(hasPage ? &page->playlists : nullptr));
+    return std::move(merged).addMore(page);
+}
+
+SearchModel SearchModel::addMore(const std::optional<SearchModel> &page) && {
+    const bool hasPage = page.has_value();
+    searchMergeKind(artists, hasPage ? &page->artists : nullptr, {});
+    searchMergeKind(albums, hasPage ? &page->albums : nullptr, {.createWhenPartMissing = false});
+    searchMergeKind(songs, hasPage ? &page->songs : nullptr,
                     {.createWhenPartEmpty = false, .firstPageShort = kSearchShortFirstSongPage});
-    searchMergeKind(merged.playlists, hasPage ? &page->playlists : nullptr, {});
-    return merged;
+    searchMergeKind(playlists, hasPage ? &page->playlists : nullptr, {});
+    return std::move(*this);
 }
 
 int SearchModel::count(SearchType type) const {

@@ -50,7 +50,9 @@ struct SearchModel {
     // only when they exist); a non-empty part is appended and ends its kind
     // when it is short (a first song page below 7, any other page below 12)
     // or carries no link to a further page.
-    [[nodiscard]] SearchModel addMore(const std::optional<SearchModel> &page) const;
+    [[nodiscard]] SearchModel addMore(const std::optional<SearchModel> &page) const &;
+    // The same, taking this model's lists over instead of copying them.
+    [[nodiscard]] SearchModel addMore(const std::optional<SearchModel> &page) &&;
 
     // The number of items of a kind; 0 when absent.
     [[nodiscard]] int count(SearchType type) const;

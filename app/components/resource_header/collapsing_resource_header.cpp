@@ -116,6 +116,19 @@ void CollapsingResourceHeader::addAction(QWidget *action) {
     m_actions->addWidget(action);
 }
 
+int CollapsingResourceHeader::readingGroupOf(const QWidget *widget) const {
+    if (m_leadingSlot->isAncestorOf(widget)) {
+        return 0;
+    }
+    if (m_actions->parentWidget()->isAncestorOf(widget)) {
+        return 1;
+    }
+    if (m_body && (m_body == widget || m_body->isAncestorOf(widget))) {
+        return 2;
+    }
+    return -1;
+}
+
 void CollapsingResourceHeader::setTitleFadesIn(bool fades) {
     m_titleFades = fades;
     applyProgress();

@@ -49,6 +49,9 @@ public:
     [[nodiscard]] double glassProgress() const;
     [[nodiscard]] QWidget *glass() const { return m_glass; }
     [[nodiscard]] QWidget *toolbar() const { return m_toolbar; }
+    // Where a control of the header comes in reading order: the leading
+    // button 0, the actions 1, the body 2; -1 for a widget not in the header.
+    [[nodiscard]] int readingGroupOf(const QWidget *widget) const;
 
 signals:
     void progressChanged(double progress);

@@ -5,8 +5,12 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/overlay_scroll_bar.h"
 
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace lirva::app::components::resource_header {
 
@@ -21,6 +25,10 @@ ResourceScrollPage::ResourceScrollPage(core::ui::UiContext ui, const QString &sc
     m_area->setWidgetResizable(true);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->viewport()->setAutoFillBackground(false);
+    // A click on the page's ground lets the arrow keys scroll it, but Tab
+    // goes from control to control: the bare scroll area is no stop of its
+    // own (the area brings each control it reaches into view).
+    m_area->setFocusPolicy(Qt::ClickFocus);
     core::ui::OverlayScrollBar::install(ui.theme, m_area);
     column->addWidget(m_area);
     m_contentWidget = new QWidget();
@@ -40,6 +48,9 @@ ResourceScrollPage::ResourceScrollPage(core::ui::UiContext ui, const QString &sc
     m_header->follow(m_area);
     applyTheme();
     connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        m_focusInside = now != nullptr && isAncestorOf(now);
+    });
 }
 
 void ResourceScrollPage::applyTheme() {
@@ -85,6 +96,114 @@ void ResourceScrollPage::resizeEvent(QResizeEvent *event) {
 void ResourceScrollPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     relayout();
+    orderFocusChain();
+}
+
+namespace {
+
+bool resourcePageTakesTab(const QWidget *widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() &&
+           widget->isEnabled();
+}
+
+} // namespace
+
+std::vector<QWidget *> ResourceScrollPage::chainInReadingOrder() const {
+    std::vector<QWidget *> chain;
+    QWidget *start = window();
+    for (QWidget *widget = start->nextInFocusChain(); widget != nullptr && widget != start;
+         widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget)) {
+            chain.push_back(widget);
+        }
+    }
+    // The header's groups first, in order; the content keeps its own order.
+    const auto groupOf = [this](const QWidget *widget) {
+        const int group = m_header->readingGroupOf(widget);
+        return group < 0 ? 3 : group;
+    };
+    std::stable_sort(chain.begin(), chain.end(), [&groupOf](const QWidget *a, const QWidget *b) {
+        return groupOf(a) < groupOf(b);
+    });
+    return chain;
+}
+
+std::vector<QWidget *> ResourceScrollPage::tabOrder() const {
+    std::vector<QWidget *> order = chainInReadingOrder();
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [](const QWidget *widget) { return !resourcePageTakesTab(widget); }),
+                order.end());
+    return order;
+}
+
+void ResourceScrollPage::orderFocusChain() {
+    std::vector<QWidget *> chain = chainInReadingOrder();
+    chain.erase(
+        std::remove_if(chain.begin(), chain.end(),
+                       [](const QWidget *widget) { return widget->focusPolicy() == Qt::NoFocus; }),
+        chain.end());
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+    for (QWidget *widget : chain) {
+        // Installing again moves the filter to the front; it stays one.
+        widget->installEventFilter(this);
+    }
+}
+
+bool ResourceScrollPage::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::FocusIn || m_focusInside) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const std::vector<QWidget *> order = tabOrder();
+    if (order.empty()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    QWidget *entry = reason == Qt::TabFocusReason ? order.front() : order.back();
+    if (entry != watched && !entry->isAncestorOf(qobject_cast<QWidget *>(watched))) {
+        // Once this focus change is over: a focus change inside a focus-in
+        // event would be undone by the one still under way.
+        QMetaObject::invokeMethod(
+            entry, [entry, reason] { entry->setFocus(reason); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ResourceScrollPage::focusNextPrevChild(bool next) {
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus)) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    orderFocusChain();
+    const std::vector<QWidget *> order = tabOrder();
+    const auto at = std::find_if(order.begin(), order.end(), [focus](QWidget *widget) {
+        return widget == focus || widget->isAncestorOf(focus);
+    });
+    if (at != order.end()) {
+        if (next && std::next(at) != order.end()) {
+            (*std::next(at))->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (!next && at != order.begin()) {
+            (*std::prev(at))->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    // Out of the page: the next control of the window outside it.
+    QWidget *widget = next ? focus->nextInFocusChain() : focus->previousInFocusChain();
+    for (; widget != nullptr && widget != focus;
+         widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+        if (!isAncestorOf(widget) && widget != this && resourcePageTakesTab(widget) &&
+            widget->window() == window()) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace lirva::app::components::resource_header

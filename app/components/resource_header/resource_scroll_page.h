@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <vector>
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -40,15 +42,34 @@ public:
     // Re-reads the window size; called on resizes.
     void relayout();
 
+    // The page's keyboard controls in reading order: the header's leading
+    // button, its actions, its body, then the content in the order it was
+    // built. Only those Tab can reach now.
+    [[nodiscard]] std::vector<QWidget *> tabOrder() const;
+
 signals:
     void layoutChanged(bool wide, int expandedHeight);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Tab and Shift+Tab inside the page follow `tabOrder`; past its ends the
+    // focus leaves the page as the window's chain goes on.
+    bool focusNextPrevChild(bool next) override;
+    // Tab coming from outside the page enters at the start of `tabOrder`,
+    // Shift+Tab at its end, wherever the window's chain would land.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyTheme();
+    // Puts the page's part of the window's focus chain in reading order as
+    // far as the chain lets it, and watches the controls for focus that
+    // comes from outside: the header's pieces are set after the content was
+    // built (and some are made elsewhere and moved in), which leaves them
+    // last in the chain.
+    void orderFocusChain();
+    // Every widget of the page in the window's focus chain, reading order.
+    [[nodiscard]] std::vector<QWidget *> chainInReadingOrder() const;
 
     core::ui::UiContext m_ui;
     FallbackHeight m_fallback;
@@ -58,6 +79,8 @@ private:
     QWidget *m_spacer = nullptr;
     CollapsingResourceHeader *m_header = nullptr;
     bool m_wide = false;
+    // The focus was inside the page at its last change.
+    bool m_focusInside = false;
     int m_expanded = -1;
 };
 

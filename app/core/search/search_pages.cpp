@@ -17,6 +17,7 @@
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_song_card_host.h"
+#include "app/playback/play_store.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/search/search_card_factory.h"
@@ -150,6 +151,10 @@ void registerSearchPage(ServiceContainer &container) {
                 }};
             auto page = std::make_unique<screens::search::SearchPage>(
                 screens::search::SearchPageDeps{SearchDi::bloc(*c), std::move(results)});
+            if (c->isRegistered<playback::PlayStore>()) {
+                c->get<playback::PlayStore>()->follow(
+                    page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });
+            }
             utils::keepAliveWith(page.get(), services);
             return page;
         });

@@ -108,6 +108,10 @@ SearchResults *SearchPage::results(SearchType type) const {
     return m_results[static_cast<std::size_t>(type)];
 }
 
+void SearchPage::goToSong(const QString &isrcKey) {
+    results(SearchType::songs)->goToSong(isrcKey);
+}
+
 void SearchPage::onEditingChanged(const QString &text) {
     if (text == m_draft) {
         return;

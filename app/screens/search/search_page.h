@@ -52,6 +52,8 @@ public:
     [[nodiscard]] components::ExpandableSearch *field() const { return m_field; }
     [[nodiscard]] components::TabsWrapper *tabs() const { return m_tabs; }
     [[nodiscard]] SearchResults *results(catalogue::SearchType type) const;
+    // A song picked in the mini player: the songs tab scrolls to its row.
+    void goToSong(const QString &isrcKey);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

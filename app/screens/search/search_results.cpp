@@ -366,6 +366,19 @@ void SearchResults::fillArtists(const catalogue::SearchViewModel &model) {
     m_artistKeys = std::move(keys);
 }
 
+void SearchResults::goToSong(const QString &isrcKey) {
+    if (!m_model || m_stack->currentWidget() != m_content) {
+        return;
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        if (index.data(components::song::SongListModel::IsrcKeyRole).toString() == isrcKey) {
+            m_list->scrollTo(index, QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
 QString SearchResults::shownView() const {
     QWidget *current = m_stack->currentWidget();
     return current ? current->objectName() : QString();

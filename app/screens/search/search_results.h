@@ -63,6 +63,10 @@ public:
     // The next page of the shown query, unless the kind has ended.
     void loadMore();
     [[nodiscard]] int shownCount() const;
+    // The songs tab brings the row of this ISRC key into view (a song picked
+    // in the mini player); other tabs, and a key not shown, do nothing.
+    void goToSong(const QString &isrcKey);
+    [[nodiscard]] QListView *songList() const { return m_list; }
 
 private:
     enum class View {

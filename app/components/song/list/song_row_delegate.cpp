@@ -3,6 +3,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/slide_pane.h"
 #include "app/components/song/card/song_card_host.h"
+#include "app/components/song/list/song_list_accessible.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles.h"
@@ -54,6 +55,7 @@ SongRowDelegate::SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &
     , singleTap_(ui.scheduler)
     , slide_(ui.scheduler, this, [this] { setRevealed(slide_.value()); }) {
     view->setItemDelegate(this);
+    installSongListAccessibility(view);
     view->setUniformItemSizes(true);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

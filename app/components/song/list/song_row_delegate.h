@@ -80,6 +80,25 @@ public:
     [[nodiscard]] SongRowGeometry geometryOf(const QModelIndex &index) const;
     [[nodiscard]] bool isFocusRingShown() const { return focusShown_; }
 
+    // What a row offers a keyboard or a screen reader, its default first:
+    // play (as Return does), play and open now playing (as a double click),
+    // then the actions of its swipe panes.
+    enum class RowCommand {
+        play,
+        playAndOpen,
+        like,
+        follow,
+        unfollow,
+        dislike
+    };
+    // None for a placeholder row; no play for a song that cannot play.
+    [[nodiscard]] std::vector<RowCommand> commandsOf(const QModelIndex &index) const;
+    // The command's text as the row's controls show it.
+    [[nodiscard]] QString commandLabel(RowCommand command) const;
+    // Runs `command` on `index`'s row, as its key, click or swipe action
+    // would; a command the row does not offer does nothing.
+    void runCommand(const QModelIndex &index, RowCommand command);
+
     [[nodiscard]] const SongRowPainter &rowPainter() const { return painter_; }
     [[nodiscard]] SongRowArtwork &artwork() const { return *artwork_; }
 

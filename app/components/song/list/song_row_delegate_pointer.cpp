@@ -5,13 +5,17 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/slide_pane.h"
 #include "app/components/song/card/song_card_host.h"
+#include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/theme/ui_kit_styles_c.h"
+#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>
 #include <QtWidgets/QListView>
+
+#include <algorithm>
 
 namespace lirva::app::components::song {
 
@@ -238,6 +242,69 @@ void SongRowDelegate::runAction(SlideActionKind kind, const apple::SongPtr &song
         break;
     case SlideActionKind::unfollow:
         host_.setArtistRating(song, -1);
+        break;
+    }
+}
+
+std::vector<SongRowDelegate::RowCommand>
+SongRowDelegate::commandsOf(const QModelIndex &index) const {
+    const apple::SongPtr song = songOf(index);
+    if (!song) {
+        return {};
+    }
+    std::vector<RowCommand> commands;
+    if (songCardCanPlay(*song)) {
+        commands = {RowCommand::play, RowCommand::playAndOpen};
+    }
+    // The panes in the order they are painted: the start pane, then the end.
+    for (const RowCommand command :
+         {RowCommand::like, RowCommand::follow, RowCommand::unfollow, RowCommand::dislike}) {
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+QString SongRowDelegate::commandLabel(RowCommand command) const {
+    const l10n::CustomLocalization texts;
+    switch (command) {
+    case RowCommand::play:
+        return texts.play();
+    case RowCommand::playAndOpen:
+        return texts.openNowPlaying();
+    case RowCommand::like:
+        return slideActionDef(SlideActionKind::like, ui_.theme).label;
+    case RowCommand::follow:
+        return slideActionDef(SlideActionKind::follow, ui_.theme).label;
+    case RowCommand::unfollow:
+        return slideActionDef(SlideActionKind::unfollow, ui_.theme).label;
+    case RowCommand::dislike:
+        return slideActionDef(SlideActionKind::dislike, ui_.theme).label;
+    }
+    return {};
+}
+
+void SongRowDelegate::runCommand(const QModelIndex &index, RowCommand command) {
+    const std::vector<RowCommand> offered = commandsOf(index);
+    if (!view_ || std::find(offered.begin(), offered.end(), command) == offered.end()) {
+        return;
+    }
+    switch (command) {
+    case RowCommand::play:
+    case RowCommand::playAndOpen:
+        view_->setCurrentIndex(index);
+        play(index, command == RowCommand::playAndOpen, true);
+        break;
+    case RowCommand::like:
+        runAction(SlideActionKind::like, songOf(index));
+        break;
+    case RowCommand::follow:
+        runAction(SlideActionKind::follow, songOf(index));
+        break;
+    case RowCommand::unfollow:
+        runAction(SlideActionKind::unfollow, songOf(index));
+        break;
+    case RowCommand::dislike:
+        runAction(SlideActionKind::dislike, songOf(index));
         break;
     }
 }

@@ -1,3 +1,5 @@
+#include "app/components/app_bar_buttons.h"
+#include "app/components/icon_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_name.h"
@@ -12,6 +14,9 @@
 
 #include <QtGui/QAccessible>
 #include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -139,6 +144,76 @@ TEST_F(ResourceScrollPageTest, TheHeadersControlsAreInTheAccessibleTreeAndTheWhe
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(page.header(), &wheel);
     EXPECT_GT(bar->value(), 0);
+}
+
+// What a keyboard user hears: a button's text, else the accessible name,
+// else the object name.
+QString resourcePageFocusName() {
+    QWidget *now = QApplication::focusWidget();
+    if (now == nullptr) {
+        return {};
+    }
+    if (const auto *button = qobject_cast<QPushButton *>(now)) {
+        return button->text();
+    }
+    return now->accessibleName().isEmpty() ? now->objectName() : now->accessibleName();
+}
+
+// Presses `key` on the focused control and tells where the focus went (a
+// focus entering the page from outside moves on in the next turn).
+QString resourcePagePress(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QCoreApplication::processEvents();
+    return resourcePageFocusName();
+}
+
+// Keyboard users reach the header's Back and Share as soon as Tab enters the
+// page, before the header's own body and the page's content, in reading
+// order; Shift+Tab goes back the same way, and both leave the page at its
+// ends. The page is built as the album page builds it: its content first,
+// the toolbar's buttons (made elsewhere and moved in) last.
+TEST_F(ResourceScrollPageTest, TabReachesBackAndShareBeforeTheContent) {
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *page = new ResourceScrollPage(
+        {theme, scheduler}, QStringLiteral("test_scroll"), [](QSize) { return 300; }, &window);
+    column->addWidget(page);
+    auto *list = new QListView();
+    list->setObjectName(QStringLiteral("songs"));
+    list->setFocusPolicy(Qt::TabFocus);
+    list->setFixedHeight(2000);
+    page->content()->addWidget(list);
+    page->content()->addWidget(new QPushButton(QStringLiteral("More")));
+    page->header()->setBody(new QPushButton(QStringLiteral("Play")));
+    page->header()->setLeading(new BackIconButton({theme, scheduler}, {}, true));
+    auto *share = new ShareIconButton({theme, scheduler}, {}, {}, true);
+    share->hide();
+    page->header()->addAction(share);
+    share->show();
+    auto *after = new QPushButton(QStringLiteral("After"), &window);
+    column->addWidget(after);
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    before->setFocus(Qt::TabFocusReason);
+    QStringList forward;
+    for (int step = 0; step < 6; ++step) {
+        forward << resourcePagePress(Qt::Key_Tab);
+    }
+    EXPECT_EQ(forward, (QStringList{QStringLiteral("Back"), QStringLiteral("Share"),
+                                    QStringLiteral("Play"), QStringLiteral("songs"),
+                                    QStringLiteral("More"), QStringLiteral("After")}));
+    QStringList backward;
+    for (int step = 0; step < 6; ++step) {
+        backward << resourcePagePress(Qt::Key_Backtab);
+    }
+    EXPECT_EQ(backward, (QStringList{QStringLiteral("More"), QStringLiteral("songs"),
+                                     QStringLiteral("Play"), QStringLiteral("Share"),
+                                     QStringLiteral("Back"), QStringLiteral("Before")}));
 }
 
 TEST_F(ResourceScrollPageTest, AResourceWithoutArtworkIsTintedWithThePrimaryColour) {

@@ -3,6 +3,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/expandable_search.h"
 #include "app/components/segmented_control.h"
+#include "app/components/song/list/song_list_model.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/screens/search/search_page.h"
 #include "app/services/network/https/https_exception.h"
@@ -13,6 +14,8 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,30 @@ Json searchPageItem(SearchType type, int index) {
             {"type", catalogue::searchTypeName(type).toStdString()},
             {"attributes", attributes}};
 }
+
+// A current play the test sets: the song and whether it plays.
+class SearchPagePlayingHost final : public components::song::SongCardHost {
+public:
+    void setCurrent(apple::SongPtr song, services::common::PlayerStateType state) {
+        current_ = std::move(song);
+        state_ = state;
+        emit currentPlayChanged();
+    }
+    [[nodiscard]] bool hasCurrentPlay() const override { return current_ != nullptr; }
+    [[nodiscard]] apple::SongPtr currentSong() const override { return current_; }
+    [[nodiscard]] services::common::PlayerStateType playerState() const override { return state_; }
+    void setCurrentSongRating(int) override {}
+    void dislikeCurrentSong(const apple::SongPtr &) override {}
+    void openNowPlaying() override {}
+    void logSongTap(const std::optional<QString> &) override {}
+    void showRatingHint(const apple::SongPtr &, int) override {}
+    void setArtistRating(const apple::SongPtr &, int) override {}
+    [[nodiscard]] bool canPlaySong(const apple::Song &) const override { return true; }
+
+private:
+    apple::SongPtr current_;
+    services::common::PlayerStateType state_ = services::common::PlayerStateType::stop;
+};
 
 class SearchPageTest : public ::testing::Test {
 protected:
@@ -120,7 +147,7 @@ protected:
     std::shared_ptr<catalogue::SearchBloc> bloc;
     ResourcePageSongs songs;
     catalogue::SongStore songStore;
-    ResourcePageHost host;
+    SearchPagePlayingHost host;
     QStringList asked;
     bool failing = true;
 };
@@ -182,6 +209,78 @@ TEST_F(SearchPageTest, QueryWithoutResultsShowsTheNoResultsPrompt) {
     settle();
     EXPECT_FALSE(page->isRevealed());
     EXPECT_EQ(page->noResultsQuery(), QStringLiteral("qqq"));
+}
+
+// The row of the song now playing carries the playing mark, as on the album
+// page: it follows the current play, a paused song shows the paused mark, the
+// mark stays on its row when the next page comes, and a new query's rows show
+// it again when the song is among them.
+TEST_F(SearchPageTest, ThePlayingSongsRowIsMarked) {
+    using components::song::SongListModel;
+    using components::song::SongPlayMark;
+    using services::common::PlayerStateType;
+    auto page = open(QSize(1024, 768));
+    type(*page, QStringLiteral("tide"));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    auto *list = page->findChild<QListView *>(QStringLiteral("search_songs_list"));
+    ASSERT_NE(list, nullptr);
+    const auto markOf = [list](int row) {
+        return static_cast<SongPlayMark>(
+            list->model()->index(row, 0).data(SongListModel::PlayMarkRole).toInt());
+    };
+    const auto songAt = [list](int row) {
+        return list->model()->index(row, 0).data(SongListModel::SongRole).value<apple::SongPtr>();
+    };
+    EXPECT_EQ(markOf(2), SongPlayMark::none);
+    host.setCurrent(songAt(2), PlayerStateType::play);
+    EXPECT_EQ(markOf(2), SongPlayMark::playing);
+    EXPECT_EQ(markOf(1), SongPlayMark::none);
+    EXPECT_EQ(markOf(3), SongPlayMark::none);
+    // The row is painted again when the mark changes.
+    int repainted = -1;
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list,
+                     [&repainted](const QModelIndex &from, const QModelIndex &to) {
+                         if (from.row() <= 5 && to.row() >= 5) {
+                             repainted = 5;
+                         }
+                     });
+    host.setCurrent(songAt(5), PlayerStateType::pause);
+    EXPECT_EQ(repainted, 5);
+    EXPECT_EQ(markOf(2), SongPlayMark::none);
+    EXPECT_EQ(markOf(5), SongPlayMark::paused);
+    page->results(SearchType::songs)->loadMore();
+    settle();
+    EXPECT_EQ(list->model()->rowCount(), 30);
+    EXPECT_EQ(markOf(5), SongPlayMark::paused);
+    host.setCurrent(songAt(27), PlayerStateType::play);
+    EXPECT_EQ(markOf(27), SongPlayMark::playing);
+    EXPECT_EQ(markOf(5), SongPlayMark::none);
+    // The query again starts the list over; the playing song is found again.
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(list->model()->rowCount(), 24);
+    host.setCurrent(songAt(0), PlayerStateType::play);
+    EXPECT_EQ(markOf(0), SongPlayMark::playing);
+    EXPECT_FALSE(
+        test::saveScreenshot(*page, QStringLiteral("search/search_songs_playing")).isEmpty());
+}
+
+// A song picked in the mini player scrolls its row into view.
+TEST_F(SearchPageTest, APickInTheMiniPlayerScrollsToItsRow) {
+    using components::song::SongListModel;
+    auto page = open(QSize(1024, 600));
+    type(*page, QStringLiteral("tide"));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    auto *list = page->findChild<QListView *>(QStringLiteral("search_songs_list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    const QString key = list->model()->index(20, 0).data(SongListModel::IsrcKeyRole).toString();
+    ASSERT_FALSE(key.isEmpty());
+    page->goToSong(key);
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->model()->index(20, 0))));
 }
 
 TEST_F(SearchPageTest, PagesPictured) {

@@ -11,6 +11,7 @@
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QStyleHints>
@@ -242,6 +243,79 @@ TEST_F(SongRowDelegateTest, AnUpOrDownDragIsNeitherASwipeNorAClick) {
     waitOutDoubleClick();
     EXPECT_EQ(delegate->revealed(), 0);
     EXPECT_TRUE(hooks.isEmpty());
+}
+
+// A screen reader meets the rows as list items named after their songs; a
+// row's first action is "Play", which plays it as Return does, and the row
+// also offers playing with now playing opened and its swipe actions; no
+// selection toggle, which the rows do not use.
+TEST_F(SongRowDelegateTest, ScreenReadersPlayARowAndReachItsActions) {
+    std::vector<SongListEntry> rows = songRowDelegateRows();
+    rows[5].song->attributes->playParams.reset();
+    rows.push_back({});
+    build(rows, recordingHooks());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 9);
+    QAccessibleInterface *row = list->child(2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name), model.index(2).data(Qt::AccessibleTextRole).toString());
+    EXPECT_FALSE(row->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(list->indexOfChild(row), 2);
+    EXPECT_EQ(row->parent(), list);
+    EXPECT_EQ(list->childAt(row->rect().center().x(), row->rect().center().y()), row);
+    QAccessibleActionInterface *actions = row->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(),
+              (QStringList{QStringLiteral("Play"), QStringLiteral("Open Now Playing"),
+                           QStringLiteral("Love"), QStringLiteral("Follow"),
+                           QStringLiteral("Unfollow"), QStringLiteral("Dislike")}));
+    EXPECT_EQ(actions->localizedActionName(QStringLiteral("Play")), QStringLiteral("Play"));
+    EXPECT_EQ(actions->keyBindingsForAction(QStringLiteral("Play")),
+              QStringList{QStringLiteral("Return")});
+
+    actions->doAction(QStringLiteral("Play"));
+    EXPECT_EQ(hooks, (QStringList{QStringLiteral("before 3"), QStringLiteral("move")}));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("songTap GBROW0000003")});
+    EXPECT_EQ(view->currentIndex().row(), 2);
+
+    hooks.clear();
+    host.calls.clear();
+    list->child(3)->actionInterface()->doAction(QStringLiteral("Open Now Playing"));
+    settle();
+    EXPECT_EQ(hooks, (QStringList{QStringLiteral("before 4"), QStringLiteral("move")}));
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("songTap GBROW0000004"),
+                                       QStringLiteral("openNowPlaying")}));
+
+    hooks.clear();
+    host.calls.clear();
+    list->child(2)->actionInterface()->doAction(QStringLiteral("Love"));
+    EXPECT_EQ(access.calls, QStringList{QStringLiteral("like 3")});
+    list->child(2)->actionInterface()->doAction(QStringLiteral("Unfollow"));
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("hint=1"), QStringLiteral("artist=-1")}));
+    EXPECT_TRUE(hooks.isEmpty());
+
+    // A row that cannot play offers no play; a placeholder row offers nothing.
+    QAccessibleActionInterface *mute = list->child(5)->actionInterface();
+    EXPECT_FALSE(mute->actionNames().contains(QStringLiteral("Play")));
+    mute->doAction(QStringLiteral("Play"));
+    EXPECT_TRUE(hooks.isEmpty());
+    EXPECT_TRUE(list->child(8)->actionInterface()->actionNames().isEmpty());
+
+    // The focused row is the view's current one, and rows go with a new list.
+    view->setFocus();
+    view->setCurrentIndex(model.index(4));
+    if (view->hasFocus()) {
+        EXPECT_EQ(list->focusChild(), list->child(4));
+        EXPECT_TRUE(list->child(4)->state().focused);
+    }
+    model.setSongs({rows[0]});
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name),
+              model.index(0).data(Qt::AccessibleTextRole).toString());
+    EXPECT_EQ(list->child(4), nullptr);
 }
 
 struct SongRowActionCase {
