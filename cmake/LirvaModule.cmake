@@ -215,11 +215,14 @@ function(lirva_module name)
   _lirva_maybe_pch(lirva_${name} "${sources};${ARG_SOURCES}" ${ARG_NO_PCH})
 endfunction()
 
-# lirva_tests(<name> [SOURCES extra...] [DEPS targets...])
+# lirva_tests(<name> [SHARDS n] [SOURCES extra...] [DEPS targets...])
 # Builds <name>_tests from the folder's *_test.cpp files (plus any helper
 # *.cpp/*.h in it) with the shared test main, and registers it with CTest.
+# SHARDS splits a long binary into n CTest entries (<name>_shard_<i>), each
+# running every n-th test through GoogleTest's sharding, so a parallel run
+# spreads it over several cores instead of waiting on one.
 function(lirva_tests name)
-  cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "SHARDS" "SOURCES;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
@@ -230,10 +233,19 @@ function(lirva_tests name)
   _lirva_unity(${name}_tests "${sources};${ARG_SOURCES}" "")
   _lirva_maybe_pch(${name}_tests "${sources};${ARG_SOURCES}" ${ARG_NO_PCH} <gtest/gtest.h>)
   _lirva_test_pch(${name}_tests ${ARG_NO_PCH})
-  add_test(NAME ${name} COMMAND ${name}_tests)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LIRVA_SOURCE_ROOT=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 300)
+  set(environment "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LIRVA_SOURCE_ROOT=${CMAKE_SOURCE_DIR}")
+  if(ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${name}_shard_${index} COMMAND ${name}_tests)
+      set_tests_properties(${name}_shard_${index} PROPERTIES
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+        TIMEOUT 300)
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name}_tests)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  endif()
 endfunction()
 
 # lirva_benchmark(<name> [DEPS targets...])
