@@ -3,6 +3,7 @@
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/images/music_image.h"
+#include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
@@ -73,6 +74,8 @@ QLabel *playControlLine(QWidget *parent, const QString &key, const QFont &font) 
     auto *label = new PlayControlLine(parent);
     label->setObjectName(key);
     label->setTextFormat(Qt::PlainText);
+    // A Latin title starts beside the artwork in a right-to-left window too.
+    components::keepAtLeadingEdge(label);
     label->setFont(font);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
