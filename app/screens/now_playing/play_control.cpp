@@ -345,6 +345,9 @@ void PlayControl::setupWide() {
     // The transport.
     auto *transport = new QWidget(rowBox);
     transport->setObjectName(QStringLiteral("play_control_transport"));
+    // Previous, play and next show the direction of time, not of reading,
+    // as on the now-playing page.
+    transport->setLayoutDirection(Qt::LeftToRight);
     auto *controls = new QHBoxLayout(transport);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(PlayControlStyle::kGap / 2);

@@ -601,6 +601,23 @@ void expectRightToLeftWindow(RtlFrame &frame, QWidget *page, int width) {
             << back->objectName().toStdString();
     }
     EXPECT_EQ(rtlGlyphFaults(frame.window).join(u'|').toStdString(), "");
+    // Previous stands left of next wherever both show: time runs left to
+    // right in every language.
+    for (const QWidget *next : frame.window.findChildren<QWidget *>()) {
+        if (!next->inherits("lirva::app::components::play_buttons::ForwardButton") ||
+            !next->isVisibleTo(&frame.window)) {
+            continue;
+        }
+        for (const QWidget *sibling :
+             next->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (sibling->objectName().contains(QStringLiteral("previous")) &&
+                sibling->isVisibleTo(&frame.window)) {
+                EXPECT_LT(sibling->mapTo(&frame.window, QPoint(0, 0)).x(),
+                          next->mapTo(&frame.window, QPoint(0, 0)).x())
+                    << sibling->objectName().toStdString();
+            }
+        }
+    }
     EXPECT_EQ(rtlBoxedTexts(frame.window).join(u'|').toStdString(), "");
     int latin = 0;
     EXPECT_EQ(rtlLatinFaults(frame.window, latin).join(u'|').toStdString(), "");
