@@ -34,6 +34,7 @@
 #include "app/screens/home/home_page.h"
 #include "app/screens/now_playing/current_play_page.h"
 #include "app/screens/now_playing/play_control.h"
+#include "app/screens/now_playing/song_slider_view.h"
 #include "app/screens/settings/settings_page.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
@@ -366,6 +367,39 @@ QStringList rtlMixedFaults(const QWidget &page, int &checked) {
     return faults;
 }
 
+// The leftmost glyph of the position slider's clocks: right to left that is
+// the remaining time, which must read "-2:12" (a minus: ink a few pixels
+// high), not "2:12-" (a digit).
+int rtlLeftClockGlyphHeight(QWidget &track, int labelsTop) {
+    QImage image(track.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    track.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const auto inked = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) > 96; };
+    int first = -1;
+    for (int x = 0; x < image.width() && first < 0; ++x) {
+        for (int y = labelsTop; y < image.height(); ++y) {
+            if (inked(x, y)) {
+                first = x;
+                break;
+            }
+        }
+    }
+    if (first < 0) {
+        return -1;
+    }
+    int top = image.height();
+    int bottom = -1;
+    for (int x = first; x < std::min(first + 3, image.width()); ++x) {
+        for (int y = labelsTop; y < image.height(); ++y) {
+            if (inked(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return bottom - top + 1;
+}
+
 struct RtlLanguage {
     const char *code;
     Qt::LayoutDirection direction;
@@ -498,6 +532,14 @@ protected:
                     return library;
                 };
                 deps.library.store = &songStore;
+                deps.followSlider = [this](playback::CurrentPlayBloc &) {
+                    slider.add(std::make_shared<playback::ChangeSongSliderEvent>());
+                };
+                deps.makeSlider = [this, ui](QWidget *parent) -> QWidget * {
+                    return new now_playing::SongSliderView(
+                        ui, &slider, {.compact = false, .showTimes = true, .showRemaining = true},
+                        parent);
+                };
                 return std::make_unique<now_playing::CurrentPlayPage>(ui, std::move(deps));
             });
         f->registry->set(core::navigation::RouteId::settings,
@@ -707,6 +749,16 @@ TEST_F(RtlAppScreensTest, HebrewAndArabicLayTheWholeAppOutRightToLeft) {
                 EXPECT_LT(previous->mapTo(nowPlaying, QPoint(0, 0)).x(),
                           next->mapTo(nowPlaying, QPoint(0, 0)).x());
             }
+            // The remaining time stands at the left and reads "-m:ss".
+            slider.add(std::make_shared<playback::ChangeSongSliderEvent>());
+            settle(300);
+            ASSERT_TRUE(slider.state().data().has_value());
+            auto *track = nowPlaying->findChild<components::song_slider::SongSliderTrack *>();
+            ASSERT_NE(track, nullptr);
+            // The clocks start under the 12 px thumb's room and 4 px.
+            const int minus = rtlLeftClockGlyphHeight(*track, 28);
+            EXPECT_GT(minus, 0);
+            EXPECT_LE(minus, 3);
             EXPECT_FALSE(test::saveScreenshot(frame->window,
                                               rtlShotName(language.code, "now_playing", width))
                              .isEmpty());
