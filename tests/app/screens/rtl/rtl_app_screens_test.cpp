@@ -787,6 +787,35 @@ TEST_F(RtlAppScreensTest, HebrewAndArabicLayTheWholeAppOutRightToLeft) {
     }
 }
 
+// The language chosen while pages are open: the open album turns round with
+// the frame, its Latin lines moving to the new reading edge.
+TEST_F(RtlAppScreensTest, ChoosingHebrewTurnsTheOpenPagesRound) {
+    chooseLanguage({"en", Qt::LeftToRight});
+    std::unique_ptr<RtlFrame> frame = openFrame(1024);
+    playQueue();
+    core::navigation::AlbumNavigate::open(*frame->router, QString::fromLatin1(kRtlAlbumId));
+    settle();
+    auto *albumPage = shown<album::AlbumPage>(*frame);
+    ASSERT_NE(albumPage, nullptr);
+    ASSERT_TRUE(test::pumpUntil(
+        [this, albumPage]() {
+            scheduler.advance(1);
+            return albumPage->rowCount() > 0;
+        },
+        scheduler));
+    settle(200);
+    EXPECT_EQ(albumPage->layoutDirection(), Qt::LeftToRight);
+
+    chooseLanguage({"he", Qt::RightToLeft});
+    settle();
+    expectRightToLeftWindow(*frame, albumPage, 1024);
+    int latin = 0;
+    EXPECT_EQ(rtlLatinFaults(*albumPage, latin).join(u'|').toStdString(), "");
+    EXPECT_GE(latin, 3);
+    EXPECT_FALSE(
+        test::saveScreenshot(frame->window, rtlShotName("he", "album_switched", 1024)).isEmpty());
+}
+
 // Georgian: the settings page, its script drawn in full and the layout left
 // to right.
 TEST_F(RtlAppScreensTest, GeorgianDrawsItsScriptWithoutBoxes) {
