@@ -787,8 +787,10 @@ TEST_F(RtlAppScreensTest, HebrewAndArabicLayTheWholeAppOutRightToLeft) {
     }
 }
 
-// The language chosen while pages are open: the open album turns round with
-// the frame, its Latin lines moving to the new reading edge.
+// The reading direction changing while pages are open, as choosing Hebrew
+// turns the window round: the open album turns with the frame, its Latin
+// lines moving to the new reading edge. (Its texts are those it was built
+// with: the app rebuilds them, which this test does not picture.)
 TEST_F(RtlAppScreensTest, ChoosingHebrewTurnsTheOpenPagesRound) {
     chooseLanguage({"en", Qt::LeftToRight});
     std::unique_ptr<RtlFrame> frame = openFrame(1024);
@@ -813,7 +815,7 @@ TEST_F(RtlAppScreensTest, ChoosingHebrewTurnsTheOpenPagesRound) {
     EXPECT_EQ(rtlLatinFaults(*albumPage, latin).join(u'|').toStdString(), "");
     EXPECT_GE(latin, 3);
     EXPECT_FALSE(
-        test::saveScreenshot(frame->window, rtlShotName("he", "album_switched", 1024)).isEmpty());
+        test::saveScreenshot(frame->window, rtlShotName("en", "album_turned_rtl", 1024)).isEmpty());
 }
 
 // Georgian: the settings page, its script drawn in full and the layout left
