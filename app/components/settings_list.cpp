@@ -1,5 +1,6 @@
 #include "app/components/settings_list.h"
 
+#include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
@@ -261,9 +262,11 @@ SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions opti
     texts->addStretch();
     title_ = new QLabel(options.title, content);
     title_->setWordWrap(true);
+    keepAtLeadingEdge(title_);
     texts->addWidget(title_);
     subtitle_ = new QLabel(options.subtitle, content);
     subtitle_->setWordWrap(true);
+    keepAtLeadingEdge(subtitle_);
     subtitle_->setVisible(!options.subtitle.isEmpty());
     texts->addWidget(subtitle_);
     if (options.extra != nullptr) {

@@ -6,6 +6,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QTextOption>
 
 #include <algorithm>
 
@@ -133,8 +134,15 @@ void SongSliderTrack::paintEvent(QPaintEvent *) {
     painter.setPen(values_ ? theme.hint : core::theme::faded(theme.colors.onSurface, 0.4));
     const int thumb = look_.compact ? 6 : 12;
     const QRect labels(thumb, 2 * thumb + 4, width() - 2 * thumb, labelHeight());
-    painter.drawText(labels, Qt::AlignLeading | Qt::AlignVCenter, startText());
-    painter.drawText(labels, Qt::AlignTrailing | Qt::AlignVCenter, endText());
+    // The clocks read left to right in any language ("-2:50", not "2:50-");
+    // only their places mirror.
+    QTextOption start(Qt::AlignAbsolute | Qt::AlignVCenter |
+                      (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    start.setTextDirection(Qt::LeftToRight);
+    QTextOption end(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));
+    end.setTextDirection(Qt::LeftToRight);
+    painter.drawText(QRectF(labels), startText(), start);
+    painter.drawText(QRectF(labels), endText(), end);
 }
 
 void SongSliderTrack::dragTo(double x) {

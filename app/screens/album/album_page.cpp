@@ -10,6 +10,7 @@
 #include "app/components/glyph.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
+#include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
@@ -66,10 +67,10 @@ QLabel *albumPageLabel(const QString &text, const QFont &font, const QColor &col
     label->setFont(font);
     label->setWordWrap(true);
     // Plain text would follow its own direction: a Latin label in a
-    // right-to-left page starts at the page's reading edge all the same.
-    label->setAlignment(
-        Qt::AlignAbsolute | Qt::AlignVCenter |
-        (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    // right-to-left page starts at the page's reading edge all the same,
+    // also after the language changes under an open page.
+    label->setAlignment(Qt::AlignVCenter);
+    components::keepAtLeadingEdge(label);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

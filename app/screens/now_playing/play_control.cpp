@@ -3,6 +3,7 @@
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/images/music_image.h"
+#include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
@@ -73,6 +74,8 @@ QLabel *playControlLine(QWidget *parent, const QString &key, const QFont &font) 
     auto *label = new PlayControlLine(parent);
     label->setObjectName(key);
     label->setTextFormat(Qt::PlainText);
+    // A Latin title starts beside the artwork in a right-to-left window too.
+    components::keepAtLeadingEdge(label);
     label->setFont(font);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -342,6 +345,9 @@ void PlayControl::setupWide() {
     // The transport.
     auto *transport = new QWidget(rowBox);
     transport->setObjectName(QStringLiteral("play_control_transport"));
+    // Previous, play and next show the direction of time, not of reading,
+    // as on the now-playing page.
+    transport->setLayoutDirection(Qt::LeftToRight);
     auto *controls = new QHBoxLayout(transport);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(PlayControlStyle::kGap / 2);

@@ -64,7 +64,9 @@ PreviousButton::PreviousButton(core::ui::UiContext ui, std::optional<QLocale> lo
                                std::optional<QString> tooltip, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("previous_button"));
-    // In Arabic and Hebrew "back" points right: the glyph of the next song.
+    // In Arabic and Hebrew the glyph is skip-forward turned round, so it
+    // still points back the way time runs, as the next button beside it
+    // (skip-back turned round) points forward.
     pointsRight_ =
         locale && (locale->language() == QLocale::Arabic || locale->language() == QLocale::Hebrew);
     const QString text = tooltip.value_or(l10n::CustomLocalization().previousTrack());
@@ -81,6 +83,7 @@ PreviousButton::PreviousButton(core::ui::UiContext ui, std::optional<QLocale> lo
          .showShadow = false,
          .size = glyphSize},
         this);
+    button_->glyphView()->setMirrored(pointsRight_);
     transportBox(this)->addWidget(button_);
     connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
             [this, ui]() { button_->setGlyphColor(ui.theme.colors().onSurface); });
