@@ -10,6 +10,7 @@
 #include "app/components/share_resource_link.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/box_shadow.h"
+#include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_bloc_button_source.h"
@@ -85,6 +86,13 @@ playback::SessionRole nowPlayingRole(const playback::CurrentPlayManager *manager
 CurrentPlayPage::CurrentPlayPage(core::ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("current_play_page"));
+    // The page is the player itself: no mini player under it, and its own
+    // toolbars reach the side bar.
+    core::ui::PageFrame frame;
+    frame.showPlayControl = false;
+    frame.insetExpandedContent = false;
+    frame.navigationRouteName = QStringLiteral("/current");
+    core::ui::PageFrame::attach(*this, std::move(frame));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);

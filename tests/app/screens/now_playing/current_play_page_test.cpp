@@ -3,6 +3,7 @@
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/page_frame.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
@@ -132,6 +133,16 @@ TEST(CurrentPlayPageTest, ShowsTheQueueOfTheBoundBlocAndOpensItsSource) {
     EXPECT_EQ(f.opened.front().kind, CurrentPlaySource::Kind::album);
     EXPECT_EQ(f.opened.front().id, QStringLiteral("1440857781"));
     EXPECT_EQ(f.logged, QStringList{QStringLiteral("current_play_title 1440857781")});
+}
+
+TEST(CurrentPlayPageTest, ItsFrameHidesTheMiniPlayerAndMarksNowPlaying) {
+    PageFixture f;
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(f.makeBloc()));
+    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->showPlayControl);
+    EXPECT_FALSE(frame->insetExpandedContent);
+    EXPECT_EQ(frame->navigationRouteName, QStringLiteral("/current"));
 }
 
 TEST(CurrentPlayPageTest, AQueueWithoutSourceOpensNothing) {
