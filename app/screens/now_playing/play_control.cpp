@@ -493,6 +493,7 @@ void PlayControl::render() {
         playControlElide(narrowArtist_, artist);
         narrowArtist_->setVisible(look == Look::narrow && !artist.isEmpty());
         narrowArt_->setArtwork(artwork);
+        narrowArt_->setUrlTemplate(artwork ? artwork->url : std::nullopt);
         narrowArt_->setLoadingFlag(look == Look::narrowLoading ||
                                    (vm != nullptr && vm->loadingSongCatalogId.has_value()));
     }
@@ -502,6 +503,7 @@ void PlayControl::render() {
         wideArt_->setFixedSize(edge, edge);
         wideArt_->setImageWidth(edge);
         wideArt_->setArtwork(artwork);
+        wideArt_->setUrlTemplate(artwork ? artwork->url : std::nullopt);
         wideArt_->setLoadingFlag(loading ||
                                  (vm != nullptr && vm->loadingSongCatalogId.has_value()));
         playControlTint(wideTitle_, theme.colors.onSurface);
