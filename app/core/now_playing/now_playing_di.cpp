@@ -266,15 +266,21 @@ void registerRatingHints(ServiceContainer &container) {
     if (container.isRegistered<services::RatingHintPresenter>()) {
         return;
     }
+    ServiceContainer *c = &container;
     if (!container.isRegistered<services::ArtistRatings>()) {
-        ServiceContainer *c = &container;
         container.registerLazySingleton<services::ArtistRatings>([c]() {
             return std::make_shared<NowPlayingArtistRatings>(c->get<catalogue::ArtistProvider>());
         });
     }
-    auto hints = std::make_shared<NowPlayingRatingHints>(nowPlayingScheduler(container));
-    container.registerSingleton<NowPlayingRatingHints>(hints);
-    container.registerSingleton<services::RatingHintPresenter>(hints);
+    // Made once the theme is there: with the first page or bar, or hint.
+    container.registerLazySingleton<NowPlayingRatingHints>([c]() {
+        return std::make_shared<NowPlayingRatingHints>(
+            core::ui::UiContext{nowPlayingTheme(*c), nowPlayingScheduler(*c)});
+    });
+    container.registerLazySingleton<services::RatingHintPresenter>(
+        [c]() -> std::shared_ptr<services::RatingHintPresenter> {
+            return c->get<NowPlayingRatingHints>();
+        });
 }
 
 void registerPlayControl(ServiceContainer &container) {

@@ -1,13 +1,36 @@
 #include "app/core/now_playing/now_playing_rating_hints.h"
 
-#include "app/services/rating_hint_overlay.h"
-#include "utils/scheduler.h"
+#include "app/screens/now_playing/rating_hint_toast.h"
+
+#include <QtCore/QEvent>
 
 namespace lirva::app::core::now_playing {
 
-NowPlayingRatingHints::NowPlayingRatingHints(utils::Scheduler &scheduler) : scheduler_(scheduler) {}
+namespace {
 
-NowPlayingRatingHints::~NowPlayingRatingHints() = default;
+using screens::now_playing::RatingHintToast;
+
+RatingHintToast::Accent ratingHintAccent(services::RatingHintAccent accent) {
+    switch (accent) {
+    case services::RatingHintAccent::like:
+        return RatingHintToast::Accent::like;
+    case services::RatingHintAccent::dislike:
+        return RatingHintToast::Accent::dislike;
+    case services::RatingHintAccent::neutral:
+        break;
+    }
+    return RatingHintToast::Accent::neutral;
+}
+
+} // namespace
+
+NowPlayingRatingHints::NowPlayingRatingHints(core::ui::UiContext ui)
+    : ui_(ui), timer_(ui.scheduler) {}
+
+NowPlayingRatingHints::~NowPlayingRatingHints() {
+    timer_.stop();
+    delete toast_.data();
+}
 
 void NowPlayingRatingHints::follow(QWidget *view) {
     std::erase_if(views_, [](const QPointer<QWidget> &kept) { return kept.isNull(); });
@@ -26,15 +49,40 @@ void NowPlayingRatingHints::showRatingHint(int rating, services::RatingHintAccen
     if (window == nullptr) {
         return;
     }
-    if (window != window_ || !overlay_) {
-        overlay_ = std::make_unique<services::RatingHintOverlay>(*window, scheduler_);
+    closeCurrent();
+    if (window != window_) {
+        if (window_ != nullptr) {
+            window_->removeEventFilter(this);
+        }
         window_ = window;
+        window_->installEventFilter(this);
     }
-    overlay_->showRatingHint(rating, accent, durationMs);
+    auto *toast = new RatingHintToast(ui_, rating, ratingHintAccent(accent), window);
+    toast_ = toast;
+    toast->place();
+    toast->show();
+    toast->raise();
+    timer_.startSingleShot(durationMs, toast, [this]() { closeCurrent(); });
 }
 
-services::RatingHintOverlay *NowPlayingRatingHints::overlay() const {
-    return window_ != nullptr ? overlay_.get() : nullptr;
+RatingHintToast *NowPlayingRatingHints::current() const {
+    return toast_.data();
+}
+
+bool NowPlayingRatingHints::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_ && event->type() == QEvent::Resize && toast_ != nullptr) {
+        toast_->place();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void NowPlayingRatingHints::closeCurrent() {
+    timer_.stop();
+    if (toast_ != nullptr) {
+        toast_->hide();
+        toast_->deleteLater();
+    }
+    toast_.clear();
 }
 
 } // namespace lirva::app::core::now_playing

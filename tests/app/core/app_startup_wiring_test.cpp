@@ -17,11 +17,11 @@
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_playback_deps.h"
+#include "app/screens/now_playing/rating_hint_toast.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/output_volume.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
-#include "app/services/rating_hint_overlay.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
@@ -401,22 +401,24 @@ TEST_F(AppStartupWiringTest, ASongRatingShowsTheHintOverTheNowPlayingWindowForFo
     const auto toast = container.get<services::ToastLirvaService>();
     test::runTask(toast->doubleRatingForSongAsync(QStringLiteral("900000001"), 1));
     const auto hints = container.get<now_playing::NowPlayingRatingHints>();
-    ASSERT_NE(hints->overlay(), nullptr);
-    const services::RatingHintToast *shownToast = hints->overlay()->current();
+    const screens::now_playing::RatingHintToast *shownToast = hints->current();
     ASSERT_NE(shownToast, nullptr);
     EXPECT_EQ(shownToast->window(), &shown.window);
     EXPECT_TRUE(shownToast->isVisible());
-    EXPECT_TRUE(shownToast->text().startsWith(QStringLiteral("x2")));
+    EXPECT_EQ(shownToast->text(), QStringLiteral("x2 tap + like = artist liked"));
+    // Over the bottom of the window, in the middle.
+    EXPECT_EQ(shownToast->x(), 1280 - shownToast->x() - shownToast->width());
+    EXPECT_GT(shownToast->geometry().top(), 700);
     scheduler.advance(3'999);
-    EXPECT_NE(hints->overlay()->current(), nullptr);
+    EXPECT_NE(hints->current(), nullptr);
     scheduler.advance(1);
-    EXPECT_EQ(hints->overlay()->current(), nullptr);
+    EXPECT_EQ(hints->current(), nullptr);
 }
 
 TEST_F(AppStartupWiringTest, WithoutANowPlayingViewOnScreenNoHintShows) {
     const auto toast = container.get<services::ToastLirvaService>();
     test::runTask(toast->doubleRatingForSongAsync(QStringLiteral("900000001"), 1));
-    EXPECT_EQ(container.get<now_playing::NowPlayingRatingHints>()->overlay(), nullptr);
+    EXPECT_EQ(container.get<now_playing::NowPlayingRatingHints>()->current(), nullptr);
 }
 
 struct StartupImport {
