@@ -24,6 +24,7 @@
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/screens/now_playing/share_playback_button.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "utils/scheduler.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -108,7 +109,15 @@ CurrentPlayPage::CurrentPlayPage(core::ui::UiContext ui, CurrentPlayPageDeps dep
                     }
                 });
     }
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() {
+        update();
+        // After the views' own theme hooks: the toolbar and the header take
+        // their text colours when they are built, so they are built again.
+        (void)ui_.scheduler.schedule(0, this, [this]() {
+            toolbarBuilt_ = false;
+            buildToolbar();
+        });
+    });
     buildToolbar();
     bind();
 }
