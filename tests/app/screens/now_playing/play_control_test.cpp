@@ -8,6 +8,7 @@
 #include "app/components/images/image_cache_manager.h"
 #include "app/components/images/image_loader.h"
 #include "app/components/images/music_image.h"
+#include "app/components/lirva_icon.h"
 #include "app/components/song_slider/output_volume_control.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
@@ -249,6 +250,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BarArtworkCase{"wideCompact", 900, 900, "play_control_wide_artwork", 48},
                       BarArtworkCase{"wideFull", 1280, 1280, "play_control_wide_artwork", 68}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PlayControlTest, TurningDarkRecoloursTheQueueAndFullScreenMarks) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    f.play(*bloc, 3);
+    f.theme.setBrightness(services::settings::Brightness::dark);
+    QApplication::processEvents();
+    const QColor ink = f.theme.theme().colors.onSurface;
+    for (const char *key : {"play_control_full_screen", "play_control_queue"}) {
+        auto *button = w.bar->findChild<components::BaseIconButton *>(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_EQ(button->glyphView()->color(), ink) << key;
+    }
+    auto *upNext = w.bar->findChild<QWidget *>(QStringLiteral("play_control_up_next"));
+    ASSERT_NE(upNext, nullptr);
+    for (const auto *child : upNext->findChildren<QWidget *>()) {
+        if (const auto *glyph = dynamic_cast<const components::LirvaIcon *>(child)) {
+            EXPECT_EQ(glyph->color(), ink);
+        }
+    }
+}
 
 TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
     BarFixture f;
