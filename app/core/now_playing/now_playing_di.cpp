@@ -1,6 +1,7 @@
 #include "app/core/now_playing/now_playing_di.h"
 
 #include "app/core/now_playing/local_volume_controller.h"
+#include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/screens/now_playing/current_output_volume.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/services/common/output_volume.h"
@@ -8,6 +9,7 @@
 
 #include "app/apple/song/song_relationships.h"
 #include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/artist_provider.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
@@ -27,6 +29,7 @@
 #include "app/playback/song_slider_di.h"
 #include "app/screens/now_playing/current_play_page.h"
 #include "app/screens/now_playing/play_control.h"
+#include "app/services/artist_ratings.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/common/shared_playback_engine.h"
@@ -212,9 +215,37 @@ screens_np::RatingFeedback nowPlayingRatingFeedback(ServiceContainer *c) {
     return feedback;
 }
 
+// The hint's "is the artist rated" question, answered by the artist provider.
+class NowPlayingArtistRatings final : public services::ArtistRatings {
+public:
+    explicit NowPlayingArtistRatings(std::shared_ptr<catalogue::ArtistProvider> artists)
+        : artists_(std::move(artists)) {}
+    [[nodiscard]] int ratingOf(const QString &artistId) const override {
+        return artistId.isEmpty() ? 0 : artists_->getRating(artistId);
+    }
+
+private:
+    std::shared_ptr<catalogue::ArtistProvider> artists_;
+};
+
+utils::Scheduler &nowPlayingScheduler(const ServiceContainer &container) {
+    if (container.isRegistered<utils::Scheduler>()) {
+        return *container.get<utils::Scheduler>();
+    }
+    return utils::QtScheduler::instance();
+}
+
+// The rated view's window shows the hint: the page or the bar just built.
+void nowPlayingFollowHints(const ServiceContainer &container, QWidget *view) {
+    if (container.isRegistered<NowPlayingRatingHints>()) {
+        container.get<NowPlayingRatingHints>()->follow(view);
+    }
+}
+
 } // namespace
 
 void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
+    registerRatingHints(container);
     registerNowPlayingPage(container);
     container.registerSingleton(std::make_shared<playback::PlayStore>());
     registerPlayControl(container);
@@ -229,6 +260,27 @@ void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
             return std::make_shared<LocalVolumeController>(output, utils::QtScheduler::instance());
         });
     }
+}
+
+void registerRatingHints(ServiceContainer &container) {
+    if (container.isRegistered<services::RatingHintPresenter>()) {
+        return;
+    }
+    ServiceContainer *c = &container;
+    if (!container.isRegistered<services::ArtistRatings>()) {
+        container.registerLazySingleton<services::ArtistRatings>([c]() {
+            return std::make_shared<NowPlayingArtistRatings>(c->get<catalogue::ArtistProvider>());
+        });
+    }
+    // Made once the theme is there: with the first page or bar, or hint.
+    container.registerLazySingleton<NowPlayingRatingHints>([c]() {
+        return std::make_shared<NowPlayingRatingHints>(
+            core::ui::UiContext{nowPlayingTheme(*c), nowPlayingScheduler(*c)});
+    });
+    container.registerLazySingleton<services::RatingHintPresenter>(
+        [c]() -> std::shared_ptr<services::RatingHintPresenter> {
+            return c->get<NowPlayingRatingHints>();
+        });
 }
 
 void registerPlayControl(ServiceContainer &container) {
@@ -286,6 +338,7 @@ void registerPlayControl(ServiceContainer &container) {
         auto *bar = new screens_np::PlayControl(ui, std::move(deps));
         // The song access goes with the bar.
         utils::keepAliveWith(bar, access);
+        nowPlayingFollowHints(*c, bar);
         return bar;
     };
     container.registerSingleton(std::move(factory));
@@ -401,6 +454,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             auto page = std::make_unique<screens_np::CurrentPlayPage>(ui, std::move(deps));
             // The access object goes with the page.
             utils::keepAliveWith(page.get(), access);
+            nowPlayingFollowHints(*c, page.get());
             return page;
         });
 }

@@ -19,6 +19,9 @@ public:
 
 // Adds the page of the route "currentPlay" to the page registry.
 void registerNowPlayingPage(di::ServiceContainer &container);
+// The rating hint toast, over the window of the now-playing page or the
+// mini player last built.
+void registerRatingHints(di::ServiceContainer &container);
 // The mini player of the navigation frame's play-bar slot.
 void registerPlayControl(di::ServiceContainer &container);
 

@@ -10,6 +10,7 @@
 #include "app/components/share_resource_link.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/box_shadow.h"
+#include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_bloc_button_source.h"
@@ -23,6 +24,7 @@
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/screens/now_playing/share_playback_button.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "utils/scheduler.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -85,6 +87,13 @@ playback::SessionRole nowPlayingRole(const playback::CurrentPlayManager *manager
 CurrentPlayPage::CurrentPlayPage(core::ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("current_play_page"));
+    // The page is the player itself: no mini player under it, and its own
+    // toolbars reach the side bar.
+    core::ui::PageFrame frame;
+    frame.showPlayControl = false;
+    frame.insetExpandedContent = false;
+    frame.navigationRouteName = QStringLiteral("/current");
+    core::ui::PageFrame::attach(*this, std::move(frame));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -100,7 +109,15 @@ CurrentPlayPage::CurrentPlayPage(core::ui::UiContext ui, CurrentPlayPageDeps dep
                     }
                 });
     }
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() {
+        update();
+        // After the views' own theme hooks: the toolbar and the header take
+        // their text colours when they are built, so they are built again.
+        (void)ui_.scheduler.schedule(0, this, [this]() {
+            toolbarBuilt_ = false;
+            buildToolbar();
+        });
+    });
     buildToolbar();
     bind();
 }

@@ -82,6 +82,16 @@ struct NowPlayingStyle {
     static constexpr int kMobileBelow = 441;
     static constexpr int kSmallMobileUpTo = 375;
 
+    // The rating hint's floating row.
+    static constexpr int kHintGlyph = 20;
+    static constexpr int kHintGap = 8;
+    static constexpr int kHintPadding = 8;
+    [[nodiscard]] static QFont hintFont(const core::theme::AppTheme &theme) {
+        core::theme::TextStyle style = theme.text.titleSmall;
+        style.weight = QFont::Bold;
+        return theme.font(style);
+    }
+
     [[nodiscard]] static QFont titleFont(const core::theme::AppTheme &theme) {
         core::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::Bold;

@@ -402,9 +402,9 @@ void PlayControl::setupWide() {
     auto *queueRow = new QHBoxLayout(queueText_);
     queueRow->setContentsMargins(PlayControlStyle::kGap, 0, PlayControlStyle::kGap, 0);
     queueRow->setSpacing(PlayControlStyle::kGap / 2);
-    auto *queueGlyph = new components::LirvaIcon(Glyph::queueMusic, PlayControlStyle::kQueueGlyph,
-                                                 theme.colors.onSurface, queueText_);
-    queueGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    queueGlyph_ = new components::LirvaIcon(Glyph::queueMusic, PlayControlStyle::kQueueGlyph,
+                                            theme.colors.onSurface, queueText_);
+    queueGlyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *queueLabel = playControlLine(queueText_, QStringLiteral("play_control_up_next_label"),
                                        PlayControlStyle::queueFont(theme));
     static_cast<PlayControlLine *>(queueLabel)->setFullText(QStringLiteral("Up next"));
@@ -412,7 +412,7 @@ void PlayControl::setupWide() {
         queueLabel->fontMetrics().horizontalAdvance(QStringLiteral("Up next")));
     queueLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     queueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    queueRow->addWidget(queueGlyph);
+    queueRow->addWidget(queueGlyph_);
     queueRow->addWidget(queueLabel);
     queue->addWidget(queueText_);
     queue->addWidget(makeSharePlaybackButton(
@@ -499,6 +499,7 @@ void PlayControl::render() {
         playControlElide(narrowArtist_, artist);
         narrowArtist_->setVisible(look == Look::narrow && !artist.isEmpty());
         narrowArt_->setArtwork(artwork);
+        narrowArt_->setUrlTemplate(artwork ? artwork->url : std::nullopt);
         narrowArt_->setLoadingFlag(look == Look::narrowLoading ||
                                    (vm != nullptr && vm->loadingSongCatalogId.has_value()));
     }
@@ -508,6 +509,7 @@ void PlayControl::render() {
         wideArt_->setFixedSize(edge, edge);
         wideArt_->setImageWidth(edge);
         wideArt_->setArtwork(artwork);
+        wideArt_->setUrlTemplate(artwork ? artwork->url : std::nullopt);
         wideArt_->setLoadingFlag(loading ||
                                  (vm != nullptr && vm->loadingSongCatalogId.has_value()));
         playControlTint(wideTitle_, theme.colors.onSurface);
@@ -528,6 +530,10 @@ void PlayControl::render() {
         shuffle_->setVisible(full);
         widePlay_->setVisible(full);
         compactPlay_->setVisible(!full);
+        // The theme may have changed since the row was built.
+        queueGlyph_->setColor(theme.colors.onSurface);
+        queueIcon_->setGlyphColor(theme.colors.onSurface);
+        fullScreen_->setGlyphColor(theme.colors.onSurface);
         queueText_->setVisible(full);
         queueIcon_->setVisible(!full);
         fullScreen_->setVisible(full);

@@ -20,6 +20,7 @@ class SongAccess;
 
 namespace lirva::app::components {
 class BaseIconButton;
+class LirvaIcon;
 class SlidableWrapper;
 namespace images {
 class ImageLoader;
@@ -154,6 +155,7 @@ private:
     components::play_buttons::PlayButton *widePlay_ = nullptr;
     components::play_buttons::PlayButton *compactPlay_ = nullptr;
     QWidget *queueText_ = nullptr;
+    components::LirvaIcon *queueGlyph_ = nullptr;
     components::BaseIconButton *queueIcon_ = nullptr;
     components::BaseIconButton *fullScreen_ = nullptr;
     // The storefront notice, while the state's error is a storefront mismatch.

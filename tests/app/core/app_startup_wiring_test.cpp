@@ -7,17 +7,24 @@
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/di/service_container.h"
 #include "app/core/main.h"
+#include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/navigation/play_control_factory.h"
+#include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/ui/page_frame.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_playback_deps.h"
+#include "app/screens/now_playing/rating_hint_toast.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/output_volume.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/services/toast_lirva_service.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/music_channel_peer.h"
@@ -239,6 +246,12 @@ const std::vector<RootConnection> &rootConnections() {
                         static_cast<RealtimeTokenSource *>(
                             auth::lirva::AuthLirvaDi::service(c).get());
          }},
+        {"now playing: rating hint toast",
+         [](di::ServiceContainer &c) {
+             return c.isRegistered<services::RatingHintPresenter>() &&
+                    c.isRegistered<services::ToastLirvaService>() &&
+                    c.get<services::ToastLirvaService>() != nullptr;
+         }},
         {"current play: slider",
          [](di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).playback.sliderChanged);
@@ -354,6 +367,58 @@ TEST_F(AppStartupWiringTest, OnlyNewLeavesOutTheSongsListenedBefore) {
     const auto rules = container.get<playback::CurrentPlayListeningRules>();
     EXPECT_FALSE(rules->canPlaySong(songs[0], false, false));
     EXPECT_TRUE(rules->canPlaySong(songs[1], false, false));
+}
+
+// The page as the router builds it, in a window on screen.
+struct StartupNowPlayingWindow {
+    explicit StartupNowPlayingWindow(di::ServiceContainer &container) {
+        auto builder = navigation::NavigationDi::pages(container)->builderFor(
+            navigation::RouteId::currentPlay);
+        if (builder) {
+            page = builder(router::RouteState{}).release();
+            page->setParent(&window);
+            page->resize(1280, 800);
+        }
+        window.resize(1280, 800);
+        window.show();
+    }
+    QWidget window;
+    QWidget *page = nullptr;
+};
+
+TEST_F(AppStartupWiringTest, TheNowPlayingPageHasNoMiniPlayerUnderIt) {
+    StartupNowPlayingWindow shown(container);
+    ASSERT_NE(shown.page, nullptr);
+    const ui::PageFrame *frame = ui::PageFrame::of(shown.page);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->showPlayControl);
+    EXPECT_EQ(frame->navigationRouteName, QStringLiteral("/current"));
+}
+
+TEST_F(AppStartupWiringTest, ASongRatingShowsTheHintOverTheNowPlayingWindowForFourSeconds) {
+    StartupNowPlayingWindow shown(container);
+    ASSERT_NE(shown.page, nullptr);
+    const auto toast = container.get<services::ToastLirvaService>();
+    test::runTask(toast->doubleRatingForSongAsync(QStringLiteral("900000001"), 1));
+    const auto hints = container.get<now_playing::NowPlayingRatingHints>();
+    const screens::now_playing::RatingHintToast *shownToast = hints->current();
+    ASSERT_NE(shownToast, nullptr);
+    EXPECT_EQ(shownToast->window(), &shown.window);
+    EXPECT_TRUE(shownToast->isVisible());
+    EXPECT_EQ(shownToast->text(), QStringLiteral("x2 tap + like = artist liked"));
+    // Over the bottom of the window, in the middle.
+    EXPECT_EQ(shownToast->x(), 1280 - shownToast->x() - shownToast->width());
+    EXPECT_GT(shownToast->geometry().top(), 700);
+    scheduler.advance(3'999);
+    EXPECT_NE(hints->current(), nullptr);
+    scheduler.advance(1);
+    EXPECT_EQ(hints->current(), nullptr);
+}
+
+TEST_F(AppStartupWiringTest, WithoutANowPlayingViewOnScreenNoHintShows) {
+    const auto toast = container.get<services::ToastLirvaService>();
+    test::runTask(toast->doubleRatingForSongAsync(QStringLiteral("900000001"), 1));
+    EXPECT_EQ(container.get<now_playing::NowPlayingRatingHints>()->current(), nullptr);
 }
 
 struct StartupImport {

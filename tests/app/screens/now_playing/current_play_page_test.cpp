@@ -3,6 +3,7 @@
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/page_frame.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
@@ -132,6 +133,54 @@ TEST(CurrentPlayPageTest, ShowsTheQueueOfTheBoundBlocAndOpensItsSource) {
     EXPECT_EQ(f.opened.front().kind, CurrentPlaySource::Kind::album);
     EXPECT_EQ(f.opened.front().id, QStringLiteral("1440857781"));
     EXPECT_EQ(f.logged, QStringList{QStringLiteral("current_play_title 1440857781")});
+}
+
+TEST(CurrentPlayPageTest, ItsFrameHidesTheMiniPlayerAndMarksNowPlaying) {
+    PageFixture f;
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(f.makeBloc()));
+    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->showPlayControl);
+    EXPECT_FALSE(frame->insetExpandedContent);
+    EXPECT_EQ(frame->navigationRouteName, QStringLiteral("/current"));
+}
+
+// The lightest opaque pixel of a view: its text on a dark theme.
+int pageLightestInk(QWidget *view) {
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200) {
+                lightest = std::max(lightest, pixel.lightness());
+            }
+        }
+    }
+    return lightest;
+}
+
+TEST(CurrentPlayPageTest, TurningDarkRecoloursTheTitlesOfAnOpenPage) {
+    PageFixture f;
+    auto bloc = f.makeBloc();
+    QWidget window;
+    auto *page = new CurrentPlayPage({f.theme, f.scheduler}, f.deps(bloc), &window);
+    window.resize(420, 800);
+    page->resize(420, 800);
+    window.show();
+    f.play(*bloc, 3, QStringLiteral("1440857781"));
+    f.theme.setBrightness(services::settings::Brightness::dark);
+    f.scheduler.advance(0);
+    f.scheduler.runPending();
+    QApplication::processEvents();
+    const QColor ink = f.theme.theme().colors.onSurface;
+    auto *title = page->findChild<QLabel *>(QStringLiteral("current_play_playlist_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), ink);
+    auto *song = page->findChild<QWidget *>(QStringLiteral("current_play_song_title"));
+    ASSERT_NE(song, nullptr);
+    // Light letters, as the dark theme's text is.
+    EXPECT_GT(pageLightestInk(song), 180);
 }
 
 TEST(CurrentPlayPageTest, AQueueWithoutSourceOpensNothing) {

@@ -5,6 +5,10 @@
 #include "app/apple/song/song_relationships.h"
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
+#include "app/components/images/image_cache_manager.h"
+#include "app/components/images/image_loader.h"
+#include "app/components/images/music_image.h"
+#include "app/components/lirva_icon.h"
 #include "app/components/song_slider/output_volume_control.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
@@ -13,9 +17,14 @@
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/now_playing/play_control.h"
 #include "app/screens/now_playing/transport_buttons.h"
+#include "app/services/network/https/http_client.h"
+#include "tests/app/components/images/image_test_server.h"
+#include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
+#include "utils/image_cache.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -189,6 +198,80 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"compactBelow1100", 1280, 1099, PlayControl::Look::wideCompact},
                       LookCase{"fullFrom1100", 1280, 1100, PlayControl::Look::wideFull}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The song's artwork in each bar, as the loopback artwork server gives it.
+struct BarArtworkCase {
+    const char *name;
+    int windowWidth;
+    int barWidth;
+    const char *artworkKey;
+    int edge;
+};
+
+class PlayControlArtwork : public ::testing::TestWithParam<BarArtworkCase> {};
+
+TEST_P(PlayControlArtwork, TheBarShowsTheSongsArtworkAtItsEdge) {
+    const BarArtworkCase &c = GetParam();
+    components::images::test::ImageTestServer server;
+    QTemporaryDir folder;
+    BarFixture f;
+    services::network::HttpClient client(f.scheduler);
+    components::images::ImageCacheManager disk(folder.path(), f.scheduler);
+    utils::ImageCache memory;
+    components::images::ImageLoader loader(client, disk, memory);
+    auto bloc = f.makeBloc();
+    QWidget window;
+    window.resize(c.windowWidth, 400);
+    PlayControlDeps deps = f.deps(bloc);
+    deps.imageLoader = &loader;
+    auto *bar = new PlayControl({f.theme, f.scheduler}, std::move(deps), &window);
+    bar->setGeometry(0, 0, c.barWidth, 120);
+    window.show();
+    auto song = barSong(0);
+    apple::Artwork artwork;
+    artwork.url = server.urlTemplate(QStringLiteral("coastline"));
+    artwork.bgColor = QColor(0x1d, 0x1d, 0x1f);
+    song->attributes->artwork = artwork;
+    f.play(*bloc, {song, barSong(1)});
+    QApplication::processEvents();
+    auto *art = bar->findChild<components::images::MusicImage *>(QString::fromLatin1(c.artworkKey));
+    ASSERT_NE(art, nullptr);
+    ASSERT_TRUE(lirva::test::pumpUntil(
+        [art]() { return art->phase() == components::images::MusicImage::Phase::loaded; },
+        f.scheduler));
+    EXPECT_EQ(art->width(), c.edge);
+    ASSERT_FALSE(server.seen().empty());
+    EXPECT_EQ(server.seen().back().path, QStringLiteral("/art/coastline/%1x%1.png").arg(c.edge));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, PlayControlArtwork,
+    ::testing::Values(BarArtworkCase{"narrow", 420, 420, "play_control_artwork", 62},
+                      BarArtworkCase{"wideCompact", 900, 900, "play_control_wide_artwork", 48},
+                      BarArtworkCase{"wideFull", 1280, 1280, "play_control_wide_artwork", 68}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PlayControlTest, TurningDarkRecoloursTheQueueAndFullScreenMarks) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    f.play(*bloc, 3);
+    f.theme.setBrightness(services::settings::Brightness::dark);
+    QApplication::processEvents();
+    const QColor ink = f.theme.theme().colors.onSurface;
+    for (const char *key : {"play_control_full_screen", "play_control_queue"}) {
+        auto *button = w.bar->findChild<components::BaseIconButton *>(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_EQ(button->glyphView()->color(), ink) << key;
+    }
+    auto *upNext = w.bar->findChild<QWidget *>(QStringLiteral("play_control_up_next"));
+    ASSERT_NE(upNext, nullptr);
+    for (const auto *child : upNext->findChildren<QWidget *>()) {
+        if (const auto *glyph = dynamic_cast<const components::LirvaIcon *>(child)) {
+            EXPECT_EQ(glyph->color(), ink);
+        }
+    }
+}
 
 TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
     BarFixture f;
