@@ -38,10 +38,10 @@ protected:
         // The host's device identity, as the app asks for it at start.
         identity = std::make_unique<toolkit::MethodChannel>(
             host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
-        identity->setMethodCallHandler([](const toolkit::MethodCall &,
-                                          std::shared_ptr<toolkit::MethodResponder> responder) {
-            responder->success(toolkit::Value{{"deviceId", "feed-device"}, {"token", nullptr}});
-        });
+        identity->setMethodCallHandler(
+            [](const toolkit::MethodCall &, std::shared_ptr<toolkit::MethodResponder> responder) {
+                responder->success(toolkit::Value{{"deviceId", "feed-device"}, {"token", nullptr}});
+            });
         container.registerSingleton(
             std::shared_ptr<utils::Scheduler>(&scheduler, [](utils::Scheduler *) {}));
         configurator = test::runTask(Main::initDependencies(
