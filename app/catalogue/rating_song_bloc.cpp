@@ -19,6 +19,45 @@ apple::SongPtr ratingSongPlaceholder(const QString &isrc, const QString &storeFr
     return song;
 }
 
+// The backend's list with the ratings still queued here: songs queued with
+// the list's value that the backend does not list yet come first (the one
+// queued last on top), songs queued with another value are left out.
+QStringList ratingSongWithQueued(const QStringList &listed,
+                                 const std::vector<std::pair<QString, int>> &queued, int rating) {
+    QHash<QString, int> latest;
+    QStringList added;
+    for (const auto &[isrc, value] : queued) {
+        const std::optional<QString> key = apple::isrcKey(isrc);
+        if (key) {
+            latest.insert(*key, value);
+        }
+    }
+    QSet<QString> listedKeys;
+    QStringList kept;
+    for (const QString &isrc : listed) {
+        const std::optional<QString> key = apple::isrcKey(isrc);
+        if (key) {
+            listedKeys.insert(*key);
+            const auto found = latest.constFind(*key);
+            if (found != latest.constEnd() && *found != rating) {
+                continue;
+            }
+        }
+        kept.push_back(isrc);
+    }
+    QSet<QString> taken;
+    for (auto it = queued.rbegin(); it != queued.rend(); ++it) {
+        const std::optional<QString> key = apple::isrcKey(it->first);
+        if (!key || listedKeys.contains(*key) || taken.contains(*key) ||
+            latest.value(*key) != rating) {
+            continue;
+        }
+        taken.insert(*key);
+        added.push_back(it->first);
+    }
+    return added + kept;
+}
+
 } // namespace
 
 QHash<QString, apple::SongPtr> RatingSongViewModel::songsMap() const {
@@ -90,7 +129,19 @@ QString RatingSongViewModel::toString() const {
 
 QCoro::Task<std::vector<apple::SongPtr>>
 RatingSongProvider::getRating(std::function<void()> lookupDone, int rating) {
-    const std::optional<QStringList> isrcs = co_await m_sources.ratedIsrcs(rating == 1);
+    std::optional<QStringList> isrcs = co_await m_sources.ratedIsrcs(rating == 1);
+    if (m_sources.queuedRatings) {
+        std::vector<std::pair<QString, int>> queued;
+        try {
+            queued = co_await m_sources.queuedRatings();
+        } catch (const std::exception &) {
+            // The queue could not be read: the backend's list as it is.
+            queued.clear();
+        }
+        if (!queued.empty()) {
+            isrcs = ratingSongWithQueued(isrcs.value_or(QStringList()), queued, rating);
+        }
+    }
     if (!isrcs || isrcs->isEmpty()) {
         co_return std::vector<apple::SongPtr>{};
     }

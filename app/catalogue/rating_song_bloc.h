@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lirva::utils {
@@ -55,6 +56,9 @@ struct RatingSongSources {
     // The ISRCs of the rated songs (liked or not), absent ones left out;
     // none when the backend listed none. Throws the network error.
     std::function<QCoro::Task<std::optional<QStringList>>(bool liked)> ratedIsrcs;
+    // The ratings given here that the backend has not taken yet, in queue
+    // order: ISRC and value (1, -1 or 0). None: every rating was sent.
+    std::function<QCoro::Task<std::vector<std::pair<QString, int>>>()> queuedRatings;
     // Catalogue songs for ISRCs (cache and network), unresolved ones left out.
     std::function<QCoro::Task<std::vector<apple::SongPtr>>(QStringList isrcs)> songsByIsrc;
     // Catalogue songs for ids.
@@ -78,7 +82,9 @@ public:
     explicit RatingSongProvider(RatingSongSources sources) : m_sources(std::move(sources)) {}
 
     // The rated songs; a lookup slower than 3 s gives one placeholder per
-    // ISRC (rating 100, unloaded) while the lookup runs on. Tells the bloc
+    // ISRC (rating 100, unloaded) while the lookup runs on. Ratings still
+    // queued for the backend count as given: a song queued with the list's
+    // value comes first, one queued with another value is left out. Tells the bloc
     // (LoadedRatingSongEvent) once the lookup answered or timed out.
     // `lookupDone` is called once the lookup answered or the wait ended.
     [[nodiscard]] QCoro::Task<std::vector<apple::SongPtr>>

@@ -13,6 +13,7 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/navigation/play_control_factory.h"
+#include "app/core/rating/rating_di.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/platform_brightness.h"
 #include "app/core/theme/theme_bloc.h"
@@ -119,6 +120,8 @@ public:
                 analytics->sharedOpenRating(rating, storefront);
             };
         }
+        // The liked songs' copy into the library, from the liked list.
+        bar.copyLiked = [c = &container, this] { rating::RatingSongDi::copyLoved(*c, this); };
         // The random pick of "/allPlaylist" comes with the user's scope.
         bar.randomPlaylists =
             [c = &container]() -> components::play_buttons::RandomPlaylistSource * {

@@ -65,7 +65,8 @@ QCoro::Task<std::vector<apple::Album>> FeedProvider::loadAlbumsAsync(bool useCac
         auto ratings = deps_.ratingsLoaded();
         co_await std::move(ratings);
     }
-    const QStringList ids = deps_.likedArtistIds ? deps_.likedArtistIds() : QStringList();
+    const QStringList ids = likedArtistIds();
+    loadedFor_ = ids;
     feedLog(deps_.logger, QStringLiteral("ids = ") + QString::number(ids.size()));
     if (ids.isEmpty()) {
         co_return std::vector<apple::Album>{};
@@ -124,12 +125,42 @@ QCoro::Task<std::vector<apple::Album>> FeedProvider::loadAlbumsAsync(bool useCac
     co_return result;
 }
 
-FeedBloc::FeedBloc(std::shared_ptr<FeedProvider> provider)
+QStringList FeedProvider::likedArtistIds() const {
+    QStringList ids = deps_.likedArtistIds ? deps_.likedArtistIds() : QStringList();
+    ids.removeDuplicates();
+    return ids;
+}
+
+bool FeedProvider::likedArtistsChanged() const {
+    if (!loadedFor_) {
+        return false;
+    }
+    QStringList now = likedArtistIds();
+    QStringList before = *loadedFor_;
+    now.sort();
+    before.sort();
+    return now != before;
+}
+
+FeedBloc::FeedBloc(std::shared_ptr<FeedProvider> provider, utils::Scheduler *scheduler)
     : QvBloc(FeedState(0, true, std::nullopt, {}), QStringLiteral("FeedBloc"))
-    , provider_(std::move(provider)) {}
+    , provider_(std::move(provider))
+    , scheduler_(scheduler) {}
+
+FeedBloc::~FeedBloc() {
+    close();
+}
+
+bloc::EventTransformer<FeedEvent> FeedBloc::transform() {
+    auto transformer = bloc::EventTransformer<FeedEvent>::sequential();
+    if (scheduler_ != nullptr) {
+        transformer.throttle<LoadFeedEvent>(*scheduler_, kLoadThrottleMs);
+    }
+    return transformer;
+}
 
 QCoro::Task<void> LoadFeedEvent::applyAsync(FeedBloc &bloc, bloc::Emitter<FeedState> emitter) {
-    if (bloc.state().data()) {
+    if (bloc.state().data() && !bloc.provider().likedArtistsChanged()) {
         emitter(bloc.state().copyWithoutError(std::nullopt, false));
         co_return;
     }

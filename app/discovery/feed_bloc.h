@@ -2,6 +2,7 @@
 
 #include "app/apple/album/album.h"
 #include "app/apple/artist/artist.h"
+#include "bloc/event_transformer.h"
 #include "bloc/qv_bloc.h"
 #include "bloc/qv_bloc_event.h"
 
@@ -9,11 +10,13 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace lirva::utils {
 class Logger;
-}
+class Scheduler;
+} // namespace lirva::utils
 
 namespace lirva::app::discovery {
 
@@ -60,8 +63,15 @@ public:
 
     QCoro::Task<std::vector<apple::Album>> loadAlbumsAsync(bool useCache = true);
 
+    // Whether the artists the user likes are no longer those the last load
+    // was made for (none made yet: false).
+    [[nodiscard]] bool likedArtistsChanged() const;
+
 private:
+    [[nodiscard]] QStringList likedArtistIds() const;
+
     FeedProviderDeps deps_;
+    std::optional<QStringList> loadedFor_;
 };
 
 class FeedBloc;
@@ -69,21 +79,33 @@ class FeedBloc;
 class FeedEvent : public bloc::QvBlocEvent<FeedBloc, FeedState> {};
 
 // Loads while the bloc holds no feed; with one it only ends the loading
-// mark (a new page loads afresh).
+// mark (a new page loads afresh), unless the artists the user likes changed
+// since the feed was loaded: a feed the user comes back to after liking an
+// artist loads again rather than stay without that artist's albums.
 class LoadFeedEvent final : public FeedEvent {
 public:
     QCoro::Task<void> applyAsync(FeedBloc &bloc, bloc::Emitter<FeedState> emitter) override;
 };
 
-// A new bloc (and provider) for each page; one event at a time.
+// A new bloc (and provider) for each page; one event at a time. With a
+// scheduler at most one load a second passes (the first of a burst at once,
+// the rest dropped), so a held refresh key asks once.
 class FeedBloc final : public bloc::QvBloc<FeedEvent, FeedState> {
 public:
-    explicit FeedBloc(std::shared_ptr<FeedProvider> provider);
+    static constexpr qint64 kLoadThrottleMs = 1000;
+
+    explicit FeedBloc(std::shared_ptr<FeedProvider> provider,
+                      utils::Scheduler *scheduler = nullptr);
+    ~FeedBloc() override;
 
     [[nodiscard]] FeedProvider &provider() const { return *provider_; }
 
+protected:
+    [[nodiscard]] bloc::EventTransformer<FeedEvent> transform() override;
+
 private:
     std::shared_ptr<FeedProvider> provider_;
+    utils::Scheduler *scheduler_ = nullptr;
 };
 
 } // namespace lirva::app::discovery

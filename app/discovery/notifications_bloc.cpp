@@ -7,9 +7,22 @@ QString NotificationsViewModel::toString() const {
            (list ? QString::number(list->size()) : QStringLiteral("null")) + QLatin1Char('}');
 }
 
-NotificationsBloc::NotificationsBloc(NotificationsProvider provider)
+NotificationsBloc::NotificationsBloc(NotificationsProvider provider, utils::Scheduler *scheduler)
     : QvBloc(NotificationsState(0, true, std::nullopt, {}), QStringLiteral("flowNotifications"))
-    , provider_(std::move(provider)) {}
+    , provider_(std::move(provider))
+    , scheduler_(scheduler) {}
+
+NotificationsBloc::~NotificationsBloc() {
+    close();
+}
+
+bloc::EventTransformer<NotificationsEvent> NotificationsBloc::transform() {
+    auto transformer = bloc::EventTransformer<NotificationsEvent>::sequential();
+    if (scheduler_ != nullptr) {
+        transformer.throttle<LoadNotificationsEvent>(*scheduler_, kLoadThrottleMs);
+    }
+    return transformer;
+}
 
 QCoro::Task<void> LoadNotificationsEvent::applyAsync(NotificationsBloc &bloc,
                                                      bloc::Emitter<NotificationsState> emitter) {

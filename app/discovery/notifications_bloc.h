@@ -1,12 +1,17 @@
 #pragma once
 
 #include "app/discovery/notification_record.h"
+#include "bloc/event_transformer.h"
 #include "bloc/qv_bloc.h"
 #include "bloc/qv_bloc_event.h"
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+namespace lirva::utils {
+class Scheduler;
+}
 
 namespace lirva::app::discovery {
 
@@ -44,15 +49,25 @@ public:
                                  bloc::Emitter<NotificationsState> emitter) override;
 };
 
-// A new bloc for each page; one event at a time.
+// A new bloc for each page; one event at a time. With a scheduler at most
+// one load a second passes (the first of a burst at once, the rest dropped),
+// so a held refresh key reads the list once.
 class NotificationsBloc final : public bloc::QvBloc<NotificationsEvent, NotificationsState> {
 public:
-    explicit NotificationsBloc(NotificationsProvider provider);
+    static constexpr qint64 kLoadThrottleMs = 1000;
+
+    explicit NotificationsBloc(NotificationsProvider provider,
+                               utils::Scheduler *scheduler = nullptr);
+    ~NotificationsBloc() override;
 
     [[nodiscard]] const NotificationsProvider &provider() const { return provider_; }
 
+protected:
+    [[nodiscard]] bloc::EventTransformer<NotificationsEvent> transform() override;
+
 private:
     NotificationsProvider provider_;
+    utils::Scheduler *scheduler_ = nullptr;
 };
 
 } // namespace lirva::app::discovery

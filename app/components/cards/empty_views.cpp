@@ -5,6 +5,7 @@
 #include "app/core/theme/ui_kit_roles_b.h"
 #include "app/l10n/custom_localization.h"
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -20,8 +21,19 @@ Empty::Empty(core::ui::UiContext ui, const QString &text, Glyph glyph, QWidget *
     layout->setContentsMargins(margin, margin, margin, margin);
     auto *panel = new ModernStatePanel(ui, glyph, text, {}, nullptr, {}, true, this);
     panel->setMaximumWidth(UiKitRolesB::kEmptyMaxWidth);
+    // Centred by stretches, not by an alignment flag: an aligned item gets
+    // the height of its size hint, measured at the text's own preferred
+    // width, so a panel held narrower wraps onto lines that height cannot
+    // hold. Between stretches the panel keeps its preferred width (at most
+    // 560, at most what there is) and gets the height its text needs at it.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(panel);
+    row->addStretch(1);
     layout->addStretch(1);
-    layout->addWidget(panel, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
 }
 

@@ -51,6 +51,12 @@ void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui) {
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     addGallerySection(host, ui, QStringLiteral("Empty list"));
     column->addWidget(new cards::Empty(ui, QStringLiteral("No playlists yet"), Glyph::queueMusic));
+    // A text of two lines or more: every line inside the panel at each width.
+    column->addWidget(
+        new cards::Empty(ui,
+                         QStringLiteral("No updates yet. Add songs and artists to "
+                                        "your favorites to get recommendations here."),
+                         Glyph::queueMusic));
     addGallerySection(host, ui, QStringLiteral("Error state: with a retry, without"));
     auto *errors = new QWidget(host);
     auto *row = new QHBoxLayout(errors);

@@ -15,6 +15,7 @@
 #include "app/services/network/https/apis/apis_request.h"
 #include "app/services/network/https/apis/library_apple_https_service.h"
 #include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::discovery {
 namespace {
@@ -174,8 +175,10 @@ void FeedDi::registerScreenUserScope(ServiceContainer &container, di::Environmen
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     // Every page gets a bloc over a provider of its own.
-    container.registerFactory<app::discovery::FeedBloc>(
-        [c]() { return std::make_shared<app::discovery::FeedBloc>(discoveryFeedProvider(c)); });
+    container.registerFactory<app::discovery::FeedBloc>([c]() {
+        return std::make_shared<app::discovery::FeedBloc>(discoveryFeedProvider(c),
+                                                          &utils::QtScheduler::instance());
+    });
 }
 
 std::shared_ptr<app::discovery::FeedBloc> FeedDi::bloc(ServiceContainer &container) {
@@ -204,7 +207,8 @@ void NotificationsDi::registerScreenUserScope(ServiceContainer &container,
                 const std::shared_ptr<services::common::lirva::LirvaService> service =
                     c->get<services::common::lirva::LirvaService>();
                 co_return co_await service->getNotifications();
-            });
+            },
+            &utils::QtScheduler::instance());
     });
 }
 

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace lirva::app::discovery {
 class FeedBloc;
 class FeedProvider;
@@ -35,6 +37,9 @@ public:
 
     [[nodiscard]] static std::shared_ptr<app::discovery::RecommendationBloc>
     bloc(di::ServiceContainer &container);
+    // The recommendations as the body of home, over the same bloc, inside
+    // home's own scrolling; none before the user's scope exists.
+    [[nodiscard]] static QWidget *homeBody(di::ServiceContainer &container, QWidget *parent);
 };
 
 // The release feed: the provider the home page warms the caches with

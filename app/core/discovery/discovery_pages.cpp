@@ -100,7 +100,38 @@ std::shared_ptr<DiscoveryTiles> discoveryTiles(ServiceContainer &c) {
     return tiles;
 }
 
+std::unique_ptr<screens::discovery::RecommendationPage>
+discoveryRecommendationPage(ServiceContainer *c, bool embedded) {
+    const std::shared_ptr<DiscoveryTiles> tiles = discoveryTiles(*c);
+    screens::discovery::RecommendationPageDeps deps{
+        .ui = discoveryUi(*c),
+        .bloc = RecommendationDi::bloc(*c),
+        .cards = {.ui = discoveryUi(*c),
+                  .factory = tiles->cards.get(),
+                  .stations = nullptr,
+                  .loader = nullptr,
+                  .clock = nullptr},
+        .playback = c->isRegistered<playback::CurrentPlayResourceGroupPlayback>()
+                        ? c->get<playback::CurrentPlayResourceGroupPlayback>().get()
+                        : nullptr,
+        .errorPanel = discoveryErrorPanel(c),
+        .embedded = embedded};
+    auto page = std::make_unique<screens::discovery::RecommendationPage>(std::move(deps));
+    utils::keepAliveWith(page.get(), tiles);
+    return page;
+}
+
 } // namespace
+
+QWidget *RecommendationDi::homeBody(ServiceContainer &container, QWidget *parent) {
+    if (!container.isRegistered<app::discovery::RecommendationBloc>()) {
+        return nullptr;
+    }
+    std::unique_ptr<screens::discovery::RecommendationPage> body =
+        discoveryRecommendationPage(&container, true);
+    body->setParent(parent);
+    return body.release();
+}
 
 void registerRecommendationPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
@@ -108,22 +139,7 @@ void registerRecommendationPage(ServiceContainer &container) {
         navigation::RouteId::recommendation,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
-            const std::shared_ptr<DiscoveryTiles> tiles = discoveryTiles(*c);
-            screens::discovery::RecommendationPageDeps deps{
-                .ui = discoveryUi(*c),
-                .bloc = RecommendationDi::bloc(*c),
-                .cards = {.ui = discoveryUi(*c),
-                          .factory = tiles->cards.get(),
-                          .stations = nullptr,
-                          .loader = nullptr,
-                          .clock = nullptr},
-                .playback = c->isRegistered<playback::CurrentPlayResourceGroupPlayback>()
-                                ? c->get<playback::CurrentPlayResourceGroupPlayback>().get()
-                                : nullptr,
-                .errorPanel = discoveryErrorPanel(c)};
-            auto page = std::make_unique<screens::discovery::RecommendationPage>(std::move(deps));
-            utils::keepAliveWith(page.get(), tiles);
-            return page;
+            return discoveryRecommendationPage(c, false);
         });
 }
 

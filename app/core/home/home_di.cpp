@@ -7,6 +7,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
+#include "app/core/discovery/discovery_di.h"
 #include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
@@ -16,6 +17,7 @@
 #include "app/core/navigation/page_registry.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
+#include "app/discovery/feed_bloc.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/screens/home/home_page.h"
@@ -119,6 +121,8 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
             HomeDi::warmUp(*c)->start();
         }
     };
+    // Home's body: the recommendations over the one bloc the route shares.
+    deps.body = [c](QWidget *parent) { return discovery::RecommendationDi::homeBody(*c, parent); };
     const ui::UiContext context{homeDiTheme(*c), utils::QtScheduler::instance()};
     return std::make_unique<screens::home::HomePage>(context, std::move(deps));
 }
@@ -133,9 +137,23 @@ QCoro::Task<void> homeDiLoadRecents(ServiceContainer *c) {
     co_await provider->loadRecentsAsync();
 }
 
+// The release feed read past its caches, so that the caches behind the
+// feed page are fresh when it opens.
+QCoro::Task<void> homeDiWarmFeed(ServiceContainer *c) {
+    if (!c->isRegistered<app::discovery::FeedProvider>()) {
+        co_return;
+    }
+    const auto provider = c->get<app::discovery::FeedProvider>();
+    auto load = provider->loadAlbumsAsync(false);
+    (void)co_await std::move(load);
+}
+
 HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, di::Environment environment) {
     HomeWarmUpDeps deps;
-    deps.scheduler = &utils::QtScheduler::instance();
+    // The app's scheduler, or the one the container was given (tests run
+    // the warm-up on a virtual clock).
+    deps.scheduler = c->isRegistered<utils::Scheduler>() ? c->get<utils::Scheduler>().get()
+                                                         : &utils::QtScheduler::instance();
     deps.logger = &utils::LoggerDi::logger(QStringLiteral("HomePageState"));
     deps.testEnvironment = di::usesLocalDeviceId(environment) ||
                            config::AppSettingsDi::environment(*c) == di::Environment::test;
@@ -158,8 +176,7 @@ HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, di::Environment environment
             c->get<listening_filter::GenresBloc>()->emplace<listening_filter::LoadGenresEvent>();
         }
     };
-    // The feed of new releases has no loader in this build: its job stays
-    // empty and is skipped.
+    jobs.loadFeed = [c]() { return homeDiWarmFeed(c); };
     HomeRecentsUpload &upload = deps.upload;
     if (c->isRegistered<services::settings::SettingsStore>()) {
         const auto settings = c->get<services::settings::SettingsStore>();

@@ -8,6 +8,9 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/di/service_container.h"
+#include "app/core/library/library_pages.h"
+#include "app/l10n/custom_localization.h"
+#include "app/services/cache_base/task_saver.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "utils/qt_scheduler.h"
 
@@ -43,6 +46,16 @@ QCoro::Task<std::optional<QStringList>> ratingDiRatedIsrcs(ServiceContainer *c, 
 catalogue::RatingSongSources ratingDiSongSources(ServiceContainer *c) {
     catalogue::RatingSongSources sources;
     sources.ratedIsrcs = [c](bool liked) { return ratingDiRatedIsrcs(c, liked); };
+    // Ratings wait in the queue for a minute or more before they are sent:
+    // a list opened meanwhile counts them as given.
+    sources.queuedRatings = [c]() -> QCoro::Task<std::vector<std::pair<QString, int>>> {
+        using services::cache_base::TaskSaver;
+        if (!c->isReady(di::ServiceKey::of<TaskSaver>())) {
+            co_return std::vector<std::pair<QString, int>>{};
+        }
+        const std::shared_ptr<TaskSaver> saver = c->get<TaskSaver>();
+        co_return co_await saver->queuedRatings();
+    };
     sources.songsByIsrc = [c](QStringList isrcs) {
         return c->get<catalogue::SongProvider>()->getSongsByIsrcAsync(std::move(isrcs));
     };
@@ -109,6 +122,19 @@ std::shared_ptr<catalogue::RatingSongBloc> RatingSongDi::bloc(ServiceContainer &
                                                               int rating) {
     return container.get<catalogue::RatingSongBloc>(rating == 1 ? QStringLiteral("love")
                                                                 : QStringLiteral("disliked"));
+}
+
+void RatingSongDi::copyLoved(ServiceContainer &container, QWidget *anchor) {
+    if (!container.isRegistered<catalogue::RatingSongBloc>(QStringLiteral("love"))) {
+        return;
+    }
+    const std::shared_ptr<catalogue::RatingSongBloc> loved = blocLove(container);
+    const std::optional<catalogue::RatingSongViewModel> &shown = loved->state().data();
+    app::library::CopyToLibraryModel model;
+    model.name = l10n::CustomLocalization().likedPlTitleName();
+    model.songs = shown ? shown->getCopySongs() : std::vector<apple::SongPtr>{};
+    model.sourceId = QStringLiteral("love");
+    library::openCopyToLibrary(container, anchor, std::move(model));
 }
 
 void RatingArtistDi::registerServiceBaseScope(ServiceContainer &container, di::Environment) {

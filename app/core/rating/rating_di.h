@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace lirva::app::catalogue {
 class LikedPlaylistBloc;
 class RatingArtistBloc;
@@ -35,6 +37,10 @@ public:
     blocLove(di::ServiceContainer &container) {
         return bloc(container, 1);
     }
+    // The app bar's copy of the liked songs: the library's copy flow over
+    // `anchor` with copies of what the liked list holds. Nothing happens
+    // before the user's scope exists.
+    static void copyLoved(di::ServiceContainer &container, QWidget *anchor);
 };
 
 // The rated artists: the provider over the artist provider's ratings

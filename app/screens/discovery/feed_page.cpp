@@ -11,6 +11,7 @@
 #include "app/screens/discovery/discovery_style.h"
 
 #include <QtCore/QHash>
+#include <QtGui/QShowEvent>
 
 namespace lirva::app::screens::discovery {
 namespace {
@@ -150,6 +151,16 @@ FeedPage::FeedPage(FeedPageDeps deps, QWidget *parent)
 
 void FeedPage::load() {
     m_deps.bloc->emplace<app::discovery::LoadFeedEvent>();
+}
+
+void FeedPage::showEvent(QShowEvent *event) {
+    DiscoveryListFrame::showEvent(event);
+    // Uncovered again (the user went back to it): the feed loads anew when
+    // the liked artists changed meanwhile, else it only redraws.
+    if (m_shownBefore && !event->spontaneous()) {
+        load();
+    }
+    m_shownBefore = true;
 }
 
 void FeedPage::render() {

@@ -64,6 +64,7 @@ public:
 protected:
     void render() override;
     void load() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void renderData(const app::discovery::FeedViewModel &model);
@@ -71,6 +72,7 @@ private:
     [[nodiscard]] QWidget *artistRow(const FeedArtistSummary &summary, QWidget *parent) const;
 
     FeedPageDeps m_deps;
+    bool m_shownBefore = false;
 };
 
 } // namespace lirva::app::screens::discovery

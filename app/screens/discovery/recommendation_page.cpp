@@ -171,7 +171,7 @@ RecommendationPage::RecommendationPage(RecommendationPageDeps deps, QWidget *par
 RecommendationPage::~RecommendationPage() = default;
 
 void RecommendationPage::setupFrame() {
-    setAutoFillBackground(true);
+    setAutoFillBackground(!m_deps.embedded);
     const auto applyGround = [this]() {
         QPalette ground = palette();
         ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
@@ -184,12 +184,26 @@ void RecommendationPage::setupFrame() {
         m_shownPlaceholders = false;
         render(m_deps.bloc->state());
     });
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (m_deps.embedded) {
+        // The enclosing page scrolls; the refresh keys reload while focus is
+        // anywhere inside.
+        setAutoFillBackground(false);
+        for (const QKeySequence &key :
+             {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+            auto *shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this]() { reload(); });
+        }
+        return;
+    }
     core::ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("recommendation_scaffold");
     frame.navigationRouteName = QStringLiteral("/recommendation");
     core::ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = m_column;
     m_body = new QStackedWidget(this);
     column->addWidget(m_body);
     m_scroll = new QScrollArea;
@@ -251,7 +265,9 @@ void RecommendationPage::render(const RecommendationState &state) {
             m_shownPlaceholders = true;
             m_shown.reset();
         }
-        m_body->setCurrentWidget(m_refresher);
+        if (m_body != nullptr) {
+            m_body->setCurrentWidget(m_refresher);
+        }
         m_view = QStringLiteral("recommendation_placeholders");
         return;
     }
@@ -276,7 +292,9 @@ void RecommendationPage::render(const RecommendationState &state) {
         m_shown = data;
         m_shownPlaceholders = false;
     }
-    m_body->setCurrentWidget(m_refresher);
+    if (m_body != nullptr) {
+        m_body->setCurrentWidget(m_refresher);
+    }
     m_view = QStringLiteral("recommendation_list");
 }
 
@@ -292,13 +310,52 @@ void RecommendationPage::showGroups(const std::vector<std::optional<Recommendati
         column->addWidget(
             new RecommendationCard(m_deps, groups[index], QString::number(index), content));
     }
+    if (m_deps.embedded) {
+        column->setContentsMargins(0, 0, 0, 0);
+        m_groups = content;
+        showInline(content);
+        return;
+    }
     column->addStretch(1);
     // The old list goes with the scroll area's old widget.
     m_scroll->setWidget(content);
     m_groups = content;
 }
 
+void RecommendationPage::showInline(QWidget *view) {
+    if (m_inline == view) {
+        return;
+    }
+    if (m_inline != nullptr) {
+        // Out of sight at once: it is deleted at the next turn of the loop.
+        m_column->removeWidget(m_inline);
+        m_inline->hide();
+        m_inline->deleteLater();
+    }
+    m_inline = view;
+    view->setParent(this);
+    m_column->addWidget(view);
+    view->show();
+}
+
 void RecommendationPage::showPanel(QWidget *panel) {
+    if (m_deps.embedded) {
+        // Centred in the enclosing page's column, which scrolls it; as tall
+        // as its wrapped text needs at the width it gets.
+        auto *view = new QWidget;
+        view->setObjectName(panel->objectName());
+        auto *row = new QHBoxLayout(view);
+        row->setContentsMargins(0, kDiscovery.gap, 0, kDiscovery.gap);
+        row->addStretch(1);
+        row->addWidget(panel, 2);
+        row->addStretch(1);
+        m_view = view->objectName();
+        m_shown.reset();
+        m_shownPlaceholders = false;
+        m_groups = nullptr;
+        showInline(view);
+        return;
+    }
     // Centred in the body, as tall as its wrapped text needs.
     auto *view = new components::ModernStateView(m_deps.ui.theme, panel);
     view->setObjectName(panel->objectName());

@@ -32,6 +32,9 @@ struct RecommendationPageDeps {
     std::function<QWidget *(const std::exception_ptr &, std::function<void()> retry,
                             QWidget *parent)>
         errorPanel;
+    // Part of a longer page that scrolls it (home): no scroll area, refresher
+    // or page frame of its own; as tall as what it shows.
+    bool embedded = false;
 };
 
 // One group of the list: its title row, the grid of its items and its
@@ -77,6 +80,8 @@ private:
     void showGroups(const std::vector<std::optional<apple::Recommendation>> &groups,
                     const QString &view);
     void showPanel(QWidget *panel);
+    // Embedded: the one view in the page's column, the previous one deleted.
+    void showInline(QWidget *view);
 
     RecommendationPageDeps m_deps;
     QStackedWidget *m_body = nullptr;
@@ -84,6 +89,8 @@ private:
     core::ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_groups = nullptr;
     QWidget *m_panel = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_inline = nullptr;
     QString m_view;
     std::optional<app::discovery::RecommendationViewModel> m_shown;
     bool m_shownPlaceholders = false;

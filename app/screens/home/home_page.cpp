@@ -73,6 +73,15 @@ void HomePage::setupContent() {
     setupShortcuts();
     column_->addSpacing(kHome.sectionGap);
     setupShelf();
+    if (deps_.body) {
+        column_->addSpacing(kHome.sectionGap);
+        body_ = deps_.body(content_);
+        if (body_ != nullptr) {
+            body_->setObjectName(body_->objectName().isEmpty() ? QStringLiteral("home_body")
+                                                               : body_->objectName());
+            column_->addWidget(body_);
+        }
+    }
     column_->addStretch(1);
     scroll_->setWidget(content_);
     core::ui::OverlayScrollBar::install(ui_.theme, scroll_);

@@ -39,10 +39,13 @@ struct HomePageDeps {
     std::function<void()> firstShown;
     // Called with each new page (the warm-up starts once per process).
     std::function<void()> started;
+    // The page's body below the shortcuts and the shelf (the user's
+    // recommendations), made once for the page; none leaves it out.
+    std::function<QWidget *(QWidget *parent)> body;
 };
 
-// The home page: the title, shortcuts to the user's music and the songs
-// played last (or a note how to start). On the first run it starts the
+// The home page: the title, shortcuts to the user's music, the songs
+// played last (or a note how to start) and the body below them. On the first run it starts the
 // navigation tour after its first frame and again a second later, then
 // stores that the tour was shown.
 class HomePage final : public QWidget {
@@ -86,6 +89,7 @@ private:
     QWidget *shelf_ = nullptr;
     QGridLayout *shelfGrid_ = nullptr;
     QWidget *empty_ = nullptr;
+    QWidget *body_ = nullptr;
     std::vector<apple::SongPtr> songs_;
     int columns_ = 0;
     int shelfColumns_ = 0;

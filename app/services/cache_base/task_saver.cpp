@@ -67,4 +67,26 @@ QCoro::Task<void> TaskSaver::addRatingSongs(utils::RatingType rating,
     co_await std::move(pause);
 }
 
+QCoro::Task<std::vector<std::pair<QString, int>>> TaskSaver::queuedRatings() {
+    auto read = m_tasks.transactAsync([](cache::CacheTransaction &transaction) {
+        return transaction.rowsContaining(QString::fromLatin1(RatingSongTaskModel::kTaskName));
+    });
+    const std::vector<cache::CacheData> stored = co_await std::move(read);
+    std::vector<std::pair<QString, int>> queued;
+    for (const cache::CacheData &entry : stored) {
+        const std::optional<RatingTaskRow> row = RatingTaskRow::parse(entry.value);
+        if (!row || !row->task.rating) {
+            continue;
+        }
+        const int value = *row->task.rating;
+        if (value != 1 && value != -1 && value != 0) {
+            continue;
+        }
+        for (const QString &isrc : row->task.songsIsrcs) {
+            queued.emplace_back(isrc, value);
+        }
+    }
+    co_return queued;
+}
+
 } // namespace lirva::app::services::cache_base

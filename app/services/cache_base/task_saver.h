@@ -9,6 +9,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lirva::app::services::cache_base {
 
@@ -27,6 +29,12 @@ public:
 
     // A database failure propagates to the caller.
     QCoro::Task<void> addRatingSongs(utils::RatingType rating, std::optional<QStringList> isrcs);
+
+    // The ratings queued and not yet accepted by the backend, in the order
+    // the queue holds them: each ISRC (normalised) with its value (1, -1 or
+    // 0). Ratings still loading and rows that are not well-formed are left
+    // out. A database failure propagates to the caller.
+    QCoro::Task<std::vector<std::pair<QString, int>>> queuedRatings();
 
 private:
     cache::DriftManager &m_tasks;

@@ -64,6 +64,10 @@ protected:
             }
             co_return liked ? liked_ : disliked_;
         };
+        sources.queuedRatings = [this]() -> QCoro::Task<std::vector<std::pair<QString, int>>> {
+            co_await scheduler.sleepAsync(1);
+            co_return queued;
+        };
         sources.songsByIsrc =
             [this](QStringList isrcs) -> QCoro::Task<std::vector<apple::SongPtr>> {
             co_await scheduler.sleepAsync(lookupMs);
@@ -118,6 +122,8 @@ protected:
     std::optional<QStringList> liked_ =
         QStringList{QStringLiteral("QZA000000002"), QStringLiteral("QZA000000001")};
     std::optional<QStringList> disliked_ = QStringList{QStringLiteral("QZA000000003")};
+    // Ratings given here that the backend has not taken yet.
+    std::vector<std::pair<QString, int>> queued;
     qint64 lookupMs = 20;
     bool failList = false;
     int listReads = 0;
@@ -225,6 +231,47 @@ TEST_F(RatingSongBlocTest, RatingChangesReachBothOpenLists) {
     settle(100);
     EXPECT_EQ(ratingListsIds(*disliked), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
 }
+
+// A rating given while no list was open waits in the queue for a minute or
+// more: a list that opens meanwhile counts it as given.
+struct QueuedRatingCase {
+    const char *name;
+    int rating;
+    std::vector<std::pair<QString, int>> queued;
+    QStringList ids;
+};
+
+class RatingSongQueuedTest
+    : public RatingSongBlocTest
+    , public ::testing::WithParamInterface<QueuedRatingCase> {};
+
+TEST_P(RatingSongQueuedTest, AnOpeningListCountsTheQueuedRatings) {
+    catalogue.insert(QStringLiteral("QZA000000004"),
+                     ratingListsSong(QStringLiteral("4"), QStringLiteral("QZA000000004"),
+                                     QStringLiteral("Tide Glass")));
+    queued = GetParam().queued;
+    RatingSongBloc &bloc = GetParam().rating == 1 ? *love : *disliked;
+    bloc.add(std::make_shared<LoadRatingSongEvent>(GetParam().rating));
+    settle();
+    EXPECT_EQ(ratingListsIds(bloc), GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, RatingSongQueuedTest,
+    ::testing::Values(
+        QueuedRatingCase{"nothing_queued", 1, {}, {"2", "1"}},
+        QueuedRatingCase{"a_queued_like_comes_first", 1, {{"QZA000000004", 1}}, {"4", "2", "1"}},
+        QueuedRatingCase{"the_like_queued_last_on_top",
+                         1,
+                         {{"QZA000000003", 1}, {"QZA000000004", 1}},
+                         {"4", "3", "2", "1"}},
+        QueuedRatingCase{"a_listed_like_stays_where_it_is", 1, {{"QZA000000001", 1}}, {"2", "1"}},
+        QueuedRatingCase{"a_queued_unlike_leaves_the_list", 1, {{"QZA000000002", 0}}, {"1"}},
+        QueuedRatingCase{
+            "a_like_of_a_disliked_song_leaves_that_list", -1, {{"QZA000000003", 1}}, {}},
+        QueuedRatingCase{
+            "a_queued_dislike_joins_the_disliked", -1, {{"QZA000000004", -1}}, {"4", "3"}}),
+    [](const ::testing::TestParamInfo<QueuedRatingCase> &info) { return info.param.name; });
 
 TEST_F(RatingSongBlocTest, ASongStartingToPlayMarksTheListOnlyWhenListed) {
     disliked->emplace<LoadRatingSongEvent>(-1);

@@ -209,6 +209,7 @@ struct NotificationsRig {
     utils::VirtualScheduler scheduler;
     std::optional<std::vector<api::models::PushUpdate>> answer;
     bool failing = false;
+    qint64 answerMs = 300;
     std::vector<qint64> askedAt;
     std::shared_ptr<NotificationsBloc> bloc;
 
@@ -216,12 +217,13 @@ struct NotificationsRig {
         bloc = std::make_shared<NotificationsBloc>(
             [this]() -> QCoro::Task<std::optional<std::vector<api::models::PushUpdate>>> {
                 askedAt.push_back(scheduler.nowMs());
-                co_await scheduler.sleepAsync(300);
+                co_await scheduler.sleepAsync(answerMs);
                 if (failing) {
                     throw utils::UnknownException(QStringLiteral("Network error."), QString());
                 }
                 co_return answer;
-            });
+            },
+            &scheduler);
     }
 
     void settle() {
@@ -243,26 +245,66 @@ TEST(NotificationsBloc, EmptyListIsAListNotAbsentAndNoListIsAbsent) {
     ASSERT_NE(rig.bloc->state().data()->list, nullptr);
     EXPECT_TRUE(rig.bloc->state().data()->list->empty());
     rig.answer.reset();
+    // Past the second in which a further load would be dropped.
+    rig.scheduler.advance(1000);
     rig.bloc->emplace<LoadNotificationsEvent>();
     rig.settle();
     ASSERT_TRUE(rig.bloc->state().data().has_value());
     EXPECT_EQ(rig.bloc->state().data()->list, nullptr);
 }
 
-// Every refresh reads the list again: a second one during a load waits for
-// it and then asks the backend itself, nothing is throttled away.
-TEST(NotificationsBloc, EveryLoadAsksAgainOneAfterAnother) {
+// A refresh a second or more after the last one reads the list again: one
+// that comes during a load waits for it and then asks the backend itself.
+TEST(NotificationsBloc, EveryLoadPastTheSecondAsksAgainOneAfterAnother) {
     NotificationsRig rig;
     rig.answer = std::vector<api::models::PushUpdate>{};
+    rig.answerMs = 1500;
     const qint64 start = rig.scheduler.nowMs();
     rig.bloc->emplace<LoadNotificationsEvent>();
-    rig.scheduler.advance(200);
+    rig.scheduler.advance(1200);
     rig.bloc->emplace<LoadNotificationsEvent>();
     rig.settle();
     ASSERT_EQ(rig.askedAt.size(), 2u);
     EXPECT_EQ(rig.askedAt[0] - start, 0);
-    EXPECT_EQ(rig.askedAt[1] - start, 300);
+    EXPECT_EQ(rig.askedAt[1] - start, 1500);
 }
+
+// Loads within a second of the one that passed are dropped, none is
+// delivered when the second ends; the first after it passes again.
+struct LoadThrottleCase {
+    const char *name;
+    std::vector<qint64> loadsAtMs;
+    std::vector<qint64> askedAtMs;
+};
+
+class NotificationsLoadThrottle : public ::testing::TestWithParam<LoadThrottleCase> {};
+
+TEST_P(NotificationsLoadThrottle, PassesOneLoadASecond) {
+    NotificationsRig rig;
+    rig.answer = std::vector<api::models::PushUpdate>{};
+    rig.answerMs = 100;
+    const qint64 start = rig.scheduler.nowMs();
+    for (const qint64 at : GetParam().loadsAtMs) {
+        rig.scheduler.advance(start + at - rig.scheduler.nowMs());
+        rig.bloc->emplace<LoadNotificationsEvent>();
+    }
+    rig.settle();
+    rig.scheduler.advance(3000);
+    std::vector<qint64> asked;
+    for (const qint64 at : rig.askedAt) {
+        asked.push_back(at - start);
+    }
+    EXPECT_EQ(asked, GetParam().askedAtMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notifications, NotificationsLoadThrottle,
+    ::testing::Values(LoadThrottleCase{"burst_of_three", {0, 10, 500}, {0}},
+                      LoadThrottleCase{"one_just_inside", {0, 999}, {0}},
+                      LoadThrottleCase{"one_at_the_second", {0, 1000}, {0, 1000}},
+                      LoadThrottleCase{
+                          "held_key", {0, 400, 800, 1200, 1600, 2300}, {0, 1200, 2300}}),
+    [](const ::testing::TestParamInfo<LoadThrottleCase> &info) { return info.param.name; });
 
 TEST(NotificationsBloc, FailureKeepsTheShownListAndSetsTheError) {
     NotificationsRig rig;
@@ -272,6 +314,7 @@ TEST(NotificationsBloc, FailureKeepsTheShownListAndSetsTheError) {
     rig.bloc->emplace<LoadNotificationsEvent>();
     rig.settle();
     rig.failing = true;
+    rig.scheduler.advance(1000);
     rig.bloc->emplace<LoadNotificationsEvent>();
     rig.settle();
     EXPECT_TRUE(rig.bloc->state().error());
@@ -298,10 +341,11 @@ struct FeedRig {
     QString browsing = QStringLiteral("us");
     QStringList artistCalls;
     QStringList albumCalls;
+    QStringList liked{QStringLiteral("900")};
 
     FeedProvider provider() {
         FeedProviderDeps deps;
-        deps.likedArtistIds = []() { return QStringList{QStringLiteral("900")}; };
+        deps.likedArtistIds = [this]() { return liked; };
         deps.artists = [this](QStringList ids, QString store,
                               bool useCache) -> QCoro::Task<std::vector<apple::Artist>> {
             artistCalls.push_back(store + (useCache ? "+cache" : ""));
@@ -383,6 +427,62 @@ TEST(FeedBloc, ASecondLoadOnALoadedBlocMakesNoRequest) {
     ASSERT_TRUE(test::pumpUntil([&bloc, version]() { return bloc->state().version() > version; }));
     EXPECT_EQ(rig.artistCalls.size(), 1);
     EXPECT_FALSE(bloc->state().isLoading());
+}
+
+// A refresh held down on a feed that is still loading reaches the bloc once
+// a second: the loads after the first only end the loading mark.
+TEST(FeedBloc, LoadsWithinASecondAreDroppedOnTheVirtualClock) {
+    utils::VirtualScheduler scheduler;
+    FeedRig rig;
+    rig.albums[QStringLiteral("us")] = {feedAlbum("1", "One", "2026-01-01")};
+    auto bloc =
+        std::make_shared<FeedBloc>(std::make_shared<FeedProvider>(rig.provider()), &scheduler);
+    std::vector<qint64> statesAt;
+    QObject context;
+    bloc->listen(&context, [&statesAt, &scheduler](const FeedState &) {
+        statesAt.push_back(scheduler.nowMs());
+    });
+    const qint64 start = scheduler.nowMs();
+    bloc->emplace<LoadFeedEvent>();
+    ASSERT_TRUE(test::pumpUntil([&bloc]() { return !bloc->state().isLoading(); }));
+    const std::size_t afterFirst = statesAt.size();
+    scheduler.advance(start + 999 - scheduler.nowMs());
+    bloc->emplace<LoadFeedEvent>();
+    scheduler.advance(1);
+    bloc->emplace<LoadFeedEvent>();
+    ASSERT_TRUE(test::pumpUntil([&statesAt, afterFirst]() { return statesAt.size() > afterFirst; },
+                                scheduler));
+    scheduler.advance(10);
+    // Only the load at the second made a state; the one at 999 ms was dropped.
+    EXPECT_EQ(std::vector<qint64>(statesAt.begin() + static_cast<std::ptrdiff_t>(afterFirst),
+                                  statesAt.end()),
+              std::vector<qint64>{start + 1000});
+    EXPECT_EQ(rig.artistCalls.size(), 1);
+}
+
+// A feed shown before the user liked an artist, refreshed (or come back
+// to) after it: it loads again; with the same artists it only redraws.
+TEST(FeedBloc, ALoadedFeedLoadsAgainOnlyWhenTheLikedArtistsChanged) {
+    FeedRig rig;
+    rig.liked.clear();
+    rig.albums[QStringLiteral("us")] = {feedAlbum("1", "One", "2026-01-01")};
+    auto bloc = std::make_shared<FeedBloc>(std::make_shared<FeedProvider>(rig.provider()));
+    bloc->emplace<LoadFeedEvent>();
+    ASSERT_TRUE(test::pumpUntil([&bloc]() { return !bloc->state().isLoading(); }));
+    ASSERT_TRUE(bloc->state().data().has_value());
+    EXPECT_TRUE(bloc->state().data()->albums.empty());
+    rig.liked = {QStringLiteral("900")};
+    int version = bloc->state().version();
+    bloc->emplace<LoadFeedEvent>();
+    ASSERT_TRUE(test::pumpUntil([&bloc, version]() {
+        return bloc->state().version() > version && !bloc->state().isLoading();
+    }));
+    ASSERT_EQ(bloc->state().data()->albums.size(), 1u);
+    EXPECT_EQ(rig.artistCalls.size(), 1);
+    version = bloc->state().version();
+    bloc->emplace<LoadFeedEvent>();
+    ASSERT_TRUE(test::pumpUntil([&bloc, version]() { return bloc->state().version() > version; }));
+    EXPECT_EQ(rig.artistCalls.size(), 1);
 }
 
 TEST(FeedProvider, NoLikedArtistsGivesAnEmptyFeedWithoutRequests) {

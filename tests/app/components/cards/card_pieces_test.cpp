@@ -12,7 +12,9 @@
 #include "app/core/ui/animation_clock.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QAccessible>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -188,6 +190,37 @@ TEST(EmptySearchResultsRules, IdleWithoutAQueryElseNoResultsQuotingIt) {
         QStringLiteral("Nothing found for \u2018abba\u2019.\nTry a different song, artist, or "
                        "keyword."));
 }
+
+// Every line of an empty list's text is inside its panel, whatever the
+// width: a long text wraps onto as many lines as the panel's width needs,
+// and the panel is as tall as they are.
+class EmptyPanelWidth : public ::testing::TestWithParam<int> {};
+
+TEST_P(EmptyPanelWidth, EveryWrappedLineOfTheTextIsInsideThePanel) {
+    CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    const core::ui::UiContext ui{theme, scheduler};
+    Empty empty(ui,
+                QStringLiteral("No updates yet. Add songs and artists to your favorites to get "
+                               "recommendations here."),
+                Glyph::queueMusic);
+    empty.resize(GetParam(), 640);
+    empty.show();
+    QCoreApplication::processEvents();
+    auto *panel = empty.findChild<ModernStatePanel *>();
+    ASSERT_NE(panel, nullptr);
+    auto *title = panel->findChild<QLabel *>();
+    ASSERT_NE(title, nullptr);
+    // More than one line at these widths, so a panel cut at one line shows.
+    EXPECT_GT(title->heightForWidth(title->width()), QFontMetrics(title->font()).height() * 3 / 2);
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_LE(title->geometry().bottom(), panel->rect().bottom());
+    EXPECT_LE(panel->width(), 560);
+    EXPECT_LE(panel->geometry().right(), empty.width());
+    EXPECT_GE(panel->geometry().left(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EmptyPanelWidth, ::testing::Values(320, 599, 1024, 1280));
 
 TEST(ErrorControlRules, ReportsTheFailureEachTimeAndShowsTheFixedText) {
     CustomTheme theme;

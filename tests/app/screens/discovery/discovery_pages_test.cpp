@@ -14,7 +14,10 @@
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,57 @@ TEST_F(DiscoveryPagesTest, RecommendationsLoadedBeforeShowAtOnceWithoutANewLoad)
     EXPECT_EQ(recommendationAsks, 1);
     // The nested group's tiles are keyed with its place.
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("recommendation_card_2.0")), nullptr);
+}
+
+// Home shows the recommendations as its body: they scroll with home, have
+// no scroll area of their own, and share the bloc's one load.
+TEST_F(DiscoveryPagesTest, RecommendationsEmbeddedScrollWithTheirHostAndLoadOnce) {
+    recommendationAnswer = fixtureRecommendations();
+    QScrollArea host;
+    host.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(QStringLiteral("Home"), content));
+    auto *page = new RecommendationPage(
+        RecommendationPageDeps{.ui = {theme, scheduler},
+                               .bloc = recommendations,
+                               .cards = {.ui = {theme, scheduler}, .factory = &tiles},
+                               .playback = nullptr,
+                               .errorPanel = {},
+                               .embedded = true},
+        content);
+    column->addWidget(page);
+    column->addStretch(1);
+    host.setWidget(content);
+    host.resize(1024, 600);
+    host.show();
+    EXPECT_EQ(page->shownView(), QStringLiteral("recommendation_placeholders"));
+    settle();
+    EXPECT_EQ(page->shownView(), QStringLiteral("recommendation_list"));
+    EXPECT_EQ(page->groupCount(), 4);
+    EXPECT_EQ(page->findChild<QScrollArea *>(), nullptr);
+    EXPECT_GT(content->height(), host.viewport()->height());
+    EXPECT_EQ(recommendationAsks, 1);
+    EXPECT_FALSE(test::saveScreenshot(host, QStringLiteral("discovery/recommendations_embedded_") +
+                                                (theme.theme().isDark() ? QStringLiteral("dark")
+                                                                        : QStringLiteral("light")))
+                     .isEmpty());
+    // A failed reload shows its panel in the same place, under home's own
+    // parts, and its retry loads again.
+    makeRecommendationBloc();
+    recommendationAnswer.reset();
+    auto *failing = new RecommendationPage(
+        RecommendationPageDeps{.ui = {theme, scheduler},
+                               .bloc = recommendations,
+                               .cards = {.ui = {theme, scheduler}, .factory = &tiles},
+                               .playback = nullptr,
+                               .errorPanel = {},
+                               .embedded = true},
+        content);
+    column->insertWidget(1, failing);
+    settle();
+    EXPECT_EQ(failing->shownView(), QStringLiteral("recommendation_error"));
+    EXPECT_EQ(failing->findChild<QScrollArea *>(), nullptr);
 }
 
 TEST_F(DiscoveryPagesTest, RecommendationsEmptyListShowsTheErrorWithRetry) {

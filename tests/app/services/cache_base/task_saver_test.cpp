@@ -41,6 +41,12 @@ TEST_P(TaskSaverQueueTest, QueuesAsExpected) {
     }
     EXPECT_EQ(rows().size(), GetParam().expectedRows);
     EXPECT_EQ(queuedRatings(), GetParam().expectedRatings);
+    // What the lists read of the queue says the same.
+    std::map<QString, int> read;
+    for (const auto &[isrc, value] : test::runTask(m_saver.queuedRatings())) {
+        read[isrc] = value;
+    }
+    EXPECT_EQ(read, GetParam().expectedRatings);
 }
 
 const QString kIsrcA = QStringLiteral("AAAAA0000001");
