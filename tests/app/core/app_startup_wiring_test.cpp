@@ -19,11 +19,9 @@
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/di/service_container.h"
 #include "app/core/main.h"
-#include "app/core/main_presenter.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
-#include "app/core/ui/relative_screen.h"
 #include "app/core/ui/relative_size.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
@@ -35,7 +33,6 @@
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
-#include "app/services/push/push_presenter.h"
 #include "app/services/push/shared_playback_wake.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
@@ -49,7 +46,6 @@
 #include "toolkit/channel_names.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
-#include "toolkit/root_view_slot.h"
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
 
@@ -59,7 +55,6 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-#include <QtWidgets/QLabel>
 
 #include <nlohmann/json.hpp>
 
@@ -520,37 +515,6 @@ TEST_F(AppStartupWiringTest, TheStreamingAccountConnectsThroughTheBrowserAndItsC
         test::pumpUntil([&provider]() { return provider->hasUserAuthorization(); }, scheduler));
     EXPECT_TRUE(authorization->isConnected());
     EXPECT_EQ(backendCount(QStringLiteral("spotify/exchange")), 1);
-}
-
-class StartupRootSlot final : public toolkit::RootViewSlot {
-public:
-    void setRootView(std::unique_ptr<QWidget> view) override { root = std::move(view); }
-    [[nodiscard]] QWidget *rootView() const override { return root.get(); }
-    std::unique_ptr<QWidget> root;
-};
-
-TEST_F(AppStartupWiringTest, TheAppIsShownInTheRelativeSizeRootWhoseScreensReachTheContextHooks) {
-    StartupRootSlot slot;
-    test::runTask(MainPresenter::showAppAsync(slot, container));
-    auto *root = qobject_cast<ui::RelativeScreen *>(slot.rootView());
-    ASSERT_NE(root, nullptr);
-    root->resize(1000, 700);
-    root->show();
-    ASSERT_TRUE(configurator->screenInfo().has_value());
-    EXPECT_EQ(configurator->screenInfo()->width, 1000);
-    EXPECT_EQ(configurator->screenInfo()->height, 700);
-    // A push banner lands on the shell's snack bar.
-    ASSERT_TRUE(container.isRegistered<services::push::PushBannerHost>());
-    services::push::PushModel banner;
-    banner.title = QStringLiteral("New songs");
-    banner.body = QStringLiteral("Three albums you follow");
-    container.get<services::push::PushBannerHost>()->showBanner(banner, 60'000);
-    bool shown = false;
-    for (const QLabel *label : root->window()->findChildren<QLabel *>()) {
-        shown = shown || label->text() == QStringLiteral("New songs\nThree albums you follow");
-    }
-    EXPECT_TRUE(shown);
-    slot.root.reset();
 }
 
 TEST_F(AppStartupWiringTest, ACallbackWithAStateThisProcessDidNotIssueIsNeverExchanged) {

@@ -7,6 +7,7 @@
 #include "tests/support/fake_services/fake_library.h"
 #include "tests/support/fake_services/fake_playlists.h"
 #include "tests/support/fake_services/fake_ratings_recents.h"
+#include "tests/support/fake_services/fake_share_links.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
 
@@ -309,6 +310,9 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     if (std::optional<FakeHttpReply> tokens = fakeStreamingTokens(request, rest)) {
         return *tokens;
+    }
+    if (std::optional<FakeHttpReply> share = fakeRatedListShare(rest)) {
+        return *share;
     }
     if (std::optional<FakeHttpReply> playlists = fakePlaylistBackend(request, parts, m_catalog)) {
         playlists->body.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
