@@ -13,6 +13,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/app_root/app_di.h"
+#include "app/core/app_root/app_version_check.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
@@ -591,6 +592,9 @@ TEST_F(AppStartupWiringTest, APendingSharedPlaybackWakeIsTakenWhenTheAppPageStar
     EXPECT_TRUE(test::runTask(wake->dispatchAsync(message)));
     ASSERT_EQ(wake->pending(), QStringLiteral("s-1"));
     session.owned = QStringLiteral("s-1");
+    // The start's version check, run to its end here, so that no request of
+    // it outlives the services.
+    test::runTask(app_root::AppDi::versionCheck(container)->checkVersionAsync());
     app_root::AppDi::start(container);
     EXPECT_EQ(session.resumes, 1);
     EXPECT_FALSE(wake->pending().has_value());
