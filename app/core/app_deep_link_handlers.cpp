@@ -107,8 +107,12 @@ QCoro::Task<void> AppDeepLinkHandlers::exchangeSpotifyCodeAsync(QString code, QS
     }
     const std::shared_ptr<auth::spotify::SpotifyCallbackExchange> exchange =
         auth::spotify::AuthSpotifyDi::callbackExchange(container_);
-    (void)co_await exchange->exchangeAsync(std::move(code), std::move(redirectUri),
-                                           std::move(state));
+    const std::optional<auth::spotify::SpotifyTokenResponseModel> stored =
+        co_await exchange->exchangeAsync(std::move(code), std::move(redirectUri), std::move(state));
+    if (!stored) {
+        // Not a flow of this process, or no token: not a success to report.
+        throw std::runtime_error("the Spotify callback connected no account");
+    }
 }
 
 void AppDeepLinkHandlers::sharedOpen(const QString &kind, const QString &id,

@@ -28,6 +28,7 @@
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
+#include "app/core/ui/relative_size.h"
 #include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/song_slider_di.h"
@@ -65,16 +66,22 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::LocalizationDi>();
     registry->add<services::di::CurrentTimeServiceDi>();
     registry->add(QStringLiteral("ApisServiceDi"), []() -> std::shared_ptr<di::DIDelegate> {
+        // The auth features' services are the registry's, one per name.
         return std::make_shared<services::network::ApisServiceDi>(
             services::network::AppVersionHeaders{
                 .productSiteAddress = {},
                 .appVersion = QString::fromLatin1(di::MainDIConfiguratorX::kAppVersion),
-                .buildVersion = QString::number(di::MainDIConfiguratorX::kBuildNumber)});
+                .buildVersion = QString::number(di::MainDIConfiguratorX::kBuildNumber)},
+            services::network::ApisServiceDi::Modules{
+                .authSpotify = &auth::spotify::AuthSpotifyDi::registerBuild,
+                .tokenLirva = &auth::apple::AuthAppleDi::registerBuild,
+                .authLirva = &auth::lirva::AuthLirvaDi::registerBuild});
     });
     registry->add<services::di::SettingsDi>();
     registry->add<services::di::ReviewServiceDi>();
     registry->add<services::di::PushServiceDi>();
     registry->add<services::di::CarPlayDi>();
+    registry->add<ui::RelativeSizeDi>();
     registry->add<theme::ThemeDi>();
     registry->add<services::common::di::CommonDi>();
     registry->add<backend_adapters::BackendAdaptersDi>();

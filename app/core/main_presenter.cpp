@@ -7,6 +7,7 @@
 #include "app/core/app_root/app_di.h"
 #include "app/core/config/app_config.h"
 #include "app/core/config/app_settings.h"
+#include "app/core/di/main_di_configurator.h"
 #include "app/core/home/home_di.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/navigation/navigates.h"
@@ -18,13 +19,16 @@
 #include "app/core/theme/platform_brightness.h"
 #include "app/core/theme/theme_bloc.h"
 #include "app/core/theme/theme_di.h"
+#include "app/core/theme/theme_events.h"
 #include "app/core/theme/theme_page.h"
 #include "app/core/ui/navigation/adaptive_scaffold.h"
 #include "app/core/ui/navigation/router_scaffold_binding.h"
+#include "app/core/ui/relative_screen.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
 #include "app/services/di/settings_di.h"
+#include "app/services/push/push_presenter.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/translate_service.h"
@@ -36,6 +40,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace lirva::app::core {
 
@@ -61,6 +67,29 @@ public:
 // The application's root until the app page exists: the router's pages,
 // the plain ones (intro, login) standing alone and every other one in the
 // adaptive navigation frame.
+// Banners of push messages that come while the app is in front: the title
+// and the text on the snack bar of the shell now on screen, for as long as
+// the banner asks; none while no shell is shown.
+class ShellBannerHost final : public services::push::PushBannerHost {
+public:
+    void showBanner(const services::push::PushModel &model, qint64 durationMs) override {
+        if (!messenger) {
+            return;
+        }
+        QStringList lines;
+        for (const std::optional<QString> &line : {model.title, model.body}) {
+            if (line && !line->trimmed().isEmpty()) {
+                lines << line->trimmed();
+            }
+        }
+        if (!lines.isEmpty()) {
+            messenger->showMessage(lines.join(QLatin1Char('\n')),
+                                   static_cast<int>(std::max<qint64>(1, durationMs / 1'000)));
+        }
+    }
+    QPointer<components::SnackBarMessenger> messenger;
+};
+
 class AppShell final : public QWidget {
 public:
     AppShell(router::BaseRouterDelegate &home, di::ServiceContainer &container,
@@ -184,6 +213,15 @@ public:
         // float over the window's bottom edge.
         messenger_ = new components::SnackBarMessenger(context, this, this);
         components::CustomSnackBar::install(messenger_);
+        // Push banners go to the snack bar of the shell on screen.
+        if (!container.isRegistered<services::push::PushBannerHost>()) {
+            container.registerSingleton<services::push::PushBannerHost>(
+                std::make_shared<ShellBannerHost>());
+        }
+        if (auto *banners = dynamic_cast<ShellBannerHost *>(
+                container.get<services::push::PushBannerHost>().get())) {
+            banners->messenger = messenger_;
+        }
     }
 
     ~AppShell() override {
@@ -266,7 +304,21 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
                              &services::TranslateService::localeChanged, page.get(),
                              [view = page.get()]() { view->rebuildAppPage(); });
         }
-        rootSlot.setRootView(std::move(page));
+        // The relative-size root around it hands every new screen to the
+        // configurator's context hooks and reloads the theme when it turns.
+        std::shared_ptr<di::MainDIConfigurator> configurator;
+        if (container.isRegistered<di::MainDIConfigurator>()) {
+            configurator = di::MainDIConfigurator::instance(container);
+        }
+        const std::shared_ptr<theme::ThemeBloc> themeBloc = theme::ThemeDi::bloc(container);
+        rootSlot.setRootView(std::make_unique<ui::RelativeScreen>(
+            page.release(),
+            [configurator](const di::ScreenInfo &screen) {
+                if (configurator) {
+                    configurator->buildContextDependencies(screen);
+                }
+            },
+            [themeBloc]() { themeBloc->add(std::make_shared<theme::LoadThemeEvent>()); }));
     } else {
         std::unique_ptr<QWidget> shell =
             std::make_unique<AppShell>(*home, container, presenterFallbackTheme());

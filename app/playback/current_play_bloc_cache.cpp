@@ -314,9 +314,8 @@ QCoro::Task<void> CurrentPlayBloc::loadFromCache() {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (*alive) {
-            logger().e(QStringLiteral("Unable to restore playback source: ") +
-                           utils::describeException(error),
-                       utils::LogError(error), kCacheTag, bloc::stackTraceOf(error));
+            logger().e(utils::describeException(error), utils::LogError(error), kCacheTag,
+                       bloc::stackTraceOf(error));
         }
     }
 }

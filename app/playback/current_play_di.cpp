@@ -2,6 +2,8 @@
 #include "app/playback/song_slider_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/auth/lirva/auth_lirva_di.h"
+#include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/navigates.h"
@@ -131,8 +133,16 @@ void CurrentPlayDi::registerServiceBaseScope(ServiceContainer &container,
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
     container.registerSingletonAsync<cache::CurrentPlayDriftManager>(
         [folder]() { return currentPlayMakeCache(folder); });
-    container.registerLazySingleton<CurrentPlayManager>(
-        []() { return std::make_shared<CurrentPlayManager>(); });
+    ServiceContainer *c = &container;
+    container.registerLazySingleton<CurrentPlayManager>([c]() {
+        // The shared sessions it follows talk to the backend's auth service:
+        // that is made first.
+        if (c->isRegistered<auth::lirva::AuthLirvaHttpsService>(
+                QString::fromLatin1(auth::lirva::AuthLirvaDi::kServiceName))) {
+            (void)auth::lirva::AuthLirvaDi::service(*c);
+        }
+        return std::make_shared<CurrentPlayManager>();
+    });
 }
 
 void CurrentPlayDi::registerScreenBaseScope(ServiceContainer &container) {

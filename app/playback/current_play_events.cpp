@@ -61,13 +61,8 @@ QString PlaySongsCurrentPlayEvent::toString() const {
            songName + QStringLiteral(" - ") + catalogId + QStringLiteral(" } ");
 }
 
-QString RequestPlaybackCurrentPlayEvent::toString() const {
-    return typeName() + QStringLiteral("(playerState: ") + services::common::toString(playerState) +
-           QStringLiteral(", sequence: ") + QString::number(sequence) + QLatin1Char(')');
-}
-
 QString SyncNativeCurrentPlayEvent::toString() const {
-    return typeName() + QStringLiteral("(") + item.toString() + QLatin1Char(')');
+    return QStringLiteral("SyncNativeCurrentPlayEvent ") + item.toString();
 }
 
 QString PlayStationCurrentPlayEvent::toString() const {

@@ -123,8 +123,6 @@ public:
     int sequence;
     PlaybackCompletion completer;
 
-    [[nodiscard]] QString toString() const override;
-
 protected:
     QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
                                   bloc::Emitter<CurrentPlayState> emitter) override;
@@ -336,6 +334,11 @@ public:
     std::optional<QString> origin;
     std::optional<int> commandGeneration;
     std::function<bool()> guard;
+
+    // Logs name it without "Play", as the handler's own tag does.
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("SetPlayerStateTypeCurrentEvent");
+    }
 
 protected:
     QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,

@@ -47,7 +47,7 @@ MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent
               const auto handler = events.lock();
               if (handler && !handler->isObserving()) {
                   try {
-                      handler->startObserving();
+                      handler->startObservingAppleMusic();
                   } catch (const EventHandlerError &) {
                       // Watching is best effort here; listening starts it too.
                   }

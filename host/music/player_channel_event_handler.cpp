@@ -4,6 +4,8 @@
 
 #include <QtCore/QLoggingCategory>
 
+#include <iostream>
+
 namespace lirva::host::music {
 
 namespace {
@@ -36,11 +38,15 @@ PlayerChannelEventHandler::PlayerChannelEventHandler(platform::MusicPlayer &play
                                                      QueueBookkeeping &bookkeeping,
                                                      const platform::BundleInfo &bundleInfo,
                                                      QObject *parent)
-    : QObject(parent), m_player(player), m_bookkeeping(bookkeeping), m_bundleInfo(bundleInfo) {}
+    : QObject(parent)
+    , m_player(player)
+    , m_bookkeeping(bookkeeping)
+    , m_bundleInfo(bundleInfo)
+    , m_out(&std::cout) {}
 
 PlayerChannelEventHandler::~PlayerChannelEventHandler() {
     try {
-        stopObserving();
+        stopObservingAppleMusic();
     } catch (const EventHandlerError &) {
         // Not observing: nothing to undo.
     }
@@ -51,10 +57,10 @@ PlayerChannelEventHandler::onListen(const toolkit::Value &,
                                     std::shared_ptr<toolkit::EventSink> sink) {
     m_sink = std::move(sink);
     try {
-        startObserving();
+        startObservingAppleMusic();
     } catch (const EventHandlerError &error) {
         if (error.code() == EventHandlerError::Code::alreadyObserving) {
-            qCDebug(lcPlayerEvents).noquote() << error.description();
+            writeDebugLine(*m_out, error.description());
         } else {
             qCDebug(lcPlayerEvents).noquote() << "startObservingAppleMusic:" << error.description();
         }
@@ -64,14 +70,46 @@ PlayerChannelEventHandler::onListen(const toolkit::Value &,
 
 std::optional<toolkit::MethodError> PlayerChannelEventHandler::onCancel(const toolkit::Value &) {
     try {
-        stopObserving();
+        stopObservingAppleMusic();
     } catch (const EventHandlerError &error) {
-        qCDebug(lcPlayerEvents).noquote() << error.description();
+        if (error.code() == EventHandlerError::Code::observingNotStarted) {
+            writeDebugLine(*m_out, error.description());
+        }
     }
     return std::nullopt;
 }
 
-void PlayerChannelEventHandler::startObserving() {
+void PlayerChannelEventHandler::writeDebugLine(std::ostream &out, const QString &text) {
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            quoted += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            quoted += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            quoted += QStringLiteral("\\n");
+            break;
+        case '\r':
+            quoted += QStringLiteral("\\r");
+            break;
+        case '\t':
+            quoted += QStringLiteral("\\t");
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    quoted += QLatin1Char('"');
+    out << quoted.toStdString() << '\n';
+    out.flush();
+}
+
+void PlayerChannelEventHandler::startObservingAppleMusic() {
     if (isObserving()) {
         throw EventHandlerError(EventHandlerError::Code::alreadyObserving);
     }
@@ -86,7 +124,7 @@ void PlayerChannelEventHandler::startObserving() {
                               &PlayerChannelEventHandler::handleQueueChange, Qt::QueuedConnection);
 }
 
-void PlayerChannelEventHandler::stopObserving() {
+void PlayerChannelEventHandler::stopObservingAppleMusic() {
     if (!isObserving()) {
         throw EventHandlerError(EventHandlerError::Code::observingNotStarted);
     }

@@ -8,6 +8,7 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -56,8 +57,8 @@ public:
     std::optional<toolkit::MethodError> onCancel(const toolkit::Value &arguments) override;
 
     // Throw EventHandlerError.
-    void startObserving();
-    void stopObserving();
+    void startObservingAppleMusic();
+    void stopObservingAppleMusic();
     [[nodiscard]] bool isObserving() const { return static_cast<bool>(m_stateObserver); }
 
     // An append let go of its slot: the latest state goes out if a change
@@ -67,6 +68,12 @@ public:
     [[nodiscard]] const std::optional<QString> &lastKnownSongId() const {
         return m_lastKnownSongId;
     }
+
+    // Where a listen or cancel that finds the observation already in the
+    // wanted state says so; the process's standard output unless set.
+    void setStandardOutput(std::ostream &out) { m_out = &out; }
+    // `text` quoted and escaped as a debug form, on a line of its own.
+    static void writeDebugLine(std::ostream &out, const QString &text);
 
 private:
     void handleStateChange();
@@ -83,6 +90,7 @@ private:
     std::optional<platform::PlaybackStatus> m_lastKnownStatus;
     // A state change arrived during an append and was not sent.
     bool m_stateWithheld = false;
+    std::ostream *m_out;
 };
 
 } // namespace lirva::host::music

@@ -11,11 +11,9 @@
 
 namespace lirva::app::auth::apple {
 
-void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container,
-                                           core::di::Environment) {
+void AuthAppleDi::registerBuild(core::di::ServiceContainer &container,
+                                const services::network::ClientEnvironment &environment) {
     utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
-    const services::network::ClientEnvironment environment =
-        AuthEnvironment::clientEnvironment(container);
     const core::config::AppConfig config = AuthEnvironment::config(container);
     std::optional<QString> fallback;
     if (const auto it =
@@ -24,11 +22,21 @@ void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container
         fallback = it->trimmed();
     }
     const AuthClientFactory factory(environment, httpLogger);
-    auto service = std::make_shared<TokenLirvaHttpsService>(
-        AuthEnvironment::lirvaResolver(container),
-        factory.build<services::network::TokenLirvaErrorInterceptor>(), httpLogger,
-        *environment.scheduler, std::move(fallback));
-    container.registerSingleton(service, QString::fromLatin1(kTokenServiceName));
+    container.registerSingleton(std::make_shared<TokenLirvaHttpsService>(
+                                    AuthEnvironment::lirvaResolver(container),
+                                    factory.build<services::network::TokenLirvaErrorInterceptor>(),
+                                    httpLogger, *environment.scheduler, std::move(fallback)),
+                                QString::fromLatin1(kTokenServiceName));
+}
+
+void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container,
+                                           core::di::Environment) {
+    const services::network::ClientEnvironment environment =
+        AuthEnvironment::clientEnvironment(container);
+    if (!container.isRegistered<TokenLirvaHttpsService>(QString::fromLatin1(kTokenServiceName))) {
+        registerBuild(container, environment);
+    }
+    const std::shared_ptr<TokenLirvaHttpsService> service = tokenService(container);
 
     core::di::ServiceContainer *target = &container;
     utils::Scheduler *clock = environment.scheduler;

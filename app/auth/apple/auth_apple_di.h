@@ -8,6 +8,10 @@ namespace lirva::app::core::di {
 class ServiceContainer;
 }
 
+namespace lirva::app::services::network {
+struct ClientEnvironment;
+}
+
 namespace lirva::app::auth::apple {
 
 class AuthAppleProvider;
@@ -28,6 +32,12 @@ public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthAppleDi"); }
     void registerServiceBaseScope(core::di::ServiceContainer &container,
                                   core::di::Environment environment) override;
+
+    // The developer-token service with `environment`'s client: the service
+    // registry calls it in its place among the backend services; the hook
+    // calls it only when the registry has not.
+    static void registerBuild(core::di::ServiceContainer &container,
+                              const services::network::ClientEnvironment &environment);
 
     [[nodiscard]] static std::shared_ptr<TokenLirvaHttpsService>
     tokenService(const core::di::ServiceContainer &container);

@@ -14,8 +14,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<bool> launchAsync(QUrl uri) = 0;
 };
 
-// Through the desktop's URL handler. Only https pages: a sign-in page is
-// never a local file or another program's scheme.
+// Through the desktop's URL handler. Only https pages, or http ones on this
+// machine's loopback: a sign-in page is never a local file or another
+// program's scheme.
 class DesktopBrowserLauncher final : public BrowserLauncher {
 public:
     [[nodiscard]] QCoro::Task<bool> launchAsync(QUrl uri) override;

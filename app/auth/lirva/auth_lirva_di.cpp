@@ -39,6 +39,30 @@ std::shared_ptr<MacosSharedIdentity> lirvaSharedIdentity(const ServiceContainer 
 
 } // namespace
 
+void AuthLirvaDi::registerBuild(ServiceContainer &container,
+                                const services::network::ClientEnvironment &environment) {
+    utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
+    ServiceContainer *target = &container;
+    // The provider registers after the service: found, by the name the
+    // registry gives providers, at the first request.
+    const auto lookup = [target]() { return target->get<AuthLirvaProvider>(); };
+    const AuthClientFactory factory(environment, httpLogger);
+    auto service = std::make_shared<AuthLirvaHttpsService>(
+        AuthEnvironment::lirvaResolver(container),
+        factory.build<services::network::AuthLirvaErrorInterceptor>(
+            lazyBearerSourcesOf([target]() -> std::shared_ptr<AuthProviderBase> {
+                return target->get<AuthProviderBase>(
+                    QString::fromLatin1(services::network::AuthProviderBase::kAuthLirvaProvider));
+            })),
+        httpLogger, [lookup]() -> QCoro::Task<void> {
+            const std::shared_ptr<AuthLirvaProvider> provider = lookup();
+            (void)co_await provider->getToken(false, true);
+        });
+    container.registerSingleton(service, QString::fromLatin1(kServiceName));
+    // The same instance hands out the realtime tokens of the other services.
+    container.registerSingleton<services::network::RealtimeTokenSource>(service);
+}
+
 void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
                                            core::di::Environment environment) {
     utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
@@ -56,18 +80,10 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
 
     ServiceContainer *target = &container;
     const auto lookup = [target]() { return target->get<AuthLirvaProvider>(); };
-    const AuthClientFactory factory(clientEnvironment, httpLogger);
-    auto service = std::make_shared<AuthLirvaHttpsService>(
-        AuthEnvironment::lirvaResolver(container),
-        factory.build<services::network::AuthLirvaErrorInterceptor>(lazyBearerSourcesOf(
-            [lookup]() -> std::shared_ptr<AuthProviderBase> { return lookup(); })),
-        httpLogger, [lookup]() -> QCoro::Task<void> {
-            const std::shared_ptr<AuthLirvaProvider> provider = lookup();
-            (void)co_await provider->getToken(false, true);
-        });
-    container.registerSingleton(service, QString::fromLatin1(kServiceName));
-    // The same instance hands out the realtime tokens of the other services.
-    container.registerSingleton<services::network::RealtimeTokenSource>(service);
+    if (!container.isRegistered<AuthLirvaHttpsService>(QString::fromLatin1(kServiceName))) {
+        registerBuild(container, clientEnvironment);
+    }
+    const std::shared_ptr<AuthLirvaHttpsService> service = AuthLirvaDi::service(container);
 
     QString clientId = config.lirvaApi.properties.value(QString::fromLatin1(kServicesIdProperty));
     const QString redirect = config.lirvaApi.baseUrl() + QString::fromLatin1(kCallbackPath);

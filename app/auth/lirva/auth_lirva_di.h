@@ -8,6 +8,10 @@ namespace lirva::app::core::di {
 class ServiceContainer;
 }
 
+namespace lirva::app::services::network {
+struct ClientEnvironment;
+}
+
 namespace lirva::app::auth::lirva {
 
 class AuthLirvaHttpsService;
@@ -30,6 +34,12 @@ public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthLirvaDi"); }
     void registerServiceBaseScope(core::di::ServiceContainer &container,
                                   core::di::Environment environment) override;
+
+    // The auth service with `environment`'s client (also the realtime token
+    // source): the service registry calls it in its place among the backend
+    // services; the hook calls it only when the registry has not.
+    static void registerBuild(core::di::ServiceContainer &container,
+                              const services::network::ClientEnvironment &environment);
 
     [[nodiscard]] static std::shared_ptr<AuthLirvaHttpsService>
     service(const core::di::ServiceContainer &container);

@@ -1,8 +1,10 @@
 #include "app/auth/spotify/auth_spotify_di.h"
 
 #include "app/auth/common/auth_environment.h"
+#include "app/auth/common/browser_launcher.h"
 #include "app/auth/spotify/auth_spotify_lirva_https_service.h"
 #include "app/auth/spotify/auth_spotify_provider.h"
+#include "app/auth/spotify/spotify_authorization.h"
 #include "app/auth/spotify/spotify_callback_exchange.h"
 #include "app/core/di/service_container.h"
 #include "utils/logger_di.h"
@@ -11,23 +13,32 @@ namespace lirva::app::auth::spotify {
 
 using core::di::ServiceContainer;
 
-void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment) {
+void AuthSpotifyDi::registerBuild(ServiceContainer &container,
+                                  const services::network::ClientEnvironment &environment) {
     utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
-    utils::Logger &flowLogger = utils::LoggerDi::logger(QStringLiteral("flowAuthSpotify"));
-    const services::network::ClientEnvironment environment =
-        AuthEnvironment::clientEnvironment(container);
     const AuthClientFactory factory(environment, httpLogger);
-
     container.registerSingleton(std::make_shared<AuthSpotifyHttpsService>(
                                     AuthEnvironment::spotifyBaseResolver(container),
                                     factory.build<services::network::AuthSpotifyErrorInterceptor>(),
                                     QString::fromLatin1(AuthSpotifyLirvaHttpsService::kTag),
                                     httpLogger),
                                 QString::fromLatin1(kAccountsServiceName));
-    auto lirvaService = std::make_shared<AuthSpotifyLirvaHttpsService>(
-        AuthEnvironment::lirvaResolver(container),
-        factory.build<services::network::AuthSpotifyErrorInterceptor>(), httpLogger);
-    container.registerSingleton(lirvaService, QString::fromLatin1(kLirvaServiceName));
+    container.registerSingleton(std::make_shared<AuthSpotifyLirvaHttpsService>(
+                                    AuthEnvironment::lirvaResolver(container),
+                                    factory.build<services::network::AuthSpotifyErrorInterceptor>(),
+                                    httpLogger),
+                                QString::fromLatin1(kLirvaServiceName));
+}
+
+void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment) {
+    utils::Logger &flowLogger = utils::LoggerDi::logger(QStringLiteral("flowAuthSpotify"));
+    const services::network::ClientEnvironment environment =
+        AuthEnvironment::clientEnvironment(container);
+    if (!container.isRegistered<AuthSpotifyLirvaHttpsService>(
+            QString::fromLatin1(kLirvaServiceName))) {
+        registerBuild(container, environment);
+    }
+    const std::shared_ptr<AuthSpotifyLirvaHttpsService> lirvaService = serviceLirva(container);
 
     auto provider =
         std::make_shared<AuthSpotifyProvider>(lirvaService, *environment.scheduler, flowLogger);
@@ -35,8 +46,28 @@ void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, core::
     // The service registry looks providers up by their name.
     container.registerSingleton<services::network::AuthProviderBase>(
         provider, QString::fromLatin1(services::network::AuthProviderBase::kAuthSpotifyProvider));
-    container.registerSingleton(
-        std::make_shared<SpotifyCallbackExchange>(provider, *environment.scheduler, flowLogger));
+    auto exchange =
+        std::make_shared<SpotifyCallbackExchange>(provider, *environment.scheduler, flowLogger);
+    container.registerSingleton(exchange);
+    // The browser is the desktop's unless one is registered (a platform
+    // without a desktop handler registers its own).
+    ServiceContainer *target = &container;
+    const core::config::ApiBase accounts = AuthEnvironment::config(container).spotifyBase;
+    container.registerLazySingleton<SpotifyAuthorization>(
+        [target, exchange, provider, accounts, &flowLogger]() {
+            static DesktopBrowserLauncher desktop;
+            BrowserLauncher *launcher = &desktop;
+            if (target->isRegistered<BrowserLauncher>()) {
+                launcher = target->get<BrowserLauncher>().get();
+            }
+            return std::make_shared<SpotifyAuthorization>(exchange, provider, *launcher, accounts,
+                                                          flowLogger);
+        });
+}
+
+std::shared_ptr<SpotifyAuthorization>
+AuthSpotifyDi::authorization(const ServiceContainer &container) {
+    return container.get<SpotifyAuthorization>();
 }
 
 std::shared_ptr<AuthSpotifyLirvaHttpsService>

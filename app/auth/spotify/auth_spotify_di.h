@@ -8,17 +8,23 @@ namespace lirva::app::core::di {
 class ServiceContainer;
 }
 
+namespace lirva::app::services::network {
+struct ClientEnvironment;
+}
+
 namespace lirva::app::auth::spotify {
 
 class AuthSpotifyLirvaHttpsService;
 class AuthSpotifyProvider;
+class SpotifyAuthorization;
 class SpotifyCallbackExchange;
 
 // Service-base hook: the streaming service's accounts service (instance
 // "_authSpotifyHttpsService") and the backend's streaming-token service
 // (instance "_authSpotifyLirvaHttpsService"), neither with credentials; the
-// provider; and the callback exchange that the deep-link handlers call with
-// the callback link's code, redirect address and state.
+// provider; the callback exchange that the deep-link handlers call with
+// the callback link's code, redirect address and state; and the
+// authorisation that opens the service's page with a state of that exchange.
 class AuthSpotifyDi final : public core::di::ServiceBaseDIDelegate {
 public:
     static constexpr auto kAccountsServiceName = "_authSpotifyHttpsService";
@@ -28,12 +34,23 @@ public:
     void registerServiceBaseScope(core::di::ServiceContainer &container,
                                   core::di::Environment environment) override;
 
+    // Both services with `environment`'s client: the service registry calls
+    // it in their place among the backend services; the hook calls it only
+    // when the registry has not.
+    static void registerBuild(core::di::ServiceContainer &container,
+                              const services::network::ClientEnvironment &environment);
+
     [[nodiscard]] static std::shared_ptr<AuthSpotifyLirvaHttpsService>
     serviceLirva(const core::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<AuthSpotifyProvider>
     provider(const core::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<SpotifyCallbackExchange>
     callbackExchange(const core::di::ServiceContainer &container);
+    // What the import and settings screens start the account connection
+    // with (the browser is a registered `BrowserLauncher`, else the
+    // desktop's).
+    [[nodiscard]] static std::shared_ptr<SpotifyAuthorization>
+    authorization(const core::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::auth::spotify

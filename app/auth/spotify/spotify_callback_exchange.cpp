@@ -13,6 +13,7 @@ struct SpotifyCallbackExchange::State {
     utils::Logger *logger;
     // Issued state -> when it stops being accepted (monotonic ms).
     std::map<QString, qint64> issued;
+    std::vector<std::function<void()>> exchanged;
 };
 
 namespace {
@@ -51,6 +52,9 @@ spotifyExchangeIfOurs(std::shared_ptr<SpotifyCallbackExchange::State> state, QSt
         state->logger->w(QStringLiteral("Spotify code exchange gave no access token"), tag);
         co_return std::nullopt;
     }
+    for (const std::function<void()> &listener : state->exchanged) {
+        listener();
+    }
     co_return stored;
 }
 
@@ -58,12 +62,16 @@ spotifyExchangeIfOurs(std::shared_ptr<SpotifyCallbackExchange::State> state, QSt
 
 SpotifyCallbackExchange::SpotifyCallbackExchange(std::shared_ptr<AuthSpotifyProvider> provider,
                                                  const utils::Clock &clock, utils::Logger &logger)
-    : m_state(std::make_shared<State>(State{std::move(provider), &clock, &logger, {}})) {}
+    : m_state(std::make_shared<State>(State{std::move(provider), &clock, &logger, {}, {}})) {}
 
 QString SpotifyCallbackExchange::issueState() {
     const QString value = SecureRandom::nonce(32);
     m_state->issued[value] = m_state->clock->monotonicMs() + kStateLifetimeMs;
     return value;
+}
+
+void SpotifyCallbackExchange::onExchanged(std::function<void()> listener) {
+    m_state->exchanged.push_back(std::move(listener));
 }
 
 QCoro::Task<std::optional<SpotifyTokenResponseModel>>

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ public:
 
     // A fresh secure state for an authorisation address this process opens.
     [[nodiscard]] QString issueState();
+    // Called after each exchange that stored a token.
+    void onExchanged(std::function<void()> listener);
 
     // The stored token model, or none when the link was not ours or the
     // exchange gave no access token. Exchange failures reach the caller.

@@ -7,11 +7,15 @@
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/navlv_router_delegate.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/common/lirva/lirva_service.h"
+#include "app/services/push/shared_playback_wake.h"
+#include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/translate_service.h"
+#include "app/services/vibration_service.h"
 #include "utils/logger_di.h"
 #include "utils/spawn.h"
 
@@ -68,10 +72,46 @@ ForegroundHookDeps appDiForegroundDeps() {
     return deps;
 }
 
+// The feedback of the Navigates' opens: haptics (none on this platform) and
+// the opening analytics, each looked up when it happens.
+navigation::NavigateFeedback appDiNavigateFeedback(ServiceContainer *c) {
+    navigation::NavigateFeedback feedback;
+    feedback.tap = [c]() {
+        if (c->isRegistered<services::VibrationService>()) {
+            c->get<services::VibrationService>()->selectionClick();
+        }
+    };
+    feedback.albumOpened = [c](const QString &id) {
+        if (c->isRegistered<services::reporting::AnalyticService>()) {
+            c->get<services::reporting::AnalyticService>()->openAlbum(id);
+        }
+    };
+    feedback.playlistOpened = [c]() {
+        if (c->isRegistered<services::reporting::AnalyticService>()) {
+            c->get<services::reporting::AnalyticService>()->openPlaylist();
+        }
+    };
+    return feedback;
+}
+
+// A shared-playback wake that came while no session of this device was up
+// is acted on once the app page starts and at every lifecycle change.
+class AppDiWakeFollower final : public QObject {
+public:
+    explicit AppDiWakeFollower(std::shared_ptr<services::push::SharedPlaybackWake> wake)
+        : wake_(std::move(wake)) {}
+    void consume() const { (void)wake_->consumePending(); }
+
+private:
+    std::shared_ptr<services::push::SharedPlaybackWake> wake_;
+};
+
 } // namespace
 
 void AppDi::registerScreenBaseScope(ServiceContainer &container) {
     ServiceContainer *c = &container;
+    container.registerSingleton(
+        std::make_shared<navigation::NavigateFeedback>(appDiNavigateFeedback(c)));
     container.registerLazySingleton<AppVersionCheck>(
         [c]() { return std::make_shared<AppVersionCheck>(appDiVersionDeps(c)); });
     container.registerLazySingleton<ForegroundHook>(
@@ -106,6 +146,17 @@ void AppDi::start(ServiceContainer &container) {
         };
         container.registerSingleton(std::make_shared<AppLocaleFollower>(
             *container.get<services::TranslateService>(), std::move(hooks)));
+    }
+    if (!container.isRegistered<AppDiWakeFollower>() &&
+        container.isRegistered<services::push::SharedPlaybackWake>()) {
+        auto follower = std::make_shared<AppDiWakeFollower>(
+            container.get<services::push::SharedPlaybackWake>());
+        container.registerSingleton(follower);
+        if (application != nullptr) {
+            QObject::connect(application, &QGuiApplication::applicationStateChanged, follower.get(),
+                             [view = follower.get()]() { view->consume(); });
+        }
+        follower->consume();
     }
     if (container.isRegistered<ForegroundHook>()) {
         const std::shared_ptr<ForegroundHook> hook = foregroundHook(container);

@@ -10,8 +10,10 @@ class AppVersionCheck;
 class ForegroundHook;
 
 // The root's own services, in the screen-base scope: the one-time version
-// check and the foreground hook. `AppDi::start` puts them to work once the
-// root is on screen.
+// check, the foreground hook and what the Navigates' opens report (haptics,
+// album and playlist analytics). `AppDi::start` puts them to work once the
+// root is on screen, and acts on a pending shared-playback wake then and at
+// every lifecycle change.
 class AppDi final : public di::ScreenBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AppDi"); }

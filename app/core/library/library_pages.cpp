@@ -1,6 +1,8 @@
 #include "app/core/library/library_pages.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/auth/spotify/auth_spotify_di.h"
+#include "app/auth/spotify/spotify_authorization.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/charts/top_playlist_bloc.h"
 #include "app/core/config/app_settings.h"
@@ -154,6 +156,20 @@ void registerSpotifyPage(ServiceContainer &container) {
                                                             QStringLiteral("sp.a-") + *album.id);
                         }
                     }};
+            // The user's own account of the service, connected in the browser.
+            if (c->isRegistered<auth::spotify::SpotifyAuthorization>()) {
+                const std::shared_ptr<auth::spotify::SpotifyAuthorization> account =
+                    auth::spotify::AuthSpotifyDi::authorization(*c);
+                if (account->isAvailable()) {
+                    deps.accountConnected = [account]() { return account->isConnected(); };
+                    deps.connectAccount = [account]() { return account->startAsync(); };
+                    deps.watchAccount = [account](QObject *context, std::function<void()> changed) {
+                        QObject::connect(account.get(),
+                                         &auth::spotify::SpotifyAuthorization::connectedChanged,
+                                         context, std::move(changed));
+                    };
+                }
+            }
             auto page = std::make_unique<screens::spotify::SpotifyPage>(
                 std::move(deps), navigation::SpotifyNavigate::settings(state));
             utils::keepAliveWith(page.get(), provider);

@@ -1,5 +1,9 @@
 #include "app/core/navigation/navigates.h"
 
+#include "app/apple/album/album.h"
+#include "app/apple/playlist/playlist.h"
+#include "app/core/navigation/navlv_router_delegate.h"
+
 #include <QtCore/QUrlQuery>
 
 namespace lirva::app::core::navigation {
@@ -63,7 +67,18 @@ QString word(RouteId id) {
     return QString::fromLatin1(routeInfo(id).path);
 }
 
+const NavigateFeedback *feedbackOf(router::BaseRouterDelegate &home) {
+    const auto *app = qobject_cast<const NavlvRouterDelegate *>(&home);
+    return app != nullptr ? &app->feedback() : nullptr;
+}
+
 } // namespace
+
+void tapFeedback(router::BaseRouterDelegate &home) {
+    if (const NavigateFeedback *feedback = feedbackOf(home); feedback && feedback->tap) {
+        feedback->tap();
+    }
+}
 
 QUrl PlaylistAuthorNavigate::getUri(bool likes, const QString &playlistId,
                                     const QString &storefront) {
@@ -80,6 +95,7 @@ PlaylistAuthorArgs PlaylistAuthorNavigate::settings(const RouteState &state) {
 
 void PlaylistAuthorNavigate::open(router::BaseRouterDelegate &home, bool likes,
                                   const QString &playlistId, const QString &storefront) {
+    tapFeedback(home);
     home.push(getUri(likes, playlistId, storefront));
 }
 
@@ -108,7 +124,31 @@ PlaylistDetailArgs PlaylistDetailNavigate::settings(const RouteState &state) {
 
 void PlaylistDetailNavigate::open(router::BaseRouterDelegate &home, const PlaylistDetailArgs &args,
                                   std::any resources) {
+    tapFeedback(home);
     home.push(getUri(args), std::move(resources));
+}
+
+void PlaylistDetailNavigate::openPlaylist(router::BaseRouterDelegate &home,
+                                          const apple::Playlist *playlist,
+                                          const std::optional<QString> &heroTag) {
+    tapFeedback(home);
+    if (playlist == nullptr) {
+        return;
+    }
+    const auto &attributes = playlist->attributes;
+    std::optional<QString> artwork;
+    if (attributes && attributes->artwork) {
+        artwork = attributes->artwork->url;
+    }
+    home.push(makeUri({word(RouteId::playlistDetail)},
+                      {{QStringLiteral("id"), playlist->id},
+                       {QStringLiteral("name"), attributes ? attributes->name : std::nullopt},
+                       {QStringLiteral("artwork"), artwork},
+                       {QStringLiteral("heroTag"), heroTag}}),
+              *playlist);
+    if (const NavigateFeedback *feedback = feedbackOf(home); feedback && feedback->playlistOpened) {
+        feedback->playlistOpened();
+    }
 }
 
 QUrl AlbumNavigate::getUri(const QString &id, const std::optional<QString> &store) {
@@ -129,10 +169,24 @@ AlbumArgs AlbumNavigate::settings(const RouteState &state) {
 
 void AlbumNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &id,
                          const std::optional<QString> &store, std::any album) {
+    tapFeedback(home);
     if (!id) {
         return;
     }
     home.push(getUri(*id, store), std::move(album));
+    if (const NavigateFeedback *feedback = feedbackOf(home); feedback && feedback->albumOpened) {
+        feedback->albumOpened(*id);
+    }
+}
+
+void AlbumNavigate::openAlbum(router::BaseRouterDelegate &home, const apple::Album &album,
+                              const std::optional<QString> &store) {
+    tapFeedback(home);
+    const QString id = album.id.value_or(QString());
+    home.push(getUri(id, store), album);
+    if (const NavigateFeedback *feedback = feedbackOf(home); feedback && feedback->albumOpened) {
+        feedback->albumOpened(id);
+    }
 }
 
 QUrl AppleMusicLinkNavigate::getUri(const std::optional<QString> &url) {
@@ -145,6 +199,7 @@ std::optional<QString> AppleMusicLinkNavigate::settings(const RouteState &state)
 
 void AppleMusicLinkNavigate::open(router::BaseRouterDelegate &home,
                                   const std::optional<QString> &url) {
+    tapFeedback(home);
     home.push(getUri(url));
 }
 
@@ -170,6 +225,7 @@ ArtistArgs ArtistNavigate::settings(const RouteState &state) {
 }
 
 void ArtistNavigate::open(router::BaseRouterDelegate &home, const ArtistArgs &args) {
+    tapFeedback(home);
     home.push(getUri(args));
 }
 
@@ -188,6 +244,7 @@ QString RelationshipInviteNavigate::settings(const RouteState &state) {
 
 void RelationshipInviteNavigate::open(router::BaseRouterDelegate &home,
                                       const std::optional<QString> &token) {
+    tapFeedback(home);
     home.push(getUri(token));
 }
 
@@ -202,6 +259,7 @@ std::optional<int> RecentNavigate::settings(const RouteState &state) {
 }
 
 void RecentNavigate::open(router::BaseRouterDelegate &home, int tab) {
+    tapFeedback(home);
     home.push(getUri(tab));
 }
 
@@ -216,6 +274,7 @@ int RatingNavigate::settings(const RouteState &state) {
 }
 
 void RatingNavigate::open(router::BaseRouterDelegate &home, int rating) {
+    tapFeedback(home);
     home.push(getUri(rating));
 }
 
@@ -235,6 +294,7 @@ std::optional<QString> UpdateNavigate::settings(const RouteState &state) {
 }
 
 void UpdateNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &message) {
+    tapFeedback(home);
     home.push(getUri(), message ? std::any(*message) : std::any());
 }
 
@@ -256,6 +316,7 @@ std::exception_ptr ErrorNavigate::settings(const RouteState &state) {
 
 void ErrorNavigate::open(router::BaseRouterDelegate &home, std::exception_ptr error,
                          const QString &shownText) {
+    tapFeedback(home);
     home.push(getUri(shownText), std::any(std::move(error)));
 }
 
@@ -270,6 +331,7 @@ std::optional<QString> SpotifyNavigate::settings(const RouteState &state) {
 }
 
 void SpotifyNavigate::open(router::BaseRouterDelegate &home, const std::optional<QString> &id) {
+    tapFeedback(home);
     home.push(getUri(id));
 }
 

@@ -8,7 +8,16 @@
 #include <exception>
 #include <optional>
 
+namespace lirva::app::apple {
+class Album;
+class Playlist;
+} // namespace lirva::app::apple
+
 namespace lirva::app::core::navigation {
+
+// Every open first asks for the tap's haptic feedback (the home delegate's
+// `NavigateFeedback`; nothing on other delegates).
+void tapFeedback(router::BaseRouterDelegate &home);
 
 // Each route's Navigate: its URI (`getUri`), what its page reads from a
 // state (`settings`), and `open`, which pushes the URI on the "home_name"
@@ -19,7 +28,10 @@ template <RouteId Id>
 class SimpleNavigate {
 public:
     [[nodiscard]] static QUrl getUri() { return QUrl(QString::fromLatin1(routeInfo(Id).path)); }
-    static void open(router::BaseRouterDelegate &home) { home.push(getUri()); }
+    static void open(router::BaseRouterDelegate &home) {
+        tapFeedback(home);
+        home.push(getUri());
+    }
 };
 
 using HomeNavigate = SimpleNavigate<RouteId::home>;
@@ -78,6 +90,11 @@ public:
     // `resources` becomes the inner state.
     static void open(router::BaseRouterDelegate &home, const PlaylistDetailArgs &args,
                      std::any resources = {});
+    // "playlist" with the playlist's id, name and artwork template (and
+    // `heroTag`), the playlist as the inner state; then "pl_open" is
+    // reported. Nothing without a playlist.
+    static void openPlaylist(router::BaseRouterDelegate &home, const apple::Playlist *playlist,
+                             const std::optional<QString> &heroTag = std::nullopt);
 };
 
 struct AlbumArgs {
@@ -91,9 +108,12 @@ public:
     [[nodiscard]] static QUrl getUri(const QString &id, const std::optional<QString> &store);
     // "id" falls back to segment 2 and then to ""; "store" to segment 1.
     [[nodiscard]] static AlbumArgs settings(const router::RouteState &state);
-    // Nothing happens without an id.
+    // Nothing happens without an id; the opening is reported with the id.
     static void open(router::BaseRouterDelegate &home, const std::optional<QString> &id,
                      const std::optional<QString> &store = std::nullopt, std::any album = {});
+    // The album's page with the album as the inner state; reported likewise.
+    static void openAlbum(router::BaseRouterDelegate &home, const apple::Album &album,
+                          const std::optional<QString> &store = std::nullopt);
 };
 
 class AppleMusicLinkNavigate {

@@ -17,6 +17,11 @@ class RelativeScreen final : public QWidget {
     Q_OBJECT
 
 public:
+    // The size the layouts were drawn for.
+    static constexpr int kDesignWidth = 375;
+    static constexpr int kDesignHeight = 812;
+    [[nodiscard]] static QSize designSize() { return {kDesignWidth, kDesignHeight}; }
+
     using BuildContextDependencies = std::function<void(const di::ScreenInfo &)>;
     using LoadTheme = std::function<void()>;
 

@@ -1,5 +1,7 @@
 #include "app/core/ui/relative_size.h"
 
+#include "app/core/di/service_container.h"
+
 namespace lirva::app::core::ui {
 
 QSizeF RelativeSize::getSize(double width) {
@@ -10,6 +12,19 @@ QSizeF RelativeSize::getSize(double width) {
         return {430, 932};
     }
     return {768, 1024};
+}
+
+void RelativeSizeDi::registerServiceBaseScope(di::ServiceContainer &container,
+                                              di::Environment environment) {
+    Q_UNUSED(environment);
+    container.registerSingletonAsync<RelativeSize>(
+        []() -> QCoro::Task<std::shared_ptr<RelativeSize>> {
+            co_return std::make_shared<RelativeSize>();
+        });
+}
+
+std::shared_ptr<RelativeSize> RelativeSizeDi::service(const di::ServiceContainer &container) {
+    return container.get<RelativeSize>();
 }
 
 RelativeSize &RelativeSizeDi::service() {

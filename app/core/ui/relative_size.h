@@ -4,6 +4,8 @@
 
 #include <QtCore/QSizeF>
 
+#include <memory>
+
 namespace lirva::app::core::ui {
 
 // The reference screen a width belongs to; keeps nothing.
@@ -12,12 +14,20 @@ public:
     [[nodiscard]] static QSizeF getSize(double width);
 };
 
-// Registers the reference-size service and hands it each new screen.
-class RelativeSizeDi final : public di::ContextDIDelegate {
+// Registers the reference-size service (service-base scope) and hands it
+// each new screen (the context hook; the service keeps nothing of it).
+class RelativeSizeDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ContextDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("RelativeSizeDi"); }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
     void build(const di::ScreenInfo &screenInfo) override { Q_UNUSED(screenInfo); }
     [[nodiscard]] static RelativeSize &service();
+    // The registered one.
+    [[nodiscard]] static std::shared_ptr<RelativeSize>
+    service(const di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::ui

@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +17,8 @@ class QVBoxLayout;
 
 namespace lirva::app::components {
 class LinkActionField;
-}
+class SettingsListRow;
+} // namespace lirva::app::components
 
 namespace lirva::app::screens::spotify {
 
@@ -30,6 +33,13 @@ struct SpotifyPageDeps {
     std::function<void(const QString &id, const spotify_import::PlaylistSpotify &playlist)>
         openPlaylist;
     std::function<void(const spotify_import::AlbumSpotify &album)> openAlbum;
+    // The user's own account of the service: whether it is connected, and
+    // the start of its connection in the browser (false when the page could
+    // not open). Without them the page has no account row.
+    std::function<bool()> accountConnected{};
+    std::function<QCoro::Task<bool>()> connectAccount{};
+    // Calls `changed` (while `context` lives) when the account got connected.
+    std::function<void(QObject *context, std::function<void()> changed)> watchAccount{};
 };
 
 // The page of the route "spotify": the import card with the link field, the
@@ -53,9 +63,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupImportCard(QVBoxLayout *column);
+    void setupAccount(QVBoxLayout *column);
+    void renderAccount();
+    QCoro::Task<void> connectAccount();
     void render(const spotify_import::SpotifyState &state);
     void renderResult(const spotify_import::SpotifyState &state);
     void renderFeatured(const std::optional<spotify_import::SpotifyViewModel> &model);
@@ -72,6 +86,8 @@ private:
     QLabel *m_elapsed = nullptr;
     utils::Timer m_ticker;
     QString m_featuredSignature;
+    components::SettingsListRow *m_account = nullptr;
+    QLabel *m_accountAction = nullptr;
 };
 
 } // namespace lirva::app::screens::spotify

@@ -92,8 +92,6 @@ void ReviewServiceDi::registerServiceBaseScope(ServiceContainer &container,
             *c->get<reporting::AnalyticService>(), parts->counters, utils::QtScheduler::instance(),
             *fallback);
     });
-    container.registerLazySingleton<VibrationService>(
-        [c]() { return std::make_shared<VibrationService>(*c->get<settings::SettingsStore>()); });
     container.registerLazySingleton<WebService>([]() { return std::make_shared<WebService>(); });
     container.registerLazySingleton<LangSongService>([c]() {
         return std::make_shared<LangSongService>(*c->get<ArtistRatings>(),

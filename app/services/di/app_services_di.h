@@ -46,7 +46,7 @@ public:
 
 // Service-base hook: `ReviewService` as a factory (a new one per request,
 // counters shared for the process), and the small services made on first
-// use: `VibrationService`, `WebService`, `LangSongService` (needs
+// use: `WebService`, `LangSongService` (needs
 // `ArtistRatings`), `ToastLirvaService` (needs `ArtistRatings` and a
 // `RatingHintPresenter`), `Sharing` (needs a `SnackBarPresenter`; shares
 // by mail when no `ShareSheet` is registered) and the allow-listed

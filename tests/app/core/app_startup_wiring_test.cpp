@@ -1,17 +1,33 @@
+#include "app/apple/playlist/playlist.h"
+#include "app/auth/apple/auth_apple_di.h"
+#include "app/auth/apple/token_lirva_https_service.h"
 #include "app/auth/common/auth_store_reader.h"
+#include "app/auth/common/browser_launcher.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
+#include "app/auth/spotify/auth_spotify_di.h"
+#include "app/auth/spotify/auth_spotify_lirva_https_service.h"
+#include "app/auth/spotify/auth_spotify_provider.h"
+#include "app/auth/spotify/spotify_authorization.h"
+#include "app/auth/spotify/spotify_callback_exchange.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
+#include "app/core/app_root/app_di.h"
+#include "app/core/app_root/app_version_check.h"
 #include "app/core/config/app_settings.h"
+#include "app/core/deep_link/deep_link_handlers.h"
+#include "app/core/deep_link/incoming_links.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/di/service_container.h"
 #include "app/core/main.h"
+#include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
+#include "app/core/navigation/page_readiness.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/navigation/play_control_factory.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/core/ui/page_frame.h"
+#include "app/core/ui/relative_size.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
@@ -20,13 +36,17 @@
 #include "app/screens/now_playing/rating_hint_toast.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/output_volume.h"
+#include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
+#include "app/services/push/shared_playback_wake.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
+#include "app/services/vibration_service.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_streaming_account.h"
 #include "tests/support/music_channel_peer.h"
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
@@ -36,8 +56,14 @@
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +84,31 @@ public:
         return std::nullopt;
     }
     int listens = 0;
+};
+
+// The user's browser: it opens the page it is given and follows the page's
+// answer back to the app as the desktop would, through the incoming links.
+class StartupBrowser final : public auth::BrowserLauncher {
+public:
+    QCoro::Task<bool> launchAsync(QUrl uri) override {
+        opened << uri;
+        QNetworkRequest request(uri);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = network.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply]() {
+            reply->deleteLater();
+            const QUrl back(QString::fromUtf8(reply->rawHeader("Location")));
+            if (back.isValid() && !back.isEmpty()) {
+                followed << back;
+                deep_link::IncomingLinks::instance().deliver(back);
+            }
+        });
+        co_return true;
+    }
+    QList<QUrl> opened;
+    QList<QUrl> followed;
+    QNetworkAccessManager network;
 };
 
 // The whole start-up as the program runs it (every delegate of the app, in
@@ -92,6 +143,17 @@ protected:
 
         container.registerSingleton(
             std::shared_ptr<utils::Scheduler>(&scheduler, [](utils::Scheduler *) {}));
+        container.registerSingleton<auth::BrowserLauncher>(browser);
+        if (const std::optional<std::string> environment = configEnvironment()) {
+            QFile file(config);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            nlohmann::ordered_json json =
+                nlohmann::ordered_json::parse(file.readAll().toStdString());
+            file.close();
+            json["environment"] = *environment;
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray::fromStdString(json.dump(2)));
+        }
         configurator = test::runTask(Main::initDependencies(
             di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app,
             container));
@@ -106,7 +168,20 @@ protected:
         qputenv("HOME", oldHome);
     }
 
+    // The configuration's environment when a test needs another one.
+    [[nodiscard]] virtual std::optional<std::string> configEnvironment() const {
+        return std::nullopt;
+    }
+
     [[nodiscard]] std::shared_ptr<AudioService> audio() { return container.get<AudioService>(); }
+
+    // What the presenter marks once the app and home pages are shown: links
+    // are taken from then on.
+    void showPages() {
+        const auto readiness = container.get<navigation::PageReadiness>();
+        readiness->markAppPageReady();
+        readiness->markHomePageReady();
+    }
 
     [[nodiscard]] int backendCount(const QString &path) const {
         int count = 0;
@@ -126,6 +201,7 @@ protected:
     std::unique_ptr<test::MusicChannelPeer> peer;
     std::unique_ptr<toolkit::MethodChannel> identity;
     std::shared_ptr<StartupVolumeEvents> volumeEvents;
+    std::shared_ptr<StartupBrowser> browser = std::make_shared<StartupBrowser>();
     di::ServiceContainer container;
     std::shared_ptr<di::MainDIConfiguratorX> configurator;
 };
@@ -256,6 +332,41 @@ const std::vector<RootConnection> &rootConnections() {
          [](di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).playback.sliderChanged);
          }},
+        {"backend services: the auth features' own, one per name",
+         [](di::ServiceContainer &c) {
+             namespace net = services::network;
+             const auto one = [&c]<typename Own, typename Plain>(const char *name) {
+                 const QString instance = QString::fromLatin1(name);
+                 return c.isRegistered<Own>(instance) && !c.isRegistered<Plain>(instance);
+             };
+             return one.template operator()<auth::lirva::AuthLirvaHttpsService,
+                                            net::AuthLirvaHttpsService>("_authLirvaHttpsService") &&
+                    one.template
+                    operator()<auth::apple::TokenLirvaHttpsService, net::TokenLirvaHttpsService>(
+                        "_tokenLirvaHttpsService") &&
+                    one.template operator()<auth::spotify::AuthSpotifyLirvaHttpsService,
+                                            net::AuthSpotifyLirvaHttpsService>(
+                        "_authSpotifyLirvaHttpsService") &&
+                    one.template operator()<auth::spotify::AuthSpotifyHttpsService,
+                                            net::AuthSpotifyHttpsService>(
+                        "_authSpotifyHttpsService");
+         }},
+        {"streaming account: the link actions and the authorisation",
+         [](di::ServiceContainer &c) {
+             return c.isRegistered<deep_link::DeepLinkHandlers>() &&
+                    c.isRegistered<auth::spotify::SpotifyAuthorization>() &&
+                    auth::spotify::AuthSpotifyDi::authorization(c)->isAvailable();
+         }},
+        {"navigation: opens report taps and openings",
+         [](di::ServiceContainer &c) {
+             const auto &feedback = navigation::NavigationDi::homeI(c)->feedback();
+             return c.isRegistered<navigation::NavigateFeedback>() && bool(feedback.tap) &&
+                    bool(feedback.albumOpened) && bool(feedback.playlistOpened);
+         }},
+        {"haptics: registered with the common services",
+         [](di::ServiceContainer &c) { return c.isRegistered<services::VibrationService>(); }},
+        {"relative size: registered for the root's screens",
+         [](di::ServiceContainer &c) { return c.isRegistered<ui::RelativeSize>(); }},
     };
     return rows;
 }
@@ -448,6 +559,110 @@ TEST_F(AppStartupWiringTest, AQueuedImportListensWithTheBackendsRealtimeTokens) 
     fakes.finishImport(QStringLiteral("37i9dQZF1DXqueued01"));
     ASSERT_TRUE(test::pumpUntil([result]() { return result->done; }, scheduler));
     EXPECT_TRUE(result->playlist.has_value());
+}
+
+TEST_F(AppStartupWiringTest, TheStreamingAccountConnectsThroughTheBrowserAndItsCallbackLink) {
+    showPages();
+    const auto authorization = auth::spotify::AuthSpotifyDi::authorization(container);
+    const auto provider = auth::spotify::AuthSpotifyDi::provider(container);
+    ASSERT_FALSE(authorization->isConnected());
+    EXPECT_TRUE(test::runTask(authorization->startAsync()));
+    ASSERT_EQ(browser->opened.size(), 1);
+    const QUrlQuery page(browser->opened.front());
+    EXPECT_EQ(browser->opened.front().path(), QStringLiteral("/authorize"));
+    EXPECT_EQ(page.queryItemValue(QStringLiteral("client_id")),
+              QString::fromLatin1(test::FakeStreamingAccount::kClientId));
+    EXPECT_EQ(page.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
+              QStringLiteral("lirvaapp://open/api/spotify/callback"));
+    ASSERT_TRUE(test::pumpUntil([this]() { return backendSaw(QStringLiteral("spotify/exchange")); },
+                                scheduler));
+    ASSERT_TRUE(
+        test::pumpUntil([&provider]() { return provider->hasUserAuthorization(); }, scheduler));
+    EXPECT_TRUE(authorization->isConnected());
+    EXPECT_EQ(backendCount(QStringLiteral("spotify/exchange")), 1);
+}
+
+TEST_F(AppStartupWiringTest, ACallbackWithAStateThisProcessDidNotIssueIsNeverExchanged) {
+    showPages();
+    const auto authorization = auth::spotify::AuthSpotifyDi::authorization(container);
+    // Links with a guessed state, or none, come first; then the user's own
+    // flow. Only the last one reaches the backend.
+    for (const char *link :
+         {"lirvaapp://open/api/spotify/callback?code=fake-streaming-code&state=forged",
+          "lirvaapp://open/api/spotify/callback?code=fake-streaming-code"}) {
+        deep_link::IncomingLinks::instance().deliver(QUrl(QString::fromLatin1(link)));
+    }
+    EXPECT_TRUE(test::runTask(authorization->startAsync()));
+    ASSERT_TRUE(
+        test::pumpUntil([&authorization]() { return authorization->isConnected(); }, scheduler));
+    EXPECT_EQ(backendCount(QStringLiteral("spotify/exchange")), 1);
+}
+
+// The start-up of a configuration whose analytics are on.
+class AppStartupReportingWiringTest : public AppStartupWiringTest {
+protected:
+    [[nodiscard]] std::optional<std::string> configEnvironment() const override { return "stage"; }
+    [[nodiscard]] QStringList eventLines() const {
+        QFile file(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                   QStringLiteral("/analytics.jsonl"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(AppStartupReportingWiringTest, OpeningAnAlbumOrAPlaylistIsReported) {
+    const auto home = navigation::NavigationDi::homeI(container);
+    navigation::AlbumNavigate::open(*home, QStringLiteral("800000001"), QStringLiteral("us"));
+    navigation::AlbumNavigate::open(*home, std::nullopt);
+    apple::Playlist playlist;
+    playlist.id = QStringLiteral("pl.u-7");
+    navigation::PlaylistDetailNavigate::openPlaylist(*home, &playlist);
+    navigation::PlaylistDetailNavigate::openPlaylist(*home, nullptr);
+    // Other screens report their own events: only these two kinds count.
+    std::vector<nlohmann::json> opened;
+    for (const QString &line : eventLines()) {
+        nlohmann::json event = nlohmann::json::parse(line.toStdString(), nullptr, false);
+        if (event.is_object() && (event["event"] == "album_tap" || event["event"] == "pl_open")) {
+            opened.push_back(std::move(event));
+        }
+    }
+    ASSERT_EQ(opened.size(), 2U);
+    EXPECT_EQ(opened[0]["event"], "album_tap");
+    EXPECT_EQ(opened[0]["parameters"]["id"], "800000001");
+    EXPECT_EQ(opened[1]["event"], "pl_open");
+    EXPECT_EQ(home->currentConfiguration().uri->path(), QStringLiteral("/playlist"));
+    EXPECT_EQ(QUrlQuery(*home->currentConfiguration().uri).queryItemValue(QStringLiteral("id")),
+              QStringLiteral("pl.u-7"));
+}
+
+// The session side of a shared listening, played by the test: it owns the
+// session "s-1" once `owned` is set.
+class StartupSessionHost final : public services::push::SharedSessionHost {
+public:
+    [[nodiscard]] std::optional<QString> ownedSessionId() const override { return owned; }
+    QCoro::Task<void> recoverSharedSessionAsync(bool) override { co_return; }
+    void resumeSharedSession() override { ++resumes; }
+    std::optional<QString> owned;
+    int resumes = 0;
+};
+
+TEST_F(AppStartupWiringTest, APendingSharedPlaybackWakeIsTakenWhenTheAppPageStarts) {
+    StartupSessionHost session;
+    const auto wake = container.get<services::push::SharedPlaybackWake>();
+    wake->setHost(&session);
+    const toolkit::Value message{{"action", "sharedPlaybackWakeHost"}, {"sessionId", "s-1"}};
+    EXPECT_TRUE(test::runTask(wake->dispatchAsync(message)));
+    ASSERT_EQ(wake->pending(), QStringLiteral("s-1"));
+    session.owned = QStringLiteral("s-1");
+    // The start's version check, run to its end here, so that no request of
+    // it outlives the services.
+    test::runTask(app_root::AppDi::versionCheck(container)->checkVersionAsync());
+    app_root::AppDi::start(container);
+    EXPECT_EQ(session.resumes, 1);
+    EXPECT_FALSE(wake->pending().has_value());
+    wake->setHost(nullptr);
 }
 
 } // namespace

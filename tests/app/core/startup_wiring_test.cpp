@@ -1,3 +1,5 @@
+#include "app/auth/lirva/auth_lirva_di.h"
+#include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
 #include "app/core/feature_delegates.h"
@@ -84,8 +86,7 @@ protected:
 
 TEST_F(StartupWiringTest, RequestsToTheProductBackendCarryTheAppVersion) {
     registerServiceBase(QStringLiteral("ApisServiceDi"));
-    auto service = container.get<services::network::AuthLirvaHttpsService>(
-        QStringLiteral("_authLirvaHttpsService"));
+    auto service = auth::lirva::AuthLirvaDi::service(container);
     (void)test::runTask(service->invokeSingleResponse<utils::Json>(
         std::make_shared<const PlainJsonRequest>(server.url(QStringLiteral("/auth/version")))));
     EXPECT_EQ(seen.value("appversion"), QByteArray("7.1.3477+1142"));

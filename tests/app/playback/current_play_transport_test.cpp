@@ -405,6 +405,9 @@ TEST(CurrentPlayTransport, EventsLogUnderTheirTextForms) {
     auto hydrate = std::make_shared<HydrateCurrentSongRatingCurrentPlayEvent>();
     hydrate->rating = utils::RatingType::like;
     hydrate->sharedTrackInstanceId = QStringLiteral("t7");
+    services::common::NowPlayingItem item;
+    item.id = QStringLiteral("n1");
+    const QString sync = QStringLiteral("SyncNativeCurrentPlayEvent ") + item.toString();
     const std::vector<std::pair<std::shared_ptr<CurrentPlayEvent>, QString>> cases{
         {play, QStringLiteral("PlaySongsCurrentPlayEvent {songs.length: 2, namePlaylist: Mix - set "
                               "Song s0 - s0 } ")},
@@ -414,6 +417,13 @@ TEST(CurrentPlayTransport, EventsLogUnderTheirTextForms) {
         {std::make_shared<SetHowPlayCurrentPlayEvent>(true), QStringLiteral("SetHowPlayEvent")},
         {std::make_shared<ForwardCurrentPlayEvent>(), QStringLiteral("ForwardCurrentPlayEvent")},
         {hydrate, QStringLiteral("HydrateCurrentSongRatingCurrentPlayEvent t7 1")},
+        {std::make_shared<SyncNativeCurrentPlayEvent>(item), sync},
+        {std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(
+             services::common::PlayerStateType::play, 3),
+         QStringLiteral("SetPlayerStateTypeCurrentEvent")},
+        {std::make_shared<RequestPlaybackCurrentPlayEvent>(services::common::PlayerStateType::pause,
+                                                           1, PlaybackCompletion()),
+         QStringLiteral("RequestPlaybackCurrentPlayEvent")},
     };
     for (const auto &[event, text] : cases) {
         EXPECT_EQ(event->toString(), text);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace lirva::host::music::test {
 namespace {
 
@@ -132,6 +134,35 @@ TEST_F(PlayerEventStream, ListeningTwiceKeepsOneObservationAndTheNewestListener)
     // One pair of subscriptions: each change is sent once, not twice.
     EXPECT_EQ(harness.events(), (QStringList{kPlaying, kPlaying}));
     EXPECT_TRUE(harness.handler->playerEventHandler()->isObserving());
+}
+
+TEST_F(PlayerEventStream, ListeningOrCancellingAgainPrintsTheQuotedReasonOnStandardOutput) {
+    std::ostringstream out;
+    PlayerChannelEventHandler *events = harness.handler->playerEventHandler().get();
+    events->setStandardOutput(out);
+    EXPECT_FALSE(events->onListen(toolkit::Value{}, nullptr).has_value());
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(events->onListen(toolkit::Value{}, nullptr).has_value());
+    EXPECT_EQ(out.str(), "\"Apple Music \xD1\x81hanges already listen.\"\n");
+    out.str({});
+    EXPECT_FALSE(events->onCancel(toolkit::Value{}).has_value());
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(events->onCancel(toolkit::Value{}).has_value());
+    EXPECT_EQ(out.str(), "\"Apple Music \xD1\x81hanges don't listen. Call "
+                         "startObservingAppleMusic: to start.\"\n");
+}
+
+TEST(PlayerEventDebugLine, QuotesAndEscapesLikeADebugForm) {
+    const std::vector<std::pair<QString, std::string>> cases{
+        {QStringLiteral("plain"), "\"plain\"\n"},
+        {QStringLiteral("say \"hi\"\\ok"), "\"say \\\"hi\\\"\\\\ok\"\n"},
+        {QStringLiteral("a\nb\tc"), "\"a\\nb\\tc\"\n"},
+    };
+    for (const auto &[text, expected] : cases) {
+        std::ostringstream out;
+        PlayerChannelEventHandler::writeDebugLine(out, text);
+        EXPECT_EQ(out.str(), expected);
+    }
 }
 
 TEST_F(PlayerEventStream, CancellingStopsTheEvents) {

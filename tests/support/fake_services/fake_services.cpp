@@ -7,7 +7,9 @@
 #include "tests/support/fake_services/fake_library.h"
 #include "tests/support/fake_services/fake_playlists.h"
 #include "tests/support/fake_services/fake_ratings_recents.h"
+#include "tests/support/fake_services/fake_share_links.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
+#include "tests/support/fake_services/fake_streaming_account.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -240,8 +242,8 @@ Json FakeServices::configuration() const {
              Json{{"webHost", "open.spotify.com"},
                   {"shortLinkHosts",
                    streamingAuthority().section(QLatin1Char(':'), 0, 0).toStdString()}});
-    config["spotifyBase"] =
-        base("spotifyBase", accountsAuthority(), "api", nullptr, Json::object());
+    config["spotifyBase"] = base("spotifyBase", accountsAuthority(), "api", nullptr,
+                                 Json{{"clientId", FakeStreamingAccount::kClientId}});
     config["spotifyPartner"] =
         base("spotifyPartner", partnerAuthority(), "pathfinder", "v1", Json::object());
     return config;
@@ -305,6 +307,12 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     if (rest == QStringLiteral("token")) {
         return FakeHttpReply::text(fakeToken(Json{{"iss", "fake-services"}}));
+    }
+    if (std::optional<FakeHttpReply> tokens = fakeStreamingTokens(request, rest)) {
+        return *tokens;
+    }
+    if (std::optional<FakeHttpReply> share = fakeRatedListShare(rest)) {
+        return *share;
     }
     if (std::optional<FakeHttpReply> playlists = fakePlaylistBackend(request, parts, m_catalog)) {
         playlists->body.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
@@ -625,6 +633,9 @@ FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {
 }
 
 FakeHttpReply FakeServices::accounts(const FakeHttpRequest &request) {
+    if (std::optional<FakeHttpReply> page = fakeStreamingAuthorize(request)) {
+        return *page;
+    }
     const QStringList parts = fakeSegments(request.path);
     if (parts == QStringList{QStringLiteral("api"), QStringLiteral("token")}) {
         return FakeHttpReply::json(

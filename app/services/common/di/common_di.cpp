@@ -22,6 +22,8 @@
 #include "app/services/common/output_volume.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_service.h"
+#include "app/services/settings/settings_store.h"
+#include "app/services/vibration_service.h"
 #include "cache/feature_databases.h"
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
@@ -295,6 +297,16 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
             },
             {ServiceKey::of<lirva::LirvaService>(), ServiceKey::of<RecentPlays>()});
     }
+    // Haptics read their level from the stored settings once those are up.
+    std::vector<ServiceKey> needsSettings;
+    if (container.isRegistered<settings::SettingsService>()) {
+        needsSettings.push_back(ServiceKey::of<settings::SettingsService>());
+    }
+    container.registerSingletonAsync<VibrationService>(
+        [c]() -> QCoro::Task<std::shared_ptr<VibrationService>> {
+            co_return std::make_shared<VibrationService>(*c->get<settings::SettingsStore>());
+        },
+        needsSettings);
 }
 
 AudioServiceHooks CommonDi::audioHooks(ServiceContainer &container,

@@ -46,7 +46,7 @@ namespace lirva::app::services::common::di {
 // channels are reachable: a messenger given here or registered in the
 // container). Building the audio service also starts the app's one view of
 // the output volume, so the host's volume events have their listener from
-// start-up on.
+// start-up on. Last, `VibrationService` (after `SettingsService`).
 class CommonDi final : public core::di::ServiceBaseDIDelegate {
 public:
     static constexpr const char *kTaskManagerName = "sync_rating_songs";

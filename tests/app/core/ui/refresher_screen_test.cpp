@@ -91,6 +91,7 @@ TEST(RelativeScreenRules, HandsEveryNewScreenOnAndReloadsTheThemeOnlyWhenItTurns
     ASSERT_FALSE(screens.empty());
     EXPECT_EQ(screens.back().width, 1024);
     EXPECT_EQ(screens.back().height, 700);
+    EXPECT_EQ(RelativeScreen::designSize(), QSize(375, 812));
     root.resize(900, 700);
     EXPECT_EQ(screens.back().width, 900);
     EXPECT_EQ(themeLoads, 1);

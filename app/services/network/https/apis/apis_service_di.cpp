@@ -217,14 +217,18 @@ void ApisServiceDi::registerServiceBaseScope(ServiceContainer &container,
         container, client,
         {QStringLiteral("PlaylistSpotifyHttpsDi"), kLirvaApi, ApisHeaders::anonymousOnly, lirva,
          QStringLiteral("PlaylistSpotifyHttpsService"), true});
-    apisRegister<AuthSpotifyHttpsService, AuthSpotifyErrorInterceptor>(
-        container, client,
-        {QStringLiteral("_authSpotifyHttpsService"), kSpotifyBase, ApisHeaders::none, nullptr,
-         QStringLiteral("AuthSpotifyHttpService")});
-    apisRegister<AuthSpotifyLirvaHttpsService, AuthSpotifyErrorInterceptor>(
-        container, client,
-        {QStringLiteral("_authSpotifyLirvaHttpsService"), kLirvaApi, ApisHeaders::none, nullptr,
-         QStringLiteral("AuthSpotifyHttpService")});
+    if (m_modules.authSpotify) {
+        m_modules.authSpotify(container, client);
+    } else {
+        apisRegister<AuthSpotifyHttpsService, AuthSpotifyErrorInterceptor>(
+            container, client,
+            {QStringLiteral("_authSpotifyHttpsService"), kSpotifyBase, ApisHeaders::none, nullptr,
+             QStringLiteral("AuthSpotifyHttpService")});
+        apisRegister<AuthSpotifyLirvaHttpsService, AuthSpotifyErrorInterceptor>(
+            container, client,
+            {QStringLiteral("_authSpotifyLirvaHttpsService"), kLirvaApi, ApisHeaders::none, nullptr,
+             QStringLiteral("AuthSpotifyHttpService")});
+    }
     apisRegister<PartnerSpotifyHttpsService, PartnerSpotifyErrorInterceptor>(
         container, client,
         {QStringLiteral("_partnerSpotifyHttpsService"), kSpotifyPartner, ApisHeaders::provider,
@@ -241,10 +245,14 @@ void ApisServiceDi::registerServiceBaseScope(ServiceContainer &container,
         container, client,
         {QStringLiteral("_libraryAppleHttpsService"), kAppleApi, ApisHeaders::provider, apple,
          QStringLiteral("_LibraryAppleHttpService")});
-    apisRegister<TokenLirvaHttpsService, TokenLirvaErrorInterceptor>(
-        container, client,
-        {QStringLiteral("_tokenLirvaHttpsService"), kLirvaApi, ApisHeaders::none, nullptr,
-         QStringLiteral("_TokenLirvaHttpService")});
+    if (m_modules.tokenLirva) {
+        m_modules.tokenLirva(container, client);
+    } else {
+        apisRegister<TokenLirvaHttpsService, TokenLirvaErrorInterceptor>(
+            container, client,
+            {QStringLiteral("_tokenLirvaHttpsService"), kLirvaApi, ApisHeaders::none, nullptr,
+             QStringLiteral("_TokenLirvaHttpService")});
+    }
     apisRegister<CatalogAppleHttpsService, CatalogAppleErrorInterceptor>(
         container, client,
         {QStringLiteral("_catalogAppleHttpsService"), kAppleApi, ApisHeaders::provider, apple,
@@ -253,10 +261,14 @@ void ApisServiceDi::registerServiceBaseScope(ServiceContainer &container,
         container, client,
         {QStringLiteral("_ratingAppleHttpsService"), kAppleApi, ApisHeaders::provider, apple,
          QStringLiteral("_RatingAppleHttpService")});
-    apisRegister<AuthLirvaHttpsService, AuthLirvaErrorInterceptor>(
-        container, client,
-        {QStringLiteral("_authLirvaHttpsService"), kLirvaApi, ApisHeaders::provider, lirva,
-         QStringLiteral("_AuthLirvaHttpService")});
+    if (m_modules.authLirva) {
+        m_modules.authLirva(container, client);
+    } else {
+        apisRegister<AuthLirvaHttpsService, AuthLirvaErrorInterceptor>(
+            container, client,
+            {QStringLiteral("_authLirvaHttpsService"), kLirvaApi, ApisHeaders::provider, lirva,
+             QStringLiteral("_AuthLirvaHttpService")});
+    }
 }
 
 std::shared_ptr<ApiResolverService>

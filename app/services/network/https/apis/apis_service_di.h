@@ -4,6 +4,7 @@
 #include "app/services/network/https/api_resolver_service.h"
 #include "app/services/network/https/http_client_builder.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,19 @@ namespace lirva::app::services::network {
 // first request that needs one, so providers may register later.
 class ApisServiceDi final : public core::di::ServiceBaseDIDelegate {
 public:
+    // Registers one feature's own services (with their operations) in the
+    // place of the registry's plain ones, with the registry's client
+    // environment, so that each name has exactly one instance.
+    using Module = std::function<void(core::di::ServiceContainer &, const ClientEnvironment &)>;
+    struct Modules {
+        // "_authSpotifyHttpsService" and "_authSpotifyLirvaHttpsService".
+        Module authSpotify;
+        // "_tokenLirvaHttpsService".
+        Module tokenLirva;
+        // "_authLirvaHttpsService".
+        Module authLirva;
+    };
+
     // The scheduler of the UI loop, the system's TLS settings and the music
     // service's API host from the configuration unless given.
     ApisServiceDi() = default;
@@ -26,7 +40,8 @@ public:
     // product's own site (the configured backend address) carry the app's
     // version headers. `version`'s site address is taken from the
     // configuration when empty.
-    explicit ApisServiceDi(AppVersionHeaders version) : m_version(std::move(version)) {}
+    explicit ApisServiceDi(AppVersionHeaders version, Modules modules = {})
+        : m_version(std::move(version)), m_modules(std::move(modules)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("ApisServiceDi"); }
     void registerServiceBaseScope(core::di::ServiceContainer &container,
@@ -50,6 +65,7 @@ public:
 private:
     std::optional<ClientEnvironment> m_environment;
     AppVersionHeaders m_version;
+    Modules m_modules;
 };
 
 } // namespace lirva::app::services::network
