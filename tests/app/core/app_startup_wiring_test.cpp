@@ -18,6 +18,8 @@
 #include "app/services/network/https/apis/realtime_token_source.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/shared_playback/shared_playback_di.h"
+#include "app/shared_playback/shared_volume_controller.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/music_channel_peer.h"
@@ -242,6 +244,15 @@ const std::vector<RootConnection> &rootConnections() {
         {"current play: slider",
          [](di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).playback.sliderChanged);
+         }},
+        {"shared playback: volume row over the started volume sync",
+         [](di::ServiceContainer &c) {
+             if (!c.isRegistered<services::common::SharedVolumeController>()) {
+                 return false;
+             }
+             const auto volume = shared_playback::SharedPlaybackDi::volume(c);
+             return volume && volume->isStarted() &&
+                    c.get<services::common::SharedVolumeController>().get() == volume.get();
          }},
     };
     return rows;
