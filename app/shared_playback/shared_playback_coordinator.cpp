@@ -180,6 +180,7 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_hostObservationRetryTimer(*m_deps.scheduler)
     , m_hostCommandRecoveryTimer(*m_deps.scheduler)
     , m_presenceTimer(*m_deps.scheduler)
+    , m_clockTimer(*m_deps.scheduler)
     , m_leaseTimer(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
@@ -431,6 +432,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
                        QString::number(m_snapshot ? m_snapshot->queueRevision : 0),
                    detail::coordinatorTag());
         startPresenceHeartbeat(context, attempt);
+        startClockResync(context, attempt);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self && isCurrent(attempt, context)) {
@@ -1064,6 +1066,7 @@ void SharedPlaybackCoordinator::disposeTransport() {
     clearHostCommandRecovery();
     m_hostObservationRetryTimer.stop();
     m_presenceTimer.stop();
+    m_clockTimer.stop();
     m_leaseTimer.stop();
     m_lastSyncFailure.reset();
     if (m_snapshotFetch) {

@@ -125,6 +125,10 @@ public:
     // outcome), so the renewals after it are sent again.
     static constexpr qint64 kLeaseRequestLimitMs = 15'000;
     static constexpr qint64 kRetryMs = 2'000;
+    // The server clock is estimated again this often while connected: two
+    // computers' clocks drift apart by tens of ms an hour, which would
+    // otherwise go straight into every follower's position.
+    static constexpr qint64 kClockResyncMs = 60'000;
     static constexpr qint64 kExpiryGraceMs = 150;
 
     using SubmitOptions = SharedPlaybackSubmitOptions;
@@ -296,6 +300,9 @@ private:
     void startPresenceHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
     [[nodiscard]] QCoro::Task<void> presenceBeat(ShareSessionContextPtr context, quint64 attempt,
                                                  std::shared_ptr<bool> busy);
+    void startClockResync(const ShareSessionContextPtr &context, quint64 attempt);
+    [[nodiscard]] QCoro::Task<void> resyncClock(ShareSessionContextPtr context, quint64 attempt,
+                                                std::shared_ptr<bool> busy);
     void publishPresence(const ShareSessionContextPtr &context,
                          const std::optional<api::models::ShareSessionPresenceDto> &presence);
     void startLeaseHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
@@ -362,6 +369,7 @@ private:
     utils::Timer m_hostObservationRetryTimer;
     utils::Timer m_hostCommandRecoveryTimer;
     utils::Timer m_presenceTimer;
+    utils::Timer m_clockTimer;
     utils::Timer m_leaseTimer;
     bool m_leaseOutcomeUncertain = false;
     // Host resumes in flight, by the context they resume.

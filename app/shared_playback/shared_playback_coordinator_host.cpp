@@ -448,6 +448,63 @@ QCoro::Task<void> SharedPlaybackCoordinator::presenceBeat(ShareSessionContextPtr
                coordinatorTag());
 }
 
+void SharedPlaybackCoordinator::startClockResync(const ShareSessionContextPtr &context,
+                                                 quint64 attempt) {
+    m_clockTimer.stop();
+    auto busy = std::make_shared<bool>(false);
+    m_clockTimer.startPeriodic(kClockResyncMs, this, [this, context, attempt, busy]() {
+        utils::spawn(resyncClock(context, attempt, busy));
+    });
+}
+
+// A failed estimate keeps the previous one (the clock sets nothing until all
+// its samples succeeded) and changes no status: the session still works.
+QCoro::Task<void> SharedPlaybackCoordinator::resyncClock(ShareSessionContextPtr context,
+                                                         quint64 attempt,
+                                                         std::shared_ptr<bool> busy) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    if (!isCurrent(attempt, context) || *busy) {
+        co_return;
+    }
+    *busy = true;
+    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    SharedPlaybackClock::SampleSource source = [api]() { return api->clock(); };
+    // Estimated on a copy that the samples may outlive the coordinator with;
+    // taken over only when it is still wanted.
+    const auto estimate = std::make_shared<SharedPlaybackClock>(m_clock);
+    const auto measure = [](std::shared_ptr<SharedPlaybackClock> clock,
+                            SharedPlaybackClock::SampleSource samples) -> QCoro::Task<void> {
+        co_await clock->synchronize(std::move(samples));
+    };
+    std::exception_ptr failure;
+    try {
+        co_await detail::sharedPlaybackWithin(
+            &m_scheduler, kRequestLimitMs, QStringLiteral("Shared playback clock sync timed out"),
+            measure(estimate, std::move(source)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    *busy = false;
+    if (!self || !isCurrent(attempt, context)) {
+        co_return;
+    }
+    if (!failure) {
+        m_clock = *estimate;
+    }
+    if (failure) {
+        m_logger.w(QStringLiteral("Shared playback clock resync failed: session=") +
+                       context->sessionId + QStringLiteral(", error=") +
+                       detail::coordinatorErrorText(failure),
+                   coordinatorTag());
+        co_return;
+    }
+    m_logger.d(QStringLiteral("Shared playback clock resynchronized: session=") +
+                   context->sessionId + QStringLiteral(", offsetMs=") +
+                   QString::number(m_clock.offsetMs()) + QStringLiteral(", uncertaintyMs=") +
+                   QString::number(m_clock.uncertaintyMs()),
+               coordinatorTag());
+}
+
 void SharedPlaybackCoordinator::publishPresence(
     const ShareSessionContextPtr &context,
     const std::optional<api::models::ShareSessionPresenceDto> &presence) {

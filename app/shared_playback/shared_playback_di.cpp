@@ -10,20 +10,55 @@
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "app/shared_playback/shared_playback_engine_bridge.h"
+#include "app/shared_playback/shared_volume_controller.h"
+#include "toolkit/binary_messenger.h"
 #include "utils/logger_di.h"
 #include "utils/random_source.h"
 
 #include <QtCore/QUrl>
+#include <QtGui/QGuiApplication>
 
 namespace lirva::app::shared_playback {
 
 namespace {
 
-// The coordinator with what it alone owns.
+// The coordinator with what it alone owns, and the session's volume sync,
+// which follows the coordinator from its first emission (destroyed first).
 struct SharedPlaybackParts {
     utils::SystemRandomSource random;
     std::unique_ptr<SharedPlaybackCoordinator> coordinator;
+    std::unique_ptr<OutputVolumeLocalOutput> localOutput;
+    std::unique_ptr<SharedVolumeController> volume;
+
+    ~SharedPlaybackParts() {
+        if (volume) {
+            volume->dispose();
+        }
+        volume.reset();
+        localOutput.reset();
+    }
 };
+
+// The volume sync over this computer's output, started at once: a host
+// reports its output and carries out volume commands whether or not a view
+// shows the volume. Back in the foreground it reads the state again.
+void startSharedVolume(SharedPlaybackParts &parts, toolkit::BinaryMessenger &messenger,
+                       utils::Scheduler &scheduler) {
+    parts.localOutput = std::make_unique<OutputVolumeLocalOutput>(
+        services::common::OutputVolume::shared(messenger, scheduler));
+    parts.volume =
+        std::make_unique<SharedVolumeController>(*parts.coordinator, *parts.localOutput, scheduler);
+    SharedVolumeController *volume = parts.volume.get();
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, volume,
+                         [volume](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive) {
+                                 volume->appResumed();
+                             }
+                         });
+    }
+    volume->start();
+}
 
 QUrl sharedPlaybackRealtimeEndpoint(const core::config::ApiBase &base) {
     QString host = base.properties.value(QStringLiteral("realtimeHost"));
@@ -50,7 +85,8 @@ sharedPlaybackToken(std::shared_ptr<auth::lirva::AuthLirvaHttpsService> auth,
 
 void SharedPlaybackDi::registerCoordinator(core::di::ServiceContainer &container) {
     const core::di::ServiceContainer *const owner = &container;
-    container.registerLazySingleton<SharedPlaybackCoordinator>([owner]() {
+    const bool withVolume = container.isRegistered<toolkit::BinaryMessenger>();
+    container.registerLazySingleton<SharedPlaybackParts>([owner, withVolume]() {
         const std::shared_ptr<auth::lirva::AuthLirvaHttpsService> auth =
             auth::lirva::AuthLirvaDi::service(*owner);
         utils::Scheduler &scheduler = auth->client().scheduler();
@@ -67,12 +103,34 @@ void SharedPlaybackDi::registerCoordinator(core::di::ServiceContainer &container
         deps.random = &parts->random;
         deps.logger = &utils::LoggerDi::logger(QStringLiteral("SharedPlaybackCoordinator"));
         parts->coordinator = std::make_unique<SharedPlaybackCoordinator>(std::move(deps));
+        if (withVolume) {
+            startSharedVolume(*parts, *owner->get<toolkit::BinaryMessenger>(), scheduler);
+        }
+        return parts;
+    });
+    container.registerLazySingleton<SharedPlaybackCoordinator>([owner]() {
+        const auto parts = owner->get<SharedPlaybackParts>();
         return std::shared_ptr<SharedPlaybackCoordinator>(parts, parts->coordinator.get());
     });
     // Playback's view of the same engine.
     container.registerLazySingleton<services::common::SharedPlaybackCoordinator>([owner]() {
         return std::make_shared<SharedPlaybackEngineBridge>(SharedPlaybackDi::coordinator(*owner));
     });
+    // The volume row's controller (over this computer's output while no
+    // session is joined); only where the app talks to its player host.
+    if (withVolume) {
+        container.registerLazySingleton<services::common::SharedVolumeController>(
+            [owner]() { return SharedPlaybackDi::volume(*owner); });
+    }
+}
+
+std::shared_ptr<SharedVolumeController>
+SharedPlaybackDi::volume(const core::di::ServiceContainer &container) {
+    const auto parts = container.get<SharedPlaybackParts>();
+    if (!parts->volume) {
+        return nullptr;
+    }
+    return std::shared_ptr<SharedVolumeController>(parts, parts->volume.get());
 }
 
 std::shared_ptr<SharedPlaybackCoordinator>

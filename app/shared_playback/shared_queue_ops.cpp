@@ -137,16 +137,6 @@ struct QueueOpsSlots {
     }
 };
 
-// The ids of a list, in order.
-std::vector<QString> queueIds(const std::vector<SharedQueueItem> &queue) {
-    std::vector<QString> ids;
-    ids.reserve(queue.size());
-    for (const SharedQueueItem &item : queue) {
-        ids.push_back(item.trackInstanceId);
-    }
-    return ids;
-}
-
 qint64 positionIn(const std::vector<QString> &ids, const QString &id) {
     const auto found = std::find(ids.begin(), ids.end(), id);
     return found == ids.end() ? -1 : qint64(found - ids.begin());
@@ -320,14 +310,14 @@ bool sharedQueueIdsUnique(const std::vector<SharedQueueItem> &queue) {
 
 namespace {
 
-// The longest strictly increasing run of `positions` (one per id, in the
-// ids' order), by binary search over the run's tails; the chain through the
-// last tail wins among equally long runs.
-QSet<QString> longestIncreasingRun(const std::vector<QString> &ids,
-                                   const std::vector<qint64> &positions) {
+// The longest strictly increasing run of `positions`, by binary search over
+// the run's tails; the chain through the last tail wins among equally long
+// runs. Marks the run's values in `inRun` (indexed by value); returns its
+// length.
+std::size_t longestIncreasingRun(const std::vector<qint64> &positions, std::vector<char> &inRun) {
     std::vector<qint64> tails;
-    std::vector<qint64> previous(ids.size(), -1);
-    for (std::size_t k = 0; k < ids.size(); ++k) {
+    std::vector<qint64> previous(positions.size(), -1);
+    for (std::size_t k = 0; k < positions.size(); ++k) {
         const qint64 v = positions[k];
         const auto at = std::lower_bound(tails.begin(), tails.end(), v,
                                          [&positions](qint64 tail, qint64 value) {
@@ -343,29 +333,56 @@ QSet<QString> longestIncreasingRun(const std::vector<QString> &ids,
             *at = qint64(k);
         }
     }
-    QSet<QString> run;
+    std::size_t length = 0;
     for (qint64 k = tails.empty() ? -1 : tails.back(); k >= 0; k = previous[std::size_t(k)]) {
-        run.insert(ids[std::size_t(k)]);
+        inRun[std::size_t(positions[std::size_t(k)])] = 1;
+        ++length;
     }
-    return run;
+    return length;
 }
 
 } // namespace
 
-std::optional<std::vector<SharedQueueOp>>
-diffSharedQueue(const std::vector<SharedQueueItem> &base,
-                const std::vector<SharedQueueItem> &target) {
+namespace {
+
+// The target of a diff as pointers into the caller's items, so that a
+// rotated target costs no copies of the items themselves.
+using QueueTargetView = std::vector<const SharedQueueItem *>;
+
+QueueTargetView queueView(const std::vector<SharedQueueItem> &queue) {
+    QueueTargetView view;
+    view.reserve(queue.size());
+    for (const SharedQueueItem &item : queue) {
+        view.push_back(&item);
+    }
+    return view;
+}
+
+std::vector<SharedQueueItem> queueViewItems(const QueueTargetView &view, qint64 from, qint64 to) {
+    std::vector<SharedQueueItem> items;
+    items.reserve(std::size_t(to - from));
+    for (qint64 k = from; k < to; ++k) {
+        items.push_back(*view[std::size_t(k)]);
+    }
+    return items;
+}
+
+std::optional<std::vector<SharedQueueOp>> diffQueueView(const std::vector<SharedQueueItem> &base,
+                                                        const QueueTargetView &target) {
     const qint64 baseLength = qint64(base.size());
     const qint64 targetLength = qint64(target.size());
+    const auto targetId = [&target](qint64 k) -> const QString & {
+        return target[std::size_t(k)]->trackInstanceId;
+    };
     qint64 i = 0;
     while (i < baseLength && i < targetLength &&
-           base[std::size_t(i)].trackInstanceId == target[std::size_t(i)].trackInstanceId) {
+           base[std::size_t(i)].trackInstanceId == targetId(i)) {
         ++i;
     }
     qint64 j = 0;
     while (j < baseLength - i && j < targetLength - i &&
            base[std::size_t(baseLength - 1 - j)].trackInstanceId ==
-               target[std::size_t(targetLength - 1 - j)].trackInstanceId) {
+               targetId(targetLength - 1 - j)) {
         ++j;
     }
     const qint64 oldEnd = baseLength - j;
@@ -377,90 +394,107 @@ diffSharedQueue(const std::vector<SharedQueueItem> &base,
     QHash<QString, qint64> newPosition;
     newPosition.reserve(newEnd - i);
     for (qint64 m = i; m < newEnd; ++m) {
-        newPosition.insert(target[std::size_t(m)].trackInstanceId, m - i);
+        newPosition.insert(targetId(m), m - i);
     }
-    QSet<QString> oldIds;
-    oldIds.reserve(oldEnd - i);
+    // Per position of the old middle: its position in the new middle, or -1
+    // for an id that goes.
+    std::vector<qint64> movedTo(std::size_t(oldEnd - i), -1);
     bool anySurvives = false;
     for (qint64 m = i; m < oldEnd; ++m) {
-        const QString &id = base[std::size_t(m)].trackInstanceId;
-        oldIds.insert(id);
-        anySurvives = anySurvives || newPosition.contains(id);
+        const auto found = newPosition.constFind(base[std::size_t(m)].trackInstanceId);
+        if (found != newPosition.constEnd()) {
+            movedTo[std::size_t(m - i)] = *found;
+            anySurvives = true;
+        }
     }
+    const auto survives = [&movedTo, i](qint64 m) { return movedTo[std::size_t(m - i)] >= 0; };
 
     const auto oldMiddleIds = [&base, i, oldEnd]() {
         std::vector<QString> ids;
+        ids.reserve(std::size_t(oldEnd - i));
         for (qint64 m = i; m < oldEnd; ++m) {
             ids.push_back(base[std::size_t(m)].trackInstanceId);
         }
         return ids;
-    };
-    const auto newMiddleItems = [&target, i, newEnd]() {
-        return std::vector<SharedQueueItem>(target.begin() + i, target.begin() + newEnd);
     };
     if (!anySurvives) {
         SharedQueueOp op;
         op.index = i;
         if (oldEnd == i) {
             op.op = SharedQueueOpType::insert;
-            op.items = newMiddleItems();
+            op.items = queueViewItems(target, i, newEnd);
         } else if (newEnd == i) {
             op.op = SharedQueueOpType::remove;
             op.ids = oldMiddleIds();
         } else {
             op.op = SharedQueueOpType::replace;
             op.ids = oldMiddleIds();
-            op.items = newMiddleItems();
+            op.items = queueViewItems(target, i, newEnd);
         }
         ops.push_back(std::move(op));
         return ops;
     }
 
-    std::vector<QString> work = queueIds(base);
-    // Removes, back to front, so that the positions below stay valid.
+    // Removes, back to front: positions below a removed run do not shift,
+    // so the base's own positions are those of the list being changed.
     int removes = 0;
     for (qint64 m = oldEnd - 1; m >= i;) {
-        if (newPosition.contains(work[std::size_t(m)])) {
+        if (newPosition.contains(base[std::size_t(m)].trackInstanceId)) {
             --m;
             continue;
         }
         qint64 first = m;
-        while (first - 1 >= i && !newPosition.contains(work[std::size_t(first - 1)])) {
+        while (first - 1 >= i &&
+               !newPosition.contains(base[std::size_t(first - 1)].trackInstanceId)) {
             --first;
         }
         SharedQueueOp op;
         op.op = SharedQueueOpType::remove;
         op.index = first;
-        op.ids.assign(work.begin() + first, work.begin() + m + 1);
-        work.erase(work.begin() + first, work.begin() + m + 1);
+        op.ids.reserve(std::size_t(m + 1 - first));
+        for (qint64 k = first; k <= m; ++k) {
+            op.ids.push_back(base[std::size_t(k)].trackInstanceId);
+        }
         ops.push_back(std::move(op));
         ++removes;
         m = first - 1;
     }
 
-    std::vector<QString> kept;
+    // Per position of the new middle: whether its id was in the old middle,
+    // and whether it stays where it is (the longest increasing run).
     std::vector<qint64> keptPositions;
+    keptPositions.reserve(std::size_t(oldEnd - i));
+    std::vector<char> fromOld(std::size_t(newEnd - i), 0);
     for (qint64 m = i; m < oldEnd; ++m) {
-        const QString &id = base[std::size_t(m)].trackInstanceId;
-        const auto found = newPosition.constFind(id);
-        if (found != newPosition.constEnd()) {
-            kept.push_back(id);
-            keptPositions.push_back(*found);
+        if (survives(m)) {
+            const qint64 to = movedTo[std::size_t(m - i)];
+            keptPositions.push_back(to);
+            fromOld[std::size_t(to)] = 1;
         }
     }
-    const QSet<QString> stay = longestIncreasingRun(kept, keptPositions);
-    if (qint64(kept.size()) - qint64(stay.size()) + removes > kSharedQueueOpsLimit) {
+    std::vector<char> stay(std::size_t(newEnd - i), 0);
+    const std::size_t runLength = longestIncreasingRun(keptPositions, stay);
+    if (qint64(keptPositions.size()) - qint64(runLength) + removes > kSharedQueueOpsLimit) {
         return std::nullopt;
+    }
+
+    // The list as the removes leave it.
+    std::vector<QString> work;
+    work.reserve(std::size_t(std::max(baseLength, targetLength)));
+    for (qint64 m = 0; m < baseLength; ++m) {
+        if (m < i || m >= oldEnd || survives(m)) {
+            work.push_back(base[std::size_t(m)].trackInstanceId);
+        }
     }
 
     // Moves: each kept id outside the run goes right after its predecessor.
     std::optional<QString> previous;
     for (qint64 m = i; m < newEnd; ++m) {
-        const QString &id = target[std::size_t(m)].trackInstanceId;
-        if (!oldIds.contains(id)) {
+        const QString &id = targetId(m);
+        if (fromOld[std::size_t(m - i)] == 0) {
             continue;
         }
-        if (!stay.contains(id)) {
+        if (stay[std::size_t(m - i)] == 0) {
             const qint64 from = positionIn(work, id);
             work.erase(work.begin() + from);
             const qint64 to = previous ? positionIn(work, *previous) + 1 : i;
@@ -479,21 +513,24 @@ diffSharedQueue(const std::vector<SharedQueueItem> &base,
 
     // Inserts: each run of new ids at its place in the new middle.
     for (qint64 m = i; m < newEnd;) {
-        if (oldIds.contains(target[std::size_t(m)].trackInstanceId)) {
+        if (fromOld[std::size_t(m - i)] != 0) {
             ++m;
             continue;
         }
         qint64 end = m;
-        while (end < newEnd && !oldIds.contains(target[std::size_t(end)].trackInstanceId)) {
+        while (end < newEnd && fromOld[std::size_t(end - i)] == 0) {
             ++end;
         }
         SharedQueueOp op;
         op.op = SharedQueueOpType::insert;
         op.index = m;
-        op.items.assign(target.begin() + m, target.begin() + end);
+        op.items = queueViewItems(target, m, end);
+        std::vector<QString> added;
+        added.reserve(std::size_t(end - m));
         for (qint64 k = m; k < end; ++k) {
-            work.insert(work.begin() + k, target[std::size_t(k)].trackInstanceId);
+            added.push_back(targetId(k));
         }
+        work.insert(work.begin() + m, added.begin(), added.end());
         ops.push_back(std::move(op));
         m = end;
     }
@@ -502,19 +539,27 @@ diffSharedQueue(const std::vector<SharedQueueItem> &base,
         return std::nullopt;
     }
     for (qint64 m = 0; m < targetLength; ++m) {
-        if (work[std::size_t(m)] != target[std::size_t(m)].trackInstanceId) {
+        if (work[std::size_t(m)] != targetId(m)) {
             return std::nullopt;
         }
     }
     return ops;
 }
 
+} // namespace
+
+std::optional<std::vector<SharedQueueOp>>
+diffSharedQueue(const std::vector<SharedQueueItem> &base,
+                const std::vector<SharedQueueItem> &target) {
+    return diffQueueView(base, queueView(target));
+}
+
 namespace {
 
 std::optional<SharedQueuePlan> planQueueOnce(const std::vector<SharedQueueItem> &base,
                                              qint64 baseQueueRevision,
-                                             const std::vector<SharedQueueItem> &target) {
-    std::optional<std::vector<SharedQueueOp>> ops = diffSharedQueue(base, target);
+                                             const QueueTargetView &target) {
+    std::optional<std::vector<SharedQueueOp>> ops = diffQueueView(base, target);
     if (!ops || ops->empty()) {
         return std::nullopt;
     }
@@ -555,7 +600,8 @@ std::optional<SharedQueuePlan> planSharedQueueOps(const std::vector<SharedQueueI
         !sharedQueueIdsUnique(target)) {
         return std::nullopt;
     }
-    if (std::optional<SharedQueuePlan> plan = planQueueOnce(base, baseQueueRevision, target)) {
+    const QueueTargetView view = queueView(target);
+    if (std::optional<SharedQueuePlan> plan = planQueueOnce(base, baseQueueRevision, view)) {
         return plan;
     }
     QHash<QString, qint64> targetPosition;
@@ -571,8 +617,8 @@ std::optional<SharedQueuePlan> planSharedQueueOps(const std::vector<SharedQueueI
         if (*found == 0) {
             return std::nullopt;
         }
-        std::vector<SharedQueueItem> rotated(target.begin() + *found, target.end());
-        rotated.insert(rotated.end(), target.begin(), target.begin() + *found);
+        QueueTargetView rotated(view.begin() + *found, view.end());
+        rotated.insert(rotated.end(), view.begin(), view.begin() + *found);
         return planQueueOnce(base, baseQueueRevision, rotated);
     }
     return std::nullopt;

@@ -98,7 +98,9 @@ public:
     void start();
     void dispose();
     // The output control's retry.
-    void refreshOutput();
+    void refreshOutput() override;
+    [[nodiscard]] bool isSyncing() const override { return pending(); }
+    [[nodiscard]] bool hasError() const override { return m_error.has_value(); }
     // The app came back to the foreground.
     void appResumed();
 
@@ -116,6 +118,7 @@ public:
     // A run of the worker is under way (the next one is scheduled when it
     // ends).
     [[nodiscard]] bool isRunning() const { return m_working; }
+    [[nodiscard]] bool isStarted() const { return m_started && !m_disposed; }
 
 private:
     [[nodiscard]] qint64 generation() const;

@@ -26,8 +26,9 @@ public:
     [[nodiscard]] std::optional<bool> desiredMuted() const override { return desiredMuted_; }
     void setVolume(double volume) override;
     void setMuted(bool muted) override;
-    void refreshOutput();
-    [[nodiscard]] bool isSyncing() const { return debounce_.isActive() || inFlight_ > 0; }
+    void refreshOutput() override;
+    [[nodiscard]] bool isSyncing() const override { return debounce_.isActive() || inFlight_ > 0; }
+    [[nodiscard]] bool hasError() const override { return error_.has_value(); }
     [[nodiscard]] const std::optional<QString> &errorCode() const { return error_; }
 
 private:

@@ -176,18 +176,19 @@ QWidget *nowPlayingVolumeRow(ServiceContainer &c, const core::ui::UiContext &ui,
         std::shared_ptr<services::UrlOpener> urls = c.get<services::UrlOpener>();
         extras.openUrl = [urls](const QString &url) { urls->open(QUrl(url)); };
     }
+    std::shared_ptr<services::common::SharedVolumeController> volume;
     if (c.isRegistered<services::common::SharedVolumeController>()) {
-        return new screens_np::CurrentOutputVolume(
-            ui, *c.get<services::common::SharedVolumeController>(), std::move(extras), parent);
+        volume = c.get<services::common::SharedVolumeController>();
+    } else if (c.isRegistered<LocalVolumeController>()) {
+        volume = c.get<LocalVolumeController>();
     }
-    if (!c.isRegistered<LocalVolumeController>()) {
+    if (!volume) {
         return nullptr;
     }
-    std::shared_ptr<LocalVolumeController> local = c.get<LocalVolumeController>();
-    extras.refresh = [local]() { local->refreshOutput(); };
-    extras.syncing = [local]() { return local->isSyncing(); };
-    extras.hasError = [local]() { return local->errorCode().has_value(); };
-    return new screens_np::CurrentOutputVolume(ui, *local, std::move(extras), parent);
+    extras.refresh = [volume]() { volume->refreshOutput(); };
+    extras.syncing = [volume]() { return volume->isSyncing(); };
+    extras.hasError = [volume]() { return volume->hasError(); };
+    return new screens_np::CurrentOutputVolume(ui, *volume, std::move(extras), parent);
 }
 
 // The hint after a song rating and the review prompt's count, when the app

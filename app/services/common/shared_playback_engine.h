@@ -135,6 +135,11 @@ public:
     [[nodiscard]] virtual std::optional<bool> desiredMuted() const = 0;
     virtual void setVolume(double volume) = 0;
     virtual void setMuted(bool muted) = 0;
+    // The output control's retry, and whether a change is still on its way
+    // or the last one failed; a controller without them offers neither.
+    virtual void refreshOutput() {}
+    [[nodiscard]] virtual bool isSyncing() const { return false; }
+    [[nodiscard]] virtual bool hasError() const { return false; }
 
 signals:
     void changed();

@@ -44,6 +44,8 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/vibration_service.h"
+#include "app/shared_playback/shared_playback_di.h"
+#include "app/shared_playback/shared_volume_controller.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
@@ -367,6 +369,15 @@ const std::vector<RootConnection> &rootConnections() {
          [](di::ServiceContainer &c) { return c.isRegistered<services::VibrationService>(); }},
         {"relative size: registered for the root's screens",
          [](di::ServiceContainer &c) { return c.isRegistered<ui::RelativeSize>(); }},
+        {"shared playback: volume row over the started volume sync",
+         [](di::ServiceContainer &c) {
+             if (!c.isRegistered<services::common::SharedVolumeController>()) {
+                 return false;
+             }
+             const auto volume = shared_playback::SharedPlaybackDi::volume(c);
+             return volume && volume->isStarted() &&
+                    c.get<services::common::SharedVolumeController>().get() == volume.get();
+         }},
     };
     return rows;
 }

@@ -15,6 +15,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::shared_playback {
@@ -464,10 +466,19 @@ TEST_F(SharedPlaybackCoordinatorTest, SessionStatusesMoveTheViewAndAClosedSessio
     const QString id = playingSession();
     const ShareSessionContextPtr context = join();
     ASSERT_FALSE(connectAndWait(context)->error.has_value());
+    // Looked for among the emitted states, not in the current status: the
+    // first heartbeat's answer (the host is online) may land in the same
+    // turn of the loop and refresh the view back to synced.
+    const std::size_t before = states.size();
     publish(id, "sessionStatus", Json{{"status", "paused-by-moon"}}, 1);
-    ASSERT_TRUE(pumpUntil(
-        [this]() { return coordinator->status() == SharedPlaybackUiStatus::hostUnavailable; }));
-    EXPECT_EQ(states.back().error,
+    const auto unavailable = [this, before]() {
+        return std::find_if(states.begin() + qint64(before), states.end(),
+                            [](const SharedPlaybackViewState &state) {
+                                return state.status == SharedPlaybackUiStatus::hostUnavailable;
+                            });
+    };
+    ASSERT_TRUE(pumpUntil([&unavailable, this]() { return unavailable() != states.end(); }));
+    EXPECT_EQ(unavailable()->error,
               QStringLiteral("session_status: waitingForHost generation=1 revision=1"));
     publish(id, "sessionStatus", Json{{"status", "active"}}, 1);
     ASSERT_TRUE(

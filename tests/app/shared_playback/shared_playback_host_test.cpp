@@ -83,6 +83,35 @@ TEST_F(SharedHostTest, AHungRenewalIsGivenUpSoTheNextOneIsSent) {
         pumpUntil([this]() { return coordinator->status() == SharedPlaybackUiStatus::synced; }));
 }
 
+TEST_F(SharedHostTest, TheServerClockIsEstimatedAgainEveryMinuteWhileConnected) {
+    playingSession();
+    connect(join());
+    const QString clock = QStringLiteral("GET /api/share/clock");
+    ASSERT_EQ(count(clock), 3);
+    const qint64 offset = coordinator->clock().offsetMs();
+    // The server's clock moved on by 250 s meanwhile.
+    backend().setClockOffsetMs(250'000);
+    scheduler.advance(59'999);
+    EXPECT_EQ(count(clock), 3);
+    scheduler.advance(1);
+    ASSERT_TRUE(pumpUntil([this]() {
+        return logger.count(QStringLiteral("Shared playback clock resynchronized")) == 1;
+    }));
+    EXPECT_EQ(count(clock), 6);
+    // The server jumped 250 s while this computer's stopwatch moved 60 s:
+    // the offset grows by 190 s (and the little real time the test took).
+    EXPECT_NEAR(double(coordinator->clock().offsetMs() - offset), 190'000.0, 10'000.0);
+    // A failed estimate keeps the last one and leaves the session as it was.
+    const qint64 kept = coordinator->clock().offsetMs();
+    backend().setClockAnswer(Json{{"serverReceiveTimeMs", 1}});
+    scheduler.advance(60'000);
+    ASSERT_TRUE(pumpUntil([this]() {
+        return logger.count(QStringLiteral("Shared playback clock resync failed")) == 1;
+    }));
+    EXPECT_EQ(coordinator->clock().offsetMs(), kept);
+    EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::synced);
+}
+
 struct LeaseCase {
     const char *name;
     const char *code;
