@@ -10,7 +10,7 @@
 #include "app/components/glyph.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
-#include "app/components/modern_action_button.h"
+#include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_name.h"
@@ -558,17 +558,12 @@ void PlaylistDetailPage::renderHeader() {
         return facts;
     };
     auto makePlayButtons = [&](QWidget *parent) {
-        auto *buttons = new QWidget(parent);
-        auto *row = new QHBoxLayout(buttons);
-        row->setContentsMargins(0, 0, 0, 0);
-        const l10n::CustomLocalization texts;
-        row->addWidget(new components::ModernActionButton(
-            m_deps.ui, texts.play(), components::Glyph::play, [this] { play(false); },
-            QStringLiteral("playlist_play_button"), buttons));
-        row->addWidget(new components::ModernActionButton(
-            m_deps.ui, texts.shuffle(), components::Glyph::shuffle, [this] { play(true); },
-            QStringLiteral("playlist_shuffle_button"), buttons));
-        row->addStretch(1);
+        // Shuffle first, then play, equally wide.
+        auto *buttons = new components::play_buttons::PlayActionButtons(
+            m_deps.ui, {.play = [this] { play(false); }, .shuffle = [this] { play(true); }},
+            parent);
+        buttons->setSongCount(m_last ? std::optional<int>(static_cast<int>(m_last->songs.size()))
+                                     : std::nullopt);
         return buttons;
     };
 
@@ -812,6 +807,10 @@ void PlaylistDetailPage::play(bool shuffle) {
         event->initialShuffleState = services::common::ShuffleState::shuffle;
     }
     bloc->add(event);
+    // Now playing opens on the next turn, while the page still stands.
+    if (m_deps.openNowPlaying) {
+        (void)m_deps.ui.scheduler.schedule(0, this, [open = m_deps.openNowPlaying]() { open(); });
+    }
 }
 
 void PlaylistDetailPage::goToSong(const QString &isrcKey) {
