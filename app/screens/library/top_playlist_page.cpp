@@ -113,11 +113,20 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
-    for (const QKeySequence &key :
-         {QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_F),
-          QKeySequence(Qt::META | Qt::Key_F)}) {
+    // Each key once: two shortcuts of one key on one page cancel each other
+    // out as ambiguous (Find is Ctrl+F here).
+    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
+                                 QKeySequence(Qt::META | Qt::Key_F)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
+        if (!findKeys.contains(key)) {
+            findKeys.push_back(key);
+        }
+    }
+    for (const QKeySequence &key : findKeys) {
         auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // The whole window while the page is shown: the keyboard focus may
+        // still be on the navigation that opened it.
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
     }
     if (m_deps.settings) {

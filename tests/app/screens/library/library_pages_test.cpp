@@ -38,8 +38,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QShortcut>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -306,15 +306,10 @@ TEST_F(LibraryPagesTest, TheChartsCardShowsTheBrowsedStorefrontAndAPickReloadsTh
     EXPECT_EQ(page.window()->findChild<settings::StorefrontPicker *>(), nullptr);
 }
 
-// Ctrl+F, as the page's shortcut delivers it.
+// Ctrl+F as the keyboard sends it to the page's window.
 void libraryPagesFind(TopPlaylistPage &page) {
-    for (QShortcut *shortcut : page.findChildren<QShortcut *>()) {
-        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_F)) {
-            emit shortcut->activated();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no Ctrl+F shortcut";
+    QApplication::setActiveWindow(&page);
+    QTest::keyClick(&page, Qt::Key_F, Qt::ControlModifier);
 }
 
 TEST_F(LibraryPagesTest, CtrlFFocusesTheChartsLookupAboveTheListOrInTheAppBar) {
