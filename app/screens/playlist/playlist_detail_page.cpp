@@ -78,6 +78,12 @@ QLabel *playlistPageLabel(const QString &text, const QFont &font, const QColor &
     return label;
 }
 
+// Notes are marked up only sometimes; plain text is laid out far more
+// cheaply than a rich-text document, at every width the layout tries.
+Qt::TextFormat playlistPageNotesFormat(const QString &text) {
+    return Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText;
+}
+
 QColor playlistPageWhite(double alpha) {
     return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
@@ -311,7 +317,6 @@ void PlaylistDetailPage::setupSections() {
     column->addWidget(m_listBox);
     m_notes = playlistPageLabel({}, theme.font(theme.text.bodyMedium), theme.colors.onSurface,
                                 content, QStringLiteral("playlist_notes"));
-    m_notes->setTextFormat(Qt::RichText);
     m_notes->setContentsMargins(kPlaylist.side, kPlaylist.gap, kPlaylist.side, kPlaylist.side);
     m_notes->setMaximumWidth(kPlaylist.maxContentWidth);
     m_notes->hide();
@@ -548,11 +553,15 @@ void PlaylistDetailPage::renderHeader() {
         auto *facts = new QWidget(parent);
         auto *row = new QHBoxLayout(facts);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
-                                         QStringLiteral("playlist_last_modified")));
+        // One line each: no height to work out for every width.
+        QLabel *dateLabel = playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
+                                              QStringLiteral("playlist_last_modified"));
+        dateLabel->setWordWrap(false);
+        row->addWidget(dateLabel);
         row->addStretch(1);
         QLabel *countLabel = playlistPageLabel(countText(), theme.font(theme.text.bodyMedium),
                                                onArt, facts, QStringLiteral("playlist_song_count"));
+        countLabel->setWordWrap(false);
         m_countLabel = countLabel;
         row->addWidget(countLabel);
         return facts;
@@ -585,7 +594,7 @@ void PlaylistDetailPage::renderHeader() {
             auto *notes = playlistPageLabel(shortNotes, theme.font(described.style),
                                             playlistPageWhite(kPlaylist.wideDescriptionAlpha),
                                             content, QStringLiteral("playlist_short_notes"));
-            notes->setTextFormat(Qt::RichText);
+            notes->setTextFormat(playlistPageNotesFormat(shortNotes));
             content->description()->addWidget(notes);
         }
         auto *actions = new QVBoxLayout(content->actions());
@@ -622,7 +631,7 @@ void PlaylistDetailPage::renderHeader() {
         column->addSpacing(kPlaylist.gap - 4);
         auto *notes = playlistPageLabel(shortNotes, theme.font(described.style), Qt::white, card,
                                         QStringLiteral("playlist_short_notes"));
-        notes->setTextFormat(Qt::RichText);
+        notes->setTextFormat(playlistPageNotesFormat(shortNotes));
         notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
         column->addWidget(notes);
     }
@@ -698,6 +707,7 @@ void PlaylistDetailPage::renderNotes() {
         attributes && attributes->description && attributes->description->standard
             ? *attributes->description->standard
             : QString();
+    m_notes->setTextFormat(playlistPageNotesFormat(standard));
     m_notes->setText(standard);
     m_notes->setVisible(!standard.isEmpty());
 }
