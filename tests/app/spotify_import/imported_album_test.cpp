@@ -16,7 +16,10 @@ const QByteArray kImportedAlbum = R"({"id": "1DFixLWuPkv3KT3TnV35m3", "name": "L
         {"id": "t1", "name": "Morning Low"}, {"id": "t2", "name": "Drift Low"},
         {"id": "t3", "name": "Intro"}]}})";
 const QByteArray kImportedTracks = R"({"tracks": [
-    {"id": "t1", "name": "Morning Low", "external_ids": {"isrc": "QZFKE2400001"}},
+    {"id": "t1", "name": "Morning Low", "external_ids": {"isrc": "QZFKE2400001"},
+     "artists": [{"id": "a1", "name": "Harbor Lights"}],
+     "album": {"id": "1DFixLWuPkv3KT3TnV35m3", "name": "Low Sun", "release_date": "2024-05-10",
+               "images": [{"url": "https://images.example/low-sun.jpg", "width": 640, "height": 640}]}},
     {"id": "t2", "name": "Drift Low", "external_ids": {"isrc": "QZFKE2400002"}},
     {"id": "t3", "name": "Intro", "external_ids": {}}]})";
 
