@@ -1,6 +1,9 @@
 #include "app/catalogue/playlist_detail_repository.h"
 
 #include "app/apple/common/resource_json.h"
+#include "app/apple/playlist/playlist_relationships.h"
+#include "app/apple/song/song.h"
+#include "cache/cache_value_codec.h"
 #include "cache/drift_manager.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -8,6 +11,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <qcoro/qcorofuture.h>
 
@@ -36,6 +41,25 @@ apple::Json playlistRepositoryStored(const apple::Playlist &playlist) {
     return map;
 }
 
+// The remembered playlist as a caller gets it: its songs are objects of its
+// own, since the page fills and rates the songs it shows.
+apple::Playlist playlistRepositoryFreshSongs(const apple::Playlist &remembered) {
+    apple::Playlist playlist = remembered;
+    if (!remembered.relationships || !remembered.relationships->tracks ||
+        !remembered.relationships->tracks->data) {
+        return playlist;
+    }
+    auto relationships = std::make_shared<apple::PlaylistRelationships>(*remembered.relationships);
+    std::vector<apple::SongPtr> &songs = *relationships->tracks->data;
+    for (apple::SongPtr &song : songs) {
+        if (song) {
+            song = std::make_shared<apple::Song>(*song);
+        }
+    }
+    playlist.relationships = std::move(relationships);
+    return playlist;
+}
+
 } // namespace
 
 PlaylistDetailRepository::PlaylistDetailRepository(cache::DriftManager &cache,
@@ -52,6 +76,7 @@ void PlaylistDetailRepository::savePlaylistCacheAsync(const apple::Playlist &pla
     if (!playlist.id) {
         return;
     }
+    remember(key(storeFront, *playlist.id), playlist);
     utils::spawn(writeAsync(key(storeFront, *playlist.id), playlistRepositoryStored(playlist)));
 }
 
@@ -60,24 +85,71 @@ QCoro::Task<void> PlaylistDetailRepository::savePlaylistAsync(apple::Playlist pl
     if (!playlist.id) {
         co_return;
     }
+    remember(key(storeFront, *playlist.id), playlist);
     co_await writeAsync(key(storeFront, *playlist.id), playlistRepositoryStored(playlist));
+}
+
+void PlaylistDetailRepository::remember(const QString &key, const apple::Playlist &playlist) {
+    forget(key);
+    m_remembered.insert(m_remembered.begin(), {key, playlistRepositoryFreshSongs(playlist)});
+    if (m_remembered.size() > kRememberedPlaylists) {
+        m_remembered.pop_back();
+    }
+}
+
+void PlaylistDetailRepository::forget(const QString &key) {
+    std::erase_if(m_remembered, [&key](const auto &entry) { return entry.first == key; });
 }
 
 QCoro::Task<std::optional<apple::Playlist>>
 PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QString> storeFront) {
     const QString sf = storeFront && !storeFront->isEmpty() ? *storeFront : m_selectedStoreFront();
+    const QString rowKey = key(sf, id);
+    const auto remembered =
+        std::find_if(m_remembered.begin(), m_remembered.end(),
+                     [&rowKey](const auto &entry) { return entry.first == rowKey; });
+    if (remembered != m_remembered.end()) {
+        const apple::Playlist playlist = playlistRepositoryFreshSongs(remembered->second);
+        // The stored row decides: a playlist whose row expired or was
+        // cleared is read no more (a row still being written counts).
+        bool stored = m_writes > 0;
+        try {
+            if (!stored) {
+                stored = co_await m_cache.containsKeyAsync(rowKey);
+            }
+        } catch (const std::exception &error) {
+            m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
+                       kPlaylistRepositoryTag);
+        }
+        if (stored) {
+            co_return playlist;
+        }
+        forget(rowKey);
+        co_return std::nullopt;
+    }
     try {
-        std::optional<apple::Json> map = co_await m_cache.getItemAsync(key(sf, id));
-        if (!map || !map->is_object()) {
+        // A long playlist is a thousand songs: its text is read and turned
+        // into the playlist off the UI thread, in one go, so the large
+        // document is never copied nor freed on the UI thread.
+        const std::optional<QString> text = co_await m_cache.getStringItemAsync(rowKey);
+        if (!text || text->isEmpty()) {
             co_return std::nullopt;
         }
-        // A long playlist is a thousand songs: it is read off the UI
-        // thread, from the copy the worker owns.
-        QFuture<apple::Playlist> reading =
-            QtConcurrent::run([map = std::move(*map), context = playlistRepositoryContext(sf)]() {
-                return apple::Playlist::fromMap(map, context);
+        QFuture<std::optional<apple::Playlist>> reading = QtConcurrent::run(
+            [text = *text,
+             context = playlistRepositoryContext(sf)]() -> std::optional<apple::Playlist> {
+                cache::CacheValueCodec::Decoded decoded =
+                    cache::CacheValueCodec::decode(text, cache::CacheValueCodec::JsonShape::object);
+                if (decoded.status != cache::CacheValueCodec::DecodeStatus::ok ||
+                    !decoded.value.is_object()) {
+                    return std::nullopt;
+                }
+                return apple::Playlist::fromMap(decoded.value, context);
             });
-        apple::Playlist playlist = co_await reading;
+        std::optional<apple::Playlist> playlist = co_await reading;
+        if (playlist) {
+            remember(rowKey, *playlist);
+        }
         co_return playlist;
     } catch (const std::exception &error) {
         m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lirva::cache {
@@ -53,10 +54,18 @@ public:
 
     [[nodiscard]] int writesInFlight() const { return m_writes; }
 
+    // The last playlists read or stored are also kept read, so that opening
+    // one again does not parse its thousand songs once more.
+    static constexpr std::size_t kRememberedPlaylists = 4;
+
 private:
     QCoro::Task<void> writeAsync(QString key, apple::Json map);
+    void remember(const QString &key, const apple::Playlist &playlist);
+    void forget(const QString &key);
 
     cache::DriftManager &m_cache;
+    // Most recent first; each stands for its stored row, and goes with it.
+    std::vector<std::pair<QString, apple::Playlist>> m_remembered;
     Storefront m_selectedStoreFront;
     utils::Logger &m_logger;
     int m_writes = 0;

@@ -1,5 +1,6 @@
 #include "app/spotify_import/spotify_conversion.h"
 
+#include "app/apple/album/album_relationships.h"
 #include "app/apple/common/resource_json.h"
 #include "app/apple/song/song.h"
 #include "app/apple/song/song_attributes.h"
@@ -68,6 +69,66 @@ apple::Playlist playlistFromSpotify(const QString &id,
     }
     playlist.resources = std::move(songs);
     return playlist;
+}
+
+namespace {
+
+std::optional<apple::SongPtr>
+spotifyConversionSong(const services::network::spotify::TrackSpotify &track) {
+    const std::optional<QString> isrc =
+        track.externalIds ? track.externalIds->isrc : std::optional<QString>();
+    if (!isrc || isrc->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    apple::SongPtr song = apple::Song::placeholder(*isrc);
+    song->attributes->name = track.name;
+    if (track.album && track.album->name) {
+        song->attributes->albumName = track.album->name;
+    }
+    return song;
+}
+
+} // namespace
+
+apple::Album albumFromSpotify(
+    const services::network::spotify::AlbumSpotify &source,
+    const std::optional<std::vector<services::network::spotify::TrackSpotify>> &tracks) {
+    apple::Album album;
+    album.id = QStringLiteral("sp.a-") + source.id.value_or(QString());
+    album.type = QStringLiteral("spotifyAlbum");
+    album.attributes.emplace();
+    album.attributes->name = source.name;
+    apple::Artwork artwork;
+    if (!source.images.empty() && !source.images.front().url.isEmpty()) {
+        artwork.url = source.images.front().url;
+    }
+    album.attributes->artwork = artwork;
+    std::optional<std::vector<apple::SongPtr>> songs;
+    if (tracks) {
+        songs.emplace();
+        for (const services::network::spotify::TrackSpotify &track : *tracks) {
+            if (std::optional<apple::SongPtr> song = spotifyConversionSong(track)) {
+                (*song)->attributes->albumName = source.name;
+                songs->push_back(std::move(*song));
+            }
+        }
+    } else if (source.tracks) {
+        songs.emplace();
+        for (const services::network::spotify::Item &item : source.tracks->items) {
+            if (!item.track) {
+                continue;
+            }
+            if (std::optional<apple::SongPtr> song = spotifyConversionSong(*item.track)) {
+                (*song)->attributes->albumName = source.name;
+                songs->push_back(std::move(*song));
+            }
+        }
+    }
+    auto relationships = std::make_shared<apple::AlbumRelationships>();
+    relationships->tracks.emplace();
+    relationships->tracks->data = std::move(songs);
+    album.relationships = std::move(relationships);
+    return album;
 }
 
 } // namespace lirva::app::spotify_import

@@ -5,6 +5,7 @@
 #include "app/services/network/https/https_exception.h"
 #include "app/services/network/https/transport_error.h"
 #include "app/spotify_import/short_link_fetch.h"
+#include "app/spotify_import/spotify_conversion.h"
 #include "utils/logger.h"
 
 #include <QtCore/QSet>
@@ -191,6 +192,25 @@ SpotifyProvider::fetchPlaylistsMetadataAsync(QStringList linksOrIds, bool forced
         co_return std::map<QString, PlaylistSpotify>{};
     }
     co_return co_await m_deps.playlists.getPlaylistsMetadataSpotifyRequest(forced, ids);
+}
+
+QCoro::Task<std::optional<apple::Album>> importedAlbumAsync(SpotifyProvider &provider, QString id) {
+    if (!id.startsWith(QStringLiteral("sp.a-")) || id.size() == 5) {
+        co_return std::nullopt;
+    }
+    std::optional<AlbumSpotify> album;
+    try {
+        album = co_await provider.fetchAlbumByIdAsync(id.mid(5));
+    } catch (const services::network::HttpsException &error) {
+        if (!spotifyNotThatKind(error)) {
+            throw;
+        }
+    }
+    if (!album) {
+        co_return std::nullopt;
+    }
+    const std::optional<std::vector<TrackSpotify>> tracks = co_await provider.fetchTracks(*album);
+    co_return albumFromSpotify(*album, tracks);
 }
 
 } // namespace lirva::app::spotify_import

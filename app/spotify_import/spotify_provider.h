@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/apple/album/album.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify.h"
 #include "app/services/network/https/apis/spotify_models.h"
 #include "app/spotify_import/spotify_input.h"
@@ -88,6 +89,12 @@ private:
 
     Deps m_deps;
 };
+
+// The album of an imported album id ("sp.a-" + the service's id) with all
+// its tracks, as the album page shows it; none for another id or an album
+// the service does not know (400, 404). Other failures are thrown.
+[[nodiscard]] QCoro::Task<std::optional<apple::Album>> importedAlbumAsync(SpotifyProvider &provider,
+                                                                          QString id);
 
 // The HTTP status of a failed request, when a response came.
 [[nodiscard]] std::optional<int> spotifyHttpStatus(const std::exception_ptr &error);

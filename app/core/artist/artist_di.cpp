@@ -15,6 +15,7 @@
 #include "app/core/config/base_preferences.h"
 #include "app/core/di/service_container.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/spotify_import/spotify_provider.h"
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -162,8 +163,17 @@ void AlbumDi::registerScreenUserScope(ServiceContainer &container, di::Environme
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerFactory<catalogue::AlbumBloc>([c]() {
-        // Imported albums join when their import provider lands.
-        return std::make_shared<catalogue::AlbumBloc>(*c->get<catalogue::AlbumProvider>());
+        catalogue::ImportedAlbumSource imported;
+        if (c->isRegistered<spotify_import::SpotifyProvider>()) {
+            // The provider lives as long as the container.
+            spotify_import::SpotifyProvider *provider =
+                c->get<spotify_import::SpotifyProvider>().get();
+            imported = [provider](QString id) {
+                return spotify_import::importedAlbumAsync(*provider, std::move(id));
+            };
+        }
+        return std::make_shared<catalogue::AlbumBloc>(*c->get<catalogue::AlbumProvider>(),
+                                                      std::move(imported));
     });
 }
 

@@ -1,8 +1,12 @@
 #include "app/core/library/library_pages.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/auth/sign_in/auth_bloc.h"
+#include "app/auth/sign_in/auth_events.h"
+#include "app/auth/sign_in/auth_store.h"
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/auth/spotify/spotify_authorization.h"
+#include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/charts/top_playlist_bloc.h"
 #include "app/core/config/app_settings.h"
@@ -11,6 +15,11 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/settings/di/settings_page_di.h"
+#include "app/core/settings/settings_bloc.h"
+#include "app/core/settings/settings_events.h"
+#include "app/core/settings/storefront_selection.h"
+#include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
 #include "app/library/copy_to_library_bloc.h"
@@ -22,11 +31,14 @@
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/spotify/spotify_page.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_store.h"
 #include "app/spotify_import/spotify_bloc.h"
 #include "app/spotify_import/spotify_conversion.h"
 #include "app/spotify_import/spotify_featured.h"
+#include "toolkit/value.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
 
 namespace lirva::app::core::library {
 namespace {
@@ -107,6 +119,64 @@ void registerLibraryPage(ServiceContainer &container) {
         });
 }
 
+// The charts' storefront card: the settings' storefronts, and a pick that
+// goes to the authorisation bloc, then reloads these charts (300 ms) and
+// every playlist list (700 ms) for the new storefront.
+void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistPageDeps &deps) {
+    if (!c->isRegistered<settings::SettingsBloc>() || !c->isRegistered<auth::sign_in::AuthBloc>()) {
+        return;
+    }
+    deps.settings = settings::SettingsPageDi::bloc(*c);
+    deps.selectedStorefront = [c]() {
+        return core::sign_in::AuthDi::store(*c)->selectedStoreFrontId();
+    };
+    const std::weak_ptr<charts::TopPlaylistBloc> chartBloc = deps.bloc;
+    deps.selectStorefront = [c, chartBloc](settings::StorefrontData storefront) {
+        settings::StorefrontSelectionDeps selection;
+        selection.scheduler = &utils::QtScheduler::instance();
+        selection.selectedId = [c]() {
+            return core::sign_in::AuthDi::store(*c)->selectedStoreFrontId();
+        };
+        selection.onAuthState = [c](QObject *context, std::function<void()> onState) {
+            core::sign_in::AuthDi::bloc(*c)->listen(
+                context,
+                [onState = std::move(onState)](const auth::sign_in::AuthState &) { onState(); });
+        };
+        selection.setStoreFront = [c](const settings::StorefrontData &picked) {
+            core::sign_in::AuthDi::bloc(*c)->add(
+                std::make_shared<auth::sign_in::SetStoreFrontEvent>(picked));
+        };
+        selection.reloadTopPlaylists = [chartBloc]() {
+            if (const std::shared_ptr<charts::TopPlaylistBloc> bloc = chartBloc.lock()) {
+                bloc->add(std::make_shared<charts::LoadTopPlaylistEvent>(false));
+            }
+        };
+        selection.reloadAllPlaylists = [c]() {
+            if (!c->isRegistered<catalogue::AllPlaylistBloc>()) {
+                return;
+            }
+            const int version = c->isRegistered<services::settings::SettingsStore>()
+                                    ? c->get<services::settings::SettingsStore>()->allPlVersion()
+                                    : -1;
+            c->get<catalogue::AllPlaylistBloc>()->add(
+                std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
+        };
+        selection.updateSettings = [c]() {
+            settings::SettingsPageDi::bloc(*c)->add(
+                std::make_shared<settings::UpdateSettingsEvent>());
+        };
+        selection.logSelection = [c](const QString &id) {
+            if (c->isRegistered<services::reporting::AnalyticService>()) {
+                toolkit::Value parameters = toolkit::Value::object();
+                parameters["store"] = id.toStdString();
+                utils::spawn(c->get<services::reporting::AnalyticService>()->logEventAsync(
+                    QStringLiteral("setting_store"), std::move(parameters)));
+            }
+        };
+        return settings::StorefrontSelection::select(std::move(selection), std::move(storefront));
+    };
+}
+
 void registerTopPlaylistPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
     navigation::NavigationDi::pages(container)->set(
@@ -122,6 +192,7 @@ void registerTopPlaylistPage(ServiceContainer &container) {
                 *provider, [auth]() { return auth->selectedStoreFrontId(); });
             screens::library::TopPlaylistPageDeps deps{
                 .ui = ui, .bloc = bloc, .cards = cards.get()};
+            libraryPagesStorefronts(c, deps);
             auto page = std::make_unique<screens::library::TopPlaylistPage>(std::move(deps));
             utils::keepAliveWith(page.get(), cards);
             utils::keepAliveWith(page.get(), provider);

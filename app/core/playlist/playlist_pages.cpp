@@ -117,6 +117,12 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                 .songStore = *c->get<catalogue::SongStore>(),
                 .host = *services->host,
                 .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
+                .openNowPlaying =
+                    [c]() {
+                        if (c->isRegistered<services::common::PlayControlService>()) {
+                            c->get<services::common::PlayControlService>()->open();
+                        }
+                    },
                 .home = navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .ownStorefront = [authStore]() { return authStore->storeFront(); },

@@ -12,6 +12,8 @@ struct LibraryStyle {
     int skeletonNarrow = 11;
     // The search field's widest.
     int searchMaxWidth = 360;
+    // The storefront card's widest.
+    int regionMaxWidth = 560;
     // Ask for the next chart page this close to the end.
     int pagingMargin = 400;
     // The picker.

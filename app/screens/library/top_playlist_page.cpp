@@ -3,13 +3,20 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
-#include "app/components/input_search.h"
+#include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
+#include "app/core/settings/settings_bloc.h"
+#include "app/core/settings/settings_events.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/adaptive_modal.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
+#include "app/screens/settings/storefront_picker.h"
+#include "utils/spawn.h"
 
+#include <QtGui/QKeySequence>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -37,26 +44,51 @@ std::vector<apple::Playlist> topPlaylistVisible(const app::charts::TopPlaylistMo
 TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("top_playlist_page"));
-    const l10n::CustomLocalization texts;
     core::ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("top_playlist_page_scaffold");
+    QPointer<TopPlaylistPage> self(this);
+    // Wide windows keep the lookup among the app bar's actions.
+    frame.appBarActions = [self](QWidget *parent) {
+        std::vector<QWidget *> actions;
+        if (!self || !self->isWide()) {
+            return actions;
+        }
+        auto *slot = new QWidget(parent);
+        slot->setObjectName(QStringLiteral("top_playlist_header_search_slot"));
+        slot->setFixedWidth(kLibrary.searchMaxWidth);
+        auto *row = new QHBoxLayout(slot);
+        row->setContentsMargins(0, 0, kLibrary.gap, 0);
+        self->m_appBarSearch = self->searchControl(true, slot);
+        row->addWidget(self->m_appBarSearch);
+        actions.push_back(slot);
+        self->relayout();
+        return actions;
+    };
     core::ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    components::InputSearchOptions options;
-    options.hint = texts.allPlSearch();
-    options.showSearchGlyph = true;
-    options.fieldKey = QStringLiteral("top_playlist_search_input");
-    options.onChanged = [this](const QString &text) { setQuery(text); };
-    auto *search = new components::InputSearch(m_deps.ui, options, this);
-    search->setMaximumWidth(kLibrary.searchMaxWidth);
-    auto *searchBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(searchBox);
-    searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, kLibrary.gap);
-    searchRow->addWidget(search);
+    m_inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(m_inlineBox);
+    searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, 0);
+    m_inline = searchControl(false, m_inlineBox);
+    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
+    searchRow->addWidget(m_inline);
     searchRow->addStretch(1);
-    column->addWidget(searchBox);
+    column->addWidget(m_inlineBox);
+    m_region = new QWidget(this);
+    m_region->setObjectName(QStringLiteral("top_playlist_region"));
+    auto *regionRow = new QHBoxLayout(m_region);
+    regionRow->setContentsMargins(kLibrary.side, kLibrary.gap, kLibrary.side, kLibrary.gap);
+    m_card = new settings::TopChartsRegionCard(
+        m_deps.ui, std::nullopt, [this]() { openStorefronts(); }, m_region);
+    // As wide as the window allows up to its widest, so its hint keeps to
+    // two lines.
+    m_card->setMaximumWidth(kLibrary.regionMaxWidth);
+    regionRow->addWidget(m_card, 1);
+    regionRow->addStretch(0);
+    m_region->hide();
+    column->addWidget(m_region);
     components::cards::ResourceCardServices services{.ui = m_deps.ui,
                                                      .factory = m_deps.cards,
                                                      .stations = nullptr,
@@ -81,10 +113,156 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
+    // Each key once: two shortcuts of one key on one page cancel each other
+    // out as ambiguous (Find is Ctrl+F here).
+    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
+                                 QKeySequence(Qt::META | Qt::Key_F)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
+        if (!findKeys.contains(key)) {
+            findKeys.push_back(key);
+        }
+    }
+    for (const QKeySequence &key : findKeys) {
+        auto *shortcut = new QShortcut(key, this);
+        // The whole window while the page is shown: the keyboard focus may
+        // still be on the navigation that opened it.
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
+    }
+    if (m_deps.settings) {
+        m_deps.settings->listen(this,
+                                [this](const core::settings::SettingsState &) { renderRegion(); });
+    }
+    renderRegion();
     m_deps.bloc->listen(this,
                         [this](const app::charts::TopPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
+    relayout();
+    // The shortcuts work at once.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool TopPlaylistPage::isWide() const {
+    const QWidget *top = window();
+    return top != nullptr && top != this ? top->width() >= kWideFrom : width() >= kWideFrom;
+}
+
+components::lookup::LookupInput *TopPlaylistPage::searchControl(bool compact, QWidget *parent) {
+    components::lookup::LookupInputOptions options;
+    options.compact = compact;
+    options.initialText = m_query;
+    options.onQuery = [this](const QString &text) { setQuery(text); };
+    options.motionKey = QStringLiteral("top_playlist_search_control_motion");
+    options.inputKey = QStringLiteral("top_playlist_search_input");
+    options.launchKey = QStringLiteral("top_playlist_search_launch_button");
+    auto *input = new components::lookup::LookupInput(m_deps.ui, std::move(options), parent);
+    // The query is the page's own: the field is there from the start.
+    input->setStatus(components::lookup::LookupStatus::data);
+    return input;
+}
+
+void TopPlaylistPage::relayout() {
+    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
+}
+
+void TopPlaylistPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void TopPlaylistPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TopPlaylistPage::focusSearch() {
+    if (m_inlineBox->isVisible()) {
+        m_inline->expandAndFocus();
+    } else if (m_appBarSearch) {
+        m_appBarSearch->expandAndFocus();
+    }
+}
+
+void TopPlaylistPage::renderRegion() {
+    if (!m_deps.settings) {
+        m_region->hide();
+        return;
+    }
+    const core::settings::SettingsState &state = m_deps.settings->state();
+    const std::optional<core::settings::SettingsViewModel> &data = state.data();
+    if (!data && !state.error() && !m_settingsAsked) {
+        m_settingsAsked = true;
+        m_deps.settings->add(std::make_shared<core::settings::LoadSettingsEvent>());
+    }
+    if (state.error() || (data && !data->storefronts)) {
+        m_region->hide();
+        return;
+    }
+    std::optional<core::settings::StorefrontData> current;
+    if (data) {
+        const QString selected =
+            m_deps.selectedStorefront ? m_deps.selectedStorefront().toLower() : QString();
+        for (const core::settings::StorefrontData &storefront : *data->storefronts) {
+            if (!selected.isEmpty() && storefront.id.toLower() == selected) {
+                current = storefront;
+                break;
+            }
+        }
+        if (!current) {
+            current = data->storeFront;
+        }
+    }
+    m_card->setStorefront(current);
+    m_region->show();
+}
+
+void TopPlaylistPage::openStorefronts() {
+    if (!m_deps.settings || !m_deps.settings->state().data() ||
+        !m_deps.settings->state().data()->storefronts) {
+        return;
+    }
+    const core::settings::SettingsViewModel model = *m_deps.settings->state().data();
+    QString currentId = m_deps.selectedStorefront ? m_deps.selectedStorefront() : QString();
+    if (currentId.isEmpty() && model.storeFront) {
+        currentId = model.storeFront->id;
+    }
+    const QPointer<TopPlaylistPage> self(this);
+    core::ui::AdaptiveModalOptions options;
+    options.background = m_deps.ui.theme.colors().surface;
+    options.expand = false;
+    auto *modal = new core::ui::AdaptiveModal(
+        window(), m_deps.ui, options,
+        [self, model, currentId](core::ui::AdaptiveModal &sheet) -> QWidget * {
+            const QPointer<QWidget> sheetRef(&sheet);
+            return new settings::StorefrontPicker(
+                self->m_deps.ui, *model.storefronts, currentId,
+                [self, sheetRef](const core::settings::StorefrontData &storefront) {
+                    if (self) {
+                        utils::spawn(self->pickStorefront(storefront, sheetRef));
+                    }
+                });
+        });
+    modal->setObjectName(QStringLiteral("store_front_sheet"));
+    modal->show();
+}
+
+QCoro::Task<void> TopPlaylistPage::pickStorefront(core::settings::StorefrontData storefront,
+                                                  QPointer<QWidget> sheet) {
+    if (!m_deps.selectStorefront) {
+        co_return;
+    }
+    // A copy: the page may close while the pick waits.
+    const auto select = m_deps.selectStorefront;
+    const bool done = co_await select(std::move(storefront));
+    if (!done || !sheet) {
+        co_return;
+    }
+    if (auto *modal = qobject_cast<core::ui::AdaptiveModal *>(sheet.data())) {
+        modal->close();
+    }
 }
 
 void TopPlaylistPage::setQuery(const QString &query) {

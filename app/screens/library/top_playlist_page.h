@@ -2,17 +2,32 @@
 
 #include "app/apple/playlist/playlist.h"
 #include "app/charts/top_playlist_bloc.h"
+#include "app/components/lookup/lookup_input.h"
+#include "app/core/settings/settings_view_model.h"
 #include "app/core/ui/ui_context.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QBoxLayout;
 
 namespace lirva::app::components::cards {
 class ResourceGridView;
 class ResourceCardFactory;
 } // namespace lirva::app::components::cards
+
+namespace lirva::app::core::settings {
+class SettingsBloc;
+}
+namespace lirva::app::screens::settings {
+class TopChartsRegionCard;
+}
 
 namespace lirva::app::screens::library {
 
@@ -27,31 +42,66 @@ struct TopPlaylistPageDeps {
     core::ui::UiContext ui;
     std::shared_ptr<app::charts::TopPlaylistBloc> bloc;
     components::cards::ResourceCardFactory *cards = nullptr;
+    // The storefront card above the charts follows the settings' list of
+    // storefronts; no card without them.
+    std::shared_ptr<core::settings::SettingsBloc> settings{};
+    // The storefront the user browses (the card's current one).
+    std::function<QString()> selectedStorefront{};
+    // Saves a picked storefront and reloads the charts for it; true once
+    // the pick took effect (the picker then closes).
+    std::function<QCoro::Task<bool>(core::settings::StorefrontData)> selectStorefront{};
 };
 
-// The page of the route "topPlaylist": the storefront's chart playlists as
-// tiles, the All tile first, 100 more as the list nears its end up to 200,
-// and a search field. An empty chart or a failed first page shows the error
-// panel "Unable to load playlists" with a retry.
+// The page of the route "topPlaylist": the storefront card (a tap picks
+// another storefront, whose charts then load), the storefront's chart
+// playlists as tiles, the All tile first, 100 more as the list nears its
+// end up to 200, and a lookup field (in the app bar from 1024 pixels,
+// above the list below that; Ctrl+F focuses it). An empty chart or a failed
+// first page shows the error panel "Unable to load playlists" with a retry.
 class TopPlaylistPage final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kWideFrom = 1024;
+
     explicit TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent = nullptr);
 
     void setQuery(const QString &query);
+    // Opens the storefront picker over the window.
+    void openStorefronts();
+    // Ctrl+F: the field above the list when shown, else the app bar's.
+    void focusSearch();
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
     [[nodiscard]] int shownCount() const { return m_shown; }
+    [[nodiscard]] settings::TopChartsRegionCard *regionCard() const { return m_card; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::charts::TopPlaylistState &state);
+    void renderRegion();
+    void relayout();
     void loadMoreIfNear();
+    [[nodiscard]] bool isWide() const;
+    [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
+    QCoro::Task<void> pickStorefront(core::settings::StorefrontData storefront,
+                                     QPointer<QWidget> sheet);
 
     TopPlaylistPageDeps m_deps;
     QString m_query;
     components::cards::ResourceGridView *m_grid = nullptr;
     QWidget *m_stateView = nullptr;
+    QWidget *m_region = nullptr;
+    settings::TopChartsRegionCard *m_card = nullptr;
+    components::lookup::LookupInput *m_inline = nullptr;
+    QWidget *m_inlineBox = nullptr;
+    QPointer<components::lookup::LookupInput> m_appBarSearch;
     int m_shown = -1;
+    bool m_settingsAsked = false;
 };
 
 } // namespace lirva::app::screens::library

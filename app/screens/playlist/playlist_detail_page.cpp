@@ -10,7 +10,7 @@
 #include "app/components/glyph.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
-#include "app/components/modern_action_button.h"
+#include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_name.h"
@@ -76,6 +76,12 @@ QLabel *playlistPageLabel(const QString &text, const QFont &font, const QColor &
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
+}
+
+// Notes are marked up only sometimes; plain text is laid out far more
+// cheaply than a rich-text document, at every width the layout tries.
+Qt::TextFormat playlistPageNotesFormat(const QString &text) {
+    return Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText;
 }
 
 QColor playlistPageWhite(double alpha) {
@@ -311,7 +317,6 @@ void PlaylistDetailPage::setupSections() {
     column->addWidget(m_listBox);
     m_notes = playlistPageLabel({}, theme.font(theme.text.bodyMedium), theme.colors.onSurface,
                                 content, QStringLiteral("playlist_notes"));
-    m_notes->setTextFormat(Qt::RichText);
     m_notes->setContentsMargins(kPlaylist.side, kPlaylist.gap, kPlaylist.side, kPlaylist.side);
     m_notes->setMaximumWidth(kPlaylist.maxContentWidth);
     m_notes->hide();
@@ -548,27 +553,26 @@ void PlaylistDetailPage::renderHeader() {
         auto *facts = new QWidget(parent);
         auto *row = new QHBoxLayout(facts);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
-                                         QStringLiteral("playlist_last_modified")));
+        // One line each: no height to work out for every width.
+        QLabel *dateLabel = playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
+                                              QStringLiteral("playlist_last_modified"));
+        dateLabel->setWordWrap(false);
+        row->addWidget(dateLabel);
         row->addStretch(1);
         QLabel *countLabel = playlistPageLabel(countText(), theme.font(theme.text.bodyMedium),
                                                onArt, facts, QStringLiteral("playlist_song_count"));
+        countLabel->setWordWrap(false);
         m_countLabel = countLabel;
         row->addWidget(countLabel);
         return facts;
     };
     auto makePlayButtons = [&](QWidget *parent) {
-        auto *buttons = new QWidget(parent);
-        auto *row = new QHBoxLayout(buttons);
-        row->setContentsMargins(0, 0, 0, 0);
-        const l10n::CustomLocalization texts;
-        row->addWidget(new components::ModernActionButton(
-            m_deps.ui, texts.play(), components::Glyph::play, [this] { play(false); },
-            QStringLiteral("playlist_play_button"), buttons));
-        row->addWidget(new components::ModernActionButton(
-            m_deps.ui, texts.shuffle(), components::Glyph::shuffle, [this] { play(true); },
-            QStringLiteral("playlist_shuffle_button"), buttons));
-        row->addStretch(1);
+        // Shuffle first, then play, equally wide.
+        auto *buttons = new components::play_buttons::PlayActionButtons(
+            m_deps.ui, {.play = [this] { play(false); }, .shuffle = [this] { play(true); }},
+            parent);
+        buttons->setSongCount(m_last ? std::optional<int>(static_cast<int>(m_last->songs.size()))
+                                     : std::nullopt);
         return buttons;
     };
 
@@ -590,7 +594,7 @@ void PlaylistDetailPage::renderHeader() {
             auto *notes = playlistPageLabel(shortNotes, theme.font(described.style),
                                             playlistPageWhite(kPlaylist.wideDescriptionAlpha),
                                             content, QStringLiteral("playlist_short_notes"));
-            notes->setTextFormat(Qt::RichText);
+            notes->setTextFormat(playlistPageNotesFormat(shortNotes));
             content->description()->addWidget(notes);
         }
         auto *actions = new QVBoxLayout(content->actions());
@@ -627,7 +631,7 @@ void PlaylistDetailPage::renderHeader() {
         column->addSpacing(kPlaylist.gap - 4);
         auto *notes = playlistPageLabel(shortNotes, theme.font(described.style), Qt::white, card,
                                         QStringLiteral("playlist_short_notes"));
-        notes->setTextFormat(Qt::RichText);
+        notes->setTextFormat(playlistPageNotesFormat(shortNotes));
         notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
         column->addWidget(notes);
     }
@@ -703,6 +707,7 @@ void PlaylistDetailPage::renderNotes() {
         attributes && attributes->description && attributes->description->standard
             ? *attributes->description->standard
             : QString();
+    m_notes->setTextFormat(playlistPageNotesFormat(standard));
     m_notes->setText(standard);
     m_notes->setVisible(!standard.isEmpty());
 }
@@ -812,6 +817,10 @@ void PlaylistDetailPage::play(bool shuffle) {
         event->initialShuffleState = services::common::ShuffleState::shuffle;
     }
     bloc->add(event);
+    // Now playing opens on the next turn, while the page still stands.
+    if (m_deps.openNowPlaying) {
+        (void)m_deps.ui.scheduler.schedule(0, this, [open = m_deps.openNowPlaying]() { open(); });
+    }
 }
 
 void PlaylistDetailPage::goToSong(const QString &isrcKey) {

@@ -52,6 +52,8 @@ struct PlaylistPageDeps {
     catalogue::SongStore &songStore;
     components::song::SongCardHost &host;
     std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    // The now-playing page, after the play or shuffle button started the list.
+    std::function<void()> openNowPlaying{};
     router::BaseRouterDelegate *home = nullptr;
     // The storefront the user browses, and the user's own.
     std::function<QString()> browsingStorefront;

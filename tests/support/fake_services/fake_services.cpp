@@ -314,6 +314,11 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     if (std::optional<FakeHttpReply> share = fakeRatedListShare(rest)) {
         return *share;
     }
+    // The streaming service's Web API token the backend lends the app (the
+    // album import reads albums with it).
+    if (rest == QStringLiteral("spotify/token")) {
+        return FakeHttpReply::text("fake-streaming-anonymous");
+    }
     if (std::optional<FakeHttpReply> playlists = fakePlaylistBackend(request, parts, m_catalog)) {
         playlists->body.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
         return *playlists;

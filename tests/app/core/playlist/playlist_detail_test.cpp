@@ -1,4 +1,5 @@
 #include "app/apple/album/album.h"
+#include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/catalogue/user_playlist.h"
@@ -350,6 +351,34 @@ TEST_F(PlaylistDetailProviderTest, TheCacheAnswersForSixDaysAndNotAfter) {
     EXPECT_EQ(requests(id), 1);
     scheduler.setWallMs(scheduler.nowMs() + 60'000);
     scheduler.advance(1'000);
+    EXPECT_TRUE(test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler));
+    EXPECT_EQ(requests(id), 2);
+}
+
+TEST_F(PlaylistDetailProviderTest, APlaylistReadAgainHasSongsOfItsOwnAndGoesWithItsStoredRow) {
+    const QString id = QString::fromLatin1(kMix);
+    EXPECT_TRUE(test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler));
+    settle();
+    const auto songsOf = [](const std::optional<apple::Playlist> &playlist) {
+        return playlist && playlist->relationships && playlist->relationships->tracks &&
+                       playlist->relationships->tracks->data
+                   ? *playlist->relationships->tracks->data
+                   : std::vector<apple::SongPtr>{};
+    };
+    const std::optional<apple::Playlist> first =
+        test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler);
+    const std::optional<apple::Playlist> second =
+        test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler);
+    EXPECT_EQ(requests(id), 1);
+    ASSERT_FALSE(songsOf(first).empty());
+    ASSERT_EQ(songsOf(first).size(), songsOf(second).size());
+    // A page rates the songs it shows: another visit's songs stay as read.
+    songsOf(first).front()->attributes->rating = 1;
+    EXPECT_NE(songsOf(first).front(), songsOf(second).front());
+    EXPECT_NE(songsOf(second).front()->attributes->rating, 1);
+    // Without its stored row the playlist is asked for again.
+    test::runTask(
+        db->deleteItemAsync(catalogue::PlaylistDetailRepository::key(QStringLiteral("us"), id)));
     EXPECT_TRUE(test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler));
     EXPECT_EQ(requests(id), 2);
 }

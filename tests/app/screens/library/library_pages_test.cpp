@@ -1,8 +1,13 @@
 #include "app/apple/song/song_lists.h"
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/expandable_search.h"
 #include "app/components/images/music_image.h"
+#include "app/components/lookup/lookup_input.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
+#include "app/core/settings/settings_bloc.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/page_frame.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
 #include "app/library/library_conversion.h"
@@ -12,6 +17,7 @@
 #include "app/screens/library/library_page.h"
 #include "app/screens/library/top_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
+#include "app/screens/settings/storefront_picker.h"
 #include "app/screens/spotify/spotify_page.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
@@ -32,6 +38,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -234,6 +242,102 @@ TEST_F(LibraryPagesTest, TheChartsShowTheAllTileFirstAndArePictured) {
                     size);
         }
     }
+}
+
+core::settings::StorefrontData libraryPagesStorefront(const char *id, const char *name) {
+    core::settings::StorefrontData storefront;
+    storefront.id = QString::fromLatin1(id);
+    storefront.attributes.emplace();
+    storefront.attributes->name = QString::fromLatin1(name);
+    return storefront;
+}
+
+TEST_F(LibraryPagesTest, TheChartsCardShowsTheBrowsedStorefrontAndAPickReloadsTheCharts) {
+    const std::vector<core::settings::StorefrontData> storefronts{
+        libraryPagesStorefront("us", "United States"), libraryPagesStorefront("fr", "France")};
+    core::settings::SettingsBlocDeps settingsDeps;
+    settingsDeps.storefronts =
+        [storefronts]() -> QCoro::Task<std::optional<std::vector<core::settings::StorefrontData>>> {
+        co_return storefronts;
+    };
+    settingsDeps.selectedStoreFront = [storefronts]() { return storefronts.front(); };
+    settingsDeps.brightness = []() -> QCoro::Task<std::optional<core::settings::Brightness>> {
+        co_return std::nullopt;
+    };
+    settingsDeps.isRotated = []() { return false; };
+    settingsDeps.chooseBrightness = [](core::settings::Brightness) {};
+    auto settings = std::make_shared<core::settings::SettingsBloc>(settingsDeps);
+    QString browsing = QStringLiteral("fr");
+    std::vector<QString> picked;
+    auto bloc =
+        std::make_shared<app::charts::TopPlaylistBloc>(*charts, [&browsing]() { return browsing; });
+    TopPlaylistPage page(TopPlaylistPageDeps{
+        .ui = {theme, scheduler},
+        .bloc = bloc,
+        .cards = &cards,
+        .settings = settings,
+        .selectedStorefront = [&browsing]() { return browsing; },
+        .selectStorefront =
+            [&picked](core::settings::StorefrontData storefront) -> QCoro::Task<bool> {
+            picked.push_back(storefront.id);
+            co_return true;
+        }});
+    page.resize(1280, 900);
+    page.show();
+    settle([&page]() { return page.shownCount() > 0; });
+    // The settings hold the account's storefront; the card shows the one
+    // the user browses.
+    ASSERT_NE(page.regionCard(), nullptr);
+    EXPECT_TRUE(page.regionCard()->isVisible());
+    EXPECT_EQ(page.regionCard()->code(), QStringLiteral("FR"));
+    EXPECT_EQ(page.regionCard()->name(), QStringLiteral("France"));
+    page.openStorefronts();
+    QCoreApplication::processEvents();
+    auto *picker = page.window()->findChild<settings::StorefrontPicker *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->shownIds(), (QStringList{QStringLiteral("US"), QStringLiteral("FR")}));
+    picture(page, QStringLiteral("library/top_playlists_storefronts_light_1280"), QSize(1280, 900));
+    auto *entry = picker->findChild<components::AppleInteractiveSurface *>(QStringLiteral("US"));
+    ASSERT_NE(entry, nullptr);
+    entry->accessiblePress();
+    settle([&picked]() { return !picked.empty(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(picked, std::vector<QString>{QStringLiteral("us")});
+    EXPECT_EQ(page.window()->findChild<settings::StorefrontPicker *>(), nullptr);
+}
+
+// Ctrl+F as the keyboard sends it to the page's window.
+void libraryPagesFind(TopPlaylistPage &page) {
+    QApplication::setActiveWindow(&page);
+    QTest::keyClick(&page, Qt::Key_F, Qt::ControlModifier);
+}
+
+TEST_F(LibraryPagesTest, CtrlFFocusesTheChartsLookupAboveTheListOrInTheAppBar) {
+    auto bloc = std::make_shared<app::charts::TopPlaylistBloc>(
+        *charts, []() { return QStringLiteral("us"); });
+    TopPlaylistPage page(
+        TopPlaylistPageDeps{.ui = {theme, scheduler}, .bloc = bloc, .cards = &cards});
+    page.resize(800, 900);
+    page.show();
+    settle([&page]() { return page.shownCount() > 0; });
+    ASSERT_TRUE(page.inlineSearch()->isVisible());
+    ASSERT_NE(page.inlineSearch()->field(), nullptr);
+    EXPECT_FALSE(page.inlineSearch()->field()->isExpanded());
+    libraryPagesFind(page);
+    EXPECT_TRUE(page.inlineSearch()->field()->isExpanded());
+    // From 1024 pixels the field lives among the app bar's actions.
+    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    ASSERT_NE(frame, nullptr);
+    page.resize(1280, 900);
+    QWidget bar;
+    const std::vector<QWidget *> actions = frame->appBarActions(&bar);
+    ASSERT_EQ(actions.size(), 1U);
+    EXPECT_EQ(actions.front()->objectName(), QStringLiteral("top_playlist_header_search_slot"));
+    EXPECT_FALSE(page.inlineSearch()->isVisible());
+    ASSERT_NE(page.appBarSearch(), nullptr);
+    EXPECT_FALSE(page.appBarSearch()->field()->isExpanded());
+    libraryPagesFind(page);
+    EXPECT_TRUE(page.appBarSearch()->field()->isExpanded());
 }
 
 TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {

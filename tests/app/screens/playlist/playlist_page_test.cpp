@@ -2,9 +2,12 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/all_playlist_provider.h"
 #include "app/components/cards/resource_grid.h"
+#include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_manager.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
@@ -84,7 +87,8 @@ protected:
             .songs = songs,
             .songStore = songStore,
             .host = host,
-            .currentPlay = {},
+            .currentPlay = currentPlay,
+            .openNowPlaying = [this] { ++nowPlayingOpens; },
             .home = nullptr,
             .browsingStorefront = [] { return QStringLiteral("us"); },
             .ownStorefront = [] { return QStringLiteral("us"); },
@@ -151,6 +155,9 @@ protected:
     ResourcePageSongs songs;
     catalogue::SongStore songStore;
     ResourcePageHost host;
+    playback::CurrentPlayManager manager;
+    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    int nowPlayingOpens = 0;
 };
 
 TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
@@ -168,6 +175,46 @@ TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
         scheduler));
     EXPECT_EQ(page->rowCount(), 200);
     EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 1);
+}
+
+TEST_F(PlaylistPageTest, TheKitsPlayPairStartsThePlaylistThenOpensNowPlaying) {
+    playback::CurrentPlayBlocDeps deps;
+    deps.scheduler = &scheduler;
+    deps.manager = &manager;
+    deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
+    auto bloc = std::make_shared<playback::CurrentPlayBloc>(std::move(deps), false);
+    currentPlay = [bloc]() { return bloc; };
+    for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+        auto page = open(byId(QString::fromLatin1(kMix)), size);
+        const auto pairs = page->findChildren<components::play_buttons::PlayActionButtons *>();
+        ASSERT_EQ(pairs.size(), 1) << size.width();
+        nowPlayingOpens = 0;
+        pairs.front()->pressShuffle();
+        EXPECT_EQ(nowPlayingOpens, 0) << "opened before the playlist was handed over";
+        scheduler.advance(0);
+        EXPECT_EQ(nowPlayingOpens, 1);
+        pairs.front()->pressPlay();
+        scheduler.advance(0);
+        EXPECT_EQ(nowPlayingOpens, 2);
+    }
+}
+
+TEST_F(PlaylistPageTest, AnEmptyPlaylistsPairStartsNothing) {
+    playback::CurrentPlayBlocDeps deps;
+    deps.scheduler = &scheduler;
+    deps.manager = &manager;
+    deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
+    auto bloc = std::make_shared<playback::CurrentPlayBloc>(std::move(deps), false);
+    currentPlay = [bloc]() { return bloc; };
+    PlaylistPageArgs args = imported();
+    args.playlist->resources = std::vector<std::shared_ptr<const apple::Resource>>{};
+    auto page = open(args, QSize(1280, 900));
+    auto *pair = page->findChild<components::play_buttons::PlayActionButtons *>();
+    ASSERT_NE(pair, nullptr);
+    pair->pressPlay();
+    pair->pressShuffle();
+    scheduler.advance(0);
+    EXPECT_EQ(nowPlayingOpens, 0);
 }
 
 TEST_F(PlaylistPageTest, TheHeaderCountsTheWholePlaylistFromTheServiceAndFromAWarmCache) {
