@@ -297,7 +297,12 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
             },
             {ServiceKey::of<lirva::LirvaService>(), ServiceKey::of<RecentPlays>()});
     }
-    // Haptics read their level from the stored settings once those are up.
+    // Haptics read their level from the stored settings once those are up;
+    // a container without the settings (a test of these services alone)
+    // has no haptics.
+    if (!container.isRegistered<settings::SettingsStore>()) {
+        return;
+    }
     std::vector<ServiceKey> needsSettings;
     if (container.isRegistered<settings::SettingsService>()) {
         needsSettings.push_back(ServiceKey::of<settings::SettingsService>());
