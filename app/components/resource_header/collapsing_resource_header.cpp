@@ -208,8 +208,9 @@ void CollapsingResourceHeader::place() {
     }
     if (m_body) {
         // The body keeps its expanded size and slides up with the content:
-        // a move, never a new layout.
-        const QRect target(0, extent - m_expanded, width(), m_expanded);
+        // a move, never a new layout. It goes on sliding once the bar has
+        // its least height, so none of it stays behind the bar's glass.
+        const QRect target(0, -std::max(0, m_offset), width(), m_expanded);
         if (m_body->geometry() != target) {
             m_body->setGeometry(target);
         }

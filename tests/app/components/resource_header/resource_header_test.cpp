@@ -106,6 +106,30 @@ TEST_F(ResourceScrollPageTest, TheTitleAndGlassFollowTheScroll) {
     EXPECT_EQ(tall->geometry(), before);
 }
 
+// The header's body slides up with the content and goes on sliding once the
+// bar has its least height: nothing of it stays behind the bar's glass.
+TEST_F(ResourceScrollPageTest, TheBodyLeavesTheBarWhenTheContentScrollsPastIt) {
+    ResourceScrollPage page({theme, scheduler}, QStringLiteral("test_scroll"),
+                            [](QSize) { return 300; });
+    auto *tall = new QWidget();
+    tall->setFixedHeight(3000);
+    page.content()->addWidget(tall);
+    auto *body = new QWidget();
+    page.header()->setBody(body);
+    page.resize(800, 600);
+    page.show();
+    QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+    bar->setValue(100);
+    EXPECT_EQ(body->geometry(), QRect(0, -100, 800, 300));
+    // 300 - 56: the bar has its least height, the body's last 56 px are under it.
+    bar->setValue(244);
+    EXPECT_EQ(body->geometry().bottom() + 1, 56);
+    bar->setValue(300);
+    EXPECT_LE(body->geometry().bottom(), 0);
+    bar->setValue(1000);
+    EXPECT_LE(body->geometry().bottom(), 0);
+}
+
 bool accessibleTreeHas(QAccessibleInterface *node, const QString &name, int depth = 0) {
     if (node == nullptr || depth > 40) {
         return false;
