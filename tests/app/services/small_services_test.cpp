@@ -1,6 +1,5 @@
 #include "app/l10n/custom_localization.h"
 #include "app/services/lang_song_service.h"
-#include "app/services/rating_hint_overlay.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_filter.h"
 #include "app/services/sharing.h"
@@ -277,40 +276,6 @@ TEST(VibrationServiceTest, ReadsTheHapticLevel) {
     SettingsTestBed restarted(dir.path());
     restarted.load();
     EXPECT_EQ(VibrationService(restarted.store).level(), 0);
-}
-
-} // namespace
-} // namespace lirva::app::services
-
-namespace lirva::app::services {
-namespace {
-
-TEST(RatingHintOverlayTest, ShowsThePinkHintForFourSecondsOnTheSchedulerClock) {
-    utils::VirtualScheduler scheduler;
-    QWidget window;
-    window.resize(375, 812);
-    RatingHintOverlay overlay(window, scheduler);
-    overlay.showRatingHint(1, RatingHintAccent::like, 4'000);
-    ASSERT_NE(overlay.current(), nullptr);
-    EXPECT_EQ(overlay.current()->accent(), QColor(255, 77, 141));
-    EXPECT_TRUE(overlay.current()->text().startsWith(QStringLiteral("x2")));
-    scheduler.advance(3'999);
-    EXPECT_NE(overlay.current(), nullptr);
-    scheduler.advance(1);
-    EXPECT_EQ(overlay.current(), nullptr);
-}
-
-TEST(RatingHintOverlayTest, ANewHintReplacesTheCurrentOne) {
-    utils::VirtualScheduler scheduler;
-    QWidget window;
-    RatingHintOverlay overlay(window, scheduler);
-    overlay.showRatingHint(1, RatingHintAccent::like, 4000);
-    QPointer<RatingHintToast> first = overlay.current();
-    overlay.showRatingHint(-1, RatingHintAccent::dislike, 4000);
-    EXPECT_NE(overlay.current(), first.data());
-    EXPECT_TRUE(overlay.current()->text().contains(QStringLiteral("\u2717")));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull());
 }
 
 } // namespace
