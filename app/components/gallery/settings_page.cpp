@@ -1,6 +1,7 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/settings_list.h"
+#include "app/components/streaming_account_row.h"
 #include "app/core/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -34,6 +35,14 @@ void addSettingsGalleryPage(QWidget *host, core::ui::UiContext ui) {
              .glyph = Glyph::info});
     column->addWidget(
         new SettingsListSection(ui, {plain}, gallerySample(host, "About", "حول"), section));
+    // The streaming account before and after its connection.
+    const auto streamingRow = [&ui](bool connected) {
+        return new StreamingAccountRow(ui,
+                                       {.connected = [connected]() { return connected; },
+                                        .connect = []() -> QCoro::Task<bool> { co_return false; }});
+    };
+    column->addWidget(new SettingsListSection(ui, {streamingRow(false), streamingRow(true)},
+                                              gallerySample(host, "Account", "الحساب"), section));
     // The switch as the keyboard reaches it.
     auto *focused = new SettingsSwitchRow(ui, gallerySample(host, "Focused switch", "مفتاح محدد"),
                                           {}, Glyph::darkMode, std::nullopt, false, {});

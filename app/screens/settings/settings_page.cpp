@@ -6,6 +6,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
+#include "app/components/streaming_account_row.h"
 #include "app/core/settings/language_choices.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/theme/custom_theme.h"
@@ -609,7 +610,13 @@ QWidget *SettingsPage::setupAccount() {
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, v_->accountAction,
             [this]() { settingsTextColor(v_->accountAction, ui_.theme.colors().primary); });
     renderAccount();
-    return new SettingsListSection(ui_, {v_->account}, texts.settingsAccount(),
+    std::vector<QWidget *> rows{v_->account};
+    // The second streaming service's account, where it can be connected
+    // (the build names the app's client id with that service).
+    if (deps_.streamingAccount.connect) {
+        rows.push_back(new components::StreamingAccountRow(ui_, deps_.streamingAccount));
+    }
+    return new SettingsListSection(ui_, std::move(rows), texts.settingsAccount(),
                                    QMargins(0, kit::page.sectionGap, 0, 0));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/components/streaming_account_row.h"
 #include "app/core/settings/storefront_selection.h"
 #include "app/core/ui/ui_context.h"
 #include "app/l10n/locale_id.h"
@@ -68,6 +69,9 @@ struct SettingsPageDeps {
     std::function<QCoro::Task<std::optional<QString>>()> accountUserId;
     std::function<QCoro::Task<void>()> linkAccount;
     std::function<QCoro::Task<void>()> unlinkAccount;
+    // The user's account of the second streaming service: no row without
+    // its `connect`.
+    components::StreamingAccountDeps streamingAccount;
     // Asks yes or no (the disconnect question).
     std::function<QCoro::Task<bool>(QString title, QString action)> confirm;
     std::function<bool(const QUrl &)> openUrl;

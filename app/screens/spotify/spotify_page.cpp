@@ -9,6 +9,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/state_panels.h"
+#include "app/components/streaming_account_row.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_accents.h"
 #include "app/core/ui/page_frame.h"
@@ -17,9 +18,6 @@
 #include "app/spotify_import/spotify_input.h"
 #include "app/spotify_import/spotify_playlist_details.h"
 #include "utils/color_extensions.h"
-#include "utils/spawn.h"
-
-#include <QtCore/QPointer>
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -130,62 +128,15 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
 
 SpotifyPage::~SpotifyPage() = default;
 
-void SpotifyPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    // Back from the browser: the callback may have connected the account.
-    renderAccount();
-}
-
 void SpotifyPage::setupAccount(QVBoxLayout *column) {
     if (!m_deps.connectAccount) {
         return;
     }
-    const l10n::CustomLocalization texts;
-    m_accountAction =
-        spotifyLabel(m_deps.ui, texts.loginStart(), m_deps.ui.theme.theme().text.bodyLarge,
-                     spotifyAccent(), nullptr, QStringLiteral("spotify_account_action"));
-    m_accountAction->setWordWrap(false);
-    m_account = new components::SettingsListRow(
-        m_deps.ui, {.title = QStringLiteral("Spotify"),
-                    .subtitle = texts.spotifyAuthStatusNotConnected(),
-                    .glyph = components::Glyph::person,
-                    .tint = spotifyAccent(),
-                    .trailing = m_accountAction,
-                    .onTap = [this]() { utils::spawn(connectAccount()); }});
-    m_account->setObjectName(QStringLiteral("spotify_account"));
-    column->addWidget(new components::SettingsListSection(m_deps.ui, {m_account}));
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, m_accountAction, [this]() {
-        QPalette palette = m_accountAction->palette();
-        palette.setColor(QPalette::WindowText, spotifyAccent());
-        m_accountAction->setPalette(palette);
-    });
-    if (m_deps.watchAccount) {
-        m_deps.watchAccount(this, [this]() { renderAccount(); });
-    }
-    renderAccount();
-}
-
-void SpotifyPage::renderAccount() {
-    if (m_account == nullptr) {
-        return;
-    }
-    const l10n::CustomLocalization texts;
-    const bool connected = m_deps.accountConnected && m_deps.accountConnected();
-    m_account->setSubtitle(connected ? texts.spotifyAuthStatusConnected()
-                                     : texts.spotifyAuthStatusNotConnected());
-    m_accountAction->setVisible(!connected);
-    m_account->setEnabled(!connected);
-}
-
-QCoro::Task<void> SpotifyPage::connectAccount() {
-    const QPointer<SpotifyPage> self(this);
-    // The account is connected when the browser comes back with the
-    // callback link; the page shows it when it is shown again.
-    (void)co_await m_deps.connectAccount();
-    if (!self) {
-        co_return;
-    }
-    renderAccount();
+    auto *account =
+        new components::StreamingAccountRow(m_deps.ui, {.connected = m_deps.accountConnected,
+                                                        .connect = m_deps.connectAccount,
+                                                        .watch = m_deps.watchAccount});
+    column->addWidget(new components::SettingsListSection(m_deps.ui, {account}));
 }
 
 void SpotifyPage::resizeEvent(QResizeEvent *event) {

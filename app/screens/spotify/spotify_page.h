@@ -17,7 +17,6 @@ class QVBoxLayout;
 
 namespace lirva::app::components {
 class LinkActionField;
-class SettingsListRow;
 } // namespace lirva::app::components
 
 namespace lirva::app::screens::spotify {
@@ -63,13 +62,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void setupImportCard(QVBoxLayout *column);
     void setupAccount(QVBoxLayout *column);
-    void renderAccount();
-    QCoro::Task<void> connectAccount();
     void render(const spotify_import::SpotifyState &state);
     void renderResult(const spotify_import::SpotifyState &state);
     void renderFeatured(const std::optional<spotify_import::SpotifyViewModel> &model);
@@ -86,8 +82,6 @@ private:
     QLabel *m_elapsed = nullptr;
     utils::Timer m_ticker;
     QString m_featuredSignature;
-    components::SettingsListRow *m_account = nullptr;
-    QLabel *m_accountAction = nullptr;
 };
 
 } // namespace lirva::app::screens::spotify

@@ -12,6 +12,7 @@
 #include "app/auth/spotify/spotify_callback_exchange.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/app_root/app_version_check.h"
 #include "app/core/config/app_settings.h"
@@ -607,6 +608,29 @@ TEST_F(AppStartupWiringTest, ACallbackWithAStateThisProcessDidNotIssueIsNeverExc
     ASSERT_TRUE(
         test::pumpUntil([&authorization]() { return authorization->isConnected(); }, scheduler));
     EXPECT_EQ(backendCount(QStringLiteral("spotify/exchange")), 1);
+}
+
+TEST_F(AppStartupWiringTest, TheSettingsPageConnectsTheStreamingAccountWithItsOwnRow) {
+    showPages();
+    auto builder =
+        navigation::NavigationDi::pages(container)->builderFor(navigation::RouteId::settings);
+    ASSERT_TRUE(builder);
+    QWidget window;
+    std::unique_ptr<QWidget> page = builder(router::RouteState{});
+    page->setParent(&window);
+    window.resize(1024, 800);
+    window.show();
+    auto *row = page->findChild<components::SettingsListRow *>(QStringLiteral("spotify_account"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->subtitle(), QStringLiteral("Not connected"));
+    row->accessiblePress();
+    ASSERT_TRUE(test::pumpUntil([this]() { return browser->opened.size() == 1; }, scheduler));
+    EXPECT_EQ(browser->opened.front().path(), QStringLiteral("/authorize"));
+    // The browser comes back with the callback link; its code is exchanged.
+    ASSERT_TRUE(test::pumpUntil([row]() { return row->subtitle() == QStringLiteral("Connected"); },
+                                scheduler));
+    EXPECT_EQ(backendCount(QStringLiteral("spotify/exchange")), 1);
+    EXPECT_TRUE(auth::spotify::AuthSpotifyDi::authorization(container)->isConnected());
 }
 
 // The start-up of a configuration whose analytics are on.

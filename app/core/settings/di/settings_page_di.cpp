@@ -4,6 +4,8 @@
 #include "app/auth/sign_in/auth_bloc.h"
 #include "app/auth/sign_in/auth_provider.h"
 #include "app/auth/sign_in/auth_store.h"
+#include "app/auth/spotify/auth_spotify_di.h"
+#include "app/auth/spotify/spotify_authorization.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/di/service_container.h"
@@ -109,6 +111,27 @@ QCoro::Task<void> settingsDiLinkAccount(ServiceContainer *c) {
     (void)co_await provider->getToken(true, true);
 }
 
+// The second streaming service's account, as the import page connects it;
+// none where the build names no client id with that service.
+components::StreamingAccountDeps settingsDiStreamingAccount(const ServiceContainer &container) {
+    if (!container.isRegistered<auth::spotify::SpotifyAuthorization>()) {
+        return {};
+    }
+    const std::shared_ptr<auth::spotify::SpotifyAuthorization> account =
+        auth::spotify::AuthSpotifyDi::authorization(container);
+    if (!account->isAvailable()) {
+        return {};
+    }
+    return {.connected = [account]() { return account->isConnected(); },
+            .connect = [account]() { return account->startAsync(); },
+            .watch =
+                [account](QObject *context, std::function<void()> changed) {
+                    QObject::connect(account.get(),
+                                     &auth::spotify::SpotifyAuthorization::connectedChanged,
+                                     context, std::move(changed));
+                }};
+}
+
 QCoro::Task<std::optional<screens::settings::ArtistPrivacy>>
 settingsDiLoadPrivacy(ServiceContainer *c) {
     const auto service = c->get<services::common::lirva::LirvaService>();
@@ -204,6 +227,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
         deps.linkAccount = [c]() { return settingsDiLinkAccount(c); };
         deps.unlinkAccount = [c]() { return settingsDiUnlinkAccount(c); };
     }
+    deps.streamingAccount = settingsDiStreamingAccount(*c);
     if (c->isRegistered<services::UrlOpener>()) {
         deps.openUrl = [c](const QUrl &url) { return c->get<services::UrlOpener>()->open(url); };
     }

@@ -3,6 +3,7 @@
 #include "app/components/expandable_search.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lookup/lookup_input.h"
+#include "app/components/settings_list.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
 #include "app/core/settings/settings_bloc.h"
@@ -437,6 +438,44 @@ TEST_F(SpotifyPagesTest, AShortLinkTypedIntoTheFieldShowsTheLinkMessage) {
     page->submit(
         QStringLiteral("https://open.spotify.com/intl-de/playlist/4rOoJ6Egrf8K2IrywzwOMk"));
     EXPECT_TRUE(page->linkMessage().isEmpty());
+}
+
+TEST_F(SpotifyPagesTest, TheAccountRowIsThereOnlyWithItsConnectionAndFollowsIt) {
+    auto without = open(std::nullopt);
+    EXPECT_EQ(without->findChild<QWidget *>(QStringLiteral("spotify_account")), nullptr);
+
+    bool connected = false;
+    int starts = 0;
+    QObject states;
+    auto bloc = std::make_shared<spotify_import::SpotifyBloc>(*imports, scheduler);
+    spotify::SpotifyPage page(
+        spotify::SpotifyPageDeps{.ui = {theme, scheduler},
+                                 .bloc = bloc,
+                                 .webHost = QStringLiteral("open.spotify.com"),
+                                 .featured = {},
+                                 .openPlaylist = {},
+                                 .openAlbum = {},
+                                 .accountConnected = [&connected]() { return connected; },
+                                 .connectAccount = [&starts]() -> QCoro::Task<bool> {
+                                     ++starts;
+                                     co_return true;
+                                 },
+                                 .watchAccount =
+                                     [&states](QObject *context, std::function<void()> changed) {
+                                         QObject::connect(
+                                             &states, &QObject::objectNameChanged, context,
+                                             [changed = std::move(changed)]() { changed(); });
+                                     }},
+        std::nullopt);
+    auto *row = page.findChild<components::SettingsListRow *>(QStringLiteral("spotify_account"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->subtitle(), QStringLiteral("Not connected"));
+    row->accessiblePress();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts, 1);
+    connected = true;
+    states.setObjectName(QStringLiteral("connected"));
+    EXPECT_EQ(row->subtitle(), QStringLiteral("Connected"));
 }
 
 } // namespace

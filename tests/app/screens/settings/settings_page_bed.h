@@ -115,9 +115,27 @@ struct SettingsPageBed {
         deps.accountUserId = []() -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("001234.abcd");
         };
+        // The streaming account: the browser opens (or not) and the
+        // callback connects it later, when a test says so.
+        deps.streamingAccount.connected = [this]() { return streamingConnected; };
+        deps.streamingAccount.connect = [this]() -> QCoro::Task<bool> {
+            ++streamingStarts;
+            co_return streamingOpens;
+        };
+        deps.streamingAccount.watch = [this](QObject *context, std::function<void()> changed) {
+            QObject::connect(&streamingStates, &QObject::objectNameChanged, context,
+                             [changed = std::move(changed)]() { changed(); });
+        };
         deps.supportAddress = QStringLiteral("support@lirva.app");
         deps.website = QUrl(QStringLiteral("https://lirva.app"));
         deps.version = QStringLiteral("7.1.3477+1142");
+    }
+
+    // What the authorisation does when the browser comes back with the
+    // callback and its code is exchanged.
+    void connectStreamingAccount() {
+        streamingConnected = true;
+        streamingStates.setObjectName(QStringLiteral("connected"));
     }
 
     SettingsPage &open() {
@@ -136,6 +154,10 @@ struct SettingsPageBed {
     std::optional<std::vector<StorefrontData>> storefronts = settingsStorefronts();
     QString selectedId = QStringLiteral("us");
     QObject authStates;
+    bool streamingConnected = false;
+    bool streamingOpens = true;
+    int streamingStarts = 0;
+    QObject streamingStates;
     std::vector<services::settings::Brightness> chosen;
 };
 

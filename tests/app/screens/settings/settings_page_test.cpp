@@ -8,6 +8,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,80 @@ TEST_F(SettingsPageTest, DisconnectAsksFirstAndForgetsOnlyTheLink) {
     EXPECT_EQ(action->text(), QStringLiteral("Connect"));
 }
 
+// ---- the streaming account row ----
+
+TEST_F(SettingsPageTest, TheStreamingAccountRowIsInTheAccountSectionOnlyWhereItCanConnect) {
+    {
+        SettingsPageBed bed(dir.path());
+        SettingsPage &page = bed.open();
+        settle(bed);
+        auto *apple = page.findChild<SettingsListRow *>(QStringLiteral("settings_account"));
+        auto *streaming = page.findChild<SettingsListRow *>(QStringLiteral("spotify_account"));
+        ASSERT_NE(streaming, nullptr);
+        // On the card of the Apple ID row, under it.
+        EXPECT_EQ(streaming->parentWidget()->parentWidget(), apple->parentWidget());
+        EXPECT_EQ(streaming->title(), QStringLiteral("Spotify"));
+        EXPECT_EQ(streaming->subtitle(), QStringLiteral("Not connected"));
+        auto *action = page.findChild<QLabel *>(QStringLiteral("spotify_account_action"));
+        EXPECT_EQ(action->text(), QStringLiteral("Connect"));
+        EXPECT_FALSE(action->isHidden());
+        delete bed.page;
+        bed.settings.shutDown();
+    }
+    // No client id with the service: nothing to connect, no row.
+    SettingsPageBed bed(dir.path());
+    bed.deps.streamingAccount = {};
+    SettingsPage &page = bed.open();
+    settle(bed);
+    EXPECT_EQ(page.findChild<SettingsListRow *>(QStringLiteral("spotify_account")), nullptr);
+    EXPECT_NE(page.findChild<SettingsListRow *>(QStringLiteral("settings_account")), nullptr);
+}
+
+TEST_F(SettingsPageTest, ConnectOpensTheBrowserAndTheRowSaysConnectedOnceTheCallbackCame) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    bed.window.resize(1024, 900);
+    bed.window.show();
+    settle(bed);
+    auto *streaming = page.findChild<SettingsListRow *>(QStringLiteral("spotify_account"));
+    auto *action = page.findChild<QLabel *>(QStringLiteral("spotify_account_action"));
+    // The browser does not open: nothing changes, the tap may come again.
+    bed.streamingOpens = false;
+    streaming->accessiblePress();
+    settle(bed);
+    EXPECT_EQ(bed.streamingStarts, 1);
+    EXPECT_EQ(streaming->subtitle(), QStringLiteral("Not connected"));
+    bed.streamingOpens = true;
+    streaming->accessiblePress();
+    settle(bed);
+    EXPECT_EQ(bed.streamingStarts, 2);
+    // The page is open in the browser; the account is not connected yet.
+    EXPECT_EQ(streaming->subtitle(), QStringLiteral("Not connected"));
+    EXPECT_TRUE(action->isVisibleTo(&page));
+    bed.connectStreamingAccount();
+    EXPECT_EQ(streaming->subtitle(), QStringLiteral("Connected"));
+    EXPECT_FALSE(action->isVisibleTo(&page));
+    // A connected account has nothing more to start.
+    EXPECT_FALSE(streaming->accessiblePressable());
+    streaming->accessiblePress();
+    settle(bed);
+    EXPECT_EQ(bed.streamingStarts, 2);
+}
+
+TEST_F(SettingsPageTest, AConnectionMadeWhileThePageWasHiddenShowsWhenItIsShownAgain) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    bed.window.show();
+    settle(bed);
+    auto *streaming = page.findChild<SettingsListRow *>(QStringLiteral("spotify_account"));
+    bed.window.hide();
+    // Connected without a word to the page (another page started it).
+    bed.streamingConnected = true;
+    bed.window.show();
+    settle(bed);
+    EXPECT_EQ(streaming->subtitle(), QStringLiteral("Connected"));
+}
+
 // ---- screenshots ----
 
 struct ShotLanguage {
@@ -327,6 +402,53 @@ TEST_F(SettingsPageTest, Screenshots) {
         }
     }
     EXPECT_EQ(saved, 36);
+}
+
+// The account section scrolled into view, with the streaming account not
+// yet connected and connected.
+TEST_F(SettingsPageTest, AccountSectionScreenshots) {
+    int saved = 0;
+    for (const ShotLanguage &language :
+         {ShotLanguage{"en", Qt::LeftToRight}, ShotLanguage{"ar", Qt::RightToLeft}}) {
+        l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language.code)));
+        for (const auto brightness :
+             {services::settings::Brightness::light, services::settings::Brightness::dark}) {
+            for (const int width : {599, 1024}) {
+                for (const bool connected : {false, true}) {
+                    QTemporaryDir folder;
+                    SettingsPageBed bed(folder.path());
+                    bed.settings.store.setLang(l10n::LocaleId(QString::fromLatin1(language.code)));
+                    bed.theme.setBrightness(brightness);
+                    bed.window.setLayoutDirection(language.direction);
+                    bed.streamingConnected = connected;
+                    SettingsPage &page = bed.open();
+                    bed.window.resize(width, 700);
+                    bed.window.show();
+                    settle(bed);
+                    auto *streaming =
+                        page.findChild<SettingsListRow *>(QStringLiteral("spotify_account"));
+                    ASSERT_NE(streaming, nullptr);
+                    page.findChild<QScrollArea *>()->ensureWidgetVisible(streaming, 0, 240);
+                    settle(bed);
+                    const QString name =
+                        QStringLiteral("settings/account_%1_%2_%3_%4_%5")
+                            .arg(connected ? QStringLiteral("connected")
+                                           : QStringLiteral("not_connected"),
+                                 brightness == services::settings::Brightness::dark
+                                     ? QStringLiteral("dark")
+                                     : QStringLiteral("light"),
+                                 QString::fromLatin1(language.code),
+                                 language.direction == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                                       : QStringLiteral("ltr"))
+                            .arg(width);
+                    EXPECT_FALSE(lirva::test::saveScreenshot(bed.window, name).isEmpty())
+                        << name.toStdString();
+                    ++saved;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(saved, 16);
 }
 
 TEST_F(SettingsPageTest, RegionCardScreenshots) {
