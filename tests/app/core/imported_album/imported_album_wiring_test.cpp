@@ -1,6 +1,7 @@
 // An album of the second streaming service as the app puts its page
 // together, over HTTP to the loopback fakes: the album page from the page
 // registry, its bloc and the import provider.
+#include "app/catalogue/song_repository.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/main_di_configurator.h"
@@ -109,6 +110,11 @@ TEST_F(ImportedAlbumWiringTest, AnImportedAlbumsPageListsItsTracks) {
                    QStringLiteral("700000001");
         },
         scheduler));
+    // The lookup's cache writes end before the caches close.
+    const std::shared_ptr<catalogue::SongRepository> repository =
+        container.get<catalogue::SongRepository>();
+    EXPECT_TRUE(test::pumpAdvancingUntil(
+        [&repository]() { return repository->pendingWrites() == 0; }, scheduler));
 }
 
 } // namespace
