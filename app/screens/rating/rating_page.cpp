@@ -7,6 +7,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
 
+#include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStackedWidget>
@@ -71,11 +72,20 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     m_column->setSpacing(kRating.gap);
     setupHeader();
     setupTabs();
-    for (const QKeySequence &key :
-         {QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_F),
-          QKeySequence(Qt::META | Qt::Key_F)}) {
+    // Each key once: two shortcuts of one key on one page cancel each other
+    // out as ambiguous (Find is Ctrl+F here).
+    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
+                                 QKeySequence(Qt::META | Qt::Key_F)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
+        if (!findKeys.contains(key)) {
+            findKeys.push_back(key);
+        }
+    }
+    for (const QKeySequence &key : findKeys) {
         auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // The whole window while the page is shown: the keyboard focus may
+        // still be on the navigation that opened it.
+        shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(true);
         connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
     }

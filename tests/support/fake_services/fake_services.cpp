@@ -526,8 +526,10 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
     }
     if (parts.size() == 4) {
         Json data = Json::array();
+        // The client sends the commas between the ids percent-encoded.
         const QStringList ids =
-            request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
+            request.query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded)
+                .split(QLatin1Char(','));
         for (const QString &id : ids) {
             if (const Json *found = fakeCatalogItem(fakeFind(items, id), parts[2])) {
                 data.push_back(fakeCatalogAnswer(*found, parts[2]));
@@ -558,8 +560,10 @@ FakeHttpReply FakeServices::songRatings(const FakeHttpRequest &request, const QS
     };
     if (parts.size() == 4 && request.method == "GET") {
         Json data = Json::array();
+        // The client sends the commas between the ids percent-encoded.
         const QStringList ids =
-            request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
+            request.query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded)
+                .split(QLatin1Char(','));
         for (const QString &id : ids) {
             if (m_songRatings.contains(id)) {
                 data.push_back(rating(id, m_songRatings.value(id)));
@@ -613,8 +617,10 @@ FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {
     }
     if (parts.size() == 2 && parts[1] == QStringLiteral("tracks")) {
         Json tracks = Json::array();
+        // The client sends the commas between the ids percent-encoded.
         const QStringList ids =
-            request.query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','));
+            request.query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded)
+                .split(QLatin1Char(','));
         for (const QString &id : ids) {
             if (const Json *found = fakeFind(m_streamingData["tracks"], id)) {
                 tracks.push_back(*found);

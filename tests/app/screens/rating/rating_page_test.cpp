@@ -14,8 +14,11 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
@@ -228,6 +231,52 @@ INSTANTIATE_TEST_SUITE_P(
                                      QStringLiteral("rating_songs_error"),
                                      QStringLiteral("rating_artists_content")}),
     [](const ::testing::TestParamInfo<RatingViewCase> &info) { return info.param.name; });
+
+struct RatingFindCase {
+    const char *name;
+    bool focusInPage;
+};
+
+class RatingPageFindTest
+    : public RatingPageTest
+    , public ::testing::WithParamInterface<RatingFindCase> {};
+
+// Ctrl+F as the keyboard sends it to the window, whether the focus is in the
+// page or still on the navigation that opened it.
+TEST_P(RatingPageFindTest, CtrlFOpensTheLookup) {
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *navigation = new QPushButton(QStringLiteral("My Taste"), &window);
+    navigation->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(navigation);
+    RatingPage *page = open(1, QSize(700, 700)).release();
+    page->setParent(&window);
+    row->addWidget(page, 1);
+    window.resize(900, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    settle();
+    if (GetParam().focusInPage) {
+        page->setFocus(Qt::OtherFocusReason);
+    } else {
+        navigation->setFocus(Qt::OtherFocusReason);
+    }
+    settle();
+    ASSERT_EQ(QApplication::focusWidget() == navigation, !GetParam().focusInPage);
+    ASSERT_TRUE(page->inlineSearch()->isVisible());
+    ASSERT_NE(page->inlineSearch()->field(), nullptr);
+    ASSERT_FALSE(page->inlineSearch()->field()->isExpanded());
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(page->inlineSearch()->field()->isExpanded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RatingPageFindTest,
+                         ::testing::Values(RatingFindCase{"focusInPage", true},
+                                           RatingFindCase{"focusOnNavigation", false}),
+                         [](const ::testing::TestParamInfo<RatingFindCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(RatingPageTest, LikeModeHasThreeTabsAndDislikeModeTwo) {
     auto liked = open(1, QSize(900, 700));
