@@ -90,14 +90,18 @@ QCoro::Task<void> AlbumRepository::saveEmptyAlbumCache(QString id, QString store
 }
 
 QCoro::Task<void> AlbumRepository::writeAsync(QString key, apple::Json map) {
-    ++m_writes;
+    // A write still on the cache's thread when the repository goes (a test's
+    // teardown, the user's scope closing) must not touch it on its way out.
+    const std::shared_ptr<int> writes = m_writes;
+    utils::Logger *const logger = &m_logger;
+    ++*writes;
     try {
         co_await m_cache.putItemAsync(key, std::move(map));
     } catch (const std::exception &error) {
         // Only a later visit loses: it fetches the album again.
-        m_logger.e(QString::fromUtf8(error.what()), error, kAlbumRepositoryTag);
+        logger->e(QString::fromUtf8(error.what()), error, kAlbumRepositoryTag);
     }
-    --m_writes;
+    --*writes;
 }
 
 } // namespace lirva::app::catalogue

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,14 +40,15 @@ public:
     // Starts the write and returns at once; a failed write is logged.
     void saveAlbumCache(const apple::Album &album, const QString &storeFront);
     QCoro::Task<void> saveEmptyAlbumCache(QString id, QString storeFront);
-    [[nodiscard]] int writesInFlight() const { return m_writes; }
+    [[nodiscard]] int writesInFlight() const { return *m_writes; }
 
 private:
     QCoro::Task<void> writeAsync(QString key, apple::Json map);
 
     cache::DriftManager &m_cache;
     utils::Logger &m_logger;
-    int m_writes = 0;
+    // Shared with the writes under way, which may outlive the repository.
+    std::shared_ptr<int> m_writes = std::make_shared<int>(0);
 };
 
 } // namespace lirva::app::catalogue

@@ -112,7 +112,7 @@ PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QStrin
         const apple::Playlist playlist = playlistRepositoryFreshSongs(remembered->second);
         // The stored row decides: a playlist whose row expired or was
         // cleared is read no more (a row still being written counts).
-        bool stored = m_writes > 0;
+        bool stored = *m_writes > 0;
         try {
             if (!stored) {
                 stored = co_await m_cache.containsKeyAsync(rowKey);
@@ -194,15 +194,19 @@ PlaylistDetailRepository::getFromCacheAsync(QStringList ids) {
 }
 
 QCoro::Task<void> PlaylistDetailRepository::writeAsync(QString key, apple::Json map) {
-    ++m_writes;
+    // A write still on the cache's thread when the repository goes (a test's
+    // teardown, the user's scope closing) must not touch it on its way out.
+    const std::shared_ptr<int> writes = m_writes;
+    utils::Logger *const logger = &m_logger;
+    ++*writes;
     try {
         co_await m_cache.putItemAsync(key, std::move(map));
     } catch (const std::exception &error) {
         // Only a later visit loses: it fetches the playlist again.
-        m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
-                   kPlaylistRepositoryTag);
+        logger->e(QString::fromUtf8(error.what()), std::current_exception(),
+                  kPlaylistRepositoryTag);
     }
-    --m_writes;
+    --*writes;
 }
 
 } // namespace lirva::app::catalogue

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,7 +53,7 @@ public:
     // Every distinct id under the browsing storefront.
     QCoro::Task<CacheLookup> getFromCacheAsync(QStringList ids);
 
-    [[nodiscard]] int writesInFlight() const { return m_writes; }
+    [[nodiscard]] int writesInFlight() const { return *m_writes; }
 
     // The last playlists read or stored are also kept read, so that opening
     // one again does not parse its thousand songs once more.
@@ -68,7 +69,8 @@ private:
     std::vector<std::pair<QString, apple::Playlist>> m_remembered;
     Storefront m_selectedStoreFront;
     utils::Logger &m_logger;
-    int m_writes = 0;
+    // Shared with the writes under way, which may outlive the repository.
+    std::shared_ptr<int> m_writes = std::make_shared<int>(0);
 };
 
 } // namespace lirva::app::catalogue
