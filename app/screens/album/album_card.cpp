@@ -21,8 +21,11 @@ public:
         setObjectName(QStringLiteral("album_release_date_badge"));
         setContentsMargins(kAlbum.badgePadding * 2, kAlbum.badgePadding / 2,
                            kAlbum.badgePadding * 2, kAlbum.badgePadding / 2);
+        // Text too: inside a scrolling grid the label draws with the Text role
+        // of the viewport's ground, which would leave the date dark on dark.
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Text, Qt::white);
         setPalette(palette);
     }
 
@@ -102,6 +105,7 @@ AlbumCard::AlbumCard(core::ui::UiContext ui, std::optional<apple::Album> album, 
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, theme.colors.onSurface);
+    palette.setColor(QPalette::Text, theme.colors.onSurface);
     title->setPalette(palette);
     stack->addWidget(title);
     stack->addStretch(1);

@@ -44,7 +44,9 @@ protected:
 
     std::unique_ptr<ArtistPage>
     open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight,
-         std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay = {}) {
+         std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay = {},
+         const QString &id = QStringLiteral("900100001"),
+         const QString &name = QStringLiteral("Mira Solenne"), bool withTopSongs = true) {
         components::cards::ResourceCardServices cards{.ui = {theme, scheduler},
                                                       .factory = &albumCards};
         ArtistPageDeps deps{.ui = {theme, scheduler},
@@ -59,17 +61,16 @@ protected:
                             .searchEngine = QUrl(QStringLiteral("https://search.invalid")),
                             .loader = nullptr};
         auto page = std::make_unique<ArtistPage>(
-            std::move(deps), core::navigation::ArtistArgs{.id = QStringLiteral("900100001"),
-                                                          .store = std::nullopt,
-                                                          .artwork = std::nullopt,
-                                                          .name = std::nullopt});
+            std::move(deps),
+            core::navigation::ArtistArgs{
+                .id = id, .store = std::nullopt, .artwork = std::nullopt, .name = std::nullopt});
         page->setLayoutDirection(direction);
         page->resize(size);
         page->show();
         EXPECT_TRUE(test::pumpUntil(
-            [&page, this]() {
+            [&page, &name, withTopSongs, this]() {
                 scheduler.advance(1);
-                return page->name() == QStringLiteral("Mira Solenne") && page->topSongColumns() > 0;
+                return page->name() == name && (!withTopSongs || page->topSongColumns() > 0);
             },
             scheduler));
         for (int turn = 0; turn < 20; ++turn) {
@@ -139,6 +140,26 @@ TEST_F(ArtistPageTest, EveryViewOfTheArtistIsShown) {
     EXPECT_TRUE(page->releaseBeside());
     EXPECT_EQ(page->topSongColumns(), 2);
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("artist_top_song_rank_7")), nullptr);
+}
+
+// The first fixture artist, served as its catalogue entry, shows its album's
+// tile with the album's name.
+TEST_F(ArtistPageTest, TheAlbumTilesOfAnArtistCarryTheirNames) {
+    const nlohmann::ordered_json catalogue = resourcePageCatalogue();
+    const nlohmann::ordered_json *artist = resourcePageFind(catalogue["artists"], "900000001");
+    ASSERT_NE(artist, nullptr);
+    const nlohmann::ordered_json body{{"data", nlohmann::ordered_json::array({*artist})}};
+    server.route(QStringLiteral("/v1/catalog/us/artists/900000001"),
+                 [body](const test::ScriptedRequest &) {
+                     return test::ScriptedReply::json(200, QByteArray::fromStdString(body.dump()));
+                 });
+    auto page = open(QSize(1440, 900), Qt::LeftToRight, {}, QStringLiteral("900000001"),
+                     QStringLiteral("Harbor Lights"), false);
+    auto *card = page->findChild<QWidget *>(QStringLiteral("800000001_album_card}"));
+    ASSERT_NE(card, nullptr);
+    auto *title = card->findChild<QLabel *>(QStringLiteral("album_card_name"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Low Sun"));
 }
 
 // A click on a top song's row plays the artist's top songs from that song.

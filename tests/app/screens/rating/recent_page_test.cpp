@@ -5,6 +5,7 @@
 #include "app/components/segmented_control.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/custom_refresher.h"
+#include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
 #include "app/services/network/https/https_exception.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
@@ -12,6 +13,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,7 @@ protected:
                 album.attributes.emplace();
                 album.attributes->name = QStringLiteral("Glass Coast ") + id.right(1);
                 album.attributes->artistName = QStringLiteral("Low Harbor");
+                album.attributes->releaseDate = QStringLiteral("2024-05-10");
                 albums.push_back(album);
             }
             co_return albums;
@@ -110,7 +113,7 @@ protected:
             .songAccess = &access,
             .songStore = &store,
             .host = &host,
-            .cards = {.ui = ui, .factory = &tiles},
+            .cards = {.ui = ui, .factory = factory},
             .playSong = [this](const apple::SongPtr &song, std::vector<apple::SongPtr> copies) {
                 played = song->id.value_or(QString());
                 queued = std::move(copies);
@@ -136,6 +139,7 @@ protected:
     ResourcePageSongs access;
     ResourcePageHost host;
     components::cards::ArtworkTileFactory tiles;
+    components::cards::ResourceCardFactory *factory = &tiles;
     int songCount = 10;
     int albumCount = 3;
     bool fail = false;
@@ -208,6 +212,30 @@ TEST_F(RecentPageTest, AnAlbumListWithoutAlbumsShowsItsMessage) {
     EXPECT_EQ(page->grid(RecentType::albums)->shownView(), QStringLiteral("recent_albums_empty"));
     EXPECT_EQ(page->grid(RecentType::playlists)->shownView(),
               QStringLiteral("recent_playlists_list"));
+}
+
+// A played album's tile shows its release date in white on the dark badge,
+// on either ground.
+TEST_F(RecentPageTest, AnAlbumTileShowsItsReleaseDateInWhite) {
+    album::AlbumCardFactory albumCards{core::ui::UiContext{theme, scheduler}, {}};
+    factory = &albumCards;
+    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        auto page = open(2, QSize(900, 700));
+        auto *badge = page->grid(RecentType::albums)
+                          ->findChild<QLabel *>(QStringLiteral("album_release_date_badge"));
+        ASSERT_NE(badge, nullptr);
+        EXPECT_FALSE(badge->text().isEmpty());
+        const QImage drawn = badge->grab().toImage();
+        int white = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                white += pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(white, 20) << badge->text().toStdString();
+    }
 }
 
 TEST_F(RecentPageTest, PagesPictured) {

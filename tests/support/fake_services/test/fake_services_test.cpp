@@ -123,6 +123,41 @@ TEST_F(FakeServicesTest, ArtworkOfTheCatalogueIsServedAtTheAskedSize) {
     EXPECT_EQ(decoded.size(), QSize(64, 48));
 }
 
+// An artist asked with its albums included lists each album whole, as the
+// artist page shows their tiles from that answer alone.
+TEST_F(FakeServicesTest, AnArtistsIncludedAlbumsCarryTheirNamesAndArtwork) {
+    const struct {
+        const char *artist;
+        const char *album;
+    } cases[] = {{"900000001", "Low Sun"},
+                 {"900000002", nullptr},
+                 {"900000003", nullptr},
+                 {"900100001", "Long Way Home (Deluxe)"}};
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.artist);
+        QUrl url = Api(QStringLiteral("catalog"), config.appleApi)
+                       .getUrl(EndPoint::withoutParams(QStringLiteral("us/artists/") +
+                                                       QString::fromLatin1(one.artist)));
+        url.setQuery(QStringLiteral("include=albums,playlists,station"));
+        Json artist = fetchJson(url);
+        const Json albums = artist["data"][0]["relationships"]["albums"]["data"];
+        ASSERT_FALSE(albums.empty());
+        if (one.album != nullptr) {
+            EXPECT_EQ(albums[0].value("attributes", Json::object()).value("name", std::string()),
+                      one.album);
+        }
+        for (const Json &album : albums) {
+            SCOPED_TRACE(album.value("id", std::string()));
+            const Json attributes = album.value("attributes", Json::object());
+            EXPECT_FALSE(attributes.value("name", std::string()).empty());
+            EXPECT_FALSE(attributes.value("artistName", std::string()).empty());
+            const std::string artwork =
+                attributes.value("artwork", Json::object()).value("url", std::string());
+            EXPECT_NE(artwork.find("{w}x{h}"), std::string::npos) << artwork;
+        }
+    }
+}
+
 TEST_F(FakeServicesTest, TheBackendHandsOutRealtimeTokensAndTheRealtimeServerAcceptsAClient) {
     const QUrl connect = Api(QStringLiteral("auth"), config.lirvaApi)
                              .getUrl(EndPoint::withoutParams(QStringLiteral("ws/connect")));
