@@ -221,8 +221,11 @@ endfunction()
 # SHARDS splits a long binary into n CTest entries (<name>_shard_<i>), each
 # running every n-th test through GoogleTest's sharding, so a parallel run
 # spreads it over several cores instead of waiting on one.
+# EACH runs every test in a process of its own (<name>.<Suite>.<Test>, listed
+# when CTest starts): for tests that each start the whole app, whose work
+# still under way at a test's end must never meet the next test's.
 function(lirva_tests name)
-  cmake_parse_arguments(ARG "NO_PCH" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH;EACH" "SHARDS" "SOURCES;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
@@ -234,7 +237,13 @@ function(lirva_tests name)
   _lirva_maybe_pch(${name}_tests "${sources};${ARG_SOURCES}" ${ARG_NO_PCH} <gtest/gtest.h>)
   _lirva_test_pch(${name}_tests ${ARG_NO_PCH})
   set(environment "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LIRVA_SOURCE_ROOT=${CMAKE_SOURCE_DIR}")
-  if(ARG_SHARDS)
+  if(ARG_EACH)
+    include(GoogleTest)
+    gtest_discover_tests(${name}_tests
+      TEST_PREFIX "${name}."
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  elseif(ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${name}_shard_${index} COMMAND ${name}_tests)

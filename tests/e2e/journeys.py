@@ -245,6 +245,18 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     ui.keys("Down", "Return")
     now_playing_title(ui, "Drift Low")
     ui.press("push button", "Open Now Playing")
+    # The fakes start with this song liked: once the app has read the song's
+    # rating, the journey takes that like back first, so that the like it
+    # checks is its own.
+    wait_until("the song's rating read", lambda: "/v1/me/ratings/songs?ids=" in desktop.fakes_log())
+    try:
+        wait_until("the like read", lambda: is_on(ui.find("push button", "Like")), bound=5)
+        liked = True
+    except JourneyFailed:
+        liked = False
+    if liked:
+        ui.press("push button", "Like")
+        wait_until("the like taken back", lambda: not is_on(ui.find("push button", "Like")))
     ui.press("push button", "Like")
     wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000002"))
     ui.shot("before-restart")
