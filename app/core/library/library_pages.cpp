@@ -17,7 +17,6 @@
 #include "app/core/navigation/page_registry.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/settings/settings_bloc.h"
-#include "app/core/settings/settings_events.h"
 #include "app/core/settings/storefront_selection.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/custom_theme.h"
@@ -35,10 +34,8 @@
 #include "app/spotify_import/spotify_bloc.h"
 #include "app/spotify_import/spotify_conversion.h"
 #include "app/spotify_import/spotify_featured.h"
-#include "toolkit/value.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
-#include "utils/spawn.h"
 
 namespace lirva::app::core::library {
 namespace {
@@ -132,20 +129,8 @@ void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistP
     };
     const std::weak_ptr<charts::TopPlaylistBloc> chartBloc = deps.bloc;
     deps.selectStorefront = [c, chartBloc](settings::StorefrontData storefront) {
-        settings::StorefrontSelectionDeps selection;
-        selection.scheduler = &utils::QtScheduler::instance();
-        selection.selectedId = [c]() {
-            return core::sign_in::AuthDi::store(*c)->selectedStoreFrontId();
-        };
-        selection.onAuthState = [c](QObject *context, std::function<void()> onState) {
-            core::sign_in::AuthDi::bloc(*c)->listen(
-                context,
-                [onState = std::move(onState)](const auth::sign_in::AuthState &) { onState(); });
-        };
-        selection.setStoreFront = [c](const settings::StorefrontData &picked) {
-            core::sign_in::AuthDi::bloc(*c)->add(
-                std::make_shared<auth::sign_in::SetStoreFrontEvent>(picked));
-        };
+        settings::StorefrontSelectionDeps selection =
+            settings::SettingsPageDi::storefrontSelection(*c);
         selection.reloadTopPlaylists = [chartBloc]() {
             if (const std::shared_ptr<charts::TopPlaylistBloc> bloc = chartBloc.lock()) {
                 bloc->add(std::make_shared<charts::LoadTopPlaylistEvent>(false));
@@ -160,18 +145,6 @@ void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistP
                                     : -1;
             c->get<catalogue::AllPlaylistBloc>()->add(
                 std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
-        };
-        selection.updateSettings = [c]() {
-            settings::SettingsPageDi::bloc(*c)->add(
-                std::make_shared<settings::UpdateSettingsEvent>());
-        };
-        selection.logSelection = [c](const QString &id) {
-            if (c->isRegistered<services::reporting::AnalyticService>()) {
-                toolkit::Value parameters = toolkit::Value::object();
-                parameters["store"] = id.toStdString();
-                utils::spawn(c->get<services::reporting::AnalyticService>()->logEventAsync(
-                    QStringLiteral("setting_store"), std::move(parameters)));
-            }
         };
         return settings::StorefrontSelection::select(std::move(selection), std::move(storefront));
     };

@@ -293,4 +293,8 @@ std::shared_ptr<SettingsBloc> SettingsPageDi::bloc(const ServiceContainer &conta
     return container.get<SettingsBloc>();
 }
 
+StorefrontSelectionDeps SettingsPageDi::storefrontSelection(ServiceContainer &container) {
+    return settingsDiSelection(&container);
+}
+
 } // namespace lirva::app::core::settings

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/settings/storefront_selection.h"
+
 #include "app/core/di/di_delegate.h"
 
 #include <memory>
@@ -25,6 +27,10 @@ public:
                                  di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<SettingsBloc> bloc(const di::ServiceContainer &container);
+    // What a storefront pick needs of the app, for every page that offers
+    // one; the pages with lists of their own add their reloads.
+    [[nodiscard]] static StorefrontSelectionDeps
+    storefrontSelection(di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::settings
