@@ -78,23 +78,38 @@ void SongRepository::replaceInMemory(const IsrcSong &result) {
 }
 
 QCoro::Task<void> SongRepository::runSaveAsync(IsrcSong result) {
-    ++m_pendingWrites;
+    // A write still pausing between its rows when the repository goes (a
+    // test's teardown, the user's scope closing) must not touch it on its way
+    // out: everything it needs afterwards is taken before the first pause.
+    const std::shared_ptr<int> writes = m_pendingWrites;
+    utils::Logger *const logger = &m_logger;
+    ++*writes;
     try {
-        co_await saveIdsCacheAsync(std::move(result));
+        co_await writeIdsCacheAsync(std::move(result), m_songCache, m_songIdCache, m_songIsrcCache,
+                                    m_scheduler);
     } catch (const std::exception &error) {
-        m_logger.e(QStringLiteral("Unable to save song cache: ") + QString::fromUtf8(error.what()),
-                   error, kSongRepositoryTag);
+        logger->e(QStringLiteral("Unable to save song cache: ") + QString::fromUtf8(error.what()),
+                  error, kSongRepositoryTag);
     }
-    --m_pendingWrites;
+    --*writes;
 }
 
 QCoro::Task<void> SongRepository::saveIdsCacheAsync(IsrcSong result) {
+    co_await writeIdsCacheAsync(std::move(result), m_songCache, m_songIdCache, m_songIsrcCache,
+                                m_scheduler);
+}
+
+QCoro::Task<void> SongRepository::writeIdsCacheAsync(IsrcSong result,
+                                                     cache::DriftManager &songCache,
+                                                     cache::DriftManager &songIdCache,
+                                                     cache::DriftManager &songIsrcCache,
+                                                     utils::Scheduler &scheduler) {
     if (!result.song || !result.song->loaded() || result.isrc.trimmed().isEmpty()) {
         co_return;
     }
     cache::DriftManager::Expiry expiry;
     if (!songRepositoryIsComplete(*result.song)) {
-        if (const auto full = m_songCache.defaultExpiry()) {
+        if (const auto full = songCache.defaultExpiry()) {
             expiry = std::chrono::seconds(full->count() * 5 / 7);
         }
     }
@@ -106,13 +121,13 @@ QCoro::Task<void> SongRepository::saveIdsCacheAsync(IsrcSong result) {
     }
     // One pause per write spreads a large lookup's writes over many turns
     // of the event loop.
-    co_await m_scheduler.sleepAsync(1);
-    co_await m_songCache.putItemAsync(key, result.toJson(), expiry);
-    co_await m_scheduler.sleepAsync(1);
-    co_await m_songIsrcCache.putItemAsync(isrc, std::move(ids));
+    co_await scheduler.sleepAsync(1);
+    co_await songCache.putItemAsync(key, result.toJson(), expiry);
+    co_await scheduler.sleepAsync(1);
+    co_await songIsrcCache.putItemAsync(isrc, std::move(ids));
     for (const QString &id : result.songsIds) {
-        co_await m_scheduler.sleepAsync(1);
-        co_await m_songIdCache.putStringItemAsync(id, isrc);
+        co_await scheduler.sleepAsync(1);
+        co_await songIdCache.putStringItemAsync(id, isrc);
     }
 }
 

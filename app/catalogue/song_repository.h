@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 namespace lirva::cache {
@@ -61,11 +62,19 @@ public:
     QCoro::Task<std::optional<QString>> getIdFromCacheAsync(QString id);
 
     // Writes started and not yet finished (tests wait for them).
-    [[nodiscard]] int pendingWrites() const { return m_pendingWrites; }
+    [[nodiscard]] int pendingWrites() const { return *m_pendingWrites; }
+    // The same count, readable after the repository is gone.
+    [[nodiscard]] std::shared_ptr<const int> pendingWritesCount() const { return m_pendingWrites; }
     [[nodiscard]] int memorySize() const { return static_cast<int>(m_isrcMemory.size()); }
 
 private:
     QCoro::Task<void> runSaveAsync(IsrcSong result);
+    // Touches only what it is handed, so a write started without waiting
+    // can outlive the repository.
+    static QCoro::Task<void> writeIdsCacheAsync(IsrcSong result, cache::DriftManager &songCache,
+                                                cache::DriftManager &songIdCache,
+                                                cache::DriftManager &songIsrcCache,
+                                                utils::Scheduler &scheduler);
     void remember(const QString &key, IsrcSong result);
 
     const auth::AuthStoreReader &m_authStore;
@@ -76,7 +85,8 @@ private:
     utils::Scheduler &m_scheduler;
     QHash<QString, IsrcSong> m_isrcMemory;
     std::deque<QString> m_memoryOrder;
-    int m_pendingWrites = 0;
+    // Shared with the writes under way, which may end after the repository.
+    std::shared_ptr<int> m_pendingWrites = std::make_shared<int>(0);
 };
 
 } // namespace lirva::app::catalogue

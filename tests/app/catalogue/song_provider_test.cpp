@@ -130,6 +130,26 @@ TEST_F(SongProviderLookupTest, ResultsSurviveARestartInTheSongCache) {
     EXPECT_TRUE(isrcBatches.empty());
 }
 
+TEST_F(SongProviderLookupTest, WritesUnderWayWhenTheRepositoryGoesStillLand) {
+    addSong(QStringLiteral("12"), QStringLiteral("USKEEP0000002"));
+    ASSERT_EQ(byIsrcs({QStringLiteral("USKEEP0000002")}).size(), 1U);
+    ASSERT_GT(repository->pendingWrites(), 0);
+    const std::shared_ptr<const int> writes = repository->pendingWritesCount();
+    // The user's scope closes while the writes pause between their rows.
+    provider.reset();
+    repository.reset();
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            return *writes == 0;
+        },
+        scheduler));
+    // The last of the writes filed the catalogue id under its ISRC.
+    EXPECT_EQ(runTask(idDb->getStringItemAsync(QStringLiteral("12"))),
+              std::optional<QString>(QStringLiteral("USKEEP0000002")));
+    open();
+}
+
 TEST_F(SongProviderLookupTest, DamagedOrMisfiledCacheRowsCountAsMissing) {
     const std::vector<nlohmann::ordered_json> rows = {
         {{"song", "not an object"}},
