@@ -3,9 +3,12 @@
 #include "host/platform/music_web_api.h"
 #include "host/secure_storage/secret_items.h"
 #include "host/sign_in/token_dialog_style.h"
+#include "utils/spawn.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCollator>
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
@@ -17,7 +20,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
+#include <initializer_list>
 
 // The resources of a static library are registered by hand, once.
 static void hostSignInInitResources() {
@@ -192,7 +198,7 @@ void MusicTokenDialog::setupToken(QLayout *column) {
     });
     connect(m_token, &QLineEdit::returnPressed, this, [this]() {
         if (m_connect->isEnabled()) {
-            connectAccount();
+            utils::spawn(connectAccountAsync());
         }
     });
     m_showToken = new QCheckBox(texts.showToken, this);
@@ -252,13 +258,16 @@ void MusicTokenDialog::setupButtons(QLayout *column) {
         made->setCursor(Qt::PointingHandCursor);
         return made;
     };
-    QPushButton *denyButton = button(texts.deny, QStringLiteral("token_dialog_deny"));
-    QPushButton *cancelButton = button(texts.cancel, QStringLiteral("token_dialog_cancel"));
+    m_deny = button(texts.deny, QStringLiteral("token_dialog_deny"));
+    m_cancel = button(texts.cancel, QStringLiteral("token_dialog_cancel"));
+    QPushButton *denyButton = m_deny;
+    QPushButton *cancelButton = m_cancel;
     m_connect = button(texts.connect, QStringLiteral("token_dialog_connect"));
     m_connect->setDefault(true);
     connect(denyButton, &QPushButton::clicked, this, [this]() { deny(); });
     connect(cancelButton, &QPushButton::clicked, this, [this]() { reject(); });
-    connect(m_connect, &QPushButton::clicked, this, [this]() { connectAccount(); });
+    connect(m_connect, &QPushButton::clicked, this,
+            [this]() { utils::spawn(connectAccountAsync()); });
     row->addWidget(denyButton);
     row->addStretch(1);
     row->addWidget(cancelButton);
@@ -315,11 +324,14 @@ void MusicTokenDialog::updateConnectEnabled() {
     m_connect->setEnabled(!m_token->text().trimmed().isEmpty() && m_storefront->count() > 0);
 }
 
-bool MusicTokenDialog::connectAccount() {
+QCoro::Task<bool> MusicTokenDialog::connectAccountAsync() {
+    if (m_waiting) {
+        co_return false;
+    }
     const QString token = m_token->text().trimmed();
     if (!platform::isHeaderSafeToken(token)) {
         showError(m_options.texts.invalidToken);
-        return false;
+        co_return false;
     }
     // The storefront is no secret: it goes to the settings file, which
     // keeps no token any more.
@@ -327,27 +339,68 @@ bool MusicTokenDialog::connectAccount() {
     settings.storefront = m_storefront->currentData().toString();
     if (!m_settings.write(settings)) {
         showError(m_options.texts.saveFailed);
-        return false;
+        co_return false;
     }
-    try {
-        (void)m_vault->write(token);
-    } catch (const secure_storage::SecretItemsError &) {
+    setWaiting(true);
+    const QPointer<MusicTokenDialog> self(this);
+    // Made before the await: a lambda's captures inside the awaited
+    // expression are destroyed twice by this compiler.
+    QFuture<bool> writing = QtConcurrent::run(&MusicTokenDialog::keepToken, m_vault, token);
+    const bool kept = co_await std::move(writing);
+    if (!self) {
+        co_return kept;
+    }
+    setWaiting(false);
+    if (!kept) {
         showError(m_options.texts.keepFailed);
-        return false;
+        co_return false;
     }
     m_outcome = Outcome::granted;
     m_token->clear();
     accept();
-    return true;
+    co_return true;
+}
+
+bool MusicTokenDialog::keepToken(const std::shared_ptr<platform::MusicTokenVault> &vault,
+                                 const QString &token) {
+    try {
+        (void)vault->write(token);
+        return true;
+    } catch (const secure_storage::SecretItemsError &) {
+        return false;
+    }
+}
+
+void MusicTokenDialog::setWaiting(bool waiting) {
+    m_waiting = waiting;
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{m_token, m_showToken, m_storefront, m_deny, m_cancel}) {
+        control->setEnabled(!waiting);
+    }
+    if (waiting) {
+        m_connect->setEnabled(false);
+        setCursor(Qt::BusyCursor);
+    } else {
+        updateConnectEnabled();
+        unsetCursor();
+    }
 }
 
 void MusicTokenDialog::deny() {
+    if (m_waiting) {
+        return;
+    }
     m_outcome = Outcome::denied;
     m_token->clear();
     QDialog::reject();
 }
 
 void MusicTokenDialog::reject() {
+    // The store is deciding on the token the user gave: the dialog ends with
+    // its answer, not before.
+    if (m_waiting) {
+        return;
+    }
     if (m_outcome != Outcome::denied) {
         m_outcome = Outcome::cancelled;
     }

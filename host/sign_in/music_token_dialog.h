@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
 class QCheckBox;
@@ -49,7 +51,11 @@ public:
 
     // Connect, as the button does: the token is checked and kept, the
     // storefront written; false (with the reason shown) when that failed.
-    bool connectAccount();
+    // The secret store may take its time (a keyring asking to be unlocked):
+    // the token goes to it off the window's thread while the dialog waits
+    // with its controls off, and closing it is refused until the store has
+    // answered.
+    QCoro::Task<bool> connectAccountAsync();
     void deny();
     void reject() override;
 
@@ -64,6 +70,10 @@ private:
     void applyTheme();
     void showError(const QString &text);
     void updateConnectEnabled();
+    void setWaiting(bool waiting);
+    // Runs on a worker thread: false when the store refused the token.
+    static bool keepToken(const std::shared_ptr<platform::MusicTokenVault> &vault,
+                          const QString &token);
 
     MusicTokenDialogOptions m_options;
     platform::MusicUserSettingsFile m_settings;
@@ -75,6 +85,9 @@ private:
     QComboBox *m_storefront = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_connect = nullptr;
+    QPushButton *m_deny = nullptr;
+    QPushButton *m_cancel = nullptr;
+    bool m_waiting = false;
 };
 
 // The two-letter storefront codes of the countries the desktop knows, each

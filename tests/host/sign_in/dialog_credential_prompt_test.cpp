@@ -7,11 +7,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +86,7 @@ TEST_F(DialogCredentialPromptTest, EveryCycleOfOneSignInWaitsForTheOneDialog) {
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("token_dialog_not_remembered")), nullptr);
     dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
         ->setText(QStringLiteral("  pasted-token  "));
-    EXPECT_TRUE(dialog->connectAccount());
+    EXPECT_TRUE(test::runTask(dialog->connectAccountAsync()));
     settle();
     EXPECT_EQ(first, Outcome::granted);
     EXPECT_EQ(second, Outcome::granted);
@@ -115,7 +117,7 @@ TEST_F(DialogCredentialPromptTest, WithoutASecretStoreTheDialogSaysTheTokenIsKep
     EXPECT_NE(dialog->findChild<QLabel *>(QStringLiteral("token_dialog_not_remembered")), nullptr);
     dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
         ->setText(QStringLiteral("run-token"));
-    EXPECT_TRUE(dialog->connectAccount());
+    EXPECT_TRUE(test::runTask(dialog->connectAccountAsync()));
     settle();
     EXPECT_EQ(outcome, Outcome::granted);
     EXPECT_EQ(store->size(), 0U);
@@ -148,7 +150,7 @@ TEST_F(DialogCredentialPromptTest, AStoreThatRefusesTheTokenKeepsTheDialogOpenWi
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
         ->setText(QStringLiteral("refused-token"));
-    EXPECT_FALSE(dialog->connectAccount());
+    EXPECT_FALSE(test::runTask(dialog->connectAccountAsync()));
     settle();
     EXPECT_FALSE(outcome.has_value());
     auto *error = dialog->findChild<QLabel *>(QStringLiteral("token_dialog_error"));
@@ -156,6 +158,52 @@ TEST_F(DialogCredentialPromptTest, AStoreThatRefusesTheTokenKeepsTheDialogOpenWi
     EXPECT_EQ(error->text(), TokenDialogTexts::forLanguage(QStringLiteral("en")).keepFailed);
     dialog->reject();
     settle();
+}
+
+// A store that answers a write only when the test lets it, as a keyring
+// waiting for the user to unlock it.
+class GatedSecretItems final : public secure_storage::SecretItems {
+public:
+    std::optional<QByteArray> read(const QString &key) override { return kept.read(key); }
+    void write(const QString &key, const QByteArray &value) override {
+        entered.release();
+        gate.acquire();
+        kept.write(key, value);
+    }
+    void remove(const QString &key) override { kept.remove(key); }
+
+    secure_storage::MemorySecretItems kept;
+    QSemaphore entered;
+    QSemaphore gate;
+};
+
+TEST_F(DialogCredentialPromptTest, TheWindowKeepsRunningWhileTheStoreDecidesAndCannotBeClosed) {
+    auto gated = std::make_shared<GatedSecretItems>();
+    vault->attach(gated, {});
+    std::optional<Outcome> outcome;
+    ask(&outcome);
+    settle();
+    MusicTokenDialog *dialog = prompt->openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
+        ->setText(QStringLiteral("slow-token"));
+    QCoro::Task<bool> connecting = dialog->connectAccountAsync();
+    // This thread is free: the write waits on another one.
+    gated->entered.acquire();
+    for (const char *name : {"token_dialog_token", "token_dialog_connect", "token_dialog_cancel",
+                             "token_dialog_deny"}) {
+        EXPECT_FALSE(dialog->findChild<QWidget *>(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+    dialog->reject();
+    dialog->deny();
+    settle();
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(prompt->openDialog(), dialog);
+    gated->gate.release();
+    EXPECT_TRUE(test::runTask(std::move(connecting)));
+    settle();
+    EXPECT_EQ(outcome, Outcome::granted);
+    EXPECT_EQ(gated->kept.read(QStringLiteral("musicUserToken")), QByteArray("slow-token"));
 }
 
 TEST_F(DialogCredentialPromptTest, TheCycleRightAfterACancellationGetsItWithoutASecondDialog) {
@@ -218,7 +266,7 @@ TEST_F(DialogCredentialPromptTest, ATokenThatCannotGoIntoAHeaderIsRefusedWithIts
     MusicTokenDialog *dialog = prompt->openDialog();
     dialog->findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
         ->setText(QStringLiteral("two words"));
-    EXPECT_FALSE(dialog->connectAccount());
+    EXPECT_FALSE(test::runTask(dialog->connectAccountAsync()));
     settle();
     EXPECT_FALSE(outcome.has_value());
     auto *error = dialog->findChild<QLabel *>(QStringLiteral("token_dialog_error"));

@@ -1,4 +1,5 @@
 #include "host/sign_in/music_token_dialog.h"
+#include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
@@ -35,7 +36,7 @@ TEST(TokenDialogScreenshotTest, EveryLookWidthDirectionAndLanguage) {
                         if (QByteArray(state) == "error") {
                             dialog.findChild<QLineEdit *>(QStringLiteral("token_dialog_token"))
                                 ->setText(QStringLiteral("not a token"));
-                            EXPECT_FALSE(dialog.connectAccount());
+                            EXPECT_FALSE(test::runTask(dialog.connectAccountAsync()));
                         }
                         dialog.resize(width, dialog.sizeHint().height());
                         dialog.show();
