@@ -70,6 +70,11 @@ Json ArtistAttributes::toMap() const {
     if (artwork) {
         map["artwork"] = artwork->toMap();
     }
+    // Kept in the map form too: the artist cache reads the artist back from
+    // it, and an artist page opened from the cache would lose its note.
+    if (editorialNotes) {
+        map["editorialNotes"] = editorialNotes->toMap();
+    }
     return map;
 }
 

@@ -187,12 +187,13 @@ TEST(ArtistModel, ArtworkFallsBackToPlaylistThenAlbum) {
     EXPECT_FALSE(artist.artwork().has_value());
 }
 
-TEST(ArtistModel, CopyKeepsViewsButLosesEditorialNotes) {
+TEST(ArtistModel, CopyKeepsViewsAndEditorialNotes) {
     const auto response = ArtistResponse::fromMap(appleFixture("artist.json"), appleUsContext());
     const Artist &artist = response->data->at(0);
     ASSERT_TRUE(artist.attributes->editorialNotes.has_value());
     const Artist copy = Artist::fromMap(artist.toMap(), appleUsContext());
-    EXPECT_FALSE(copy.attributes->editorialNotes.has_value());
+    // The artist cache reads artists back from this form: the note survives.
+    EXPECT_EQ(copy.attributes->editorialNotes, artist.attributes->editorialNotes);
     ASSERT_TRUE(copy.views && copy.views->latestRelease);
     EXPECT_TRUE(copy.views->latestRelease->data.empty());
     EXPECT_EQ(copy.toMap(), artist.toMap());
