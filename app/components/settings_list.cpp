@@ -315,6 +315,12 @@ QString SettingsListRow::subtitle() const {
     return subtitle_->text();
 }
 
+QFont SettingsListRow::actionFont(const core::theme::AppTheme &theme) {
+    core::theme::TextStyle style = theme.text.bodyMedium;
+    style.weight = QFont::DemiBold;
+    return theme.font(style);
+}
+
 void SettingsListRow::applyTheme() {
     const auto &t = ui().theme.theme();
     core::theme::TextStyle titleStyle = t.text.bodyMedium;

@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+namespace lirva::app::core::theme {
+struct AppTheme;
+}
+
 namespace lirva::app::components {
 
 class LirvaIcon;
@@ -89,6 +93,10 @@ public:
     void setSubtitle(const QString &subtitle);
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
+
+    // The text of an action a row names at its end ("Connect",
+    // "Disconnect"): one weight for every such action, in its own colour.
+    [[nodiscard]] static QFont actionFont(const core::theme::AppTheme &theme);
 
 private:
     void applyTheme();

@@ -20,7 +20,7 @@ QColor streamingAccountAccent() {
 }
 
 void streamingAccountActionTheme(QLabel *label, const core::theme::CustomTheme &theme) {
-    label->setFont(theme.theme().font(theme.theme().text.bodyLarge));
+    label->setFont(SettingsListRow::actionFont(theme.theme()));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, streamingAccountAccent());
     label->setPalette(palette);

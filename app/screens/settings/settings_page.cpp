@@ -117,7 +117,7 @@ private:
 // The trailing action text of the account row.
 QLabel *settingsActionLabel(core::ui::UiContext ui, QWidget *parent) {
     auto *label = new QLabel(parent);
-    label->setFont(SettingsStyle::strongFont(ui.theme.theme()));
+    label->setFont(components::SettingsListRow::actionFont(ui.theme.theme()));
     settingsTextColor(label, ui.theme.colors().primary);
     return label;
 }

@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("Hoặc tạo một lời mời trong tab \"Liên kết\"")},
         AsianTextCase{"vi_web_domain_last", "vi", "currentEmpty",
                       QStringLiteral("Bắt đầu nghe nhạc trên Lirva.app")},
+        AsianTextCase{"vi_dashboard_translated", "vi", "spotifyOpenDashboard",
+                      QStringLiteral("Mở Bảng điều khiển Spotify")},
         // Thai: no closing stop but in the listed texts, spaces around Latin
         // words, typographic quotes against straight ones.
         AsianTextCase{"th_no_closing_stop", "th", "appleMusicLinkLoadError",
