@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/ui/kit_accessible.h"
 #include "app/core/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -30,9 +31,18 @@ struct SongSliderValues {
 // reports each value, clamped into the song, and draws it at once; the next
 // values that arrive after a drag step still show that step once, so the
 // bar never jumps back under the finger.
-class SongSliderTrack final : public QWidget {
+//
+// The keyboard and assistive technology move it too: the arrow keys (the
+// way the track runs) and the increase and decrease actions step it by
+// five seconds, Home goes to the start. Each step is a drag step, so a run
+// of them still seeks once.
+class SongSliderTrack final
+    : public QWidget
+    , public core::ui::KitAccessible {
     Q_OBJECT
 public:
+    static constexpr double kStepSeconds = 5;
+
     SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QWidget *parent = nullptr);
 
     void setValues(std::optional<SongSliderValues> values);
@@ -48,6 +58,13 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
+    // A slider that reads its elapsed and total time.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
+    QString accessibleValue() const override;
+    bool accessibleAdjustable() const override { return values_.has_value(); }
+    void accessibleIncrease() override { step(kStepSeconds); }
+    void accessibleDecrease() override { step(-kStepSeconds); }
+
 signals:
     void dragStarted();
     void dragged(double seconds);
@@ -58,8 +75,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // One keyboard or assistive step, from the drawn position.
+    void step(double seconds);
+    void stepTo(double seconds);
     [[nodiscard]] QRectF trackRect() const;
     [[nodiscard]] bool narrowWindow() const;
     [[nodiscard]] int labelHeight() const;
