@@ -179,6 +179,9 @@ void SongSliderTrack::dragTo(double x) {
 }
 
 QString SongSliderTrack::accessibleValue() const {
+    if (values_ && !values_->spoken.isEmpty()) {
+        return values_->spoken;
+    }
     // The clock as the labels show it, also where the labels are hidden.
     return startText() + QStringLiteral(" / ") + endText();
 }
@@ -196,7 +199,9 @@ void SongSliderTrack::stepTo(double seconds) {
     dragStep_ = true;
     drawn_ = value;
     update();
+    emit dragStarted();
     emit dragged(value);
+    emit dragFinished();
 }
 
 void SongSliderTrack::keyPressEvent(QKeyEvent *event) {
@@ -209,16 +214,16 @@ void SongSliderTrack::keyPressEvent(QKeyEvent *event) {
     const double forward = layoutDirection() == Qt::RightToLeft ? -1 : 1;
     switch (event->key()) {
     case Qt::Key_Right:
-        step(forward * kStepSeconds);
+        step(forward * look_.step);
         break;
     case Qt::Key_Left:
-        step(-forward * kStepSeconds);
+        step(-forward * look_.step);
         break;
     case Qt::Key_Up:
-        step(kStepSeconds);
+        step(look_.step);
         break;
     case Qt::Key_Down:
-        step(-kStepSeconds);
+        step(-look_.step);
         break;
     case Qt::Key_Home:
         stepTo(0);

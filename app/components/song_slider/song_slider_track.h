@@ -15,6 +15,8 @@ struct SongSliderLook {
     bool compact = false;
     // Time labels under the track.
     bool showTimes = true;
+    // What one keyboard or assistive step moves, in the values' unit.
+    double step = 5;
 };
 
 // What the track shows: a position on 0 .. duration and the two labels.
@@ -23,6 +25,8 @@ struct SongSliderValues {
     double duration = 0;
     QString start;
     QString end;
+    // What assistive technology reads as the value; empty reads the labels.
+    QString spoken{};
 };
 
 // A song's position: the track with its thumb and, under it, the elapsed
@@ -33,16 +37,15 @@ struct SongSliderValues {
 // bar never jumps back under the finger.
 //
 // The keyboard and assistive technology move it too: the arrow keys (the
-// way the track runs) and the increase and decrease actions step it by
-// five seconds, Home goes to the start. Each step is a drag step, so a run
-// of them still seeks once.
+// way the track runs) and the increase and decrease actions step it (five
+// seconds unless the look says otherwise), Home goes to the start. Each
+// step is a whole drag of its own; a run of them still seeks once, as the
+// bloc debounces the seeks.
 class SongSliderTrack final
     : public QWidget
     , public core::ui::KitAccessible {
     Q_OBJECT
 public:
-    static constexpr double kStepSeconds = 5;
-
     SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QWidget *parent = nullptr);
 
     void setValues(std::optional<SongSliderValues> values);
@@ -62,8 +65,8 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
     QString accessibleValue() const override;
     bool accessibleAdjustable() const override { return values_.has_value(); }
-    void accessibleIncrease() override { step(kStepSeconds); }
-    void accessibleDecrease() override { step(-kStepSeconds); }
+    void accessibleIncrease() override { step(look_.step); }
+    void accessibleDecrease() override { step(-look_.step); }
 
 signals:
     void dragStarted();

@@ -10,6 +10,7 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/song_slider/output_volume_control.h"
+#include "app/components/song_slider/song_slider_track.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
@@ -698,6 +699,46 @@ TEST(OutputVolumeTest, AFollowerWithoutControlSeesTheValuesDisabled) {
     EXPECT_FALSE(control.sliderEnabled());
     EXPECT_FALSE(control.muteEnabled());
     EXPECT_EQ(control.percentText(), QStringLiteral("50%"));
+}
+
+TEST(OutputVolumeTest, KeysStepFivePercentAndReadAsAPercentage) {
+    BarFixture f;
+    std::vector<double> sent;
+    QWidget window;
+    auto *control = new OutputVolumeControl(
+        {f.theme, f.scheduler}, {.volumeChanged = [&sent](double v) { sent.push_back(v); }},
+        &window);
+    window.resize(600, 120);
+    window.show();
+    auto values = volumeValues(QStringLiteral("Speakers"), 0.4, true);
+    control->setValues(values);
+    auto *slider = control->findChild<components::song_slider::SongSliderTrack *>(
+        QStringLiteral("output_volume_slider"));
+    ASSERT_NE(slider, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Slider);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Mac volume"));
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("40%"));
+    QTest::keyClick(slider, Qt::Key_Right);
+    // Each step is a whole drag: sent as it moves and once more as it ends,
+    // and the row then follows the controller again.
+    EXPECT_FALSE(control->dragValue());
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_DOUBLE_EQ(sent[0], 0.45);
+    EXPECT_DOUBLE_EQ(sent[1], 0.45);
+    // The controller takes it as the volume asked for.
+    values.desiredVolume = 0.45;
+    control->setValues(values);
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("45%"));
+    node->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    ASSERT_EQ(sent.size(), 4U);
+    EXPECT_DOUBLE_EQ(sent[3], 0.4);
+    // A disabled slider takes no step.
+    values.canControl = false;
+    control->setValues(values);
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(sent.size(), 4U);
 }
 
 // ---- the position slider by keyboard and assistive technology ----
