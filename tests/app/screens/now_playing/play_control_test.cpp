@@ -201,6 +201,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"fullFrom1100", 1280, 1100, PlayControl::Look::wideFull}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(PlayControlTest, TheFullRowsOutputRouteItemClosesTheRouteInTheTestEnvironment) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    int closed = 0;
+    auto deps = f.deps(bloc);
+    deps.testEnvironment = true;
+    deps.closeRoute = [&closed]() { ++closed; };
+    QWidget window;
+    window.resize(1280, 400);
+    auto *bar = new PlayControl({f.theme, f.scheduler}, std::move(deps), &window);
+    bar->setGeometry(0, 0, 1280, 120);
+    window.show();
+    f.play(*bloc, 3);
+    QApplication::processEvents();
+    ASSERT_EQ(bar->look(), PlayControl::Look::wideFull);
+    auto *route =
+        bar->findChild<components::BaseIconButton *>(QStringLiteral("play_control_air_play"));
+    ASSERT_NE(route, nullptr);
+    EXPECT_TRUE(route->isVisible());
+    QTest::mouseClick(route, Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+    // The compact row has no room for it.
+    bar->setGeometry(0, 0, 1099, 120);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->look(), PlayControl::Look::wideCompact);
+    EXPECT_FALSE(route->isVisible());
+}
+
 // The song's artwork in each bar, as the loopback artwork server gives it.
 struct BarArtworkCase {
     const char *name;
