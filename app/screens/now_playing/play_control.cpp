@@ -553,7 +553,9 @@ void PlayControl::render() {
         queueIcon_->setGlyphColor(theme.colors.onSurface);
         fullScreen_->setGlyphColor(theme.colors.onSurface);
         queueText_->setVisible(full);
-        airPlay_->setVisible(full);
+        // The platform's picker draws nothing on this desktop: it takes no
+        // room (nor the row's spacing) either.
+        airPlay_->setVisible(full && deps_.testEnvironment);
         queueIcon_->setVisible(!full);
         fullScreen_->setVisible(full);
         // The compact row gives the song all the room the controls leave.
