@@ -1,5 +1,6 @@
 #include "app/components/song_slider/song_slider_track.h"
 
+#include "app/core/theme/contrast.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
@@ -138,11 +139,18 @@ void SongSliderTrack::paintEvent(QPaintEvent *) {
         painter.drawEllipse(QPointF(x, track.center().y()), r, r);
         if (hasFocus()) {
             // The keyboard's place: a ring hugging the thumb, inside the
-            // room the thumb is given.
+            // room the thumb is given, and, as the ring is close to the
+            // thumb's own tone, a ring of the thumb's content colour inside.
             const double ring = core::theme::kit::surface.focusRingWidth;
+            const QPointF centre(x, track.center().y());
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(theme.focusRing, ring));
-            painter.drawEllipse(QPointF(x, track.center().y()), r + ring / 2, r + ring / 2);
+            painter.drawEllipse(centre, r + ring / 2, r + ring / 2);
+            const auto &kit = core::theme::UiKitColors::of(theme.brightness);
+            const double inner = std::max(0.0, r - ring * 1.5);
+            painter.setPen(
+                QPen(core::theme::contentOn(theme.colors.primary, kit.ink, kit.white), ring));
+            painter.drawEllipse(centre, inner, inner);
             painter.setPen(Qt::NoPen);
         }
     }
