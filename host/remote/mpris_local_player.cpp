@@ -15,7 +15,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lirva::host::remote {
 
@@ -94,6 +96,7 @@ bool MprisLocalPlayer::start() {
     m_object = object;
     m_publishedStatus = playbackStatus();
     m_publishedMetadata = metadata();
+    m_publishedCanSeek = canSeek();
     installKeys();
     return true;
 }
@@ -185,9 +188,7 @@ QVariantMap MprisLocalPlayer::metadata() const {
                        QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
         return map;
     }
-    map.insert(QStringLiteral("mpris:trackid"),
-               QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(kTrackPrefix) +
-                                                   mprisTrackSegment(entry->id))));
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackPath())));
     map.insert(QStringLiteral("xesam:title"), song->title);
     if (!song->artistName.isEmpty()) {
         map.insert(QStringLiteral("xesam:artist"), QStringList{song->artistName});
@@ -198,12 +199,28 @@ QVariantMap MprisLocalPlayer::metadata() const {
     if (song->artworkUrl) {
         map.insert(QStringLiteral("mpris:artUrl"), *song->artworkUrl);
     }
-    if (song->durationSeconds && std::isfinite(*song->durationSeconds) &&
-        *song->durationSeconds > 0) {
-        map.insert(QStringLiteral("mpris:length"),
-                   static_cast<qlonglong>(std::llround(*song->durationSeconds * 1'000'000.0)));
+    if (const auto length = lengthUs()) {
+        map.insert(QStringLiteral("mpris:length"), *length);
     }
     return map;
+}
+
+QString MprisLocalPlayer::trackPath() const {
+    const auto entry = m_player.currentEntry();
+    if (!entry || entry->song() == nullptr) {
+        return QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+    }
+    return QString::fromLatin1(kTrackPrefix) + mprisTrackSegment(entry->id);
+}
+
+std::optional<qlonglong> MprisLocalPlayer::lengthUs() const {
+    const auto entry = m_player.currentEntry();
+    const platform::Song *song = entry ? entry->song() : nullptr;
+    if (song == nullptr || !song->durationSeconds || !std::isfinite(*song->durationSeconds) ||
+        *song->durationSeconds <= 0) {
+        return std::nullopt;
+    }
+    return static_cast<qlonglong>(std::llround(*song->durationSeconds * 1'000'000.0));
 }
 
 qlonglong MprisLocalPlayer::positionUs() const {
@@ -246,6 +263,46 @@ void MprisLocalPlayer::previous() {
     }
 }
 
+void MprisLocalPlayer::seekBy(qlonglong offsetUs) {
+    if (!hasSong()) {
+        return;
+    }
+    const qlonglong now = positionUs(); // never negative
+    // A client may send any offset: the sum saturates instead of wrapping.
+    const qlonglong target = offsetUs > std::numeric_limits<qlonglong>::max() - now
+                                 ? std::numeric_limits<qlonglong>::max()
+                                 : now + offsetUs;
+    const auto length = lengthUs();
+    if (length && target > *length) {
+        next();
+        return;
+    }
+    seekTo(std::max<qlonglong>(target, 0));
+}
+
+void MprisLocalPlayer::setPosition(const QString &trackPath, qlonglong positionUs) {
+    if (!hasSong() || trackPath != this->trackPath() || positionUs < 0) {
+        return;
+    }
+    const auto length = lengthUs();
+    if (length && positionUs > *length) {
+        return;
+    }
+    seekTo(positionUs);
+}
+
+void MprisLocalPlayer::seekTo(qlonglong positionUs) {
+    m_player.setPlaybackTime(static_cast<double>(positionUs) / 1'000'000.0);
+    if (!m_connection || m_object == nullptr) {
+        return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(kLocalObjectPath), QStringLiteral("org.mpris.MediaPlayer2.Player"),
+        QStringLiteral("Seeked"));
+    signal << this->positionUs();
+    m_connection->send(signal);
+}
+
 void MprisLocalPlayer::announce() {
     if (!m_connection || m_object == nullptr) {
         return;
@@ -260,6 +317,10 @@ void MprisLocalPlayer::announce() {
     if (metadata != m_publishedMetadata) {
         m_publishedMetadata = metadata;
         changed.insert(QStringLiteral("Metadata"), metadata);
+    }
+    if (canSeek() != m_publishedCanSeek) {
+        m_publishedCanSeek = canSeek();
+        changed.insert(QStringLiteral("CanSeek"), m_publishedCanSeek);
     }
     if (changed.isEmpty()) {
         return;

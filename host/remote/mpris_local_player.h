@@ -23,9 +23,10 @@ class MprisMediaKeyMonitor;
 // The program's own player on the desktop's media controls (MPRIS), as the
 // system player of other desktops has them: while the app runs it owns
 // "org.mpris.MediaPlayer2.lirva" and drives the player directly (play,
-// pause, next, previous; the app hears the new states on "/player" as from
-// any other control), and publishes the playing song (title, artist, album,
-// cover address, length) and position. The media keys of the focused window drive it too.
+// pause, next, previous, seeking; the app hears the new states on "/player"
+// as from any other control), and publishes the playing song (title, artist,
+// album, cover address, length) and position. The media keys of the focused
+// window drive it too.
 //
 // The remote-controls capture of shared sessions uses the same bus name:
 // while it monitors, this player steps off the bus (`suspend`) and the
@@ -52,15 +53,25 @@ public:
     [[nodiscard]] QVariantMap metadata() const;
     [[nodiscard]] qlonglong positionUs() const;
     [[nodiscard]] bool hasSong() const;
+    [[nodiscard]] bool canSeek() const { return hasSong(); }
     void play();
     void pause();
     void playPause();
     void next();
     void previous();
+    // Moves by an offset in microseconds: before the start is the start, past
+    // the end is the next song.
+    void seekBy(qlonglong offsetUs);
+    // Moves to a position of the named song; a stale song or a position
+    // outside it is ignored.
+    void setPosition(const QString &trackPath, qlonglong positionUs);
 
 private:
     void announce();
     void installKeys();
+    void seekTo(qlonglong positionUs);
+    [[nodiscard]] QString trackPath() const;
+    [[nodiscard]] std::optional<qlonglong> lengthUs() const;
 
     std::function<QDBusConnection()> m_connectionFactory;
     platform::MusicPlayer &m_player;
@@ -71,6 +82,7 @@ private:
     bool m_started = false;
     QString m_publishedStatus;
     QVariantMap m_publishedMetadata;
+    bool m_publishedCanSeek = false;
 };
 
 // org.mpris.MediaPlayer2.Player over the program's own player.
@@ -100,7 +112,7 @@ public:
     [[nodiscard]] double volume() const { return 1.0; }
     [[nodiscard]] qlonglong position() const { return m_player.positionUs(); }
     [[nodiscard]] double rate() const { return 1.0; }
-    [[nodiscard]] bool canSeek() const { return false; }
+    [[nodiscard]] bool canSeek() const { return m_player.canSeek(); }
     [[nodiscard]] bool canControl() const { return true; }
 
 public slots:
@@ -110,9 +122,15 @@ public slots:
     void Stop() { m_player.pause(); }
     void Next() { m_player.next(); }
     void Previous() { m_player.previous(); }
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath &, qlonglong) {}
+    void Seek(qlonglong offset) { m_player.seekBy(offset); }
+    void SetPosition(const QDBusObjectPath &track, qlonglong position) {
+        m_player.setPosition(track.path(), position);
+    }
     void OpenUri(const QString &) {}
+
+signals:
+    // A jump of the position, in microseconds, as the controls must hear it.
+    void Seeked(qlonglong Position);
 
 private:
     MprisLocalPlayer &m_player;

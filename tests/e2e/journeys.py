@@ -316,8 +316,11 @@ def explore(desktop, ui):
     reach_home(ui)
 
 
+from playback_journey import playback_controls  # noqa: E402
+
 JOURNEYS = {
     "explore": Journey(explore),
+    "playback_controls": Journey(playback_controls),
     "album_from_search": Journey(album_from_search),
     "album_from_search_by_keyboard": Journey(album_from_search_by_keyboard),
     "import_and_copy_to_library": Journey(import_and_copy_to_library),

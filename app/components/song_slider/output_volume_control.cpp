@@ -109,7 +109,8 @@ void OutputVolumeControl::setupRows() {
     unmute_ = muteButton(Glyph::volumeOff, QStringLiteral("output_volume_unmute"));
     second->addWidget(mute_);
     second->addWidget(unmute_);
-    slider_ = new SongSliderTrack(ui_, {.compact = true, .showTimes = false}, this);
+    // A key press moves the volume by 5 %.
+    slider_ = new SongSliderTrack(ui_, {.compact = true, .showTimes = false, .step = 0.05}, this);
     slider_->setObjectName(QStringLiteral("output_volume_slider"));
     slider_->setAccessibleName(texts.outputVolumeLabel());
     connect(slider_, &SongSliderTrack::dragged, this, [this](double value) { dragTo(value); });
@@ -266,10 +267,10 @@ void OutputVolumeControl::render() {
         button->setEnabled(muteEnabled());
         button->setGlyphColor(muteEnabled() ? theme.colors.onSurface : theme.disabled);
     }
-    slider_->setValues(SongSliderValues{displayedVolume(), 1.0, {}, {}});
+    const QString spoken = QString::number(std::lround(displayedVolume() * 100)) + QLatin1Char('%');
+    slider_->setValues(SongSliderValues{displayedVolume(), 1.0, {}, {}, spoken});
     slider_->setEnabled(sliderEnabled());
-    slider_->setAccessibleDescription(QString::number(std::lround(displayedVolume() * 100)) +
-                                      QLatin1Char('%'));
+    slider_->setAccessibleDescription(spoken);
     percent_->setText(percentText());
     volumeTint(percent_, theme.hint);
     unsupportedRow_->setVisible(showsUnsupported());

@@ -1,9 +1,13 @@
 #include "app/components/song_slider/song_slider_track.h"
 
+#include "app/core/theme/contrast.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
+#include "app/core/theme/ui_kit_styles.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextOption>
@@ -26,6 +30,9 @@ SongSliderTrack::SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QW
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // Keyboard focus only: a click seeks without moving the focus.
+    setFocusPolicy(Qt::TabFocus);
+    core::ui::installKitAccessibility();
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
@@ -42,6 +49,10 @@ void SongSliderTrack::setValues(std::optional<SongSliderValues> values) {
         scale_ = 100;
     }
     setEnabled(values_.has_value());
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, accessibleValue());
+        QAccessible::updateAccessibility(&event);
+    }
     if (wasLoading != !values_) {
         updateGeometry();
     }
@@ -126,6 +137,22 @@ void SongSliderTrack::paintEvent(QPaintEvent *) {
         const double x = rtl ? done.left() : done.right();
         const double r = thumbRadius();
         painter.drawEllipse(QPointF(x, track.center().y()), r, r);
+        if (hasFocus()) {
+            // The keyboard's place: a ring hugging the thumb, inside the
+            // room the thumb is given, and, as the ring is close to the
+            // thumb's own tone, a ring of the thumb's content colour inside.
+            const double ring = core::theme::kit::surface.focusRingWidth;
+            const QPointF centre(x, track.center().y());
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(theme.focusRing, ring));
+            painter.drawEllipse(centre, r + ring / 2, r + ring / 2);
+            const auto &kit = core::theme::UiKitColors::of(theme.brightness);
+            const double inner = std::max(0.0, r - ring * 1.5);
+            painter.setPen(
+                QPen(core::theme::contentOn(theme.colors.primary, kit.ink, kit.white), ring));
+            painter.drawEllipse(centre, inner, inner);
+            painter.setPen(Qt::NoPen);
+        }
     }
     if (!look_.showTimes) {
         return;
@@ -157,6 +184,73 @@ void SongSliderTrack::dragTo(double x) {
     drawn_ = value;
     update();
     emit dragged(value);
+}
+
+QString SongSliderTrack::accessibleValue() const {
+    if (values_ && !values_->spoken.isEmpty()) {
+        return values_->spoken;
+    }
+    // The clock as the labels show it, also where the labels are hidden.
+    return startText() + QStringLiteral(" / ") + endText();
+}
+
+void SongSliderTrack::step(double seconds) {
+    stepTo(drawn_ + seconds);
+}
+
+void SongSliderTrack::stepTo(double seconds) {
+    if (!values_) {
+        return;
+    }
+    const double value = std::clamp(seconds, 0.0, scale_);
+    dragValue_ = value;
+    dragStep_ = true;
+    drawn_ = value;
+    update();
+    emit dragStarted();
+    emit dragged(value);
+    emit dragFinished();
+}
+
+void SongSliderTrack::keyPressEvent(QKeyEvent *event) {
+    if (!values_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The arrows follow the track, which runs from the right in a
+    // right-to-left window.
+    const double forward = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    switch (event->key()) {
+    case Qt::Key_Right:
+        step(forward * look_.step);
+        break;
+    case Qt::Key_Left:
+        step(-forward * look_.step);
+        break;
+    case Qt::Key_Up:
+        step(look_.step);
+        break;
+    case Qt::Key_Down:
+        step(-look_.step);
+        break;
+    case Qt::Key_Home:
+        stepTo(0);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void SongSliderTrack::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SongSliderTrack::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void SongSliderTrack::mousePressEvent(QMouseEvent *event) {

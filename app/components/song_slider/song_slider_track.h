@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/ui/kit_accessible.h"
 #include "app/core/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -14,6 +15,8 @@ struct SongSliderLook {
     bool compact = false;
     // Time labels under the track.
     bool showTimes = true;
+    // What one keyboard or assistive step moves, in the values' unit.
+    double step = 5;
 };
 
 // What the track shows: a position on 0 .. duration and the two labels.
@@ -22,6 +25,8 @@ struct SongSliderValues {
     double duration = 0;
     QString start;
     QString end;
+    // What assistive technology reads as the value; empty reads the labels.
+    QString spoken{};
 };
 
 // A song's position: the track with its thumb and, under it, the elapsed
@@ -30,7 +35,15 @@ struct SongSliderValues {
 // reports each value, clamped into the song, and draws it at once; the next
 // values that arrive after a drag step still show that step once, so the
 // bar never jumps back under the finger.
-class SongSliderTrack final : public QWidget {
+//
+// The keyboard and assistive technology move it too: the arrow keys (the
+// way the track runs) and the increase and decrease actions step it (five
+// seconds unless the look says otherwise), Home goes to the start. Each
+// step is a whole drag of its own; a run of them still seeks once, as the
+// bloc debounces the seeks.
+class SongSliderTrack final
+    : public QWidget
+    , public core::ui::KitAccessible {
     Q_OBJECT
 public:
     SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QWidget *parent = nullptr);
@@ -48,6 +61,13 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
+    // A slider that reads its elapsed and total time.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
+    QString accessibleValue() const override;
+    bool accessibleAdjustable() const override { return values_.has_value(); }
+    void accessibleIncrease() override { step(look_.step); }
+    void accessibleDecrease() override { step(-look_.step); }
+
 signals:
     void dragStarted();
     void dragged(double seconds);
@@ -58,8 +78,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // One keyboard or assistive step, from the drawn position.
+    void step(double seconds);
+    void stepTo(double seconds);
     [[nodiscard]] QRectF trackRect() const;
     [[nodiscard]] bool narrowWindow() const;
     [[nodiscard]] int labelHeight() const;

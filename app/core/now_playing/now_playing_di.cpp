@@ -335,6 +335,15 @@ void registerPlayControl(ServiceContainer &container) {
                 deps.locale = QLocale(locale->toString());
             }
         }
+        const auto environment = config::AppSettingsDi::environment(*c);
+        deps.testEnvironment =
+            environment == di::Environment::test || environment == di::Environment::emulator;
+        deps.closeRoute = [c]() {
+            if (c->isRegistered<navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+                (void)navigation::NavigationDi::homeI(*c)->pop();
+            }
+        };
         const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
         auto *bar = new screens_np::PlayControl(ui, std::move(deps));
         // The song access goes with the bar.

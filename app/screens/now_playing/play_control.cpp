@@ -2,6 +2,7 @@
 
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
+#include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
 #include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
@@ -417,6 +418,23 @@ void PlayControl::setupWide() {
     queue->addWidget(queueText_);
     queue->addWidget(makeSharePlaybackButton(
         ui_, false, QStringLiteral("play_control_wide_share_playback"), queueRegion));
+    if (deps_.testEnvironment) {
+        components::IconButtonOptions options;
+        options.key = QStringLiteral("play_control_air_play");
+        options.showShadow = false;
+        options.size = PlayControlStyle::kQueueGlyph;
+        options.color = theme.colors.onSurface;
+        options.action = [this]() {
+            if (deps_.closeRoute) {
+                deps_.closeRoute();
+            }
+        };
+        airPlay_ = new components::BaseIconButton(ui_, Glyph::cellTower, texts.shareActiveSession(),
+                                                  options, queueRegion);
+    } else {
+        airPlay_ = new components::AirplayIconButton(queueRegion);
+    }
+    queue->addWidget(airPlay_);
     queueIcon_ = playControlIcon(
         ui_, Glyph::queueMusic, QStringLiteral("Up next"), QStringLiteral("play_control_queue"),
         [this]() { openCurrent(true); }, PlayControlStyle::kQueueGlyph, queueRegion);
@@ -535,6 +553,9 @@ void PlayControl::render() {
         queueIcon_->setGlyphColor(theme.colors.onSurface);
         fullScreen_->setGlyphColor(theme.colors.onSurface);
         queueText_->setVisible(full);
+        // The platform's picker draws nothing on this desktop: it takes no
+        // room (nor the row's spacing) either.
+        airPlay_->setVisible(full && deps_.testEnvironment);
         queueIcon_->setVisible(!full);
         fullScreen_->setVisible(full);
         // The compact row gives the song all the room the controls leave.

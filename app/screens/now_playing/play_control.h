@@ -66,6 +66,11 @@ struct PlayControlDeps {
     std::function<std::optional<playback::StorefrontIdentity>()> accountStorefront;
     // The interface language (the previous and next glyphs follow it).
     std::optional<QLocale> locale;
+    // The output-route item of the full wide row: in the test and emulator
+    // environments an antenna that closes the current route (`closeRoute`),
+    // elsewhere the platform's route picker.
+    bool testEnvironment = false;
+    std::function<void()> closeRoute;
 };
 
 // The strip at the bottom of every page: the song the active playback
@@ -158,6 +163,7 @@ private:
     components::LirvaIcon *queueGlyph_ = nullptr;
     components::BaseIconButton *queueIcon_ = nullptr;
     components::BaseIconButton *fullScreen_ = nullptr;
+    QWidget *airPlay_ = nullptr;
     // The storefront notice, while the state's error is a storefront mismatch.
     QWidget *notice_ = nullptr;
 };

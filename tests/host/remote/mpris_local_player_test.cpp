@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace lirva::host::remote {
 namespace {
 
@@ -51,7 +53,7 @@ TEST(MprisLocalSession, TheLocalPlayerAnswersOnAPrivateBus) {
     const QByteArray output = session.readAll();
     ASSERT_TRUE(finished) << output.constData();
     EXPECT_EQ(session.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.constData();
 }
 
 class MprisLocalInside : public ::testing::Test {
@@ -72,10 +74,11 @@ struct LocalMprisClient {
         QDBusConnection::disconnectFromBus(QStringLiteral("mpris-local-client"));
     }
 
-    void player(const char *method) {
-        const QDBusMessage message = QDBusMessage::createMethodCall(
+    void player(const char *method, const QVariantList &arguments = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
             QString::fromLatin1(kName), QString::fromLatin1(kPath), QString::fromLatin1(kPlayer),
             QString::fromLatin1(method));
+        message.setArguments(arguments);
         // Answered by this same thread: wait by turning the loop.
         QDBusPendingCall pending = bus.asyncCall(message);
         EXPECT_TRUE(test::pumpUntil([&pending]() { return pending.isFinished(); }, *clock));
@@ -225,6 +228,74 @@ TEST_F(MprisLocalInside, ASharedSessionsCaptureBorrowsTheNameAndGivesItBack) {
     ASSERT_TRUE(test::pumpUntil(
         [&rig]() { return rig.client.metadata().value("xesam:title") == "Paper Moon"; },
         rig.clock));
+}
+
+struct LocalSeekCase {
+    const char *name;
+    const char *method;
+    // Seek: the offset; SetPosition: the position (microseconds).
+    qlonglong value;
+    // SetPosition: whether it names the playing song.
+    bool currentTrack;
+    const char *expectedTitle;
+    qlonglong expectedPositionUs;
+    bool seeked;
+};
+
+TEST_F(MprisLocalInside, SeeksMoveThePlayerWithinTheSongAndPastItsEndToTheNext) {
+    // The first song is 215.2 s long; each case starts paused at 30 s.
+    const LocalSeekCase cases[] = {
+        {"forward", "Seek", 10'000'000, true, "Morning Tide", 40'000'000, true},
+        {"backPastTheStart", "Seek", -50'000'000, true, "Morning Tide", 0, true},
+        {"pastTheEnd", "Seek", 200'000'000, true, "Paper Moon", 0, false},
+        {"hugeOffset", "Seek", std::numeric_limits<qlonglong>::max(), true, "Paper Moon", 0, false},
+        {"hugeNegativeOffset", "Seek", std::numeric_limits<qlonglong>::min(), true, "Morning Tide",
+         0, true},
+        {"setPosition", "SetPosition", 100'000'000, true, "Morning Tide", 100'000'000, true},
+        {"theLastMoment", "SetPosition", 215'200'000, true, "Morning Tide", 215'200'000, true},
+        {"staleSong", "SetPosition", 100'000'000, false, "Morning Tide", 30'000'000, false},
+        {"negativePosition", "SetPosition", -1, true, "Morning Tide", 30'000'000, false},
+        {"pastTheLength", "SetPosition", 215'200'001, true, "Morning Tide", 30'000'000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalRig rig;
+        rig.player.setQueue(localQueue());
+        test::runTask(rig.player.playAsync());
+        rig.player.pause();
+        rig.player.setPlaybackTime(30.0);
+        ASSERT_TRUE(rig.local.start());
+        MprisSignalRecorder recorder;
+        ASSERT_TRUE(rig.client.bus.connect(QString(), QString::fromLatin1(kPath),
+                                           QString::fromLatin1(kPlayer), QStringLiteral("Seeked"),
+                                           &recorder, SLOT(seeked(qlonglong))));
+        EXPECT_TRUE(rig.client.property("CanSeek").toBool());
+        if (QLatin1String(c.method) == QLatin1String("Seek")) {
+            rig.client.player(c.method, {QVariant::fromValue(c.value)});
+        } else {
+            const QString track =
+                c.currentTrack
+                    ? qdbus_cast<QDBusObjectPath>(rig.client.metadata().value("mpris:trackid"))
+                          .path()
+                    : QStringLiteral("/org/lirva/track/gone");
+            rig.client.player(c.method, {QVariant::fromValue(QDBusObjectPath(track)),
+                                         QVariant::fromValue(c.value)});
+        }
+        ASSERT_TRUE(test::pumpUntil(
+            [&rig, &c]() { return rig.client.metadata().value("xesam:title") == c.expectedTitle; },
+            rig.clock));
+        EXPECT_EQ(rig.client.property("Position").toLongLong(), c.expectedPositionUs);
+        if (c.seeked) {
+            ASSERT_TRUE(
+                test::pumpUntil([&recorder]() { return !recorder.seeks.empty(); }, rig.clock));
+            EXPECT_EQ(recorder.seeks, std::vector<qlonglong>{c.expectedPositionUs});
+        } else {
+            // A round trip on the bus lets a stray signal arrive first.
+            EXPECT_FALSE(rig.client.status().isEmpty());
+            EXPECT_EQ(recorder.seeks, std::vector<qlonglong>{});
+        }
+        rig.local.stop();
+    }
 }
 
 } // namespace

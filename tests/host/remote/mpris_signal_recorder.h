@@ -20,7 +20,10 @@ public:
 
     std::vector<Change> changes;
 
+    std::vector<qlonglong> seeks;
+
 public slots:
+    void seeked(qlonglong position) { seeks.push_back(position); }
     void propertiesChanged(const QString &interface, const QVariantMap &changed,
                            const QStringList &invalidated) {
         changes.push_back({interface, changed, invalidated});

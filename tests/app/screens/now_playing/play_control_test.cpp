@@ -10,12 +10,14 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/song_slider/output_volume_control.h"
+#include "app/components/song_slider/song_slider_track.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/play_store.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/now_playing/play_control.h"
+#include "app/screens/now_playing/song_slider_view.h"
 #include "app/screens/now_playing/transport_buttons.h"
 #include "app/services/network/https/http_client.h"
 #include "tests/app/components/images/image_test_server.h"
@@ -198,6 +200,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"compactBelow1100", 1280, 1099, PlayControl::Look::wideCompact},
                       LookCase{"fullFrom1100", 1280, 1100, PlayControl::Look::wideFull}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PlayControlTest, TheFullRowsOutputRouteItemClosesTheRouteInTheTestEnvironment) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    int closed = 0;
+    auto deps = f.deps(bloc);
+    deps.testEnvironment = true;
+    deps.closeRoute = [&closed]() { ++closed; };
+    QWidget window;
+    window.resize(1280, 400);
+    auto *bar = new PlayControl({f.theme, f.scheduler}, std::move(deps), &window);
+    bar->setGeometry(0, 0, 1280, 120);
+    window.show();
+    f.play(*bloc, 3);
+    QApplication::processEvents();
+    ASSERT_EQ(bar->look(), PlayControl::Look::wideFull);
+    auto *route =
+        bar->findChild<components::BaseIconButton *>(QStringLiteral("play_control_air_play"));
+    ASSERT_NE(route, nullptr);
+    EXPECT_TRUE(route->isVisible());
+    QTest::mouseClick(route, Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+    // The compact row has no room for it.
+    bar->setGeometry(0, 0, 1099, 120);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->look(), PlayControl::Look::wideCompact);
+    EXPECT_FALSE(route->isVisible());
+}
 
 // The song's artwork in each bar, as the loopback artwork server gives it.
 struct BarArtworkCase {
@@ -697,6 +727,156 @@ TEST(OutputVolumeTest, AFollowerWithoutControlSeesTheValuesDisabled) {
     EXPECT_FALSE(control.sliderEnabled());
     EXPECT_FALSE(control.muteEnabled());
     EXPECT_EQ(control.percentText(), QStringLiteral("50%"));
+}
+
+TEST(OutputVolumeTest, KeysStepFivePercentAndReadAsAPercentage) {
+    BarFixture f;
+    std::vector<double> sent;
+    QWidget window;
+    auto *control = new OutputVolumeControl(
+        {f.theme, f.scheduler}, {.volumeChanged = [&sent](double v) { sent.push_back(v); }},
+        &window);
+    window.resize(600, 120);
+    window.show();
+    auto values = volumeValues(QStringLiteral("Speakers"), 0.4, true);
+    control->setValues(values);
+    auto *slider = control->findChild<components::song_slider::SongSliderTrack *>(
+        QStringLiteral("output_volume_slider"));
+    ASSERT_NE(slider, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Slider);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Mac volume"));
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("40%"));
+    QTest::keyClick(slider, Qt::Key_Right);
+    // Each step is a whole drag: sent as it moves and once more as it ends,
+    // and the row then follows the controller again.
+    EXPECT_FALSE(control->dragValue());
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_DOUBLE_EQ(sent[0], 0.45);
+    EXPECT_DOUBLE_EQ(sent[1], 0.45);
+    // The controller takes it as the volume asked for.
+    values.desiredVolume = 0.45;
+    control->setValues(values);
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("45%"));
+    node->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    ASSERT_EQ(sent.size(), 4U);
+    EXPECT_DOUBLE_EQ(sent[3], 0.4);
+    // A disabled slider takes no step.
+    values.canControl = false;
+    control->setValues(values);
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(sent.size(), 4U);
+}
+
+// ---- the position slider by keyboard and assistive technology ----
+
+// A player at 83.4 s of a 215.2 s song that records the seeks it is asked for.
+class SeekRecordingPlayer final : public playback::SongSliderPlayer {
+public:
+    [[nodiscard]] bool isRemoteControlMode() const override { return false; }
+    [[nodiscard]] std::optional<double> remotePlaybackPosition() const override { return {}; }
+    [[nodiscard]] std::optional<double> remoteTrackDuration() const override { return {}; }
+    QCoro::Task<std::optional<double>> currentPlaybackPositionAsync() override { co_return 83.4; }
+    QCoro::Task<std::optional<double>> currentTrackDurationAsync() override { co_return 215.2; }
+    void seekRemoteControlTo(double) override {}
+    QCoro::Task<bool> seekListeningControllerTo(double) override { co_return false; }
+    QCoro::Task<void> seekToAsync(double seconds) override {
+        seeks.push_back(seconds);
+        co_return;
+    }
+    std::vector<double> seeks;
+};
+
+struct SliderKeyCase {
+    const char *name;
+    Qt::LayoutDirection direction;
+    std::vector<Qt::Key> keys;
+    double expected;
+};
+
+class SongSliderKeys : public ::testing::TestWithParam<SliderKeyCase> {};
+
+TEST_P(SongSliderKeys, StepFiveSecondsAndSeekOnceAfterTheLastStep) {
+    const auto &c = GetParam();
+    utils::VirtualScheduler scheduler;
+    core::theme::CustomTheme theme(services::settings::Brightness::light);
+    SeekRecordingPlayer player;
+    playback::SongSliderBloc bloc(player, scheduler);
+    QWidget window;
+    window.setLayoutDirection(c.direction);
+    auto *view =
+        new SongSliderView({theme, scheduler}, &bloc,
+                           {.compact = false, .showTimes = true, .showRemaining = true}, &window);
+    view->setGeometry(0, 0, 600, 60);
+    window.resize(600, 60);
+    window.show();
+    bloc.add(std::make_shared<playback::ChangeSongSliderEvent>());
+    scheduler.advance(250);
+    ASSERT_TRUE(test::pumpUntil([&bloc]() { return bloc.state().data().has_value(); }, scheduler));
+    auto *track = view->track();
+    EXPECT_EQ(track->focusPolicy(), Qt::TabFocus);
+    for (const auto key : c.keys) {
+        QTest::keyClick(track, key);
+        scheduler.advance(100);
+        test::pumpUntil([]() { return true; }, scheduler);
+    }
+    EXPECT_DOUBLE_EQ(track->drawnPosition(), c.expected);
+    EXPECT_TRUE(player.seeks.empty());
+    scheduler.advance(250);
+    ASSERT_TRUE(test::pumpUntil([&player]() { return !player.seeks.empty(); }, scheduler));
+    ASSERT_EQ(player.seeks.size(), 1U);
+    EXPECT_DOUBLE_EQ(player.seeks.front(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SongSliderKeys,
+    ::testing::Values(
+        SliderKeyCase{"rightThreeTimes",
+                      Qt::LeftToRight,
+                      {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right},
+                      98.4},
+        SliderKeyCase{"left", Qt::LeftToRight, {Qt::Key_Left}, 78.4},
+        SliderKeyCase{"upAndDown", Qt::LeftToRight, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}, 88.4},
+        SliderKeyCase{"rightInARightToLeftWindowGoesBack", Qt::RightToLeft, {Qt::Key_Right}, 78.4},
+        SliderKeyCase{"leftInARightToLeftWindowGoesOn", Qt::RightToLeft, {Qt::Key_Left}, 88.4},
+        SliderKeyCase{"home", Qt::LeftToRight, {Qt::Key_Home}, 0},
+        SliderKeyCase{
+            "homeThenLeftStaysAtTheStart", Qt::LeftToRight, {Qt::Key_Home, Qt::Key_Left}, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SongSliderAccessTest, ReadsItsClockAndStepsByTheAssistiveActions) {
+    utils::VirtualScheduler scheduler;
+    core::theme::CustomTheme theme(services::settings::Brightness::light);
+    SeekRecordingPlayer player;
+    playback::SongSliderBloc bloc(player, scheduler);
+    QWidget window;
+    auto *view =
+        new SongSliderView({theme, scheduler}, &bloc,
+                           {.compact = true, .showTimes = false, .showRemaining = false}, &window);
+    window.resize(600, 40);
+    window.show();
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(view->track());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Slider);
+    // Before the first reading: the loading look, nothing to step.
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("0:00 / 0:00"));
+    ASSERT_NE(node->actionInterface(), nullptr);
+    EXPECT_TRUE(node->actionInterface()->actionNames().isEmpty());
+
+    bloc.add(std::make_shared<playback::ChangeSongSliderEvent>());
+    scheduler.advance(250);
+    ASSERT_TRUE(test::pumpUntil([&bloc]() { return bloc.state().data().has_value(); }, scheduler));
+    // The clock as the full row reads it, though this look hides its labels.
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("1:23 / 3:35"));
+    node->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    node->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    node->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_DOUBLE_EQ(view->track()->drawnPosition(), 88.4);
+    scheduler.advance(250);
+    ASSERT_TRUE(test::pumpUntil([&player]() { return !player.seeks.empty(); }, scheduler));
+    EXPECT_EQ(player.seeks, std::vector<double>{88.4});
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("1:28 / 3:35"));
 }
 
 // ---- screenshots ----
