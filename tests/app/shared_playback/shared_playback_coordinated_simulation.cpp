@@ -672,6 +672,14 @@ struct CoordinatedSimulation::Participant {
     Participant(CoordinatedSimulation &sim, const FollowerSetup &setup, const QString &name)
         : scheduler(sim.m_truth, setup.clockOriginMs, setup.skewPpm), logger(name, sim.m_truth) {
         backend = std::make_shared<SimulatedBackend>(*sim.m_network, endpoint);
+    }
+
+    // The app starts: its coordinator's stopwatch starts now, so apps
+    // started at different times hold different local times.
+    void start(SimulatedNetwork &network) {
+        if (coordinator) {
+            return;
+        }
         SharedPlaybackCoordinatorDeps deps;
         deps.api = backend;
         deps.realtimeToken =
@@ -680,10 +688,10 @@ struct CoordinatedSimulation::Participant {
                               : QStringLiteral("simulated-connection");
         };
         deps.realtimeEndpoint = QUrl(QStringLiteral("ws://simulated/connection/websocket"));
-        SimulatedNetwork *network = sim.m_network.get();
+        SimulatedNetwork *links = &network;
         SimulatedEndpoint *end = &endpoint;
-        deps.realtimeLink = [network, end](rt::RealtimeClientOptions) {
-            return std::make_unique<SimulatedRealtimeLink>(*network, *end);
+        deps.realtimeLink = [links, end](rt::RealtimeClientOptions) {
+            return std::make_unique<SimulatedRealtimeLink>(*links, *end);
         };
         deps.scheduler = &scheduler;
         deps.random = &random;
@@ -716,14 +724,7 @@ CoordinatedSimulation::CoordinatedSimulation(SimulationConfig config, FollowerSe
     for (std::size_t k = 0; k < followers.size(); ++k) {
         m_followers.push_back(std::make_unique<Participant>(*this, followers[k],
                                                             QStringLiteral("follower-%1").arg(k)));
-        Participant *who = m_followers.back().get();
-        QObject::connect(who->coordinator.get(), &SharedPlaybackCoordinator::states, &m_timers,
-                         [this, who](const SharedPlaybackViewState &) { onFollowerState(*who); });
     }
-    QObject::connect(m_host->coordinator.get(), &SharedPlaybackCoordinator::hostCommands, &m_timers,
-                     [this](const PendingPlaybackCommand &command) { onHostCommand(command); });
-    QObject::connect(m_host->coordinator.get(), &SharedPlaybackCoordinator::observationRequests,
-                     &m_timers, [this]() { commitObservation(std::nullopt); });
     scheduleEvery(m_config.sampleEveryMs, [this]() { sample(); });
     // Each follower's player checks itself against the session now and then.
     scheduleEvery(m_config.alignEveryMs, [this]() {
@@ -819,6 +820,11 @@ void CoordinatedSimulation::hostStarts() {
         QByteArrayLiteral("{}"));
     const Json context = coordinatedJson(started.body);
     m_sessionId = QString::fromStdString(context.value("sessionId", std::string()));
+    m_host->start(*m_network);
+    QObject::connect(m_host->coordinator.get(), &SharedPlaybackCoordinator::hostCommands, &m_timers,
+                     [this](const PendingPlaybackCommand &command) { onHostCommand(command); });
+    QObject::connect(m_host->coordinator.get(), &SharedPlaybackCoordinator::observationRequests,
+                     &m_timers, [this]() { commitObservation(std::nullopt); });
     connect(*m_host, context);
     // The host plays once it is connected; its first commit carries the
     // queue.
@@ -840,10 +846,20 @@ void CoordinatedSimulation::join(int follower) {
     if (joined.status != 200) {
         return;
     }
+    if (!who.coordinator) {
+        who.start(*m_network);
+        Participant *follower = &who;
+        QObject::connect(
+            who.coordinator.get(), &SharedPlaybackCoordinator::states, &m_timers,
+            [this, follower](const SharedPlaybackViewState &) { onFollowerState(*follower); });
+    }
     connect(who, coordinatedJson(joined.body));
 }
 
 void CoordinatedSimulation::commitObservation(std::optional<PendingPlaybackCommand> command) {
+    if (!m_host->coordinator) {
+        return;
+    }
     SharedPlaybackCoordinator &coordinator = *m_host->coordinator;
     const ShareSessionContextPtr &context = coordinator.context();
     if (!context || !coordinator.snapshot() || m_host->player.track.isEmpty()) {
@@ -918,9 +934,12 @@ void CoordinatedSimulation::onFollowerState(Participant &follower) {
 }
 
 void CoordinatedSimulation::align(Participant &follower) {
+    if (!follower.coordinator) {
+        return;
+    }
     SharedPlaybackCoordinator &coordinator = *follower.coordinator;
     const PlaybackSnapshotPtr snapshot = coordinator.snapshot();
-    if (!follower.connected || !snapshot || !snapshot->currentTrackInstanceId) {
+    if (!snapshot || !snapshot->currentTrackInstanceId) {
         return;
     }
     const bool playing = snapshot->playerState == QLatin1String("play");
@@ -957,6 +976,9 @@ void CoordinatedSimulation::hostSkips() {
 
 void CoordinatedSimulation::followerSeeks(int follower, qint64 positionMs) {
     Participant &who = *m_followers[std::size_t(follower)];
+    if (!who.coordinator) {
+        return;
+    }
     SharedPlaybackSubmitOptions options;
     options.payload = Json{{"positionMs", positionMs}};
     options.onCommandCreated = [this](const QString &id) {
@@ -1018,8 +1040,8 @@ void CoordinatedSimulation::sample() {
     const qint64 now = m_truth.monotonicMs();
     for (std::size_t k = 0; k < m_followers.size(); ++k) {
         const Participant &who = *m_followers[k];
-        if (!who.connected || !who.coordinator->snapshot() || who.endpoint.cut ||
-            now < who.settleUntilMs) {
+        if (!who.connected || !who.coordinator || !who.coordinator->snapshot() ||
+            who.endpoint.cut || now < who.settleUntilMs) {
             continue;
         }
         m_steady.push_back(errorNow(int(k)));
@@ -1028,12 +1050,15 @@ void CoordinatedSimulation::sample() {
 
 bool CoordinatedSimulation::joined(int follower) const {
     const Participant &who = *m_followers[std::size_t(follower)];
-    return who.connected && who.coordinator->snapshot() != nullptr;
+    return who.connected && who.coordinator && who.coordinator->snapshot() != nullptr;
 }
 
 qint64 CoordinatedSimulation::generationOf(int follower) const {
-    const PlaybackSnapshotPtr &snapshot =
-        m_followers[std::size_t(follower)]->coordinator->snapshot();
+    const Participant &who = *m_followers[std::size_t(follower)];
+    if (!who.coordinator) {
+        return 0;
+    }
+    const PlaybackSnapshotPtr &snapshot = who.coordinator->snapshot();
     return snapshot ? snapshot->generation : 0;
 }
 

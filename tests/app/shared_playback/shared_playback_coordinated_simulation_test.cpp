@@ -50,6 +50,8 @@ TEST_P(SharedPlaybackCoordinatedSimulationTest, FollowersConvergeOnTheHost) {
         const std::vector<qint64> &errors = sim->steadyErrors();
         ASSERT_GT(errors.size(), 500U) << "seed " << seed;
         EXPECT_LT(SharedPlaybackSimulation::percentile(errors, 0.95), 50) << "seed " << seed;
+        // Nor is any steady sample off by a track or a pause.
+        EXPECT_LT(SharedPlaybackSimulation::percentile(errors, 1.0), 100) << "seed " << seed;
         if (GetParam().check) {
             GetParam().check(*sim);
         }
