@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace lirva::app::shared_playback::simulation {
 
@@ -993,6 +994,13 @@ void CoordinatedSimulation::hostDrops() {
     m_host->endpoint.cutSinceMs = m_truth.monotonicMs();
 }
 
+void CoordinatedSimulation::hostLinkBack() {
+    m_host->endpoint.cut = false;
+    // What the host changed meanwhile goes out with its next observation,
+    // at most one retry (2 s) away.
+    markChange(2'000);
+}
+
 void CoordinatedSimulation::hostResumes() {
     m_host->endpoint.cut = false;
     m_tasks.push_back(coordinatedResumeHost(m_host->coordinator.get(), [this]() {
@@ -1020,9 +1028,12 @@ void CoordinatedSimulation::runFor(qint64 ms) {
     }
 }
 
-void CoordinatedSimulation::markChange() {
+void CoordinatedSimulation::markChange(qint64 extraMs) {
+    // A change the host cannot send yet is out of the figures until it can.
+    const qint64 until = m_host->endpoint.cut ? std::numeric_limits<qint64>::max()
+                                              : m_truth.monotonicMs() + m_config.settleMs + extraMs;
     for (const auto &follower : m_followers) {
-        follower->settleUntilMs = m_truth.monotonicMs() + m_config.settleMs;
+        follower->settleUntilMs = until;
     }
 }
 

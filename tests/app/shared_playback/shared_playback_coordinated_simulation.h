@@ -206,6 +206,8 @@ public:
     // The host's link is back: it takes the host role again (a new
     // generation) and commits what it plays.
     void hostResumes();
+    // The host's link is back and nothing more is done.
+    void hostLinkBack();
     void setPartitioned(int follower, bool cut);
     void runFor(qint64 ms);
 
@@ -235,7 +237,8 @@ private:
     void onFollowerState(Participant &follower);
     void scheduleEvery(qint64 everyMs, std::function<void()> tick);
     void sample();
-    void markChange();
+    // Samples are left out while the followers are to hear of a change.
+    void markChange(qint64 extraMs = 0);
 
     SimulationConfig m_config;
     utils::VirtualScheduler m_truth;

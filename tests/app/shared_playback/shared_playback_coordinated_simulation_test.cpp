@@ -123,6 +123,33 @@ INSTANTIATE_TEST_SUITE_P(
                                     EXPECT_EQ(sim.generationOf(k), 2) << "follower " << k;
                                 }
                             }},
+        // The host's commit of a skip is lost on the network: an uncertain
+        // outcome, never a rejection; it is observed again every 2 s and goes
+        // through once the link is back.
+        CoordinatedScenario{
+            "AnObservationLostOnTheNetwork",
+            [](CoordinatedSimulation &sim) {
+                for (int k = 0; k < 3; ++k) {
+                    sim.join(k);
+                }
+                sim.runFor(60'000);
+                sim.hostDrops();
+                sim.hostSkips();
+                sim.runFor(1'000);
+                EXPECT_EQ(sim.hostCoordinator().status(), SharedPlaybackUiStatus::recovering);
+                EXPECT_EQ(sim.trackOf(0), QStringLiteral("track-0"));
+                sim.runFor(4'000);
+                EXPECT_EQ(sim.hostCoordinator().status(), SharedPlaybackUiStatus::recovering);
+                sim.hostLinkBack();
+                sim.runFor(2'500);
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(sim.trackOf(k), QStringLiteral("track-1")) << "follower " << k;
+                }
+            },
+            [](CoordinatedSimulation &sim) {
+                EXPECT_EQ(sim.hostTrack(), QStringLiteral("track-1"));
+                EXPECT_EQ(sim.generationOf(0), 1);
+            }},
         // The host skips while a follower is cut off for 30 s.
         CoordinatedScenario{"ANetworkPartitionOf30Seconds",
                             [](CoordinatedSimulation &sim) {
