@@ -456,6 +456,7 @@ void SimulatedRealtimeLink::sendSubscribe(bool recovering) {
             }
             m_subscribed = true;
             m_everSubscribed = true;
+            m_lost = false;
             m_heardMs = m_network->truth().monotonicMs();
             rt::RealtimeSubscribedEvent event;
             event.channel = m_channel;
@@ -493,13 +494,18 @@ void SimulatedRealtimeLink::emitPublication(const QByteArray &data, quint64 offs
 
 void SimulatedRealtimeLink::deliver(const QString &channel, const QByteArray &data,
                                     quint64 offset) {
-    if (m_endpoint->cut || !m_subscribed || channel != m_channel) {
+    if (!m_subscribed || channel != m_channel) {
+        return;
+    }
+    if (m_endpoint->cut) {
+        m_lost = true;
         return;
     }
     m_heardMs = m_network->truth().monotonicMs();
     // One connection keeps the order: a gap means a loss that the
     // connection's own recovery brings back.
-    if (offset != m_offset + 1) {
+    if (offset > m_offset + 1) {
+        m_lost = true;
         return;
     }
     emitPublication(data, offset);
@@ -527,9 +533,10 @@ void SimulatedRealtimeLink::check() {
         }
         return;
     }
-    if (m_state != rt::RealtimeClientState::Connected || !m_subscribed) {
+    if (m_state != rt::RealtimeClientState::Connected || !m_subscribed || !m_lost) {
         return;
     }
+    m_lost = false;
     // A connection that outlived the cut: what the server could not get
     // through comes now, in order.
     for (const auto &[offset, data] : m_network->since(m_channel, m_offset)) {

@@ -129,6 +129,8 @@ private:
     bool m_subscribed = false;
     bool m_everSubscribed = false;
     bool m_connectInFlight = false;
+    // A publication was lost on the way; it comes again once it can.
+    bool m_lost = false;
     quint64 m_offset = 0;
     // The last time (true) this end heard anything.
     qint64 m_heardMs = 0;
