@@ -150,6 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(sim.hostTrack(), QStringLiteral("track-1"));
                 EXPECT_EQ(sim.generationOf(0), 1);
             }},
+        // A follower's command lost on its way: never reported as refused
+        // while it might have arrived; settled once the follower hears from
+        // the backend again, and the host never saw it.
+        CoordinatedScenario{"AFollowersCommandLostOnTheNetwork",
+                            [](CoordinatedSimulation &sim) {
+                                for (int k = 0; k < 3; ++k) {
+                                    sim.join(k);
+                                }
+                                sim.runFor(60'000);
+                                sim.setPartitioned(1, true);
+                                sim.followerSeeks(1, 200'000);
+                                sim.runFor(1'000);
+                                EXPECT_NE(sim.coordinatorOf(1).status(),
+                                          SharedPlaybackUiStatus::rejected);
+                                EXPECT_NE(sim.coordinatorOf(1).status(),
+                                          SharedPlaybackUiStatus::syncError);
+                                sim.setPartitioned(1, false);
+                            },
+                            [](CoordinatedSimulation &sim) {
+                                EXPECT_TRUE(sim.commandLatencies().empty());
+                                EXPECT_LT(sim.hostPositionMs(), 200'000);
+                                EXPECT_FALSE(sim.coordinatorOf(1).hasPendingCommand());
+                            }},
         // The host skips while a follower is cut off for 30 s.
         CoordinatedScenario{"ANetworkPartitionOf30Seconds",
                             [](CoordinatedSimulation &sim) {
