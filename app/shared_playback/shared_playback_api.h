@@ -5,6 +5,7 @@
 #include "api/models/session_mode.h"
 #include "api/models/share_link.h"
 #include "api/models/share_session_presence_dto.h"
+#include "app/shared_playback/shared_playback_backend.h"
 #include "app/shared_playback/shared_playback_clock.h"
 #include "app/shared_playback/shared_playback_models.h"
 
@@ -47,7 +48,7 @@ struct ShareLinkDetails {
 // request has 20 s; snapshot and queue-page downloads are streamed under
 // their transfer's limits and decoded off the UI thread. Path arguments
 // (short ids from links, session ids) each stay one encoded path segment.
-class SharedPlaybackApi {
+class SharedPlaybackApi final : public SharedPlaybackBackend {
 public:
     static constexpr qint64 kRequestLimitMs = 20'000;
 
@@ -77,8 +78,8 @@ public:
     [[nodiscard]] QCoro::Task<api::models::ShareLink>
     bindLinkToPlaybackDevice(QString shortId, QString deviceId) const;
     [[nodiscard]] QCoro::Task<PublicShareView> getPublicShare(QString shortId) const;
-    [[nodiscard]] QCoro::Task<void> leave(QString sessionId, QString connectionId) const;
-    [[nodiscard]] QCoro::Task<void> close(QString sessionId) const;
+    [[nodiscard]] QCoro::Task<void> leave(QString sessionId, QString connectionId) const override;
+    [[nodiscard]] QCoro::Task<void> close(QString sessionId) const override;
 
     // Owner and family playback devices.
     [[nodiscard]] QCoro::Task<SharedPlaybackDeviceSession>
@@ -95,40 +96,30 @@ public:
 
     // Presence, lease, commands and observations.
     [[nodiscard]] QCoro::Task<std::optional<api::models::ShareSessionPresenceDto>>
-    heartbeat(ShareSessionContextPtr context) const;
-    [[nodiscard]] QCoro::Task<void> renewHostLease(ShareSessionContextPtr context) const;
-    [[nodiscard]] QCoro::Task<ShareSessionContextPtr> resumeHost(QString sessionId,
-                                                                 QString connectionId) const;
+    heartbeat(ShareSessionContextPtr context) const override;
+    [[nodiscard]] QCoro::Task<void> renewHostLease(ShareSessionContextPtr context) const override;
+    [[nodiscard]] QCoro::Task<ShareSessionContextPtr>
+    resumeHost(QString sessionId, QString connectionId) const override;
     // A command without a known type is refused before anything is sent.
     [[nodiscard]] QCoro::Task<SubmitPlaybackCommandResult>
-    submitCommand(QString sessionId, PlaybackCommand command) const;
-    struct HostObservation {
-        qint64 baseRevision = 0;
-        QString connectionId;
-        qint64 generation = 0;
-        QString hostLeaseId;
-        PlaybackSnapshot snapshot;
-        std::optional<NativeApplyAck> nativeAck;
-        // The queue change set, already encoded; sent raw when present.
-        std::optional<Json> queueOps;
-        std::optional<QString> sourceCommandId;
-    };
-    [[nodiscard]] QCoro::Task<PlaybackSnapshot> commitHostObservation(QString sessionId,
-                                                                      HostObservation body) const;
+    submitCommand(QString sessionId, PlaybackCommand command) const override;
+    [[nodiscard]] QCoro::Task<PlaybackSnapshot>
+    commitHostObservation(QString sessionId, HostObservation body) const override;
     // The host volume state's JSON object.
-    [[nodiscard]] QCoro::Task<Json> volumeRequest(QString sessionId, QString method, QString path,
-                                                  std::optional<Json> body = std::nullopt) const;
+    [[nodiscard]] QCoro::Task<Json>
+    volumeRequest(QString sessionId, QString method, QString path,
+                  std::optional<Json> body = std::nullopt) const override;
 
     // Streamed downloads.
     [[nodiscard]] QCoro::Task<ShareSnapshotResponse>
     getSnapshot(QString sessionId, std::optional<qint64> knownQueueRevision,
-                std::optional<qint64> queueWindow, SharedPlaybackTransfer *transfer) const;
-    [[nodiscard]] QCoro::Task<SharedQueuePage> getQueuePage(QString sessionId, qint64 queueRevision,
-                                                            qint64 offset, qint64 limit,
-                                                            SharedPlaybackTransfer *transfer) const;
+                std::optional<qint64> queueWindow, SharedPlaybackTransfer *transfer) const override;
+    [[nodiscard]] QCoro::Task<SharedQueuePage>
+    getQueuePage(QString sessionId, qint64 queueRevision, qint64 offset, qint64 limit,
+                 SharedPlaybackTransfer *transfer) const override;
 
     // One answer of the clock endpoint.
-    [[nodiscard]] QCoro::Task<ShareClockSample> clock() const;
+    [[nodiscard]] QCoro::Task<ShareClockSample> clock() const override;
 
 private:
     [[nodiscard]] QCoro::Task<QByteArray> download(QString path,

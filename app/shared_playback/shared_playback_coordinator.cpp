@@ -1,8 +1,6 @@
 #include "app/shared_playback/shared_playback_coordinator.h"
 
-#include "app/services/network/realtime/realtime_client.h"
-#include "app/services/network/realtime/realtime_subscription.h"
-#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_backend.h"
 #include "app/shared_playback/shared_playback_coordinator_support.h"
 #include "app/shared_playback/shared_playback_transfer.h"
 #include "app/shared_playback/shared_queue_pages.h"
@@ -97,6 +95,11 @@ QString clientStateName(std::optional<rt::RealtimeClientState> state) {
 
 QCoro::Task<void> sharedPlaybackWait(utils::SharedCompletion<bool> completion) {
     co_await completion.waitAsync();
+}
+
+QCoro::Task<void> sharedPlaybackMeasureClock(std::shared_ptr<SharedPlaybackClock> clock,
+                                             SharedPlaybackClock::SampleSource samples) {
+    co_await clock->synchronize(std::move(samples));
 }
 
 } // namespace
@@ -355,14 +358,19 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
                        QStringLiteral(", connection=") + context->connectionId +
                        QStringLiteral(", role=") + valueName(context->role),
                    detail::coordinatorTag());
-        const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+        const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
         SharedPlaybackClock::SampleSource source = [api]() { return api->clock(); };
+        // Estimated on a copy the samples may outlive the coordinator with
+        // (the wait below gives up at its limit while they go on); taken
+        // over only by the connect it belongs to.
+        const auto estimate = std::make_shared<SharedPlaybackClock>(m_clock);
         co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
                                       QStringLiteral("Shared playback clock sync timed out"),
-                                      m_clock.synchronize(std::move(source)));
+                                      sharedPlaybackMeasureClock(estimate, std::move(source)));
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
+        m_clock = *estimate;
         m_logger.i(QStringLiteral("Shared playback clock synchronized: session=") +
                        context->sessionId + QStringLiteral(", offsetMs=") +
                        QString::number(m_clock.offsetMs()) + QStringLiteral(", uncertaintyMs=") +
@@ -460,7 +468,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::leave(bool closeForOwner) {
     if (!context) {
         co_return;
     }
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     co_await invalidateLocalSession(context);
     if (closeForOwner && context->role == SharedPlaybackRole::owner) {
         co_await api->close(context->sessionId);
@@ -481,10 +489,15 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
     options.minReconnectDelayMs = 500;
     options.maxReconnectDelayMs = 20'000;
     options.maxServerPingDelayMs = 10'000;
-    m_client = new rt::RealtimeClient(std::move(options), m_scheduler, *m_deps.random);
-    rt::RealtimeClient *const client = m_client;
+    if (m_deps.realtimeLink) {
+        m_client = m_deps.realtimeLink(std::move(options)).release();
+    } else {
+        m_client =
+            new SharedPlaybackRealtimeClientLink(std::move(options), m_scheduler, *m_deps.random);
+    }
+    SharedPlaybackRealtimeLink *const client = m_client;
 
-    QObject::connect(client, &rt::RealtimeClient::connecting, this,
+    QObject::connect(client, &SharedPlaybackRealtimeLink::connecting, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
                          if (!isCurrent(attempt, context)) {
                              return;
@@ -501,7 +514,7 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                              emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
                          }
                      });
-    QObject::connect(client, &rt::RealtimeClient::connected, this,
+    QObject::connect(client, &SharedPlaybackRealtimeLink::connected, this,
                      [this, attempt, context, readiness](const rt::RealtimeConnectedEvent &) {
                          if (!isCurrent(attempt, context)) {
                              return;
@@ -513,7 +526,7 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                              detail::coordinatorTag());
                          readiness->connected.complete(true);
                      });
-    QObject::connect(client, &rt::RealtimeClient::disconnected, this,
+    QObject::connect(client, &SharedPlaybackRealtimeLink::disconnected, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
                          if (!isCurrent(attempt, context)) {
                              return;
@@ -530,7 +543,7 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                          syncFailed(QStringLiteral("transport_disconnected"), error, context);
                          readiness->fail(error);
                      });
-    QObject::connect(client, &rt::RealtimeClient::errorOccurred, this,
+    QObject::connect(client, &SharedPlaybackRealtimeLink::errorOccurred, this,
                      [this, attempt, context, readiness](const rt::RealtimeError &failure) {
                          if (!isCurrent(attempt, context)) {
                              return;
@@ -563,10 +576,9 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
     options.joinLeave = false;
     options.minResubscribeDelayMs = 500;
     options.maxResubscribeDelayMs = 20'000;
-    rt::RealtimeSubscription *const subscription = m_client->newSubscription(channel, options);
-    m_subscription = subscription;
+    SharedPlaybackRealtimeLink *const subscription = m_client;
 
-    QObject::connect(subscription, &rt::RealtimeSubscription::subscribing, this,
+    QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscribing, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
                          if (!isCurrent(attempt, context)) {
                              return;
@@ -583,7 +595,7 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                              emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
                          }
                      });
-    QObject::connect(subscription, &rt::RealtimeSubscription::unsubscribed, this,
+    QObject::connect(subscription, &SharedPlaybackRealtimeLink::unsubscribed, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
                          if (!isCurrent(attempt, context)) {
                              return;
@@ -601,7 +613,7 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                          readiness->fail(error);
                      });
     QObject::connect(
-        subscription, &rt::RealtimeSubscription::errorOccurred, this,
+        subscription, &SharedPlaybackRealtimeLink::subscriptionErrorOccurred, this,
         [this, attempt, context, readiness](const rt::RealtimeError &failure) {
             if (!isCurrent(attempt, context)) {
                 return;
@@ -618,18 +630,18 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
             syncFailed(QStringLiteral("subscription"), error, context);
             readiness->fail(error);
         });
-    QObject::connect(subscription, &rt::RealtimeSubscription::publication, this,
+    QObject::connect(subscription, &SharedPlaybackRealtimeLink::publication, this,
                      [this, attempt, context](const rt::RealtimePublicationEvent &event) {
                          onPublication(attempt, context, event);
                      });
-    QObject::connect(subscription, &rt::RealtimeSubscription::subscribed, this,
+    QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscribed, this,
                      [this, attempt, context, readiness](const rt::RealtimeSubscribedEvent &event) {
                          if (!isCurrent(attempt, context)) {
                              return;
                          }
                          utils::spawn(onSubscribed(attempt, context, readiness, event));
                      });
-    subscription->subscribe();
+    subscription->subscribe(channel, std::move(options));
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
@@ -1084,17 +1096,11 @@ void SharedPlaybackCoordinator::disposeTransport() {
         m_readiness->supersede();
         m_readiness.reset();
     }
-    QPointer<rt::RealtimeSubscription> subscription = m_subscription;
-    rt::RealtimeClient *const client = m_client;
-    m_subscription = nullptr;
+    SharedPlaybackRealtimeLink *const client = m_client;
     m_client = nullptr;
     if (client != nullptr) {
         QObject::disconnect(client, nullptr, this, nullptr);
-        if (subscription) {
-            QObject::disconnect(subscription, nullptr, this, nullptr);
-            subscription->unsubscribe();
-            client->removeSubscription(subscription);
-        }
+        client->unsubscribe();
         client->disconnectFromServer();
         client->deleteLater();
     }

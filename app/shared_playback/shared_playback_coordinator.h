@@ -3,6 +3,7 @@
 #include "app/shared_playback/shared_playback_clock.h"
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_playback_realtime_event.h"
+#include "app/shared_playback/shared_playback_realtime_link.h"
 #include "app/shared_playback/shared_queue_ops.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
@@ -26,22 +27,13 @@ class Logger;
 class RandomSource;
 } // namespace lirva::utils
 
-namespace lirva::app::services::network::realtime {
-class RealtimeClient;
-class RealtimeSubscription;
-struct RealtimeSubscribedEvent;
-struct RealtimePublicationEvent;
-struct RealtimeError;
-enum class RealtimeClientState;
-} // namespace lirva::app::services::network::realtime
-
 namespace lirva::api::models {
 struct ShareSessionPresenceDto;
 }
 
 namespace lirva::app::shared_playback {
 
-class SharedPlaybackApi;
+class SharedPlaybackBackend;
 class SharedPlaybackTransfer;
 class SharedQueuePages;
 struct SharedQueuePlan;
@@ -95,15 +87,18 @@ struct SharedPlaybackViewState {
     std::optional<QString> acknowledgedCommandId;
 };
 
-// What the coordinator needs from outside: the REST client, realtime tokens
-// (the connection token without a channel, a channel's subscription token
-// with one; none when the backend gives none), the realtime endpoint, the
-// scheduler every timer runs on, the reconnect jitter and a logger.
+// What the coordinator needs from outside: the backend (the REST client in
+// the app), realtime tokens (the connection token without a channel, a
+// channel's subscription token with one; none when the backend gives none),
+// the realtime endpoint, how a realtime link is made (none: the WebSocket
+// client), the scheduler every timer runs on and whose clock is the local
+// clock, the reconnect jitter and a logger.
 struct SharedPlaybackCoordinatorDeps {
-    std::shared_ptr<SharedPlaybackApi> api;
+    std::shared_ptr<SharedPlaybackBackend> api;
     std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> channel)>
         realtimeToken;
     QUrl realtimeEndpoint;
+    SharedPlaybackRealtimeLinkFactory realtimeLink;
     utils::Scheduler *scheduler = nullptr;
     utils::RandomSource *random = nullptr;
     utils::Logger *logger = nullptr;
@@ -170,7 +165,7 @@ public:
     [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshot; }
     [[nodiscard]] SharedPlaybackUiStatus status() const { return m_status; }
     [[nodiscard]] const SharedPlaybackClock &clock() const { return m_clock; }
-    [[nodiscard]] const std::shared_ptr<SharedPlaybackApi> &api() const { return m_deps.api; }
+    [[nodiscard]] const std::shared_ptr<SharedPlaybackBackend> &api() const { return m_deps.api; }
     // Where realtime tokens come from (a copy: it outlives the coordinator's
     // transport while a request is on its way).
     [[nodiscard]] auto realtimeTokenSource() const { return m_deps.realtimeToken; }
@@ -345,8 +340,7 @@ private:
     SharedPlaybackUiStatus m_status = SharedPlaybackUiStatus::idle;
     std::optional<QString> m_lastError;
     quint64 m_attempt = 0;
-    services::network::realtime::RealtimeClient *m_client = nullptr;
-    QPointer<services::network::realtime::RealtimeSubscription> m_subscription;
+    SharedPlaybackRealtimeLink *m_client = nullptr;
     std::optional<PendingPlaybackCommand> m_pendingCommand;
     bool m_awaitingHostCommand = false;
     std::optional<QString> m_streamEpoch;

@@ -103,7 +103,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
         PendingPlaybackCommand{id, 0, command, commandsInstant(serverNowMs() + kUnconfirmedKeepMs)};
     emitState(SharedPlaybackUiStatus::commandPending);
 
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     SubmitPlaybackCommandResult result;
     std::exception_ptr failure;
     try {

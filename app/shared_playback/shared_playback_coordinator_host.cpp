@@ -84,7 +84,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     }
     m_inflightObservation = observed;
 
-    SharedPlaybackApi::HostObservation body;
+    SharedPlaybackBackend::HostObservation body;
     body.baseRevision = base->revision;
     body.connectionId = context->connectionId;
     body.generation = context->generation;
@@ -97,7 +97,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (ack) {
         body.sourceCommandId = ack->commandId;
     }
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     std::optional<PlaybackSnapshot> committed;
     std::exception_ptr failure;
     try {
@@ -399,9 +399,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::presenceBeat(ShareSessionContextPtr
         co_return;
     }
     *busy = true;
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     auto answer = std::make_shared<std::optional<api::models::ShareSessionPresenceDto>>();
-    const auto ask = [](std::shared_ptr<SharedPlaybackApi> client, ShareSessionContextPtr of,
+    const auto ask = [](std::shared_ptr<SharedPlaybackBackend> client, ShareSessionContextPtr of,
                         std::shared_ptr<std::optional<api::models::ShareSessionPresenceDto>> out)
         -> QCoro::Task<void> { *out = co_await client->heartbeat(std::move(of)); };
     std::exception_ptr failure;
@@ -467,7 +467,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::resyncClock(ShareSessionContextPtr 
         co_return;
     }
     *busy = true;
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     SharedPlaybackClock::SampleSource source = [api]() { return api->clock(); };
     // Estimated on a copy that the samples may outlive the coordinator with;
     // taken over only when it is still wanted.
@@ -559,7 +559,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
                          QStringLiteral(", trigger=") + trigger;
     m_logger.d(QStringLiteral("Shared playback host lease renewal started: ") + head + tail,
                coordinatorTag());
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     std::exception_ptr failure;
     try {
         // Bounded: a request that never answers would otherwise keep every
@@ -679,7 +679,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHostFor(ShareSessionContextPt
                    QString::number(context->generation) + QStringLiteral(", connection=") +
                    context->connectionId,
                coordinatorTag());
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     std::exception_ptr failure;
     try {
         const ShareSessionContextPtr resumed =

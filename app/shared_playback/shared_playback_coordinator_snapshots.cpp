@@ -172,7 +172,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
                    QStringLiteral(", queueWindow=") + snapshotsNumber(window) +
                    QStringLiteral(", currentRevision=") + snapshotRevisionText(),
                coordinatorTag());
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     ShareSnapshotResponse response;
     std::exception_ptr failure;
     try {
@@ -513,7 +513,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextP
                isCurrent(attempt, context);
     };
     utils::Scheduler *const scheduler = &m_scheduler;
-    const std::shared_ptr<SharedPlaybackApi> api = m_deps.api;
+    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
     const qint64 startedMs = scheduler->monotonicMs();
     m_logger.i(QStringLiteral("Shared queue paging started: session=") + context->sessionId +
                    QStringLiteral(", queueRevision=") + QString::number(pages->queueRevision()) +

@@ -410,9 +410,9 @@ void SharedVolumeController::accept(const HostVolumeState &state) {
 QCoro::Task<Json> SharedVolumeController::call(QString method, QString path,
                                                std::optional<Json> body) {
     const ShareSessionContextPtr context = m_coordinator->context();
-    const std::shared_ptr<SharedPlaybackApi> api = m_coordinator->api();
+    const std::shared_ptr<SharedPlaybackBackend> api = m_coordinator->api();
     auto answer = std::make_shared<Json>();
-    auto ask = [](std::shared_ptr<SharedPlaybackApi> client, QString session, QString verb,
+    auto ask = [](std::shared_ptr<SharedPlaybackBackend> client, QString session, QString verb,
                   QString where, std::optional<Json> sent,
                   std::shared_ptr<Json> out) -> QCoro::Task<void> {
         *out = co_await client->volumeRequest(std::move(session), std::move(verb), std::move(where),

@@ -131,6 +131,30 @@ TEST_F(SharedCommandsTest, AConfirmedCommandIsCheckedAgainAtItsExpiryPlus150Ms) 
     EXPECT_FALSE(coordinator->hasPendingCommand());
 }
 
+TEST_F(SharedCommandsTest, TheExpiryCheckIgnoresTheWallClock) {
+    const QString id = playingSession();
+    connect(join());
+    backend().answerNext(
+        QStringLiteral("commands"),
+        Json{{"commandId", "c1"},
+             {"commandSequence", 1},
+             {"status", "Pending"},
+             {"expiresAtUtc", iso(coordinator->clock().serverNowMs() + 8'000).toStdString()}});
+    ASSERT_FALSE(submit().has_value());
+    const int fetches = requests(id, "GET", "snapshot");
+    // The user sets this computer's clock back an hour, then forward a day:
+    // the command's expiry does not move.
+    scheduler.setWallMs(scheduler.nowMs() - 3'600'000);
+    scheduler.advance(4'000);
+    scheduler.setWallMs(scheduler.nowMs() + 86'400'000);
+    scheduler.advance(4'149);
+    EXPECT_EQ(requests(id, "GET", "snapshot"), fetches);
+    EXPECT_TRUE(coordinator->hasPendingCommand());
+    scheduler.advance(1);
+    ASSERT_TRUE(pumpUntil(
+        [this, id, fetches]() { return requests(id, "GET", "snapshot") == fetches + 1; }));
+}
+
 TEST_F(SharedCommandsTest, APendingStatusOnTheChannelKeepsTheCommandAndItsExpiry) {
     const QString id = playingSession();
     connect(join());

@@ -98,8 +98,11 @@ TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSessi
     backend.commit(id, Json{{"currentTrackInstanceId", "a"}, {"playerState", "play"}},
                    Json::array({Json{{"trackInstanceId", "a"}, {"catalogId", "1"}}}));
 
-    const ShareSessionContextPtr context = test::runTask(coordinator->api()->joinSession(
-        QStringLiteral("evening"), SharedPlaybackLocalMode::playOnThisDevice));
+    // The app's coordinator talks to the backend through its REST client.
+    const auto restApi = std::dynamic_pointer_cast<SharedPlaybackApi>(coordinator->api());
+    ASSERT_NE(restApi, nullptr);
+    const ShareSessionContextPtr context = test::runTask(
+        restApi->joinSession(QStringLiteral("evening"), SharedPlaybackLocalMode::playOnThisDevice));
     bool done = false;
     std::optional<QString> failure;
     auto connecting = [](SharedPlaybackCoordinator *target, ShareSessionContextPtr joined,

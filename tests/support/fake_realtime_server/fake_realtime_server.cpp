@@ -74,6 +74,7 @@ wire::Publication FakeRealtimeServer::appendPublication(const QString &channel,
     publication.set_data(data.toStdString());
     publication.set_offset(++target.offset);
     target.history.push_back(publication);
+    emit published(channel, data, publication.offset());
     return publication;
 }
 

@@ -88,6 +88,8 @@ public:
 
 signals:
     void commandReceived();
+    // Every publication as it joins its channel's history, clients or none.
+    void published(const QString &channel, const QByteArray &data, quint64 offset);
     void clientClosed();
 
 private:
