@@ -293,6 +293,11 @@ class Ui:
     def __init__(self, desktop: Desktop):
         self.desktop = desktop
         self.step = 0
+        # The step whose screenshot is still to take: an action's result shows
+        # only once the program has answered it, which the journey waits for
+        # before its next action; the shot is taken then (or replaced by the
+        # journey's own, better named one).
+        self.pending_shot = None
         # The accessibility client reads the bus and display from the
         # environment when it starts, so it starts after the desktop.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
@@ -393,18 +398,60 @@ class Ui:
         what = f"[{role or '*'}] {name if name is not None else contains!r} to go"
         wait_until(what, lambda: not self.find_all(role, name, contains), bound)
 
+    def near(self, anchor, role=None, name=None, contains=None, levels=5, bound=STEP_BOUND_S):
+        """A control in the same part of the window as the control `anchor`
+        (role, name): within the `levels` nearest containers of the anchor.
+        How a screen reader user finds the title beside the player's buttons."""
+        showing = self.Atspi.StateType.SHOWING
+        what = (f"[{role or '*'}] {name if name is not None else contains!r} "
+                f"beside [{anchor[0]}] {anchor[1]!r}")
+
+        def matches(accessible):
+            found_name = accessible.get_name() or ""
+            return ((role is None or accessible.get_role_name() == role)
+                    and (name is None or found_name == name)
+                    and (contains is None or contains in found_name))
+
+        def below(accessible, depth):
+            if not accessible.get_state_set().contains(showing):
+                return None
+            if matches(accessible):
+                return Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth)
+            for i in range(accessible.get_child_count()):
+                child = accessible.get_child_at_index(i)
+                found = below(child, depth + 1) if child is not None else None
+                if found is not None:
+                    return found
+            return None
+
+        def look():
+            container = self.find_all(*anchor)[0].accessible
+            for _ in range(levels):
+                container = container.get_parent()
+                found = below(container, 0)
+                if found is not None:
+                    return found
+            return None
+
+        return wait_until(what, look, bound)
+
     def dump(self):
         return "\n".join("  " * n.depth + repr(n) for n in self.nodes())
 
     # -- acting ---------------------------------------------------------------
 
-    def press(self, role, name=None, contains=None, index=0):
-        """Does the control's first action ("Press" on a button)."""
+    def press(self, role, name=None, contains=None, index=0, action=None):
+        """Does the control's first action ("Press" on a button), or the one
+        named `action` (a song row's "Play")."""
         node = self.find(role, name, contains, index=index)
-        action = node.accessible.get_action_iface()
-        if action is None or action.get_n_actions() == 0:
+        actions = node.accessible.get_action_iface()
+        names = [actions.get_action_name(i) for i in range(actions.get_n_actions())] if actions else []
+        if not names:
             raise JourneyFailed(f"{node} has no action a screen reader could do")
-        action.do_action(0)
+        if action is not None and action not in names:
+            raise JourneyFailed(f"{node} offers {names}, not {action!r}")
+        actions.do_action(names.index(action) if action is not None else 0)
+        self.acted(f"{action or 'press'}-{node.name}")
         return node
 
     def type_text(self, role, name, text):
@@ -414,6 +461,7 @@ class Ui:
         if editable is None:
             raise JourneyFailed(f"{node} is not an editable text")
         editable.set_text_contents(text)
+        self.acted(f"type-{text}")
         return node
 
     def focus_window(self):
@@ -428,16 +476,19 @@ class Ui:
         subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=self.desktop.env,
                        check=True)
 
-    def keys(self, *names):
+    def keys(self, *names, step=True):
         """Keys as the keyboard sends them (X key names: Tab, Return, Down)."""
         self.focus_window()
         for key in names:
             subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=self.desktop.env, check=True)
             self.pump(0.05)
+        if step:
+            self.acted("keys-" + "-".join(names))
 
     def type_keys(self, text):
         self.focus_window()
         subprocess.run(["xdotool", "type", "--delay", "20", text], env=self.desktop.env, check=True)
+        self.acted(f"typed-{text}")
 
     def focused(self):
         """The control that has the keyboard, as last announced."""
@@ -454,18 +505,32 @@ class Ui:
         """Presses Tab until the focused control `matches`; fails after `limit`."""
         for _ in range(limit):
             changes = self.focus_changes
-            self.keys("Tab")
+            self.keys("Tab", step=False)
             deadline = time.monotonic() + 5
             while self.focus_changes == changes and time.monotonic() < deadline:
                 self.pump(0.05)
             node = self.focused()
             if node is not None and matches(node):
+                self.acted(f"tab-to-{node.name or node.role}")
                 return node
         raise JourneyFailed(f"{limit} presses of Tab never reached {what}")
 
+    def acted(self, label):
+        """Notes an action whose result the next screenshot shows."""
+        self.settled()
+        self.pending_shot = label
+
+    def settled(self):
+        """Takes the screenshot of the last action, now that its result shows."""
+        if self.pending_shot is not None:
+            label, self.pending_shot = self.pending_shot, None
+            self.shot(label)
+
     def shot(self, label):
         """A screenshot of the whole display, numbered in step order."""
+        self.pending_shot = None
         self.step += 1
+        label = "".join(c if c.isalnum() or c in "-_" else "_" for c in label)[:60]
         path = self.desktop.scratch / "shots" / f"{self.step:02d}-{label}.png"
         subprocess.run(["import", "-window", "root", str(path)], env=self.desktop.env, check=True)
         return path

@@ -46,6 +46,7 @@ def main():
             "".join(f"export {key}='{value}'\n" for key, value in desktop.env.items()))
         ui = e2e.Ui(desktop)
         journey.run(desktop, ui)
+        ui.settled()
         print(f"PASSED {args.journey}: screenshots in {scratch / 'shots'}")
         return 0
     except Exception:
