@@ -28,6 +28,13 @@ NEEDED = {
     "xdotool": "xdotool",
 }
 
+# The roles of controls a user acts on; each needs a name a screen reader
+# can say.
+INTERACTIVE_ROLES = {
+    "push button", "toggle button", "check box", "radio button", "text", "password text",
+    "combo box", "slider", "spin button", "list item", "menu item", "page tab", "link",
+}
+
 # The exit status ctest reads as "skipped".
 SKIPPED = 77
 
@@ -298,6 +305,8 @@ class Ui:
         # before its next action; the shot is taken then (or replaced by the
         # journey's own, better named one).
         self.pending_shot = None
+        # Controls seen without a name (see `nodes`), for unnamed-controls.txt.
+        self.unnamed = set()
         # The accessibility client reads the bus and display from the
         # environment when it starts, so it starts after the desktop.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
@@ -358,19 +367,28 @@ class Ui:
             return []
         out = []
         showing = self.Atspi.StateType.SHOWING
+        focusable = self.Atspi.StateType.FOCUSABLE
 
-        def walk(accessible, depth):
+        def walk(accessible, depth, path):
             if len(out) >= limit:
                 return
-            if depth > 0 and not accessible.get_state_set().contains(showing):
+            states = accessible.get_state_set()
+            if depth > 0 and not states.contains(showing):
                 return
-            out.append(Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth))
+            node = Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth)
+            out.append(node)
+            # A control the keyboard reaches that a screen reader could only
+            # call by its role: noted for the journey's report.
+            if not node.name and node.role in INTERACTIVE_ROLES and states.contains(focusable):
+                self.unnamed.add(" > ".join(path + [node.role]))
+            if node.name:
+                path = path + [repr(node)]
             for i in range(accessible.get_child_count()):
                 child = accessible.get_child_at_index(i)
                 if child is not None:
-                    walk(child, depth + 1)
+                    walk(child, depth + 1, path[-2:])
 
-        walk(app, 0)
+        walk(app, 0, [])
         return out
 
     def find_all(self, role=None, name=None, contains=None):

@@ -27,11 +27,14 @@ class Journey:
 
 
 def dismiss_tour(ui):
-    """The first run's navigation tour, ended as a screen reader ends it."""
-    tours = ui.find_all("dialog", "Navigation")
-    if tours:
+    """The navigation tour of a first start, ended as a screen reader ends it.
+    Home starts it once its first frame is out, so the journey waits for it
+    rather than racing it; a later start never shows it again."""
+    if ui.desktop.app_runs == 1:
         ui.press("dialog", "Navigation")
         ui.gone("dialog", "Navigation")
+    elif ui.find_all("dialog", "Navigation"):
+        raise JourneyFailed("the navigation tour came back although the user dismissed it")
 
 
 def reach_home(ui):
@@ -269,18 +272,14 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     on_mini_player(ui, "Drift Low")
     ui.press("push button", "Open Now Playing")
     on_now_playing_page(ui, "Drift Low")
-    # The fakes start with this song liked: once the app has read the song's
-    # rating, the journey takes that like back first, so that the like it
-    # checks is its own.
-    wait_until("the song's rating read", lambda: "/v1/me/ratings/songs?ids=" in desktop.fakes_log())
-    try:
-        wait_until("the like read", lambda: is_on(ui.find("push button", "Like")), bound=5)
-        liked = True
-    except JourneyFailed:
-        liked = False
-    if liked:
-        ui.press("push button", "Like")
-        wait_until("the like taken back", lambda: not is_on(ui.find("push button", "Like")))
+    # The fakes start with this song liked: the journey waits for the page
+    # to show that like, takes it back, and likes the song again, so that
+    # the like it checks after the restart is its own.
+    wait_until("the like the service holds", lambda: is_on(ui.find("push button", "Like")))
+    ui.press("push button", "Like")
+    wait_until("the like taken back", lambda: not is_on(ui.find("push button", "Like")))
+    wait_until("the like taken back on the music service",
+               lambda: fakes_logged(desktop, r"DELETE /v1/me/ratings/songs/700000002 -> 20"))
     ui.press("push button", "Like")
     wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000002"))
     ui.shot("before-restart")
