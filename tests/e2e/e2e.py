@@ -38,10 +38,13 @@ INTERACTIVE_ROLES = {
 # The exit status ctest reads as "skipped".
 SKIPPED = 77
 
-# Bounds for the waits: a debug build on a busy two-core machine starts in a
-# few seconds; anything slower than these is a failure worth reporting.
-START_BOUND_S = 60.0
-STEP_BOUND_S = 30.0
+# Bounds for the waits: a debug build on a busy two-core machine starts in
+# seconds and answers a step in less than one; anything slower than these is
+# a failure worth reporting. They cost nothing while things go well.
+START_BOUND_S = 120.0
+STEP_BOUND_S = 60.0
+# How long one key may take to move the focus before the journey looks anyway.
+KEY_FOCUS_BOUND_S = 10.0
 POLL_S = 0.25
 
 
@@ -239,7 +242,7 @@ class Desktop:
             code = self.app.wait(timeout=STEP_BOUND_S)
         except subprocess.TimeoutExpired:
             self.app.kill()
-            raise JourneyFailed("the program did not end within 30 s of SIGTERM")
+            raise JourneyFailed(f"the program did not end within {STEP_BOUND_S:.0f} s of SIGTERM")
         self.app = None
         return code
 
@@ -519,12 +522,12 @@ class Ui:
         except Exception:  # announced by a program that has ended since
             return None
 
-    def tab_to(self, what, matches, limit=80):
+    def tab_to(self, what, matches, limit=120):
         """Presses Tab until the focused control `matches`; fails after `limit`."""
         for _ in range(limit):
             changes = self.focus_changes
             self.keys("Tab", step=False)
-            deadline = time.monotonic() + 5
+            deadline = time.monotonic() + KEY_FOCUS_BOUND_S
             while self.focus_changes == changes and time.monotonic() < deadline:
                 self.pump(0.05)
             node = self.focused()

@@ -9,7 +9,7 @@ import subprocess
 from dataclasses import dataclass
 from typing import Callable
 
-from e2e import JourneyFailed, wait_until
+from e2e import START_BOUND_S, JourneyFailed, wait_until
 
 # How long a journey waits for the app to give up on a service that never
 # answers: it waits 90 s for an answer, on a busy machine a little more.
@@ -42,7 +42,7 @@ def reach_home(ui):
     ui.wait_for_app()
     wait_until("the intro, the sign-in or home",
                lambda: ui.find_all("push button", "Skip") or ui.find_all("label", "Home")
-               or ui.find_all("push button", "Connect Apple Music"))
+               or ui.find_all("push button", "Connect Apple Music"), START_BOUND_S)
     if ui.find_all("push button", "Skip"):
         ui.press("push button", "Skip")
     home_or_login = wait_until(
@@ -70,7 +70,7 @@ def sign_in(ui):
 def new_user(desktop, ui):
     desktop.start_app()
     ui.wait_for_app()
-    ui.find("push button", "Next")
+    ui.find("push button", "Next", bound=START_BOUND_S)
     ui.shot("intro")
     # Every intro page can be read before the user skips ahead.
     ui.press("push button", "Next")
@@ -157,6 +157,9 @@ def album_from_search_by_keyboard(desktop, ui):
     reach_home(ui)
 
     def focus_on(role, name):
+        # Only once the control shows: Tab would otherwise run round the
+        # window while the page that holds it is still loading.
+        ui.find(role, name)
         return ui.tab_to(f"[{role}] {name!r}", lambda node: node.role == role and node.name == name)
 
     focus_on("push button", "Search")
@@ -291,6 +294,7 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     reach_home(ui)
     # The song and its queue come back as they were, and so does its like.
     on_mini_player(ui, "Drift Low")
+    ui.shot("after-restart-mini-player")
     ui.press("push button", "Open Now Playing")
     on_now_playing_page(ui, "Drift Low")
     ui.find("list item", contains=THIRD_TRACK)
