@@ -8,8 +8,10 @@ accessibility tree, acts on them as a screen reader would, and waits for
 states by polling the tree within a bound.
 """
 
+import fcntl
 import json
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -34,6 +36,10 @@ INTERACTIVE_ROLES = {
     "push button", "toggle button", "check box", "radio button", "text", "password text",
     "combo box", "slider", "spin button", "list item", "menu item", "page tab", "link",
 }
+
+# The X displays the journeys use, far above those of desktops and of
+# other programs that pick the first free one.
+DISPLAY_NUMBERS = range(200, 1200)
 
 # The exit status ctest reads as "skipped".
 SKIPPED = 77
@@ -98,6 +104,7 @@ class Desktop:
         self.app = None
         self.app_runs = 0
         self.env = {}
+        self.display_lock = None
 
     # -- start-up -------------------------------------------------------------
 
@@ -135,22 +142,45 @@ class Desktop:
         return process
 
     def _start_display(self):
-        read_end, write_end = os.pipe()
-        log = open(self.scratch / "logs" / "xvfb.log", "wb")
-        process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,),
-            stdout=log,
-            stderr=log,
-            start_new_session=True,
-        )
-        os.close(write_end)
-        self.processes.append(("xvfb", process))
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise JourneyFailed("the X display did not start: see logs/xvfb.log")
-        return f":{number}"
+        # Xvfb can pick a free display itself, but to it a display whose server
+        # is still ending is free, and that server's clean-up then removes the
+        # new server's socket: the program finds no display. So each journey
+        # holds a lock on its display number until its own server has ended,
+        # and starts from a random number of a range other desktops leave alone.
+        numbers = list(DISPLAY_NUMBERS)
+        start = random.randrange(len(numbers))
+        for number in numbers[start:] + numbers[:start]:
+            lock = open(f"/tmp/.lirva-e2e-display-{number}.lock", "w")
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                lock.close()
+                continue
+            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                lock.close()
+                continue
+            read_end, write_end = os.pipe()
+            log = open(self.scratch / "logs" / "xvfb.log", "wb")
+            process = subprocess.Popen(
+                ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+                 "-nolisten", "tcp"],
+                pass_fds=(write_end,),
+                stdout=log,
+                stderr=log,
+                start_new_session=True,
+            )
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                ready = pipe.readline().strip()
+            if ready != str(number):
+                # Taken by a server that is not a journey's: the next number.
+                process.wait()
+                lock.close()
+                continue
+            self.processes.append(("xvfb", process))
+            self.display_lock = lock
+            return f":{number}"
+        raise JourneyFailed("no free X display: see logs/xvfb.log")
 
     def _start_bus(self, env):
         process = subprocess.Popen(
@@ -282,6 +312,10 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
+        # Only now that its server has ended may another journey take the display.
+        if self.display_lock is not None:
+            self.display_lock.close()
+            self.display_lock = None
 
 
 class Node:
