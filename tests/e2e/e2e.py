@@ -8,8 +8,10 @@ accessibility tree, acts on them as a screen reader would, and waits for
 states by polling the tree within a bound.
 """
 
+import fcntl
 import json
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -28,13 +30,27 @@ NEEDED = {
     "xdotool": "xdotool",
 }
 
+# The roles of controls a user acts on; each needs a name a screen reader
+# can say.
+INTERACTIVE_ROLES = {
+    "push button", "toggle button", "check box", "radio button", "text", "password text",
+    "combo box", "slider", "spin button", "list item", "menu item", "page tab", "link",
+}
+
+# The X displays the journeys use, far above those of desktops and of
+# other programs that pick the first free one.
+DISPLAY_NUMBERS = range(200, 1200)
+
 # The exit status ctest reads as "skipped".
 SKIPPED = 77
 
-# Bounds for the waits: a debug build on a busy two-core machine starts in a
-# few seconds; anything slower than these is a failure worth reporting.
-START_BOUND_S = 60.0
-STEP_BOUND_S = 30.0
+# Bounds for the waits: a debug build on a busy two-core machine starts in
+# seconds and answers a step in less than one; anything slower than these is
+# a failure worth reporting. They cost nothing while things go well.
+START_BOUND_S = 120.0
+STEP_BOUND_S = 60.0
+# How long one key may take to move the focus before the journey looks anyway.
+KEY_FOCUS_BOUND_S = 10.0
 POLL_S = 0.25
 
 
@@ -88,6 +104,7 @@ class Desktop:
         self.app = None
         self.app_runs = 0
         self.env = {}
+        self.display_lock = None
 
     # -- start-up -------------------------------------------------------------
 
@@ -125,22 +142,45 @@ class Desktop:
         return process
 
     def _start_display(self):
-        read_end, write_end = os.pipe()
-        log = open(self.scratch / "logs" / "xvfb.log", "wb")
-        process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,),
-            stdout=log,
-            stderr=log,
-            start_new_session=True,
-        )
-        os.close(write_end)
-        self.processes.append(("xvfb", process))
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise JourneyFailed("the X display did not start: see logs/xvfb.log")
-        return f":{number}"
+        # Xvfb can pick a free display itself, but to it a display whose server
+        # is still ending is free, and that server's clean-up then removes the
+        # new server's socket: the program finds no display. So each journey
+        # holds a lock on its display number until its own server has ended,
+        # and starts from a random number of a range other desktops leave alone.
+        numbers = list(DISPLAY_NUMBERS)
+        start = random.randrange(len(numbers))
+        for number in numbers[start:] + numbers[:start]:
+            lock = open(f"/tmp/.lirva-e2e-display-{number}.lock", "w")
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                lock.close()
+                continue
+            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                lock.close()
+                continue
+            read_end, write_end = os.pipe()
+            log = open(self.scratch / "logs" / "xvfb.log", "wb")
+            process = subprocess.Popen(
+                ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+                 "-nolisten", "tcp"],
+                pass_fds=(write_end,),
+                stdout=log,
+                stderr=log,
+                start_new_session=True,
+            )
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                ready = pipe.readline().strip()
+            if ready != str(number):
+                # Taken by a server that is not a journey's: the next number.
+                process.wait()
+                lock.close()
+                continue
+            self.processes.append(("xvfb", process))
+            self.display_lock = lock
+            return f":{number}"
+        raise JourneyFailed("no free X display: see logs/xvfb.log")
 
     def _start_bus(self, env):
         process = subprocess.Popen(
@@ -232,7 +272,7 @@ class Desktop:
             code = self.app.wait(timeout=STEP_BOUND_S)
         except subprocess.TimeoutExpired:
             self.app.kill()
-            raise JourneyFailed("the program did not end within 30 s of SIGTERM")
+            raise JourneyFailed(f"the program did not end within {STEP_BOUND_S:.0f} s of SIGTERM")
         self.app = None
         return code
 
@@ -272,6 +312,10 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
+        # Only now that its server has ended may another journey take the display.
+        if self.display_lock is not None:
+            self.display_lock.close()
+            self.display_lock = None
 
 
 class Node:
@@ -293,6 +337,13 @@ class Ui:
     def __init__(self, desktop: Desktop):
         self.desktop = desktop
         self.step = 0
+        # The step whose screenshot is still to take: an action's result shows
+        # only once the program has answered it, which the journey waits for
+        # before its next action; the shot is taken then (or replaced by the
+        # journey's own, better named one).
+        self.pending_shot = None
+        # Controls seen without a name (see `nodes`), for unnamed-controls.txt.
+        self.unnamed = set()
         # The accessibility client reads the bus and display from the
         # environment when it starts, so it starts after the desktop.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
@@ -353,19 +404,28 @@ class Ui:
             return []
         out = []
         showing = self.Atspi.StateType.SHOWING
+        focusable = self.Atspi.StateType.FOCUSABLE
 
-        def walk(accessible, depth):
+        def walk(accessible, depth, path):
             if len(out) >= limit:
                 return
-            if depth > 0 and not accessible.get_state_set().contains(showing):
+            states = accessible.get_state_set()
+            if depth > 0 and not states.contains(showing):
                 return
-            out.append(Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth))
+            node = Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth)
+            out.append(node)
+            # A control the keyboard reaches that a screen reader could only
+            # call by its role: noted for the journey's report.
+            if not node.name and node.role in INTERACTIVE_ROLES and states.contains(focusable):
+                self.unnamed.add(" > ".join(path + [node.role]))
+            if node.name:
+                path = path + [repr(node)]
             for i in range(accessible.get_child_count()):
                 child = accessible.get_child_at_index(i)
                 if child is not None:
-                    walk(child, depth + 1)
+                    walk(child, depth + 1, path[-2:])
 
-        walk(app, 0)
+        walk(app, 0, [])
         return out
 
     def find_all(self, role=None, name=None, contains=None):
@@ -393,18 +453,60 @@ class Ui:
         what = f"[{role or '*'}] {name if name is not None else contains!r} to go"
         wait_until(what, lambda: not self.find_all(role, name, contains), bound)
 
+    def near(self, anchor, role=None, name=None, contains=None, levels=5, bound=STEP_BOUND_S):
+        """A control in the same part of the window as the control `anchor`
+        (role, name): within the `levels` nearest containers of the anchor.
+        How a screen reader user finds the title beside the player's buttons."""
+        showing = self.Atspi.StateType.SHOWING
+        what = (f"[{role or '*'}] {name if name is not None else contains!r} "
+                f"beside [{anchor[0]}] {anchor[1]!r}")
+
+        def matches(accessible):
+            found_name = accessible.get_name() or ""
+            return ((role is None or accessible.get_role_name() == role)
+                    and (name is None or found_name == name)
+                    and (contains is None or contains in found_name))
+
+        def below(accessible, depth):
+            if not accessible.get_state_set().contains(showing):
+                return None
+            if matches(accessible):
+                return Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth)
+            for i in range(accessible.get_child_count()):
+                child = accessible.get_child_at_index(i)
+                found = below(child, depth + 1) if child is not None else None
+                if found is not None:
+                    return found
+            return None
+
+        def look():
+            container = self.find_all(*anchor)[0].accessible
+            for _ in range(levels):
+                container = container.get_parent()
+                found = below(container, 0)
+                if found is not None:
+                    return found
+            return None
+
+        return wait_until(what, look, bound)
+
     def dump(self):
         return "\n".join("  " * n.depth + repr(n) for n in self.nodes())
 
     # -- acting ---------------------------------------------------------------
 
-    def press(self, role, name=None, contains=None, index=0):
-        """Does the control's first action ("Press" on a button)."""
+    def press(self, role, name=None, contains=None, index=0, action=None):
+        """Does the control's first action ("Press" on a button), or the one
+        named `action` (a song row's "Play")."""
         node = self.find(role, name, contains, index=index)
-        action = node.accessible.get_action_iface()
-        if action is None or action.get_n_actions() == 0:
+        actions = node.accessible.get_action_iface()
+        names = [actions.get_action_name(i) for i in range(actions.get_n_actions())] if actions else []
+        if not names:
             raise JourneyFailed(f"{node} has no action a screen reader could do")
-        action.do_action(0)
+        if action is not None and action not in names:
+            raise JourneyFailed(f"{node} offers {names}, not {action!r}")
+        actions.do_action(names.index(action) if action is not None else 0)
+        self.acted(f"{action or 'press'}-{node.name}")
         return node
 
     def type_text(self, role, name, text):
@@ -414,6 +516,7 @@ class Ui:
         if editable is None:
             raise JourneyFailed(f"{node} is not an editable text")
         editable.set_text_contents(text)
+        self.acted(f"type-{text}")
         return node
 
     def focus_window(self):
@@ -428,16 +531,19 @@ class Ui:
         subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=self.desktop.env,
                        check=True)
 
-    def keys(self, *names):
+    def keys(self, *names, step=True):
         """Keys as the keyboard sends them (X key names: Tab, Return, Down)."""
         self.focus_window()
         for key in names:
             subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=self.desktop.env, check=True)
             self.pump(0.05)
+        if step:
+            self.acted("keys-" + "-".join(names))
 
     def type_keys(self, text):
         self.focus_window()
         subprocess.run(["xdotool", "type", "--delay", "20", text], env=self.desktop.env, check=True)
+        self.acted(f"typed-{text}")
 
     def focused(self):
         """The control that has the keyboard, as last announced."""
@@ -450,22 +556,36 @@ class Ui:
         except Exception:  # announced by a program that has ended since
             return None
 
-    def tab_to(self, what, matches, limit=80):
+    def tab_to(self, what, matches, limit=120):
         """Presses Tab until the focused control `matches`; fails after `limit`."""
         for _ in range(limit):
             changes = self.focus_changes
-            self.keys("Tab")
-            deadline = time.monotonic() + 5
+            self.keys("Tab", step=False)
+            deadline = time.monotonic() + KEY_FOCUS_BOUND_S
             while self.focus_changes == changes and time.monotonic() < deadline:
                 self.pump(0.05)
             node = self.focused()
             if node is not None and matches(node):
+                self.acted(f"tab-to-{node.name or node.role}")
                 return node
         raise JourneyFailed(f"{limit} presses of Tab never reached {what}")
 
+    def acted(self, label):
+        """Notes an action whose result the next screenshot shows."""
+        self.settled()
+        self.pending_shot = label
+
+    def settled(self):
+        """Takes the screenshot of the last action, now that its result shows."""
+        if self.pending_shot is not None:
+            label, self.pending_shot = self.pending_shot, None
+            self.shot(label)
+
     def shot(self, label):
         """A screenshot of the whole display, numbered in step order."""
+        self.pending_shot = None
         self.step += 1
+        label = "".join(c if c.isalnum() or c in "-_" else "_" for c in label)[:60]
         path = self.desktop.scratch / "shots" / f"{self.step:02d}-{label}.png"
         subprocess.run(["import", "-window", "root", str(path)], env=self.desktop.env, check=True)
         return path

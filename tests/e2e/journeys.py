@@ -4,11 +4,16 @@ Controls are found by their accessible role and name only, as a screen reader
 finds them; a step that cannot find its control fails the journey.
 """
 
+import re
 import subprocess
 from dataclasses import dataclass
 from typing import Callable
 
-from e2e import JourneyFailed, wait_until
+from e2e import START_BOUND_S, JourneyFailed, wait_until
+
+# How long a journey waits for the app to give up on a service that never
+# answers: it waits 90 s for an answer, on a busy machine a little more.
+HANG_ERROR_BOUND_S = 180.0
 
 # The token the fakes accept, as a user pastes it.
 FAKE_USER_TOKEN = "fake-user-token"
@@ -22,11 +27,14 @@ class Journey:
 
 
 def dismiss_tour(ui):
-    """The first run's navigation tour, ended as a screen reader ends it."""
-    tours = ui.find_all("dialog", "Navigation")
-    if tours:
+    """The navigation tour of a first start, ended as a screen reader ends it.
+    Home starts it once its first frame is out, so the journey waits for it
+    rather than racing it; a later start never shows it again."""
+    if ui.desktop.app_runs == 1:
         ui.press("dialog", "Navigation")
         ui.gone("dialog", "Navigation")
+    elif ui.find_all("dialog", "Navigation"):
+        raise JourneyFailed("the navigation tour came back although the user dismissed it")
 
 
 def reach_home(ui):
@@ -34,7 +42,7 @@ def reach_home(ui):
     ui.wait_for_app()
     wait_until("the intro, the sign-in or home",
                lambda: ui.find_all("push button", "Skip") or ui.find_all("label", "Home")
-               or ui.find_all("push button", "Connect Apple Music"))
+               or ui.find_all("push button", "Connect Apple Music"), START_BOUND_S)
     if ui.find_all("push button", "Skip"):
         ui.press("push button", "Skip")
     home_or_login = wait_until(
@@ -62,7 +70,7 @@ def sign_in(ui):
 def new_user(desktop, ui):
     desktop.start_app()
     ui.wait_for_app()
-    ui.find("push button", "Next")
+    ui.find("push button", "Next", bound=START_BOUND_S)
     ui.shot("intro")
     # Every intro page can be read before the user skips ahead.
     ui.press("push button", "Next")
@@ -86,10 +94,18 @@ THIRD_TRACK = "Last Light Low"
 NEXT_TRACK = "Morning Low"
 
 
-def now_playing_title(ui, title):
-    """The song's title where the mini player and the page show it: outside
-    any song list."""
-    return ui.find("filler", contains=title)
+def on_mini_player(ui, title):
+    """The song's title on the mini player, beside its Open Now Playing
+    button, as a screen reader user finds it while on another page."""
+    return ui.near(("push button", "Open Now Playing"), "label", title, levels=3)
+
+
+def on_now_playing_page(ui, title):
+    """The song's title on the now-playing page, beside the page's own
+    transport buttons; the mini player is hidden there."""
+    ui.find("label", "Now Playing")
+    ui.gone("push button", "Open Now Playing")
+    return ui.near(("push button", "Next song"), name=title, levels=3)
 
 
 def is_on(node):
@@ -98,6 +114,11 @@ def is_on(node):
 
     states = node.accessible.get_state_set()
     return states.contains(Atspi.StateType.CHECKED) or states.contains(Atspi.StateType.PRESSED)
+
+
+def fakes_logged(desktop, pattern):
+    """Whether the fakes logged a request line matching `pattern`."""
+    return re.search(pattern, desktop.fakes_log()) is not None
 
 
 def liked_on_the_service(desktop, song_id):
@@ -111,22 +132,19 @@ def album_from_search(desktop, ui):
     ui.type_text("text", "Search", ALBUM)
     ui.press("push button", "Albums")
     ui.press("push button", ALBUM)
+    # The album's third row, played with the row's own "Play" action as a
+    # screen reader offers it.
     ui.find("list item", contains=THIRD_TRACK)
-    ui.shot("album")
-    # A screen reader reads a list row by row and plays the row it is on
-    # with Return, as a keyboard user does.
-    ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
-    ui.keys("Down", "Down")
-    wait_until("the third song under the focus",
-               lambda: (ui.focused() or ui).name.startswith(THIRD_TRACK))
-    ui.keys("Return")
-    now_playing_title(ui, THIRD_TRACK)
+    if not ui.find("list item", index=2).name.startswith(THIRD_TRACK):
+        raise JourneyFailed(f"{THIRD_TRACK!r} is not the album's third row")
+    ui.press("list item", index=2, action="Play")
+    on_mini_player(ui, THIRD_TRACK)
     ui.shot("playing-mini-player")
     ui.press("push button", "Open Now Playing")
-    ui.find("push button", "Next song")
+    on_now_playing_page(ui, THIRD_TRACK)
     ui.shot("now-playing")
     ui.press("push button", "Next song")
-    now_playing_title(ui, NEXT_TRACK)
+    on_now_playing_page(ui, NEXT_TRACK)
     ui.shot("skipped")
     ui.press("push button", "Like")
     wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000001"))
@@ -139,6 +157,9 @@ def album_from_search_by_keyboard(desktop, ui):
     reach_home(ui)
 
     def focus_on(role, name):
+        # Only once the control shows: Tab would otherwise run round the
+        # window while the page that holds it is still loading.
+        ui.find(role, name)
         return ui.tab_to(f"[{role}] {name!r}", lambda node: node.role == role and node.name == name)
 
     focus_on("push button", "Search")
@@ -152,14 +173,19 @@ def album_from_search_by_keyboard(desktop, ui):
     ui.keys("Return")
     ui.find("list item", contains=THIRD_TRACK)
     ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
-    ui.keys("Down", "Down", "Return")
-    now_playing_title(ui, THIRD_TRACK)
+    # Tab lands on the list's first row; two steps down is the third.
+    ui.keys("Down", "Down")
+    wait_until("the third song under the focus",
+               lambda: (ui.focused() or ui).name.startswith(THIRD_TRACK))
+    ui.keys("Return")
+    on_mini_player(ui, THIRD_TRACK)
     ui.shot("playing")
     focus_on("push button", "Open Now Playing")
     ui.keys("Return")
+    on_now_playing_page(ui, THIRD_TRACK)
     focus_on("push button", "Next song")
     ui.keys("Return")
-    now_playing_title(ui, NEXT_TRACK)
+    on_now_playing_page(ui, NEXT_TRACK)
     ui.shot("skipped")
     focus_on("push button", "Like")
     ui.keys("Return")
@@ -242,21 +268,21 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     ui.press("push button", "Albums")
     ui.press("push button", ALBUM)
     ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
-    ui.keys("Down", "Return")
-    now_playing_title(ui, "Drift Low")
+    ui.keys("Down")
+    wait_until("the second song under the focus",
+               lambda: (ui.focused() or ui).name.startswith("Drift Low"))
+    ui.keys("Return")
+    on_mini_player(ui, "Drift Low")
     ui.press("push button", "Open Now Playing")
-    # The fakes start with this song liked: once the app has read the song's
-    # rating, the journey takes that like back first, so that the like it
-    # checks is its own.
-    wait_until("the song's rating read", lambda: "/v1/me/ratings/songs?ids=" in desktop.fakes_log())
-    try:
-        wait_until("the like read", lambda: is_on(ui.find("push button", "Like")), bound=5)
-        liked = True
-    except JourneyFailed:
-        liked = False
-    if liked:
-        ui.press("push button", "Like")
-        wait_until("the like taken back", lambda: not is_on(ui.find("push button", "Like")))
+    on_now_playing_page(ui, "Drift Low")
+    # The fakes start with this song liked: the journey waits for the page
+    # to show that like, takes it back, and likes the song again, so that
+    # the like it checks after the restart is its own.
+    wait_until("the like the service holds", lambda: is_on(ui.find("push button", "Like")))
+    ui.press("push button", "Like")
+    wait_until("the like taken back", lambda: not is_on(ui.find("push button", "Like")))
+    wait_until("the like taken back on the music service",
+               lambda: fakes_logged(desktop, r"DELETE /v1/me/ratings/songs/700000002 -> 20"))
     ui.press("push button", "Like")
     wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000002"))
     ui.shot("before-restart")
@@ -267,8 +293,10 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     desktop.start_app()
     reach_home(ui)
     # The song and its queue come back as they were, and so does its like.
-    now_playing_title(ui, "Drift Low")
+    on_mini_player(ui, "Drift Low")
+    ui.shot("after-restart-mini-player")
     ui.press("push button", "Open Now Playing")
+    on_now_playing_page(ui, "Drift Low")
     ui.find("list item", contains=THIRD_TRACK)
     ui.find("list item", contains="Morning Low")
     wait_until("the like shown again", lambda: is_on(ui.find("push button", "Like")))
@@ -287,16 +315,41 @@ def failing_service(desktop, ui):
     desktop.fake_faults("/catalog/us/search", "500")
     ui.type_text("text", "Search", "Tide")
     ui.find("label", "Network error.")
+    ui.find("push button", "Please try again")
     ui.shot("search-error")
     desktop.fake_faults("", None)
     ui.press("push button", "Please try again")
     ui.find("list item", contains="Tide Glass")
     ui.shot("search-retried")
 
-    # A service that hangs: its page waits, and the rest of the app still works.
+    # A service that hangs: the search waits, the rest of the app works
+    # meanwhile, and once the app gives up on the silent service (90 s
+    # without an answer) the search shows the same error with its retry.
+    desktop.fake_faults("/catalog/us/search", "hang")
+    ui.type_text("text", "Search", "Harbor")
+    wait_until("the search to hang", lambda: fakes_logged(desktop, r"/catalog/us/search\?.*Harbor.* -> \(hangs\)"))
+    ui.shot("search-hangs")
+    ui.press("push button", "Settings")
+    ui.find("label", "LANGUAGE & REGION")
+    ui.press("check box", "Dark mode")
+    wait_until("dark mode on while the search hangs", lambda: is_on(ui.find("check box", "Dark mode")))
+    ui.press("check box", "Dark mode")
+    wait_until("dark mode off again", lambda: not is_on(ui.find("check box", "Dark mode")))
+    ui.press("push button", "Search")
+    ui.find("label", "Network error.", bound=HANG_ERROR_BOUND_S)
+    ui.find("push button", "Please try again")
+    ui.shot("search-gave-up")
+    desktop.fake_faults("", None)
+    ui.press("push button", "Please try again")
+    ui.find("list item", contains="Harbour Waltz")
+    ui.shot("search-after-hang")
+
+    # An album page that hangs holds only itself: the navigation still works.
     desktop.fake_faults("/catalog/us/albums", "hang")
+    ui.type_text("text", "Search", "Tide")
     ui.press("push button", "Albums")
     ui.press("push button", "Tidal Glass")
+    wait_until("the album to hang", lambda: fakes_logged(desktop, r"/catalog/us/albums/.* -> \(hangs\)"))
     ui.shot("album-hangs")
     ui.press("push button", "Settings")
     ui.find("label", "LANGUAGE & REGION")

@@ -46,6 +46,7 @@ def main():
             "".join(f"export {key}='{value}'\n" for key, value in desktop.env.items()))
         ui = e2e.Ui(desktop)
         journey.run(desktop, ui)
+        ui.settled()
         print(f"PASSED {args.journey}: screenshots in {scratch / 'shots'}")
         return 0
     except Exception:
@@ -62,6 +63,10 @@ def main():
         print(f"FAILED {args.journey}: screenshots, tree and logs in {scratch}")
         return 1
     finally:
+        if ui is not None and ui.unnamed:
+            (scratch / "unnamed-controls.txt").write_text("".join(f"{c}\n" for c in sorted(ui.unnamed)))
+            print(f"note: {len(ui.unnamed)} focusable controls without an accessible name were "
+                  f"shown, see {scratch / 'unnamed-controls.txt'}")
         if args.keep:
             print(f"desktop kept: touch {scratch / 'stop'} to end it", flush=True)
             while not (scratch / "stop").exists():

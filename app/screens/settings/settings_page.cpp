@@ -95,6 +95,8 @@ public:
         label_->setAlignment(Qt::AlignCenter);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         setChild(label_);
+        // A screen reader names the tappable line by the text it shows.
+        setAccessibleName(text);
         setCornerRadius(SettingsStyle::kEntryRadius);
         connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
                 [this]() { applyTheme(); });

@@ -126,6 +126,22 @@ TEST_F(SettingsPageTest, DarkModeSwitchHandsTheBrightnessToTheThemeAtOnce) {
     EXPECT_TRUE(page.themeRow()->switchView()->value());
 }
 
+// ---- the lines at the page's end ----
+
+TEST_F(SettingsPageTest, TheWebSiteAndVersionLinesAreNamedByTheirText) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    settle(bed);
+    // A screen reader announces a tappable line by its name: without one the
+    // web site's link is a nameless button.
+    auto *site = page.findChild<QWidget *>(QStringLiteral("settings_website"));
+    auto *version = page.findChild<QWidget *>(QStringLiteral("settings_version"));
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(site->accessibleName(), QStringLiteral("https://lirva.app"));
+    EXPECT_EQ(version->accessibleName(), QStringLiteral("version: 7.1.3477+1142"));
+}
+
 // ---- the storefront row and picker ----
 
 TEST_F(SettingsPageTest, StorefrontRowShowsTheSelectionAndThePickerChangesIt) {
