@@ -44,13 +44,16 @@ AlbumBloc::AlbumBloc(AlbumProvider &provider, ImportedAlbumSource imported)
 QCoro::Task<void> LoadAlbumEvent::applyAsync(AlbumBloc &bloc, bloc::Emitter<AlbumState> emitter) {
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
     std::optional<apple::Album> album;
+    std::exception_ptr failure;
     if (isImportedResourceId(id)) {
         // A playlist id on this path yields no album.
         if (id.startsWith(QStringLiteral("sp.a-")) && bloc.imported()) {
             album = co_await bloc.imported()(id);
         }
     } else {
-        album = co_await bloc.provider().fetchAlbumStateAsync(id, store, useCache);
+        AlbumLookup lookup = co_await bloc.provider().lookUpAlbumAsync(id, store, useCache);
+        album = std::move(lookup.album);
+        failure = lookup.failure;
     }
     if (emitter.isDone()) {
         co_return;
@@ -59,6 +62,12 @@ QCoro::Task<void> LoadAlbumEvent::applyAsync(AlbumBloc &bloc, bloc::Emitter<Albu
     // catalogue data and ratings when it ends.
     utils::spawn(bloc.provider().fetchSongAsync(album));
     if (!album) {
+        // A catalogue that could not be reached is an error the page offers
+        // to retry, never "not found"; an album already shown stays.
+        if (failure && bloc.state().hasNoData()) {
+            emitter(bloc.state().copy({.error = failure, .isLoading = false}));
+            co_return;
+        }
         emitter(bloc.state().copyWithoutError(std::nullopt, false));
         co_return;
     }

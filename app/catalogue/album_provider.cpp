@@ -4,6 +4,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/album_repository.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/services/network/https/https_exception.h"
 #include "utils/logger.h"
 
 #include <QtCore/QHash>
@@ -28,26 +29,38 @@ AlbumProvider::AlbumProvider(AlbumRepository &repository,
 
 QCoro::Task<std::optional<apple::Album>>
 AlbumProvider::fetchAlbumStateAsync(QString id, std::optional<QString> storeFront, bool useCache) {
+    AlbumLookup lookup = co_await lookUpAlbumAsync(std::move(id), std::move(storeFront), useCache);
+    co_return std::move(lookup.album);
+}
+
+QCoro::Task<AlbumLookup>
+AlbumProvider::lookUpAlbumAsync(QString id, std::optional<QString> storeFront, bool useCache) {
     m_logger.i(QStringLiteral("fetchAlbumStateAsync"), kAlbumProviderTag);
     const QString browsing =
         storeFront && !storeFront->isEmpty() ? *storeFront : m_authStore.selectedStoreFrontId();
-    std::optional<apple::Album> album = co_await fetchOnceAsync(id, browsing, useCache);
+    AlbumLookup lookup = co_await fetchOnceAsync(id, browsing, useCache);
     const QString own = m_authStore.storeFront();
     // The user's own storefront is a second chance only when it is another
     // one: asking the same storefront twice cannot find more.
-    if (!album && !storeFront && own.compare(browsing, Qt::CaseInsensitive) != 0) {
-        album = co_await fetchOnceAsync(id, own, useCache);
+    if (!lookup.album && !storeFront && own.compare(browsing, Qt::CaseInsensitive) != 0) {
+        AlbumLookup second = co_await fetchOnceAsync(id, own, useCache);
         // Later visits in the browsing storefront find it at once. (An album
         // found in the browsing storefront was cached as it was fetched.)
-        if (album) {
-            m_repository.saveAlbumCache(*album, browsing);
+        if (second.album) {
+            m_repository.saveAlbumCache(*second.album, browsing);
+            lookup = std::move(second);
+        } else if (second.failure) {
+            lookup.failure = second.failure;
         }
     }
-    co_return album;
+    if (lookup.album) {
+        lookup.failure = nullptr;
+    }
+    co_return lookup;
 }
 
-QCoro::Task<std::optional<apple::Album>>
-AlbumProvider::fetchOnceAsync(QString id, QString storeFront, bool useCache) {
+QCoro::Task<AlbumLookup> AlbumProvider::fetchOnceAsync(QString id, QString storeFront,
+                                                       bool useCache) {
     const QString key = AlbumRepository::key(storeFront, id);
     if (useCache) {
         try {
@@ -55,7 +68,7 @@ AlbumProvider::fetchOnceAsync(QString id, QString storeFront, bool useCache) {
                 std::optional<apple::Album> cached =
                     co_await m_repository.getAlbumCacheAsync(key, storeFront);
                 if (cached) {
-                    co_return cached;
+                    co_return AlbumLookup{std::move(cached), nullptr};
                 }
             }
         } catch (const std::exception &error) {
@@ -63,17 +76,24 @@ AlbumProvider::fetchOnceAsync(QString id, QString storeFront, bool useCache) {
             m_logger.e(QString::fromUtf8(error.what()), error, kAlbumProviderTag);
         }
     }
-    std::optional<apple::Album> album;
+    AlbumLookup lookup;
     try {
-        album = co_await m_catalog.getAlbumByIdCatalog(!useCache, id, storeFront);
-    } catch (const std::exception &error) {
-        // A catalogue failure ends as "not found".
+        lookup.album = co_await m_catalog.getAlbumByIdCatalog(!useCache, id, storeFront);
+    } catch (const services::network::HttpsException &error) {
         m_logger.e(QString::fromUtf8(error.what()), error, kAlbumProviderTag);
+        // The catalogue answered that it has no such album: "not found".
+        // Anything else left the question open.
+        if (!error.is404()) {
+            lookup.failure = std::current_exception();
+        }
+    } catch (const std::exception &error) {
+        m_logger.e(QString::fromUtf8(error.what()), error, kAlbumProviderTag);
+        lookup.failure = std::current_exception();
     }
-    if (album && album->id) {
-        m_repository.saveAlbumCache(*album, storeFront);
+    if (lookup.album && lookup.album->id) {
+        m_repository.saveAlbumCache(*lookup.album, storeFront);
     }
-    co_return album;
+    co_return lookup;
 }
 
 QCoro::Task<std::vector<apple::Album>>

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +26,14 @@ class CatalogAppleHttpsService;
 namespace lirva::app::catalogue {
 
 class AlbumRepository;
+
+// One album looked up for its page: the album, or why there is none. A
+// failure is a request that could not be answered (no network, a server
+// error, a time-out); an album the catalogue does not know has none.
+struct AlbumLookup {
+    std::optional<apple::Album> album;
+    std::exception_ptr failure;
+};
 
 // Albums for the whole app: one for the album page, with a second try in
 // the user's own storefront, and batches by id for collections, recents and
@@ -50,6 +59,12 @@ public:
     QCoro::Task<std::optional<apple::Album>>
     fetchAlbumStateAsync(QString id, std::optional<QString> storeFront = std::nullopt,
                          bool useCache = true);
+    // The same, telling a catalogue that could not be reached from an album
+    // it does not know, so the album page can offer a retry rather than say
+    // "not found".
+    QCoro::Task<AlbumLookup> lookUpAlbumAsync(QString id,
+                                              std::optional<QString> storeFront = std::nullopt,
+                                              bool useCache = true);
     // Albums in the order of `ids` (each id once); ids the catalogue does
     // not answer are left out and marked "null" in the cache. Missing ids
     // are asked for 35 at a time, one request after another.
@@ -61,8 +76,7 @@ public:
     fetchSongAsync(std::optional<apple::Album> album);
 
 private:
-    QCoro::Task<std::optional<apple::Album>> fetchOnceAsync(QString id, QString storeFront,
-                                                            bool useCache);
+    QCoro::Task<AlbumLookup> fetchOnceAsync(QString id, QString storeFront, bool useCache);
     QCoro::Task<std::vector<apple::Album>> getAlbumsIdsAsync(QString ids, QString storeFront);
 
     AlbumRepository &m_repository;

@@ -211,5 +211,55 @@ TEST_F(AlbumProviderTest, WithoutTheCacheTheCatalogueIsAskedAndTheAnswerStillKep
     EXPECT_EQ(requests, QStringList{QStringLiteral("us 58")});
 }
 
+// A storefront's catalogue failing for the album: a server error.
+struct AlbumLookupCase {
+    const char *name;
+    // Per storefront: 'a' has the album, 'm' answers 404, 'e' answers 500.
+    char browsing;
+    char own;
+    bool found;
+    bool failed;
+};
+
+class AlbumLookupTest
+    : public AlbumProviderTest
+    , public ::testing::WithParamInterface<AlbumLookupCase> {
+protected:
+    void answer(const QString &storefront, char how, const QString &id) {
+        if (how == 'a') {
+            addAlbum(storefront, id);
+        } else if (how == 'm') {
+            missing(storefront, id);
+        } else {
+            server.route(QStringLiteral("/v1/catalog/") + storefront + QStringLiteral("/albums/") +
+                             id,
+                         [](const test::ScriptedRequest &) {
+                             return test::ScriptedReply::json(500, R"({"errors":[]})");
+                         });
+        }
+    }
+};
+
+TEST_P(AlbumLookupTest, AFailedCatalogueIsToldApartFromAnAlbumItDoesNotKnow) {
+    auth.browsing = QStringLiteral("gb");
+    answer(QStringLiteral("gb"), GetParam().browsing, QStringLiteral("60"));
+    answer(QStringLiteral("us"), GetParam().own, QStringLiteral("60"));
+    const AlbumLookup lookup = drive(provider->lookUpAlbumAsync(QStringLiteral("60")));
+    EXPECT_EQ(lookup.album.has_value(), GetParam().found);
+    EXPECT_EQ(lookup.failure != nullptr, GetParam().failed);
+    // The plain lookup keeps its answer: the album or none.
+    EXPECT_EQ(drive(provider->fetchAlbumStateAsync(QStringLiteral("60"))).has_value(),
+              GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, AlbumLookupTest,
+    ::testing::Values(AlbumLookupCase{"foundInBrowsing", 'a', 'm', true, false},
+                      AlbumLookupCase{"unknownInBoth", 'm', 'm', false, false},
+                      AlbumLookupCase{"serverErrorInBrowsing", 'e', 'm', false, true},
+                      AlbumLookupCase{"serverErrorInOwn", 'm', 'e', false, true},
+                      AlbumLookupCase{"serverErrorThenFoundInOwn", 'e', 'a', true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace lirva::app::catalogue

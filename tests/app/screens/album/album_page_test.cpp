@@ -16,6 +16,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -44,6 +45,9 @@ protected:
         server.route(QStringLiteral("/v1/catalog/us/albums/800100001"),
                      [this](const test::ScriptedRequest &) {
                          ++albumRequests;
+                         if (failing) {
+                             return test::ScriptedReply::json(500, R"({"errors":[]})");
+                         }
                          return test::ScriptedReply::json(
                              200, QByteArray::fromStdString(albumBody.dump()));
                      });
@@ -63,6 +67,23 @@ protected:
     }
 
     std::unique_ptr<AlbumPage> open(QSize size, Qt::LayoutDirection direction = Qt::LeftToRight) {
+        auto page = openUnsettled(size, direction);
+        EXPECT_TRUE(test::pumpUntil(
+            [&page, this]() {
+                scheduler.advance(1);
+                return page->rowCount() > 0;
+            },
+            scheduler));
+        // Row artwork and the header's images settle.
+        for (int turn = 0; turn < 20; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+        return page;
+    }
+
+    std::unique_ptr<AlbumPage> openUnsettled(QSize size,
+                                             Qt::LayoutDirection direction = Qt::LeftToRight) {
         AlbumPageDeps deps{.ui = {theme, scheduler},
                            .bloc = std::make_shared<catalogue::AlbumBloc>(*provider),
                            .songs = songs,
@@ -81,17 +102,6 @@ protected:
         page->setLayoutDirection(direction);
         page->resize(size);
         page->show();
-        EXPECT_TRUE(test::pumpUntil(
-            [&page, this]() {
-                scheduler.advance(1);
-                return page->rowCount() > 0;
-            },
-            scheduler));
-        // Row artwork and the header's images settle.
-        for (int turn = 0; turn < 20; ++turn) {
-            scheduler.advance(10);
-            QCoreApplication::processEvents();
-        }
         return page;
     }
 
@@ -114,6 +124,8 @@ protected:
     std::unique_ptr<catalogue::AlbumRepository> repository;
     std::unique_ptr<catalogue::AlbumProvider> provider;
     int albumRequests = 0;
+    // The catalogue answers the album with a server error.
+    bool failing = false;
     playback::CurrentPlayManager manager;
     std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
     int nowPlayingOpens = 0;
@@ -168,6 +180,29 @@ TEST_F(AlbumPageTest, ScrollingCollapsesTheHeaderWithoutMovingTheListWithinItsPa
     EXPECT_EQ(header->currentExtent(), 56);
     EXPECT_DOUBLE_EQ(header->glassProgress(), 1.0);
     EXPECT_EQ(page->trackList()->geometry(), listBefore);
+}
+
+TEST_F(AlbumPageTest, ACatalogueThatFailsShowsAnErrorWithRetryNotNotFound) {
+    failing = true;
+    auto page = openUnsettled(QSize(1024, 768));
+    QWidget *retry = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            retry = page->findChild<QWidget *>(QStringLiteral("error_retry_button"));
+            return retry != nullptr && retry->isVisible();
+        },
+        scheduler));
+    EXPECT_EQ(page->rowCount(), 0);
+    failing = false;
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            return page->rowCount() > 0;
+        },
+        scheduler));
+    EXPECT_EQ(page->name(), QStringLiteral("Long Way Home (Deluxe)"));
 }
 
 TEST_F(AlbumPageTest, PagesPictured) {
