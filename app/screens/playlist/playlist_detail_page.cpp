@@ -30,6 +30,7 @@
 #include "app/playback/current_play_model.h"
 #include "app/screens/playlist/playlist_style.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -66,9 +67,33 @@ bool playlistPageIsShared(const QString &id) {
     return id.startsWith(QStringLiteral("lv.a-"));
 }
 
+// A label aligns by its own text's direction: a Latin name would stay on
+// the left of a right-to-left page. This one starts where the page reads
+// from, also after the page's direction changes.
+class PlaylistPageStartLabel final : public QLabel {
+public:
+    PlaylistPageStartLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
+        alignToStart();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::LayoutDirectionChange) {
+            alignToStart();
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    void alignToStart() {
+        setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                     Qt::AlignVCenter);
+    }
+};
+
 QLabel *playlistPageLabel(const QString &text, const QFont &font, const QColor &color,
                           QWidget *parent, const QString &key = {}) {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlaylistPageStartLabel(text, parent);
     label->setObjectName(key);
     label->setFont(font);
     label->setWordWrap(true);

@@ -272,6 +272,26 @@ TEST_F(PlaylistPageTest, ARouteWithoutIdShowsTheErrorPanelNotEndlessLoading) {
     EXPECT_FALSE(page->shareShown());
 }
 
+TEST_F(PlaylistPageTest, TheHeadersTextsStartWhereThePageReadsFrom) {
+    struct Case {
+        Qt::LayoutDirection direction;
+        Qt::Alignment side;
+    };
+    const Case cases[] = {{Qt::LeftToRight, Qt::AlignLeft}, {Qt::RightToLeft, Qt::AlignRight}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        auto page = open(byId(QString::fromLatin1(kLong)), QSize(599, 800), c.direction);
+        for (const char *key : {"playlist_expanded_title", "playlist_short_notes"}) {
+            auto *label = page->findChild<QLabel *>(QString::fromLatin1(key));
+            ASSERT_NE(label, nullptr) << key;
+            // Absolute, so that the Latin text's own direction does not win.
+            EXPECT_EQ(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                      c.side | Qt::AlignAbsolute)
+                << key;
+        }
+    }
+}
+
 TEST_F(PlaylistPageTest, ShareShowsForPublicIdsAndForListsWithSongs) {
     auto catalogue = open(byId(QString::fromLatin1(kMix)), QSize(1024, 768));
     EXPECT_TRUE(catalogue->shareShown());
