@@ -28,6 +28,7 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_model.h"
+#include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
 
 #include <QtCore/QEvent>
@@ -67,33 +68,9 @@ bool playlistPageIsShared(const QString &id) {
     return id.startsWith(QStringLiteral("lv.a-"));
 }
 
-// A label aligns by its own text's direction: a Latin name would stay on
-// the left of a right-to-left page. This one starts where the page reads
-// from, also after the page's direction changes.
-class PlaylistPageStartLabel final : public QLabel {
-public:
-    PlaylistPageStartLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
-        alignToStart();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::LayoutDirectionChange) {
-            alignToStart();
-        }
-        QLabel::changeEvent(event);
-    }
-
-private:
-    void alignToStart() {
-        setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
-                     Qt::AlignVCenter);
-    }
-};
-
 QLabel *playlistPageLabel(const QString &text, const QFont &font, const QColor &color,
                           QWidget *parent, const QString &key = {}) {
-    auto *label = new PlaylistPageStartLabel(text, parent);
+    auto *label = new PlaylistStartLabel(text, parent);
     label->setObjectName(key);
     label->setFont(font);
     label->setWordWrap(true);
