@@ -181,8 +181,11 @@ PlaylistCard::PlaylistCard(core::ui::UiContext ui, std::optional<apple::Playlist
         title->setFont(font);
         title->setFixedWidth(side);
         title->setFixedHeight(line * 2);
+        // Inside a grid whose ground is the Base role a label draws with the
+        // Text role: both carry the theme's colour.
         QPalette palette = title->palette();
         palette.setColor(QPalette::WindowText, theme.colors.onSurface);
+        palette.setColor(QPalette::Text, theme.colors.onSurface);
         title->setPalette(palette);
         stack->addWidget(title);
     }

@@ -419,6 +419,11 @@ TEST_F(AllPlaylistPageTest, ATileOpensItsPlaylist) {
         card = qobject_cast<PlaylistCard *>(page->grid()->cellAt(0));
     }
     ASSERT_NE(card, nullptr);
+    // The name draws in the theme's on-surface colour, whichever role the
+    // grid gives it.
+    auto *name = card->findChild<QLabel *>(QStringLiteral("playlist_card_name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->palette().color(name->foregroundRole()), theme.theme().colors.onSurface);
     auto *surface = card->findChild<components::AppleInteractiveSurface *>();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton);
