@@ -9,9 +9,27 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lirva::app::catalogue {
 namespace {
+
+// A JSON number truncated to an int, saturating at the int's range; a
+// number too large for a double to hold is nothing, like a value that is
+// not a number.
+std::optional<int> playlistAuthorInt(const utils::Json &value) {
+    if (!value.is_number()) {
+        return std::nullopt;
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) {
+        return std::nullopt;
+    }
+    constexpr double kLeast = double(std::numeric_limits<int>::min());
+    constexpr double kMost = double(std::numeric_limits<int>::max());
+    return static_cast<int>(std::clamp(std::trunc(number), kLeast, kMost));
+}
 
 std::optional<int> playlistAuthorCount(const utils::Json &map, const char *flag,
                                        const char *count) {
@@ -23,10 +41,10 @@ std::optional<int> playlistAuthorCount(const utils::Json &map, const char *flag,
         return std::nullopt;
     }
     const auto value = map.find(count);
-    if (value == map.end() || !value->is_number()) {
+    if (value == map.end()) {
         return std::nullopt;
     }
-    return static_cast<int>(value->get<double>());
+    return playlistAuthorInt(*value);
 }
 
 std::optional<QString> playlistAuthorText(const utils::Json &map, const char *key) {
@@ -42,10 +60,11 @@ std::optional<QString> playlistAuthorText(const utils::Json &map, const char *ke
 
 int playlistAuthorNumber(const utils::Json &map, const char *key) {
     const auto found = map.find(key);
-    if (found == map.end() || !found->is_number()) {
+    const std::optional<int> number = found == map.end() ? std::nullopt : playlistAuthorInt(*found);
+    if (!number) {
         throw PlaylistAuthorPageError("Ill-typed playlist author artists page");
     }
-    return static_cast<int>(found->get<double>());
+    return *number;
 }
 
 } // namespace

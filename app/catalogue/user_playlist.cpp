@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace lirva::app::catalogue {
 namespace {
 
@@ -38,7 +40,13 @@ std::optional<qint64> userPlaylistInt(const apple::Json &value) {
         return value.get<qint64>();
     }
     if (value.is_number_float()) {
-        return static_cast<qint64>(value.get<double>());
+        // Only a number a 64-bit integer can hold; others have no meaning
+        // as a kind or an access mode.
+        const double number = std::trunc(value.get<double>());
+        if (std::isfinite(number) && number >= -9.2e18 && number <= 9.2e18) {
+            return static_cast<qint64>(number);
+        }
+        return std::nullopt;
     }
     if (value.is_string()) {
         bool ok = false;

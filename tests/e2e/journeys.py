@@ -363,6 +363,64 @@ def failing_service(desktop, ui):
     ui.shot("album-after")
 
 
+# -- (8) playlists from every kind of tile --------------------------------------
+
+SHARED_PLAYLIST_LINK = "https://lirva.app/playlist/us/lv.a-fake-shared-1"
+
+
+def open_link(desktop, link):
+    """A link handed to a second start of the program, as the desktop does."""
+    env = dict(desktop.env, QT_QPA_PLATFORM="xcb")
+    subprocess.run([str(desktop.program), link], env=env, timeout=30, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def playlist_from_tiles(desktop, ui):
+    desktop.start_app()
+    reach_home(ui)
+    # The recommended playlists (home's, on a page of their own, where the
+    # grid has them all in view): the tile opens the page, Play starts it.
+    ui.press("push button", "For you")
+    ui.press("push button", "Road Trip")
+    ui.find("label", "5 \u266a")
+    ui.shot("from-home")
+    ui.press("push button", "Play")
+    now_playing_title(ui, "Drift Low")
+    ui.shot("playing")
+
+    # All playlists: the long one counts all its songs, and its link is copied.
+    ui.press("push button", "All Playlists")
+    ui.press("push button", "Everything, Slowly")
+    ui.find("label", "1,234 \u266a")
+    ui.press("push button", "Share")
+    ui.find("label", "Copied to clipboard")
+    ui.shot("shared")
+
+    # Search and an artist's page.
+    ui.press("push button", "Search")
+    ui.type_text("text", "Search", "Choir")
+    ui.press("push button", "Playlists")
+    ui.press("push button", "Artists")
+    ui.press("push button", "Lantern Choir")
+    ui.press("push button", "Everything, Slowly")
+    ui.find("label", "1,234 \u266a")
+    ui.shot("from-artist")
+
+    # A shared playlist's link: its owner, and the owner's liked artists
+    # rated at once.
+    open_link(desktop, SHARED_PLAYLIST_LINK)
+    ui.find("label", "Favorites")
+    ui.press("push button", "Lirva")
+    ui.find("label", "Playlist owner")
+    ui.press("push button", "Select all artists")
+    ui.press("push button", "Like")
+    wait_until("the three artists liked",
+               lambda: len(ui.find_all("label", "Your rating: Like")) == 3)
+    wait_until("the ratings on the backend",
+               lambda: "POST /api/artist/rating/sync/v2 -> 200" in desktop.fakes_log())
+    ui.shot("owner-liked")
+
+
 def explore(desktop, ui):
     """Not a journey: signs in and leaves the program up (with --keep)."""
     desktop.start_app()
@@ -381,4 +439,5 @@ JOURNEYS = {
     "restart_keeps_queue_and_ratings": Journey(restart_keeps_queue_and_ratings),
     "failing_service": Journey(failing_service),
     "new_user": Journey(new_user, signed_in=False),
+    "playlist_from_tiles": Journey(playlist_from_tiles),
 }

@@ -130,7 +130,7 @@ QWidget *getResourceCard(const ResourceCardServices &services, const apple::Reso
             return resourceGridEmptyCell(parent);
         }
         QWidget *card = services.factory->albumCard(*album, cardWidth, parent);
-        card->setObjectName(album->id.value_or(QString()) + QStringLiteral("_album_card}"));
+        card->setObjectName(album->id.value_or(QString()) + QStringLiteral("_album_card"));
         return card;
     }
     if (resource != nullptr && type != QStringLiteral("playlists") &&

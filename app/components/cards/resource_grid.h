@@ -80,7 +80,7 @@ struct ResourceCardServices {
 
 using GridResources = std::vector<std::shared_ptr<const apple::Resource>>;
 
-// The tile of one resource: "albums" an album tile (key "<id>_album_card}"),
+// The tile of one resource: "albums" an album tile (key "<id>_album_card"),
 // any other type but "playlists" and "spotifyPlaylist" a station tile when it
 // is a station (else nothing), and otherwise a playlist tile (key
 // "<id>_pl_card_<suffix or id>"; a missing playlist shows skeleton artwork).

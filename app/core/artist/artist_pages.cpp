@@ -12,6 +12,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/playlist/playlist_pages.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
 #include "app/playback/current_play_app_playback.h"
@@ -61,6 +62,8 @@ struct ArtistPagesServices {
     std::unique_ptr<playback::CurrentPlaySongCardHost> host;
     std::unique_ptr<playback::CurrentPlayStationPlayback> stations;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
+    // The artist's playlists as playlist tiles, albums as album tiles.
+    std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
 
 std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
@@ -108,6 +111,7 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
             navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
                                             std::nullopt, album);
         });
+    services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     made = services;
     return services;
 }
@@ -129,7 +133,7 @@ void registerArtistPage(ServiceContainer &container) {
                 .bloc = ArtistDi::bloc(*c),
                 .rows = {*services->songs, *c->get<catalogue::SongStore>(), *services->host, {}},
                 .cards = {.ui = ui,
-                          .factory = services->albumCards.get(),
+                          .factory = services->cards.get(),
                           .stations = services->stations.get()},
                 .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
                 .home = navigation::NavigationDi::homeI(*c).get(),

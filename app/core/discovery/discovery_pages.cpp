@@ -1,4 +1,5 @@
 #include "app/apple/playlist/playlist.h"
+#include "app/components/cards/resource_grid.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
@@ -8,6 +9,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/playlist/playlist_pages.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
 #include "app/discovery/feed_bloc.h"
@@ -19,7 +21,6 @@
 #include "app/screens/discovery/notifications_page.h"
 #include "app/screens/discovery/recommendation_page.h"
 #include "app/screens/error/custom_error.h"
-#include "app/screens/search/search_card_factory.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 
@@ -67,7 +68,7 @@ void discoveryOpenArtist(ServiceContainer *c, const QString &id,
 // The tiles of the recommendation groups, made once and kept while a page lives.
 struct DiscoveryTiles {
     std::unique_ptr<screens::album::AlbumCardFactory> albums;
-    std::unique_ptr<screens::search::SearchCardFactory> cards;
+    std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
 
 std::shared_ptr<DiscoveryTiles> discoveryTiles(ServiceContainer &c) {
@@ -81,21 +82,8 @@ std::shared_ptr<DiscoveryTiles> discoveryTiles(ServiceContainer &c) {
         discoveryUi(c), [container](const apple::Album &album) {
             discoveryOpenAlbum(container, album.id, std::nullopt, album);
         });
-    tiles->cards = std::make_unique<screens::search::SearchCardFactory>(
-        *tiles->albums, discoveryTheme(c), [container](const apple::Playlist &playlist) {
-            navigation::PlaylistDetailArgs args;
-            args.id = playlist.id;
-            if (playlist.attributes) {
-                args.name = playlist.attributes->name;
-            }
-            // The play-all mix carries its albums and playlists with it.
-            std::any inner;
-            if (playlist.resources) {
-                inner = playlist;
-            }
-            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*container),
-                                                     args, std::move(inner));
-        });
+    // Playlists as the playlist tile, the play-all mix's among them.
+    tiles->cards = playlist::makePlaylistTiles(c, tiles->albums.get());
     made = tiles;
     return tiles;
 }

@@ -304,6 +304,15 @@ void registerPlaylistAuthorPage(ServiceContainer &container) {
 
 } // namespace
 
+std::unique_ptr<components::cards::ResourceCardFactory>
+makePlaylistTiles(ServiceContainer &container, components::cards::ResourceCardFactory *albums) {
+    ServiceContainer *c = &container;
+    const core::ui::UiContext ui{playlistPagesTheme(container), utils::QtScheduler::instance()};
+    return std::make_unique<screens::playlist::PlaylistCardFactory>(
+        ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); }, nullptr,
+        albums, QString::fromLatin1(PlaylistDetailDi::kProductName));
+}
+
 void registerPlaylistPages(ServiceContainer &container) {
     registerPlaylistDetailPage(container);
     registerPlaylistAuthorPage(container);

@@ -3,10 +3,12 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/cards/resource_grid.h"
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/playlist/playlist_pages.h"
 #include "app/core/recent/recent_di.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
@@ -18,7 +20,6 @@
 #include "app/playback/current_play_song_card_host.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
-#include "app/screens/search/search_card_factory.h"
 #include "app/services/common/play_control_service.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
@@ -41,7 +42,7 @@ struct RecentPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
     std::unique_ptr<playback::CurrentPlaySongCardHost> host;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
-    std::unique_ptr<screens::search::SearchCardFactory> cards;
+    std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
 
 std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
@@ -57,16 +58,7 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
             navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
                                             std::nullopt, album);
         });
-    services->cards = std::make_unique<screens::search::SearchCardFactory>(
-        *services->albumCards, recentPagesTheme(c), [container](const apple::Playlist &playlist) {
-            navigation::PlaylistDetailArgs args;
-            args.id = playlist.id;
-            if (playlist.attributes) {
-                args.name = playlist.attributes->name;
-            }
-            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*container),
-                                                     args);
-        });
+    services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     if (c.isRegistered<catalogue::SongProvider>() &&
         c.isRegistered<services::common::PlayControlService>()) {
         services->songs =

@@ -4,11 +4,13 @@
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
 #include "app/core/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
+#include "app/core/playlist/playlist_pages.h"
 #include "app/core/search/search_di.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
@@ -20,7 +22,6 @@
 #include "app/playback/play_store.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
-#include "app/screens/search/search_card_factory.h"
 #include "app/screens/search/search_page.h"
 #include "app/services/common/play_control_service.h"
 #include "utils/keep_alive.h"
@@ -46,7 +47,7 @@ struct SearchPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
     std::unique_ptr<playback::CurrentPlaySongCardHost> host;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
-    std::unique_ptr<screens::search::SearchCardFactory> cards;
+    std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
 
 std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
@@ -79,16 +80,7 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
             navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
                                             std::nullopt, album);
         });
-    services->cards = std::make_unique<screens::search::SearchCardFactory>(
-        *services->albumCards, searchPagesTheme(c), [container](const apple::Playlist &playlist) {
-            navigation::PlaylistDetailArgs args;
-            args.id = playlist.id;
-            if (playlist.attributes) {
-                args.name = playlist.attributes->name;
-            }
-            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*container),
-                                                     args);
-        });
+    services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     made = services;
     return services;
 }

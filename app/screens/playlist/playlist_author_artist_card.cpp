@@ -9,6 +9,7 @@
 #include "app/core/theme/ui_kit_roles_d.h"
 #include "app/core/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "utils/spawn.h"
 
@@ -171,15 +172,13 @@ PlaylistAuthorArtistCard::PlaylistAuthorArtistCard(PlaylistAuthorArtistCardDeps 
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     lines->addStretch(1);
-    m_name = new QLabel(texts);
+    m_name = new PlaylistStartLabel(QString(), texts);
     m_name->setObjectName(QStringLiteral("author_artist_name_") + m_artist.id);
     m_name->setFont(theme.font(theme.text.titleSmall));
-    m_name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     lines->addWidget(m_name);
-    m_status = new QLabel(texts);
+    m_status = new PlaylistStartLabel(QString(), texts);
     m_status->setObjectName(QStringLiteral("author_rating_status_") + m_artist.id);
     m_status->setFont(theme.font(theme.text.bodySmall));
-    m_status->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     lines->addWidget(m_status);
     lines->addStretch(1);
     row->addWidget(texts, 1);

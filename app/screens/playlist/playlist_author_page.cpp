@@ -12,6 +12,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "utils/spawn.h"
 
@@ -29,7 +30,7 @@ using catalogue::PlaylistAuthorController;
 
 QLabel *authorPageLabel(const QString &text, const QFont &font, const QColor &color,
                         QWidget *parent, const QString &key = {}) {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlaylistStartLabel(text, parent);
     label->setObjectName(key);
     label->setFont(font);
     QPalette palette = label->palette();

@@ -18,7 +18,9 @@ namespace lirva::app::screens::playlist {
 // The playlist tile of the resource grids: the rounded artwork and the name
 // on two lines below it (a one-word name still takes both). Without a
 // playlist it is a loading slot (placeholder artwork, skeleton title) that
-// opens nothing. A tap opens the playlist.
+// opens nothing. A tap opens the playlist. The all-recommendations mix
+// ("id.all") has an artwork of its own: the amber square with the product's
+// mark and name and the mix's name.
 class PlaylistCard final : public QWidget {
     Q_OBJECT
 
@@ -27,7 +29,7 @@ public:
 
     PlaylistCard(core::ui::UiContext ui, std::optional<apple::Playlist> playlist, qreal edge,
                  OpenPlaylist open, components::images::ImageLoader *loader = nullptr,
-                 QWidget *parent = nullptr);
+                 QWidget *parent = nullptr, const QString &productName = {});
 
     [[nodiscard]] QString title() const;
 };
@@ -38,7 +40,8 @@ class PlaylistCardFactory final : public components::cards::ResourceCardFactory 
 public:
     PlaylistCardFactory(core::ui::UiContext ui, PlaylistCard::OpenPlaylist open,
                         components::images::ImageLoader *loader = nullptr,
-                        components::cards::ResourceCardFactory *albums = nullptr);
+                        components::cards::ResourceCardFactory *albums = nullptr,
+                        QString productName = {});
     QWidget *albumCard(const apple::Album &album, qreal width, QWidget *parent) override;
     QWidget *playlistCard(const apple::Playlist *playlist, const QString &option, qreal width,
                           QWidget *parent) override;
@@ -49,6 +52,7 @@ private:
     components::images::ImageLoader *m_loader;
     components::cards::ResourceCardFactory *m_albums;
     components::cards::ArtworkTileFactory m_tiles;
+    QString m_productName;
 };
 
 } // namespace lirva::app::screens::playlist

@@ -28,8 +28,10 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_model.h"
+#include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -68,7 +70,7 @@ bool playlistPageIsShared(const QString &id) {
 
 QLabel *playlistPageLabel(const QString &text, const QFont &font, const QColor &color,
                           QWidget *parent, const QString &key = {}) {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlaylistStartLabel(text, parent);
     label->setObjectName(key);
     label->setFont(font);
     label->setWordWrap(true);

@@ -50,7 +50,7 @@ TEST(GetResourceCardRules, AlbumsPlaylistsAndStationsGetTheirOwnTiles) {
     const Case cases[] = {
         {resourceGridMake<apple::Album>(QStringLiteral("a1"), QStringLiteral("albums")),
          {},
-         "a1_album_card}"},
+         "a1_album_card"},
         {resourceGridMake<apple::Playlist>(QStringLiteral("p1"), QStringLiteral("playlists")),
          QStringLiteral("Playlist_p1_g_0"), "p1_pl_card_Playlist_p1_g_0"},
         {resourceGridMake<apple::Playlist>(QStringLiteral("p2"), QStringLiteral("spotifyPlaylist")),

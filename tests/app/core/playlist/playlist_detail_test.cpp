@@ -1,6 +1,7 @@
 #include "app/apple/album/album.h"
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song.h"
+#include "app/catalogue/playlist_author.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/catalogue/user_playlist.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
@@ -414,6 +415,41 @@ TEST(UserPlaylistTest, ReadsTheBackendObjectLenientlyAndWritesItBack) {
     ASSERT_TRUE(broken.userPlaylistData);
     EXPECT_FALSE(broken.userPlaylistData->bgColor);
     EXPECT_EQ(catalogue::UserPlaylist::fromMap(apple::Json::array()), catalogue::UserPlaylist{});
+}
+
+TEST(PlaylistAnswerNumbersTest, NumbersBeyondAnIntegersRangeSaturateOrAreAbsent) {
+    struct Case {
+        const char *value;
+        std::optional<int> count;
+        std::optional<qint64> kind;
+    };
+    const Case cases[] = {
+        {"4.7", 4, 4},
+        {"-2.9", -2, -2},
+        {"1e300", 2147483647, std::nullopt},
+        {"-1e300", -2147483648, std::nullopt},
+        {"\"7\"", std::nullopt, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const apple::Json summary = apple::Json::parse(
+            std::string(R"({"likesVisible": true, "likedArtistCount": )") + c.value + "}");
+        EXPECT_EQ(catalogue::PlaylistAuthorSummary::fromJson(summary).likedArtistCount, c.count);
+        const apple::Json page = apple::Json::parse(
+            std::string(R"({"items": [], "totalCount": 0, "offset": )") + c.value + "}");
+        if (c.count) {
+            EXPECT_EQ(
+                catalogue::PlaylistAuthorArtistsPage::fromJson(page, QStringLiteral("us")).offset,
+                *c.count);
+        } else {
+            EXPECT_THROW(
+                (void)catalogue::PlaylistAuthorArtistsPage::fromJson(page, QStringLiteral("us")),
+                catalogue::PlaylistAuthorPageError);
+        }
+        const apple::Json shared =
+            apple::Json::parse(std::string(R"({"userPlaylistType": )") + c.value + "}");
+        EXPECT_EQ(catalogue::UserPlaylist::fromMap(shared).userPlaylistType, c.kind);
+    }
 }
 
 } // namespace

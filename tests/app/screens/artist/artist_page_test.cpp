@@ -155,7 +155,7 @@ TEST_F(ArtistPageTest, TheAlbumTilesOfAnArtistCarryTheirNames) {
                  });
     auto page = open(QSize(1440, 900), Qt::LeftToRight, {}, QStringLiteral("900000001"),
                      QStringLiteral("Harbor Lights"), false);
-    auto *card = page->findChild<QWidget *>(QStringLiteral("800000001_album_card}"));
+    auto *card = page->findChild<QWidget *>(QStringLiteral("800000001_album_card"));
     ASSERT_NE(card, nullptr);
     auto *title = card->findChild<QLabel *>(QStringLiteral("album_card_name"));
     ASSERT_NE(title, nullptr);

@@ -146,6 +146,26 @@ protected:
     int uncaught = 0;
 };
 
+TEST_F(PlaylistAuthorTest, TitlesAndNamesStartWhereThePageReadsFrom) {
+    struct Case {
+        Qt::LayoutDirection direction;
+        Qt::Alignment side;
+    };
+    const Case cases[] = {{Qt::LeftToRight, Qt::AlignLeft}, {Qt::RightToLeft, Qt::AlignRight}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        auto page = open(QStringLiteral("lv.a-fake-shared-1"), true, QSize(599, 800), c.direction);
+        for (const char *key :
+             {"author_title", "author_artist_name_900000001", "author_rating_status_900000001"}) {
+            auto *label = page->findChild<QLabel *>(QString::fromLatin1(key));
+            ASSERT_NE(label, nullptr) << key;
+            EXPECT_EQ(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                      c.side | Qt::AlignAbsolute)
+                << key;
+        }
+    }
+}
+
 TEST_F(PlaylistAuthorTest, TheOwnersLikesShowWithTheUsersOwnRatings) {
     auto page = open(QStringLiteral("lv.a-fake-shared-1"), true);
     EXPECT_EQ(page->rowCount(), 3);

@@ -272,6 +272,26 @@ TEST_F(PlaylistPageTest, ARouteWithoutIdShowsTheErrorPanelNotEndlessLoading) {
     EXPECT_FALSE(page->shareShown());
 }
 
+TEST_F(PlaylistPageTest, TheHeadersTextsStartWhereThePageReadsFrom) {
+    struct Case {
+        Qt::LayoutDirection direction;
+        Qt::Alignment side;
+    };
+    const Case cases[] = {{Qt::LeftToRight, Qt::AlignLeft}, {Qt::RightToLeft, Qt::AlignRight}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        auto page = open(byId(QString::fromLatin1(kLong)), QSize(599, 800), c.direction);
+        for (const char *key : {"playlist_expanded_title", "playlist_short_notes"}) {
+            auto *label = page->findChild<QLabel *>(QString::fromLatin1(key));
+            ASSERT_NE(label, nullptr) << key;
+            // Absolute, so that the Latin text's own direction does not win.
+            EXPECT_EQ(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                      c.side | Qt::AlignAbsolute)
+                << key;
+        }
+    }
+}
+
 TEST_F(PlaylistPageTest, ShareShowsForPublicIdsAndForListsWithSongs) {
     auto catalogue = open(byId(QString::fromLatin1(kMix)), QSize(1024, 768));
     EXPECT_TRUE(catalogue->shareShown());
@@ -399,6 +419,11 @@ TEST_F(AllPlaylistPageTest, ATileOpensItsPlaylist) {
         card = qobject_cast<PlaylistCard *>(page->grid()->cellAt(0));
     }
     ASSERT_NE(card, nullptr);
+    // The name draws in the theme's on-surface colour, whichever role the
+    // grid gives it.
+    auto *name = card->findChild<QLabel *>(QStringLiteral("playlist_card_name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->palette().color(name->foregroundRole()), theme.theme().colors.onSurface);
     auto *surface = card->findChild<components::AppleInteractiveSurface *>();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton);
