@@ -1,5 +1,6 @@
 #include "app/apple/song/song_lists.h"
 #include "app/components/apple_interactive_surface.h"
+#include "app/components/custom_snack_bar.h"
 #include "app/components/expandable_search.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lookup/lookup_input.h"
@@ -354,6 +355,55 @@ TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
         EXPECT_EQ(bloc->state().data()->playlists.size(), 2U);
         picture(dialog, QStringLiteral("library/copy_to_library_") + tone, QSize(480, 560));
     }
+}
+
+// Appending songs the target already holds sends nothing, yet the copy
+// still ends: the review is asked for, the picker closes, and 160 ms later
+// the target opens with the count on a snack bar for 7 seconds.
+TEST_F(LibraryPagesTest, AnAppendClosesThePickerThenOpensTheTargetWithItsCount) {
+    QWidget window;
+    window.resize(800, 600);
+    components::SnackBarMessenger messenger({theme, scheduler}, &window);
+    components::CustomSnackBar::install(&messenger);
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    model.songs = std::vector<apple::SongPtr>{};
+    auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
+    std::vector<std::pair<std::optional<QString>, std::optional<int>>> done;
+    int reviews = 0;
+    CopyToLibraryDialog dialog({theme, scheduler}, bloc,
+                               [&done](std::optional<QString> id, std::optional<int> added) {
+                                   done.emplace_back(id, added);
+                               });
+    dialog.setReview([&reviews]() { ++reviews; });
+    dialog.show();
+    settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+    ASSERT_FALSE(bloc->state().data()->playlists.empty());
+    const QString target = bloc->state().data()->playlists.front().id;
+    auto *row = dialog.findChild<components::SettingsListRow *>(QStringLiteral("copy_") + target);
+    ASSERT_NE(row, nullptr);
+    row->accessiblePress();
+    ASSERT_TRUE(test::pumpUntil([&dialog]() { return !dialog.isVisible(); }, scheduler));
+    EXPECT_EQ(reviews, 1);
+    EXPECT_TRUE(done.empty());
+    scheduler.advance(159);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(done.empty());
+    scheduler.advance(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(done.size(), 1U);
+    EXPECT_EQ(done[0].first, std::optional<QString>(target));
+    EXPECT_EQ(done[0].second, std::optional<int>(0));
+    ASSERT_NE(messenger.current(), nullptr);
+    const auto labels = messenger.current()->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+        return label->text() == QStringLiteral("+ 0 \u266a");
+    }));
+    scheduler.advance(6999);
+    EXPECT_NE(messenger.current(), nullptr);
+    scheduler.advance(1);
+    EXPECT_EQ(messenger.current(), nullptr);
+    components::CustomSnackBar::install(nullptr);
 }
 
 class SpotifyPagesTest : public LibraryPagesTest {
