@@ -81,6 +81,24 @@ public:
     void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
 };
 
+// The partner import of the streaming service: its provider (service-base
+// scope) and a new bloc on every request (screen-user scope). It has no
+// route and no page, and nothing asks for the bloc yet.
+class PartnerSpotifyDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("PartnerSpotifyDi");
+    }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &) override {}
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
+};
+
 // The top charts: the provider (service-base scope) and the page of the
 // route "topPlaylist" with a new bloc per visit.
 class TopPlaylistDi final

@@ -47,6 +47,7 @@
 #include "app/services/vibration_service.h"
 #include "app/shared_playback/shared_playback_di.h"
 #include "app/shared_playback/shared_volume_controller.h"
+#include "app/spotify_import/partner_spotify.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
@@ -365,6 +366,18 @@ const std::vector<RootConnection> &rootConnections() {
              const auto &feedback = navigation::NavigationDi::homeI(c)->feedback();
              return c.isRegistered<navigation::NavigateFeedback>() && bool(feedback.tap) &&
                     bool(feedback.albumOpened) && bool(feedback.playlistOpened);
+         }},
+        {"partner import: its provider, and a new bloc on each request",
+         [](di::ServiceContainer &c) {
+             if (!c.isRegistered<spotify_import::PartnerSpotifyProvider>() ||
+                 !c.isRegistered<spotify_import::PartnerSpotifyBloc>()) {
+                 return false;
+             }
+             (void)c.get<spotify_import::PartnerSpotifyProvider>();
+             const auto bloc = c.get<spotify_import::PartnerSpotifyBloc>();
+             return bloc != c.get<spotify_import::PartnerSpotifyBloc>() &&
+                    bloc->state().version() == 0 && !bloc->state().isLoading() &&
+                    !bloc->state().data() && !bloc->state().error();
          }},
         {"haptics: registered with the common services",
          [](di::ServiceContainer &c) { return c.isRegistered<services::VibrationService>(); }},
