@@ -374,6 +374,7 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
         options.subtitle = texts.spotifyLoadingMetadata();
     } else if (row.error && !row.error->isEmpty()) {
         options.subtitle = *row.error;
+        options.errorSubtitle = true;
     } else {
         const QString owner = details && details->owner && details->owner->displayName
                                   ? *details->owner->displayName
@@ -386,6 +387,9 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
     const bool selected = !m_linkText.trimmed().isEmpty() && row.playlist &&
                           (m_linkText.trimmed() == row.url ||
                            (row.id && !row.id->isEmpty() && m_linkText.trimmed() == *row.id));
+    if (selected) {
+        options.emphasisTitle = spotifyAccent();
+    }
     options.glyph = row.error ? components::Glyph::error : components::Glyph::queueMusic;
     options.tint = row.error ? m_deps.ui.theme.theme().colors.error
                              : (selected ? spotifyAccent() : m_deps.ui.theme.theme().hint);
@@ -408,6 +412,13 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
         const spotify_import::PlaylistSpotify playlist = *row.playlist;
         options.onTap = [this, id, url, playlist]() {
             m_linkText = url;
+            if (m_field != nullptr) {
+                m_field->input()->setInitialText(url);
+            }
+            // The row shows as chosen when the user comes back; the rows are
+            // built again once this tap is over, never under it.
+            m_deps.ui.scheduler.schedule(0, this,
+                                         [this]() { renderFeatured(m_deps.bloc->state().data()); });
             if (m_deps.openPlaylist) {
                 m_deps.openPlaylist(id, playlist);
             }

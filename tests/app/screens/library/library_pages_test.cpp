@@ -32,6 +32,7 @@
 #include "app/spotify_import/spotify_featured.h"
 #include "cache/feature_databases.h"
 #include "tests/support/backend_realtime_tokens.h"
+#include "tests/support/fake_services/fake_http_host.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
@@ -43,6 +44,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +454,108 @@ TEST_F(SpotifyPagesTest, EmptyWaitingDoneNotFoundAndRowErrorsArePictured) {
             });
             picture(*missing, QStringLiteral("spotify/import_not_found_") + suffix, size);
         }
+    }
+}
+
+// Every featured row of a refused metadata request carries the refusal's
+// own text, and so does the list as a whole while no row has loaded.
+TEST_F(SpotifyPagesTest, EachRowErrorOfTheFeaturedListIsPictured) {
+    struct Case {
+        int status;
+        const char *text;
+    };
+    for (const Case c :
+         {Case{403, "Access denied for this playlist"}, Case{404, "Playlist not found"},
+          Case{500, "Playlist request failed (500)"}}) {
+        test::fakeAddFault(QStringLiteral("/playlists/metadata"), c.status);
+        for (const QString &tone : kLibraryPagesTones) {
+            theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
+                                                                : core::theme::Brightness::dark);
+            for (const QSize size : {QSize(599, 900), QSize(1280, 900)}) {
+                auto page = open(std::nullopt);
+                settle([&page]() {
+                    return page->findChild<QWidget *>(
+                               QStringLiteral("spotify_unavailable_count")) != nullptr;
+                });
+                const auto labels = page->findChildren<QLabel *>();
+                const QString text = QString::fromLatin1(c.text);
+                // Fifty rows and the list's own message.
+                EXPECT_EQ(
+                    std::count_if(labels.begin(), labels.end(),
+                                  [&text](const QLabel *label) { return label->text() == text; }),
+                    51)
+                    << c.status;
+                for (const QLabel *label : labels) {
+                    if (label->text() == text) {
+                        EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                                  theme.theme().colors.error)
+                            << c.status;
+                    }
+                }
+                picture(*page,
+                        QStringLiteral("spotify/import_row_error_%1_%2_%3")
+                            .arg(c.status)
+                            .arg(tone)
+                            .arg(size.width()),
+                        size);
+            }
+        }
+        test::fakeClearFaults();
+    }
+}
+
+// A featured row opened and come back to is the chosen one: its link in the
+// field, its title in the service's green and heavier.
+TEST_F(SpotifyPagesTest, AnOpenedFeaturedRowIsShownChosenWithItsLinkInTheField) {
+    std::vector<QString> openedIds;
+    auto bloc = std::make_shared<spotify_import::SpotifyBloc>(*imports, scheduler);
+    spotify::SpotifyPage page(
+        spotify::SpotifyPageDeps{
+            .ui = {theme, scheduler},
+            .bloc = bloc,
+            .webHost = QStringLiteral("open.spotify.com"),
+            .featured = spotify_import::spotifyFeaturedLinks(QStringLiteral("open.spotify.com")),
+            .openPlaylist =
+                [&openedIds](const QString &id, const spotify_import::PlaylistSpotify &) {
+                    openedIds.push_back(id);
+                },
+            .openAlbum = {}},
+        std::nullopt);
+    const QString rowName = QStringLiteral("spotify_featured_row_37i9dQZF1DXAHIS3hlyosb");
+    settle([&page, &rowName]() {
+        auto *row = page.findChild<components::SettingsListRow *>(rowName);
+        return row != nullptr && row->subtitle() == QStringLiteral("Spotify \u2022 3 tracks");
+    });
+    auto *row = page.findChild<components::SettingsListRow *>(rowName);
+    const QColor plain =
+        row->findChildren<QLabel *>().front()->palette().color(QPalette::WindowText);
+    EXPECT_NE(plain, QColor(0x2E, 0xBD, 0x59));
+    row->accessiblePress();
+    scheduler.advance(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openedIds, std::vector<QString>{QStringLiteral("37i9dQZF1DXAHIS3hlyosb")});
+    EXPECT_EQ(page.linkText(),
+              QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXAHIS3hlyosb"));
+    auto *field = page.findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), page.linkText());
+    row = page.findChild<components::SettingsListRow *>(rowName);
+    ASSERT_NE(row, nullptr);
+    QLabel *title = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Morning Commute")) {
+            title = label;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(0x2E, 0xBD, 0x59));
+    EXPECT_EQ(title->font().weight(), QFont::Bold);
+    // Every other row keeps its plain title.
+    auto *other = page.findChild<components::SettingsListRow *>(
+        QStringLiteral("spotify_featured_row_37i9dQZF1DXohKagkXGStS"));
+    ASSERT_NE(other, nullptr);
+    for (QLabel *label : other->findChildren<QLabel *>()) {
+        EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(0x2E, 0xBD, 0x59));
     }
 }
 
