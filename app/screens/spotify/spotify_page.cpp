@@ -12,6 +12,7 @@
 #include "app/components/streaming_account_row.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_accents.h"
+#include "app/core/ui/custom_refresher.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/spotify/spotify_style.h"
@@ -78,7 +79,9 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    m_refresher = new core::ui::CustomRefresher(
+        m_deps.ui, scroll, [this]() { refresh(); }, {}, this);
+    outer->addWidget(m_refresher);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("spotify_page_content"));
     auto *centre = new QHBoxLayout(content);
@@ -232,6 +235,12 @@ void SpotifyPage::load(const std::optional<QString> &id) {
         setFocus(Qt::OtherFocusReason);
     }
     m_deps.bloc->add(std::make_shared<spotify_import::LoadSpotifyEvent>(m_linkText));
+}
+
+void SpotifyPage::refresh() {
+    m_deps.bloc->add(std::make_shared<spotify_import::LoadSpotifyHardcodedPlaylistsEvent>(
+        m_deps.featured, true));
+    load();
 }
 
 void SpotifyPage::render(const spotify_import::SpotifyState &state) {

@@ -9,6 +9,7 @@
 #include "app/core/di/service_container.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/custom_refresher.h"
 #include "app/core/ui/page_frame.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
@@ -17,6 +18,7 @@
 #include "app/library/library_store.h"
 #include "app/screens/library/copy_to_library_dialog.h"
 #include "app/screens/library/library_page.h"
+#include "app/screens/library/library_playlist_access.h"
 #include "app/screens/library/top_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/settings/storefront_picker.h"
@@ -311,7 +313,7 @@ TEST_F(LibraryPagesTest, TheChartsCardShowsTheBrowsedStorefrontAndAPickReloadsTh
 }
 
 // Ctrl+F as the keyboard sends it to the page's window.
-void libraryPagesFind(TopPlaylistPage &page) {
+void libraryPagesFind(QWidget &page) {
     QApplication::setActiveWindow(&page);
     QTest::keyClick(&page, Qt::Key_F, Qt::ControlModifier);
 }
@@ -342,6 +344,111 @@ TEST_F(LibraryPagesTest, CtrlFFocusesTheChartsLookupAboveTheListOrInTheAppBar) {
     EXPECT_FALSE(page.appBarSearch()->field()->isExpanded());
     libraryPagesFind(page);
     EXPECT_TRUE(page.appBarSearch()->field()->isExpanded());
+}
+
+TEST_F(LibraryPagesTest, CtrlFFocusesTheLibrarySearchAboveTheListOrInTheAppBar) {
+    LibraryPage page(LibraryPageDeps{.ui = {theme, scheduler},
+                                     .bloc = libraryBloc,
+                                     .cards = &cards,
+                                     .toPlaylist = [](const app::library::LibraryPlaylist &p) {
+                                         return app::library::playlistFromLibrary(p, QDateTime());
+                                     }});
+    page.resize(800, 900);
+    page.show();
+    settle([&page]() { return page.shownCount() >= 0; });
+    ASSERT_TRUE(page.inlineSearch()->isVisible());
+    EXPECT_FALSE(page.inlineSearch()->field()->isExpanded());
+    libraryPagesFind(page);
+    EXPECT_TRUE(page.inlineSearch()->field()->isExpanded());
+    // From 1024 pixels the field lives among the app bar's actions.
+    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    ASSERT_NE(frame, nullptr);
+    page.resize(1280, 900);
+    QWidget bar;
+    const std::vector<QWidget *> actions = frame->appBarActions(&bar);
+    ASSERT_EQ(actions.size(), 1U);
+    EXPECT_EQ(actions.front()->objectName(), QStringLiteral("library_header_search_slot"));
+    EXPECT_FALSE(page.inlineSearch()->isVisible());
+    ASSERT_NE(page.appBarSearch(), nullptr);
+    EXPECT_FALSE(page.appBarSearch()->field()->isExpanded());
+    libraryPagesFind(page);
+    EXPECT_TRUE(page.appBarSearch()->field()->isExpanded());
+}
+
+// A playlist made outside the app is not in the cached list a later visit
+// shows; the refresh reads the whole library again and brings it.
+TEST_F(LibraryPagesTest, TheRefreshReadsTheLibraryAgainWithWhatWasMadeElsewhere) {
+    const auto toTile = [](const app::library::LibraryPlaylist &p) {
+        return app::library::playlistFromLibrary(p, QDateTime());
+    };
+    auto first = std::make_unique<LibraryPage>(LibraryPageDeps{
+        .ui = {theme, scheduler}, .bloc = libraryBloc, .cards = &cards, .toPlaylist = toTile});
+    settle([&first]() { return first->shownCount() >= 0; });
+    EXPECT_EQ(first->shownCount(), 3);
+    first.reset();
+    network::LibraryPlaylistCreationRequest elsewhere;
+    elsewhere.name = QStringLiteral("Made Elsewhere");
+    ASSERT_TRUE(test::runTask(libraryService->createLibraryPlaylist(elsewhere)));
+    LibraryPage page(LibraryPageDeps{
+        .ui = {theme, scheduler}, .bloc = libraryBloc, .cards = &cards, .toPlaylist = toTile});
+    settle([&page]() { return page.shownCount() >= 0; });
+    EXPECT_EQ(page.shownCount(), 3);
+    page.refresher()->triggerRefresh();
+    settle([&page]() { return page.shownCount() == 4; });
+    page.setQuery(QStringLiteral("elsewhere"));
+    EXPECT_EQ(page.shownCount(), 1);
+}
+
+// A failed first chart page shows the error panel, not placeholder tiles
+// for ever; the refresh loads the chart again from its first page.
+TEST_F(LibraryPagesTest, AFailedChartShowsTheErrorPanelAndTheRefreshLoadsItAgain) {
+    test::fakeAddFault(QStringLiteral("/charts"), 500);
+    auto bloc = std::make_shared<app::charts::TopPlaylistBloc>(
+        *charts, []() { return QStringLiteral("us"); });
+    TopPlaylistPage page(
+        TopPlaylistPageDeps{.ui = {theme, scheduler}, .bloc = bloc, .cards = &cards});
+    page.resize(1280, 900);
+    page.show();
+    settle([&page]() {
+        return page.findChild<QWidget *>(QStringLiteral("error_state_panel")) != nullptr;
+    });
+    EXPECT_FALSE(page.refresher()->isVisible());
+    test::fakeClearFaults();
+    page.refresher()->triggerRefresh();
+    settle([&page]() { return page.shownCount() > 0; });
+    EXPECT_TRUE(page.refresher()->isVisible());
+}
+
+// The add-to-library button's view of the library: a catalogue playlist it
+// adds is recognised by its global id once the library is read again, 7
+// seconds after the service took it.
+TEST_F(LibraryPagesTest, AnAddedCataloguePlaylistIsFoundByItsGlobalIdSevenSecondsLater) {
+    std::vector<QString> requests;
+    QObject::connect(&services, &test::FakeServices::requestLogged,
+                     [&requests](const QString &line) { requests.push_back(line); });
+    LibraryPlaylistAccessOverStore access(*store, *copier);
+    EXPECT_FALSE(access.isLoaded());
+    access.fillStore();
+    ASSERT_TRUE(test::pumpUntil([&access]() { return access.isLoaded(); }, scheduler));
+    const QString chart = QStringLiteral("pl.chart000000000000000000000001");
+    EXPECT_FALSE(access.containsGlobalId(chart));
+    access.addToLibrary(chart);
+    ASSERT_TRUE(test::pumpUntil(
+        [&requests]() {
+            return std::any_of(requests.begin(), requests.end(), [](const QString &line) {
+                return line.contains(QStringLiteral("POST /v1/me/library?")) &&
+                       line.contains(QStringLiteral("-> 202"));
+            });
+        },
+        scheduler));
+    QCoreApplication::processEvents();
+    scheduler.advance(6999);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(access.containsGlobalId(chart));
+    scheduler.advance(1);
+    ASSERT_TRUE(
+        test::pumpUntil([&access, &chart]() { return access.containsGlobalId(chart); }, scheduler));
+    EXPECT_FALSE(access.containsGlobalId(QString()));
 }
 
 TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
@@ -557,6 +664,27 @@ TEST_F(SpotifyPagesTest, AnOpenedFeaturedRowIsShownChosenWithItsLinkInTheField) 
     for (QLabel *label : other->findChildren<QLabel *>()) {
         EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(0x2E, 0xBD, 0x59));
     }
+}
+
+// The refresh asks for every featured playlist's details again, even
+// those that had failed, and loads the current link again.
+TEST_F(SpotifyPagesTest, TheRefreshLoadsEveryFeaturedRowAgain) {
+    test::fakeAddFault(QStringLiteral("/playlists/metadata"), 500);
+    auto page = open(std::nullopt);
+    settle([&page]() {
+        auto *count = page->findChild<QLabel *>(QStringLiteral("spotify_unavailable_count"));
+        return count != nullptr && count->text() == QStringLiteral("50 unavailable");
+    });
+    test::fakeClearFaults();
+    page->refresher()->triggerRefresh();
+    settle([&page]() {
+        auto *count = page->findChild<QLabel *>(QStringLiteral("spotify_unavailable_count"));
+        return count != nullptr && count->text() == QStringLiteral("1 unavailable");
+    });
+    EXPECT_EQ(
+        page->findChildren<QWidget *>(QStringLiteral("spotify_featured_row_37i9dQZF1DXAHIS3hlyosb"))
+            .size(),
+        1);
 }
 
 TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
