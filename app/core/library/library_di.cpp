@@ -13,6 +13,7 @@
 #include "app/library/library_bloc.h"
 #include "app/library/library_provider.h"
 #include "app/library/library_store.h"
+#include "app/screens/library/library_playlist_access.h"
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/network/https/apis/library_apple_https_service.h"
@@ -142,6 +143,16 @@ void CopyToLibraryDi::registerServiceBaseScope(ServiceContainer &container,
                 .songsByIsrc = std::move(byIsrc),
                 .scheduler = utils::QtScheduler::instance()});
     });
+    // The add-to-library button's view of the library.
+    container.registerLazySingleton<components::play_buttons::LibraryPlaylistAccess>([c]() {
+        return std::make_shared<screens::library::LibraryPlaylistAccessOverStore>(
+            *c->get<app::library::LibraryStore>(), *c->get<app::library::CopyToLibraryProvider>());
+    });
+}
+
+std::shared_ptr<components::play_buttons::LibraryPlaylistAccess>
+CopyToLibraryDi::playlistAccess(ServiceContainer &container) {
+    return container.get<components::play_buttons::LibraryPlaylistAccess>();
 }
 
 void CopyToLibraryDi::registerScreenBaseScope(ServiceContainer &container) {

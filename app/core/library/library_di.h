@@ -15,6 +15,10 @@ class LibraryStore;
 struct CopyToLibraryModel;
 } // namespace lirva::app::library
 
+namespace lirva::app::components::play_buttons {
+class LibraryPlaylistAccess;
+}
+
 namespace lirva::app::core::library {
 
 // The user's library: in the service-base scope the "libraryPlaylist"
@@ -64,6 +68,10 @@ public:
 
     [[nodiscard]] static std::shared_ptr<app::library::CopyToLibraryBloc>
     bloc(di::ServiceContainer &container, app::library::CopyToLibraryModel model);
+    // What the add-to-library button needs of the library (the store's list
+    // and adding a catalogue playlist).
+    [[nodiscard]] static std::shared_ptr<components::play_buttons::LibraryPlaylistAccess>
+    playlistAccess(di::ServiceContainer &container);
 };
 
 // The import of the streaming service's links: the provider (service-base

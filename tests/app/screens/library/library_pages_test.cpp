@@ -441,13 +441,14 @@ TEST_F(LibraryPagesTest, AnAddedCataloguePlaylistIsFoundByItsGlobalIdSevenSecond
             });
         },
         scheduler));
-    QCoreApplication::processEvents();
-    scheduler.advance(6999);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(access.containsGlobalId(chart));
-    scheduler.advance(1);
-    ASSERT_TRUE(
-        test::pumpUntil([&access, &chart]() { return access.containsGlobalId(chart); }, scheduler));
+    // The library is read again 7 seconds after the service's answer, and
+    // only then holds the playlist (the clock moves a millisecond for each
+    // turn of the loop while the reading is on the wire, hence the margin).
+    const qint64 answered = scheduler.monotonicMs();
+    ASSERT_TRUE(test::pumpAdvancingUntil(
+        [&access, &chart]() { return access.containsGlobalId(chart); }, scheduler));
+    EXPECT_GE(scheduler.monotonicMs() - answered, 7000);
+    EXPECT_LT(scheduler.monotonicMs() - answered, 8000);
     EXPECT_FALSE(access.containsGlobalId(QString()));
 }
 
