@@ -216,7 +216,8 @@ def open_link(desktop, link):
 
 
 def import_other_links(desktop, ui):
-    """An album link, a link the fakes refuse and a short link; then the charts."""
+    """An album link, a link the fakes refuse and a short link whose songs are
+    appended to a library playlist; then the charts."""
     desktop.start_app()
     reach_home(ui)
     ui.press("push button", "Spotify")
@@ -246,6 +247,20 @@ def import_other_links(desktop, ui):
     open_link(desktop, "lirvaapp://spotify?" + urllib.parse.urlencode({"id": short}))
     ui.find("push button", "Sunday Drive")
     ui.shot("short-link-opened")
+
+    # Its songs appended to an editable playlist of the library: the picker
+    # closes, the library playlist opens and a snack bar counts the songs.
+    ui.press("push button", "Sunday Drive")
+    ui.find("list item", contains="Morning Low")
+    ui.press("push button", "Add to library")
+    ui.find("dialog", "Pick the playlist you want to copy")
+    ui.press("push button", "Road Trip")
+    ui.gone("dialog", "Pick the playlist you want to copy")
+    wait_until("the songs added to the library playlist",
+               lambda: "POST /v1/me/library/playlists/p.libRoadTrip01/tracks -> 204"
+               in desktop.fakes_log())
+    ui.find("label", contains=" \u266a")
+    ui.shot("appended")
 
     # The charts: the All tile first, then the chart's playlists.
     ui.press("push button", "Top Playlists")
