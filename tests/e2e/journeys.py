@@ -260,6 +260,8 @@ def import_other_links(desktop, ui):
                lambda: "POST /v1/me/library/playlists/p.libRoadTrip01/tracks -> 204"
                in desktop.fakes_log())
     ui.find("label", contains=" \u266a")
+    # The playlist's page shows the songs just added.
+    ui.find("list item", contains="Drift Low")
     ui.shot("appended")
 
     # The charts: the All tile first, then the chart's playlists.
