@@ -435,6 +435,12 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
     }
     auto *widget = new components::SettingsListRow(m_deps.ui, options, parent);
     widget->setObjectName(QStringLiteral("spotify_featured_row_") + row.id.value_or(row.url));
+    if (selected) {
+        QColor fill = spotifyAccent();
+        fill.setAlphaF(m_deps.ui.theme.theme().isDark() ? kSpotify.chosenFillDark
+                                                        : kSpotify.chosenFillLight);
+        widget->setIdleFill(fill);
+    }
     return widget;
 }
 

@@ -658,6 +658,11 @@ TEST_F(SpotifyPagesTest, AnOpenedFeaturedRowIsShownChosenWithItsLinkInTheField) 
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(0x2E, 0xBD, 0x59));
     EXPECT_EQ(title->font().weight(), QFont::Bold);
+    // On a ground of the service's green at 12 % in the light theme.
+    QColor ground(0x2E, 0xBD, 0x59);
+    ground.setAlphaF(0.12);
+    EXPECT_EQ(row->currentFill(), ground);
+    picture(page, QStringLiteral("spotify/import_chosen_row_light_1280"), QSize(1280, 900));
     // Every other row keeps its plain title.
     auto *other = page.findChild<components::SettingsListRow *>(
         QStringLiteral("spotify_featured_row_37i9dQZF1DXohKagkXGStS"));
