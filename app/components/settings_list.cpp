@@ -245,7 +245,9 @@ void LirvaSwitch::keyPressEvent(QKeyEvent *event) {
 
 SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options,
                                  QWidget *parent)
-    : AppleInteractiveSurface(ui, parent) {
+    : AppleInteractiveSurface(ui, parent)
+    , errorSubtitle_(options.errorSubtitle)
+    , emphasisTitle_(options.emphasisTitle) {
     auto *content = new QWidget(this);
     content->setAttribute(Qt::WA_TransparentForMouseEvents, !options.extra && !options.trailing);
     auto *row = new QHBoxLayout(content);
@@ -324,11 +326,11 @@ QFont SettingsListRow::actionFont(const core::theme::AppTheme &theme) {
 void SettingsListRow::applyTheme() {
     const auto &t = ui().theme.theme();
     core::theme::TextStyle titleStyle = t.text.bodyMedium;
-    titleStyle.weight = QFont::Medium;
+    titleStyle.weight = emphasisTitle_ ? QFont::Bold : QFont::Medium;
     title_->setFont(t.font(titleStyle));
-    settingsListColor(title_, t.colors.onSurface);
+    settingsListColor(title_, emphasisTitle_.value_or(t.colors.onSurface));
     subtitle_->setFont(t.font(t.text.bodySmall));
-    settingsListColor(subtitle_, t.hint);
+    settingsListColor(subtitle_, errorSubtitle_ ? t.colors.error : t.hint);
     if (chevron_ != nullptr) {
         chevron_->setColor(core::theme::UiKitColors::of(t.brightness).tertiaryLabel);
     }

@@ -79,6 +79,10 @@ struct SettingsRowOptions {
     QWidget *trailing = nullptr;
     bool chevron = false;
     AppleInteractiveSurface::Handler onTap{};
+    // A subtitle that reports a failure, in the theme's error colour.
+    bool errorSubtitle = false;
+    // A title that marks the chosen row: in this colour, and heavier.
+    std::optional<QColor> emphasisTitle{};
 };
 
 // One grouped settings row; tappable when it has a handler.
@@ -103,6 +107,8 @@ private:
     QLabel *title_ = nullptr;
     QLabel *subtitle_ = nullptr;
     LirvaIcon *chevron_ = nullptr;
+    bool errorSubtitle_ = false;
+    std::optional<QColor> emphasisTitle_;
 };
 
 // A row with a switch; a tap anywhere on it turns the value around.

@@ -93,6 +93,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<library::LibraryDi>();
     registry->add<library::CopyToLibraryDi>();
     registry->add<library::SpotifyDi>();
+    registry->add<library::PartnerSpotifyDi>();
     registry->add<library::TopPlaylistDi>();
     registry->add<playback::CurrentPlayDi>();
     registry->add<playback::SongSliderDi>();

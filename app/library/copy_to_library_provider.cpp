@@ -166,6 +166,15 @@ QCoro::Task<int> CopyToLibraryProvider::addTo(CopyToLibraryModel model, LibraryP
     }
     co_await m_deps.service.addTracksLibraryPlaylist(
         target->id, services::network::LibraryPlaylistTracksRequest::fromIds(ids));
+    // The target as it is now: its page, opened next, reads the cached copy,
+    // which would otherwise still lack the songs just added (the cache runs
+    // its jobs in order, so that read comes after this write). The songs
+    // are in the library whatever happens here; a failed reading leaves the
+    // page to show the older copy until it is refreshed.
+    try {
+        (void)co_await m_deps.library.fetchAsync(target->id, std::nullopt, false);
+    } catch (const std::exception &) {
+    }
     utils::spawn(m_deps.store.fillStore(true));
     co_return static_cast<int>(ids.size());
 }

@@ -4,8 +4,10 @@ Controls are found by their accessible role and name only, as a screen reader
 finds them; a step that cannot find its control fails the journey.
 """
 
+import json
 import re
 import subprocess
+import urllib.parse
 from dataclasses import dataclass
 from typing import Callable
 
@@ -224,6 +226,77 @@ def import_and_copy_to_library(desktop, ui):
     ui.shot("library")
 
 
+IMPORT_ALBUM_LINK = "https://open.spotify.com/album/1DFixLWuPkv3KT3TnV35m3"
+IMPORTED_ALBUM = "Low Sun (Import)"
+REFUSED_LINK = "https://open.spotify.com/playlist/0000000000000000000000"
+NOT_FOUND = "Couldn\u2019t find this Spotify playlist or album"
+LINK_MESSAGE = "Paste a link to a public Spotify playlist or album."
+
+
+def open_link(desktop, link):
+    """A link handed to the running program, as the desktop hands it over."""
+    env = dict(desktop.env)
+    env["QT_QPA_PLATFORM"] = "xcb"
+    subprocess.run([str(desktop.program), link], env=env, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+
+def import_other_links(desktop, ui):
+    """An album link, a link the fakes refuse and a short link whose songs are
+    appended to a library playlist; then the charts."""
+    desktop.start_app()
+    reach_home(ui)
+    ui.press("push button", "Spotify")
+    ui.type_text("text", "https://open.spotify.com/\u2026", IMPORT_ALBUM_LINK)
+    ui.press("push button", "Open")
+    ui.find("push button", IMPORTED_ALBUM)
+    ui.shot("imported-album")
+    ui.press("push button", IMPORTED_ALBUM)
+    # The album's tracks, found in the catalogue by their ISRCs.
+    ui.find("list item", contains="Drift Low")
+    ui.shot("imported-album-page")
+
+    ui.press("push button", "Spotify")
+    ui.type_text("text", "https://open.spotify.com/\u2026", REFUSED_LINK)
+    ui.press("push button", "Open")
+    ui.find("label", contains=NOT_FOUND)
+    ui.shot("refused-link")
+
+    # Typed into the field a short link is refused with the link message; it
+    # opens when it arrives as a link for the import page.
+    config = json.loads((desktop.scratch / "fake.json").read_text())
+    short = f"http://{config['spotifyApi']['domain']}/s/sunday"
+    ui.type_text("text", "https://open.spotify.com/\u2026", short)
+    ui.press("push button", "Open")
+    ui.find("label", LINK_MESSAGE)
+    ui.shot("short-link-typed")
+    open_link(desktop, "lirvaapp://spotify?" + urllib.parse.urlencode({"id": short}))
+    ui.find("push button", "Sunday Drive")
+    ui.shot("short-link-opened")
+
+    # Its songs appended to an editable playlist of the library: the picker
+    # closes, the library playlist opens and a snack bar counts the songs.
+    ui.press("push button", "Sunday Drive")
+    ui.find("list item", contains="Morning Low")
+    ui.press("push button", "Add to library")
+    ui.find("dialog", "Pick the playlist you want to copy")
+    ui.press("push button", "Road Trip")
+    ui.gone("dialog", "Pick the playlist you want to copy")
+    wait_until("the songs added to the library playlist",
+               lambda: "POST /v1/me/library/playlists/p.libRoadTrip01/tracks -> 204"
+               in desktop.fakes_log())
+    ui.find("label", contains=" \u266a")
+    # The playlist's page shows the songs just added.
+    ui.find("list item", contains="Drift Low")
+    ui.shot("appended")
+
+    # The charts: the All tile first, then the chart's playlists.
+    ui.press("push button", "Top Playlists")
+    ui.find("push button", "All Top Playlists")
+    ui.find("push button", "Today's Top")
+    ui.shot("charts")
+
+
 # -- (4) theme and language -----------------------------------------------------
 
 
@@ -435,6 +508,7 @@ JOURNEYS = {
     "album_from_search": Journey(album_from_search),
     "album_from_search_by_keyboard": Journey(album_from_search_by_keyboard),
     "import_and_copy_to_library": Journey(import_and_copy_to_library),
+    "import_other_links": Journey(import_other_links),
     "theme_and_language": Journey(theme_and_language),
     "restart_keeps_queue_and_ratings": Journey(restart_keeps_queue_and_ratings),
     "failing_service": Journey(failing_service),

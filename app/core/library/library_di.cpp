@@ -13,11 +13,14 @@
 #include "app/library/library_bloc.h"
 #include "app/library/library_provider.h"
 #include "app/library/library_store.h"
+#include "app/screens/library/library_playlist_access.h"
+#include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/network/https/apis/library_apple_https_service.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
 #include "app/services/network/https/apis/spotify_https_services.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/spotify_import/partner_spotify.h"
 #include "app/spotify_import/spotify_provider.h"
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
@@ -140,6 +143,16 @@ void CopyToLibraryDi::registerServiceBaseScope(ServiceContainer &container,
                 .songsByIsrc = std::move(byIsrc),
                 .scheduler = utils::QtScheduler::instance()});
     });
+    // The add-to-library button's view of the library.
+    container.registerLazySingleton<components::play_buttons::LibraryPlaylistAccess>([c]() {
+        return std::make_shared<screens::library::LibraryPlaylistAccessOverStore>(
+            *c->get<app::library::LibraryStore>(), *c->get<app::library::CopyToLibraryProvider>());
+    });
+}
+
+std::shared_ptr<components::play_buttons::LibraryPlaylistAccess>
+CopyToLibraryDi::playlistAccess(ServiceContainer &container) {
+    return container.get<components::play_buttons::LibraryPlaylistAccess>();
 }
 
 void CopyToLibraryDi::registerScreenBaseScope(ServiceContainer &container) {
@@ -202,6 +215,24 @@ void SpotifyDi::registerServiceBaseScope(ServiceContainer &container, di::Enviro
 
 void SpotifyDi::registerScreenBaseScope(ServiceContainer &container) {
     registerSpotifyPage(container);
+}
+
+void PartnerSpotifyDi::registerServiceBaseScope(ServiceContainer &container,
+                                                di::Environment environment) {
+    Q_UNUSED(environment);
+    ServiceContainer *c = &container;
+    container.registerLazySingleton<spotify_import::PartnerSpotifyProvider>([c]() {
+        return std::make_shared<spotify_import::PartnerSpotifyProvider>(
+            *c->get<services::network::PartnerSpotifyHttpsService>(
+                QStringLiteral("_partnerSpotifyHttpsService")));
+    });
+}
+
+void PartnerSpotifyDi::registerScreenUserScope(ServiceContainer &container,
+                                               di::Environment environment) {
+    Q_UNUSED(environment);
+    container.registerFactory<spotify_import::PartnerSpotifyBloc>(
+        []() { return std::make_shared<spotify_import::PartnerSpotifyBloc>(); });
 }
 
 void TopPlaylistDi::registerServiceBaseScope(ServiceContainer &container,

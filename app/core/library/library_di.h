@@ -15,6 +15,10 @@ class LibraryStore;
 struct CopyToLibraryModel;
 } // namespace lirva::app::library
 
+namespace lirva::app::components::play_buttons {
+class LibraryPlaylistAccess;
+}
+
 namespace lirva::app::core::library {
 
 // The user's library: in the service-base scope the "libraryPlaylist"
@@ -64,6 +68,10 @@ public:
 
     [[nodiscard]] static std::shared_ptr<app::library::CopyToLibraryBloc>
     bloc(di::ServiceContainer &container, app::library::CopyToLibraryModel model);
+    // What the add-to-library button needs of the library (the store's list
+    // and adding a catalogue playlist).
+    [[nodiscard]] static std::shared_ptr<components::play_buttons::LibraryPlaylistAccess>
+    playlistAccess(di::ServiceContainer &container);
 };
 
 // The import of the streaming service's links: the provider (service-base
@@ -79,6 +87,24 @@ public:
     void registerScreenBaseScope(di::ServiceContainer &container) override;
     // Blocs are made per page, with the page.
     void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
+};
+
+// The partner import of the streaming service: its provider (service-base
+// scope) and a new bloc on every request (screen-user scope). It has no
+// route and no page, and nothing asks for the bloc yet.
+class PartnerSpotifyDi final
+    : public di::ServiceBaseDIDelegate
+    , public di::ScreenBaseDIDelegate
+    , public di::ScreenUserDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("PartnerSpotifyDi");
+    }
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
+    void registerScreenBaseScope(di::ServiceContainer &) override {}
+    void registerScreenUserScope(di::ServiceContainer &container,
+                                 di::Environment environment) override;
 };
 
 // The top charts: the provider (service-base scope) and the page of the

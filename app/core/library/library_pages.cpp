@@ -30,12 +30,14 @@
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/spotify/spotify_page.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/services/review_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/spotify_import/spotify_bloc.h"
 #include "app/spotify_import/spotify_conversion.h"
 #include "app/spotify_import/spotify_featured.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
 
 namespace lirva::app::core::library {
 namespace {
@@ -229,8 +231,7 @@ void openCopyToLibrary(ServiceContainer &container, QWidget *parent,
     ServiceContainer *c = &container;
     auto *dialog = new screens::library::CopyToLibraryDialog(
         libraryPagesUi(container), CopyToLibraryDi::bloc(container, std::move(model)),
-        [c](std::optional<QString> id, std::optional<int> added) {
-            Q_UNUSED(added);
+        [c](std::optional<QString> id, std::optional<int>) {
             if (!id) {
                 return;
             }
@@ -239,6 +240,15 @@ void openCopyToLibrary(ServiceContainer &container, QWidget *parent,
             navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args);
         },
         parent);
+    if (container.isRegistered<services::ReviewService>()) {
+        dialog->setReview([c]() {
+            // A review service is made per request: the task keeps it alive.
+            auto ask = [](std::shared_ptr<services::ReviewService> service) -> QCoro::Task<void> {
+                co_await service->review(services::ReviewType::copy);
+            };
+            utils::spawn(ask(c->get<services::ReviewService>()));
+        });
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

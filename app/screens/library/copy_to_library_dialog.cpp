@@ -1,5 +1,6 @@
 #include "app/screens/library/copy_to_library_dialog.h"
 
+#include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
 #include "app/components/linear_progress.h"
 #include "app/components/settings_list.h"
@@ -7,6 +8,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
+#include "utils/scheduler.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -89,10 +91,21 @@ void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) 
             const std::optional<QString> id =
                 model->playlist ? std::optional<QString>(model->playlist->id) : std::nullopt;
             const std::optional<int> added = model->songsAddedLength;
-            accept();
-            if (m_done) {
-                m_done(id, added);
+            if (m_review) {
+                m_review();
             }
+            accept();
+            // The picker is gone by then: nothing of it is captured.
+            m_ui.scheduler.schedule(kOpenDelayMs, nullptr, [done = m_done, id, added]() {
+                if (done) {
+                    done(id, added);
+                }
+                if (added) {
+                    components::CustomSnackBar::showMessage(
+                        QStringLiteral("+ ") + QString::number(*added) + QStringLiteral(" ♪"),
+                        kAddedMessageSeconds);
+                }
+            });
         }
         return;
     }

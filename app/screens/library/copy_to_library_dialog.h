@@ -13,8 +13,9 @@ namespace lirva::app::screens::library {
 
 // The copy-to-library picker: a new playlist in the app's library folder,
 // or one of the user's editable library playlists. When the copy is done
-// it closes and hands over the target's id and, for an append, how many
-// songs were added.
+// it asks for a review, closes, and a moment later (160 ms, once the sheet
+// is out of the way) hands over the target's id and, for an append, how
+// many songs were added, which a snack bar shows for 7 seconds.
 class CopyToLibraryDialog final : public QDialog {
     Q_OBJECT
 
@@ -25,12 +26,19 @@ public:
                         std::shared_ptr<app::library::CopyToLibraryBloc> bloc, Done done,
                         QWidget *parent = nullptr);
 
+    // Asked for when a copy has finished, before the picker closes.
+    void setReview(std::function<void()> review) { m_review = std::move(review); }
+
+    static constexpr qint64 kOpenDelayMs = 160;
+    static constexpr int kAddedMessageSeconds = 7;
+
 private:
     void render(const app::library::CopyToLibraryState &state);
 
     core::ui::UiContext m_ui;
     std::shared_ptr<app::library::CopyToLibraryBloc> m_bloc;
     Done m_done;
+    std::function<void()> m_review;
     QWidget *m_body = nullptr;
     bool m_finished = false;
 };

@@ -3,14 +3,17 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
-#include "app/components/input_search.h"
+#include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/custom_refresher.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/library/library_order.h"
 #include "app/screens/library/library_style.h"
 
+#include <QtGui/QKeySequence>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -19,26 +22,38 @@ namespace lirva::app::screens::library {
 LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("library_page"));
-    const l10n::CustomLocalization texts;
     core::ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("library_page_scaffold");
+    QPointer<LibraryPage> self(this);
+    // Wide windows keep the search among the app bar's actions.
+    frame.appBarActions = [self](QWidget *parent) {
+        std::vector<QWidget *> actions;
+        if (!self || !self->isWide()) {
+            return actions;
+        }
+        auto *slot = new QWidget(parent);
+        slot->setObjectName(QStringLiteral("library_header_search_slot"));
+        slot->setFixedWidth(kLibrary.searchMaxWidth);
+        auto *row = new QHBoxLayout(slot);
+        row->setContentsMargins(kLibrary.gap, 0, 0, 0);
+        self->m_appBarSearch = self->searchControl(true, slot);
+        row->addWidget(self->m_appBarSearch);
+        actions.push_back(slot);
+        self->relayout();
+        return actions;
+    };
     core::ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    components::InputSearchOptions options;
-    options.hint = texts.allPlSearch();
-    options.showSearchGlyph = true;
-    options.fieldKey = QStringLiteral("library_search_input");
-    options.onChanged = [this](const QString &text) { setQuery(text); };
-    auto *search = new components::InputSearch(m_deps.ui, options, this);
-    search->setMaximumWidth(kLibrary.searchMaxWidth);
-    auto *searchBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(searchBox);
+    m_inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(m_inlineBox);
     searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, kLibrary.gap);
-    searchRow->addWidget(search);
+    m_inline = searchControl(false, m_inlineBox);
+    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
+    searchRow->addWidget(m_inline);
     searchRow->addStretch(1);
-    column->addWidget(searchBox);
+    column->addWidget(m_inlineBox);
     components::cards::ResourceCardServices services{.ui = m_deps.ui,
                                                      .factory = m_deps.cards,
                                                      .stations = nullptr,
@@ -46,7 +61,9 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
                                                      .clock = nullptr};
     m_grid = new components::cards::ResourceGridView(
         services, std::nullopt, kLibrary.skeletonDesktop, QStringLiteral("library_grid"), this);
-    column->addWidget(m_grid, 1);
+    m_refresher = new core::ui::CustomRefresher(
+        m_deps.ui, m_grid, [this]() { reload(true); }, {}, this);
+    column->addWidget(m_refresher, 1);
     m_stateView = new QWidget(this);
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
@@ -60,9 +77,28 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     };
     applyGround();
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    // Each key once: two shortcuts of one key on one page cancel each other
+    // out as ambiguous (Find is Ctrl+F here).
+    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
+                                 QKeySequence(Qt::META | Qt::Key_F)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
+        if (!findKeys.contains(key)) {
+            findKeys.push_back(key);
+        }
+    }
+    for (const QKeySequence &key : findKeys) {
+        auto *shortcut = new QShortcut(key, this);
+        // The whole window while the page is shown: the keyboard focus may
+        // still be on the navigation that opened it.
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
+    }
     m_deps.bloc->listen(this, [this](const app::library::LibraryState &state) { render(state); });
     render(m_deps.bloc->state());
     reload(false);
+    relayout();
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryPage::reload(bool force) {
@@ -77,6 +113,48 @@ void LibraryPage::setQuery(const QString &query) {
     render(m_deps.bloc->state());
 }
 
+bool LibraryPage::isWide() const {
+    const QWidget *top = window();
+    return top != nullptr && top != this ? top->width() >= kWideFrom : width() >= kWideFrom;
+}
+
+components::lookup::LookupInput *LibraryPage::searchControl(bool compact, QWidget *parent) {
+    components::lookup::LookupInputOptions options;
+    options.compact = compact;
+    options.initialText = m_query;
+    options.onQuery = [this](const QString &text) { setQuery(text); };
+    options.motionKey = QStringLiteral("library_search_control_motion");
+    options.inputKey = QStringLiteral("library_search_input");
+    options.launchKey = QStringLiteral("library_search_launch_button");
+    auto *input = new components::lookup::LookupInput(m_deps.ui, std::move(options), parent);
+    // The query is the page's own: the field is there from the start.
+    input->setStatus(components::lookup::LookupStatus::data);
+    return input;
+}
+
+void LibraryPage::relayout() {
+    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
+}
+
+void LibraryPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void LibraryPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void LibraryPage::focusSearch() {
+    if (m_inlineBox->isVisible()) {
+        m_inline->expandAndFocus();
+    } else if (m_appBarSearch) {
+        m_appBarSearch->expandAndFocus();
+    }
+}
+
 void LibraryPage::render(const app::library::LibraryState &state) {
     QLayout *layout = m_stateView->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -84,7 +162,7 @@ void LibraryPage::render(const app::library::LibraryState &state) {
         delete item;
     }
     if (state.status() == bloc::QvStateStatus::error) {
-        m_grid->hide();
+        m_refresher->hide();
         layout->addWidget(components::errorStatePanel(
             m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); },
             m_stateView));
@@ -94,7 +172,7 @@ void LibraryPage::render(const app::library::LibraryState &state) {
     const std::optional<app::library::LibraryViewModel> &data = state.data();
     if (state.isLoading() || !data || !data->items) {
         m_stateView->hide();
-        m_grid->show();
+        m_refresher->show();
         m_grid->setResources(std::nullopt);
         m_shown = -1;
         return;
@@ -103,7 +181,7 @@ void LibraryPage::render(const app::library::LibraryState &state) {
         app::library::libraryFilter(*data->items, m_query);
     m_shown = int(visible.size());
     if (visible.empty() && !m_query.isEmpty()) {
-        m_grid->hide();
+        m_refresher->hide();
         auto *empty = new components::cards::Empty(
             m_deps.ui, l10n::CustomLocalization().allPlNotFound(m_query),
             components::Glyph::searchOff, m_stateView);
@@ -123,7 +201,7 @@ void LibraryPage::render(const app::library::LibraryState &state) {
         }
     }
     m_grid->setResources(std::move(resources));
-    m_grid->show();
+    m_refresher->show();
 }
 
 } // namespace lirva::app::screens::library

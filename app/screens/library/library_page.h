@@ -4,6 +4,7 @@
 #include "app/core/ui/ui_context.h"
 #include "app/library/library_bloc.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -14,6 +15,12 @@ namespace lirva::app::components::cards {
 class ResourceGridView;
 class ResourceCardFactory;
 } // namespace lirva::app::components::cards
+namespace lirva::app::components::lookup {
+class LookupInput;
+}
+namespace lirva::app::core::ui {
+class CustomRefresher;
+}
 
 namespace lirva::app::screens::library {
 
@@ -26,27 +33,47 @@ struct LibraryPageDeps {
 };
 
 // The page of the route "library": the user's library playlists, newest
-// first, as tiles, with a search field that filters them by name and notes.
-// Before the first list it shows skeleton tiles; a failed load shows the
-// error panel with a retry.
+// first, as tiles, with a search field that filters them by name and notes
+// (in the app bar from 1024 pixels, above the list below that; Ctrl+F
+// focuses it). Before the first list it shows skeleton tiles; a failed load
+// shows the error panel with a retry; the refresh key or pulling past the
+// top reads the whole library from the service again.
 class LibraryPage final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kWideFrom = 1024;
+
     explicit LibraryPage(LibraryPageDeps deps, QWidget *parent = nullptr);
 
     void reload(bool force);
     void setQuery(const QString &query);
+    // Ctrl+F: the field above the list when shown, else the app bar's.
+    void focusSearch();
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
+    [[nodiscard]] core::ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::library::LibraryState &state);
+    void relayout();
+    [[nodiscard]] bool isWide() const;
+    [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
     LibraryPageDeps m_deps;
     QString m_query;
     components::cards::ResourceGridView *m_grid = nullptr;
+    core::ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_stateView = nullptr;
+    components::lookup::LookupInput *m_inline = nullptr;
+    QWidget *m_inlineBox = nullptr;
+    QPointer<components::lookup::LookupInput> m_appBarSearch;
     int m_shown = -1;
 };
 

@@ -9,6 +9,7 @@
 #include "app/core/settings/settings_events.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/ui/adaptive_modal.h"
+#include "app/core/ui/custom_refresher.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
@@ -97,7 +98,11 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     m_grid =
         new components::cards::ResourceGridView(services, std::nullopt, kLibrary.skeletonDesktop,
                                                 QStringLiteral("top_playlist_grid"), this);
-    column->addWidget(m_grid, 1);
+    m_refresher = new core::ui::CustomRefresher(
+        m_deps.ui, m_grid,
+        [this]() { m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>()); },
+        {}, this);
+    column->addWidget(m_refresher, 1);
     m_stateView = new QWidget(this);
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
@@ -295,7 +300,7 @@ void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
     const bool emptyChart = !state.isLoading() && !state.error() && data && data->count() == 0;
     if (state.status() == bloc::QvStateStatus::error || emptyChart ||
         state.status() == bloc::QvStateStatus::empty) {
-        m_grid->hide();
+        m_refresher->hide();
         layout->addWidget(components::errorStatePanel(
             m_deps.ui, texts.topPlNo(),
             [this] { m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>()); },
@@ -306,7 +311,7 @@ void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
     }
     if (!data) {
         m_stateView->hide();
-        m_grid->show();
+        m_refresher->show();
         m_grid->setResources(std::nullopt);
         m_shown = -1;
         return;
@@ -315,7 +320,7 @@ void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
         topPlaylistVisible(*data, m_query, texts.topPlAll());
     m_shown = int(visible.size());
     if (visible.empty() && !m_query.isEmpty()) {
-        m_grid->hide();
+        m_refresher->hide();
         auto *empty = new components::cards::Empty(m_deps.ui, texts.allPlNotFound(m_query),
                                                    components::Glyph::searchOff, m_stateView);
         empty->setObjectName(QStringLiteral("top_playlist_search_empty"));
@@ -329,7 +334,7 @@ void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
         resources.push_back(std::make_shared<apple::Playlist>(playlist));
     }
     m_grid->setResources(std::move(resources));
-    m_grid->show();
+    m_refresher->show();
 }
 
 } // namespace lirva::app::screens::library

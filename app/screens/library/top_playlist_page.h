@@ -25,6 +25,9 @@ class ResourceCardFactory;
 namespace lirva::app::core::settings {
 class SettingsBloc;
 }
+namespace lirva::app::core::ui {
+class CustomRefresher;
+}
 namespace lirva::app::screens::settings {
 class TopChartsRegionCard;
 }
@@ -72,6 +75,8 @@ public:
     // Ctrl+F: the field above the list when shown, else the app bar's.
     void focusSearch();
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
+    // The refresh key or pulling past the top: the charts from their first page.
+    [[nodiscard]] core::ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
     [[nodiscard]] settings::TopChartsRegionCard *regionCard() const { return m_card; }
     [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
@@ -94,6 +99,7 @@ private:
     TopPlaylistPageDeps m_deps;
     QString m_query;
     components::cards::ResourceGridView *m_grid = nullptr;
+    core::ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_stateView = nullptr;
     QWidget *m_region = nullptr;
     settings::TopChartsRegionCard *m_card = nullptr;

@@ -12,6 +12,7 @@
 #include "app/components/streaming_account_row.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_accents.h"
+#include "app/core/ui/custom_refresher.h"
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/spotify/spotify_style.h"
@@ -78,7 +79,9 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    m_refresher = new core::ui::CustomRefresher(
+        m_deps.ui, scroll, [this]() { refresh(); }, {}, this);
+    outer->addWidget(m_refresher);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("spotify_page_content"));
     auto *centre = new QHBoxLayout(content);
@@ -234,6 +237,12 @@ void SpotifyPage::load(const std::optional<QString> &id) {
     m_deps.bloc->add(std::make_shared<spotify_import::LoadSpotifyEvent>(m_linkText));
 }
 
+void SpotifyPage::refresh() {
+    m_deps.bloc->add(std::make_shared<spotify_import::LoadSpotifyHardcodedPlaylistsEvent>(
+        m_deps.featured, true));
+    load();
+}
+
 void SpotifyPage::render(const spotify_import::SpotifyState &state) {
     if (m_field != nullptr) {
         m_field->setBusy(state.isLoading());
@@ -374,6 +383,7 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
         options.subtitle = texts.spotifyLoadingMetadata();
     } else if (row.error && !row.error->isEmpty()) {
         options.subtitle = *row.error;
+        options.errorSubtitle = true;
     } else {
         const QString owner = details && details->owner && details->owner->displayName
                                   ? *details->owner->displayName
@@ -386,6 +396,9 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
     const bool selected = !m_linkText.trimmed().isEmpty() && row.playlist &&
                           (m_linkText.trimmed() == row.url ||
                            (row.id && !row.id->isEmpty() && m_linkText.trimmed() == *row.id));
+    if (selected) {
+        options.emphasisTitle = spotifyAccent();
+    }
     options.glyph = row.error ? components::Glyph::error : components::Glyph::queueMusic;
     options.tint = row.error ? m_deps.ui.theme.theme().colors.error
                              : (selected ? spotifyAccent() : m_deps.ui.theme.theme().hint);
@@ -408,6 +421,13 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
         const spotify_import::PlaylistSpotify playlist = *row.playlist;
         options.onTap = [this, id, url, playlist]() {
             m_linkText = url;
+            if (m_field != nullptr) {
+                m_field->input()->setInitialText(url);
+            }
+            // The row shows as chosen when the user comes back; the rows are
+            // built again once this tap is over, never under it.
+            m_deps.ui.scheduler.schedule(0, this,
+                                         [this]() { renderFeatured(m_deps.bloc->state().data()); });
             if (m_deps.openPlaylist) {
                 m_deps.openPlaylist(id, playlist);
             }
@@ -415,6 +435,12 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
     }
     auto *widget = new components::SettingsListRow(m_deps.ui, options, parent);
     widget->setObjectName(QStringLiteral("spotify_featured_row_") + row.id.value_or(row.url));
+    if (selected) {
+        QColor fill = spotifyAccent();
+        fill.setAlphaF(m_deps.ui.theme.theme().isDark() ? kSpotify.chosenFillDark
+                                                        : kSpotify.chosenFillLight);
+        widget->setIdleFill(fill);
+    }
     return widget;
 }
 

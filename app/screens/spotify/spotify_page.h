@@ -19,6 +19,10 @@ namespace lirva::app::components {
 class LinkActionField;
 } // namespace lirva::app::components
 
+namespace lirva::app::core::ui {
+class CustomRefresher;
+}
+
 namespace lirva::app::screens::spotify {
 
 struct SpotifyPageDeps {
@@ -56,6 +60,10 @@ public:
     // the service; else shows the link message.
     void submit(const std::optional<QString> &value = std::nullopt);
     void load(const std::optional<QString> &id = std::nullopt);
+    // The refresh key or pulling past the top: every featured playlist's
+    // details again (forced) and the current link again.
+    void refresh();
+    [[nodiscard]] core::ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] QString linkText() const { return m_linkText; }
     [[nodiscard]] QString linkMessage() const { return m_linkMessage; }
     [[nodiscard]] components::LinkActionField *field() const { return m_field; }
@@ -77,6 +85,7 @@ private:
     QString m_linkText;
     QString m_linkMessage;
     components::LinkActionField *m_field = nullptr;
+    core::ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_result = nullptr;
     QWidget *m_featured = nullptr;
     QLabel *m_elapsed = nullptr;

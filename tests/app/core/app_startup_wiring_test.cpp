@@ -12,6 +12,7 @@
 #include "app/auth/spotify/spotify_callback_exchange.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/app_root/app_version_check.h"
@@ -20,6 +21,7 @@
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/di/main_di_configurator.h"
 #include "app/core/di/service_container.h"
+#include "app/core/library/library_di.h"
 #include "app/core/main.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -47,6 +49,7 @@
 #include "app/services/vibration_service.h"
 #include "app/shared_playback/shared_playback_di.h"
 #include "app/shared_playback/shared_volume_controller.h"
+#include "app/spotify_import/partner_spotify.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
@@ -365,6 +368,23 @@ const std::vector<RootConnection> &rootConnections() {
              const auto &feedback = navigation::NavigationDi::homeI(c)->feedback();
              return c.isRegistered<navigation::NavigateFeedback>() && bool(feedback.tap) &&
                     bool(feedback.albumOpened) && bool(feedback.playlistOpened);
+         }},
+        {"partner import: its provider, and a new bloc on each request",
+         [](di::ServiceContainer &c) {
+             if (!c.isRegistered<spotify_import::PartnerSpotifyProvider>() ||
+                 !c.isRegistered<spotify_import::PartnerSpotifyBloc>()) {
+                 return false;
+             }
+             (void)c.get<spotify_import::PartnerSpotifyProvider>();
+             const auto bloc = c.get<spotify_import::PartnerSpotifyBloc>();
+             return bloc != c.get<spotify_import::PartnerSpotifyBloc>() &&
+                    bloc->state().version() == 0 && !bloc->state().isLoading() &&
+                    !bloc->state().data() && !bloc->state().error();
+         }},
+        {"add to library: the button's view of the library over the store",
+         [](di::ServiceContainer &c) {
+             return c.isRegistered<components::play_buttons::LibraryPlaylistAccess>() &&
+                    library::CopyToLibraryDi::playlistAccess(c) != nullptr;
          }},
         {"haptics: registered with the common services",
          [](di::ServiceContainer &c) { return c.isRegistered<services::VibrationService>(); }},

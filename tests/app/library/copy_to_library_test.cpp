@@ -196,6 +196,48 @@ TEST_F(CopyToLibraryTest, AppendingSendsOnlyCatalogueIdsOfSongsNotAlreadyThere) 
     EXPECT_EQ(appended.size(), 1U);
 }
 
+// The target's page opens on the cached copy right after an append: that
+// copy already holds the songs added.
+TEST_F(CopyToLibraryTest, AfterAnAppendTheCachedTargetHoldsTheAddedSongs) {
+    answer(QStringLiteral("/v1/me/library/playlists/p.target"),
+           libraryTestData(utils::Json::array(
+               {libraryTestPlaylist("p.target", "Target", "2024-01-01T00:00:00Z", true)})));
+    utils::Json tracks = utils::Json::array(
+        {{{"id", "i.1"},
+          {"type", "library-songs"},
+          {"attributes",
+           {{"isrc", "QZAAA0000001"}, {"playParams", {{"id", "i.1"}, {"catalogId", "21"}}}}}}});
+    server.route(QStringLiteral("/v1/me/library/playlists/p.target/tracks"),
+                 [&tracks](const ScriptedRequest &request) {
+                     if (request.method == "POST") {
+                         const utils::Json body = utils::Json::parse(request.body.toStdString());
+                         for (const utils::Json &added : body["data"]) {
+                             tracks.push_back({{"id", "i." + added["id"].get<std::string>()},
+                                               {"type", "library-songs"},
+                                               {"attributes",
+                                                {{"playParams",
+                                                  {{"id", "i." + added["id"].get<std::string>()},
+                                                   {"catalogId", added["id"]}}}}}});
+                         }
+                         return ScriptedReply::json(204, QByteArray());
+                     }
+                     return ScriptedReply::json(
+                         200, utils::JsonSync::encodeBytes(utils::Json{{"data", tracks}}));
+                 });
+    CopyToLibraryProvider provider = copier();
+    CopyToLibraryModel model;
+    model.songs = std::vector<apple::SongPtr>{copyTestSong("33", "QZAAA0000009", {}, "43"),
+                                              copyTestSong("35", nullptr)};
+    runTask(store->fillStore(true));
+    EXPECT_EQ(runTask(provider.addTo(model, *LibraryPlaylist::fromMap(libraryTestPlaylist(
+                                                "p.target", "Target", std::nullopt, true)))),
+              2);
+    const std::optional<LibraryPlaylist> cached =
+        runTask(this->provider->fetchAsync(QStringLiteral("p.target")));
+    ASSERT_TRUE(cached && cached->relationships);
+    EXPECT_EQ((*cached->relationships)["tracks"]["data"].size(), 3U);
+}
+
 TEST_F(CopyToLibraryTest, PickerOffersOnlyEditablePlaylistsAndCreationEndsDone) {
     serveLibrary(utils::Json::array({
         libraryTestPlaylist("p.edit", "Mine", "2024-01-01T00:00:00Z", true),

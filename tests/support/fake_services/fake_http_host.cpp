@@ -20,6 +20,10 @@ QByteArray fakeHttpReason(int status) {
         return "OK";
     case 400:
         return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 500:
@@ -30,10 +34,12 @@ QByteArray fakeHttpReason(int status) {
 }
 
 // Faults that a journey test sets at run time, shared by every host of the
-// process: requests whose path contains `match` get a 500 or no answer at all.
+// process: requests whose path contains `match` get an error status (500
+// unless told) or no answer at all.
 struct FakeFault {
     QString match;
     bool hang = false;
+    int status = 500;
 };
 
 std::vector<FakeFault> &fakeFaults() {
@@ -48,23 +54,27 @@ std::vector<QPointer<QTcpSocket>> &fakeHungSockets() {
     return sockets;
 }
 
-// POST /__faults?match=<path part>&answer=500|hang adds a fault, DELETE clears them.
+// POST /__faults?match=<path part>&answer=<400..599>|hang adds a fault, DELETE
+// clears them.
 std::optional<FakeHttpReply> fakeFaultControl(const FakeHttpRequest &request) {
     if (request.path != QStringLiteral("/__faults")) {
         return std::nullopt;
     }
     if (request.method == "DELETE") {
-        fakeFaults().clear();
-        fakeDropHungRequests();
+        fakeClearFaults();
         return FakeHttpReply::json("{}");
     }
     const QString match = request.query.queryItemValue(QStringLiteral("match"), QUrl::FullyDecoded);
     const QString answer = request.query.queryItemValue(QStringLiteral("answer"));
+    bool number = false;
+    const int status = answer.toInt(&number);
+    const bool hang = answer == QStringLiteral("hang");
     if (request.method != "POST" || match.isEmpty() ||
-        (answer != QStringLiteral("500") && answer != QStringLiteral("hang"))) {
-        return FakeHttpReply::json(R"({"error": "POST match=<path part>&answer=500|hang"})", 400);
+        (!hang && (!number || status < 400 || status > 599))) {
+        return FakeHttpReply::json(R"({"error": "POST match=<path part>&answer=<400..599>|hang"})",
+                                   400);
     }
-    fakeFaults().push_back(FakeFault{match, answer == QStringLiteral("hang")});
+    fakeFaults().push_back(FakeFault{match, hang, hang ? 500 : status});
     return FakeHttpReply::json("{}");
 }
 
@@ -78,6 +88,15 @@ const FakeFault *fakeFaultFor(const FakeHttpRequest &request) {
 }
 
 } // namespace
+
+void fakeAddFault(const QString &match, int status) {
+    fakeFaults().push_back(FakeFault{match, false, status});
+}
+
+void fakeClearFaults() {
+    fakeFaults().clear();
+    fakeDropHungRequests();
+}
 
 void fakeDropHungRequests() {
     // Taken first: an abort may reach a host that records a new hang.
@@ -172,7 +191,9 @@ void FakeHttpHost::read(QTcpSocket *socket) {
         }
         const FakeHttpReply reply =
             control ? *control
-            : fault ? FakeHttpReply::json(R"({"errors": [{"status": "500"}]})", 500)
+            : fault ? FakeHttpReply::json(R"({"errors": [{"status": ")" +
+                                              QByteArray::number(fault->status) + R"("}]})",
+                                          fault->status)
                     : m_handler(request);
         if (reply.hold) {
             fakeHungSockets().emplace_back(socket);

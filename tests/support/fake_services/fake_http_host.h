@@ -76,6 +76,12 @@ private:
     std::map<QTcpSocket *, QByteArray> m_buffers;
 };
 
+// What POST /__faults does: every request of any host whose path contains
+// `match` is answered with `status` (400 to 599) until the faults are
+// cleared, which also drops the hung requests.
+void fakeAddFault(const QString &match, int status);
+void fakeClearFaults();
+
 // Drops every connection left unanswered (a held reply or a "hang" fault), as
 // a server that finally gives up would: a test ends its clients' waits with it.
 void fakeDropHungRequests();

@@ -77,7 +77,14 @@ std::optional<FakeHttpReply> FakeLibrary::music(const FakeHttpRequest &request,
     const QString area = parts.value(3);
     if (parts.size() == 3 && request.method == "POST") {
         // A catalogue playlist added whole.
-        const QString id = request.query.queryItemValue(QStringLiteral("ids[playlists]"));
+        // The brackets of the key come percent-encoded or not, as the client
+        // chose.
+        QString id =
+            request.query.queryItemValue(QStringLiteral("ids[playlists]"), QUrl::FullyDecoded);
+        if (id.isEmpty()) {
+            id = request.query.queryItemValue(QStringLiteral("ids%5Bplaylists%5D"),
+                                              QUrl::FullyDecoded);
+        }
         for (const Json &playlist : m_catalog.value("playlists", Json::array())) {
             if (playlist.value("id", std::string()) == id.toStdString()) {
                 Json added = {{"id", "p.added" + std::to_string(++m_made)},

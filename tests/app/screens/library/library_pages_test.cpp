@@ -1,5 +1,6 @@
 #include "app/apple/song/song_lists.h"
 #include "app/components/apple_interactive_surface.h"
+#include "app/components/custom_snack_bar.h"
 #include "app/components/expandable_search.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lookup/lookup_input.h"
@@ -8,6 +9,7 @@
 #include "app/core/di/service_container.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/theme/custom_theme.h"
+#include "app/core/ui/custom_refresher.h"
 #include "app/core/ui/page_frame.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
@@ -16,6 +18,7 @@
 #include "app/library/library_store.h"
 #include "app/screens/library/copy_to_library_dialog.h"
 #include "app/screens/library/library_page.h"
+#include "app/screens/library/library_playlist_access.h"
 #include "app/screens/library/top_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/settings/storefront_picker.h"
@@ -31,6 +34,7 @@
 #include "app/spotify_import/spotify_featured.h"
 #include "cache/feature_databases.h"
 #include "tests/support/backend_realtime_tokens.h"
+#include "tests/support/fake_services/fake_http_host.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
@@ -42,6 +46,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -308,7 +313,7 @@ TEST_F(LibraryPagesTest, TheChartsCardShowsTheBrowsedStorefrontAndAPickReloadsTh
 }
 
 // Ctrl+F as the keyboard sends it to the page's window.
-void libraryPagesFind(TopPlaylistPage &page) {
+void libraryPagesFind(QWidget &page) {
     QApplication::setActiveWindow(&page);
     QTest::keyClick(&page, Qt::Key_F, Qt::ControlModifier);
 }
@@ -341,6 +346,112 @@ TEST_F(LibraryPagesTest, CtrlFFocusesTheChartsLookupAboveTheListOrInTheAppBar) {
     EXPECT_TRUE(page.appBarSearch()->field()->isExpanded());
 }
 
+TEST_F(LibraryPagesTest, CtrlFFocusesTheLibrarySearchAboveTheListOrInTheAppBar) {
+    LibraryPage page(LibraryPageDeps{.ui = {theme, scheduler},
+                                     .bloc = libraryBloc,
+                                     .cards = &cards,
+                                     .toPlaylist = [](const app::library::LibraryPlaylist &p) {
+                                         return app::library::playlistFromLibrary(p, QDateTime());
+                                     }});
+    page.resize(800, 900);
+    page.show();
+    settle([&page]() { return page.shownCount() >= 0; });
+    ASSERT_TRUE(page.inlineSearch()->isVisible());
+    EXPECT_FALSE(page.inlineSearch()->field()->isExpanded());
+    libraryPagesFind(page);
+    EXPECT_TRUE(page.inlineSearch()->field()->isExpanded());
+    // From 1024 pixels the field lives among the app bar's actions.
+    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    ASSERT_NE(frame, nullptr);
+    page.resize(1280, 900);
+    QWidget bar;
+    const std::vector<QWidget *> actions = frame->appBarActions(&bar);
+    ASSERT_EQ(actions.size(), 1U);
+    EXPECT_EQ(actions.front()->objectName(), QStringLiteral("library_header_search_slot"));
+    EXPECT_FALSE(page.inlineSearch()->isVisible());
+    ASSERT_NE(page.appBarSearch(), nullptr);
+    EXPECT_FALSE(page.appBarSearch()->field()->isExpanded());
+    libraryPagesFind(page);
+    EXPECT_TRUE(page.appBarSearch()->field()->isExpanded());
+}
+
+// A playlist made outside the app is not in the cached list a later visit
+// shows; the refresh reads the whole library again and brings it.
+TEST_F(LibraryPagesTest, TheRefreshReadsTheLibraryAgainWithWhatWasMadeElsewhere) {
+    const auto toTile = [](const app::library::LibraryPlaylist &p) {
+        return app::library::playlistFromLibrary(p, QDateTime());
+    };
+    auto first = std::make_unique<LibraryPage>(LibraryPageDeps{
+        .ui = {theme, scheduler}, .bloc = libraryBloc, .cards = &cards, .toPlaylist = toTile});
+    settle([&first]() { return first->shownCount() >= 0; });
+    EXPECT_EQ(first->shownCount(), 3);
+    first.reset();
+    network::LibraryPlaylistCreationRequest elsewhere;
+    elsewhere.name = QStringLiteral("Made Elsewhere");
+    ASSERT_TRUE(test::runTask(libraryService->createLibraryPlaylist(elsewhere)));
+    LibraryPage page(LibraryPageDeps{
+        .ui = {theme, scheduler}, .bloc = libraryBloc, .cards = &cards, .toPlaylist = toTile});
+    settle([&page]() { return page.shownCount() >= 0; });
+    EXPECT_EQ(page.shownCount(), 3);
+    page.refresher()->triggerRefresh();
+    settle([&page]() { return page.shownCount() == 4; });
+    page.setQuery(QStringLiteral("elsewhere"));
+    EXPECT_EQ(page.shownCount(), 1);
+}
+
+// A failed first chart page shows the error panel, not placeholder tiles
+// for ever; the refresh loads the chart again from its first page.
+TEST_F(LibraryPagesTest, AFailedChartShowsTheErrorPanelAndTheRefreshLoadsItAgain) {
+    test::fakeAddFault(QStringLiteral("/charts"), 500);
+    auto bloc = std::make_shared<app::charts::TopPlaylistBloc>(
+        *charts, []() { return QStringLiteral("us"); });
+    TopPlaylistPage page(
+        TopPlaylistPageDeps{.ui = {theme, scheduler}, .bloc = bloc, .cards = &cards});
+    page.resize(1280, 900);
+    page.show();
+    settle([&page]() {
+        return page.findChild<QWidget *>(QStringLiteral("error_state_panel")) != nullptr;
+    });
+    EXPECT_FALSE(page.refresher()->isVisible());
+    test::fakeClearFaults();
+    page.refresher()->triggerRefresh();
+    settle([&page]() { return page.shownCount() > 0; });
+    EXPECT_TRUE(page.refresher()->isVisible());
+}
+
+// The add-to-library button's view of the library: a catalogue playlist it
+// adds is recognised by its global id once the library is read again, 7
+// seconds after the service took it.
+TEST_F(LibraryPagesTest, AnAddedCataloguePlaylistIsFoundByItsGlobalIdSevenSecondsLater) {
+    std::vector<QString> requests;
+    QObject::connect(&services, &test::FakeServices::requestLogged,
+                     [&requests](const QString &line) { requests.push_back(line); });
+    LibraryPlaylistAccessOverStore access(*store, *copier);
+    EXPECT_FALSE(access.isLoaded());
+    access.fillStore();
+    ASSERT_TRUE(test::pumpUntil([&access]() { return access.isLoaded(); }, scheduler));
+    const QString chart = QStringLiteral("pl.chart000000000000000000000001");
+    EXPECT_FALSE(access.containsGlobalId(chart));
+    access.addToLibrary(chart);
+    ASSERT_TRUE(test::pumpUntil(
+        [&requests]() {
+            return std::any_of(requests.begin(), requests.end(), [](const QString &line) {
+                return line.contains(QStringLiteral("POST /v1/me/library?")) &&
+                       line.contains(QStringLiteral("-> 202"));
+            });
+        },
+        scheduler));
+    // The library is read again 7 seconds after the service's answer, and
+    // only then holds the playlist (the clock moves a millisecond for each
+    // turn of the loop while the reading is on the wire, hence the margin).
+    const qint64 answered = scheduler.monotonicMs();
+    ASSERT_TRUE(test::pumpAdvancingUntil(
+        [&access, &chart]() { return access.containsGlobalId(chart); }, scheduler));
+    EXPECT_GE(scheduler.monotonicMs() - answered, 7000);
+    EXPECT_LT(scheduler.monotonicMs() - answered, 8000);
+    EXPECT_FALSE(access.containsGlobalId(QString()));
+}
+
 TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
     app::library::CopyToLibraryModel model;
     model.name = QStringLiteral("Sunday Drive");
@@ -354,6 +465,55 @@ TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
         EXPECT_EQ(bloc->state().data()->playlists.size(), 2U);
         picture(dialog, QStringLiteral("library/copy_to_library_") + tone, QSize(480, 560));
     }
+}
+
+// Appending songs the target already holds sends nothing, yet the copy
+// still ends: the review is asked for, the picker closes, and 160 ms later
+// the target opens with the count on a snack bar for 7 seconds.
+TEST_F(LibraryPagesTest, AnAppendClosesThePickerThenOpensTheTargetWithItsCount) {
+    QWidget window;
+    window.resize(800, 600);
+    components::SnackBarMessenger messenger({theme, scheduler}, &window);
+    components::CustomSnackBar::install(&messenger);
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    model.songs = std::vector<apple::SongPtr>{};
+    auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
+    std::vector<std::pair<std::optional<QString>, std::optional<int>>> done;
+    int reviews = 0;
+    CopyToLibraryDialog dialog({theme, scheduler}, bloc,
+                               [&done](std::optional<QString> id, std::optional<int> added) {
+                                   done.emplace_back(id, added);
+                               });
+    dialog.setReview([&reviews]() { ++reviews; });
+    dialog.show();
+    settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+    ASSERT_FALSE(bloc->state().data()->playlists.empty());
+    const QString target = bloc->state().data()->playlists.front().id;
+    auto *row = dialog.findChild<components::SettingsListRow *>(QStringLiteral("copy_") + target);
+    ASSERT_NE(row, nullptr);
+    row->accessiblePress();
+    ASSERT_TRUE(test::pumpUntil([&dialog]() { return !dialog.isVisible(); }, scheduler));
+    EXPECT_EQ(reviews, 1);
+    EXPECT_TRUE(done.empty());
+    scheduler.advance(159);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(done.empty());
+    scheduler.advance(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(done.size(), 1U);
+    EXPECT_EQ(done[0].first, std::optional<QString>(target));
+    EXPECT_EQ(done[0].second, std::optional<int>(0));
+    ASSERT_NE(messenger.current(), nullptr);
+    const auto labels = messenger.current()->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+        return label->text() == QStringLiteral("+ 0 \u266a");
+    }));
+    scheduler.advance(6999);
+    EXPECT_NE(messenger.current(), nullptr);
+    scheduler.advance(1);
+    EXPECT_EQ(messenger.current(), nullptr);
+    components::CustomSnackBar::install(nullptr);
 }
 
 class SpotifyPagesTest : public LibraryPagesTest {
@@ -403,6 +563,134 @@ TEST_F(SpotifyPagesTest, EmptyWaitingDoneNotFoundAndRowErrorsArePictured) {
             picture(*missing, QStringLiteral("spotify/import_not_found_") + suffix, size);
         }
     }
+}
+
+// Every featured row of a refused metadata request carries the refusal's
+// own text, and so does the list as a whole while no row has loaded.
+TEST_F(SpotifyPagesTest, EachRowErrorOfTheFeaturedListIsPictured) {
+    struct Case {
+        int status;
+        const char *text;
+    };
+    for (const Case c :
+         {Case{403, "Access denied for this playlist"}, Case{404, "Playlist not found"},
+          Case{500, "Playlist request failed (500)"}}) {
+        test::fakeAddFault(QStringLiteral("/playlists/metadata"), c.status);
+        for (const QString &tone : kLibraryPagesTones) {
+            theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
+                                                                : core::theme::Brightness::dark);
+            for (const QSize size : {QSize(599, 900), QSize(1280, 900)}) {
+                auto page = open(std::nullopt);
+                settle([&page]() {
+                    return page->findChild<QWidget *>(
+                               QStringLiteral("spotify_unavailable_count")) != nullptr;
+                });
+                const auto labels = page->findChildren<QLabel *>();
+                const QString text = QString::fromLatin1(c.text);
+                // Fifty rows and the list's own message.
+                EXPECT_EQ(
+                    std::count_if(labels.begin(), labels.end(),
+                                  [&text](const QLabel *label) { return label->text() == text; }),
+                    51)
+                    << c.status;
+                for (const QLabel *label : labels) {
+                    if (label->text() == text) {
+                        EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                                  theme.theme().colors.error)
+                            << c.status;
+                    }
+                }
+                picture(*page,
+                        QStringLiteral("spotify/import_row_error_%1_%2_%3")
+                            .arg(c.status)
+                            .arg(tone)
+                            .arg(size.width()),
+                        size);
+            }
+        }
+        test::fakeClearFaults();
+    }
+}
+
+// A featured row opened and come back to is the chosen one: its link in the
+// field, its title in the service's green and heavier.
+TEST_F(SpotifyPagesTest, AnOpenedFeaturedRowIsShownChosenWithItsLinkInTheField) {
+    std::vector<QString> openedIds;
+    auto bloc = std::make_shared<spotify_import::SpotifyBloc>(*imports, scheduler);
+    spotify::SpotifyPage page(
+        spotify::SpotifyPageDeps{
+            .ui = {theme, scheduler},
+            .bloc = bloc,
+            .webHost = QStringLiteral("open.spotify.com"),
+            .featured = spotify_import::spotifyFeaturedLinks(QStringLiteral("open.spotify.com")),
+            .openPlaylist =
+                [&openedIds](const QString &id, const spotify_import::PlaylistSpotify &) {
+                    openedIds.push_back(id);
+                },
+            .openAlbum = {}},
+        std::nullopt);
+    const QString rowName = QStringLiteral("spotify_featured_row_37i9dQZF1DXAHIS3hlyosb");
+    settle([&page, &rowName]() {
+        auto *row = page.findChild<components::SettingsListRow *>(rowName);
+        return row != nullptr && row->subtitle() == QStringLiteral("Spotify \u2022 3 tracks");
+    });
+    auto *row = page.findChild<components::SettingsListRow *>(rowName);
+    const QColor plain =
+        row->findChildren<QLabel *>().front()->palette().color(QPalette::WindowText);
+    EXPECT_NE(plain, QColor(0x2E, 0xBD, 0x59));
+    row->accessiblePress();
+    scheduler.advance(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openedIds, std::vector<QString>{QStringLiteral("37i9dQZF1DXAHIS3hlyosb")});
+    EXPECT_EQ(page.linkText(),
+              QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXAHIS3hlyosb"));
+    auto *field = page.findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), page.linkText());
+    row = page.findChild<components::SettingsListRow *>(rowName);
+    ASSERT_NE(row, nullptr);
+    QLabel *title = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Morning Commute")) {
+            title = label;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(0x2E, 0xBD, 0x59));
+    EXPECT_EQ(title->font().weight(), QFont::Bold);
+    // On a ground of the service's green at 12 % in the light theme.
+    QColor ground(0x2E, 0xBD, 0x59);
+    ground.setAlphaF(0.12);
+    EXPECT_EQ(row->currentFill(), ground);
+    picture(page, QStringLiteral("spotify/import_chosen_row_light_1280"), QSize(1280, 900));
+    // Every other row keeps its plain title.
+    auto *other = page.findChild<components::SettingsListRow *>(
+        QStringLiteral("spotify_featured_row_37i9dQZF1DXohKagkXGStS"));
+    ASSERT_NE(other, nullptr);
+    for (QLabel *label : other->findChildren<QLabel *>()) {
+        EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(0x2E, 0xBD, 0x59));
+    }
+}
+
+// The refresh asks for every featured playlist's details again, even
+// those that had failed, and loads the current link again.
+TEST_F(SpotifyPagesTest, TheRefreshLoadsEveryFeaturedRowAgain) {
+    test::fakeAddFault(QStringLiteral("/playlists/metadata"), 500);
+    auto page = open(std::nullopt);
+    settle([&page]() {
+        auto *count = page->findChild<QLabel *>(QStringLiteral("spotify_unavailable_count"));
+        return count != nullptr && count->text() == QStringLiteral("50 unavailable");
+    });
+    test::fakeClearFaults();
+    page->refresher()->triggerRefresh();
+    settle([&page]() {
+        auto *count = page->findChild<QLabel *>(QStringLiteral("spotify_unavailable_count"));
+        return count != nullptr && count->text() == QStringLiteral("1 unavailable");
+    });
+    EXPECT_EQ(
+        page->findChildren<QWidget *>(QStringLiteral("spotify_featured_row_37i9dQZF1DXAHIS3hlyosb"))
+            .size(),
+        1);
 }
 
 TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
