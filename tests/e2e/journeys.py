@@ -96,6 +96,12 @@ THIRD_TRACK = "Last Light Low"
 NEXT_TRACK = "Morning Low"
 
 
+def now_playing_title(ui, title):
+    """The song's title where the mini player or the now-playing page shows
+    it: outside any song list."""
+    return ui.find("filler", contains=title)
+
+
 def on_mini_player(ui, title):
     """The song's title on the mini player, beside its Open Now Playing
     button, as a screen reader user finds it while on another page."""
