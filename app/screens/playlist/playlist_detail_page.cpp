@@ -227,6 +227,14 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
     m_deps.bloc->listen(
         this, [this](const catalogue::PlaylistDetailState &state) { renderState(state); });
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
+    if (m_deps.library) {
+        // An add refreshes the library some seconds later: show the check.
+        m_deps.library->whenRefreshed(this, [this] {
+            if (m_addButton) {
+                m_addButton->refresh();
+            }
+        });
+    }
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
     connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,

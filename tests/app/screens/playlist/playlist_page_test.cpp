@@ -20,6 +20,7 @@
 
 #include "app/components/apple_interactive_surface.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -43,8 +44,20 @@ public:
         return held.contains(id);
     }
     void addToLibrary(const QString &id) override { added << id; }
+    void whenRefreshed(QObject *context, std::function<void()> changed) override {
+        listeners.push_back({context, std::move(changed)});
+    }
+    // The library read again after an add.
+    void refreshed() const {
+        for (const auto &[context, changed] : listeners) {
+            if (context) {
+                changed();
+            }
+        }
+    }
     QStringList held;
     QStringList added;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
 };
 
 // The playlist page over the real provider and cache and the loopback
@@ -351,15 +364,25 @@ TEST_F(PlaylistPageTest, TheAddButtonAsksTheLibraryForTheGlobalIdThenShowsTheChe
     EXPECT_EQ(page->addButton()->button()->icon(), components::Glyph::add);
     QTest::mouseClick(page->addButton()->button(), Qt::LeftButton);
     EXPECT_EQ(library->added, QStringList{QStringLiteral("pl.fake000000000000000000001234")});
-    // The library read again holds it: the page shows the check when the
-    // user comes back to it.
+    // Until the library was read again the page still offers the add.
     library->held << QStringLiteral("pl.fake000000000000000000001234");
-    page->hide();
-    page->show();
+    EXPECT_FALSE(page->addButton()->isAdded());
+    library->refreshed();
     EXPECT_TRUE(page->addButton()->isAdded());
     EXPECT_EQ(page->addButton()->button()->icon(), components::Glyph::check);
     QTest::mouseClick(page->addButton()->button(), Qt::LeftButton);
     EXPECT_EQ(library->added.size(), 1);
+}
+
+TEST_F(PlaylistPageTest, APageShownAgainReadsTheLibraryAgain) {
+    auto page = open(byId(QStringLiteral("pl.fake000000000000000000001234")), QSize(1280, 900));
+    ASSERT_NE(page->addButton(), nullptr);
+    EXPECT_FALSE(page->addButton()->isAdded());
+    // Added from another page meanwhile.
+    library->held << QStringLiteral("pl.fake000000000000000000001234");
+    page->hide();
+    page->show();
+    EXPECT_TRUE(page->addButton()->isAdded());
 }
 
 TEST_F(PlaylistPageTest, PagesPictured) {
