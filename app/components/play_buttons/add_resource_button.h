@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 namespace lirva::app::components::play_buttons {
 
 // What the add-to-library action needs of the user's library: the library
@@ -20,6 +22,12 @@ public:
     // Adds the playlist and refreshes the store later (not awaited; a
     // failure reaches the uncaught-error guard).
     virtual void addToLibrary(const QString &globalId) = 0;
+    // Calls `changed` each time an add has refreshed the store, while
+    // `context` lives: the parent that rebuilds the button listens here.
+    virtual void whenRefreshed(QObject *context, std::function<void()> changed) {
+        Q_UNUSED(context);
+        Q_UNUSED(changed);
+    }
 };
 
 // "Add to library" in a catalogue playlist's header: a plus that adds the

@@ -8,7 +8,9 @@
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/play_buttons/add_resource_button.h"
 #include "app/core/di/service_container.h"
+#include "app/core/library/library_di.h"
 #include "app/core/library/library_pages.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -144,6 +146,9 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                 .random = route.random ? AllPlaylistDi::randomSource(*c) : nullptr,
                 .loader = nullptr,
                 .rowArtwork = {}};
+            if (c->isRegistered<components::play_buttons::LibraryPlaylistAccess>()) {
+                deps.library = library::CopyToLibraryDi::playlistAccess(*c);
+            }
             if (c->isRegistered<LirvaService>()) {
                 std::shared_ptr<LirvaService> lirva = c->get<LirvaService>();
                 deps.shareUrl = [lirva](QString name, std::vector<apple::SongPtr> songs,

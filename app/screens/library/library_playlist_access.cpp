@@ -28,7 +28,25 @@ bool LibraryPlaylistAccessOverStore::containsGlobalId(const QString &globalId) c
 }
 
 void LibraryPlaylistAccessOverStore::addToLibrary(const QString &globalId) {
-    utils::spawn(m_copier.addToLibrary(globalId));
+    utils::spawn(addThenTell(globalId));
+}
+
+void LibraryPlaylistAccessOverStore::whenRefreshed(QObject *context,
+                                                   std::function<void()> changed) {
+    m_listeners.push_back({context, std::move(changed)});
+}
+
+QCoro::Task<void> LibraryPlaylistAccessOverStore::addThenTell(QString globalId) {
+    // A failed add throws past the listeners: the store did not change.
+    co_await m_copier.addToLibrary(globalId);
+    std::erase_if(m_listeners, [](const Listener &listener) { return !listener.context; });
+    // A listener may add another; call the ones there are now.
+    const std::vector<Listener> listeners = m_listeners;
+    for (const Listener &listener : listeners) {
+        if (listener.context && listener.changed) {
+            listener.changed();
+        }
+    }
 }
 
 } // namespace lirva::app::screens::library

@@ -2,6 +2,11 @@
 
 #include "app/components/play_buttons/add_resource_button.h"
 
+#include <QtCore/QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
 namespace lirva::app::library {
 class CopyToLibraryProvider;
 class LibraryStore;
@@ -23,10 +28,18 @@ public:
     void fillStore() override;
     [[nodiscard]] bool containsGlobalId(const QString &globalId) const override;
     void addToLibrary(const QString &globalId) override;
+    void whenRefreshed(QObject *context, std::function<void()> changed) override;
 
 private:
+    struct Listener {
+        QPointer<QObject> context;
+        std::function<void()> changed;
+    };
+    QCoro::Task<void> addThenTell(QString globalId);
+
     app::library::LibraryStore &m_store;
     app::library::CopyToLibraryProvider &m_copier;
+    std::vector<Listener> m_listeners;
 };
 
 } // namespace lirva::app::screens::library

@@ -10,6 +10,7 @@
 #include "app/components/glyph.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
+#include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
@@ -35,6 +36,7 @@
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -225,6 +227,14 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
     m_deps.bloc->listen(
         this, [this](const catalogue::PlaylistDetailState &state) { renderState(state); });
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
+    if (m_deps.library) {
+        // An add refreshes the library some seconds later: show the check.
+        m_deps.library->whenRefreshed(this, [this] {
+            if (m_addButton) {
+                m_addButton->refresh();
+            }
+        });
+    }
     connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
     connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -352,6 +362,32 @@ int PlaylistDetailPage::rowHeight() const {
     return m_delegate->rowPainter().rowHeight();
 }
 
+std::optional<QString> PlaylistDetailPage::libraryGlobalId() const {
+    if (!m_deps.library || !m_last || !m_last->dataPlaylist) {
+        return std::nullopt;
+    }
+    // Only the catalogue's own playlists can be added: a library playlist,
+    // a shared or generated one, an import or a list made here has no
+    // catalogue entry to add.
+    const apple::Playlist &playlist = *m_last->dataPlaylist;
+    if (!playlist.id || !playlist.id->startsWith(QStringLiteral("pl."))) {
+        return std::nullopt;
+    }
+    std::optional<QString> globalId = playlist.globalId();
+    if (!globalId || globalId->isEmpty()) {
+        return std::nullopt;
+    }
+    return globalId;
+}
+
+void PlaylistDetailPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_addButton) {
+        // Back on the page: the library may hold the playlist by now.
+        m_addButton->refresh();
+    }
+}
+
 bool PlaylistDetailPage::shareShown() const {
     return m_shareButton != nullptr;
 }
@@ -406,6 +442,10 @@ void PlaylistDetailPage::renderState(const catalogue::PlaylistDetailState &state
             renderHeader();
         } else {
             m_countLabel->setText(countText());
+            if (m_addButton) {
+                // The library may have taken the playlist since.
+                m_addButton->refresh();
+            }
         }
     }
     renderTracks();
@@ -506,6 +546,7 @@ QString PlaylistDetailPage::countText() const {
 
 void PlaylistDetailPage::renderHeader() {
     m_headerSignature = headerSignature();
+    m_addButton = nullptr;
     using components::resource_header::WideResourceHeader;
     using components::resource_header::WideResourceHeaderContent;
     auto *header = m_page->header();
@@ -555,6 +596,13 @@ void PlaylistDetailPage::renderHeader() {
         auto *facts = new QWidget(parent);
         auto *row = new QHBoxLayout(facts);
         row->setContentsMargins(0, 0, 0, 0);
+        if (const std::optional<QString> globalId = libraryGlobalId()) {
+            auto *add = new components::play_buttons::AddResourceButton(m_deps.ui, *globalId,
+                                                                        *m_deps.library, facts);
+            m_addButton = add;
+            row->addWidget(add);
+            row->addSpacing(wide ? kPlaylist.gap : kPlaylist.narrowFactsGap);
+        }
         // One line each: no height to work out for every width.
         QLabel *dateLabel = playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
                                               QStringLiteral("playlist_last_modified"));

@@ -36,8 +36,10 @@ namespace lirva::app::components::images {
 class ImageLoader;
 }
 namespace lirva::app::components::play_buttons {
+class AddResourceButton;
+class LibraryPlaylistAccess;
 class RandomPlaylistSource;
-}
+} // namespace lirva::app::components::play_buttons
 namespace lirva::app::components::resource_header {
 class ResourceScrollPage;
 }
@@ -72,6 +74,9 @@ struct PlaylistPageDeps {
     std::function<void(QWidget *anchor, std::optional<QString> name,
                        std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources)>
         copyToLibrary{};
+    // The user's library behind the add-to-library button of a catalogue
+    // playlist; no button without it.
+    std::shared_ptr<components::play_buttons::LibraryPlaylistAccess> library{};
     FavoritePlaylistBackend favorites;
     PlaylistAuthorSummaryLoad authorSummary;
     // The all-playlists list behind the random button (random pages only).
@@ -119,6 +124,11 @@ public:
     [[nodiscard]] int rowCount() const;
     [[nodiscard]] int rowHeight() const;
     [[nodiscard]] bool shareShown() const;
+    // The header's add-to-library button, when the playlist is a catalogue
+    // one and the app gave the library.
+    [[nodiscard]] components::play_buttons::AddResourceButton *addButton() const {
+        return m_addButton;
+    }
     [[nodiscard]] components::resource_header::ResourceScrollPage *scrollPage() const {
         return m_page;
     }
@@ -134,6 +144,7 @@ private:
     void renderState(const catalogue::PlaylistDetailState &state);
     void renderActions();
     void renderHeader();
+    void showEvent(QShowEvent *event) override;
     void renderTracks();
     void renderNotes();
     void showEmpty();
@@ -146,6 +157,7 @@ private:
     [[nodiscard]] bool hasPublicLink() const;
     [[nodiscard]] QString headerSignature() const;
     [[nodiscard]] QString countText() const;
+    [[nodiscard]] std::optional<QString> libraryGlobalId() const;
 
     PlaylistPageDeps m_deps;
     PlaylistPageArgs m_args;
@@ -166,6 +178,7 @@ private:
     // that grew by a page only updates its count.
     QString m_headerSignature;
     QPointer<QLabel> m_countLabel;
+    QPointer<components::play_buttons::AddResourceButton> m_addButton;
     // The groups the list shows, to append a grown playlist's new rows only.
     std::vector<apple::SongPtr> m_shownSongs;
     int m_skeletonRows = -1;

@@ -11,6 +11,8 @@ struct PlaylistStyle {
     int skeletonRowsNarrow = 33;
     int smallMobileMax = 375;
     int gap = 8;
+    // After the add-to-library button in the narrow header's facts row.
+    int narrowFactsGap = 4;
     int side = 16;
     int maxContentWidth = 1240;
     // The narrow header: the height over the window's, and what is added.

@@ -427,6 +427,9 @@ TEST_F(LibraryPagesTest, AnAddedCataloguePlaylistIsFoundByItsGlobalIdSevenSecond
     QObject::connect(&services, &test::FakeServices::requestLogged,
                      [&requests](const QString &line) { requests.push_back(line); });
     LibraryPlaylistAccessOverStore access(*store, *copier);
+    int told = 0;
+    QObject listener;
+    access.whenRefreshed(&listener, [&told]() { ++told; });
     EXPECT_FALSE(access.isLoaded());
     access.fillStore();
     ASSERT_TRUE(test::pumpUntil([&access]() { return access.isLoaded(); }, scheduler));
@@ -441,6 +444,7 @@ TEST_F(LibraryPagesTest, AnAddedCataloguePlaylistIsFoundByItsGlobalIdSevenSecond
             });
         },
         scheduler));
+    EXPECT_EQ(told, 0);
     // The library is read again 7 seconds after the service's answer, and
     // only then holds the playlist (the clock moves a millisecond for each
     // turn of the loop while the reading is on the wire, hence the margin).
@@ -450,6 +454,9 @@ TEST_F(LibraryPagesTest, AnAddedCataloguePlaylistIsFoundByItsGlobalIdSevenSecond
     EXPECT_GE(scheduler.monotonicMs() - answered, 7000);
     EXPECT_LT(scheduler.monotonicMs() - answered, 8000);
     EXPECT_FALSE(access.containsGlobalId(QString()));
+    // Then whoever shows the button hears of it, once.
+    ASSERT_TRUE(test::pumpUntil([&told]() { return told > 0; }, scheduler));
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {

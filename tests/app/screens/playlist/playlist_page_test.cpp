@@ -1,7 +1,10 @@
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/all_playlist_provider.h"
+#include "app/components/base_icon_button.h"
 #include "app/components/cards/resource_grid.h"
+#include "app/components/glyph.h"
+#include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
@@ -17,6 +20,7 @@
 
 #include "app/components/apple_interactive_surface.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -29,6 +33,32 @@ namespace lirva::app::screens::playlist {
 namespace {
 
 using core::playlist::PlaylistServicesFixture;
+
+// The user's library as the add-to-library button sees it: what it holds
+// and what it was asked to add.
+class PlaylistPageLibrary final : public components::play_buttons::LibraryPlaylistAccess {
+public:
+    [[nodiscard]] bool isLoaded() const override { return true; }
+    void fillStore() override {}
+    [[nodiscard]] bool containsGlobalId(const QString &id) const override {
+        return held.contains(id);
+    }
+    void addToLibrary(const QString &id) override { added << id; }
+    void whenRefreshed(QObject *context, std::function<void()> changed) override {
+        listeners.push_back({context, std::move(changed)});
+    }
+    // The library read again after an add.
+    void refreshed() const {
+        for (const auto &[context, changed] : listeners) {
+            if (context) {
+                changed();
+            }
+        }
+    }
+    QStringList held;
+    QStringList added;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+};
 
 // The playlist page over the real provider and cache and the loopback
 // catalogue of the fakes' playlists; the backend's shared playlists and
@@ -95,6 +125,8 @@ protected:
             .productName = QStringLiteral("Lirva"),
             .shareUrl = {},
             .syncPlaylist = {},
+            .copyToLibrary = {},
+            .library = library,
             .favorites = {},
             .authorSummary = [this](QString,
                                     QString id) -> QCoro::Task<std::optional<utils::Json>> {
@@ -158,6 +190,7 @@ protected:
     playback::CurrentPlayManager manager;
     std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
     int nowPlayingOpens = 0;
+    std::shared_ptr<PlaylistPageLibrary> library = std::make_shared<PlaylistPageLibrary>();
 };
 
 TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
@@ -299,6 +332,57 @@ TEST_F(PlaylistPageTest, ShareShowsForPublicIdsAndForListsWithSongs) {
     // A library playlist has no public link, but its songs can be shared.
     EXPECT_TRUE(library->shareShown());
     EXPECT_EQ(library->rowCount(), 12);
+}
+
+TEST_F(PlaylistPageTest, OnlyACataloguePlaylistOffersToBeAddedToTheLibrary) {
+    struct Kind {
+        const char *name;
+        std::function<PlaylistPageArgs()> args;
+        bool offered;
+    };
+    const std::vector<Kind> kinds{
+        {"catalogue", [] { return byId(QStringLiteral("pl.fake000000000000000000001234")); }, true},
+        {"library", [] { return byId(QStringLiteral("p.kitchen")); }, false},
+        {"shared", [] { return byId(QStringLiteral("lv.a-fake-shared-1")); }, false},
+        {"imported", [this] { return imported(); }, false}};
+    for (const Kind &kind : kinds) {
+        for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+            SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()));
+            auto page = open(kind.args(), size);
+            ASSERT_TRUE(page->lastData().has_value());
+            EXPECT_EQ(page->addButton() != nullptr, kind.offered);
+            EXPECT_EQ(page->findChild<components::play_buttons::AddResourceButton *>() != nullptr,
+                      kind.offered);
+        }
+    }
+}
+
+TEST_F(PlaylistPageTest, TheAddButtonAsksTheLibraryForTheGlobalIdThenShowsTheCheck) {
+    auto page = open(byId(QStringLiteral("pl.fake000000000000000000001234")), QSize(599, 800));
+    ASSERT_NE(page->addButton(), nullptr);
+    EXPECT_FALSE(page->addButton()->isAdded());
+    EXPECT_EQ(page->addButton()->button()->icon(), components::Glyph::add);
+    QTest::mouseClick(page->addButton()->button(), Qt::LeftButton);
+    EXPECT_EQ(library->added, QStringList{QStringLiteral("pl.fake000000000000000000001234")});
+    // Until the library was read again the page still offers the add.
+    library->held << QStringLiteral("pl.fake000000000000000000001234");
+    EXPECT_FALSE(page->addButton()->isAdded());
+    library->refreshed();
+    EXPECT_TRUE(page->addButton()->isAdded());
+    EXPECT_EQ(page->addButton()->button()->icon(), components::Glyph::check);
+    QTest::mouseClick(page->addButton()->button(), Qt::LeftButton);
+    EXPECT_EQ(library->added.size(), 1);
+}
+
+TEST_F(PlaylistPageTest, APageShownAgainReadsTheLibraryAgain) {
+    auto page = open(byId(QStringLiteral("pl.fake000000000000000000001234")), QSize(1280, 900));
+    ASSERT_NE(page->addButton(), nullptr);
+    EXPECT_FALSE(page->addButton()->isAdded());
+    // Added from another page meanwhile.
+    library->held << QStringLiteral("pl.fake000000000000000000001234");
+    page->hide();
+    page->show();
+    EXPECT_TRUE(page->addButton()->isAdded());
 }
 
 TEST_F(PlaylistPageTest, PagesPictured) {
