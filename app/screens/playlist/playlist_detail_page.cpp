@@ -388,6 +388,10 @@ void PlaylistDetailPage::showEvent(QShowEvent *event) {
     }
 }
 
+components::play_buttons::AddResourceButton *PlaylistDetailPage::addButton() const {
+    return m_addButton;
+}
+
 bool PlaylistDetailPage::shareShown() const {
     return m_shareButton != nullptr;
 }

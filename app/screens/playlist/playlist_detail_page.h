@@ -126,9 +126,7 @@ public:
     [[nodiscard]] bool shareShown() const;
     // The header's add-to-library button, when the playlist is a catalogue
     // one and the app gave the library.
-    [[nodiscard]] components::play_buttons::AddResourceButton *addButton() const {
-        return m_addButton;
-    }
+    [[nodiscard]] components::play_buttons::AddResourceButton *addButton() const;
     [[nodiscard]] components::resource_header::ResourceScrollPage *scrollPage() const {
         return m_page;
     }
