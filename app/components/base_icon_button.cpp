@@ -44,6 +44,14 @@ void BaseIconButton::setGlyphColor(const QColor &color) {
     applyTheme();
 }
 
+void BaseIconButton::setOverDarkPicture(bool over) {
+    if (over == overDarkPicture_) {
+        return;
+    }
+    overDarkPicture_ = over;
+    applyTheme();
+}
+
 void BaseIconButton::setDoubleTapAction(Handler action) {
     doubleTap_ = std::move(action);
     setOnDoubleTap([this] {
@@ -68,13 +76,14 @@ void BaseIconButton::setUnavailable(const QString &reason) {
 void BaseIconButton::applyTheme() {
     const auto &theme = ui().theme;
     setHoverFill(core::ui::LirvaIconButtonStyle::hover(theme.colors()));
-    glyph_->setColor(isUnavailable()
-                         ? theme.theme().disabled
-                         : options_.color.value_or(core::theme::faded(
-                               theme.colors().onSurface, kit::iconButton.glyphOpacity)));
+    const QColor ink = overDarkPicture_ ? core::theme::UiKitColors::of(theme.brightness()).white
+                                        : theme.colors().onSurface;
+    glyph_->setColor(isUnavailable() ? theme.theme().disabled
+                                     : options_.color.value_or(
+                                           core::theme::faded(ink, kit::iconButton.glyphOpacity)));
     if (options_.showShadow) {
         const auto &colors = core::theme::UiKitColors::of(theme.brightness());
-        const bool light = theme.theme().isDark() || options_.onDark;
+        const bool light = theme.theme().isDark() || options_.onDark || overDarkPicture_;
         const QColor shadow =
             light ? core::theme::faded(colors.white, kit::iconButton.shadowDarkOpacity)
                   : core::theme::faded(colors.black, kit::iconButton.shadowLightOpacity);

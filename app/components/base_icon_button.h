@@ -54,6 +54,12 @@ public:
     [[nodiscard]] const IconButtonOptions &options() const { return options_; }
     [[nodiscard]] LirvaIcon *glyphView() const { return glyph_; }
     void setGlyphColor(const QColor &color);
+    // The button sits over a dark picture right now (a resource header still
+    // expanded over its artwork): the glyph is drawn light in either theme.
+    // A button marked `onDark` whose ground turns light (the header's glass
+    // once collapsed) is told so again.
+    void setOverDarkPicture(bool over);
+    [[nodiscard]] bool overDarkPicture() const { return overDarkPicture_; }
     // The service behind the button is missing: the button is disabled, its
     // glyph in the theme's disabled colour, and `reason` (a sentence in the
     // user's language) is its tooltip and accessible description. A tap
@@ -76,6 +82,7 @@ private:
     Handler extraTap_;
     Handler doubleTap_;
     QString unavailableReason_;
+    bool overDarkPicture_ = false;
 };
 
 } // namespace lirva::app::components

@@ -1,5 +1,6 @@
 #include "app/components/resource_header/collapsing_resource_header.h"
 
+#include "app/components/base_icon_button.h"
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/components/resource_header/resource_name.h"
@@ -227,6 +228,13 @@ void CollapsingResourceHeader::applyProgress() {
     m_title->setFadeOpacity(
         m_titleFades ? collapsedResourceTitleOpacity(currentExtent(), minimumExtent(), m_expanded)
                      : 1.0);
+    // The toolbar's buttons stand on the artwork until the glass is mostly
+    // there, then on the glass: light glyphs first, the theme's after.
+    for (BaseIconButton *button : m_toolbar->findChildren<BaseIconButton *>()) {
+        if (button->options().onDark) {
+            button->setOverDarkPicture(m_body != nullptr && progress < 0.5);
+        }
+    }
     if (!qFuzzyCompare(progress + 1, m_lastProgress + 1)) {
         m_lastProgress = progress;
         emit progressChanged(progress);

@@ -130,6 +130,37 @@ TEST_F(ResourceScrollPageTest, TheBodyLeavesTheBarWhenTheContentScrollsPastIt) {
     EXPECT_LE(body->geometry().bottom(), 0);
 }
 
+// The bar's buttons stand on the artwork while the header is expanded (light
+// glyphs in either theme) and on the glass once it is mostly there (the
+// theme's glyphs); a button not made for a picture keeps the theme's.
+TEST_F(ResourceScrollPageTest, TheBarsButtonsAreLightOverTheArtworkAndThemedOnTheGlass) {
+    theme.setBrightness(core::theme::Brightness::light);
+    ResourceScrollPage page({theme, scheduler}, QStringLiteral("test_scroll"),
+                            [](QSize) { return 300; });
+    auto *tall = new QWidget();
+    tall->setFixedHeight(3000);
+    page.content()->addWidget(tall);
+    page.header()->setBody(new QWidget());
+    auto *back = new BackIconButton({theme, scheduler}, {}, true);
+    page.header()->setLeading(back);
+    auto *plain = new ShareIconButton({theme, scheduler}, {}, {}, false);
+    page.header()->addAction(plain);
+    page.resize(800, 600);
+    page.show();
+    QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    EXPECT_TRUE(back->overDarkPicture());
+    EXPECT_FALSE(plain->overDarkPicture());
+    // 300 - 56 - 28 = 216: the glass is half grown.
+    bar->setValue(215);
+    EXPECT_TRUE(back->overDarkPicture());
+    bar->setValue(1000);
+    EXPECT_FALSE(back->overDarkPicture());
+    EXPECT_FALSE(plain->overDarkPicture());
+    bar->setValue(0);
+    EXPECT_TRUE(back->overDarkPicture());
+}
+
 bool accessibleTreeHas(QAccessibleInterface *node, const QString &name, int depth = 0) {
     if (node == nullptr || depth > 40) {
         return false;
