@@ -446,13 +446,24 @@ TEST_F(LibraryPagesTest, AnAddedCataloguePlaylistIsFoundByItsGlobalIdSevenSecond
         scheduler));
     EXPECT_EQ(told, 0);
     // The library is read again 7 seconds after the service's answer, and
-    // only then holds the playlist (the clock moves a millisecond for each
-    // turn of the loop while the reading is on the wire, hence the margin).
-    const qint64 answered = scheduler.monotonicMs();
+    // only then holds the playlist. Nothing is read before the 7 seconds are
+    // up; how long the reading itself takes depends on the machine's load.
+    const auto readings = [&requests]() {
+        return std::count_if(requests.begin(), requests.end(), [](const QString &line) {
+            return line.contains(QStringLiteral("GET /v1/me/library"));
+        });
+    };
+    const auto before = readings();
+    scheduler.advance(6'999);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(readings(), before);
+    EXPECT_FALSE(access.containsGlobalId(chart));
+    scheduler.advance(1);
     ASSERT_TRUE(test::pumpAdvancingUntil(
         [&access, &chart]() { return access.containsGlobalId(chart); }, scheduler));
-    EXPECT_GE(scheduler.monotonicMs() - answered, 7000);
-    EXPECT_LT(scheduler.monotonicMs() - answered, 8000);
+    EXPECT_GT(readings(), before);
     EXPECT_FALSE(access.containsGlobalId(QString()));
     // Then whoever shows the button hears of it, once.
     ASSERT_TRUE(test::pumpUntil([&told]() { return told > 0; }, scheduler));
