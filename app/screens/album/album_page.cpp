@@ -530,6 +530,14 @@ void AlbumPage::showNotFound() {
         delete item->widget();
         delete item;
     }
+    addStateBar();
+    layout->addWidget(new components::cards::Empty(
+        m_deps.ui, QStringLiteral(" ") + sourceId() + QStringLiteral(" = 404 "),
+        components::Glyph::queueMusic, m_stateView));
+    m_stateView->show();
+}
+
+void AlbumPage::addStateBar() {
     auto *bar = new QWidget(m_stateView);
     auto *row = new QHBoxLayout(bar);
     row->addWidget(new components::BackIconButton(m_deps.ui, {}, false, true, bar));
@@ -537,11 +545,7 @@ void AlbumPage::showNotFound() {
     row->addWidget(albumPageLabel(l10n::CustomLocalization().album(),
                                   theme.font(theme.text.titleLarge), theme.colors.onSurface, bar),
                    1);
-    layout->addWidget(bar);
-    layout->addWidget(new components::cards::Empty(
-        m_deps.ui, QStringLiteral(" ") + sourceId() + QStringLiteral(" = 404 "),
-        components::Glyph::queueMusic, m_stateView));
-    m_stateView->show();
+    m_stateView->layout()->addWidget(bar);
 }
 
 void AlbumPage::showError(const std::exception_ptr &error) {
@@ -556,6 +560,9 @@ void AlbumPage::showError(const std::exception_ptr &error) {
         delete item;
     }
     Q_UNUSED(error);
+    // The header is hidden with the album it would show: the bar keeps the
+    // way back, as on the not-found view.
+    addStateBar();
     // The cause is in the log; the user reads the plain sentence.
     layout->addWidget(components::errorStatePanel(
         m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); }, m_stateView));

@@ -100,6 +100,8 @@ private:
     void renderTracks();
     void renderNotes();
     void showNotFound();
+    // The bar over the not-found and error views: Back and the page's name.
+    void addStateBar();
     void showError(const std::exception_ptr &error);
     void goToArtist();
     // A click on a row's artist line.

@@ -2,6 +2,7 @@
 #include "app/catalogue/album_bloc.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_repository.h"
+#include "app/components/icon_buttons.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
@@ -194,6 +195,10 @@ TEST_F(AlbumPageTest, ACatalogueThatFailsShowsAnErrorWithRetryNotNotFound) {
         },
         scheduler));
     EXPECT_EQ(page->rowCount(), 0);
+    // The way back stays while the album's header is hidden.
+    auto *back = page->findChild<components::BackIconButton *>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
     failing = false;
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil(
