@@ -11,6 +11,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/library/library_order.h"
 #include "app/screens/library/library_style.h"
+#include "app/screens/library/page_search_control.h"
 
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
@@ -119,17 +120,9 @@ bool LibraryPage::isWide() const {
 }
 
 components::lookup::LookupInput *LibraryPage::searchControl(bool compact, QWidget *parent) {
-    components::lookup::LookupInputOptions options;
-    options.compact = compact;
-    options.initialText = m_query;
-    options.onQuery = [this](const QString &text) { setQuery(text); };
-    options.motionKey = QStringLiteral("library_search_control_motion");
-    options.inputKey = QStringLiteral("library_search_input");
-    options.launchKey = QStringLiteral("library_search_launch_button");
-    auto *input = new components::lookup::LookupInput(m_deps.ui, std::move(options), parent);
-    // The query is the page's own: the field is there from the start.
-    input->setStatus(components::lookup::LookupStatus::data);
-    return input;
+    return pageSearchControl(
+        m_deps.ui, QStringLiteral("library"), m_query,
+        [this](const QString &text) { setQuery(text); }, compact, parent);
 }
 
 void LibraryPage::relayout() {

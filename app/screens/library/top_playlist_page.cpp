@@ -13,6 +13,7 @@
 #include "app/core/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
+#include "app/screens/library/page_search_control.h"
 #include "app/screens/settings/storefront_picker.h"
 #include "utils/spawn.h"
 
@@ -155,17 +156,9 @@ bool TopPlaylistPage::isWide() const {
 }
 
 components::lookup::LookupInput *TopPlaylistPage::searchControl(bool compact, QWidget *parent) {
-    components::lookup::LookupInputOptions options;
-    options.compact = compact;
-    options.initialText = m_query;
-    options.onQuery = [this](const QString &text) { setQuery(text); };
-    options.motionKey = QStringLiteral("top_playlist_search_control_motion");
-    options.inputKey = QStringLiteral("top_playlist_search_input");
-    options.launchKey = QStringLiteral("top_playlist_search_launch_button");
-    auto *input = new components::lookup::LookupInput(m_deps.ui, std::move(options), parent);
-    // The query is the page's own: the field is there from the start.
-    input->setStatus(components::lookup::LookupStatus::data);
-    return input;
+    return pageSearchControl(
+        m_deps.ui, QStringLiteral("top_playlist"), m_query,
+        [this](const QString &text) { setQuery(text); }, compact, parent);
 }
 
 void TopPlaylistPage::relayout() {
