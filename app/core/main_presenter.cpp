@@ -21,8 +21,8 @@
 #include "app/core/theme/theme_di.h"
 #include "app/core/theme/theme_events.h"
 #include "app/core/theme/theme_page.h"
-#include "app/core/ui/navigation/adaptive_scaffold.h"
-#include "app/core/ui/navigation/router_scaffold_binding.h"
+#include "app/components/scaffold/adaptive_scaffold.h"
+#include "app/components/scaffold/router_scaffold_binding.h"
 #include "app/core/ui/relative_screen.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
@@ -256,11 +256,11 @@ private:
     QWidget *plainHost_ = nullptr;
     QWidget *frameBody_ = nullptr;
     router::RouterView *routerView_ = nullptr;
-    ui::navigation::AdaptiveScaffold *scaffold_ = nullptr;
+    components::scaffold::AdaptiveScaffold *scaffold_ = nullptr;
     std::shared_ptr<navigation::PlayControlFactory> playControl_;
     std::shared_ptr<home::HomeTourHost> tourHost_;
     std::shared_ptr<components::ShareLinkSource> shareSource_;
-    std::unique_ptr<ui::navigation::NavigationPreferences> preferences_;
+    std::unique_ptr<components::scaffold::NavigationPreferences> preferences_;
     components::SnackBarMessenger *messenger_ = nullptr;
 };
 

@@ -1,5 +1,5 @@
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
-#include "app/core/ui/navigation/custom_app_bar.h"
+#include "app/components/scaffold/custom_app_bar.h"
 
 #include <QtWidgets/QVBoxLayout>
 

@@ -1,5 +1,5 @@
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
-#include "app/core/ui/navigation/adaptive_scaffold.h"
+#include "app/components/scaffold/adaptive_scaffold.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -16,8 +16,8 @@ public:
         setFixedHeight(560);
         auto *content = new QLabel(QStringLiteral("Page content"));
         content->setAlignment(Qt::AlignCenter);
-        core::ui::navigation::AdaptiveScaffold::Options options;
-        scaffold_ = new core::ui::navigation::AdaptiveScaffold(ui, preferences_, {}, {}, content,
+        scaffold::AdaptiveScaffold::Options options;
+        scaffold_ = new scaffold::AdaptiveScaffold(ui, preferences_, {}, {}, content,
                                                                options, this);
         scaffold_->setRoute(QStringLiteral("/current"));
         auto *column = new QVBoxLayout(this);
@@ -26,8 +26,8 @@ public:
     }
 
 private:
-    core::ui::navigation::MemoryNavigationPreferences preferences_;
-    core::ui::navigation::AdaptiveScaffold *scaffold_ = nullptr;
+    scaffold::MemoryNavigationPreferences preferences_;
+    scaffold::AdaptiveScaffold *scaffold_ = nullptr;
 };
 
 } // namespace

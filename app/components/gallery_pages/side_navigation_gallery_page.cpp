@@ -1,6 +1,6 @@
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
-#include "app/core/ui/navigation/adaptive_side_navigation.h"
-#include "app/core/ui/navigation/navigation_menu.h"
+#include "app/components/scaffold/adaptive_side_navigation.h"
+#include "app/components/scaffold/navigation_menu.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>

@@ -101,7 +101,7 @@ void HomePage::setupShortcuts() {
     shortcutGrid_->setContentsMargins(0, 0, 0, 0);
     shortcutGrid_->setHorizontalSpacing(kHome.rowGap);
     shortcutGrid_->setVerticalSpacing(kHome.rowGap);
-    for (const core::ui::navigation::MenuModel &entry : deps_.shortcuts) {
+    for (const components::scaffold::MenuModel &entry : deps_.shortcuts) {
         components::SettingsRowOptions options;
         options.title = entry.title;
         options.glyph = entry.icon;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/apple/song/song.h"
-#include "app/core/ui/navigation/navigation_menu.h"
+#include "app/components/scaffold/navigation_menu.h"
 #include "app/core/ui/ui_context.h"
 
 #include <QtCore/QPointer>
@@ -21,7 +21,7 @@ namespace lirva::app::screens::home {
 // What home needs from the app.
 struct HomePageDeps {
     // The destinations home offers as shortcuts, in the order shown.
-    std::vector<core::ui::navigation::MenuModel> shortcuts;
+    std::vector<components::scaffold::MenuModel> shortcuts;
     // The songs of the play queue, in its order; empty while there is none.
     std::function<std::vector<apple::SongPtr>()> recentSongs;
     // Calls `changed` (while `context` lives) whenever the queue may have

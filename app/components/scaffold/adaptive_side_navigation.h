@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/components/scaffold/navigation_menu.h"
+#include "app/core/ui/ui_context.h"
+
+#include <QtWidgets/QWidget>
+
+#include <vector>
+
+namespace lirva::app::components::scaffold {
+
+class NavigationEntry;
+class RememberedNavigationList;
+
+// A hairline between groups of the navigation, inset at both sides.
+class NavigationDivider final : public QWidget {
+public:
+    NavigationDivider(UiContext ui, int sideInset, int above, int below, double opacity,
+                      QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    UiContext ui_;
+    int side_;
+    int above_;
+    double opacity_;
+};
+
+// The rail (icons only, 80 wide) and the side bar (icons, titles and
+// section labels, resizable) at the page's leading edge.
+class AdaptiveSideNavigation final : public QWidget {
+    Q_OBJECT
+
+public:
+    AdaptiveSideNavigation(UiContext ui, std::vector<MenuModel> items, int selectedIndex,
+                           bool expanded, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool isExpanded() const { return expanded_; }
+    [[nodiscard]] const std::vector<NavigationEntry *> &entries() const { return entries_; }
+    [[nodiscard]] RememberedNavigationList *list() const { return list_; }
+    // Marks the entry of the destination at `index` (none for -1 or one
+    // outside the list).
+    void setSelectedIndex(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setupHeader(QWidget *header);
+    void setupList();
+
+    UiContext ui_;
+    std::vector<MenuModel> items_;
+    int selectedIndex_;
+    bool expanded_;
+    RememberedNavigationList *list_ = nullptr;
+    std::vector<NavigationEntry *> entries_;
+};
+
+// The route the navigation marks for a selected index: none outside the list.
+[[nodiscard]] std::optional<QString> selectedRouteOf(const std::vector<MenuModel> &items,
+                                                     int selectedIndex);
+
+// The word-mark at up to `maxHeight`, smaller when the width cannot hold
+// it (a narrow side bar), aligned to the leading side.
+class NavigationLogoBox final : public QWidget {
+public:
+    NavigationLogoBox(qreal maxHeight, QString key, QWidget *parent = nullptr);
+    [[nodiscard]] QWidget *logo() const { return logo_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild(qreal height);
+
+    qreal maxHeight_;
+    qreal shownHeight_ = 0;
+    QString key_;
+    QWidget *logo_ = nullptr;
+};
+
+// The brand mark of the rail's header: the app glyph on the brand gradient.
+class NavigationBrandMark final : public QWidget {
+public:
+    NavigationBrandMark(UiContext ui, int edge, double radius, int glyph,
+                        QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    UiContext ui_;
+    double radius_;
+    int glyph_;
+};
+
+} // namespace lirva::app::components::scaffold

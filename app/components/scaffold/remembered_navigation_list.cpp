@@ -1,0 +1,110 @@
+#include "app/components/scaffold/remembered_navigation_list.h"
+
+#include "app/components/settings_list.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/navigation_styles.h"
+#include "app/core/theme/ui_kit_colors.h"
+#include "app/components/scaffold/navigation_menu.h"
+#include "app/core/ui/overlay_scroll_bar.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lirva::app::components::scaffold {
+
+double &NavigationScrollMemory::sideOffset() {
+    static double offset = 0;
+    return offset;
+}
+
+double &NavigationScrollMemory::drawerOffset() {
+    static double offset = 0;
+    return offset;
+}
+
+RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &storageKey,
+                                                   double initialOffset,
+                                                   std::function<void(double)> onOffset,
+                                                   QMargins padding, QWidget *parent)
+    : QScrollArea(parent), ui_(ui), onOffset_(std::move(onOffset)), initialOffset_(initialOffset) {
+    setObjectName(storageKey);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The kit's thin bar: the list keeps its whole width for the entries
+    // and nothing opaque is drawn over the navigation's backdrop.
+    OverlayScrollBar::install(ui.theme, this);
+    viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget(this);
+    content->setAutoFillBackground(false);
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(padding);
+    column_->setSpacing(0);
+    setWidget(content);
+    // The scroll area paints its page behind the column; the navigation's
+    // own backdrop shows through instead.
+    content->setAutoFillBackground(false);
+    // The range is known only once the column is laid out; the remembered
+    // offset goes in then, before it is first reported.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applyInitialOffset(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { rememberScrollOffset(); });
+}
+
+RememberedNavigationList::~RememberedNavigationList() {
+    rememberScrollOffset();
+}
+
+double RememberedNavigationList::offset() const {
+    return verticalScrollBar()->value();
+}
+
+void RememberedNavigationList::applyInitialOffset() {
+    if (initialApplied_) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() <= 0 && initialOffset_ > 0) {
+        return;
+    }
+    initialApplied_ = true;
+    bar->setValue(static_cast<int>(std::lround(initialOffset_)));
+}
+
+void RememberedNavigationList::rememberScrollOffset() {
+    // Until the remembered offset is in place, the list's own zero is not
+    // where the user left it.
+    if (!initialApplied_ || !onOffset_) {
+        return;
+    }
+    onOffset_(verticalScrollBar()->value());
+}
+
+void RememberedNavigationList::addSectionLabel(const QString &text, const QString &key) {
+    const auto &s = kit::sideNavigation;
+    auto *label = new components::LirvaSectionLabel(
+        ui_, text, QMargins(s.labelStart, s.labelTop, s.labelEnd, s.labelBottom), s.labelSize,
+        widget());
+    label->setObjectName(key);
+    column_->addWidget(label);
+}
+
+void RememberedNavigationList::addEntryRow(QWidget *entry, std::size_t index, int side,
+                                           int neighbourGap) {
+    auto *holder = new QWidget(widget());
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(side, 0, side, 0);
+    row->addWidget(entry);
+    if (index != 0 && index != NavigationMenu::kHighlights &&
+        index != NavigationMenu::kHighlights + NavigationMenu::kMusic) {
+        column_->addSpacing(neighbourGap);
+    }
+    column_->addWidget(holder);
+}
+
+} // namespace lirva::app::components::scaffold

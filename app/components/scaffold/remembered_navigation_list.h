@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/core/ui/ui_context.h"
+
+#include <QtWidgets/QScrollArea>
+
+#include <cstddef>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace lirva::app::components::scaffold {
+
+// Where the navigation lists were left, for the whole process: one offset
+// shared by every rail and side bar, one by every drawer. Never stored.
+struct NavigationScrollMemory {
+    static double &sideOffset();
+    static double &drawerOffset();
+};
+
+// The scrolling column of a navigation: it starts at a remembered offset
+// and hands every change of its offset (and the last one, when it goes) to
+// a callback, so the next navigation opens where this one was left.
+class RememberedNavigationList final : public QScrollArea {
+    Q_OBJECT
+
+public:
+    RememberedNavigationList(UiContext ui, const QString &storageKey, double initialOffset,
+                             std::function<void(double)> onOffset, QMargins padding,
+                             QWidget *parent = nullptr);
+    ~RememberedNavigationList() override;
+
+    // The column the children go in.
+    [[nodiscard]] QVBoxLayout *column() const { return column_; }
+    // A section label with the side bar's label margins, keyed for tests.
+    void addSectionLabel(const QString &text, const QString &key);
+    // `entry` inset by `side` at both edges. The menu's entry at `index`
+    // sits `neighbourGap` below the one before it, except at the start of
+    // a group, whose gap the divider or label above gives.
+    void addEntryRow(QWidget *entry, std::size_t index, int side, int neighbourGap);
+    [[nodiscard]] double offset() const;
+
+private:
+    void rememberScrollOffset();
+    void applyInitialOffset();
+
+    UiContext ui_;
+    QVBoxLayout *column_ = nullptr;
+    std::function<void(double)> onOffset_;
+    double initialOffset_;
+    bool initialApplied_ = false;
+};
+
+} // namespace lirva::app::components::scaffold

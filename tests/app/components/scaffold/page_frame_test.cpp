@@ -1,0 +1,313 @@
+#include "app/core/navigation/navigates.h"
+#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/core/navigation/page_registry.h"
+#include "app/core/theme/custom_theme.h"
+#include "app/components/scaffold/adaptive_scaffold.h"
+#include "app/components/scaffold/custom_app_bar.h"
+#include "app/components/scaffold/navigation_drawer.h"
+#include "app/components/scaffold/router_scaffold_binding.h"
+#include "app/core/ui/page_frame.h"
+#include "router/router_view.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::components::scaffold {
+namespace {
+
+using core::navigation::RouteId;
+
+// A view of a fixed size, found by its key.
+QWidget *pageFrameView(const QString &key, QWidget *parent, QSize size = {44, 44}) {
+    auto *view = new QWidget(parent);
+    view->setObjectName(key);
+    view->setFixedSize(size);
+    return view;
+}
+
+// A bar in place of the standard one that records how it was asked for.
+struct CustomBarLog {
+    QList<bool> showDrawer;
+    std::function<void()> openDrawer;
+};
+
+// The frame with the router inside; pages of some routes carry frames.
+struct PageFrameBed {
+    explicit PageFrameBed(int width)
+        : registry(std::make_shared<core::navigation::PageRegistry>())
+        , home(core::navigation::NavlvRouterDelegate::home(registry)) {
+        MenuEnvironment menu;
+        menu.push = [this](const QUrl &uri) { home->push(uri); };
+        view = new router::RouterView(*home);
+        scaffold =
+            new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu,
+                                 AppBarEnvironment{}, view, AdaptiveScaffold::Options{}, &window);
+        new RouterScaffoldBinding(*scaffold, *home, view);
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("stub_play_control"));
+        bar->setMinimumHeight(64);
+        scaffold->playControlSlot()->setPlayControl(bar);
+        resize(width);
+        window.show();
+    }
+
+    void resize(int width) {
+        window.resize(width, 700);
+        scaffold->setGeometry(0, 0, width, 700);
+        QApplication::processEvents();
+    }
+
+    // The route's page: a plain widget carrying `frame`.
+    void framePage(RouteId route, PageFrame frame) {
+        registry->set(route, [frame](const router::RouteState &) {
+            auto page = std::make_unique<QWidget>();
+            PageFrame::attach(*page, frame);
+            return page;
+        });
+    }
+
+    QStringList actionKeys() const {
+        QStringList keys;
+        for (const QWidget *action : scaffold->appBar()->actions()) {
+            keys << action->objectName();
+        }
+        return keys;
+    }
+
+    core::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    MemoryNavigationPreferences preferences;
+    std::shared_ptr<core::navigation::PageRegistry> registry;
+    std::shared_ptr<core::navigation::NavlvRouterDelegate> home;
+    QWidget window;
+    router::RouterView *view = nullptr;
+    AdaptiveScaffold *scaffold = nullptr;
+};
+
+TEST(PageFrameTest, APagesOwnActionsComeFirstWhileItIsOnTopAndReturnWithIt) {
+    PageFrameBed bed(1200);
+    PageFrame frame;
+    frame.appBarActions = [](QWidget *parent) {
+        return std::vector<QWidget *>{pageFrameView(QStringLiteral("filter_action"), parent),
+                                      pageFrameView(QStringLiteral("sort_action"), parent)};
+    };
+    bed.framePage(RouteId::feed, frame);
+    core::navigation::FeedNavigate::open(*bed.home);
+    EXPECT_EQ(
+        bed.actionKeys(),
+        (QStringList{QStringLiteral("filter_action"), QStringLiteral("sort_action"),
+                     QStringLiteral("Notifications_button"), QStringLiteral("settings_button")}));
+    core::navigation::SearchNavigate::open(*bed.home);
+    EXPECT_EQ(bed.actionKeys(), (QStringList{QStringLiteral("Notifications_button"),
+                                             QStringLiteral("settings_button")}));
+    bed.home->pop();
+    EXPECT_EQ(bed.actionKeys().first(), QStringLiteral("filter_action"));
+    EXPECT_EQ(bed.actionKeys().size(), 4);
+}
+
+TEST(PageFrameTest, ACustomBarReplacesTheStandardOneAndHearsWhetherItOpensTheDrawer) {
+    PageFrameBed bed(1200);
+    auto log = std::make_shared<CustomBarLog>();
+    PageFrame frame;
+    frame.customAppBarBuilder = [log](bool showDrawer, std::function<void()> openDrawer,
+                                      QWidget *parent) -> QWidget * {
+        log->showDrawer << showDrawer;
+        log->openDrawer = std::move(openDrawer);
+        return pageFrameView(QStringLiteral("own_bar"), parent, {200, 56});
+    };
+    bed.framePage(RouteId::feed, frame);
+    core::navigation::FeedNavigate::open(*bed.home);
+    auto *own = bed.scaffold->customAppBar();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->objectName(), QStringLiteral("own_bar"));
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_FALSE(bed.scaffold->appBar()->isVisible());
+    EXPECT_EQ(own->y(), 0);
+    EXPECT_EQ(log->showDrawer.last(), false);
+    // Narrow: the bar is built again, now as the way into the drawer, and
+    // the page still marks its destination, so the drawer opens.
+    bed.resize(599);
+    EXPECT_EQ(log->showDrawer.last(), true);
+    ASSERT_TRUE(log->openDrawer);
+    log->openDrawer();
+    EXPECT_NE(bed.scaffold->drawer(), nullptr);
+}
+
+TEST(PageFrameTest, ACustomBuilderThatGivesNothingKeepsTheStandardBar) {
+    PageFrameBed bed(1200);
+    PageFrame frame;
+    frame.customAppBarBuilder = [](bool, std::function<void()>, QWidget *) -> QWidget * {
+        return nullptr;
+    };
+    bed.framePage(RouteId::feed, frame);
+    core::navigation::FeedNavigate::open(*bed.home);
+    EXPECT_EQ(bed.scaffold->customAppBar(), nullptr);
+    EXPECT_TRUE(bed.scaffold->appBar()->isVisible());
+}
+
+TEST(PageFrameTest, ACustomBarWithoutADestinationMarksNothingAndHasNoDrawer) {
+    PageFrameBed bed(599);
+    PageFrame frame;
+    frame.customAppBarBuilder = [](bool, std::function<void()>, QWidget *parent) {
+        return pageFrameView(QStringLiteral("own_bar"), parent, {200, 56});
+    };
+    // The update page has no entry in the menu.
+    bed.framePage(RouteId::update, frame);
+    core::navigation::UpdateNavigate::open(*bed.home, QStringLiteral("Please update"));
+    EXPECT_EQ(bed.scaffold->selectedIndex(), -1);
+    EXPECT_FALSE(bed.scaffold->drawerAvailable());
+    bed.scaffold->openDrawer();
+    EXPECT_EQ(bed.scaffold->drawer(), nullptr);
+}
+
+TEST(PageFrameTest, WithoutAnAppBarThereIsNoBarAndNoDrawer) {
+    PageFrameBed bed(599);
+    PageFrame frame;
+    frame.showAppBar = false;
+    frame.customAppBarBuilder = [](bool, std::function<void()>, QWidget *parent) {
+        return pageFrameView(QStringLiteral("own_bar"), parent);
+    };
+    bed.framePage(RouteId::feed, frame);
+    core::navigation::FeedNavigate::open(*bed.home);
+    QApplication::processEvents();
+    EXPECT_FALSE(bed.scaffold->appBar()->isVisible());
+    EXPECT_EQ(bed.scaffold->customAppBar(), nullptr);
+    EXPECT_EQ(bed.scaffold->bodyTransition()->y(), 0);
+    bed.scaffold->openDrawer();
+    EXPECT_EQ(bed.scaffold->drawer(), nullptr);
+    // The next page has its bar again.
+    core::navigation::SearchNavigate::open(*bed.home);
+    EXPECT_TRUE(bed.scaffold->appBar()->isVisible());
+}
+
+TEST(PageFrameTest, WithoutThePlayControlThereIsNoMiniPlayerInAnyMode) {
+    PageFrameBed bed(1200);
+    PageFrame frame;
+    frame.showPlayControl = false;
+    bed.framePage(RouteId::currentPlay, frame);
+    core::navigation::FeedNavigate::open(*bed.home);
+    EXPECT_TRUE(bed.scaffold->playControlSlot()->isVisible());
+    EXPECT_EQ(bed.scaffold->contentSlot()->height(), 700 - 64);
+    core::navigation::CurrentPlayNavigate::open(*bed.home);
+    for (const int width : {599, 800, 1200}) {
+        bed.resize(width);
+        EXPECT_FALSE(bed.scaffold->playControlSlot()->isVisible()) << width;
+        EXPECT_EQ(bed.scaffold->contentSlot()->height(), 700) << width;
+    }
+    bed.home->pop();
+    EXPECT_TRUE(bed.scaffold->playControlSlot()->isVisible());
+}
+
+TEST(PageFrameTest, WithoutTheInsetThePageTouchesTheSideBarAndTheTitleMovesIn) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        PageFrameBed bed(1200);
+        bed.window.setLayoutDirection(direction);
+        PageFrame frame;
+        frame.insetExpandedContent = false;
+        bed.framePage(RouteId::feed, frame);
+        core::navigation::SearchNavigate::open(*bed.home);
+        QApplication::processEvents();
+        QWidget *page = bed.scaffold->pageScaffold();
+        const auto leadingGap = [&bed, direction](const QWidget *w) {
+            const QRect box(w->mapTo(bed.scaffold, QPoint(0, 0)), w->size());
+            return direction == Qt::LeftToRight ? box.left() - 240 : 1200 - 240 - 1 - box.right();
+        };
+        EXPECT_EQ(leadingGap(page), 16);
+        const auto titleGap = [&bed, direction]() {
+            CustomAppBar *bar = bed.scaffold->appBar();
+            const QWidget *title = bar->findChild<QWidget *>(QStringLiteral("text_menu_") +
+                                                             bed.scaffold->destination()->key);
+            const QRect box(title->mapTo(bar, QPoint(0, 0)), title->size());
+            return direction == Qt::LeftToRight ? box.left() : bar->width() - 1 - box.right();
+        };
+        EXPECT_EQ(titleGap(), 8);
+        core::navigation::FeedNavigate::open(*bed.home);
+        QApplication::processEvents();
+        EXPECT_EQ(leadingGap(page), 0);
+        EXPECT_EQ(titleGap(), 24);
+    }
+}
+
+TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels) {
+    struct Case {
+        int width;
+        int gap;
+        int maxWidth;
+    };
+    for (const Case c : {Case{1200, 24, 560}, Case{599, 8, 599}}) {
+        PageFrameBed bed(c.width);
+        PageFrame frame;
+        frame.titleTrailing = [](QWidget *parent) {
+            auto *trailing = new QLabel(QStringLiteral("12 songs"), parent);
+            trailing->setObjectName(QStringLiteral("title_trailing"));
+            return trailing;
+        };
+        bed.framePage(RouteId::feed, frame);
+        core::navigation::FeedNavigate::open(*bed.home);
+        QApplication::processEvents();
+        CustomAppBar *bar = bed.scaffold->appBar();
+        QWidget *trailing = bar->titleTrailing();
+        ASSERT_NE(trailing, nullptr);
+        EXPECT_TRUE(trailing->isVisible());
+        const QWidget *title = c.width >= 600
+                                   ? bar->findChild<QWidget *>(QStringLiteral("text_menu_/feed"))
+                                   : static_cast<QWidget *>(bar->pillSurface());
+        ASSERT_NE(title, nullptr);
+        const int titleEnd = title->mapTo(bar, QPoint(title->width(), 0)).x();
+        EXPECT_EQ(trailing->mapTo(bar, QPoint(0, 0)).x() - titleEnd, c.gap) << c.width;
+        EXPECT_LE(trailing->width(), c.maxWidth);
+        core::navigation::SearchNavigate::open(*bed.home);
+        EXPECT_EQ(bar->titleTrailing(), nullptr);
+    }
+}
+
+TEST(PageFrameTest, TheScaffoldKeyNamesThePagesScaffoldAndTheMarkedRouteCanBeAnother) {
+    PageFrameBed bed(1200);
+    PageFrame frame;
+    frame.scaffoldKey = QStringLiteral("feed_scaffold");
+    frame.navigationRouteName = QStringLiteral("/recent");
+    bed.framePage(RouteId::feed, frame);
+    EXPECT_EQ(bed.scaffold->pageScaffold()->objectName(),
+              QStringLiteral("adaptive_navigation_page"));
+    core::navigation::FeedNavigate::open(*bed.home);
+    EXPECT_EQ(bed.scaffold->pageScaffold()->objectName(), QStringLiteral("feed_scaffold"));
+    EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/feed"));
+    ASSERT_GE(bed.scaffold->selectedIndex(), 0);
+    EXPECT_EQ(bed.scaffold->items()[static_cast<std::size_t>(bed.scaffold->selectedIndex())].route,
+              QStringLiteral("/recent"));
+    bed.home->pop();
+    EXPECT_EQ(bed.scaffold->pageScaffold()->objectName(),
+              QStringLiteral("adaptive_navigation_page"));
+}
+
+} // namespace
+} // namespace lirva::app::components::scaffold
+
+namespace lirva::app::components::scaffold {
+namespace {
+
+// Narrow, the mini player belongs to the page: the drawer covers it with the
+// content. Wider, it spans the rail or side bar and the content.
+TEST(PageFrameTest, TheMiniPlayerIsPartOfThePageUnderTheDrawerAndSpansTheFrameBeside) {
+    PageFrameBed bed(599);
+    core::navigation::FeedNavigate::open(*bed.home);
+    PlayControlWrapper *bar = bed.scaffold->playControlSlot();
+    EXPECT_EQ(bar->parentWidget(), bed.scaffold->contentSlot());
+    const QRect shown(bar->mapTo(bed.scaffold, QPoint(0, 0)), bar->size());
+    EXPECT_EQ(shown, QRect(0, 700 - 64, 599, 64));
+    // The page's content ends where the mini player begins.
+    const QWidget *area = bed.scaffold->contentArea();
+    EXPECT_EQ(area->mapTo(bed.scaffold, QPoint(0, area->height())).y(), 700 - 64);
+    bed.scaffold->openDrawer();
+    ASSERT_NE(bed.scaffold->drawer(), nullptr);
+    EXPECT_TRUE(bed.scaffold->drawer()->geometry().contains(shown));
+    bed.resize(800);
+    EXPECT_EQ(bar->parentWidget(), bed.scaffold);
+    EXPECT_EQ(bar->geometry(), QRect(0, 700 - 64, 800, 64));
+}
+
+} // namespace
+} // namespace lirva::app::components::scaffold
