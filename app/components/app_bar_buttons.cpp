@@ -5,7 +5,7 @@
 
 namespace lirva::app::components {
 
-SettingsIconButton::SettingsIconButton(core::ui::UiContext ui, Handler openSettings,
+SettingsIconButton::SettingsIconButton(ui::UiContext ui, Handler openSettings,
                                        QWidget *parent)
     : BaseIconButton(ui, Glyph::settings, QStringLiteral("Settings"),
                      IconButtonOptions{.action = std::move(openSettings),
@@ -15,14 +15,14 @@ SettingsIconButton::SettingsIconButton(core::ui::UiContext ui, Handler openSetti
     setDoubleTapAction([] {});
 }
 
-NotificationsIconButton::NotificationsIconButton(core::ui::UiContext ui, Handler openNotifications,
+NotificationsIconButton::NotificationsIconButton(ui::UiContext ui, Handler openNotifications,
                                                  QWidget *parent)
     : BaseIconButton(ui, Glyph::notifications, QStringLiteral("Notifications"),
                      IconButtonOptions{.action = std::move(openNotifications),
                                        .key = QStringLiteral("Notifications_button")},
                      parent) {}
 
-ShareIconButton::ShareIconButton(core::ui::UiContext ui, ShareLinkRequest request, Handler action,
+ShareIconButton::ShareIconButton(ui::UiContext ui, ShareLinkRequest request, Handler action,
                                  bool onDark, QWidget *parent)
     : BaseIconButton(ui, Glyph::share, QStringLiteral("Share"),
                      IconButtonOptions{.action = std::move(action),
@@ -34,7 +34,7 @@ ShareIconButton::ShareIconButton(core::ui::UiContext ui, ShareLinkRequest reques
     });
 }
 
-CopyResourceButton::CopyResourceButton(core::ui::UiContext ui, Handler copy, bool onDark,
+CopyResourceButton::CopyResourceButton(ui::UiContext ui, Handler copy, bool onDark,
                                        QWidget *parent)
     : BaseIconButton(ui, Glyph::copy, l10n::CustomLocalization().copy(),
                      IconButtonOptions{.action = std::move(copy),

@@ -9,14 +9,14 @@ namespace lirva::app::components {
 class SettingsIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    SettingsIconButton(core::ui::UiContext ui, Handler openSettings, QWidget *parent = nullptr);
+    SettingsIconButton(ui::UiContext ui, Handler openSettings, QWidget *parent = nullptr);
 };
 
 // The bell: opens the notifications.
 class NotificationsIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    NotificationsIconButton(core::ui::UiContext ui, Handler openNotifications,
+    NotificationsIconButton(ui::UiContext ui, Handler openNotifications,
                             QWidget *parent = nullptr);
 };
 
@@ -25,7 +25,7 @@ public:
 class ShareIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    ShareIconButton(core::ui::UiContext ui, ShareLinkRequest request, Handler action = {},
+    ShareIconButton(ui::UiContext ui, ShareLinkRequest request, Handler action = {},
                     bool onDark = false, QWidget *parent = nullptr);
 };
 
@@ -34,7 +34,7 @@ public:
 class CopyResourceButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    CopyResourceButton(core::ui::UiContext ui, Handler copy, bool onDark = false,
+    CopyResourceButton(ui::UiContext ui, Handler copy, bool onDark = false,
                        QWidget *parent = nullptr);
 };
 

@@ -28,13 +28,13 @@ QColor surfaceMix(const QColor &a, const QColor &b, qreal t) {
 
 } // namespace
 
-AppleInteractiveSurface::AppleInteractiveSurface(core::ui::UiContext ui, QWidget *parent)
+AppleInteractiveSurface::AppleInteractiveSurface(ui::UiContext ui, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , hover_(ui.scheduler, this, [this] { update(); })
     , focus_(ui.scheduler, this, [this] { update(); })
     , longPressTimer_(ui.scheduler) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QMargins>
 #include <QtGui/QColor>
@@ -21,13 +21,13 @@ namespace lirva::app::components {
 // hover fill or ring, the arrow cursor, and no keyboard focus.
 class AppleInteractiveSurface
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
     using Handler = std::function<void()>;
 
-    explicit AppleInteractiveSurface(core::ui::UiContext ui, QWidget *parent = nullptr);
+    explicit AppleInteractiveSurface(ui::UiContext ui, QWidget *parent = nullptr);
 
     // The child sits inside the inset; the surface owns it.
     void setChild(QWidget *child);
@@ -62,7 +62,7 @@ public:
 
 protected:
     void tap();
-    [[nodiscard]] const core::ui::UiContext &ui() const { return ui_; }
+    [[nodiscard]] const ui::UiContext &ui() const { return ui_; }
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -78,7 +78,7 @@ private:
     void refreshInteractivity();
     [[nodiscard]] QColor hoverColor() const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QHBoxLayout *layout_ = nullptr;
     std::optional<bool> accessibleChecked_;
     Handler onTap_;
@@ -93,8 +93,8 @@ private:
     bool focused_ = false;
     bool pressed_ = false;
     bool longPressed_ = false;
-    core::ui::Motion hover_;
-    core::ui::Motion focus_;
+    ui::Motion hover_;
+    ui::Motion focus_;
     utils::Timer longPressTimer_;
 };
 

@@ -4,7 +4,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/icon_button_style.h"
+#include "app/ui/icon_button_style.h"
 
 namespace lirva::app::components {
 
@@ -15,7 +15,7 @@ IconButtonHooks &IconButtonHooks::shared() {
     return hooks;
 }
 
-BaseIconButton::BaseIconButton(core::ui::UiContext ui, Glyph icon, const QString &semanticLabel,
+BaseIconButton::BaseIconButton(ui::UiContext ui, Glyph icon, const QString &semanticLabel,
                                IconButtonOptions options, QWidget *parent)
     : AppleInteractiveSurface(ui, parent), icon_(icon), options_(std::move(options)) {
     if (!options_.key.isEmpty()) {
@@ -75,7 +75,7 @@ void BaseIconButton::setUnavailable(const QString &reason) {
 
 void BaseIconButton::applyTheme() {
     const auto &theme = ui().theme;
-    setHoverFill(core::ui::LirvaIconButtonStyle::hover(theme.colors()));
+    setHoverFill(ui::LirvaIconButtonStyle::hover(theme.colors()));
     const QColor ink = overDarkPicture_ ? core::theme::UiKitColors::of(theme.brightness()).white
                                         : theme.colors().onSurface;
     glyph_->setColor(isUnavailable() ? theme.theme().disabled

@@ -47,7 +47,7 @@ class BaseIconButton : public AppleInteractiveSurface {
     Q_OBJECT
 
 public:
-    BaseIconButton(core::ui::UiContext ui, Glyph icon, const QString &semanticLabel,
+    BaseIconButton(ui::UiContext ui, Glyph icon, const QString &semanticLabel,
                    IconButtonOptions options = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] Glyph icon() const { return icon_; }

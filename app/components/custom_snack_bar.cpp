@@ -6,7 +6,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
@@ -44,7 +44,7 @@ SnackBarErrorHandling &snackBarErrorHandling() {
 // The floating bar: a raised container, rounded, with a soft shadow.
 class SnackBarFrame final : public QWidget {
 public:
-    SnackBarFrame(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    SnackBarFrame(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
         setObjectName(QStringLiteral("custom_snack_bar"));
         setAccessibleName(QStringLiteral("custom_snack_bar"));
     }
@@ -57,7 +57,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const int m = kit::snackBar.shadowBlur / 2;
         const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
-        core::ui::paintBoxShadow(p, box, kit::snackBar.radius,
+        ui::paintBoxShadow(p, box, kit::snackBar.radius,
                                  {.color = core::theme::faded(k.black, kit::snackBar.shadowOpacity),
                                   .offset = {0, 4},
                                   .blur = static_cast<double>(m)});
@@ -69,7 +69,7 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 // An error text that opens the error page when tapped.
@@ -92,7 +92,7 @@ private:
 
 } // namespace
 
-SnackBarMessenger::SnackBarMessenger(core::ui::UiContext ui, QWidget *window, QObject *parent)
+SnackBarMessenger::SnackBarMessenger(ui::UiContext ui, QWidget *window, QObject *parent)
     : QObject(parent), ui_(ui), window_(window), timer_(ui.scheduler) {
     if (window_ != nullptr) {
         window_->installEventFilter(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
@@ -19,7 +19,7 @@ class SnackBarMessenger final : public QObject {
     Q_OBJECT
 
 public:
-    SnackBarMessenger(core::ui::UiContext ui, QWidget *window, QObject *parent = nullptr);
+    SnackBarMessenger(ui::UiContext ui, QWidget *window, QObject *parent = nullptr);
 
     // Turns an error into its text (by default `userText`); a tap on it
     // opens the error page.
@@ -46,7 +46,7 @@ private:
     void show(QWidget *content, int seconds);
     void placeCurrent();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QPointer<QWidget> window_;
     QPointer<QWidget> current_;
     utils::Timer timer_;

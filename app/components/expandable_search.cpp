@@ -15,7 +15,7 @@ namespace lirva::app::components {
 namespace kit = core::theme::kit;
 using core::theme::faded;
 
-ExpandableSearch::ExpandableSearch(core::ui::UiContext ui, ExpandableSearchOptions options,
+ExpandableSearch::ExpandableSearch(ui::UiContext ui, ExpandableSearchOptions options,
                                    QWidget *parent)
     : QWidget(parent)
     , ui_(ui)

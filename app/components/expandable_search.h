@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/input_search.h"
-#include "app/core/ui/motion.h"
+#include "app/ui/motion.h"
 
 namespace lirva::app::components {
 
@@ -28,7 +28,7 @@ class ExpandableSearch final : public QWidget {
     Q_OBJECT
 
 public:
-    ExpandableSearch(core::ui::UiContext ui, ExpandableSearchOptions options,
+    ExpandableSearch(ui::UiContext ui, ExpandableSearchOptions options,
                      QWidget *parent = nullptr);
 
     // Expands when collapsed, then puts the focus in the field.
@@ -54,13 +54,13 @@ private:
     [[nodiscard]] int edge() const;
     [[nodiscard]] int expandedWidth() const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     ExpandableSearchOptions options_;
     bool expanded_ = false;
     QWidget *box_ = nullptr;
     AppleInteractiveSurface *launch_ = nullptr;
     InputSearch *input_ = nullptr;
-    core::ui::Motion width_;
+    ui::Motion width_;
 };
 
 } // namespace lirva::app::components

@@ -6,13 +6,13 @@
 
 namespace lirva::app::components {
 
-CloseIconButton::CloseIconButton(core::ui::UiContext ui, Handler action, QString semanticLabel,
+CloseIconButton::CloseIconButton(ui::UiContext ui, Handler action, QString semanticLabel,
                                  QString key, QWidget *parent)
     : BaseIconButton(ui, Glyph::clear,
                      semanticLabel.isEmpty() ? QStringLiteral("Close") : semanticLabel,
                      {.action = std::move(action), .key = std::move(key)}, parent) {}
 
-BackIconButton::BackIconButton(core::ui::UiContext ui, Handler action, bool onDark,
+BackIconButton::BackIconButton(ui::UiContext ui, Handler action, bool onDark,
                                bool popAfterAction, QWidget *parent)
     : BaseIconButton(
           ui, Glyph::back, QStringLiteral("Back"),
@@ -34,7 +34,7 @@ void BackIconButton::applyDirection() {
     glyphView()->setGlyph(Glyph::back);
 }
 
-HomeIconButton::HomeIconButton(core::ui::UiContext ui, QWidget *parent)
+HomeIconButton::HomeIconButton(ui::UiContext ui, QWidget *parent)
     : BaseIconButton(ui, Glyph::home, QStringLiteral("Home"),
                      {.action =
                           [] {
@@ -45,21 +45,21 @@ HomeIconButton::HomeIconButton(core::ui::UiContext ui, QWidget *parent)
                       .onDark = true},
                      parent) {}
 
-RotateIconButton::RotateIconButton(core::ui::UiContext ui, Handler action, QWidget *parent)
+RotateIconButton::RotateIconButton(ui::UiContext ui, Handler action, QWidget *parent)
     : BaseIconButton(ui, Glyph::rotate, QStringLiteral("Rotate"), {.action = std::move(action)},
                      parent) {}
 
-FollowIconButton::FollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+FollowIconButton::FollowIconButton(ui::UiContext ui, Handler action, QColor color,
                                    QWidget *parent)
     : BaseIconButton(ui, Glyph::followArtist, QStringLiteral("Follow"),
                      {.action = std::move(action), .color = color, .showShadow = false}, parent) {}
 
-UnFollowIconButton::UnFollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+UnFollowIconButton::UnFollowIconButton(ui::UiContext ui, Handler action, QColor color,
                                        QWidget *parent)
     : BaseIconButton(ui, Glyph::unfollowArtist, QStringLiteral("UnFollow"),
                      {.action = std::move(action), .color = color, .showShadow = false}, parent) {}
 
-InfoIconButton::InfoIconButton(core::ui::UiContext ui, QString artistName, QUrl searchEngine,
+InfoIconButton::InfoIconButton(ui::UiContext ui, QString artistName, QUrl searchEngine,
                                std::optional<QColor> color, QWidget *parent)
     : BaseIconButton(ui, Glyph::info, QStringLiteral("Info"),
                      {.color = color, .key = QStringLiteral("info_button")}, parent) {
@@ -80,7 +80,7 @@ QUrl InfoIconButton::artistSearchUrl(const QUrl &searchEngine, const QString &ar
     return url;
 }
 
-FilterIconButton::FilterIconButton(core::ui::UiContext ui, Glyph glyph, bool onDark, QString key,
+FilterIconButton::FilterIconButton(ui::UiContext ui, Glyph glyph, bool onDark, QString key,
                                    QWidget *parent)
     : BaseIconButton(ui, glyph, QStringLiteral("Filter"), {.key = std::move(key), .onDark = onDark},
                      parent) {

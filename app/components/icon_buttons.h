@@ -8,7 +8,7 @@ namespace lirva::app::components {
 class CloseIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    CloseIconButton(core::ui::UiContext ui, Handler action, QString semanticLabel = {},
+    CloseIconButton(ui::UiContext ui, Handler action, QString semanticLabel = {},
                     QString key = {}, QWidget *parent = nullptr);
 };
 
@@ -17,7 +17,7 @@ public:
 class BackIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    BackIconButton(core::ui::UiContext ui, Handler action = {}, bool onDark = false,
+    BackIconButton(ui::UiContext ui, Handler action = {}, bool onDark = false,
                    bool popAfterAction = true, QWidget *parent = nullptr);
 
 protected:
@@ -30,26 +30,26 @@ private:
 class HomeIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    explicit HomeIconButton(core::ui::UiContext ui, QWidget *parent = nullptr);
+    explicit HomeIconButton(ui::UiContext ui, QWidget *parent = nullptr);
 };
 
 class RotateIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    RotateIconButton(core::ui::UiContext ui, Handler action, QWidget *parent = nullptr);
+    RotateIconButton(ui::UiContext ui, Handler action, QWidget *parent = nullptr);
 };
 
 class FollowIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    FollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+    FollowIconButton(ui::UiContext ui, Handler action, QColor color,
                      QWidget *parent = nullptr);
 };
 
 class UnFollowIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    UnFollowIconButton(core::ui::UiContext ui, Handler action, QColor color,
+    UnFollowIconButton(ui::UiContext ui, Handler action, QColor color,
                        QWidget *parent = nullptr);
 };
 
@@ -57,7 +57,7 @@ public:
 class InfoIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    InfoIconButton(core::ui::UiContext ui, QString artistName, QUrl searchEngine,
+    InfoIconButton(ui::UiContext ui, QString artistName, QUrl searchEngine,
                    std::optional<QColor> color = {}, QWidget *parent = nullptr);
 
     // "<engine>/search?source=lirvaapp&q=artist: <name>", the query encoded.
@@ -68,7 +68,7 @@ public:
 class FilterIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    FilterIconButton(core::ui::UiContext ui, Glyph glyph, bool onDark, QString key = {},
+    FilterIconButton(ui::UiContext ui, Glyph glyph, bool onDark, QString key = {},
                      QWidget *parent = nullptr);
 };
 

@@ -17,7 +17,7 @@ namespace lirva::app::components {
 namespace kit = core::theme::kit;
 using core::theme::faded;
 
-InputBase::InputBase(core::ui::UiContext ui, InputBaseOptions options, QWidget *parent)
+InputBase::InputBase(ui::UiContext ui, InputBaseOptions options, QWidget *parent)
     : QWidget(parent), ui_(ui), options_(std::move(options)), inputText_(options_.initialText) {
     auto *row = new QHBoxLayout(this);
     const bool tight = options_.height.has_value() && options_.lineLimit == 1;

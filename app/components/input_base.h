@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/glyph.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -46,7 +46,7 @@ class InputBase final : public QWidget {
     Q_OBJECT
 
 public:
-    InputBase(core::ui::UiContext ui, InputBaseOptions options, QWidget *parent = nullptr);
+    InputBase(ui::UiContext ui, InputBaseOptions options, QWidget *parent = nullptr);
 
     // The owner's new initial text replaces the field's text when it differs
     // from the previous one and from what was last accepted.
@@ -73,7 +73,7 @@ private:
     void clearAction();
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     InputBaseOptions options_;
     QLineEdit *field_ = nullptr;
     BaseIconButton *clear_ = nullptr;

@@ -9,7 +9,7 @@ namespace lirva::app::components {
 
 namespace kit = core::theme::kit;
 
-InputSearch::InputSearch(core::ui::UiContext ui, InputSearchOptions options, QWidget *parent)
+InputSearch::InputSearch(ui::UiContext ui, InputSearchOptions options, QWidget *parent)
     : QWidget(parent)
     , options_(std::move(options))
     , draft_(options_.initialText)

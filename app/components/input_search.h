@@ -31,7 +31,7 @@ class InputSearch final : public QWidget {
     Q_OBJECT
 
 public:
-    InputSearch(core::ui::UiContext ui, InputSearchOptions options, QWidget *parent = nullptr);
+    InputSearch(ui::UiContext ui, InputSearchOptions options, QWidget *parent = nullptr);
 
     void setInitialText(const QString &text);
     void setReadOnly(bool readOnly) { input_->setReadOnly(readOnly); }

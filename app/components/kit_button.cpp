@@ -11,7 +11,7 @@ namespace lirva::app::components {
 
 namespace kit = core::theme::kit;
 
-KitButton::KitButton(core::ui::UiContext ui, const QString &label, Kind kind, Handler onTap,
+KitButton::KitButton(ui::UiContext ui, const QString &label, Kind kind, Handler onTap,
                      QWidget *parent)
     : AppleInteractiveSurface(ui, parent), kind_(kind) {
     label_ = new QLabel(label, this);

@@ -19,7 +19,7 @@ public:
         outlined
     };
 
-    KitButton(core::ui::UiContext ui, const QString &label, Kind kind, Handler onTap,
+    KitButton(ui::UiContext ui, const QString &label, Kind kind, Handler onTap,
               QWidget *parent = nullptr);
 
     [[nodiscard]] QString label() const;

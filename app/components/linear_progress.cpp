@@ -11,7 +11,7 @@
 
 namespace lirva::app::components {
 
-LinearProgress::LinearProgress(core::ui::UiContext ui, const LinearProgressStyle &st,
+LinearProgress::LinearProgress(ui::UiContext ui, const LinearProgressStyle &st,
                                QWidget *parent)
     : QWidget(parent), ui_(ui), st_(st) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -18,7 +18,7 @@ inline constexpr LinearProgressStyle kLinearProgress{};
 class LinearProgress final : public QWidget {
     Q_OBJECT
 public:
-    explicit LinearProgress(core::ui::UiContext ui, const LinearProgressStyle &st = kLinearProgress,
+    explicit LinearProgress(ui::UiContext ui, const LinearProgressStyle &st = kLinearProgress,
                             QWidget *parent = nullptr);
 
     // 0 to 1; outside values are clamped.
@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     LinearProgressStyle st_;
     double value_ = 0;
 };

@@ -16,7 +16,7 @@ namespace lirva::app::components {
 namespace kit = core::theme::kit;
 using core::theme::faded;
 
-LinkActionField::LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions options,
+LinkActionField::LinkActionField(ui::UiContext ui, LinkActionFieldOptions options,
                                  QWidget *parent)
     : QWidget(parent), ui_(ui), options_(std::move(options)) {
     auto *column = new QVBoxLayout(this);
@@ -110,14 +110,14 @@ void LinkActionField::resizeEvent(QResizeEvent *event) {
     button_->setCompact(width() < kit::linkField.compactBelow);
 }
 
-LinkActionButton::LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph,
+LinkActionButton::LinkActionButton(ui::UiContext ui, QString label, Glyph glyph,
                                    QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , label_(std::move(label))
     , glyph_(glyph)
-    , clock_(core::ui::AnimationClock::forScheduler(ui.scheduler)) {
-    core::ui::installKitAccessibility();
+    , clock_(ui::AnimationClock::forScheduler(ui.scheduler)) {
+    ui::installKitAccessibility();
     setAccessibleName(label_);
     setFixedHeight(kit::linkField.rowHeight);
     setCompact(false);
@@ -145,7 +145,7 @@ void LinkActionButton::setBusy(bool busy) {
         // of a degree a millisecond, in step with every other loader.
         if (busy_) {
             frames_ =
-                connect(clock_.get(), &core::ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+                connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
                     spin_ = static_cast<int>(nowMs * 3 / 4 % 360);
                     update();
                 });

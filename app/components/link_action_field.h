@@ -2,7 +2,7 @@
 
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 
 #include <memory>
 
@@ -37,7 +37,7 @@ class LinkActionField final : public QWidget {
     Q_OBJECT
 
 public:
-    LinkActionField(core::ui::UiContext ui, LinkActionFieldOptions options,
+    LinkActionField(ui::UiContext ui, LinkActionFieldOptions options,
                     QWidget *parent = nullptr);
 
     void setBusy(bool busy);
@@ -55,7 +55,7 @@ private:
     void applyTheme();
     void applyDirection();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     LinkActionFieldOptions options_;
     QLabel *label_ = nullptr;
     InputSearch *input_ = nullptr;
@@ -66,11 +66,11 @@ private:
 // The filled action button: a spinner while busy, disabled without a handler.
 class LinkActionButton final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
-    LinkActionButton(core::ui::UiContext ui, QString label, Glyph glyph, QWidget *parent = nullptr);
+    LinkActionButton(ui::UiContext ui, QString label, Glyph glyph, QWidget *parent = nullptr);
     ~LinkActionButton() override;
 
     void setHandler(std::function<void()> handler);
@@ -96,7 +96,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     bool focused_ = false;
     QString label_;
     Glyph glyph_;
@@ -104,7 +104,7 @@ private:
     bool busy_ = false;
     bool compact_ = false;
     int spin_ = 0;
-    std::shared_ptr<core::ui::AnimationClock> clock_;
+    std::shared_ptr<ui::AnimationClock> clock_;
     QMetaObject::Connection frames_;
 };
 

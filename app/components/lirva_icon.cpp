@@ -1,6 +1,6 @@
 #include "app/components/lirva_icon.h"
 
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QImage>
@@ -80,7 +80,7 @@ void paintArtistPreference(QPainter &painter, const QRectF &box, bool follow, co
 
 void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor &color,
                 const std::vector<GlyphShadow> &shadows) {
-    const qreal dpr = core::ui::devicePixelScale(painter);
+    const qreal dpr = ui::devicePixelScale(painter);
     const int pixels = std::max(1, static_cast<int>(std::lround(box.width() * dpr)));
     const QString base =
         QStringLiteral("lirva-glyph:%1:%2").arg(static_cast<int>(glyph)).arg(pixels);
@@ -98,7 +98,7 @@ void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor 
             QPainter p(&image);
             p.drawImage(margin, margin, mask);
         }
-        core::ui::blurAlpha(image,
+        ui::blurAlpha(image,
                             static_cast<int>(std::lround((shadow.blur + shadow.spread) * dpr)));
         image = lirvaIconTinted(std::move(image), shadow.color);
         image.setDevicePixelRatio(dpr);

@@ -26,7 +26,7 @@ constexpr ActionButtonStyle kActionButton{};
 
 } // namespace
 
-ModernActionButton::ModernActionButton(core::ui::UiContext ui, const QString &label,
+ModernActionButton::ModernActionButton(ui::UiContext ui, const QString &label,
                                        std::optional<Glyph> glyph, Handler action,
                                        const QString &key, QWidget *parent)
     : AppleInteractiveSurface(ui, parent) {

@@ -20,7 +20,7 @@ class ModernActionButton final : public AppleInteractiveSurface {
     Q_OBJECT
 
 public:
-    ModernActionButton(core::ui::UiContext ui, const QString &label, std::optional<Glyph> glyph,
+    ModernActionButton(ui::UiContext ui, const QString &label, std::optional<Glyph> glyph,
                        Handler action, const QString &key = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] QString label() const;

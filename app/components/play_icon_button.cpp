@@ -4,7 +4,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/icon_button_style.h"
+#include "app/ui/icon_button_style.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
 
@@ -12,7 +12,7 @@ namespace lirva::app::components {
 
 namespace kit = core::theme::kit;
 
-PlayIconButton::PlayIconButton(core::ui::UiContext ui, ResourceGroupPlayback *playback,
+PlayIconButton::PlayIconButton(ui::UiContext ui, ResourceGroupPlayback *playback,
                                QString name, QString type, std::optional<ResourceList> resources,
                                QWidget *parent)
     : AppleInteractiveSurface(ui, parent)
@@ -29,9 +29,9 @@ PlayIconButton::PlayIconButton(core::ui::UiContext ui, ResourceGroupPlayback *pl
     const QString label = l10n::CustomLocalization().play();
     setSemanticLabel(label);
     setTooltipText(label);
-    setHoverFill(core::ui::LirvaIconButtonStyle::hover(ui.theme.colors()));
+    setHoverFill(ui::LirvaIconButtonStyle::hover(ui.theme.colors()));
     connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
-        setHoverFill(core::ui::LirvaIconButtonStyle::hover(this->ui().theme.colors()));
+        setHoverFill(ui::LirvaIconButtonStyle::hover(this->ui().theme.colors()));
     });
     if (!resources_) {
         return;

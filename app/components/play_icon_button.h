@@ -13,7 +13,7 @@ class PlayIconButton final : public AppleInteractiveSurface {
     Q_OBJECT
 
 public:
-    PlayIconButton(core::ui::UiContext ui, ResourceGroupPlayback *playback, QString name,
+    PlayIconButton(ui::UiContext ui, ResourceGroupPlayback *playback, QString name,
                    QString type, std::optional<ResourceList> resources, QWidget *parent = nullptr);
 
 private:

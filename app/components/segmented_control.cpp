@@ -4,7 +4,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -24,7 +24,7 @@ using core::theme::faded;
 
 namespace {
 
-QColor segmentedAccent(const core::ui::UiContext &ui, std::optional<QColor> accent) {
+QColor segmentedAccent(const ui::UiContext &ui, std::optional<QColor> accent) {
     return accent.value_or(core::theme::UiKitColors::of(ui.theme.brightness()).accentBlue);
 }
 
@@ -38,7 +38,7 @@ QFont segmentedFont(const core::theme::AppTheme &t, bool selected) {
 
 } // namespace
 
-LirvaSegmentButton::LirvaSegmentButton(core::ui::UiContext ui, LirvaSegment segment, QColor accent,
+LirvaSegmentButton::LirvaSegmentButton(ui::UiContext ui, LirvaSegment segment, QColor accent,
                                        std::optional<QString> trailing, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
@@ -46,7 +46,7 @@ LirvaSegmentButton::LirvaSegmentButton(core::ui::UiContext ui, LirvaSegment segm
     , accent_(accent)
     , trailing_(std::move(trailing))
     , selection_(ui.scheduler, this, [this] { update(); }) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     if (!segment_.key.isEmpty()) {
         setObjectName(segment_.key);
     }
@@ -147,13 +147,13 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     const qreal s = selection_.value();
     if (s > 0) {
         const auto &black = core::theme::UiKitColors::of(ui_.theme.brightness()).black;
-        core::ui::paintBoxShadow(p, box, r,
+        ui::paintBoxShadow(p, box, r,
                                  {.color = faded(accent_, s * (dark ? kit::segmented.glowDark
                                                                     : kit::segmented.glowLight)),
                                   .offset = {0, kit::segmented.glowY},
                                   .blur = kit::segmented.glowBlur,
                                   .spread = kit::segmented.glowSpread});
-        core::ui::paintBoxShadow(
+        ui::paintBoxShadow(
             p, box, r,
             {.color = faded(black, s * (dark ? kit::segmented.dropDark : kit::segmented.dropLight)),
              .offset = {0, kit::segmented.dropY},
@@ -288,7 +288,7 @@ void LirvaSegmentButton::tap() {
     }
 }
 
-LirvaSegmentedTrack::LirvaSegmentedTrack(core::ui::UiContext ui, QWidget *parent)
+LirvaSegmentedTrack::LirvaSegmentedTrack(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     row_ = new QHBoxLayout(this);
     const int inset = kit::segmented.inset;
@@ -315,7 +315,7 @@ void LirvaSegmentedTrack::paintEvent(QPaintEvent *) {
     p.drawPath(path);
 }
 
-LirvaSegmentedControl::LirvaSegmentedControl(core::ui::UiContext ui,
+LirvaSegmentedControl::LirvaSegmentedControl(ui::UiContext ui,
                                              std::vector<LirvaSegment> segments, QVariant selected,
                                              std::function<void(const QVariant &)> onChanged,
                                              std::optional<QColor> accent, bool fillWidth,
@@ -357,7 +357,7 @@ void TabController::setIndex(int index) {
     Q_EMIT indexChanged(index_);
 }
 
-LirvaSegmentedTabBar::LirvaSegmentedTabBar(core::ui::UiContext ui,
+LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui,
                                            std::vector<LirvaSegmentTab> tabs,
                                            TabController &controller, std::optional<QColor> accent,
                                            QWidget *parent)
@@ -381,7 +381,7 @@ LirvaSegmentedTabBar::LirvaSegmentedTabBar(core::ui::UiContext ui,
     });
 }
 
-TabsWrapper::TabsWrapper(core::ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
+TabsWrapper::TabsWrapper(ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
                          std::vector<QWidget *> pages, QWidget *parent)
     : QWidget(parent), controller_(new TabController(static_cast<int>(tabs.size()), this)) {
     auto *column = new QVBoxLayout(this);

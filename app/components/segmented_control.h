@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/components/glyph.h"
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
@@ -34,11 +34,11 @@ struct LirvaSegment {
 // One painted segment: a box that animates into the selection look.
 class LirvaSegmentButton final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
-    LirvaSegmentButton(core::ui::UiContext ui, LirvaSegment segment, QColor accent,
+    LirvaSegmentButton(ui::UiContext ui, LirvaSegment segment, QColor accent,
                        std::optional<QString> trailing, QWidget *parent = nullptr);
 
     void setSelected(bool selected, bool animate = true);
@@ -75,7 +75,7 @@ private:
     // The glyph, label and trailing text side by side, without the insets.
     [[nodiscard]] int contentWidth(const QFont &font, const QString &label) const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     LirvaSegment segment_;
     QColor accent_;
     std::optional<QString> trailing_;
@@ -85,22 +85,22 @@ private:
     bool focused_ = false;
     bool pressed_ = false;
     bool elides_ = true;
-    core::ui::Motion selection_;
+    ui::Motion selection_;
 };
 
 // Paints the shared track of the segmented control and tab bar.
 class LirvaSegmentedTrack : public QWidget {
     Q_OBJECT
 public:
-    explicit LirvaSegmentedTrack(core::ui::UiContext ui, QWidget *parent = nullptr);
+    explicit LirvaSegmentedTrack(ui::UiContext ui, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    [[nodiscard]] const core::ui::UiContext &ui() const { return ui_; }
+    [[nodiscard]] const ui::UiContext &ui() const { return ui_; }
     QHBoxLayout *row_ = nullptr;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 // Switches between a handful of values. It keeps no selection of its own:
@@ -109,7 +109,7 @@ class LirvaSegmentedControl final : public LirvaSegmentedTrack {
     Q_OBJECT
 
 public:
-    LirvaSegmentedControl(core::ui::UiContext ui, std::vector<LirvaSegment> segments,
+    LirvaSegmentedControl(ui::UiContext ui, std::vector<LirvaSegment> segments,
                           QVariant selected, std::function<void(const QVariant &)> onChanged,
                           std::optional<QColor> accent = {}, bool fillWidth = false,
                           QWidget *parent = nullptr);
@@ -150,7 +150,7 @@ struct LirvaSegmentTab {
 class LirvaSegmentedTabBar final : public LirvaSegmentedTrack {
     Q_OBJECT
 public:
-    LirvaSegmentedTabBar(core::ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
+    LirvaSegmentedTabBar(ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
                          TabController &controller, std::optional<QColor> accent = {},
                          QWidget *parent = nullptr);
     [[nodiscard]] const std::vector<LirvaSegmentButton *> &buttons() const { return buttons_; }
@@ -163,7 +163,7 @@ private:
 class TabsWrapper final : public QWidget {
     Q_OBJECT
 public:
-    TabsWrapper(core::ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
+    TabsWrapper(ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
                 std::vector<QWidget *> pages, QWidget *parent = nullptr);
     [[nodiscard]] TabController &controller() { return *controller_; }
     [[nodiscard]] LirvaSegmentedTabBar *tabBar() const { return bar_; }

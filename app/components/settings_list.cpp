@@ -6,7 +6,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/l10n/text_case.h"
 
@@ -41,7 +41,7 @@ void settingsListColor(QLabel *label, const QColor &color) {
 // The grouped card: fill, border, shadow and clipped rows.
 class SettingsListCard final : public QWidget {
 public:
-    SettingsListCard(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    SettingsListCard(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
         connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
     }
 
@@ -63,13 +63,13 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 // The hairline between two rows, indented at the start.
 class SettingsListDivider final : public QWidget {
 public:
-    SettingsListDivider(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    SettingsListDivider(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
         setFixedHeight(1);
         setObjectName(QStringLiteral("settings_list_divider"));
     }
@@ -86,12 +86,12 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 } // namespace
 
-LirvaSectionLabel::LirvaSectionLabel(core::ui::UiContext ui, const QString &text, QMargins inset,
+LirvaSectionLabel::LirvaSectionLabel(ui::UiContext ui, const QString &text, QMargins inset,
                                      int fontSize, QWidget *parent)
     // In capitals by the interface language's rules: Turkish "için" is
     // "İÇİN", not "IÇIN".
@@ -140,7 +140,7 @@ void LirvaSectionLabel::resizeEvent(QResizeEvent *event) {
     setText(fontMetrics().elidedText(text_, Qt::ElideRight, width() - m.left() - m.right()));
 }
 
-LirvaSwitch::LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
+LirvaSwitch::LirvaSwitch(ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
                          QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
@@ -148,7 +148,7 @@ LirvaSwitch::LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(
     , onChanged_(std::move(onChanged))
     , knob_(
           ui.scheduler, this, [this] { update(); }, value ? 1 : 0) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -210,7 +210,7 @@ void LirvaSwitch::paintEvent(QPaintEvent *) {
     const double travel = track.width() - d - 2 * inset;
     const double x = track.left() + inset + travel * (rtl ? 1 - on : on);
     const QRectF knob(x, track.top() + inset, d, d);
-    core::ui::paintBoxShadow(p, knob, d / 2,
+    ui::paintBoxShadow(p, knob, d / 2,
                              {.color = faded(k.black, 0.18), .offset = {0, 1}, .blur = 3});
     p.setPen(Qt::NoPen);
     p.setBrush(k.white);
@@ -243,7 +243,7 @@ void LirvaSwitch::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-SettingsListRow::SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options,
+SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options,
                                  QWidget *parent)
     : AppleInteractiveSurface(ui, parent)
     , errorSubtitle_(options.errorSubtitle)
@@ -336,7 +336,7 @@ void SettingsListRow::applyTheme() {
     }
 }
 
-SettingsSwitchRow::SettingsSwitchRow(core::ui::UiContext ui, const QString &title,
+SettingsSwitchRow::SettingsSwitchRow(ui::UiContext ui, const QString &title,
                                      const QString &subtitle, Glyph glyph,
                                      std::optional<QColor> tint, bool value,
                                      std::function<void(bool)> onChanged, QWidget *parent)
@@ -366,7 +366,7 @@ void SettingsSwitchRow::setValue(bool value) {
     switch_->setValue(value);
 }
 
-SettingsListSection::SettingsListSection(core::ui::UiContext ui, std::vector<QWidget *> rows,
+SettingsListSection::SettingsListSection(ui::UiContext ui, std::vector<QWidget *> rows,
                                          const QString &title, QMargins inset, QWidget *parent)
     : QWidget(parent) {
     auto *column = new QVBoxLayout(this);

@@ -20,7 +20,7 @@ class LirvaIcon;
 class LirvaSectionLabel final : public QLabel {
     Q_OBJECT
 public:
-    LirvaSectionLabel(core::ui::UiContext ui, const QString &text, QMargins inset, int fontSize,
+    LirvaSectionLabel(ui::UiContext ui, const QString &text, QMargins inset, int fontSize,
                       QWidget *parent = nullptr);
 
 protected:
@@ -30,7 +30,7 @@ protected:
 private:
     void applyTheme();
     void applyDirection();
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QString text_;
     int fontSize_;
     QMargins inset_;
@@ -39,10 +39,10 @@ private:
 // The on/off switch (Qt has none): a pill track with a sliding knob.
 class LirvaSwitch final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
-    LirvaSwitch(core::ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
+    LirvaSwitch(ui::UiContext ui, bool value, std::function<void(bool)> onChanged,
                 QWidget *parent = nullptr);
     void setValue(bool value);
     [[nodiscard]] bool value() const { return value_; }
@@ -63,11 +63,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     bool value_;
     bool focused_ = false;
     std::function<void(bool)> onChanged_;
-    core::ui::Motion knob_;
+    ui::Motion knob_;
 };
 
 struct SettingsRowOptions {
@@ -89,7 +89,7 @@ struct SettingsRowOptions {
 class SettingsListRow final : public AppleInteractiveSurface {
     Q_OBJECT
 public:
-    SettingsListRow(core::ui::UiContext ui, SettingsRowOptions options, QWidget *parent = nullptr);
+    SettingsListRow(ui::UiContext ui, SettingsRowOptions options, QWidget *parent = nullptr);
 
     // A row whose texts follow a state (a language, a status) changes them
     // in place; an empty subtitle hides its line.
@@ -115,7 +115,7 @@ private:
 class SettingsSwitchRow final : public QWidget {
     Q_OBJECT
 public:
-    SettingsSwitchRow(core::ui::UiContext ui, const QString &title, const QString &subtitle,
+    SettingsSwitchRow(ui::UiContext ui, const QString &title, const QString &subtitle,
                       Glyph glyph, std::optional<QColor> tint, bool value,
                       std::function<void(bool)> onChanged, QWidget *parent = nullptr);
     void setValue(bool value);
@@ -132,7 +132,7 @@ private:
 class SettingsListSection final : public QWidget {
     Q_OBJECT
 public:
-    SettingsListSection(core::ui::UiContext ui, std::vector<QWidget *> rows,
+    SettingsListSection(ui::UiContext ui, std::vector<QWidget *> rows,
                         const QString &title = {}, QMargins inset = {}, QWidget *parent = nullptr);
     [[nodiscard]] int dividerCount() const { return dividers_; }
 

@@ -14,7 +14,7 @@ namespace lirva::app::components {
 
 namespace kit = core::theme::kit;
 
-SlidableWrapper::SlidableWrapper(core::ui::UiContext ui, QWidget *child, SlidableHandlers handlers,
+SlidableWrapper::SlidableWrapper(ui::UiContext ui, QWidget *child, SlidableHandlers handlers,
                                  QWidget *parent)
     : QWidget(parent)
     , ui_(ui)

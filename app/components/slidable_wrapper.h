@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointF>
 #include <QtCore/QPointer>
@@ -38,7 +38,7 @@ public:
         end
     };
 
-    SlidableWrapper(core::ui::UiContext ui, QWidget *child, SlidableHandlers handlers,
+    SlidableWrapper(ui::UiContext ui, QWidget *child, SlidableHandlers handlers,
                     QWidget *parent = nullptr);
 
     [[nodiscard]] QWidget *child() const { return child_; }
@@ -85,12 +85,12 @@ private:
     bool onMove(QWidget *target, const QPointF &global);
     bool onRelease();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QWidget *child_;
     SlidableHandlers handlers_;
     std::vector<BaseSlideAction *> startActions_;
     std::vector<BaseSlideAction *> endActions_;
-    core::ui::Motion motion_;
+    ui::Motion motion_;
     double revealed_ = 0;
     // Where the row comes to rest (kept across resizes).
     Pane settled_ = Pane::none;

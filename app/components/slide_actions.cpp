@@ -126,13 +126,13 @@ void paintSlideAction(QPainter &painter, const QRect &box, const SlideActionDef 
                          def.label, def.foreground);
 }
 
-BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, const SlideActionDef &def, Handler onTap,
+BaseSlideAction::BaseSlideAction(ui::UiContext ui, const SlideActionDef &def, Handler onTap,
                                  QWidget *parent)
     : BaseSlideAction(ui, def.glyph, def.label, def.color, std::move(onTap), parent) {
     setObjectName(def.objectName);
 }
 
-BaseSlideAction::BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString label, QColor color,
+BaseSlideAction::BaseSlideAction(ui::UiContext ui, Glyph glyph, QString label, QColor color,
                                  Handler onTap, QWidget *parent)
     : AppleInteractiveSurface(ui, parent)
     , glyph_(glyph)
@@ -177,19 +177,19 @@ void BaseSlideAction::runTap() {
     }
 }
 
-LikeAction::LikeAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
+LikeAction::LikeAction(ui::UiContext ui, Handler onTap, QWidget *parent)
     : BaseSlideAction(ui, slideActionDef(SlideActionKind::like, ui.theme), std::move(onTap),
                       parent) {}
 
-FollowAction::FollowAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
+FollowAction::FollowAction(ui::UiContext ui, Handler onTap, QWidget *parent)
     : BaseSlideAction(ui, slideActionDef(SlideActionKind::follow, ui.theme), std::move(onTap),
                       parent) {}
 
-UnFollowAction::UnFollowAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
+UnFollowAction::UnFollowAction(ui::UiContext ui, Handler onTap, QWidget *parent)
     : BaseSlideAction(ui, slideActionDef(SlideActionKind::unfollow, ui.theme), std::move(onTap),
                       parent) {}
 
-DislikeAction::DislikeAction(core::ui::UiContext ui, Handler onTap, QWidget *parent)
+DislikeAction::DislikeAction(ui::UiContext ui, Handler onTap, QWidget *parent)
     : BaseSlideAction(ui, slideActionDef(SlideActionKind::dislike, ui.theme), std::move(onTap),
                       parent) {}
 

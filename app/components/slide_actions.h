@@ -43,9 +43,9 @@ class BaseSlideAction : public AppleInteractiveSurface {
     Q_OBJECT
 
 public:
-    BaseSlideAction(core::ui::UiContext ui, Glyph glyph, QString label, QColor color, Handler onTap,
+    BaseSlideAction(ui::UiContext ui, Glyph glyph, QString label, QColor color, Handler onTap,
                     QWidget *parent = nullptr);
-    BaseSlideAction(core::ui::UiContext ui, const SlideActionDef &def, Handler onTap,
+    BaseSlideAction(ui::UiContext ui, const SlideActionDef &def, Handler onTap,
                     QWidget *parent = nullptr);
 
     [[nodiscard]] Glyph glyph() const { return glyph_; }
@@ -73,28 +73,28 @@ private:
 class LikeAction final : public BaseSlideAction {
     Q_OBJECT
 public:
-    LikeAction(core::ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
+    LikeAction(ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
 };
 
 // Follow the artist: the accent person badge with a mark.
 class FollowAction final : public BaseSlideAction {
     Q_OBJECT
 public:
-    FollowAction(core::ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
+    FollowAction(ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
 };
 
 // Unfollow the artist: the person badge with an x, on the on-surface colour.
 class UnFollowAction final : public BaseSlideAction {
     Q_OBJECT
 public:
-    UnFollowAction(core::ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
+    UnFollowAction(ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
 };
 
 // Dislike: the filled thumbs-down, on the on-surface colour.
 class DislikeAction final : public BaseSlideAction {
     Q_OBJECT
 public:
-    DislikeAction(core::ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
+    DislikeAction(ui::UiContext ui, Handler onTap, QWidget *parent = nullptr);
 };
 
 } // namespace lirva::app::components

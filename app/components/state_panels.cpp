@@ -5,8 +5,8 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/box_shadow.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/box_shadow.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
@@ -34,7 +34,7 @@ void statePanelsColor(QLabel *label, const QColor &color) {
 
 } // namespace
 
-ModernIconBadge::ModernIconBadge(core::ui::UiContext ui, Glyph glyph, int size,
+ModernIconBadge::ModernIconBadge(ui::UiContext ui, Glyph glyph, int size,
                                  std::optional<QColor> color, std::optional<int> glyphSize,
                                  bool emphasis, QWidget *parent)
     : QWidget(parent)
@@ -84,7 +84,7 @@ void ModernIconBadge::paintEvent(QPaintEvent *) {
     paintGlyph(p, QRectF((size_ - gs) / 2, (size_ - gs) / 2, gs, gs), glyph_, glyphColor);
 }
 
-ModernStatePanel::ModernStatePanel(core::ui::UiContext ui, Glyph glyph, const QString &title,
+ModernStatePanel::ModernStatePanel(ui::UiContext ui, Glyph glyph, const QString &title,
                                    const QString &message, QWidget *extra,
                                    std::vector<QWidget *> actions, bool compact, QWidget *parent)
     : QWidget(parent), ui_(ui), compact_(compact) {
@@ -150,7 +150,7 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF rim = QRectF(rect());
     const double rr = compact_ ? kit::panel.compactRimRadius : kit::panel.rimRadius;
-    core::ui::paintBoxShadow(
+    ui::paintBoxShadow(
         p, rim.adjusted(1, 1, -1, -1), rr - 1,
         {.color = faded(k.black, dark ? kit::panel.shadowDark : kit::panel.shadowLight),
          .offset = {0, kit::panel.shadowY},
@@ -170,7 +170,7 @@ void ModernStatePanel::paintEvent(QPaintEvent *) {
                          t.colors.surfaceContainerLow));
 }
 
-ModernStatePanel *errorStatePanel(core::ui::UiContext ui, const QString &message,
+ModernStatePanel *errorStatePanel(ui::UiContext ui, const QString &message,
                                   std::function<void()> onRetry, QWidget *parent) {
     std::vector<QWidget *> actions;
     if (onRetry) {
@@ -206,7 +206,7 @@ ModernStateView::ModernStateView(const core::theme::CustomTheme &theme, QWidget 
     grid->addStretch();
     scroll->setWidget(inner);
     scroll->viewport()->setAutoFillBackground(false);
-    core::ui::OverlayScrollBar::install(theme, scroll);
+    ui::OverlayScrollBar::install(theme, scroll);
     outer->addWidget(scroll);
 }
 
@@ -218,7 +218,7 @@ void ModernStateView::resizeEvent(QResizeEvent *event) {
     child_->setMinimumWidth(std::clamp(room, 0, kit::panel.viewPreferredWidth));
 }
 
-ModernInlineNotice::ModernInlineNotice(core::ui::UiContext ui, const QString &text, Glyph glyph,
+ModernInlineNotice::ModernInlineNotice(ui::UiContext ui, const QString &text, Glyph glyph,
                                        bool error, QWidget *parent)
     : QWidget(parent), ui_(ui), error_(error) {
     auto *row = new QHBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/glyph.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -18,7 +18,7 @@ namespace lirva::app::components {
 class ModernIconBadge final : public QWidget {
     Q_OBJECT
 public:
-    ModernIconBadge(core::ui::UiContext ui, Glyph glyph, int size, std::optional<QColor> color = {},
+    ModernIconBadge(ui::UiContext ui, Glyph glyph, int size, std::optional<QColor> color = {},
                     std::optional<int> glyphSize = {}, bool emphasis = false,
                     QWidget *parent = nullptr);
 
@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     Glyph glyph_;
     int size_;
     std::optional<QColor> color_;
@@ -38,7 +38,7 @@ private:
 class ModernStatePanel final : public QWidget {
     Q_OBJECT
 public:
-    ModernStatePanel(core::ui::UiContext ui, Glyph glyph, const QString &title,
+    ModernStatePanel(ui::UiContext ui, Glyph glyph, const QString &title,
                      const QString &message = {}, QWidget *extra = nullptr,
                      std::vector<QWidget *> actions = {}, bool compact = false,
                      QWidget *parent = nullptr);
@@ -50,7 +50,7 @@ protected:
 private:
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     bool compact_;
     QLabel *title_ = nullptr;
     QLabel *message_ = nullptr;
@@ -59,7 +59,7 @@ private:
 // The error state of a view: the error glyph and the message, and, when
 // the view can try again, a "Please try again" button that does (key
 // "error_retry_button"). Without a retry action there is no button.
-[[nodiscard]] ModernStatePanel *errorStatePanel(core::ui::UiContext ui, const QString &message,
+[[nodiscard]] ModernStatePanel *errorStatePanel(ui::UiContext ui, const QString &message,
                                                 std::function<void()> onRetry,
                                                 QWidget *parent = nullptr);
 
@@ -81,7 +81,7 @@ private:
 class ModernInlineNotice final : public QWidget {
     Q_OBJECT
 public:
-    ModernInlineNotice(core::ui::UiContext ui, const QString &text, Glyph glyph, bool error = false,
+    ModernInlineNotice(ui::UiContext ui, const QString &text, Glyph glyph, bool error = false,
                        QWidget *parent = nullptr);
 
 protected:
@@ -90,7 +90,7 @@ protected:
 private:
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     bool error_;
     QLabel *text_ = nullptr;
     class LirvaIcon *glyph_ = nullptr;

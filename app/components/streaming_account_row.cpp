@@ -28,7 +28,7 @@ void streamingAccountActionTheme(QLabel *label, const core::theme::CustomTheme &
 
 } // namespace
 
-StreamingAccountRow::StreamingAccountRow(core::ui::UiContext ui, StreamingAccountDeps deps,
+StreamingAccountRow::StreamingAccountRow(ui::UiContext ui, StreamingAccountDeps deps,
                                          QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("spotify_account_row"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -33,7 +33,7 @@ struct StreamingAccountDeps {
 class StreamingAccountRow final : public QWidget {
     Q_OBJECT
 public:
-    StreamingAccountRow(core::ui::UiContext ui, StreamingAccountDeps deps,
+    StreamingAccountRow(ui::UiContext ui, StreamingAccountDeps deps,
                         QWidget *parent = nullptr);
     ~StreamingAccountRow() override;
 
@@ -47,7 +47,7 @@ protected:
 private:
     QCoro::Task<void> connectAccount();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     StreamingAccountDeps deps_;
     SettingsListRow *row_ = nullptr;
     QLabel *action_ = nullptr;

@@ -28,7 +28,7 @@
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/theme/theme_di.h"
-#include "app/core/ui/relative_size.h"
+#include "app/ui/relative_size.h"
 #include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/song_slider_di.h"

@@ -23,7 +23,7 @@
 #include "app/core/theme/theme_page.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
-#include "app/core/ui/relative_screen.h"
+#include "app/ui/relative_screen.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"

@@ -6,7 +6,7 @@
 #include "app/components/images/image_decode.h"
 #include "app/components/images/music_image.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QBuffer>

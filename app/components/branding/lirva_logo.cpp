@@ -1,8 +1,8 @@
 #include "app/components/branding/lirva_logo.h"
 
 #include "app/components/branding/logo_timeline.h"
-#include "app/core/ui/motion_settings.h"
-#include "app/core/ui/ui_assets.h"
+#include "app/ui/motion_settings.h"
+#include "app/ui/ui_assets.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QImage>
@@ -14,7 +14,7 @@
 
 namespace lirva::app::components::branding {
 
-using core::ui::UiAssets;
+using ui::UiAssets;
 
 namespace {
 
@@ -87,18 +87,18 @@ void LirvaFullLogo::paintEvent(QPaintEvent *) {
 }
 
 AnimatedLirvaLogo::AnimatedLirvaLogo(qreal width, bool animate, QWidget *parent,
-                                     core::ui::MotionSettings *motion)
+                                     ui::MotionSettings *motion)
     : QWidget(parent)
     , m_width(width)
     , m_animate(animate)
-    , m_motion(motion != nullptr ? motion : &core::ui::MotionSettings::shared())
+    , m_motion(motion != nullptr ? motion : &ui::MotionSettings::shared())
     , m_controller(lirvaLogoController(this)) {
     setObjectName(QStringLiteral("animated_lirva_logo"));
     setAccessibleName(QStringLiteral("Lirva"));
     setFixedSize(sizeHint());
     m_controller->setLoopCount(-1);
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this]() { update(); });
-    connect(m_motion, &core::ui::MotionSettings::changed, this, [this]() { applyMotion(); });
+    connect(m_motion, &ui::MotionSettings::changed, this, [this]() { applyMotion(); });
     applyMotion();
 }
 
@@ -154,11 +154,11 @@ void AnimatedLirvaLogo::paintEvent(QPaintEvent *) {
 }
 
 LirvaLogoLoader::LirvaLogoLoader(qreal width, bool animate, QWidget *parent,
-                                 core::ui::MotionSettings *motion)
+                                 ui::MotionSettings *motion)
     : QWidget(parent)
     , m_width(width)
     , m_animate(animate)
-    , m_motion(motion != nullptr ? motion : &core::ui::MotionSettings::shared())
+    , m_motion(motion != nullptr ? motion : &ui::MotionSettings::shared())
     , m_controller(lirvaLogoController(this))
     , m_newLogo(new AnimatedLirvaLogo(width, false, this, m_motion)) {
     setObjectName(QStringLiteral("lirva_logo_loader"));
@@ -171,7 +171,7 @@ LirvaLogoLoader::LirvaLogoLoader(qreal width, bool animate, QWidget *parent,
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this]() { updateFrame(); });
     connect(m_newLogo->findChild<QVariantAnimation *>(), &QVariantAnimation::valueChanged, this,
             [this]() { update(); });
-    connect(m_motion, &core::ui::MotionSettings::changed, this, [this]() { applyMotion(); });
+    connect(m_motion, &ui::MotionSettings::changed, this, [this]() { applyMotion(); });
     applyMotion();
 }
 

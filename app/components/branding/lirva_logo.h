@@ -4,7 +4,7 @@
 
 class QVariantAnimation;
 
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class MotionSettings;
 }
 
@@ -36,7 +36,7 @@ class AnimatedLirvaLogo : public QWidget {
 
 public:
     AnimatedLirvaLogo(qreal width, bool animate, QWidget *parent = nullptr,
-                      core::ui::MotionSettings *motion = nullptr);
+                      ui::MotionSettings *motion = nullptr);
 
     void setAnimate(bool animate);
     // The controller value t; tests set it to draw a given frame.
@@ -56,7 +56,7 @@ private:
 
     qreal m_width;
     bool m_animate;
-    core::ui::MotionSettings *m_motion;
+    ui::MotionSettings *m_motion;
     QVariantAnimation *m_controller;
 };
 
@@ -69,7 +69,7 @@ class LirvaLogoLoader : public QWidget {
 
 public:
     LirvaLogoLoader(qreal width, bool animate, QWidget *parent = nullptr,
-                    core::ui::MotionSettings *motion = nullptr);
+                    ui::MotionSettings *motion = nullptr);
 
     void setAnimate(bool animate);
     [[nodiscard]] qreal value() const;
@@ -87,7 +87,7 @@ private:
 
     qreal m_width;
     bool m_animate;
-    core::ui::MotionSettings *m_motion;
+    ui::MotionSettings *m_motion;
     QVariantAnimation *m_controller;
     AnimatedLirvaLogo *m_newLogo;
 };

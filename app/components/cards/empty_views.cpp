@@ -13,7 +13,7 @@ namespace lirva::app::components::cards {
 
 using core::theme::UiKitRolesB;
 
-Empty::Empty(core::ui::UiContext ui, const QString &text, Glyph glyph, QWidget *parent)
+Empty::Empty(ui::UiContext ui, const QString &text, Glyph glyph, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("empty_state"));
     auto *layout = new QVBoxLayout(this);
@@ -42,7 +42,7 @@ QString EmptySearchResults::noResultsMessage(const QString &query) {
     return texts.searchDidNotFind(query) + QLatin1Char('\n') + texts.searchTry();
 }
 
-EmptySearchResults::EmptySearchResults(core::ui::UiContext ui, const std::optional<QString> &query,
+EmptySearchResults::EmptySearchResults(ui::UiContext ui, const std::optional<QString> &query,
                                        QWidget *parent)
     : QWidget(parent) {
     const l10n::CustomLocalization texts;
@@ -61,7 +61,7 @@ EmptySearchResults::EmptySearchResults(core::ui::UiContext ui, const std::option
     layout->addWidget(new ModernStateView(ui.theme, panel, this));
 }
 
-ErrorControl::ErrorControl(core::ui::UiContext ui, std::exception_ptr failure,
+ErrorControl::ErrorControl(ui::UiContext ui, std::exception_ptr failure,
                            const CrashReport &report, const QString &key, QWidget *parent)
     : QWidget(parent) {
     setObjectName(key.isEmpty() ? QStringLiteral("error_control") : key);

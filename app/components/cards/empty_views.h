@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/glyph.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -17,7 +17,7 @@ class Empty final : public QWidget {
     Q_OBJECT
 
 public:
-    Empty(core::ui::UiContext ui, const QString &text, Glyph glyph, QWidget *parent = nullptr);
+    Empty(ui::UiContext ui, const QString &text, Glyph glyph, QWidget *parent = nullptr);
 };
 
 // The search page before a query ("search_idle_state") and after one that
@@ -26,7 +26,7 @@ class EmptySearchResults final : public QWidget {
     Q_OBJECT
 
 public:
-    EmptySearchResults(core::ui::UiContext ui, const std::optional<QString> &query,
+    EmptySearchResults(ui::UiContext ui, const std::optional<QString> &query,
                        QWidget *parent = nullptr);
 
     // The no-results message for a query: the quote and the hint below it.
@@ -43,7 +43,7 @@ class ErrorControl final : public QWidget {
 public:
     using CrashReport = std::function<void(std::exception_ptr)>;
 
-    ErrorControl(core::ui::UiContext ui, std::exception_ptr failure, const CrashReport &report,
+    ErrorControl(ui::UiContext ui, std::exception_ptr failure, const CrashReport &report,
                  const QString &key = {}, QWidget *parent = nullptr);
 };
 

@@ -1,7 +1,7 @@
 #include "app/components/cards/marquee.h"
 
 #include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -13,12 +13,12 @@ namespace lirva::app::components::cards {
 using core::theme::UiKitRolesB;
 
 MarqueeTestable::MarqueeTestable(const QString &text, const QFont &font, const QColor &color,
-                                 QWidget *parent, core::ui::AnimationClock *clock)
+                                 QWidget *parent, ui::AnimationClock *clock)
     : QWidget(parent)
     , m_text(text)
     , m_font(font)
     , m_color(color)
-    , m_ticket(new core::ui::AnimationTicket(this, clock)) {
+    , m_ticket(new ui::AnimationTicket(this, clock)) {
     setObjectName(QStringLiteral("marquee"));
     setAccessibleName(text);
     // The title reads left to right whatever the layout direction.

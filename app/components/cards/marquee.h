@@ -4,10 +4,10 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 class AnimationTicket;
-} // namespace lirva::app::core::ui
+} // namespace lirva::app::ui
 
 namespace lirva::app::components::cards {
 
@@ -21,7 +21,7 @@ class MarqueeTestable final : public QWidget {
 
 public:
     MarqueeTestable(const QString &text, const QFont &font, const QColor &color,
-                    QWidget *parent = nullptr, core::ui::AnimationClock *clock = nullptr);
+                    QWidget *parent = nullptr, ui::AnimationClock *clock = nullptr);
 
     [[nodiscard]] const QString &text() const { return m_text; }
     [[nodiscard]] bool isScrolling() const;
@@ -46,7 +46,7 @@ private:
     QString m_text;
     QFont m_font;
     QColor m_color;
-    core::ui::AnimationTicket *m_ticket;
+    ui::AnimationTicket *m_ticket;
     qint64 m_startMs = 0;
 };
 

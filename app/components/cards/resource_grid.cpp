@@ -11,7 +11,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
 
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include <QtCore/QLoggingCategory>
 
 #include <QtWidgets/QScrollBar>
@@ -69,7 +69,7 @@ QWidget *resourceGridEmptyCell(QWidget *parent) {
 ResourceTile::ResourceTile(const core::theme::CustomTheme &theme,
                            const std::optional<apple::Artwork> &artwork, const QString &title,
                            qreal width, bool loading, QWidget *parent, images::ImageLoader *loader,
-                           core::ui::AnimationClock *clock)
+                           ui::AnimationClock *clock)
     : QWidget(parent) {
     setAccessibleName(title);
     auto *column = new QVBoxLayout(this);
@@ -89,7 +89,7 @@ ResourceTile::ResourceTile(const core::theme::CustomTheme &theme,
     image->setUrlTemplate(artwork ? artwork->url : std::nullopt);
     image->setImageWidth(width);
     column->addWidget(image, 0, Qt::AlignHCenter);
-    core::ui::DecoratedTextStyle style{theme.text().titleSmall, theme.colors().onSurface, {}};
+    ui::DecoratedTextStyle style{theme.text().titleSmall, theme.colors().onSurface, {}};
     auto *name = new ShadowedText(title, style, 2, false, this);
     name->setObjectName(QStringLiteral("resource_tile_title"));
     name->setTextAlignment(Qt::AlignHCenter);
@@ -163,7 +163,7 @@ ResourceGridView::ResourceGridView(ResourceCardServices services,
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
-    core::ui::OverlayScrollBar::install(services.ui.theme, this);
+    ui::OverlayScrollBar::install(services.ui.theme, this);
 }
 
 ResourceGridView::~ResourceGridView() = default;

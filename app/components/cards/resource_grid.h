@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/images/resource_grid_layout.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractScrollArea>
@@ -16,7 +16,7 @@ class Playlist;
 class Resource;
 struct Artwork;
 } // namespace lirva::app::apple
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 }
 namespace lirva::app::components::images {
@@ -49,14 +49,14 @@ public:
     ResourceTile(const core::theme::CustomTheme &theme,
                  const std::optional<apple::Artwork> &artwork, const QString &title, qreal width,
                  bool loading, QWidget *parent = nullptr, images::ImageLoader *loader = nullptr,
-                 core::ui::AnimationClock *clock = nullptr);
+                 ui::AnimationClock *clock = nullptr);
 };
 
 // Album and playlist tiles as plain kit tiles, until a feature gives its own.
 class ArtworkTileFactory final : public ResourceCardFactory {
 public:
     ArtworkTileFactory(const core::theme::CustomTheme &theme, images::ImageLoader *loader = nullptr,
-                       core::ui::AnimationClock *clock = nullptr)
+                       ui::AnimationClock *clock = nullptr)
         : m_theme(theme), m_loader(loader), m_clock(clock) {}
 
     QWidget *albumCard(const apple::Album &album, qreal width, QWidget *parent) override;
@@ -66,16 +66,16 @@ public:
 private:
     const core::theme::CustomTheme &m_theme;
     images::ImageLoader *m_loader;
-    core::ui::AnimationClock *m_clock;
+    ui::AnimationClock *m_clock;
 };
 
 // What a grid's tiles need.
 struct ResourceCardServices {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     ResourceCardFactory *factory = nullptr;
     StationPlayback *stations = nullptr;
     images::ImageLoader *loader = nullptr;
-    core::ui::AnimationClock *clock = nullptr;
+    ui::AnimationClock *clock = nullptr;
 };
 
 using GridResources = std::vector<std::shared_ptr<const apple::Resource>>;

@@ -3,7 +3,7 @@
 #include "app/apple/common/resource.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/ui/context_extension.h"
+#include "app/ui/context_extension.h"
 
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QWidget>
@@ -157,12 +157,12 @@ void ResourceGridCells::refresh(QWidget *host, int top, int visibleTop, int visi
 }
 
 bool resourceGridIsCompact(const QWidget &grid) {
-    const core::ui::LayoutMetrics metrics = core::ui::ContextExtension::of(&grid, {});
+    const ui::LayoutMetrics metrics = ui::ContextExtension::of(&grid, {});
     return metrics.isMobile || metrics.isSmallMobile;
 }
 
 QWidget *resourceGridContextWidget(const QWidget &grid) {
-    if (QWidget *area = core::ui::LayoutContextProvider::nearest(&grid)) {
+    if (QWidget *area = ui::LayoutContextProvider::nearest(&grid)) {
         return area;
     }
     return grid.window();

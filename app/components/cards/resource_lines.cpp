@@ -4,7 +4,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/ui/shadow_lists.h"
+#include "app/ui/shadow_lists.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtGui/QFontMetricsF>
@@ -16,7 +16,7 @@ namespace lirva::app::components::cards {
 
 using core::theme::UiKitRolesB;
 
-ShadowedText::ShadowedText(const QString &text, core::ui::DecoratedTextStyle style, int maxLines,
+ShadowedText::ShadowedText(const QString &text, ui::DecoratedTextStyle style, int maxLines,
                            bool shadowBox, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
@@ -34,8 +34,8 @@ void ShadowedText::ensureShadowBox() {
     // The soft shadow spreads far past the text: it is painted on the
     // parent, which a view of its own cannot do.
     if (m_shadowBox && m_halo == nullptr && parentWidget() != nullptr) {
-        auto *halo = new core::ui::ShadowBoxHalo(this, UiKitRolesB::kCardRadius,
-                                                 core::ui::Constants::shadow());
+        auto *halo = new ui::ShadowBoxHalo(this, UiKitRolesB::kCardRadius,
+                                                 ui::Constants::shadow());
         // Text over artwork lies on a tile rounded like every artwork.
         halo->setParentCornerRadius(UiKitRolesB::kCardRadius);
         m_halo = halo;
@@ -131,7 +131,7 @@ void ShadowedText::paintEvent(QPaintEvent *) {
         const QRectF box(0, y, width(), lineHeight);
         // The halo: the text nudged a fraction of a pixel each way in the
         // shadow colour, which is what the tiny blurred offsets amount to.
-        for (const core::ui::TextShadow &shadow : m_style.shadows) {
+        for (const ui::TextShadow &shadow : m_style.shadows) {
             painter.setPen(shadow.color);
             painter.drawText(box.translated(shadow.offset), int(align | Qt::AlignVCenter), line);
         }
@@ -147,7 +147,7 @@ ShadowedText *CuratorName::make(const core::theme::CustomTheme &theme,
     if (!name) {
         return nullptr;
     }
-    core::ui::DecoratedTextStyle style = core::ui::XTheme(theme.theme()).curatorTextStyle(artwork);
+    ui::DecoratedTextStyle style = ui::XTheme(theme.theme()).curatorTextStyle(artwork);
     style.color = UiKitRolesB::onArtwork();
     auto *view = new ShadowedText(*name, std::move(style), 2, true, parent);
     view->setObjectName(QStringLiteral("curator_name"));
@@ -157,8 +157,8 @@ ShadowedText *CuratorName::make(const core::theme::CustomTheme &theme,
 ShadowedText *Description::make(const core::theme::CustomTheme &theme,
                                 const std::optional<QString> &text, const apple::Artwork *artwork,
                                 std::optional<QColor> colour, bool onImage, QWidget *parent) {
-    core::ui::DecoratedTextStyle style =
-        core::ui::XTheme(theme.theme()).descriptionTextStyle(artwork, onImage);
+    ui::DecoratedTextStyle style =
+        ui::XTheme(theme.theme()).descriptionTextStyle(artwork, onImage);
     if (colour) {
         style.color = *colour;
     }
@@ -170,7 +170,7 @@ ShadowedText *Description::make(const core::theme::CustomTheme &theme,
 ExplicitContent::ExplicitContent(const core::theme::CustomTheme &theme, bool onImage,
                                  QWidget *parent)
     : QWidget(parent), m_theme(theme), m_onImage(onImage) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setObjectName(QStringLiteral("explicit_content_icon"));
     const QString label = l10n::CustomLocalization().explicit_();
     setAccessibleName(label);
@@ -198,8 +198,8 @@ QSize ExplicitContent::sizeHint() const {
 void ExplicitContent::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     std::vector<GlyphShadow> halo;
-    for (const core::ui::BoxShadow &shadow :
-         core::ui::Constants::iconShadow(haloBase(m_theme.theme().isDark(), m_onImage))) {
+    for (const ui::BoxShadow &shadow :
+         ui::Constants::iconShadow(haloBase(m_theme.theme().isDark(), m_onImage))) {
         halo.push_back({shadow.color, shadow.offset, shadow.blur, shadow.spread});
     }
     const int edge = UiKitRolesB::kExplicitGlyph;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/x_theme.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/x_theme.h"
 
 #include <QtWidgets/QWidget>
 
@@ -24,7 +24,7 @@ class ShadowedText : public QWidget {
     Q_OBJECT
 
 public:
-    ShadowedText(const QString &text, core::ui::DecoratedTextStyle style, int maxLines,
+    ShadowedText(const QString &text, ui::DecoratedTextStyle style, int maxLines,
                  bool shadowBox, QWidget *parent = nullptr);
 
     [[nodiscard]] const QString &text() const { return m_text; }
@@ -53,7 +53,7 @@ private:
     [[nodiscard]] std::vector<QString> layoutLines(int width) const;
 
     QString m_text;
-    core::ui::DecoratedTextStyle m_style;
+    ui::DecoratedTextStyle m_style;
     int m_maxLines;
     bool m_shadowBox;
     Qt::Alignment m_alignment = Qt::AlignLeading;
@@ -89,7 +89,7 @@ public:
 // "explicit_content_icon". `make` gives none when the flag is not set.
 class ExplicitContent final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:

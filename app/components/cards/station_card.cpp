@@ -47,7 +47,7 @@ protected:
 class StationCardArtwork final : public QWidget {
 public:
     StationCardArtwork(const core::theme::CustomTheme &theme, const apple::Station &station,
-                       qreal edge, images::ImageLoader *loader, core::ui::AnimationClock *clock,
+                       qreal edge, images::ImageLoader *loader, ui::AnimationClock *clock,
                        QWidget *parent)
         : QWidget(parent)
         , m_image(new images::MusicImage(theme, this))
@@ -131,9 +131,9 @@ QString StationCard::titleOf(const apple::Station &station) {
     return station.id.value_or(QString());
 }
 
-StationCard::StationCard(core::ui::UiContext ui, const apple::Station &station, qreal edge,
+StationCard::StationCard(ui::UiContext ui, const apple::Station &station, qreal edge,
                          StationPlayback *playback, QWidget *parent, images::ImageLoader *loader,
-                         core::ui::AnimationClock *clock)
+                         ui::AnimationClock *clock)
     : AppleInteractiveSurface(ui, parent), m_title(titleOf(station)) {
     setObjectName(QStringLiteral("station_card_") + station.id.value_or(QString()));
     setCornerRadius(UiKitRolesB::kCardRadius);
@@ -146,7 +146,7 @@ StationCard::StationCard(core::ui::UiContext ui, const apple::Station &station, 
     layout->setSpacing(UiKitRolesB::kGap);
     layout->addWidget(new StationCardArtwork(ui.theme, station, edge, loader, clock, column), 0,
                       Qt::AlignHCenter);
-    core::ui::DecoratedTextStyle style{ui.theme.text().titleSmall, ui.theme.colors().onSurface, {}};
+    ui::DecoratedTextStyle style{ui.theme.text().titleSmall, ui.theme.colors().onSurface, {}};
     m_titleView = new ShadowedText(m_title, style, 2, false, column);
     m_titleView->setObjectName(QStringLiteral("station_card_title"));
     m_titleView->setTextAlignment(Qt::AlignHCenter);

@@ -9,7 +9,7 @@
 namespace lirva::app::apple {
 class Station;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 }
 namespace lirva::app::components::images {
@@ -73,9 +73,9 @@ class StationCard final : public AppleInteractiveSurface {
     Q_OBJECT
 
 public:
-    StationCard(core::ui::UiContext ui, const apple::Station &station, qreal edge,
+    StationCard(ui::UiContext ui, const apple::Station &station, qreal edge,
                 StationPlayback *playback, QWidget *parent = nullptr,
-                images::ImageLoader *loader = nullptr, core::ui::AnimationClock *clock = nullptr);
+                images::ImageLoader *loader = nullptr, ui::AnimationClock *clock = nullptr);
 
     [[nodiscard]] QString title() const { return m_title; }
     // The name, else the id, else nothing.

@@ -45,7 +45,7 @@ apple::Song cardsPageSong(const QString &name, const QString &artist, const QStr
 }
 
 // A song row as the lists build it: artwork, text column, trailing marks.
-QWidget *cardsPageRow(core::ui::UiContext ui, const apple::Song &song, int duplicates,
+QWidget *cardsPageRow(ui::UiContext ui, const apple::Song &song, int duplicates,
                       std::optional<QColor> artworkColour) {
     const qreal height = UiKitRolesB::songCardHeight(ui.theme.theme(), UiKitRolesB::textScale());
     auto *image = new images::MusicImage(ui.theme);
@@ -113,7 +113,7 @@ apple::Station cardsPageStation(const QString &id, const QString &name,
 
 } // namespace
 
-void addCardsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addCardsGalleryPage(QWidget *host, ui::UiContext ui) {
     const auto &c = ui.theme.colors();
     auto *rows = addGallerySection(host, ui, QStringLiteral("Song rows: repeated, greyed, long"));
     auto *column = new QVBoxLayout;

@@ -19,9 +19,9 @@ namespace {
 
 // Pages that only need the theme (their animations keep their own clock).
 // They lay out a widget of their own, which goes into the page's column.
-std::function<void(QWidget *, core::ui::UiContext)>
+std::function<void(QWidget *, ui::UiContext)>
 withTheme(void (*build)(QWidget *, const core::theme::CustomTheme &)) {
-    return [build](QWidget *host, core::ui::UiContext ui) {
+    return [build](QWidget *host, ui::UiContext ui) {
         auto *page = new QWidget(host);
         build(page, ui.theme);
         // The page's own layout starts at the gallery page's inset.
@@ -61,7 +61,7 @@ const std::vector<GalleryPage> &galleryPages() {
     return pages;
 }
 
-QWidget *addGallerySection(QWidget *host, core::ui::UiContext ui, const QString &title) {
+QWidget *addGallerySection(QWidget *host, ui::UiContext ui, const QString &title) {
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     if (!title.isEmpty()) {
         column->addWidget(new LirvaSectionLabel(

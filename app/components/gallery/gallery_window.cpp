@@ -9,7 +9,7 @@
 
 namespace lirva::app::components::gallery {
 
-GalleryPageView::GalleryPageView(core::ui::UiContext ui, int pageIndex,
+GalleryPageView::GalleryPageView(ui::UiContext ui, int pageIndex,
                                  Qt::LayoutDirection direction, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setLayoutDirection(direction);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -12,14 +12,14 @@ class GalleryPageView final : public QWidget {
 public:
     // The page is built in `direction`, so its samples are in a script of
     // that direction.
-    GalleryPageView(core::ui::UiContext ui, int pageIndex,
+    GalleryPageView(ui::UiContext ui, int pageIndex,
                     Qt::LayoutDirection direction = Qt::LeftToRight, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 } // namespace lirva::app::components::gallery

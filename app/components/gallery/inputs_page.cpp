@@ -14,7 +14,7 @@ namespace lirva::app::components::gallery {
 
 using gallery_pages::gallerySample;
 
-void addInputsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addInputsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *search =
         addGallerySection(host, ui, QStringLiteral("Search field: empty, with text, focused"));
     search->layout()->addWidget(

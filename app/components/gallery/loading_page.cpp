@@ -13,8 +13,8 @@
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/overlay_scroll_bar.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -34,7 +34,7 @@ T &loadingPageKeep(QWidget *owner, std::shared_ptr<T> value) {
     return *value;
 }
 
-QLabel *loadingPageText(core::ui::UiContext ui, const QString &text) {
+QLabel *loadingPageText(ui::UiContext ui, const QString &text) {
     auto *label = new QLabel(text);
     label->setFont(ui.theme.theme().font(ui.theme.text().bodyMedium));
     QPalette palette = label->palette();
@@ -47,7 +47,7 @@ QLabel *loadingPageText(core::ui::UiContext ui, const QString &text) {
 
 // The centred views stand one below the other, each centred on the page:
 // side by side, each would sit at an edge of its own.
-void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addEmptyStatesGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     addGallerySection(host, ui, QStringLiteral("Empty list"));
     column->addWidget(new cards::Empty(ui, QStringLiteral("No playlists yet"), Glyph::queueMusic));
@@ -78,7 +78,7 @@ void addEmptyStatesGalleryPage(QWidget *host, core::ui::UiContext ui) {
     }
 }
 
-void addGridGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addGridGalleryPage(QWidget *host, ui::UiContext ui) {
     auto &factory = loadingPageKeep(host, std::make_shared<cards::ArtworkTileFactory>(ui.theme));
     const cards::ResourceCardServices services{ui, &factory, nullptr, nullptr, nullptr};
     cards::GridResources resources;
@@ -147,7 +147,7 @@ void addGridGalleryPage(QWidget *host, core::ui::UiContext ui) {
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->viewport()->setAutoFillBackground(false);
-        core::ui::OverlayScrollBar::install(ui.theme, area);
+        ui::OverlayScrollBar::install(ui.theme, area);
         auto *page = new QWidget;
         page->setAutoFillBackground(false);
         auto *column = new QVBoxLayout(page);
@@ -164,7 +164,7 @@ void addGridGalleryPage(QWidget *host, core::ui::UiContext ui) {
     host->layout()->addWidget(row);
 }
 
-void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addLoadingGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *progress = addGallerySection(host, ui, QStringLiteral("Progress line, scaffold loading"));
     auto &bloc = loadingPageKeep(host, std::make_shared<skeletons::ProgressBloc>(ui.scheduler));
     bloc.emplace<skeletons::UpdateProgressEvent>(QStringLiteral("Looking up songs: 12 of 40"));
@@ -193,7 +193,7 @@ void addLoadingGalleryPage(QWidget *host, core::ui::UiContext ui) {
         area->setFrameShape(QFrame::NoFrame);
         area->viewport()->setAutoFillBackground(false);
         rows->setAutoFillBackground(false);
-        auto *refresher = new core::ui::CustomRefresher(
+        auto *refresher = new ui::CustomRefresher(
             ui, area, [] {}, [] {});
         refresher->setFixedSize(240, 180);
         refreshers->layout()->addWidget(refresher);

@@ -6,7 +6,7 @@
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtWidgets/QApplication>

@@ -14,7 +14,7 @@ namespace lirva::app::components::gallery {
 
 using gallery_pages::gallerySample;
 
-void addPanelsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addPanelsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *badges = addGallerySection(host, ui, QStringLiteral("Icon badges"));
     badges->layout()->addWidget(
         new ModernIconBadge(ui, Glyph::group, 58, std::nullopt, std::nullopt, true));

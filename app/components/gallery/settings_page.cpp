@@ -10,7 +10,7 @@ namespace lirva::app::components::gallery {
 
 using gallery_pages::gallerySample;
 
-void addSettingsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addSettingsGalleryPage(QWidget *host, ui::UiContext ui) {
     namespace kit = core::theme::kit;
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     // Each section brings its own label; the page gives the gap above it.

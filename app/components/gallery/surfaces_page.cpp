@@ -12,7 +12,7 @@
 
 namespace lirva::app::components::gallery {
 
-void addSurfacesGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addSurfacesGalleryPage(QWidget *host, ui::UiContext ui) {
     const auto &c = ui.theme.colors();
     const auto &k = core::theme::UiKitColors::of(ui.theme.brightness());
     auto *buttons = addGallerySection(host, ui, QStringLiteral("Icon buttons"));

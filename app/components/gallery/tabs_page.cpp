@@ -10,7 +10,7 @@ namespace lirva::app::components::gallery {
 
 using gallery_pages::gallerySample;
 
-void addTabsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addTabsGalleryPage(QWidget *host, ui::UiContext ui) {
     const std::vector<LirvaSegment> segments = {
         {1, gallerySample(host, "Likes", "الإعجابات"), Glyph::thumbUp,
          QStringLiteral("segment_likes")},

@@ -7,8 +7,8 @@
 
 namespace lirva::app::components::gallery_pages {
 
-void addAppBarGalleryPage(QWidget *host, core::ui::UiContext ui) {
-    namespace nav = core::ui::navigation;
+void addAppBarGalleryPage(QWidget *host, ui::UiContext ui) {
+    namespace nav = ui::navigation;
     const nav::MenuTable table = nav::NavigationMenu::menus({});
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     struct Sample {

@@ -12,7 +12,7 @@ namespace {
 // Stripes of the theme's accents behind the drawer, to see its blur.
 class DrawerGalleryBackdrop final : public QWidget {
 public:
-    DrawerGalleryBackdrop(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {}
+    DrawerGalleryBackdrop(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -25,13 +25,13 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 } // namespace
 
-void addDrawerGalleryPage(QWidget *host, core::ui::UiContext ui) {
-    namespace nav = core::ui::navigation;
+void addDrawerGalleryPage(QWidget *host, ui::UiContext ui) {
+    namespace nav = ui::navigation;
     auto *frame = new QWidget(host);
     frame->setFixedHeight(760);
     auto *backdrop = new DrawerGalleryBackdrop(ui, frame);

@@ -16,7 +16,7 @@ namespace {
 using onboarding::ActionButton;
 using Roles = core::theme::UiKitRolesD;
 
-QHBoxLayout *onboardingPageRow(QWidget *page, core::ui::UiContext ui, const QString &label) {
+QHBoxLayout *onboardingPageRow(QWidget *page, ui::UiContext ui, const QString &label) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
     column->addWidget(new LirvaSectionLabel(ui, label, QMargins(4, 16, 0, 8), 10, page));
     auto *row = new QHBoxLayout;
@@ -25,7 +25,7 @@ QHBoxLayout *onboardingPageRow(QWidget *page, core::ui::UiContext ui, const QStr
     return row;
 }
 
-ActionButton *onboardingPageButton(QWidget *page, core::ui::UiContext ui, const QString &label,
+ActionButton *onboardingPageButton(QWidget *page, ui::UiContext ui, const QString &label,
                                    ActionButton::Variant variant, ActionButton::Size size,
                                    std::optional<Glyph> glyph, bool enabled) {
     auto *button = new ActionButton(ui, label, variant, size, page);
@@ -38,7 +38,7 @@ ActionButton *onboardingPageButton(QWidget *page, core::ui::UiContext ui, const 
 
 } // namespace
 
-void addOnboardingGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addOnboardingGalleryPage(QWidget *host, ui::UiContext ui) {
     using Variant = ActionButton::Variant;
     using Size = ActionButton::Size;
     auto *variants = onboardingPageRow(host, ui, QStringLiteral("Action buttons"));

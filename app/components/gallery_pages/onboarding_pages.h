@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 class QWidget;
 
@@ -9,6 +9,6 @@ namespace lirva::app::components::gallery_pages {
 // The first-run and sign-in pieces in their states: action buttons (each
 // variant and size, with a glyph, busy, disabled, icon only), the busy
 // indicator, page dots and the feature artwork.
-void addOnboardingGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addOnboardingGalleryPage(QWidget *host, ui::UiContext ui);
 
 } // namespace lirva::app::components::gallery_pages

@@ -58,7 +58,7 @@ public:
     void addToLibrary(const QString &) override {}
 };
 
-QHBoxLayout *playButtonsPageRow(QWidget *page, core::ui::UiContext ui, const QString &label) {
+QHBoxLayout *playButtonsPageRow(QWidget *page, ui::UiContext ui, const QString &label) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
     column->addWidget(new LirvaSectionLabel(ui, label, gallerySectionLabelMargins(),
                                             core::theme::kit::settings.labelSize, page));
@@ -70,7 +70,7 @@ QHBoxLayout *playButtonsPageRow(QWidget *page, core::ui::UiContext ui, const QSt
 
 } // namespace
 
-void addPlayButtonsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addPlayButtonsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);

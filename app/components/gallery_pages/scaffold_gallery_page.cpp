@@ -12,7 +12,7 @@ namespace {
 // resizing the gallery walks through the drawer, the rail and the side bar.
 class ScaffoldGalleryFrame final : public QWidget {
 public:
-    ScaffoldGalleryFrame(core::ui::UiContext ui, QWidget *parent) : QWidget(parent) {
+    ScaffoldGalleryFrame(ui::UiContext ui, QWidget *parent) : QWidget(parent) {
         setFixedHeight(560);
         auto *content = new QLabel(QStringLiteral("Page content"));
         content->setAlignment(Qt::AlignCenter);
@@ -32,7 +32,7 @@ private:
 
 } // namespace
 
-void addScaffoldGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addScaffoldGalleryPage(QWidget *host, ui::UiContext ui) {
     qobject_cast<QVBoxLayout *>(host->layout())->addWidget(new ScaffoldGalleryFrame(ui, host));
 }
 

@@ -7,8 +7,8 @@
 
 namespace lirva::app::components::gallery_pages {
 
-void addSideNavigationGalleryPage(QWidget *host, core::ui::UiContext ui) {
-    namespace nav = core::ui::navigation;
+void addSideNavigationGalleryPage(QWidget *host, ui::UiContext ui) {
+    namespace nav = ui::navigation;
     const auto items = nav::NavigationMenu::ordered(nav::NavigationMenu::menus({}));
     auto *row = new QWidget(host);
     row->setFixedHeight(820);

@@ -126,7 +126,7 @@ apple::SongPtr songCardPageSong(const QWidget *page, const SongCardPageSong &def
 
 } // namespace
 
-void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addSongCardGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -177,13 +177,13 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
     label(QStringLiteral("Artist line: compact, greyed, large, on artwork with shadow"));
     auto *artists = new QHBoxLayout;
     artists->setSpacing(core::theme::kit::page.inset);
-    const auto artist = [&](core::ui::WidgetMode mode, bool disabled, bool shadow) {
+    const auto artist = [&](ui::WidgetMode mode, bool disabled, bool shadow) {
         song::ArtistName::Params params{.disabled = disabled,
                                         .artistId = QStringLiteral("art-1"),
                                         .name = songCardPageText(page, "Nora Vale"),
                                         .mode = mode,
                                         .shadow = shadow};
-        if (mode == core::ui::WidgetMode::other) {
+        if (mode == ui::WidgetMode::other) {
             apple::Artwork artwork;
             artwork.bgColor = QColor(0x2B, 0x3A, 0x67);
             artwork.textColor1 = QColor(0xF4, 0xE9, 0xD8);
@@ -203,10 +203,10 @@ void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui) {
         }
         artists->addWidget(new song::ArtistName(ui, params, page));
     };
-    artist(core::ui::WidgetMode::primary, false, false);
-    artist(core::ui::WidgetMode::primary, true, false);
-    artist(core::ui::WidgetMode::secondary, false, false);
-    artist(core::ui::WidgetMode::other, false, true);
+    artist(ui::WidgetMode::primary, false, false);
+    artist(ui::WidgetMode::primary, true, false);
+    artist(ui::WidgetMode::secondary, false, false);
+    artist(ui::WidgetMode::other, false, true);
     artists->addStretch(1);
     column->addLayout(artists);
     column->addStretch(1);

@@ -177,7 +177,7 @@ QCoro::Task<QImage> songListPageLoad(QString url, int pixelEdge) {
 
 } // namespace
 
-void addSongListGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addSongListGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
     page->setObjectName(QStringLiteral("song_list_page"));
     auto *column = new QVBoxLayout(page);

@@ -15,7 +15,7 @@ namespace {
 namespace kit = core::theme::kit;
 
 // A plain list row to slide: the title on the page's background.
-QWidget *swipePageRow(core::ui::UiContext ui, const QString &title, const QString &subtitle) {
+QWidget *swipePageRow(ui::UiContext ui, const QString &title, const QString &subtitle) {
     auto *row = new AppleInteractiveSurface(ui);
     row->setIdleFill(ui.theme.theme().scaffoldBackground);
     row->setOnTap([] {});
@@ -40,7 +40,7 @@ QWidget *swipePageRow(core::ui::UiContext ui, const QString &title, const QStrin
     return row;
 }
 
-void swipePageAdd(QWidget *page, core::ui::UiContext ui, const QString &label, bool ratings,
+void swipePageAdd(QWidget *page, ui::UiContext ui, const QString &label, bool ratings,
                   SlidableWrapper::Pane open) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
     column->addWidget(new LirvaSectionLabel(ui, label, gallerySectionLabelMargins(),
@@ -65,7 +65,7 @@ void swipePageAdd(QWidget *page, core::ui::UiContext ui, const QString &label, b
 
 } // namespace
 
-void addSwipeActionsGalleryPage(QWidget *host, core::ui::UiContext ui) {
+void addSwipeActionsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 class QWidget;
 
 namespace lirva::app::components::gallery_pages {
 
 // Each adds one component family in its states to `host` (a column).
-void addSwipeActionsGalleryPage(QWidget *host, core::ui::UiContext ui);
-void addPlayButtonsGalleryPage(QWidget *host, core::ui::UiContext ui);
-void addSongCardGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addSwipeActionsGalleryPage(QWidget *host, ui::UiContext ui);
+void addPlayButtonsGalleryPage(QWidget *host, ui::UiContext ui);
+void addSongCardGalleryPage(QWidget *host, ui::UiContext ui);
 // The one song list: 10,000 painted rows of the list model.
-void addSongListGalleryPage(QWidget *host, core::ui::UiContext ui);
+void addSongListGalleryPage(QWidget *host, ui::UiContext ui);
 
 } // namespace lirva::app::components::gallery_pages

@@ -1,6 +1,6 @@
 #include "app/components/images/artwork_hero.h"
 
-#include "app/core/ui/motion.h"
+#include "app/ui/motion.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -69,7 +69,7 @@ ArtworkHeroFlight::ArtworkHeroFlight(ArtworkHero *from, ArtworkHero *to,
     setGeometry(m_from);
     show();
     raise();
-    m_motion = std::make_unique<core::ui::Motion>(scheduler, this, [this]() { step(); });
+    m_motion = std::make_unique<ui::Motion>(scheduler, this, [this]() { step(); });
     m_motion->animateTo(1, kFlightMs, QEasingCurve::OutCubic);
 }
 

@@ -6,7 +6,7 @@
 namespace lirva::utils {
 class Scheduler;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class Motion;
 }
 
@@ -60,7 +60,7 @@ private:
     QPixmap m_picture;
     QRect m_from;
     QRect m_to;
-    std::unique_ptr<core::ui::Motion> m_motion;
+    std::unique_ptr<ui::Motion> m_motion;
 };
 
 } // namespace lirva::app::components::images

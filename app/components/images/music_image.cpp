@@ -3,10 +3,10 @@
 #include "app/components/images/image_loader.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/ui/animation_clock.h"
-#include "app/core/ui/box_shadow.h"
-#include "app/core/ui/skeleton_base.h"
-#include "app/core/ui/ui_assets.h"
+#include "app/ui/animation_clock.h"
+#include "app/ui/box_shadow.h"
+#include "app/ui/skeleton_base.h"
+#include "app/ui/ui_assets.h"
 #include "utils/spawn.h"
 #include "utils/x_string.h"
 
@@ -19,7 +19,7 @@
 namespace lirva::app::components::images {
 
 using core::theme::UiKitRolesB;
-using core::ui::UiAssets;
+using ui::UiAssets;
 
 namespace {
 
@@ -115,7 +115,7 @@ void MusicImage::setLoader(ImageLoader *loader) {
     reload();
 }
 
-void MusicImage::setAnimationClock(core::ui::AnimationClock *clock) {
+void MusicImage::setAnimationClock(ui::AnimationClock *clock) {
     m_clock = clock;
     if (m_ticket != nullptr) {
         delete m_ticket;
@@ -199,7 +199,7 @@ void MusicImage::showEvent(QShowEvent *event) {
     startLoad();
     if (!m_template && m_loadingFlag && m_skeletonAllowed) {
         if (m_ticket == nullptr) {
-            m_ticket = new core::ui::AnimationTicket(this, m_clock);
+            m_ticket = new ui::AnimationTicket(this, m_clock);
         }
         m_ticket->setActive(true);
     }
@@ -221,7 +221,7 @@ void MusicImage::paintEvent(QPaintEvent *) {
     if (!m_template && m_loadingFlag && m_skeletonAllowed) {
         // The skeleton's own radius: it is a box of the unrounded width.
         const qint64 now = m_ticket != nullptr ? m_ticket->clock().nowMs() : 0;
-        core::ui::paintSkeleton(painter, QRectF(0, 0, m_width, m_width), m_theme.theme(), now);
+        ui::paintSkeleton(painter, QRectF(0, 0, m_width, m_width), m_theme.theme(), now);
         return;
     }
     if (m_radius > 0) {
@@ -246,7 +246,7 @@ void MusicImage::paintPlaceholder(QPainter &painter, const QRectF &box) {
     // Decoded for the device painted on, which a rendering into a pixmap of
     // another ratio than the screen's may change.
     const int loadingPixels =
-        pixelEdge(m_width, std::max(effectivePixelRatio(), core::ui::devicePixelScale(painter)));
+        pixelEdge(m_width, std::max(effectivePixelRatio(), ui::devicePixelScale(painter)));
     if (m_localMark.isNull() || m_localMark.width() != loadingPixels) {
         m_localMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kLoadingImage),
                                          QSize(loadingPixels, loadingPixels));
@@ -260,7 +260,7 @@ void MusicImage::paintPlaceholder(QPainter &painter, const QRectF &box) {
 
 void MusicImage::paintNoUrl(QPainter &painter, const QRectF &box) {
     const int markPixels =
-        pixelEdge(m_width, std::max(effectivePixelRatio(), core::ui::devicePixelScale(painter)));
+        pixelEdge(m_width, std::max(effectivePixelRatio(), ui::devicePixelScale(painter)));
     if (m_localMark.isNull() || m_localMark.width() != markPixels) {
         m_localMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark),
                                          QSize(markPixels, markPixels));
@@ -284,7 +284,7 @@ void paintPlaceHolderImage(QPainter &painter, const QRectF &box,
                          artwork->bgColor.value_or(UiKitRolesB::placeholderFill(theme.theme())));
         return;
     }
-    const qreal dpr = core::ui::devicePixelScale(painter);
+    const qreal dpr = ui::devicePixelScale(painter);
     const QImage loading =
         UiAssets::decodeAt(QString::fromLatin1(UiAssets::kLoadingImage),
                            QSize(qFloor(box.width() * dpr), qFloor(box.height() * dpr)));
@@ -297,7 +297,7 @@ void paintPlaceHolderImage(QPainter &painter, const QRectF &box,
 
 void paintMusicArtworkFallback(QPainter &painter, const QRectF &box,
                                const core::theme::CustomTheme &theme) {
-    core::ui::paintBrandMark(painter, box, theme.colors().primary);
+    ui::paintBrandMark(painter, box, theme.colors().primary);
 }
 
 } // namespace lirva::app::components::images

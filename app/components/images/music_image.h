@@ -10,10 +10,10 @@
 namespace lirva::app::core::theme {
 class CustomTheme;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 class AnimationTicket;
-} // namespace lirva::app::core::ui
+} // namespace lirva::app::ui
 
 namespace lirva::app::components::images {
 
@@ -55,7 +55,7 @@ public:
     // Without the skeleton even when loading (the artist header).
     void setSkeletonAllowed(bool allowed);
     void setLoader(ImageLoader *loader);
-    void setAnimationClock(core::ui::AnimationClock *clock);
+    void setAnimationClock(ui::AnimationClock *clock);
     // The pixel ratio to load for, when it is not the screen's (rendering
     // offscreen for another display).
     void setDevicePixelRatioOverride(qreal ratio);
@@ -89,8 +89,8 @@ private:
     qreal m_radius = 0;
     qreal m_dprOverride = 0;
     ImageLoader *m_loader = nullptr;
-    core::ui::AnimationTicket *m_ticket = nullptr;
-    core::ui::AnimationClock *m_clock = nullptr;
+    ui::AnimationTicket *m_ticket = nullptr;
+    ui::AnimationClock *m_clock = nullptr;
     Phase m_phase = Phase::idle;
     QImage m_image;
     QImage m_localMark; // the splash mark or the loading picture, decoded at the edge

@@ -8,7 +8,7 @@
 
 namespace lirva::app::components::lookup {
 
-LookUpBuilder::LookUpBuilder(core::ui::UiContext ui, QWidget *child, LookUpBuilderOptions options,
+LookUpBuilder::LookUpBuilder(ui::UiContext ui, QWidget *child, LookUpBuilderOptions options,
                              QWidget *parent)
     : QWidget(parent), m_ui(ui), m_options(std::move(options)), m_child(child) {
     setObjectName(QStringLiteral("look_up_builder"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/glyph.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -32,7 +32,7 @@ class LookUpBuilder final : public QWidget {
     Q_OBJECT
 
 public:
-    LookUpBuilder(core::ui::UiContext ui, QWidget *child, LookUpBuilderOptions options = {},
+    LookUpBuilder(ui::UiContext ui, QWidget *child, LookUpBuilderOptions options = {},
                   QWidget *parent = nullptr);
 
     // `items` and `visible` are the counts of the whole and the visible
@@ -42,7 +42,7 @@ public:
     [[nodiscard]] QWidget *child() const { return m_child; }
 
 private:
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     LookUpBuilderOptions m_options;
     QWidget *m_child;
     QStackedWidget *m_stack = nullptr;

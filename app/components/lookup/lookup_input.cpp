@@ -10,7 +10,7 @@
 
 namespace lirva::app::components::lookup {
 
-LookupInput::LookupInput(core::ui::UiContext ui, LookupInputOptions options, QWidget *parent)
+LookupInput::LookupInput(ui::UiContext ui, LookupInputOptions options, QWidget *parent)
     : QWidget(parent), m_ui(ui), m_options(std::move(options)) {
     setObjectName(QStringLiteral("lookup_input"));
     auto *column = new QVBoxLayout(this);

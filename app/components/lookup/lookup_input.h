@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -46,7 +46,7 @@ class LookupInput final : public QWidget {
     Q_OBJECT
 
 public:
-    LookupInput(core::ui::UiContext ui, LookupInputOptions options, QWidget *parent = nullptr);
+    LookupInput(ui::UiContext ui, LookupInputOptions options, QWidget *parent = nullptr);
 
     void setStatus(LookupStatus status);
     [[nodiscard]] LookupStatus status() const { return m_status; }
@@ -58,7 +58,7 @@ public:
 private:
     void buildField();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     LookupInputOptions m_options;
     LookupStatus m_status = LookupStatus::loading;
     QStackedWidget *m_stack = nullptr;

@@ -4,7 +4,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_d.h"
 #include "app/core/theme/ui_kit_styles_d.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
 
@@ -48,13 +48,13 @@ ActionButtonColors actionButtonColors(const core::theme::AppTheme &theme,
 
 } // namespace
 
-ActionButton::ActionButton(core::ui::UiContext ui, QString label, Variant variant, Size size,
+ActionButton::ActionButton(ui::UiContext ui, QString label, Variant variant, Size size,
                            QWidget *parent)
     : AppleInteractiveSurface(ui, parent)
     , label_(std::move(label))
     , variant_(variant)
     , size_(size)
-    , clock_(core::ui::AnimationClock::forScheduler(ui.scheduler)) {
+    , clock_(ui::AnimationClock::forScheduler(ui.scheduler)) {
     setAccessibleName(label_);
     const int height = size_ == Size::large    ? kit::actionButton.large
                        : size_ == Size::medium ? kit::actionButton.medium
@@ -104,7 +104,7 @@ void ActionButton::setBusy(bool busy) {
     // other loader.
     if (busy_) {
         frames_ =
-            connect(clock_.get(), &core::ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+            connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
                 spin_ =
                     static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
                     360;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 }
 
@@ -33,7 +33,7 @@ public:
         small,
     };
 
-    ActionButton(core::ui::UiContext ui, QString label, Variant variant = Variant::filled,
+    ActionButton(ui::UiContext ui, QString label, Variant variant = Variant::filled,
                  Size size = Size::medium, QWidget *parent = nullptr);
     ~ActionButton() override;
 
@@ -78,7 +78,7 @@ private:
     bool iconOnly_ = false;
     bool flush_ = false;
     int spin_ = 0;
-    std::shared_ptr<core::ui::AnimationClock> clock_;
+    std::shared_ptr<ui::AnimationClock> clock_;
     QMetaObject::Connection frames_;
 };
 

@@ -3,7 +3,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_d.h"
 #include "app/core/theme/ui_kit_styles_d.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
 
@@ -11,8 +11,8 @@ namespace lirva::app::components::onboarding {
 
 namespace kit = core::theme::kit;
 
-BusyIndicator::BusyIndicator(core::ui::UiContext ui, QWidget *parent)
-    : QWidget(parent), ui_(ui), clock_(core::ui::AnimationClock::forScheduler(ui.scheduler)) {
+BusyIndicator::BusyIndicator(ui::UiContext ui, QWidget *parent)
+    : QWidget(parent), ui_(ui), clock_(ui::AnimationClock::forScheduler(ui.scheduler)) {
     setFixedSize(kit::busyIndicator.size, kit::busyIndicator.size);
     setAccessibleName(QString());
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
@@ -33,7 +33,7 @@ void BusyIndicator::setTurning(bool turning) {
     turning_ = turning;
     if (turning_) {
         frames_ =
-            connect(clock_.get(), &core::ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+            connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
                 spin_ =
                     static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
                     360;

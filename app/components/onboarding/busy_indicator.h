@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QMetaObject>
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 }
 
@@ -19,7 +19,7 @@ namespace lirva::app::components::onboarding {
 class BusyIndicator final : public QWidget {
     Q_OBJECT
 public:
-    explicit BusyIndicator(core::ui::UiContext ui, QWidget *parent = nullptr);
+    explicit BusyIndicator(ui::UiContext ui, QWidget *parent = nullptr);
     ~BusyIndicator() override;
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -32,8 +32,8 @@ protected:
 private:
     void setTurning(bool turning);
 
-    core::ui::UiContext ui_;
-    std::shared_ptr<core::ui::AnimationClock> clock_;
+    ui::UiContext ui_;
+    std::shared_ptr<ui::AnimationClock> clock_;
     QMetaObject::Connection frames_;
     bool turning_ = false;
     int spin_ = 0;

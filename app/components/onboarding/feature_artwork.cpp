@@ -5,7 +5,7 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_roles_d.h"
 #include "app/core/theme/ui_kit_styles_d.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -25,10 +25,10 @@ constexpr double kFeatureArtworkDegreesPerRadian = 180.0 / 3.1415926535897932384
 
 } // namespace
 
-FeatureArtwork::FeatureArtwork(core::ui::UiContext ui, std::vector<Tile> tiles,
+FeatureArtwork::FeatureArtwork(ui::UiContext ui, std::vector<Tile> tiles,
                                std::optional<Glyph> connector, QWidget *parent)
     : QWidget(parent), ui_(ui), tiles_(std::move(tiles)), connector_(connector) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(edge_, edge_);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
@@ -50,9 +50,9 @@ void FeatureArtwork::paintTile(QPainter &p, const QRectF &box, const Tile &tile,
     p.rotate(angle * kFeatureArtworkDegreesPerRadian);
     const QRectF local(-box.width() / 2, -box.height() / 2, box.width(), box.height());
     const double radius = box.width() * kit::featureArtwork.radius;
-    core::ui::paintBoxShadow(
+    ui::paintBoxShadow(
         p, local, radius,
-        core::ui::BoxShadow{core::theme::faded(tile.color, kit::featureArtwork.shadowOpacity),
+        ui::BoxShadow{core::theme::faded(tile.color, kit::featureArtwork.shadowOpacity),
                             QPointF(0, box.height() * kit::featureArtwork.shadowY),
                             box.width() * kit::featureArtwork.shadowBlur, 0});
     QPainterPath path;

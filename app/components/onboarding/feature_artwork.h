@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/components/glyph.h"
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -18,7 +18,7 @@ namespace lirva::app::components::onboarding {
 // at every device pixel ratio; announced as an image with its label.
 class FeatureArtwork final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
     struct Tile {
@@ -26,7 +26,7 @@ public:
         QColor color;
     };
 
-    FeatureArtwork(core::ui::UiContext ui, std::vector<Tile> tiles,
+    FeatureArtwork(ui::UiContext ui, std::vector<Tile> tiles,
                    std::optional<Glyph> connector = std::nullopt, QWidget *parent = nullptr);
 
     // The artwork is a square of this edge.
@@ -44,7 +44,7 @@ protected:
 private:
     void paintTile(QPainter &painter, const QRectF &box, const Tile &tile, double angle) const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::vector<Tile> tiles_;
     std::optional<Glyph> connector_;
     int edge_ = 244;

@@ -6,7 +6,7 @@
 
 namespace lirva::app::components::onboarding {
 
-Hairline::Hairline(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+Hairline::Hairline(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });

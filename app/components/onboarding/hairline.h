@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -11,13 +11,13 @@ namespace lirva::app::components::onboarding {
 class Hairline final : public QWidget {
     Q_OBJECT
 public:
-    explicit Hairline(core::ui::UiContext ui, QWidget *parent = nullptr);
+    explicit Hairline(ui::UiContext ui, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 // A short rounded bar in an accent colour, the mark above a feature's

@@ -5,7 +5,7 @@
 namespace lirva::app::components::onboarding {
 
 HeadingLabel::HeadingLabel(const QString &text, QWidget *parent) : QLabel(parent) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setWordWrap(true);
     setHeading(text);
 }

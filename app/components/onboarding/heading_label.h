@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
+#include "app/ui/kit_accessible.h"
 
 #include <QtWidgets/QLabel>
 
@@ -9,7 +9,7 @@ namespace lirva::app::components::onboarding {
 // A text that assistive technology announces as a heading.
 class HeadingLabel final
     : public QLabel
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
     explicit HeadingLabel(const QString &text = {}, QWidget *parent = nullptr);

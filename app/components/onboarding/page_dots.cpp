@@ -13,12 +13,12 @@ namespace lirva::app::components::onboarding {
 
 namespace kit = core::theme::kit;
 
-PageDots::PageDots(core::ui::UiContext ui, int count, QWidget *parent)
+PageDots::PageDots(ui::UiContext ui, int count, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , count_(std::max(count, 0))
     , position_(ui.scheduler, this, [this] { update(); }) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setFixedHeight(kit::pageDots.dot);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -12,10 +12,10 @@ namespace lirva::app::components::onboarding {
 // bar; moving between pages slides the bar. Announced as "<current> / <count>".
 class PageDots final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
-    PageDots(core::ui::UiContext ui, int count, QWidget *parent = nullptr);
+    PageDots(ui::UiContext ui, int count, QWidget *parent = nullptr);
 
     void setCount(int count);
     void setCurrent(int index);
@@ -31,10 +31,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     int count_;
     int current_ = 0;
-    core::ui::Motion position_;
+    ui::Motion position_;
 };
 
 } // namespace lirva::app::components::onboarding

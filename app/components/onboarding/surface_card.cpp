@@ -4,7 +4,7 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_roles_d.h"
 #include "app/core/theme/ui_kit_styles_d.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -15,7 +15,7 @@ namespace lirva::app::components::onboarding {
 namespace kit = core::theme::kit;
 using core::theme::UiKitRolesD;
 
-SurfaceCard::SurfaceCard(core::ui::UiContext ui, Tone tone, QColor accent, QWidget *parent)
+SurfaceCard::SurfaceCard(ui::UiContext ui, Tone tone, QColor accent, QWidget *parent)
     : QWidget(parent), ui_(ui), tone_(tone), accent_(std::move(accent)) {
     body_ = new QVBoxLayout(this);
     body_->setSpacing(0);
@@ -66,9 +66,9 @@ void SurfaceCard::paintEvent(QPaintEvent *) {
     const double radius = compact_ ? kit::surfaceCard.compactRadius : kit::surfaceCard.radius;
     const double room = kit::surfaceCard.shadowRoom;
     box = box.adjusted(room, room, -room, -kit::surfaceCard.shadowRoomBelow);
-    core::ui::paintBoxShadow(
+    ui::paintBoxShadow(
         p, box, radius,
-        core::ui::BoxShadow{
+        ui::BoxShadow{
             core::theme::faded(theme.colors.shadow, theme.isDark() ? kit::surfaceCard.shadowDark
                                                                    : kit::surfaceCard.shadowLight),
             QPointF(0, kit::surfaceCard.shadowY), kit::surfaceCard.shadowBlur,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -21,7 +21,7 @@ public:
         tinted,
     };
 
-    SurfaceCard(core::ui::UiContext ui, Tone tone = Tone::raised, QColor accent = {},
+    SurfaceCard(ui::UiContext ui, Tone tone = Tone::raised, QColor accent = {},
                 QWidget *parent = nullptr);
 
     [[nodiscard]] QVBoxLayout *body() const { return body_; }
@@ -36,7 +36,7 @@ protected:
 private:
     void applyPadding();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     Tone tone_;
     QColor accent_;
     bool compact_ = false;

@@ -6,7 +6,7 @@
 
 namespace lirva::app::components::play_buttons {
 
-AddResourceButton::AddResourceButton(core::ui::UiContext ui, QString globalId,
+AddResourceButton::AddResourceButton(ui::UiContext ui, QString globalId,
                                      LibraryPlaylistAccess &library, QWidget *parent)
     : QWidget(parent), ui_(ui), globalId_(std::move(globalId)), library_(library) {
     setObjectName(QStringLiteral("add_resource_button"));

@@ -37,7 +37,7 @@ class AddResourceButton final : public QWidget {
     Q_OBJECT
 
 public:
-    AddResourceButton(core::ui::UiContext ui, QString globalId, LibraryPlaylistAccess &library,
+    AddResourceButton(ui::UiContext ui, QString globalId, LibraryPlaylistAccess &library,
                       QWidget *parent = nullptr);
 
     void refresh();
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] BaseIconButton *button() const { return button_; }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QString globalId_;
     LibraryPlaylistAccess &library_;
     BaseIconButton *button_ = nullptr;

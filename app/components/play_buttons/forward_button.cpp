@@ -10,7 +10,7 @@ namespace lirva::app::components::play_buttons {
 
 namespace kit = core::theme::kit;
 
-ForwardButton::ForwardButton(core::ui::UiContext ui, std::function<void()> onPressed,
+ForwardButton::ForwardButton(ui::UiContext ui, std::function<void()> onPressed,
                              std::optional<QLocale> locale, int iconSize,
                              std::optional<QString> tooltip, QWidget *parent)
     : QWidget(parent), rightToLeft_(isRightToLeftLanguage(locale)) {

@@ -16,7 +16,7 @@ class ForwardButton final : public QWidget {
     Q_OBJECT
 
 public:
-    ForwardButton(core::ui::UiContext ui, std::function<void()> onPressed,
+    ForwardButton(ui::UiContext ui, std::function<void()> onPressed,
                   std::optional<QLocale> locale = std::nullopt, int iconSize = 36,
                   std::optional<QString> tooltip = std::nullopt, QWidget *parent = nullptr);
 

@@ -2,7 +2,7 @@
 
 #include "app/components/modern_action_button.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/context_extension.h"
+#include "app/ui/context_extension.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtCore/QEvent>
@@ -23,7 +23,7 @@ void playActionLabel(ModernActionButton *button, bool shown) {
 
 } // namespace
 
-PlayActionButtons::PlayActionButtons(core::ui::UiContext ui, PlayActionHandlers handlers,
+PlayActionButtons::PlayActionButtons(ui::UiContext ui, PlayActionHandlers handlers,
                                      QWidget *parent)
     : QWidget(parent), ui_(ui), handlers_(std::move(handlers)) {
     setObjectName(QStringLiteral("play_action_buttons"));
@@ -64,7 +64,7 @@ void PlayActionButtons::fitLabels() {
     // The device's size, not the page's: a list page under the app bar and
     // the mini player is always lower than its window.
     const QWidget *frame = window() != nullptr ? window() : this;
-    const bool small = core::ui::LayoutMetrics::compute(std::nullopt, QSizeF(frame->size()),
+    const bool small = ui::LayoutMetrics::compute(std::nullopt, QSizeF(frame->size()),
                                                         ui_.theme.brightness())
                            .smallDevice;
     labels_ = !small;

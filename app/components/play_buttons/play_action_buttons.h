@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -30,7 +30,7 @@ struct PlayActionHandlers {
 class PlayActionButtons final : public QWidget {
     Q_OBJECT
 public:
-    PlayActionButtons(core::ui::UiContext ui, PlayActionHandlers handlers,
+    PlayActionButtons(ui::UiContext ui, PlayActionHandlers handlers,
                       QWidget *parent = nullptr);
 
     // The number of the page's songs; none while the list is not known.
@@ -50,7 +50,7 @@ protected:
 private:
     void fitLabels();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     PlayActionHandlers handlers_;
     std::optional<int> count_;
     ModernActionButton *shuffle_ = nullptr;

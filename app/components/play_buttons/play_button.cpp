@@ -14,7 +14,7 @@ namespace lirva::app::components::play_buttons {
 
 namespace kit = core::theme::kit;
 
-PlayButton::PlayButton(core::ui::UiContext ui, PlayButtonSource *source, PlayButtonOptions options,
+PlayButton::PlayButton(ui::UiContext ui, PlayButtonSource *source, PlayButtonOptions options,
                        QWidget *parent)
     : AppleInteractiveSurface(ui, parent)
     , options_(std::move(options))

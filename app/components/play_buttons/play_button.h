@@ -31,7 +31,7 @@ class PlayButton final : public AppleInteractiveSurface {
     Q_OBJECT
 
 public:
-    PlayButton(core::ui::UiContext ui, PlayButtonSource *source, PlayButtonOptions options = {},
+    PlayButton(ui::UiContext ui, PlayButtonSource *source, PlayButtonOptions options = {},
                QWidget *parent = nullptr);
 
     [[nodiscard]] PlayButtonController &controller() { return controller_; }
@@ -52,7 +52,7 @@ private:
     int iconSize_;
     int size_;
     PlayButtonController controller_;
-    core::ui::Motion morph_;
+    ui::Motion morph_;
     bool hovered_ = false;
     bool empty_ = true;
 };

@@ -4,7 +4,7 @@
 
 namespace lirva::app::components::play_buttons {
 
-RandomIconButton::RandomIconButton(core::ui::UiContext ui, RandomPlaylistSource *source,
+RandomIconButton::RandomIconButton(ui::UiContext ui, RandomPlaylistSource *source,
                                    bool onDark, QWidget *parent)
     : QWidget(parent), source_(source) {
     setObjectName(QStringLiteral("random_icon_button"));

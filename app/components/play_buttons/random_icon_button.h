@@ -38,7 +38,7 @@ class RandomIconButton final : public QWidget {
     Q_OBJECT
 
 public:
-    RandomIconButton(core::ui::UiContext ui, RandomPlaylistSource *source, bool onDark,
+    RandomIconButton(ui::UiContext ui, RandomPlaylistSource *source, bool onDark,
                      QWidget *parent = nullptr);
 
     [[nodiscard]] BaseIconButton *button() const { return button_; }

@@ -23,7 +23,7 @@ namespace {
 // a hairline as the header collapses; it lets every pointer through.
 class ResourceHeaderGlass final : public QWidget {
 public:
-    ResourceHeaderGlass(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), m_ui(ui) {
+    ResourceHeaderGlass(ui::UiContext ui, QWidget *parent) : QWidget(parent), m_ui(ui) {
         setObjectName(QStringLiteral("resource_toolbar_glass"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -53,13 +53,13 @@ protected:
     }
 
 private:
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     double m_progress = 0;
 };
 
 } // namespace
 
-CollapsingResourceHeader::CollapsingResourceHeader(core::ui::UiContext ui, QWidget *parent)
+CollapsingResourceHeader::CollapsingResourceHeader(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), m_ui(ui) {
     setObjectName(QStringLiteral("resource_header"));
     m_glass = new ResourceHeaderGlass(ui, this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -23,7 +23,7 @@ class CollapsingResourceHeader final : public QWidget {
     Q_OBJECT
 
 public:
-    CollapsingResourceHeader(core::ui::UiContext ui, QWidget *parent = nullptr);
+    CollapsingResourceHeader(ui::UiContext ui, QWidget *parent = nullptr);
     ~CollapsingResourceHeader() override;
 
     // The header's body, laid out at the full expanded height (the header
@@ -65,7 +65,7 @@ private:
     void place();
     void applyProgress();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     QPointer<QAbstractScrollArea> m_area;
     QPointer<QWidget> m_body;
     QWidget *m_glass = nullptr;

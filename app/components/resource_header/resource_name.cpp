@@ -44,7 +44,7 @@ QStringList resourceNameLines(const QString &text, const QFont &font, int width,
 
 } // namespace
 
-ResourceName::ResourceName(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), m_ui(ui) {
+ResourceName::ResourceName(ui::UiContext ui, QWidget *parent) : QWidget(parent), m_ui(ui) {
     setObjectName(QStringLiteral("resource_name"));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

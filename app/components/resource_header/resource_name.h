@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/apple/common/resource_values.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -19,7 +19,7 @@ class ResourceName final : public QWidget {
     Q_OBJECT
 
 public:
-    ResourceName(core::ui::UiContext ui, QWidget *parent = nullptr);
+    ResourceName(ui::UiContext ui, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     void setArtwork(std::optional<apple::Artwork> artwork);
@@ -46,7 +46,7 @@ protected:
 private:
     [[nodiscard]] QFont titleFont() const;
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     QString m_text;
     std::optional<apple::Artwork> m_artwork;
     double m_progress = 0;

@@ -3,7 +3,7 @@
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QApplication>
@@ -14,7 +14,7 @@
 
 namespace lirva::app::components::resource_header {
 
-ResourceScrollPage::ResourceScrollPage(core::ui::UiContext ui, const QString &scrollKey,
+ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, const QString &scrollKey,
                                        FallbackHeight fallbackHeight, QWidget *parent)
     : QWidget(parent), m_ui(ui), m_fallback(fallbackHeight) {
     auto *column = new QVBoxLayout(this);
@@ -29,7 +29,7 @@ ResourceScrollPage::ResourceScrollPage(core::ui::UiContext ui, const QString &sc
     // goes from control to control: the bare scroll area is no stop of its
     // own (the area brings each control it reaches into view).
     m_area->setFocusPolicy(Qt::ClickFocus);
-    core::ui::OverlayScrollBar::install(ui.theme, m_area);
+    ui::OverlayScrollBar::install(ui.theme, m_area);
     column->addWidget(m_area);
     m_contentWidget = new QWidget();
     m_contentWidget->setObjectName(scrollKey + QStringLiteral("_content"));

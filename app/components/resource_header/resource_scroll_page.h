@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -26,7 +26,7 @@ public:
     // `fallbackHeight` gives the narrow header's height for a window size.
     using FallbackHeight = int (*)(QSize window);
 
-    ResourceScrollPage(core::ui::UiContext ui, const QString &scrollKey,
+    ResourceScrollPage(ui::UiContext ui, const QString &scrollKey,
                        FallbackHeight fallbackHeight, QWidget *parent = nullptr);
 
     [[nodiscard]] QScrollArea *scrollArea() const { return m_area; }
@@ -71,7 +71,7 @@ private:
     // Every widget of the page in the window's focus chain, reading order.
     [[nodiscard]] std::vector<QWidget *> chainInReadingOrder() const;
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     FallbackHeight m_fallback;
     QScrollArea *m_area = nullptr;
     QWidget *m_contentWidget = nullptr;

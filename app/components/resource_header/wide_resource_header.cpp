@@ -4,7 +4,7 @@
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QLinearGradient>
@@ -44,9 +44,9 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(
             kResourceHeader.artworkShadowBlur, kResourceHeader.artworkShadowBlur / 2,
             -kResourceHeader.artworkShadowBlur, -kResourceHeader.artworkShadowBlur * 1.5);
-        core::ui::paintBoxShadow(
+        ui::paintBoxShadow(
             painter, box, kResourceHeader.artworkRadius,
-            core::ui::BoxShadow{
+            ui::BoxShadow{
                 QColor::fromRgbF(0, 0, 0, float(kResourceHeader.artworkShadowAlpha)),
                 QPointF(0, kResourceHeader.artworkShadowY), kResourceHeader.artworkShadowBlur, 0});
     }
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-WideResourceHeaderContent::WideResourceHeaderContent(core::ui::UiContext ui,
+WideResourceHeaderContent::WideResourceHeaderContent(ui::UiContext ui,
                                                      const QString &titleKey, QWidget *parent)
     : QWidget(parent), m_ui(ui) {
     auto *column = new QVBoxLayout(this);
@@ -115,7 +115,7 @@ void WideResourceHeaderContent::applyTheme() {
     m_title->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
 }
 
-WideResourceHeader::WideResourceHeader(core::ui::UiContext ui, const QString &artworkBoxKey,
+WideResourceHeader::WideResourceHeader(ui::UiContext ui, const QString &artworkBoxKey,
                                        QWidget *parent)
     : QWidget(parent), m_ui(ui) {
     setObjectName(QStringLiteral("wide_resource_header"));
@@ -213,7 +213,7 @@ void WideResourceHeader::makeAmbient() {
     const int edge = kResourceHeader.ambientEdge;
     QImage ambient = source.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    core::ui::blurImage(ambient, kResourceHeader.ambientSigma);
+    ui::blurImage(ambient, kResourceHeader.ambientSigma);
     m_ambient = std::move(ambient);
     update();
 }

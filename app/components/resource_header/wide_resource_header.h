@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/apple/common/resource_values.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -25,7 +25,7 @@ class WideResourceHeaderContent final : public QWidget {
     Q_OBJECT
 
 public:
-    WideResourceHeaderContent(core::ui::UiContext ui, const QString &titleKey,
+    WideResourceHeaderContent(ui::UiContext ui, const QString &titleKey,
                               QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
@@ -40,7 +40,7 @@ private:
     void applyTheme();
     void applyDirection();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     QLabel *m_title = nullptr;
     QVBoxLayout *m_description = nullptr;
     QWidget *m_actions = nullptr;
@@ -55,7 +55,7 @@ class WideResourceHeader final : public QWidget {
 
 public:
     // `artworkBoxKey` names the artwork box.
-    WideResourceHeader(core::ui::UiContext ui, const QString &artworkBoxKey,
+    WideResourceHeader(ui::UiContext ui, const QString &artworkBoxKey,
                        QWidget *parent = nullptr);
 
     void setArtwork(std::optional<QString> urlTemplate, std::optional<apple::Artwork> artwork);
@@ -76,7 +76,7 @@ private:
     void layoutParts();
     void makeAmbient();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     std::optional<QString> m_url;
     std::optional<apple::Artwork> m_artwork;
     QWidget *m_box = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPixmap>

@@ -4,8 +4,8 @@
 #include "app/components/scaffold/custom_drawer.h"
 #include "app/components/scaffold/navigation_drawer.h"
 #include "app/components/scaffold/navigation_menu.h"
-#include "app/core/ui/page_frame.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPixmap>

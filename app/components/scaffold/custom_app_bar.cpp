@@ -7,7 +7,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_styles.h"
 #include "app/core/theme/ui_kit_colors.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/scaffold/navigation_menu.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

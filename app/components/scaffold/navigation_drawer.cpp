@@ -5,7 +5,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_styles.h"
 #include "app/core/theme/ui_kit_colors.h"
-#include "app/core/ui/backdrop_blur.h"
+#include "app/ui/backdrop_blur.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/remembered_navigation_list.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/core/ui/motion.h"
+#include "app/ui/motion.h"
 #include "app/components/scaffold/navigation_menu.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
 #include <vector>
 
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class BackdropBlur;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

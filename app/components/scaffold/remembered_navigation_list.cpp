@@ -5,7 +5,7 @@
 #include "app/core/theme/navigation_styles.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/components/scaffold/navigation_menu.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>

@@ -3,14 +3,14 @@
 #include "app/components/cards/card_wrapper.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/ui/skeleton_base.h"
+#include "app/ui/skeleton_base.h"
 
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::components::skeletons {
 
 using core::theme::UiKitRolesB;
-using core::ui::SkeletonBase;
+using ui::SkeletonBase;
 
 namespace {
 
@@ -21,7 +21,7 @@ qreal cardSkeletonFontSize(qreal size) {
 } // namespace
 
 QWidget *makeSongDescriptionSkeleton(const core::theme::CustomTheme &theme, WidgetMode mode,
-                                     QWidget *parent, core::ui::AnimationClock *clock) {
+                                     QWidget *parent, ui::AnimationClock *clock) {
     const qreal body = cardSkeletonFontSize(theme.text().bodyMedium.size);
     const qreal small = cardSkeletonFontSize(theme.text().bodySmall.size);
     std::vector<QWidget *> lines;
@@ -62,7 +62,7 @@ QWidget *makeSongDescriptionSkeleton(const core::theme::CustomTheme &theme, Widg
 }
 
 QWidget *makeCardSkeleton(const core::theme::CustomTheme &theme, WidgetMode mode, QWidget *parent,
-                          core::ui::AnimationClock *clock) {
+                          ui::AnimationClock *clock) {
     const qreal edge = UiKitRolesB::songCardHeight(theme.theme(), UiKitRolesB::textScale());
     auto *image = new SkeletonBase(theme, edge, edge, nullptr, clock);
     image->setObjectName(QStringLiteral("image_song_skeleton"));

@@ -5,7 +5,7 @@
 namespace lirva::app::core::theme {
 class CustomTheme;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 }
 
@@ -22,11 +22,11 @@ enum class WidgetMode {
 // The text column of a song row while it loads.
 [[nodiscard]] QWidget *makeSongDescriptionSkeleton(const core::theme::CustomTheme &theme,
                                                    WidgetMode mode, QWidget *parent = nullptr,
-                                                   core::ui::AnimationClock *clock = nullptr);
+                                                   ui::AnimationClock *clock = nullptr);
 
 // A whole song row while it loads: square artwork, text column, divider.
 [[nodiscard]] QWidget *makeCardSkeleton(const core::theme::CustomTheme &theme, WidgetMode mode,
                                         QWidget *parent = nullptr,
-                                        core::ui::AnimationClock *clock = nullptr);
+                                        ui::AnimationClock *clock = nullptr);
 
 } // namespace lirva::app::components::skeletons

@@ -12,7 +12,7 @@ using core::theme::UiKitRolesB;
 
 CustomScaffoldLoader::CustomScaffoldLoader(const core::theme::CustomTheme &theme,
                                            CustomScaffoldBloc &bloc, QWidget *parent,
-                                           core::ui::AnimationClock *clock)
+                                           ui::AnimationClock *clock)
     : QWidget(parent), m_bloc(bloc) {
     setObjectName(QStringLiteral("custom_scaffold_loader"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -44,7 +44,7 @@ void CustomScaffoldLoader::render() {
 
 CustomScaffold::CustomScaffold(const core::theme::CustomTheme &theme, QWidget *content,
                                CustomScaffoldBloc *bloc, QWidget *parent,
-                               core::ui::AnimationClock *clock)
+                               ui::AnimationClock *clock)
     : QWidget(parent) {
     setObjectName(QStringLiteral("custom_scaffold"));
     auto *body = new QVBoxLayout(this);

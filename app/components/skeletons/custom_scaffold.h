@@ -5,7 +5,7 @@
 namespace lirva::app::core::theme {
 class CustomTheme;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 }
 
@@ -22,7 +22,7 @@ class CustomScaffoldLoader final : public QWidget {
 
 public:
     CustomScaffoldLoader(const core::theme::CustomTheme &theme, CustomScaffoldBloc &bloc,
-                         QWidget *parent = nullptr, core::ui::AnimationClock *clock = nullptr);
+                         QWidget *parent = nullptr, ui::AnimationClock *clock = nullptr);
     ~CustomScaffoldLoader() override;
 
     [[nodiscard]] bool isShowingLoader() const;
@@ -42,7 +42,7 @@ class CustomScaffold final : public QWidget {
 public:
     CustomScaffold(const core::theme::CustomTheme &theme, QWidget *content,
                    CustomScaffoldBloc *bloc = nullptr, QWidget *parent = nullptr,
-                   core::ui::AnimationClock *clock = nullptr);
+                   ui::AnimationClock *clock = nullptr);
 
     [[nodiscard]] CustomScaffoldLoader *loader() const { return m_loader; }
 

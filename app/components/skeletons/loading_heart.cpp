@@ -2,7 +2,7 @@
 
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -59,11 +59,11 @@ void paintLoadingHeart(QPainter &painter, const QRect &rect, int size, const QCo
 }
 
 LoadingHeart::LoadingHeart(int size, std::optional<QColor> color, QWidget *parent,
-                           core::ui::AnimationClock *clock)
+                           ui::AnimationClock *clock)
     : QWidget(parent)
     , m_size(size)
     , m_color(color.value_or(UiKitRolesB::heartAccent()))
-    , m_ticket(new core::ui::AnimationTicket(this, clock)) {
+    , m_ticket(new ui::AnimationTicket(this, clock)) {
     setObjectName(QStringLiteral("loading_heart"));
     setMinimumSize(size, size);
     setAccessibleName(QStringLiteral("Loading"));
@@ -86,7 +86,7 @@ void LoadingHeart::hideEvent(QHideEvent *event) {
 
 CustomLoader::CustomLoader(const core::theme::CustomTheme &theme,
                            std::optional<QColor> backgroundColor, QWidget *parent,
-                           core::ui::AnimationClock *clock)
+                           ui::AnimationClock *clock)
     : QWidget(parent), m_theme(theme), m_background(std::move(backgroundColor)) {
     setObjectName(QStringLiteral("custom_loader"));
     auto *layout = new QVBoxLayout(this);

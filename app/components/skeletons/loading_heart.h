@@ -10,10 +10,10 @@ class QPainter;
 namespace lirva::app::core::theme {
 class CustomTheme;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 class AnimationTicket;
-} // namespace lirva::app::core::ui
+} // namespace lirva::app::ui
 
 namespace lirva::app::components::skeletons {
 
@@ -37,7 +37,7 @@ class LoadingHeart : public QWidget {
 public:
     // `color`: the accent when none.
     LoadingHeart(int size = 50, std::optional<QColor> color = std::nullopt,
-                 QWidget *parent = nullptr, core::ui::AnimationClock *clock = nullptr);
+                 QWidget *parent = nullptr, ui::AnimationClock *clock = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
     [[nodiscard]] QColor color() const { return m_color; }
@@ -50,7 +50,7 @@ protected:
 private:
     int m_size;
     QColor m_color;
-    core::ui::AnimationTicket *m_ticket;
+    ui::AnimationTicket *m_ticket;
 };
 
 // A box filled with a backdrop (the theme's onSurface at 20 % by default)
@@ -61,7 +61,7 @@ class CustomLoader : public QWidget {
 public:
     CustomLoader(const core::theme::CustomTheme &theme,
                  std::optional<QColor> backgroundColor = std::nullopt, QWidget *parent = nullptr,
-                 core::ui::AnimationClock *clock = nullptr);
+                 ui::AnimationClock *clock = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -12,7 +12,7 @@ namespace lirva::app::components::skeletons {
 
 using core::theme::UiKitRolesB;
 
-ProgressScreen::ProgressScreen(core::ui::UiContext ui, ProgressBloc &bloc, ErrorPanel errorPanel,
+ProgressScreen::ProgressScreen(ui::UiContext ui, ProgressBloc &bloc, ErrorPanel errorPanel,
                                QWidget *parent)
     : QWidget(parent), m_ui(ui), m_bloc(bloc), m_errorPanel(std::move(errorPanel)) {
     setObjectName(QStringLiteral("progress_screen"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -25,7 +25,7 @@ public:
     // Makes the app's shared error panel for an error.
     using ErrorPanel = std::function<QWidget *(std::exception_ptr, QWidget *parent)>;
 
-    ProgressScreen(core::ui::UiContext ui, ProgressBloc &bloc, ErrorPanel errorPanel = {},
+    ProgressScreen(ui::UiContext ui, ProgressBloc &bloc, ErrorPanel errorPanel = {},
                    QWidget *parent = nullptr);
 
     // The text shown now (empty when none).
@@ -35,7 +35,7 @@ public:
 private:
     void render();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     ProgressBloc &m_bloc;
     ErrorPanel m_errorPanel;
     QLabel *m_text = nullptr;

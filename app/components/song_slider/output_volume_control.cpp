@@ -40,7 +40,7 @@ QString volumeLink(const QString &text, const QColor &color) {
 
 } // namespace
 
-OutputVolumeControl::OutputVolumeControl(core::ui::UiContext ui, Actions actions, QWidget *parent)
+OutputVolumeControl::OutputVolumeControl(ui::UiContext ui, Actions actions, QWidget *parent)
     : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("output_volume_control"));
     setupRows();

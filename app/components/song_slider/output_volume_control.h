@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -53,7 +53,7 @@ public:
         std::function<void(const QString &url)> openUrl{};
     };
 
-    OutputVolumeControl(core::ui::UiContext ui, Actions actions, QWidget *parent = nullptr);
+    OutputVolumeControl(ui::UiContext ui, Actions actions, QWidget *parent = nullptr);
 
     void setValues(const OutputVolumeValues &values);
     // The volume drawn: the drag value, else the desired, else the output's.
@@ -77,7 +77,7 @@ private:
     void render();
     void setupRows();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     Actions actions_;
     OutputVolumeValues values_;
     std::optional<double> drag_;

@@ -24,7 +24,7 @@ constexpr int kLabelGap = 2;
 
 } // namespace
 
-SongSliderTrack::SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QWidget *parent)
+SongSliderTrack::SongSliderTrack(ui::UiContext ui, SongSliderLook look, QWidget *parent)
     : QWidget(parent), ui_(ui), look_(look) {
     setObjectName(QStringLiteral("song_slider"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -32,7 +32,7 @@ SongSliderTrack::SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QW
     setCursor(Qt::PointingHandCursor);
     // Keyboard focus only: a click seeks without moving the focus.
     setFocusPolicy(Qt::TabFocus);
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -43,10 +43,10 @@ struct SongSliderValues {
 // bloc debounces the seeks.
 class SongSliderTrack final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
-    SongSliderTrack(core::ui::UiContext ui, SongSliderLook look, QWidget *parent = nullptr);
+    SongSliderTrack(ui::UiContext ui, SongSliderLook look, QWidget *parent = nullptr);
 
     void setValues(std::optional<SongSliderValues> values);
     // The value drawn now (the drag value right after a drag step).
@@ -91,7 +91,7 @@ private:
     [[nodiscard]] int labelHeight() const;
     void dragTo(double x);
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     SongSliderLook look_;
     std::optional<SongSliderValues> values_;
     // The scale of the values drawn last (100 before any).

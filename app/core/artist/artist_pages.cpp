@@ -105,7 +105,7 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
         container->get<services::common::PlayControlService>()->open();
     };
     services->stations = std::make_unique<playback::CurrentPlayStationPlayback>(stationDeps);
-    const core::ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
+    const ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
             navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
@@ -124,7 +124,7 @@ void registerArtistPage(ServiceContainer &container) {
         navigation::RouteId::artist,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
-            const core::ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const QString site = artistPagesSiteHost(*c);
@@ -156,7 +156,7 @@ void registerAlbumPage(ServiceContainer &container) {
         navigation::RouteId::album,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
-            const core::ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const QString site = artistPagesSiteHost(*c);

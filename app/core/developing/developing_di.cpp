@@ -109,7 +109,7 @@ void DevelopingDi::registerScreenBaseScope(ServiceContainer &container) {
                        c->get<auth::AuthStoreReader>()->getUserToken().has_value();
             };
             deps.clock = &utils::QtScheduler::instance();
-            const core::ui::UiContext ui{developingTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{developingTheme(*c), utils::QtScheduler::instance()};
             return std::make_unique<screens::dev_tools::DevelopingPage>(ui, std::move(deps));
         });
 }

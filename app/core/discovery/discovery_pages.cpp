@@ -37,7 +37,7 @@ const theme::CustomTheme &discoveryTheme(const ServiceContainer &container) {
     return fallback;
 }
 
-core::ui::UiContext discoveryUi(const ServiceContainer &container) {
+ui::UiContext discoveryUi(const ServiceContainer &container) {
     return {discoveryTheme(container), utils::QtScheduler::instance()};
 }
 

@@ -44,7 +44,7 @@ void ErrorDi::registerScreenBaseScope(ServiceContainer &container) {
         navigation::NavigationDi::pages(container)->set(
             navigation::RouteId::error,
             [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-                const core::ui::UiContext ui{errorTheme(*c), utils::QtScheduler::instance()};
+                const ui::UiContext ui{errorTheme(*c), utils::QtScheduler::instance()};
                 // A link to the route brings no error object: what it says
                 // in its query is not shown, only the generic message.
                 const std::exception_ptr error = navigation::ErrorNavigate::settings(state);
@@ -77,7 +77,7 @@ std::shared_ptr<ErrorPageExceptionParser> ErrorDi::errorParser(const ServiceCont
 screens::error::CustomError *ErrorDi::errorView(ServiceContainer &container,
                                                 services::errors::ErrorObject error,
                                                 std::function<void()> retry, QWidget *parent) {
-    const core::ui::UiContext ui{errorTheme(container), utils::QtScheduler::instance()};
+    const ui::UiContext ui{errorTheme(container), utils::QtScheduler::instance()};
     ServiceContainer *c = &container;
     return new screens::error::CustomError(
         ui, std::move(error),

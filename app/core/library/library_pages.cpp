@@ -52,8 +52,8 @@ const theme::CustomTheme &libraryPagesTheme(const ServiceContainer &container) {
     return fallback;
 }
 
-core::ui::UiContext libraryPagesUi(const ServiceContainer &container) {
-    return core::ui::UiContext{libraryPagesTheme(container), utils::QtScheduler::instance()};
+ui::UiContext libraryPagesUi(const ServiceContainer &container) {
+    return ui::UiContext{libraryPagesTheme(container), utils::QtScheduler::instance()};
 }
 
 void libraryPagesLogOpen(ServiceContainer *c) {
@@ -100,7 +100,7 @@ void registerLibraryPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
     navigation::NavigationDi::pages(container)->set(
         navigation::RouteId::library, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
-            const core::ui::UiContext ui = libraryPagesUi(*c);
+            const ui::UiContext ui = libraryPagesUi(*c);
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
                 ui, [c](const apple::Playlist &playlist) { libraryPagesOpen(c, playlist); });
             const QString own = c->get<auth::AuthStoreReader>()->storeFront();
@@ -157,7 +157,7 @@ void registerTopPlaylistPage(ServiceContainer &container) {
     navigation::NavigationDi::pages(container)->set(
         navigation::RouteId::topPlaylist,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
-            const core::ui::UiContext ui = libraryPagesUi(*c);
+            const ui::UiContext ui = libraryPagesUi(*c);
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
                 ui, [c](const apple::Playlist &playlist) { libraryPagesOpen(c, playlist); });
             std::shared_ptr<charts::TopPlaylistProvider> provider =
@@ -180,7 +180,7 @@ void registerSpotifyPage(ServiceContainer &container) {
     navigation::NavigationDi::pages(container)->set(
         navigation::RouteId::spotify,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const core::ui::UiContext ui = libraryPagesUi(*c);
+            const ui::UiContext ui = libraryPagesUi(*c);
             std::shared_ptr<spotify_import::SpotifyProvider> provider =
                 c->get<spotify_import::SpotifyProvider>();
             auto bloc = std::make_shared<spotify_import::SpotifyBloc>(

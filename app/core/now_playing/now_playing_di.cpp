@@ -170,7 +170,7 @@ QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
 
 // The volume row's controller: the shared session's when the app has one,
 // else this computer's own output.
-QWidget *nowPlayingVolumeRow(ServiceContainer &c, const core::ui::UiContext &ui, QWidget *parent) {
+QWidget *nowPlayingVolumeRow(ServiceContainer &c, const ui::UiContext &ui, QWidget *parent) {
     screens_np::OutputVolumeExtras extras;
     if (c.isRegistered<services::UrlOpener>()) {
         std::shared_ptr<services::UrlOpener> urls = c.get<services::UrlOpener>();
@@ -276,7 +276,7 @@ void registerRatingHints(ServiceContainer &container) {
     // Made once the theme is there: with the first page or bar, or hint.
     container.registerLazySingleton<NowPlayingRatingHints>([c]() {
         return std::make_shared<NowPlayingRatingHints>(
-            core::ui::UiContext{nowPlayingTheme(*c), nowPlayingScheduler(*c)});
+            ui::UiContext{nowPlayingTheme(*c), nowPlayingScheduler(*c)});
     });
     container.registerLazySingleton<services::RatingHintPresenter>(
         [c]() -> std::shared_ptr<services::RatingHintPresenter> {
@@ -344,7 +344,7 @@ void registerPlayControl(ServiceContainer &container) {
                 (void)navigation::NavigationDi::homeI(*c)->pop();
             }
         };
-        const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+        const ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
         auto *bar = new screens_np::PlayControl(ui, std::move(deps));
         // The song access goes with the bar.
         utils::keepAliveWith(bar, access);
@@ -433,7 +433,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.followSlider = [c](playback::CurrentPlayBloc &) {
                 playback::SongSliderDi::change(*c, false);
             };
-            const core::ui::UiContext rowUi{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext rowUi{nowPlayingTheme(*c), utils::QtScheduler::instance()};
             deps.makeSlider = [c, rowUi](QWidget *parent) -> QWidget * {
                 auto slider = playback::SongSliderDi::bloc(*c);
                 return new screens_np::SongSliderView(
@@ -460,7 +460,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
                     c->get<services::settings::SettingsStore>();
                 deps.isRotated = [store]() { return store->isRotated(); };
             }
-            const core::ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
             auto page = std::make_unique<screens_np::CurrentPlayPage>(ui, std::move(deps));
             // The access object goes with the page.
             utils::keepAliveWith(page.get(), access);

@@ -24,7 +24,7 @@ RatingHintToast::Accent ratingHintAccent(services::RatingHintAccent accent) {
 
 } // namespace
 
-NowPlayingRatingHints::NowPlayingRatingHints(core::ui::UiContext ui)
+NowPlayingRatingHints::NowPlayingRatingHints(ui::UiContext ui)
     : ui_(ui), timer_(ui.scheduler) {}
 
 NowPlayingRatingHints::~NowPlayingRatingHints() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/services/toast_lirva_service.h"
 #include "utils/scheduler.h"
 
@@ -23,7 +23,7 @@ class NowPlayingRatingHints final
     : public QObject
     , public services::RatingHintPresenter {
 public:
-    explicit NowPlayingRatingHints(core::ui::UiContext ui);
+    explicit NowPlayingRatingHints(ui::UiContext ui);
     ~NowPlayingRatingHints() override;
 
     // A view whose window may show the next hints; the latest one on screen
@@ -40,7 +40,7 @@ protected:
 private:
     void closeCurrent();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::vector<QPointer<QWidget>> views_;
     QPointer<QWidget> window_;
     QPointer<screens::now_playing::RatingHintToast> toast_;

@@ -107,7 +107,7 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
         navigation::RouteId::playlistDetail,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const std::shared_ptr<PlaylistPagesServices> services = playlistPagesServices(*c);
-            const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const navigation::PlaylistDetailArgs route =
@@ -216,7 +216,7 @@ void registerAllPlaylistPage(ServiceContainer &container) {
     navigation::NavigationDi::pages(container)->set(
         navigation::RouteId::allPlaylist,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
-            const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
                 ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); });
             screens::playlist::AllPlaylistPageDeps deps{
@@ -272,7 +272,7 @@ void registerPlaylistAuthorPage(ServiceContainer &container) {
     navigation::NavigationDi::pages(container)->set(
         navigation::RouteId::playlistAuthor,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const core::ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
             const navigation::PlaylistAuthorArgs route =
                 navigation::PlaylistAuthorNavigate::settings(state);
             screens::playlist::PlaylistAuthorArtistCardDeps rows{
@@ -312,7 +312,7 @@ void registerPlaylistAuthorPage(ServiceContainer &container) {
 std::unique_ptr<components::cards::ResourceCardFactory>
 makePlaylistTiles(ServiceContainer &container, components::cards::ResourceCardFactory *albums) {
     ServiceContainer *c = &container;
-    const core::ui::UiContext ui{playlistPagesTheme(container), utils::QtScheduler::instance()};
+    const ui::UiContext ui{playlistPagesTheme(container), utils::QtScheduler::instance()};
     return std::make_unique<screens::playlist::PlaylistCardFactory>(
         ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); }, nullptr,
         albums, QString::fromLatin1(PlaylistDetailDi::kProductName));

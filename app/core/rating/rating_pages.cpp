@@ -106,7 +106,7 @@ void ratingPagesPlay(ServiceContainer &c, int rating, const apple::SongPtr &song
     bloc->add(event);
 }
 
-QWidget *ratingPagesArtistRow(ServiceContainer *c, core::ui::UiContext ui,
+QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui,
                               const apple::Artist &artist, QWidget *parent) {
     screens::artist::ArtistCard::Deps deps{.ui = ui,
                                            .bloc = artist::ArtistDi::bloc(*c, artist),
@@ -133,7 +133,7 @@ void registerRatingPage(ServiceContainer &container) {
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const int rating = navigation::RatingNavigate::settings(state) == -1 ? -1 : 1;
             const std::shared_ptr<RatingPagesServices> services = ratingPagesServices(*c);
-            const core::ui::UiContext ui{ratingPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{ratingPagesTheme(*c), utils::QtScheduler::instance()};
             std::shared_ptr<catalogue::RatingSongBloc> songs = RatingSongDi::bloc(*c, rating);
             std::shared_ptr<catalogue::RatingArtistBloc> artists = RatingArtistDi::bloc(*c);
             std::shared_ptr<catalogue::LikedPlaylistBloc> playlists =

@@ -52,7 +52,7 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
     }
     auto services = std::make_shared<RecentPagesServices>();
     ServiceContainer *container = &c;
-    const core::ui::UiContext ui{recentPagesTheme(c), utils::QtScheduler::instance()};
+    const ui::UiContext ui{recentPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
             navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
@@ -113,7 +113,7 @@ void registerRecentPage(ServiceContainer &container) {
             const int asked = navigation::RecentNavigate::settings(state).value_or(0);
             const int tab = asked >= 0 && asked <= 2 ? asked : 0;
             const std::shared_ptr<RecentPagesServices> services = recentPagesServices(*c);
-            const core::ui::UiContext ui{recentPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{recentPagesTheme(*c), utils::QtScheduler::instance()};
             std::shared_ptr<catalogue::PlaylistRecentBloc> playlists =
                 c->isRegistered<catalogue::PlaylistRecentBloc>()
                     ? c->get<catalogue::PlaylistRecentBloc>()

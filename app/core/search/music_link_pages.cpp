@@ -180,7 +180,7 @@ void registerMusicLinkPage(ServiceContainer &container) {
     navigation::NavigationDi::pages(container)->set(
         navigation::RouteId::appleMusicLink,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const core::ui::UiContext ui{musicLinkTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{musicLinkTheme(*c), utils::QtScheduler::instance()};
             playback::CurrentPlayStationPlayback::Deps stationDeps;
             stationDeps.bloc = [c]() { return playback::CurrentPlayDi::bloc(*c); };
             stationDeps.manager = playback::CurrentPlayDi::manager(*c).get();

@@ -74,7 +74,7 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
     services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
         *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
         std::move(hooks));
-    const core::ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
+    const ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
             navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
@@ -111,7 +111,7 @@ void registerSearchPage(ServiceContainer &container) {
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
             const std::shared_ptr<SearchPagesServices> services = searchPagesServices(*c);
-            const core::ui::UiContext ui{searchPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{searchPagesTheme(*c), utils::QtScheduler::instance()};
             screens::search::SearchResultsDeps results{
                 .ui = ui,
                 .songs = services->songs.get(),

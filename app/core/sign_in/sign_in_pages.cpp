@@ -60,7 +60,7 @@ void registerIntroPage(ServiceContainer &container) {
             };
             deps.startTrial = [c]() { return AuthDi::provider(*c)->startTrial(); };
             deps.showMessage = &signInPagesMessage;
-            const core::ui::UiContext ui{signInPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{signInPagesTheme(*c), utils::QtScheduler::instance()};
             return std::make_unique<screens::intro::IntroPage>(ui, std::move(deps));
         });
 }
@@ -88,7 +88,7 @@ void registerLoginPage(ServiceContainer &container) {
             deps.musicUrl = QUrl(QString::fromLatin1(AuthDi::kMusicUrl));
             deps.supportAddress = QString::fromLatin1(AuthDi::kSupportAddress);
             deps.showMessage = &signInPagesMessage;
-            const core::ui::UiContext ui{signInPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{signInPagesTheme(*c), utils::QtScheduler::instance()};
             return std::make_unique<screens::login::LoginPage>(ui, std::move(deps));
         });
 }

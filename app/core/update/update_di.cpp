@@ -125,7 +125,7 @@ void UpdateDi::registerScreenBaseScope(ServiceContainer &container) {
         navigation::RouteId::update,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             UpdaterService &service = UpdaterService::instance();
-            const core::ui::UiContext ui{updateTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui{updateTheme(*c), utils::QtScheduler::instance()};
             screens::update::UpdateScreen::Actions actions;
             actions.install = [] { UpdaterService::instance().install(); };
             actions.checkAgain = [] { UpdaterService::instance().checkForUpdates(); };

@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-AlbumCard::AlbumCard(core::ui::UiContext ui, std::optional<apple::Album> album, qreal edge,
+AlbumCard::AlbumCard(ui::UiContext ui, std::optional<apple::Album> album, qreal edge,
                      OpenAlbum open, components::images::ImageLoader *loader, QWidget *parent)
     : QWidget(parent) {
     const auto &theme = ui.theme.theme();
@@ -117,7 +117,7 @@ QString AlbumCard::releaseBadgeText() const {
     return badge != nullptr ? badge->text() : QString();
 }
 
-AlbumCardFactory::AlbumCardFactory(core::ui::UiContext ui, AlbumCard::OpenAlbum open,
+AlbumCardFactory::AlbumCardFactory(ui::UiContext ui, AlbumCard::OpenAlbum open,
                                    components::images::ImageLoader *loader)
     : m_ui(ui), m_open(std::move(open)), m_loader(loader), m_tiles(ui.theme, loader) {}
 

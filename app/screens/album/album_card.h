@@ -2,7 +2,7 @@
 
 #include "app/apple/album/album.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -24,7 +24,7 @@ class AlbumCard final : public QWidget {
 public:
     using OpenAlbum = std::function<void(const apple::Album &)>;
 
-    AlbumCard(core::ui::UiContext ui, std::optional<apple::Album> album, qreal edge, OpenAlbum open,
+    AlbumCard(ui::UiContext ui, std::optional<apple::Album> album, qreal edge, OpenAlbum open,
               components::images::ImageLoader *loader = nullptr, QWidget *parent = nullptr);
 
     [[nodiscard]] QString releaseBadgeText() const;
@@ -33,14 +33,14 @@ public:
 // Album tiles as `AlbumCard`, playlist tiles as the kit's plain tiles.
 class AlbumCardFactory final : public components::cards::ResourceCardFactory {
 public:
-    AlbumCardFactory(core::ui::UiContext ui, AlbumCard::OpenAlbum open,
+    AlbumCardFactory(ui::UiContext ui, AlbumCard::OpenAlbum open,
                      components::images::ImageLoader *loader = nullptr);
     QWidget *albumCard(const apple::Album &album, qreal width, QWidget *parent) override;
     QWidget *playlistCard(const apple::Playlist *playlist, const QString &option, qreal width,
                           QWidget *parent) override;
 
 private:
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     AlbumCard::OpenAlbum m_open;
     components::images::ImageLoader *m_loader;
     components::cards::ArtworkTileFactory m_tiles;

@@ -22,8 +22,8 @@
 #include "app/components/state_panels.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
-#include "app/core/ui/x_theme.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
@@ -85,7 +85,7 @@ QColor albumPageWhite(double alpha) {
 // header, centred over its height (cover), on the artwork's colour.
 class AlbumNarrowBackground final : public QWidget {
 public:
-    AlbumNarrowBackground(core::ui::UiContext ui, std::optional<apple::Artwork> artwork,
+    AlbumNarrowBackground(ui::UiContext ui, std::optional<apple::Artwork> artwork,
                           components::images::ImageLoader *loader, QWidget *parent)
         : QWidget(parent), m_artwork(std::move(artwork)) {
         setObjectName(QStringLiteral("album_header_image"));
@@ -191,11 +191,11 @@ AlbumPage::~AlbumPage() {
 void AlbumPage::setupFrame() {
     // The page draws its own bar (the collapsing header) right beside the
     // navigation, without the mini player's inset.
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.showAppBar = false;
     frame.insetExpandedContent = false;
     frame.scaffoldKey = QStringLiteral("album_page_") + m_title;
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_page = new ResourceScrollPage(m_deps.ui, QStringLiteral("playlist_detail_list_view_") + m_id,
@@ -355,8 +355,8 @@ void AlbumPage::renderHeader() {
         attributes ? attributes->releaseDateTimeLocal().value_or(QString()) : QString();
     const qint64 count = m_viewModel && m_viewModel->songs ? qint64(m_viewModel->songs->size()) : 0;
     const bool isExplicit = attributes && attributes->isExplicit();
-    const core::ui::DecoratedTextStyle described =
-        core::ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
+    const ui::DecoratedTextStyle described =
+        ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
     const QColor onArt = wide ? albumPageWhite(0.82) : described.color;
 
     auto makeArtistLink = [&](QWidget *parent) {

@@ -3,7 +3,7 @@
 #include "app/apple/album/album.h"
 #include "app/catalogue/album_state.h"
 #include "app/components/song/list/song_row_artwork.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -42,7 +42,7 @@ namespace lirva::app::screens::album {
 
 // What the album page takes from the app.
 struct AlbumPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<catalogue::AlbumBloc> bloc;
     catalogue::SongAccess &songs;
     catalogue::SongStore &songStore;

@@ -11,7 +11,7 @@
 #include "app/components/slidable_wrapper.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/x_theme.h"
+#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"
 
@@ -23,7 +23,7 @@
 namespace lirva::app::screens::artist {
 namespace {
 
-QWidget *artistCardCount(core::ui::UiContext ui, components::Glyph glyph, const QString &text,
+QWidget *artistCardCount(ui::UiContext ui, components::Glyph glyph, const QString &text,
                          QWidget *parent) {
     const auto &theme = ui.theme.theme();
     auto *box = new QWidget(parent);
@@ -43,7 +43,7 @@ QWidget *artistCardCount(core::ui::UiContext ui, components::Glyph glyph, const 
 
 } // namespace
 
-ArtistRatingIcon::ArtistRatingIcon(core::ui::UiContext ui, QString artistId, int size,
+ArtistRatingIcon::ArtistRatingIcon(ui::UiContext ui, QString artistId, int size,
                                    const catalogue::ArtistProvider &provider, QWidget *parent)
     : QWidget(parent)
     , m_ui(ui)
@@ -160,7 +160,7 @@ void ArtistCard::renderBody(const catalogue::ArtistViewModel &model) {
     m_playlists.clear();
     auto *body = new QWidget(this);
     const int rowHeight =
-        static_cast<int>(core::ui::XTheme(theme).songCardHeight(1.0)) + 2 * kArtist.gap;
+        static_cast<int>(ui::XTheme(theme).songCardHeight(1.0)) + 2 * kArtist.gap;
     body->setMinimumHeight(rowHeight);
     m_body = body;
     layout()->addWidget(body);

@@ -2,7 +2,7 @@
 
 #include "app/apple/artist/artist.h"
 #include "app/catalogue/artist_state.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -30,7 +30,7 @@ class ArtistRatingIcon final : public QWidget {
     Q_OBJECT
 
 public:
-    ArtistRatingIcon(core::ui::UiContext ui, QString artistId, int size,
+    ArtistRatingIcon(ui::UiContext ui, QString artistId, int size,
                      const catalogue::ArtistProvider &provider, QWidget *parent = nullptr);
 
     void refresh();
@@ -40,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     QString m_artistId;
     int m_size;
     const catalogue::ArtistProvider &m_provider;
@@ -57,7 +57,7 @@ class ArtistCard final : public QWidget {
 
 public:
     struct Deps {
-        core::ui::UiContext ui;
+        ui::UiContext ui;
         std::shared_ptr<catalogue::ArtistBloc> bloc;
         std::function<void(const QString &artistId)> openArtist;
         components::images::ImageLoader *loader = nullptr;

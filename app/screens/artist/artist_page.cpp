@@ -16,7 +16,7 @@
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
@@ -88,7 +88,7 @@ protected:
 // The artist's picture filling the narrow header (cover).
 class ArtistHeaderImage final : public QWidget {
 public:
-    ArtistHeaderImage(core::ui::UiContext ui, std::optional<QString> url,
+    ArtistHeaderImage(ui::UiContext ui, std::optional<QString> url,
                       std::optional<apple::Artwork> artwork,
                       components::images::ImageLoader *loader, QWidget *parent)
         : QWidget(parent) {
@@ -151,11 +151,11 @@ ArtistPage::~ArtistPage() {
 void ArtistPage::setupFrame() {
     // The page draws its own bar (the collapsing header) right beside the
     // navigation, without the mini player's inset.
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.showAppBar = false;
     frame.insetExpandedContent = false;
     frame.scaffoldKey = QStringLiteral("artist_page_") + m_args.name.value_or(QString());
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_page = new ResourceScrollPage(

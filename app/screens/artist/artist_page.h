@@ -34,7 +34,7 @@ namespace lirva::app::screens::artist {
 
 // What the artist page takes from the app.
 struct ArtistPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<catalogue::ArtistBloc> bloc;
     ArtistSongRows rows;
     // The release grids' tiles (the album tile among them) and stations.

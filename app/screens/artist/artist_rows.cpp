@@ -30,7 +30,7 @@ QLabel *artistRowsLabel(const QString &text, const QFont &font, const QColor &co
 }
 
 components::images::MusicImage *
-artistRowsImage(core::ui::UiContext ui, const std::optional<apple::Artwork> &artwork, int edge,
+artistRowsImage(ui::UiContext ui, const std::optional<apple::Artwork> &artwork, int edge,
                 double radius, components::images::ImageLoader *loader, QWidget *parent) {
     auto *image = new components::images::MusicImage(ui.theme, parent);
     if (loader != nullptr) {
@@ -46,7 +46,7 @@ artistRowsImage(core::ui::UiContext ui, const std::optional<apple::Artwork> &art
 
 } // namespace
 
-ArtistLatestReleaseCard::ArtistLatestReleaseCard(core::ui::UiContext ui, const apple::Album &album,
+ArtistLatestReleaseCard::ArtistLatestReleaseCard(ui::UiContext ui, const apple::Album &album,
                                                  std::function<void(const apple::Album &)> open,
                                                  components::images::ImageLoader *loader,
                                                  QWidget *parent)
@@ -103,7 +103,7 @@ ArtistLatestReleaseCard::ArtistLatestReleaseCard(core::ui::UiContext ui, const a
     surface->layout()->setAlignment(body, Qt::AlignLeading | Qt::AlignVCenter);
 }
 
-ArtistRelatedTile::ArtistRelatedTile(core::ui::UiContext ui, const QString &key,
+ArtistRelatedTile::ArtistRelatedTile(ui::UiContext ui, const QString &key,
                                      std::optional<apple::Artwork> artwork, const QString &title,
                                      bool playGlyph, std::function<void()> action,
                                      components::images::ImageLoader *loader, QWidget *parent)
@@ -138,7 +138,7 @@ ArtistRelatedTile::ArtistRelatedTile(core::ui::UiContext ui, const QString &key,
     surface->layout()->setAlignment(body, Qt::Alignment());
 }
 
-ArtistTopSongsColumn::ArtistTopSongsColumn(core::ui::UiContext ui, ArtistSongRows rows,
+ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows,
                                            std::vector<apple::SongPtr> songs, int firstRank,
                                            bool showRanks,
                                            std::function<void(const apple::SongPtr &)> beforePlay,

@@ -3,7 +3,7 @@
 #include "app/apple/album/album.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_artwork.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -34,7 +34,7 @@ class ArtistLatestReleaseCard final : public QWidget {
     Q_OBJECT
 
 public:
-    ArtistLatestReleaseCard(core::ui::UiContext ui, const apple::Album &album,
+    ArtistLatestReleaseCard(ui::UiContext ui, const apple::Album &album,
                             std::function<void(const apple::Album &)> open,
                             components::images::ImageLoader *loader = nullptr,
                             QWidget *parent = nullptr);
@@ -46,7 +46,7 @@ class ArtistRelatedTile final : public QWidget {
     Q_OBJECT
 
 public:
-    ArtistRelatedTile(core::ui::UiContext ui, const QString &key,
+    ArtistRelatedTile(ui::UiContext ui, const QString &key,
                       std::optional<apple::Artwork> artwork, const QString &title, bool playGlyph,
                       std::function<void()> action,
                       components::images::ImageLoader *loader = nullptr, QWidget *parent = nullptr);
@@ -68,7 +68,7 @@ class ArtistTopSongsColumn final : public QWidget {
     Q_OBJECT
 
 public:
-    ArtistTopSongsColumn(core::ui::UiContext ui, ArtistSongRows rows,
+    ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows,
                          std::vector<apple::SongPtr> songs, int firstRank, bool showRanks,
                          std::function<void(const apple::SongPtr &)> beforePlay,
                          QWidget *parent = nullptr);

@@ -1,17 +1,17 @@
 #include "app/screens/dev_tools/developing_page.h"
 
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::dev_tools {
 
-DevelopingPage::DevelopingPage(core::ui::UiContext ui, DevelopingScreenDeps deps, QWidget *parent)
+DevelopingPage::DevelopingPage(ui::UiContext ui, DevelopingScreenDeps deps, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("developingPage"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.navigationRouteName = QStringLiteral("/developing");
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_screen = new DevelopingScreen(ui, std::move(deps), this);

@@ -9,7 +9,7 @@ namespace lirva::app::screens::dev_tools {
 class DevelopingPage final : public QWidget {
     Q_OBJECT
 public:
-    DevelopingPage(core::ui::UiContext ui, DevelopingScreenDeps deps, QWidget *parent = nullptr);
+    DevelopingPage(ui::UiContext ui, DevelopingScreenDeps deps, QWidget *parent = nullptr);
 
     [[nodiscard]] DevelopingScreen *screen() const { return m_screen; }
 

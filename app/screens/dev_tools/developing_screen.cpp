@@ -4,7 +4,7 @@
 #include "app/components/kit_button.h"
 #include "app/components/settings_list.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/screens/dev_tools/developing_runner.h"
 #include "app/screens/dev_tools/developing_style.h"
 #include "app/services/common/audio_service.h"
@@ -38,7 +38,7 @@ constexpr auto kNativeInput = "openNativeApp seconds (int)";
 // A rounded card on the surface container, its title first.
 class DevelopingCard final : public QWidget {
 public:
-    DevelopingCard(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    DevelopingCard(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
         connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
     }
 
@@ -56,7 +56,7 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 void developingColor(QLabel *label, const QColor &color) {
@@ -78,7 +78,7 @@ QString countOf(const Songs &songs) {
 
 } // namespace
 
-DevelopingScreen::DevelopingScreen(core::ui::UiContext ui, DevelopingScreenDeps deps,
+DevelopingScreen::DevelopingScreen(ui::UiContext ui, DevelopingScreenDeps deps,
                                    QWidget *parent)
     : QWidget(parent), m_ui(ui), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("developingScreen"));
@@ -114,7 +114,7 @@ DevelopingScreen::DevelopingScreen(core::ui::UiContext ui, DevelopingScreenDeps 
     column->addStretch();
     scroll->setWidget(inner);
     scroll->viewport()->setAutoFillBackground(false);
-    core::ui::OverlayScrollBar::install(ui.theme, scroll);
+    ui::OverlayScrollBar::install(ui.theme, scroll);
     outer->addWidget(scroll);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/services/common/playback_types.h"
 
 #include <QtWidgets/QWidget>
@@ -54,7 +54,7 @@ struct DevelopingScreenDeps {
 class DevelopingScreen final : public QWidget {
     Q_OBJECT
 public:
-    DevelopingScreen(core::ui::UiContext ui, DevelopingScreenDeps deps, QWidget *parent = nullptr);
+    DevelopingScreen(ui::UiContext ui, DevelopingScreenDeps deps, QWidget *parent = nullptr);
     ~DevelopingScreen() override;
 
     // The last outcome ("" before the first run).
@@ -81,7 +81,7 @@ private:
     [[nodiscard]] QString text(const QString &label) const;
     void showOutput(const QString &text);
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     DevelopingScreenDeps m_deps;
     DevelopingRunner *m_runner = nullptr;
     std::map<QString, components::InputBase *> m_inputs;

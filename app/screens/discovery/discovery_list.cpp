@@ -32,7 +32,7 @@ QLabel *discoveryLine(const QString &text, const QFont &font, const QColor &colo
 
 } // namespace
 
-QWidget *makeDiscoveryRow(core::ui::UiContext ui, const DiscoveryRowContent &content,
+QWidget *makeDiscoveryRow(ui::UiContext ui, const DiscoveryRowContent &content,
                           components::images::ImageLoader *loader, QWidget *parent) {
     const auto &theme = ui.theme.theme();
     auto *surface = new components::AppleInteractiveSurface(ui, parent);
@@ -93,7 +93,7 @@ QWidget *makeDiscoveryRow(core::ui::UiContext ui, const DiscoveryRowContent &con
     return surface;
 }
 
-DiscoveryList::DiscoveryList(core::ui::UiContext ui, const QString &key, QWidget *parent)
+DiscoveryList::DiscoveryList(ui::UiContext ui, const QString &key, QWidget *parent)
     : QScrollArea(parent), m_ui(ui) {
     setObjectName(key);
     setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QScrollArea>
@@ -34,7 +34,7 @@ struct DiscoveryRowContent {
 
 // One row: a tappable surface (rounded, at least 72 high) with a divider
 // below.
-[[nodiscard]] QWidget *makeDiscoveryRow(core::ui::UiContext ui, const DiscoveryRowContent &content,
+[[nodiscard]] QWidget *makeDiscoveryRow(ui::UiContext ui, const DiscoveryRowContent &content,
                                         components::images::ImageLoader *loader, QWidget *parent);
 
 // A vertical list whose rows are made as they come near the view: the first
@@ -46,7 +46,7 @@ class DiscoveryList final : public QScrollArea {
 public:
     using RowFactory = std::function<QWidget *(int index, QWidget *parent)>;
 
-    DiscoveryList(core::ui::UiContext ui, const QString &key, QWidget *parent = nullptr);
+    DiscoveryList(ui::UiContext ui, const QString &key, QWidget *parent = nullptr);
 
     void showRows(int count, RowFactory factory);
     void showSkeletons(int count);
@@ -59,7 +59,7 @@ private:
     void clear();
     void makeMore();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     RowFactory m_factory;

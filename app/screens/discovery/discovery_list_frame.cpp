@@ -3,8 +3,8 @@
 #include "app/components/expandable_search.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/discovery/discovery_list.h"
 #include "app/screens/discovery/discovery_style.h"
@@ -16,7 +16,7 @@
 
 namespace lirva::app::screens::discovery {
 
-DiscoveryListFrame::DiscoveryListFrame(core::ui::UiContext ui, Keys keys,
+DiscoveryListFrame::DiscoveryListFrame(ui::UiContext ui, Keys keys,
                                        std::vector<DiscoveryTab> tabs, QWidget *parent)
     : QWidget(parent)
     , m_ui(ui)
@@ -47,7 +47,7 @@ void DiscoveryListFrame::setupFrame() {
     QPalette ground = palette();
     ground.setColor(QPalette::Window, m_ui.theme.theme().scaffoldBackground);
     setPalette(ground);
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = m_keys.scaffold;
     QPointer<DiscoveryListFrame> self(this);
     frame.appBarActions = [self](QWidget *parent) {
@@ -67,7 +67,7 @@ void DiscoveryListFrame::setupFrame() {
         actions.push_back(slot);
         return actions;
     };
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     for (const QKeySequence &key :
          {QKeySequence(QKeySequence::Find), QKeySequence(Qt::META | Qt::Key_F)}) {
         auto *find = new QShortcut(key, this);
@@ -110,7 +110,7 @@ void DiscoveryListFrame::setupContent() {
     setupTabs();
     m_body = new QStackedWidget(m_content);
     m_list = new DiscoveryList(m_ui, m_keys.list);
-    m_refresher = new core::ui::CustomRefresher(m_ui, m_list, [this]() { refresh(); });
+    m_refresher = new ui::CustomRefresher(m_ui, m_list, [this]() { refresh(); });
     m_body->addWidget(m_refresher);
     m_column->addWidget(m_body, 1);
     // While a panel stands in for the list, the refresh keys still work.

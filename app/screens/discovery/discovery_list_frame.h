@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/segmented_control.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace lirva::app::components {
 class ExpandableSearch;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class CustomRefresher;
 }
 
@@ -50,7 +50,7 @@ public:
         QString scaffold;
     };
 
-    DiscoveryListFrame(core::ui::UiContext ui, Keys keys, std::vector<DiscoveryTab> tabs,
+    DiscoveryListFrame(ui::UiContext ui, Keys keys, std::vector<DiscoveryTab> tabs,
                        QWidget *parent = nullptr);
     ~DiscoveryListFrame() override;
 
@@ -59,7 +59,7 @@ public:
     void setTabIndex(int index) { m_controller->setIndex(index); }
     [[nodiscard]] const std::vector<int> &counts() const { return m_counts; }
     [[nodiscard]] DiscoveryList *list() const { return m_list; }
-    [[nodiscard]] core::ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     // The search control above the content (narrow windows).
     [[nodiscard]] components::ExpandableSearch *contentSearch() const { return m_search; }
     // What the body shows: the list or the current state panel's key.
@@ -71,7 +71,7 @@ public:
     void refresh();
 
 protected:
-    [[nodiscard]] core::ui::UiContext ui() const { return m_ui; }
+    [[nodiscard]] ui::UiContext ui() const { return m_ui; }
     void setCounts(std::vector<int> counts);
     // The list in the refresher.
     void showList();
@@ -92,7 +92,7 @@ private:
     [[nodiscard]] components::ExpandableSearch *makeSearch(bool compact, QWidget *parent);
     [[nodiscard]] bool searchInHeader() const;
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     Keys m_keys;
     std::vector<DiscoveryTab> m_tabs;
     std::vector<int> m_counts;
@@ -107,7 +107,7 @@ private:
     QPointer<components::ExpandableSearch> m_headerSearch;
     QStackedWidget *m_body = nullptr;
     DiscoveryList *m_list = nullptr;
-    core::ui::CustomRefresher *m_refresher = nullptr;
+    ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_panel = nullptr;
     QShortcut *m_refreshKey = nullptr;
     QShortcut *m_refreshKeyAlt = nullptr;

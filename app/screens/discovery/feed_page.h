@@ -41,7 +41,7 @@ feedArtistSummaries(const std::vector<apple::Album> &albums);
 [[nodiscard]] QString feedSongCount(const apple::Album &album);
 
 struct FeedPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<app::discovery::FeedBloc> bloc;
     components::images::ImageLoader *loader = nullptr;
     std::function<void(const apple::Album &)> openAlbum;

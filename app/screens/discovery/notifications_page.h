@@ -15,7 +15,7 @@ class ImageLoader;
 namespace lirva::app::screens::discovery {
 
 struct NotificationsPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<app::discovery::NotificationsBloc> bloc;
     components::images::ImageLoader *loader = nullptr;
     // Routes a link like any incoming one; false when it was not taken.

@@ -8,9 +8,9 @@
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/page_frame.h"
-#include "app/core/ui/skeleton_base.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/skeleton_base.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/discovery/discovery_style.h"
 #include "utils/spawn.h"
@@ -106,7 +106,7 @@ QWidget *RecommendationCard::header(const RecommendationPageDeps &deps,
         auto *box = new QWidget(this);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(kDiscovery.gap, kDiscovery.gap, kDiscovery.gap, kDiscovery.gap);
-        row->addWidget(core::ui::SkeletonBase::line(deps.ui.theme, height,
+        row->addWidget(ui::SkeletonBase::line(deps.ui.theme, height,
                                                     kDiscovery.headerSkeletonWidth, box));
         return box;
     }
@@ -199,10 +199,10 @@ void RecommendationPage::setupFrame() {
         }
         return;
     }
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("recommendation_scaffold");
     frame.navigationRouteName = QStringLiteral("/recommendation");
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     QVBoxLayout *column = m_column;
     m_body = new QStackedWidget(this);
     column->addWidget(m_body);
@@ -212,7 +212,7 @@ void RecommendationPage::setupFrame() {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_refresher = new core::ui::CustomRefresher(m_deps.ui, m_scroll, [this]() { reload(); });
+    m_refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, [this]() { reload(); });
     m_body->addWidget(m_refresher);
     setFocusPolicy(Qt::StrongFocus);
     // While a state panel stands in for the list the refresh keys still work.

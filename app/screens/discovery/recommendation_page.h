@@ -16,14 +16,14 @@ class QVBoxLayout;
 namespace lirva::app::components {
 class ResourceGroupPlayback;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class CustomRefresher;
 }
 
 namespace lirva::app::screens::discovery {
 
 struct RecommendationPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<app::discovery::RecommendationBloc> bloc;
     // The tiles of the groups (albums, playlists, stations).
     components::cards::ResourceCardServices cards;
@@ -86,7 +86,7 @@ private:
     RecommendationPageDeps m_deps;
     QStackedWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
-    core::ui::CustomRefresher *m_refresher = nullptr;
+    ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_groups = nullptr;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_column = nullptr;

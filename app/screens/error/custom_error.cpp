@@ -20,7 +20,7 @@ QString serverErrorText(const ServerException &server) {
     return server.message().value(std::nullopt, {}, human).trimmed();
 }
 
-CustomError::CustomError(core::ui::UiContext ui, services::errors::ErrorObject error,
+CustomError::CustomError(ui::UiContext ui, services::errors::ErrorObject error,
                          Actions actions, const services::errors::ErrorPageExceptionParser &parser,
                          QWidget *parent)
     : QWidget(parent) {
@@ -37,7 +37,7 @@ CustomError::CustomError(core::ui::UiContext ui, services::errors::ErrorObject e
     setupPanel(ui, parser.parseObject(error), std::move(actions));
 }
 
-void CustomError::setupPanel(core::ui::UiContext ui, const std::exception_ptr &parsed,
+void CustomError::setupPanel(ui::UiContext ui, const std::exception_ptr &parsed,
                              Actions actions) {
     const l10n::CustomLocalization texts;
     try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/services/errors/error_page_exception_parser.h"
 
 #include <QtWidgets/QWidget>
@@ -33,7 +33,7 @@ public:
         std::function<void()> home;
     };
 
-    CustomError(core::ui::UiContext ui, services::errors::ErrorObject error, Actions actions,
+    CustomError(ui::UiContext ui, services::errors::ErrorObject error, Actions actions,
                 const services::errors::ErrorPageExceptionParser &parser,
                 QWidget *parent = nullptr);
 
@@ -42,7 +42,7 @@ public:
     [[nodiscard]] bool isNetworkError() const { return network_; }
 
 private:
-    void setupPanel(core::ui::UiContext ui, const std::exception_ptr &parsed, Actions actions);
+    void setupPanel(ui::UiContext ui, const std::exception_ptr &parsed, Actions actions);
 
     QString shownText_;
     bool network_ = false;

@@ -1,20 +1,20 @@
 #include "app/screens/error/error_page.h"
 
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::error {
 
-ErrorPage::ErrorPage(core::ui::UiContext ui, services::errors::ErrorObject error,
+ErrorPage::ErrorPage(ui::UiContext ui, services::errors::ErrorObject error,
                      CustomError::Actions actions,
                      const services::errors::ErrorPageExceptionParser &parser, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("errorPage"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.showPlayControl = false;
     frame.insetExpandedContent = false;
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     panel_ = new CustomError(ui, std::move(error), std::move(actions), parser, this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/screens/error/custom_error.h"
 
 #include <QtWidgets/QWidget>
@@ -12,7 +12,7 @@ namespace lirva::app::screens::error {
 class ErrorPage final : public QWidget {
     Q_OBJECT
 public:
-    ErrorPage(core::ui::UiContext ui, services::errors::ErrorObject error,
+    ErrorPage(ui::UiContext ui, services::errors::ErrorObject error,
               CustomError::Actions actions,
               const services::errors::ErrorPageExceptionParser &parser, QWidget *parent = nullptr);
 

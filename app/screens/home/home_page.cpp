@@ -4,8 +4,8 @@
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/overlay_scroll_bar.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/home/home_style.h"
 #include "utils/scheduler.h"
@@ -31,7 +31,7 @@ void homeSetTextStyle(QLabel *label, const core::theme::CustomTheme &theme,
 
 } // namespace
 
-HomePage::HomePage(core::ui::UiContext ui, HomePageDeps deps, QWidget *parent)
+HomePage::HomePage(ui::UiContext ui, HomePageDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("homePage"));
     setupFrame();
@@ -47,8 +47,8 @@ HomePage::HomePage(core::ui::UiContext ui, HomePageDeps deps, QWidget *parent)
 }
 
 void HomePage::setupFrame() {
-    core::ui::PageFrame frame;
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame frame;
+    ui::PageFrame::attach(*this, std::move(frame));
 }
 
 void HomePage::setupContent() {
@@ -84,7 +84,7 @@ void HomePage::setupContent() {
     }
     column_->addStretch(1);
     scroll_->setWidget(content_);
-    core::ui::OverlayScrollBar::install(ui_.theme, scroll_);
+    ui::OverlayScrollBar::install(ui_.theme, scroll_);
     outer->addWidget(scroll_);
 }
 

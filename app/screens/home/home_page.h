@@ -2,7 +2,7 @@
 
 #include "app/apple/song/song.h"
 #include "app/components/scaffold/navigation_menu.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -54,7 +54,7 @@ class HomePage final : public QWidget {
 public:
     static constexpr qint64 kTourRepeatMs = 1'000;
 
-    HomePage(core::ui::UiContext ui, HomePageDeps deps, QWidget *parent = nullptr);
+    HomePage(ui::UiContext ui, HomePageDeps deps, QWidget *parent = nullptr);
 
     // Reads the play queue again; the shelf is rebuilt only when the songs
     // it shows changed.
@@ -76,7 +76,7 @@ private:
     void applyTheme();
     void runTour();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     HomePageDeps deps_;
     QScrollArea *scroll_ = nullptr;
     QWidget *content_ = nullptr;

@@ -30,7 +30,7 @@ void introSetColor(QLabel *label, const QColor &color) {
 
 } // namespace
 
-IntroFeaturePage::IntroFeaturePage(core::ui::UiContext ui, IntroFeatureDef def,
+IntroFeaturePage::IntroFeaturePage(ui::UiContext ui, IntroFeatureDef def,
                                    std::function<void()> onTrial, QWidget *parent)
     : QWidget(parent), ui_(ui), def_(std::move(def)) {
     setObjectName(def_.key);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/onboarding/feature_artwork.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -50,7 +50,7 @@ struct IntroFeatureDef {
 class IntroFeaturePage final : public QWidget {
     Q_OBJECT
 public:
-    IntroFeaturePage(core::ui::UiContext ui, IntroFeatureDef def, std::function<void()> onTrial,
+    IntroFeaturePage(ui::UiContext ui, IntroFeatureDef def, std::function<void()> onTrial,
                      QWidget *parent = nullptr);
 
     [[nodiscard]] const IntroFeatureDef &def() const { return def_; }
@@ -68,7 +68,7 @@ private:
     void applyTheme();
     void setLogoHeight(int height);
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     IntroFeatureDef def_;
     bool wide_ = false;
     bool short_ = false;

@@ -28,7 +28,7 @@ QCoro::Task<void> introPageTrial(QPointer<IntroPage> page,
 
 } // namespace
 
-IntroPage::IntroPage(core::ui::UiContext ui, IntroPageDeps deps, QWidget *parent)
+IntroPage::IntroPage(ui::UiContext ui, IntroPageDeps deps, QWidget *parent)
     : QWidget(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("IntroPage"));
     auto *layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/sign_in/intro_flow.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -25,7 +25,7 @@ struct IntroPageDeps {
 class IntroPage final : public QWidget {
     Q_OBJECT
 public:
-    IntroPage(core::ui::UiContext ui, IntroPageDeps deps, QWidget *parent = nullptr);
+    IntroPage(ui::UiContext ui, IntroPageDeps deps, QWidget *parent = nullptr);
     ~IntroPage() override;
 
     [[nodiscard]] IntroScreen *screen() const { return screen_; }

@@ -91,7 +91,7 @@ std::vector<IntroFeatureDef> IntroScreen::pageDefs() {
     return defs;
 }
 
-IntroScreen::IntroScreen(core::ui::UiContext ui, IntroScreenActions actions, QWidget *parent)
+IntroScreen::IntroScreen(ui::UiContext ui, IntroScreenActions actions, QWidget *parent)
     : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("intro_screen"));
     setAutoFillBackground(true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/sign_in/intro_flow.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -36,7 +36,7 @@ struct IntroScreenActions {
 class IntroScreen final : public QWidget {
     Q_OBJECT
 public:
-    IntroScreen(core::ui::UiContext ui, IntroScreenActions actions, QWidget *parent = nullptr);
+    IntroScreen(ui::UiContext ui, IntroScreenActions actions, QWidget *parent = nullptr);
     ~IntroScreen() override;
 
     void render(const auth::sign_in::IntroFlowState &state);
@@ -61,7 +61,7 @@ private:
     [[nodiscard]] int controlsSideRoom() const;
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     IntroScreenActions actions_;
     auth::sign_in::IntroFlowState state_;
     bool narrow_ = false;

@@ -9,9 +9,9 @@
 
 namespace lirva::app::screens::intro {
 
-IntroTitle::IntroTitle(core::ui::UiContext ui, const QString &title, QWidget *parent)
+IntroTitle::IntroTitle(ui::UiContext ui, const QString &title, QWidget *parent)
     : QWidget(parent), ui_(ui), title_(title) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setAccessibleName(title);
     const QStringList parts = title.split(QStringLiteral(" → "));
     // A plain title wraps, which only a column passes on to the page's

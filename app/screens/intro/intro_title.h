@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -19,10 +19,10 @@ namespace lirva::app::screens::intro {
 // left by the layout).
 class IntroTitle final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
-    IntroTitle(core::ui::UiContext ui, const QString &title, QWidget *parent = nullptr);
+    IntroTitle(ui::UiContext ui, const QString &title, QWidget *parent = nullptr);
 
     void setCentred(bool centred);
     void setTitleFont(const QFont &font, const QColor &color);
@@ -35,7 +35,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QString title_;
     QBoxLayout *row_ = nullptr;
     QLabel *first_ = nullptr;

@@ -17,7 +17,7 @@
 namespace lirva::app::screens::library {
 namespace {
 
-QLabel *copyHeading(const core::ui::UiContext &ui, const QString &text, QWidget *parent) {
+QLabel *copyHeading(const ui::UiContext &ui, const QString &text, QWidget *parent) {
     const auto &theme = ui.theme.theme();
     auto *label = new QLabel(text, parent);
     label->setFont(theme.font(theme.text.titleMedium));
@@ -30,7 +30,7 @@ QLabel *copyHeading(const core::ui::UiContext &ui, const QString &text, QWidget 
 
 } // namespace
 
-CopyToLibraryDialog::CopyToLibraryDialog(core::ui::UiContext ui,
+CopyToLibraryDialog::CopyToLibraryDialog(ui::UiContext ui,
                                          std::shared_ptr<app::library::CopyToLibraryBloc> bloc,
                                          Done done, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_bloc(std::move(bloc)), m_done(std::move(done)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/library/copy_to_library_bloc.h"
 
 #include <QtWidgets/QDialog>
@@ -22,7 +22,7 @@ class CopyToLibraryDialog final : public QDialog {
 public:
     using Done = std::function<void(std::optional<QString> playlistId, std::optional<int> added)>;
 
-    CopyToLibraryDialog(core::ui::UiContext ui,
+    CopyToLibraryDialog(ui::UiContext ui,
                         std::shared_ptr<app::library::CopyToLibraryBloc> bloc, Done done,
                         QWidget *parent = nullptr);
 
@@ -35,7 +35,7 @@ public:
 private:
     void render(const app::library::CopyToLibraryState &state);
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     std::shared_ptr<app::library::CopyToLibraryBloc> m_bloc;
     Done m_done;
     std::function<void()> m_review;

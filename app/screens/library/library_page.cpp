@@ -6,8 +6,8 @@
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/library/library_order.h"
 #include "app/screens/library/library_style.h"
@@ -23,7 +23,7 @@ namespace lirva::app::screens::library {
 LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("library_page"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("library_page_scaffold");
     QPointer<LibraryPage> self(this);
     // Wide windows keep the search among the app bar's actions.
@@ -43,7 +43,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
         self->relayout();
         return actions;
     };
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -62,7 +62,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
                                                      .clock = nullptr};
     m_grid = new components::cards::ResourceGridView(
         services, std::nullopt, kLibrary.skeletonDesktop, QStringLiteral("library_grid"), this);
-    m_refresher = new core::ui::CustomRefresher(
+    m_refresher = new ui::CustomRefresher(
         m_deps.ui, m_grid, [this]() { reload(true); }, {}, this);
     column->addWidget(m_refresher, 1);
     m_stateView = new QWidget(this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/apple/playlist/playlist.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/library/library_bloc.h"
 
 #include <QtCore/QPointer>
@@ -18,14 +18,14 @@ class ResourceCardFactory;
 namespace lirva::app::components::lookup {
 class LookupInput;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class CustomRefresher;
 }
 
 namespace lirva::app::screens::library {
 
 struct LibraryPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<app::library::LibraryBloc> bloc;
     components::cards::ResourceCardFactory *cards = nullptr;
     // A library playlist as a catalogue playlist for its tile.
@@ -51,7 +51,7 @@ public:
     // Ctrl+F: the field above the list when shown, else the app bar's.
     void focusSearch();
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
-    [[nodiscard]] core::ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
     [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
     [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
@@ -69,7 +69,7 @@ private:
     LibraryPageDeps m_deps;
     QString m_query;
     components::cards::ResourceGridView *m_grid = nullptr;
-    core::ui::CustomRefresher *m_refresher = nullptr;
+    ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_stateView = nullptr;
     components::lookup::LookupInput *m_inline = nullptr;
     QWidget *m_inlineBox = nullptr;

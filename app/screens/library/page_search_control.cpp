@@ -4,7 +4,7 @@
 
 namespace lirva::app::screens::library {
 
-components::lookup::LookupInput *pageSearchControl(core::ui::UiContext ui, const QString &key,
+components::lookup::LookupInput *pageSearchControl(ui::UiContext ui, const QString &key,
                                                    const QString &query,
                                                    std::function<void(const QString &)> onQuery,
                                                    bool compact, QWidget *parent) {

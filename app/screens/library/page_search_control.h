@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QString>
 
@@ -19,7 +19,7 @@ namespace lirva::app::screens::library {
 // `onQuery`. Its parts are named "<key>_search_control_motion",
 // "<key>_search_input" and "<key>_search_launch_button".
 [[nodiscard]] components::lookup::LookupInput *
-pageSearchControl(core::ui::UiContext ui, const QString &key, const QString &query,
+pageSearchControl(ui::UiContext ui, const QString &key, const QString &query,
                   std::function<void(const QString &)> onQuery, bool compact, QWidget *parent);
 
 } // namespace lirva::app::screens::library

@@ -8,9 +8,9 @@
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/settings/settings_events.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/adaptive_modal.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/adaptive_modal.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
 #include "app/screens/library/page_search_control.h"
@@ -46,7 +46,7 @@ std::vector<apple::Playlist> topPlaylistVisible(const app::charts::TopPlaylistMo
 TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("top_playlist_page"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("top_playlist_page_scaffold");
     QPointer<TopPlaylistPage> self(this);
     // Wide windows keep the lookup among the app bar's actions.
@@ -66,7 +66,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
         self->relayout();
         return actions;
     };
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -99,7 +99,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     m_grid =
         new components::cards::ResourceGridView(services, std::nullopt, kLibrary.skeletonDesktop,
                                                 QStringLiteral("top_playlist_grid"), this);
-    m_refresher = new core::ui::CustomRefresher(
+    m_refresher = new ui::CustomRefresher(
         m_deps.ui, m_grid,
         [this]() { m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>()); },
         {}, this);
@@ -228,12 +228,12 @@ void TopPlaylistPage::openStorefronts() {
         currentId = model.storeFront->id;
     }
     const QPointer<TopPlaylistPage> self(this);
-    core::ui::AdaptiveModalOptions options;
+    ui::AdaptiveModalOptions options;
     options.background = m_deps.ui.theme.colors().surface;
     options.expand = false;
-    auto *modal = new core::ui::AdaptiveModal(
+    auto *modal = new ui::AdaptiveModal(
         window(), m_deps.ui, options,
-        [self, model, currentId](core::ui::AdaptiveModal &sheet) -> QWidget * {
+        [self, model, currentId](ui::AdaptiveModal &sheet) -> QWidget * {
             const QPointer<QWidget> sheetRef(&sheet);
             return new settings::StorefrontPicker(
                 self->m_deps.ui, *model.storefronts, currentId,
@@ -258,7 +258,7 @@ QCoro::Task<void> TopPlaylistPage::pickStorefront(core::settings::StorefrontData
     if (!done || !sheet) {
         co_return;
     }
-    if (auto *modal = qobject_cast<core::ui::AdaptiveModal *>(sheet.data())) {
+    if (auto *modal = qobject_cast<ui::AdaptiveModal *>(sheet.data())) {
         modal->close();
     }
 }

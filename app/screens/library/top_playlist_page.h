@@ -4,7 +4,7 @@
 #include "app/charts/top_playlist_bloc.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/core/settings/settings_view_model.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -25,7 +25,7 @@ class ResourceCardFactory;
 namespace lirva::app::core::settings {
 class SettingsBloc;
 }
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class CustomRefresher;
 }
 namespace lirva::app::screens::settings {
@@ -42,7 +42,7 @@ topPlaylistVisible(const app::charts::TopPlaylistModel &model, const QString &qu
                    const QString &allTitle);
 
 struct TopPlaylistPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<app::charts::TopPlaylistBloc> bloc;
     components::cards::ResourceCardFactory *cards = nullptr;
     // The storefront card above the charts follows the settings' list of
@@ -76,7 +76,7 @@ public:
     void focusSearch();
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
     // The refresh key or pulling past the top: the charts from their first page.
-    [[nodiscard]] core::ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
     [[nodiscard]] settings::TopChartsRegionCard *regionCard() const { return m_card; }
     [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
@@ -99,7 +99,7 @@ private:
     TopPlaylistPageDeps m_deps;
     QString m_query;
     components::cards::ResourceGridView *m_grid = nullptr;
-    core::ui::CustomRefresher *m_refresher = nullptr;
+    ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_stateView = nullptr;
     QWidget *m_region = nullptr;
     settings::TopChartsRegionCard *m_card = nullptr;

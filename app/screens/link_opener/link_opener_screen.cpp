@@ -87,7 +87,7 @@ private:
 
 } // namespace
 
-LinkOpenerScreen::LinkOpenerScreen(core::ui::UiContext ui,
+LinkOpenerScreen::LinkOpenerScreen(ui::UiContext ui,
                                    catalogue::AppleMusicLinkProvider &provider,
                                    LinkOpenerActions actions, std::optional<QString> initialLink,
                                    QWidget *parent)

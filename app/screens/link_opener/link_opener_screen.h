@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/catalogue/music_link.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
@@ -45,7 +45,7 @@ class LinkOpenerScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    LinkOpenerScreen(core::ui::UiContext ui, catalogue::AppleMusicLinkProvider &provider,
+    LinkOpenerScreen(ui::UiContext ui, catalogue::AppleMusicLinkProvider &provider,
                      LinkOpenerActions actions, std::optional<QString> initialLink,
                      QWidget *parent = nullptr);
     ~LinkOpenerScreen() override;
@@ -67,7 +67,7 @@ private:
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] QWidget *errorCard(const QString &text, const QString &key);
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     catalogue::AppleMusicLinkProvider &m_provider;
     LinkOpenerActions m_actions;
     std::optional<QString> m_initialLink;

@@ -54,7 +54,7 @@ QWidget *filterRowWithNotes(SettingsSwitchRow *row, QLabel *notes, QWidget *pare
 
 } // namespace
 
-FilterScreen::FilterScreen(core::ui::UiContext ui, FilterScreenDeps deps, bool embedded,
+FilterScreen::FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedded,
                            QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("filter_screen"));
@@ -213,7 +213,7 @@ void FilterScreen::applyTheme() {
     filterLabelColor(cyrillicNotes_, t.hint);
 }
 
-FilterPage::FilterPage(core::ui::UiContext ui, FilterScreenDeps deps, std::function<void()> onBack,
+FilterPage::FilterPage(ui::UiContext ui, FilterScreenDeps deps, std::function<void()> onBack,
                        QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("filter_page"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/listening_filter/listening_filter_blocs.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -50,7 +50,7 @@ class FilterScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    FilterScreen(core::ui::UiContext ui, FilterScreenDeps deps, bool embedded,
+    FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedded,
                  QWidget *parent = nullptr);
 
     [[nodiscard]] components::SettingsSwitchRow *onlyNewRow() const { return onlyNew_; }
@@ -73,7 +73,7 @@ private:
     void onlyNewChanged(bool value);
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     FilterScreenDeps deps_;
     QScrollArea *scroll_ = nullptr;
     components::SettingsSwitchRow *onlyNew_ = nullptr;
@@ -91,7 +91,7 @@ class FilterPage final : public QWidget {
     Q_OBJECT
 
 public:
-    FilterPage(core::ui::UiContext ui, FilterScreenDeps deps, std::function<void()> onBack,
+    FilterPage(ui::UiContext ui, FilterScreenDeps deps, std::function<void()> onBack,
                QWidget *parent = nullptr);
 
     [[nodiscard]] FilterScreen *screen() const { return screen_; }
@@ -100,7 +100,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     FilterScreen *screen_ = nullptr;
     QLabel *title_ = nullptr;
 };

@@ -16,7 +16,7 @@ namespace lirva::app::screens::listening_filter {
 
 using Style = ListeningFilterStyle;
 
-GenrePill::GenrePill(core::ui::UiContext ui, QString name, bool enabled,
+GenrePill::GenrePill(ui::UiContext ui, QString name, bool enabled,
                      std::function<void()> onTap, bool primary, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
@@ -24,7 +24,7 @@ GenrePill::GenrePill(core::ui::UiContext ui, QString name, bool enabled,
     , enabled_(enabled)
     , primary_(primary)
     , onTap_(std::move(onTap)) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(Style::kPillInset, 0, Style::kPillInset, 0);
     row->setSpacing(Style::kPillGlyphGap);

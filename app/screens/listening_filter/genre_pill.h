@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -19,11 +19,11 @@ namespace lirva::app::screens::listening_filter {
 // they are kept out. The primary genre is always included and takes no tap.
 class GenrePill final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
-    GenrePill(core::ui::UiContext ui, QString name, bool enabled, std::function<void()> onTap,
+    GenrePill(ui::UiContext ui, QString name, bool enabled, std::function<void()> onTap,
               bool primary, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isIncluded() const { return primary_ || enabled_; }
@@ -47,7 +47,7 @@ private:
     [[nodiscard]] bool tappable() const { return !primary_ && static_cast<bool>(onTap_); }
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QString name_;
     bool enabled_;
     bool primary_;

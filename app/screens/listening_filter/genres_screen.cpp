@@ -6,7 +6,7 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/skeleton_base.h"
+#include "app/ui/skeleton_base.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/genre_pill.h"
 #include "app/screens/listening_filter/leading_label.h"
@@ -80,7 +80,7 @@ QString genreEditorSummary(const GenreEditorContent &content) {
     return texts.genresExcludedCount(content.excludedCount);
 }
 
-GenreSettings::GenreSettings(core::ui::UiContext ui, std::shared_ptr<GenresBloc> bloc,
+GenreSettings::GenreSettings(ui::UiContext ui, std::shared_ptr<GenresBloc> bloc,
                              QWidget *parent)
     : QWidget(parent), ui_(ui), bloc_(std::move(bloc)) {
     auto *column = new QVBoxLayout(this);
@@ -274,7 +274,7 @@ void GenreSettings::rebuild() {
                                  content.included, true, content.primaryName, {}));
 }
 
-GenresScreen::GenresScreen(core::ui::UiContext ui, std::shared_ptr<GenresBloc> bloc,
+GenresScreen::GenresScreen(ui::UiContext ui, std::shared_ptr<GenresBloc> bloc,
                            std::function<QString(std::exception_ptr)> errorText, QWidget *parent)
     : QWidget(parent), ui_(ui), bloc_(std::move(bloc)), errorText_(std::move(errorText)) {
     setObjectName(QStringLiteral("genres_screen"));
@@ -337,7 +337,7 @@ void GenresScreen::render(const GenresState &state) {
     }
 }
 
-GenrePillRow::GenrePillRow(core::ui::UiContext ui, std::optional<QStringList> names,
+GenrePillRow::GenrePillRow(ui::UiContext ui, std::optional<QStringList> names,
                            std::shared_ptr<GenresBloc> bloc, QWidget *parent)
     : QWidget(parent), ui_(ui), names_(std::move(names)), bloc_(std::move(bloc)) {
     setObjectName(QStringLiteral("genres_wrap"));
@@ -359,7 +359,7 @@ void GenrePillRow::rebuild() {
         delete item;
     }
     if (!names_) {
-        flow->addWidget(new core::ui::SkeletonBase(ui_.theme, Style::kSkeletonPillWidth,
+        flow->addWidget(new ui::SkeletonBase(ui_.theme, Style::kSkeletonPillWidth,
                                                    Style::kSkeletonPillHeight, this));
         return;
     }

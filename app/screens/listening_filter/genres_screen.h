@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/listening_filter/listening_filter_blocs.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -51,7 +51,7 @@ class GenreSettings final : public QWidget {
     Q_OBJECT
 
 public:
-    GenreSettings(core::ui::UiContext ui, std::shared_ptr<core::listening_filter::GenresBloc> bloc,
+    GenreSettings(ui::UiContext ui, std::shared_ptr<core::listening_filter::GenresBloc> bloc,
                   QWidget *parent = nullptr);
 
     void show(const core::listening_filter::GenresViewModel &model);
@@ -69,7 +69,7 @@ private:
                    const QString &locked, const QString &emptyText);
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::shared_ptr<core::listening_filter::GenresBloc> bloc_;
     core::listening_filter::GenresViewModel model_;
     bool searchOpen_ = false;
@@ -89,7 +89,7 @@ class GenresScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    GenresScreen(core::ui::UiContext ui, std::shared_ptr<core::listening_filter::GenresBloc> bloc,
+    GenresScreen(ui::UiContext ui, std::shared_ptr<core::listening_filter::GenresBloc> bloc,
                  std::function<QString(std::exception_ptr)> errorText = {},
                  QWidget *parent = nullptr);
 
@@ -98,7 +98,7 @@ public:
 private:
     void render(const core::listening_filter::GenresState &state);
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::shared_ptr<core::listening_filter::GenresBloc> bloc_;
     std::function<QString(std::exception_ptr)> errorText_;
     QVBoxLayout *layout_ = nullptr;
@@ -114,14 +114,14 @@ class GenrePillRow final : public QWidget {
     Q_OBJECT
 
 public:
-    GenrePillRow(core::ui::UiContext ui, std::optional<QStringList> names,
+    GenrePillRow(ui::UiContext ui, std::optional<QStringList> names,
                  std::shared_ptr<core::listening_filter::GenresBloc> bloc,
                  QWidget *parent = nullptr);
 
 private:
     void rebuild();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::optional<QStringList> names_;
     std::shared_ptr<core::listening_filter::GenresBloc> bloc_;
 };

@@ -93,7 +93,7 @@ YearRangeEdit yearRangeEdit(std::optional<double> start, std::optional<double> e
     return edit;
 }
 
-YearRangeSlider::YearRangeSlider(core::ui::UiContext ui, int minimum, int maximum,
+YearRangeSlider::YearRangeSlider(ui::UiContext ui, int minimum, int maximum,
                                  std::function<void(double, double)> onChanged, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
@@ -102,7 +102,7 @@ YearRangeSlider::YearRangeSlider(core::ui::UiContext ui, int minimum, int maximu
     , onChanged_(std::move(onChanged))
     , start_(minimum)
     , end_(maximum) {
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setObjectName(QStringLiteral("year_range_slider"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(Style::kSliderHeight);
@@ -285,7 +285,7 @@ void YearRangeSlider::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-YearRange::YearRange(core::ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
+YearRange::YearRange(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
                      std::function<QString(std::exception_ptr)> errorText, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
@@ -430,7 +430,7 @@ void YearRange::render(const YearRangeState &state) {
     showValues(yearRangeShown(state.data(), nextYear_));
 }
 
-YearRangeScreen::YearRangeScreen(core::ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
+YearRangeScreen::YearRangeScreen(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
                                  std::function<QString(std::exception_ptr)> errorText,
                                  QWidget *parent)
     : QWidget(parent) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/listening_filter/listening_filter_blocs.h"
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -52,11 +52,11 @@ struct YearRangeEdit {
 // A two-thumb slider over whole years; each move reports both values.
 class YearRangeSlider final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
-    YearRangeSlider(core::ui::UiContext ui, int minimum, int maximum,
+    YearRangeSlider(ui::UiContext ui, int minimum, int maximum,
                     std::function<void(double start, double end)> onChanged,
                     QWidget *parent = nullptr);
 
@@ -87,7 +87,7 @@ private:
     void step(int years);
     void moveThumb(double value);
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     int minimum_;
     int maximum_;
     std::function<void(double, double)> onChanged_;
@@ -104,7 +104,7 @@ class YearRange final : public QWidget {
     Q_OBJECT
 
 public:
-    YearRange(core::ui::UiContext ui, std::shared_ptr<core::listening_filter::YearRangeBloc> bloc,
+    YearRange(ui::UiContext ui, std::shared_ptr<core::listening_filter::YearRangeBloc> bloc,
               std::function<QString(std::exception_ptr)> errorText = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] int nextYear() const { return nextYear_; }
@@ -123,7 +123,7 @@ private:
     void showValues(const YearRangeShown &shown);
     void setupFields(QBoxLayout *column);
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::shared_ptr<core::listening_filter::YearRangeBloc> bloc_;
     std::function<QString(std::exception_ptr)> errorText_;
     int nextYear_;
@@ -143,7 +143,7 @@ class YearRangeScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    YearRangeScreen(core::ui::UiContext ui,
+    YearRangeScreen(ui::UiContext ui,
                     std::shared_ptr<core::listening_filter::YearRangeBloc> bloc,
                     std::function<QString(std::exception_ptr)> errorText = {},
                     QWidget *parent = nullptr);

@@ -27,7 +27,7 @@ QHBoxLayout *loginHelpRow(QWidget *widget) {
 
 } // namespace
 
-LoginHelpSection::LoginHelpSection(core::ui::UiContext ui, LoginHelpActions actions,
+LoginHelpSection::LoginHelpSection(ui::UiContext ui, LoginHelpActions actions,
                                    QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("login_help"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -28,7 +28,7 @@ struct LoginHelpActions {
 class LoginHelpSection final : public QWidget {
     Q_OBJECT
 public:
-    LoginHelpSection(core::ui::UiContext ui, LoginHelpActions actions, QWidget *parent = nullptr);
+    LoginHelpSection(ui::UiContext ui, LoginHelpActions actions, QWidget *parent = nullptr);
 
     // None hides the details.
     void setErrorDetails(const std::optional<QString> &details);
@@ -46,7 +46,7 @@ private:
     void setupDetails();
     void refresh();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     bool expanded_ = false;
     bool detailsExpanded_ = false;
     bool hasDetails_ = false;

@@ -31,7 +31,7 @@ QCoro::Task<void> loginPageTrial(QPointer<LoginPage> page,
 
 } // namespace
 
-LoginPage::LoginPage(core::ui::UiContext ui, LoginPageDeps deps, QWidget *parent)
+LoginPage::LoginPage(ui::UiContext ui, LoginPageDeps deps, QWidget *parent)
     : QWidget(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("LoginPage"));
     auto *layout = new QVBoxLayout(this);

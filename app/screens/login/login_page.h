@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
@@ -46,7 +46,7 @@ struct LoginPageDeps {
 class LoginPage final : public QWidget {
     Q_OBJECT
 public:
-    LoginPage(core::ui::UiContext ui, LoginPageDeps deps, QWidget *parent = nullptr);
+    LoginPage(ui::UiContext ui, LoginPageDeps deps, QWidget *parent = nullptr);
     ~LoginPage() override;
 
     [[nodiscard]] LoginScreen *screen() const { return screen_; }

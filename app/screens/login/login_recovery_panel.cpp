@@ -16,7 +16,7 @@ namespace lirva::app::screens::login {
 using auth::sign_in::AppleMusicConnectionIssue;
 using components::onboarding::ActionButton;
 
-LoginRecoveryPanel::LoginRecoveryPanel(core::ui::UiContext ui, std::function<void()> openMusic,
+LoginRecoveryPanel::LoginRecoveryPanel(ui::UiContext ui, std::function<void()> openMusic,
                                        std::function<void()> openSettings, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/sign_in/apple_connect_exception.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -24,7 +24,7 @@ namespace lirva::app::screens::login {
 class LoginRecoveryPanel final : public QWidget {
     Q_OBJECT
 public:
-    LoginRecoveryPanel(core::ui::UiContext ui, std::function<void()> openMusic,
+    LoginRecoveryPanel(ui::UiContext ui, std::function<void()> openMusic,
                        std::function<void()> openSettings, QWidget *parent = nullptr);
 
     void setIssue(auth::sign_in::AppleMusicConnectionIssue issue);
@@ -35,7 +35,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::function<void()> openMusic_;
     std::function<void()> openSettings_;
     auth::sign_in::AppleMusicConnectionIssue issue_ =

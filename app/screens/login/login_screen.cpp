@@ -55,7 +55,7 @@ QLabel *loginLabel(const QString &name, QWidget *parent) {
 
 } // namespace
 
-LoginScreen::LoginScreen(core::ui::UiContext ui, LoginScreenActions actions, QWidget *parent)
+LoginScreen::LoginScreen(ui::UiContext ui, LoginScreenActions actions, QWidget *parent)
     : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("login_screen"));
     setAutoFillBackground(true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/sign_in/login_state.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -45,7 +45,7 @@ struct LoginScreenActions {
 class LoginScreen final : public QWidget {
     Q_OBJECT
 public:
-    LoginScreen(core::ui::UiContext ui, LoginScreenActions actions, QWidget *parent = nullptr);
+    LoginScreen(ui::UiContext ui, LoginScreenActions actions, QWidget *parent = nullptr);
     ~LoginScreen() override;
 
     void render(const auth::sign_in::LoginState &state);
@@ -66,7 +66,7 @@ private:
     void applyTheme();
     void applyMetrics();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     LoginScreenActions actions_;
     bool compact_ = false;
     bool short_ = false;

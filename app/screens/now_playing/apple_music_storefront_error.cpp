@@ -6,7 +6,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
 
@@ -36,7 +36,7 @@ QLabel *storefrontLabel(QWidget *parent, const QString &text) {
 } // namespace
 
 AppleMusicStorefrontError::AppleMusicStorefrontError(
-    core::ui::UiContext ui, playback::AppleMusicStorefrontRecovery diagnosis,
+    ui::UiContext ui, playback::AppleMusicStorefrontRecovery diagnosis,
     std::function<void()> retry, ExternalUrlOpener openUrl, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
@@ -90,7 +90,7 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    core::ui::OverlayScrollBar::install(ui_.theme, scroll);
+    ui::OverlayScrollBar::install(ui_.theme, scroll);
     auto *inner = new QWidget(scroll);
     auto *centre = new QVBoxLayout(inner);
     centre->setContentsMargins(Style::kStoreCardPadding, Style::kStoreCardPadding,
@@ -162,7 +162,7 @@ void AppleMusicStorefrontError::applyTheme() {
 }
 
 AppleMusicStorefrontNotice::AppleMusicStorefrontNotice(
-    core::ui::UiContext ui, const playback::AppleMusicStorefrontRecovery &diagnosis,
+    ui::UiContext ui, const playback::AppleMusicStorefrontRecovery &diagnosis,
     std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), ui_(ui), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("apple_music_storefront_notice"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 
 #include <QtCore/QUrl>
@@ -32,7 +32,7 @@ class AppleMusicStorefrontError final : public QWidget {
     Q_OBJECT
 public:
     // Without `retry` the retry button is shown disabled.
-    AppleMusicStorefrontError(core::ui::UiContext ui,
+    AppleMusicStorefrontError(ui::UiContext ui,
                               playback::AppleMusicStorefrontRecovery diagnosis,
                               std::function<void()> retry, ExternalUrlOpener openUrl,
                               QWidget *parent = nullptr);
@@ -47,7 +47,7 @@ private:
     void refresh();
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     playback::AppleMusicStorefrontRecovery diagnosis_;
     std::function<void()> retry_;
     ExternalUrlOpener openUrl_;
@@ -68,7 +68,7 @@ private:
 class AppleMusicStorefrontNotice final : public QWidget {
     Q_OBJECT
 public:
-    AppleMusicStorefrontNotice(core::ui::UiContext ui,
+    AppleMusicStorefrontNotice(ui::UiContext ui,
                                const playback::AppleMusicStorefrontRecovery &diagnosis,
                                std::function<void()> onTap, QWidget *parent = nullptr);
 
@@ -78,7 +78,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::function<void()> onTap_;
     components::cards::CardTextLine *title_ = nullptr;
     components::cards::CardTextLine *action_ = nullptr;

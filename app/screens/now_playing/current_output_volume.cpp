@@ -8,7 +8,7 @@
 
 namespace lirva::app::screens::now_playing {
 
-CurrentOutputVolume::CurrentOutputVolume(core::ui::UiContext ui,
+CurrentOutputVolume::CurrentOutputVolume(ui::UiContext ui,
                                          services::common::SharedVolumeController &volume,
                                          OutputVolumeExtras extras, QWidget *parent)
     : QWidget(parent), volume_(&volume), extras_(std::move(extras)) {

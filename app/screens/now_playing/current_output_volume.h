@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -32,7 +32,7 @@ struct OutputVolumeExtras {
 class CurrentOutputVolume final : public QWidget {
     Q_OBJECT
 public:
-    CurrentOutputVolume(core::ui::UiContext ui, services::common::SharedVolumeController &volume,
+    CurrentOutputVolume(ui::UiContext ui, services::common::SharedVolumeController &volume,
                         OutputVolumeExtras extras, QWidget *parent = nullptr);
     [[nodiscard]] components::song_slider::OutputVolumeControl *control() const { return control_; }
 

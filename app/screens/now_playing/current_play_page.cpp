@@ -9,8 +9,8 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/box_shadow.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/box_shadow.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_bloc_button_source.h"
@@ -84,16 +84,16 @@ playback::SessionRole nowPlayingRole(const playback::CurrentPlayManager *manager
 
 } // namespace
 
-CurrentPlayPage::CurrentPlayPage(core::ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent)
+CurrentPlayPage::CurrentPlayPage(ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("current_play_page"));
     // The page is the player itself: no mini player under it, and its own
     // toolbars reach the side bar.
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.showPlayControl = false;
     frame.insetExpandedContent = false;
     frame.navigationRouteName = QStringLiteral("/current");
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -591,7 +591,7 @@ QCoro::Task<void> CurrentPlayPage::loadBackdropAsync(QString url) {
         co_return;
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    core::ui::blurImage(image, Style::kBackdropSigma);
+    ui::blurImage(image, Style::kBackdropSigma);
     backdrop_ = image;
     update();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
 #include "app/screens/now_playing/library_song.h"
@@ -102,7 +102,7 @@ struct CurrentPlayPageDeps {
 class CurrentPlayPage final : public QWidget {
     Q_OBJECT
 public:
-    CurrentPlayPage(core::ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent = nullptr);
+    CurrentPlayPage(ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent = nullptr);
     ~CurrentPlayPage() override;
 
     [[nodiscard]] CurrentScreen *screen() const { return screen_; }
@@ -128,7 +128,7 @@ private:
     [[nodiscard]] std::shared_ptr<playback::CurrentPlayBloc> activeBloc() const;
     [[nodiscard]] bool remoteControl() const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     CurrentPlayPageDeps deps_;
     std::shared_ptr<playback::CurrentPlayBloc> bloc_;
     std::unique_ptr<QObject> blocContext_;

@@ -52,7 +52,7 @@ void queueTint(QLabel *label, const QColor &color) {
 
 // --- InfinitePlaybackButton -------------------------------------------------
 
-InfinitePlaybackButton::InfinitePlaybackButton(core::ui::UiContext ui, bool labelled,
+InfinitePlaybackButton::InfinitePlaybackButton(ui::UiContext ui, bool labelled,
                                                std::function<void()> onToggle, QWidget *parent)
     : QWidget(parent), ui_(ui), labelled_(labelled), onToggle_(std::move(onToggle)) {
     setObjectName(QStringLiteral("infinite_playback_button"));
@@ -121,7 +121,7 @@ void InfinitePlaybackButton::applyTheme() {
 
 // --- CurrentPlayQueueHeader -------------------------------------------------
 
-CurrentPlayQueueHeader::CurrentPlayQueueHeader(core::ui::UiContext ui, bool wide,
+CurrentPlayQueueHeader::CurrentPlayQueueHeader(ui::UiContext ui, bool wide,
                                                std::function<void()> onToggleInfinite,
                                                QWidget *parent)
     : QWidget(parent), ui_(ui) {
@@ -184,7 +184,7 @@ void CurrentPlayQueueHeader::applyTheme() {
 
 // --- StationSongSearchPanel -------------------------------------------------
 
-StationSongSearchPanel::StationSongSearchPanel(core::ui::UiContext ui,
+StationSongSearchPanel::StationSongSearchPanel(ui::UiContext ui,
                                                std::function<void(bool play)> onPress,
                                                QWidget *parent)
     : QWidget(parent), ui_(ui), onPress_(std::move(onPress)) {
@@ -254,7 +254,7 @@ void StationSongSearchPanel::render(const playback::CurrentPlayViewModel &viewMo
 
 // --- CurrentPlayQueueList ---------------------------------------------------
 
-CurrentPlayQueueList::CurrentPlayQueueList(core::ui::UiContext ui, Deps deps,
+CurrentPlayQueueList::CurrentPlayQueueList(ui::UiContext ui, Deps deps,
                                            std::function<void(const apple::SongPtr &song)> onPlay,
                                            QWidget *parent)
     : QListView(parent), ui_(ui), deps_(deps), onPlay_(std::move(onPlay)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/current_play_view_model.h"
 
 #include <QtWidgets/QListView>
@@ -51,7 +51,7 @@ struct QueueContext {
 class InfinitePlaybackButton final : public QWidget {
     Q_OBJECT
 public:
-    InfinitePlaybackButton(core::ui::UiContext ui, bool labelled, std::function<void()> onToggle,
+    InfinitePlaybackButton(ui::UiContext ui, bool labelled, std::function<void()> onToggle,
                            QWidget *parent = nullptr);
     // `viewModel` may be null (no data yet).
     void render(const playback::CurrentPlayViewModel *viewModel, const QueueContext &context);
@@ -62,7 +62,7 @@ public:
 private:
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     bool labelled_;
     std::function<void()> onToggle_;
     components::AppleInteractiveSurface *surface_ = nullptr;
@@ -77,7 +77,7 @@ private:
 class CurrentPlayQueueHeader final : public QWidget {
     Q_OBJECT
 public:
-    CurrentPlayQueueHeader(core::ui::UiContext ui, bool wide,
+    CurrentPlayQueueHeader(ui::UiContext ui, bool wide,
                            std::function<void()> onToggleInfinite, QWidget *parent = nullptr);
     void render(const playback::CurrentPlayViewModel &viewModel, int displayCount,
                 const QueueContext &context);
@@ -87,7 +87,7 @@ public:
 private:
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     components::LirvaIcon *glyph_ = nullptr;
     QLabel *title_ = nullptr;
     QLabel *count_ = nullptr;
@@ -99,13 +99,13 @@ private:
 class StationSongSearchPanel final : public QWidget {
     Q_OBJECT
 public:
-    StationSongSearchPanel(core::ui::UiContext ui, std::function<void(bool play)> onPress,
+    StationSongSearchPanel(ui::UiContext ui, std::function<void(bool play)> onPress,
                            QWidget *parent = nullptr);
     void render(const playback::CurrentPlayViewModel &viewModel, bool canPress);
     [[nodiscard]] bool isPaused() const { return paused_; }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::function<void(bool play)> onPress_;
     components::LirvaIcon *pauseGlyph_ = nullptr;
     components::onboarding::BusyIndicator *spinner_ = nullptr;
@@ -126,7 +126,7 @@ public:
         catalogue::SongStore &songStore;
         components::song::SongCardHost &host;
     };
-    CurrentPlayQueueList(core::ui::UiContext ui, Deps deps,
+    CurrentPlayQueueList(ui::UiContext ui, Deps deps,
                          std::function<void(const apple::SongPtr &song)> onPlay,
                          QWidget *parent = nullptr);
     ~CurrentPlayQueueList() override;
@@ -146,7 +146,7 @@ private:
     void refreshHeight();
     void makeDelegate(bool history);
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     Deps deps_;
     std::function<void(const apple::SongPtr &song)> onPlay_;
     components::song::SongListModel *model_ = nullptr;

@@ -19,7 +19,7 @@ using Style = NowPlayingStyle;
 
 } // namespace
 
-CurrentPlayShareMenu::CurrentPlayShareMenu(core::ui::UiContext ui, Hooks hooks, QWidget *parent)
+CurrentPlayShareMenu::CurrentPlayShareMenu(ui::UiContext ui, Hooks hooks, QWidget *parent)
     : QWidget(parent), ui_(ui), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("current_play_header_share_slot"));
     setFixedSize(Style::kShareSlot, Style::kShareSlot);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/current_play_view_model.h"
 
 #include <QtWidgets/QWidget>
@@ -32,7 +32,7 @@ public:
         std::function<void(const apple::SongPtr &song, QWidget *anchor)> shareSong;
         std::function<void(const playback::CurrentPlayModel &queue, QWidget *anchor)> sharePlaylist;
     };
-    CurrentPlayShareMenu(core::ui::UiContext ui, Hooks hooks, QWidget *parent = nullptr);
+    CurrentPlayShareMenu(ui::UiContext ui, Hooks hooks, QWidget *parent = nullptr);
 
     void render(const std::optional<playback::CurrentPlayViewModel> &viewModel);
     // The menu as it would open now.
@@ -42,7 +42,7 @@ public:
     [[nodiscard]] static bool canShareSong(const apple::SongPtr &song);
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     Hooks hooks_;
     components::BaseIconButton *button_ = nullptr;
     std::optional<playback::CurrentPlayModel> queue_;

@@ -3,7 +3,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -25,7 +25,7 @@ using Style = NowPlayingStyle;
 // translucent surface inside a hairline.
 class NowPlayingPanel final : public QWidget {
 public:
-    NowPlayingPanel(core::ui::UiContext ui, const QString &key, QWidget *parent)
+    NowPlayingPanel(ui::UiContext ui, const QString &key, QWidget *parent)
         : QWidget(parent), ui_(ui) {
         setObjectName(key);
     }
@@ -42,12 +42,12 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 class NowPlayingDivider final : public QWidget {
 public:
-    NowPlayingDivider(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    NowPlayingDivider(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
         setFixedHeight(1);
     }
 
@@ -58,7 +58,7 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
 QScrollArea *nowPlayingScroller(const core::theme::CustomTheme &theme, QWidget *parent) {
@@ -69,7 +69,7 @@ QScrollArea *nowPlayingScroller(const core::theme::CustomTheme &theme, QWidget *
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
     // The kit's thin bar floats over the trailing edge, as in every list.
-    core::ui::OverlayScrollBar::install(theme, scroll);
+    ui::OverlayScrollBar::install(theme, scroll);
     return scroll;
 }
 
@@ -84,7 +84,7 @@ QWidget *nowPlayingColumn(QWidget *parent, QVBoxLayout *&layout) {
 
 } // namespace
 
-CurrentScreen::CurrentScreen(core::ui::UiContext ui, CurrentScreenDeps deps, QWidget *parent)
+CurrentScreen::CurrentScreen(ui::UiContext ui, CurrentScreenDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("current_screen"));
     setupViews();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
@@ -69,7 +69,7 @@ struct CurrentScreenDeps {
 class CurrentScreen final : public QWidget {
     Q_OBJECT
 public:
-    CurrentScreen(core::ui::UiContext ui, CurrentScreenDeps deps, QWidget *parent = nullptr);
+    CurrentScreen(ui::UiContext ui, CurrentScreenDeps deps, QWidget *parent = nullptr);
     ~CurrentScreen() override;
 
     void render(const playback::CurrentPlayState &state);
@@ -107,7 +107,7 @@ private:
     void showData(const std::optional<playback::CurrentPlayViewModel> &data, bool headerOnly);
     void showError(const std::exception_ptr &error);
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     CurrentScreenDeps deps_;
     QStackedWidget *stack_ = nullptr;
     QLabel *empty_ = nullptr;

@@ -11,7 +11,7 @@
 #include "app/components/play_buttons/play_button.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/now_playing/now_playing_rules.h"
@@ -56,7 +56,7 @@ QString headerClock(double seconds) {
 // once a second from the last sampled position, as the slider would.
 class HeaderPositionBar final : public QWidget {
 public:
-    HeaderPositionBar(core::ui::UiContext ui, QWidget *parent)
+    HeaderPositionBar(ui::UiContext ui, QWidget *parent)
         : QWidget(parent), ui_(ui), tick_(ui.scheduler) {
         setObjectName(QStringLiteral("current_play_position"));
         setFixedHeight(Style::kHeaderGap * 3);
@@ -154,14 +154,14 @@ private:
         }
     }
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     utils::Timer tick_;
     Sample sample_;
     double position_ = -1;
     double duration_ = 0;
 };
 
-components::BaseIconButton *headerIconButton(core::ui::UiContext ui, Glyph glyph,
+components::BaseIconButton *headerIconButton(ui::UiContext ui, Glyph glyph,
                                              const QString &label, const QString &key,
                                              std::function<void()> action, int size,
                                              QWidget *parent) {
@@ -180,7 +180,7 @@ components::BaseIconButton *headerIconButton(core::ui::UiContext ui, Glyph glyph
 // What lies over the picture: the clouds, the explicit badge, the cover.
 class ArtworkCard::Decor final : public QWidget {
 public:
-    Decor(core::ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    Decor(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     void set(apple::SongPtr song, bool covered) {
@@ -246,12 +246,12 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     apple::SongPtr song_;
     bool covered_ = false;
 };
 
-ArtworkCard::ArtworkCard(core::ui::UiContext ui, HeaderActions &actions, QWidget *parent)
+ArtworkCard::ArtworkCard(ui::UiContext ui, HeaderActions &actions, QWidget *parent)
     : QWidget(parent), ui_(ui), actions_(actions), tap_(ui.scheduler) {
     setObjectName(QStringLiteral("current_play_artwork"));
     setCursor(Qt::PointingHandCursor);
@@ -427,7 +427,7 @@ void ArtworkCard::mouseDoubleClickEvent(QMouseEvent *event) {
 
 // --- SessionStatusRow -------------------------------------------------------
 
-SessionStatusRow::SessionStatusRow(core::ui::UiContext ui, QWidget *parent)
+SessionStatusRow::SessionStatusRow(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("shared_playback_session_status"));
     auto *row = new QHBoxLayout(this);
@@ -543,7 +543,7 @@ void SessionStatusRow::paintEvent(QPaintEvent *) {
 
 // --- SessionIndicator -------------------------------------------------------
 
-SessionIndicator::SessionIndicator(core::ui::UiContext ui, QWidget *parent)
+SessionIndicator::SessionIndicator(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("current_play_session_indicator"));
     setFixedHeight(Style::kPillHeight);
@@ -592,7 +592,7 @@ void SessionIndicator::paintEvent(QPaintEvent *) {
 
 // --- HeaderCurrent ----------------------------------------------------------
 
-HeaderCurrent::HeaderCurrent(core::ui::UiContext ui,
+HeaderCurrent::HeaderCurrent(ui::UiContext ui,
                              components::play_buttons::PlayButtonSource *playSource,
                              HeaderActions actions, bool wideControls, QWidget *parent)
     : QWidget(parent), ui_(ui), actions_(std::move(actions)), wideControls_(wideControls) {
@@ -845,7 +845,7 @@ void HeaderCurrent::setLandscape(bool landscape, std::optional<int> boundedHeigh
             scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll_->viewport()->setAutoFillBackground(false);
             scroll_->setAutoFillBackground(false);
-            core::ui::OverlayScrollBar::install(ui_.theme, scroll_);
+            ui::OverlayScrollBar::install(ui_.theme, scroll_);
             outer_->removeWidget(content_);
             scroll_->setWidget(content_);
             content_->setAutoFillBackground(false);

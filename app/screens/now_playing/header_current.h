@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/current_play_queue.h"
@@ -90,7 +90,7 @@ struct HeaderSession {
 class ArtworkCard final : public QWidget {
     Q_OBJECT
 public:
-    ArtworkCard(core::ui::UiContext ui, HeaderActions &actions, QWidget *parent = nullptr);
+    ArtworkCard(ui::UiContext ui, HeaderActions &actions, QWidget *parent = nullptr);
     void setEdge(int edge);
     void render(const playback::CurrentPlayViewModel *viewModel, bool pendingCommand,
                 bool canPauseSearch);
@@ -113,7 +113,7 @@ private:
     class Decor;
     void placeChildren();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     HeaderActions &actions_;
     components::images::MusicImage *image_ = nullptr;
     Decor *decor_ = nullptr;
@@ -136,7 +136,7 @@ private:
 class SessionStatusRow final : public QWidget {
     Q_OBJECT
 public:
-    explicit SessionStatusRow(core::ui::UiContext ui, QWidget *parent = nullptr);
+    explicit SessionStatusRow(ui::UiContext ui, QWidget *parent = nullptr);
     void render(const HeaderSession &session);
     [[nodiscard]] QString connectionLabel() const;
     [[nodiscard]] QString syncLabel() const;
@@ -147,7 +147,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QLabel *connection_ = nullptr;
     components::LirvaIcon *cloud_ = nullptr;
     QLabel *sync_ = nullptr;
@@ -160,7 +160,7 @@ private:
 class SessionIndicator final : public QWidget {
     Q_OBJECT
 public:
-    explicit SessionIndicator(core::ui::UiContext ui, QWidget *parent = nullptr);
+    explicit SessionIndicator(ui::UiContext ui, QWidget *parent = nullptr);
     void render(const HeaderSession &session);
     [[nodiscard]] QString label() const;
 
@@ -168,7 +168,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     components::LirvaIcon *glyph_ = nullptr;
     QLabel *label_ = nullptr;
     bool owner_ = false;
@@ -180,7 +180,7 @@ private:
 class HeaderCurrent final : public QWidget {
     Q_OBJECT
 public:
-    HeaderCurrent(core::ui::UiContext ui, components::play_buttons::PlayButtonSource *playSource,
+    HeaderCurrent(ui::UiContext ui, components::play_buttons::PlayButtonSource *playSource,
                   HeaderActions actions, bool wideControls, QWidget *parent = nullptr);
     ~HeaderCurrent() override;
 
@@ -210,7 +210,7 @@ private:
     void applyTheme();
     [[nodiscard]] int offeredWidth() const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     HeaderActions actions_;
     bool wideControls_;
     bool landscape_ = false;

@@ -21,7 +21,7 @@ constexpr qreal kAddOpacity = 0.5;
 
 } // namespace
 
-LibrarySong::LibrarySong(core::ui::UiContext ui, LibrarySongDeps deps, QWidget *parent)
+LibrarySong::LibrarySong(ui::UiContext ui, LibrarySongDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("library_song"));
     auto *row = new QHBoxLayout(this);

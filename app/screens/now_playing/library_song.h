@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/apple/song/song.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QWidget>
@@ -46,7 +46,7 @@ public:
         added
     };
 
-    LibrarySong(core::ui::UiContext ui, LibrarySongDeps deps, QWidget *parent = nullptr);
+    LibrarySong(ui::UiContext ui, LibrarySongDeps deps, QWidget *parent = nullptr);
 
     // `song` may be null.
     void render(apple::SongPtr song);
@@ -61,7 +61,7 @@ private:
     void refresh();
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     LibrarySongDeps deps_;
     apple::SongPtr song_;
     bool pending_ = false;

@@ -93,7 +93,7 @@ QString playControlFullText(QLabel *label) {
 // A thin line between the bar's regions, in the theme's divider colour.
 class PlayControlDivider final : public QWidget {
 public:
-    PlayControlDivider(core::ui::UiContext ui, bool vertical, QWidget *parent)
+    PlayControlDivider(ui::UiContext ui, bool vertical, QWidget *parent)
         : QWidget(parent), ui_(ui) {
         if (vertical) {
             setFixedWidth(PlayControlStyle::kDivider);
@@ -109,10 +109,10 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
 };
 
-components::BaseIconButton *playControlIcon(core::ui::UiContext ui, Glyph glyph,
+components::BaseIconButton *playControlIcon(ui::UiContext ui, Glyph glyph,
                                             const QString &label, const QString &key,
                                             std::function<void()> action, int size,
                                             QWidget *parent) {
@@ -152,7 +152,7 @@ QCoro::Task<void> playControlUnfollow(QPointer<PlayControl> self,
 
 } // namespace
 
-PlayControl::PlayControl(core::ui::UiContext ui, PlayControlDeps deps, QWidget *parent)
+PlayControl::PlayControl(ui::UiContext ui, PlayControlDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)), tap_(ui.scheduler) {
     setObjectName(QStringLiteral("play_control"));
     setAttribute(Qt::WA_StyledBackground, false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 #include "utils/scheduler.h"
 
@@ -92,7 +92,7 @@ public:
     static constexpr int kWideFrom = 600;
     static constexpr int kFullRowFrom = 1100;
 
-    PlayControl(core::ui::UiContext ui, PlayControlDeps deps, QWidget *parent = nullptr);
+    PlayControl(ui::UiContext ui, PlayControlDeps deps, QWidget *parent = nullptr);
     ~PlayControl() override;
 
     [[nodiscard]] Look look() const { return look_; }
@@ -122,7 +122,7 @@ private:
     [[nodiscard]] Look lookFor(const playback::CurrentPlayState &state) const;
     [[nodiscard]] std::shared_ptr<playback::CurrentPlayBloc> activeBloc() const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     PlayControlDeps deps_;
     std::shared_ptr<playback::CurrentPlayBloc> bloc_;
     std::unique_ptr<QObject> blocContext_;

@@ -5,7 +5,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 #include "app/screens/now_playing/now_playing_style.h"
 
 #include <QtGui/QPainter>
@@ -32,7 +32,7 @@ QLabel *ratingHintWord(const QString &text, const core::theme::AppTheme &theme, 
 
 } // namespace
 
-RatingHintToast::RatingHintToast(core::ui::UiContext ui, int rating, Accent accent, QWidget *window)
+RatingHintToast::RatingHintToast(ui::UiContext ui, int rating, Accent accent, QWidget *window)
     : QWidget(window), ui_(ui) {
     setObjectName(QStringLiteral("rating_hint_toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -88,7 +88,7 @@ void RatingHintToast::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const int m = kit::snackBar.shadowBlur / 2;
     const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
-    core::ui::paintBoxShadow(p, box, box.height() / 2,
+    ui::paintBoxShadow(p, box, box.height() / 2,
                              {.color = core::theme::faded(k.black, kit::snackBar.shadowOpacity),
                               .offset = {0, 4},
                               .blur = static_cast<double>(m)});

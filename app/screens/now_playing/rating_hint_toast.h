@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -19,7 +19,7 @@ public:
         neutral
     };
 
-    RatingHintToast(core::ui::UiContext ui, int rating, Accent accent, QWidget *window);
+    RatingHintToast(ui::UiContext ui, int rating, Accent accent, QWidget *window);
 
     // Keeps its natural width, centred over the bottom edge of its window.
     void place();
@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QColor accent_;
     QString text_;
 };

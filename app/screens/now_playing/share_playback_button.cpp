@@ -12,7 +12,7 @@ constexpr int kDenseShareGlyph = 20;
 
 } // namespace
 
-components::BaseIconButton *makeSharePlaybackButton(core::ui::UiContext ui, bool dense,
+components::BaseIconButton *makeSharePlaybackButton(ui::UiContext ui, bool dense,
                                                     const QString &key, QWidget *parent) {
     const l10n::CustomLocalization texts;
     components::IconButtonOptions options;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QString>
 
@@ -18,6 +18,6 @@ namespace lirva::app::screens::now_playing {
 // place is learned and nothing fails. `dense` is the narrow bar's smaller
 // glyph.
 [[nodiscard]] components::BaseIconButton *
-makeSharePlaybackButton(core::ui::UiContext ui, bool dense, const QString &key, QWidget *parent);
+makeSharePlaybackButton(ui::UiContext ui, bool dense, const QString &key, QWidget *parent);
 
 } // namespace lirva::app::screens::now_playing

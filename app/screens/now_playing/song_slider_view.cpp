@@ -6,7 +6,7 @@
 
 namespace lirva::app::screens::now_playing {
 
-SongSliderView::SongSliderView(core::ui::UiContext ui, playback::SongSliderBloc *bloc, Flags flags,
+SongSliderView::SongSliderView(ui::UiContext ui, playback::SongSliderBloc *bloc, Flags flags,
                                QWidget *parent)
     : QWidget(parent), bloc_(bloc), flags_(flags) {
     setObjectName(QStringLiteral("song_slider_view"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/song_slider/song_slider_track.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/song_slider_bloc.h"
 
 #include <QtWidgets/QWidget>
@@ -21,7 +21,7 @@ public:
     };
 
     // `bloc` may be null (the slider then keeps its loading look).
-    SongSliderView(core::ui::UiContext ui, playback::SongSliderBloc *bloc, Flags flags,
+    SongSliderView(ui::UiContext ui, playback::SongSliderBloc *bloc, Flags flags,
                    QWidget *parent = nullptr);
 
     [[nodiscard]] components::song_slider::SongSliderTrack *track() const { return track_; }

@@ -60,7 +60,7 @@ void transportSpawn(QCoro::Task<void> task) {
 
 // ---- previous ----
 
-PreviousButton::PreviousButton(core::ui::UiContext ui, std::optional<QLocale> locale, int glyphSize,
+PreviousButton::PreviousButton(ui::UiContext ui, std::optional<QLocale> locale, int glyphSize,
                                std::optional<QString> tooltip, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("previous_button"));
@@ -95,7 +95,7 @@ void PreviousButton::render(TransportTarget target) {
 
 // ---- shuffle and repeat ----
 
-PlayModeButton::PlayModeButton(core::ui::UiContext ui, Mode mode, QWidget *parent)
+PlayModeButton::PlayModeButton(ui::UiContext ui, Mode mode, QWidget *parent)
     : QWidget(parent), ui_(ui), mode_(mode) {
     setObjectName(mode == Mode::shuffle ? QStringLiteral("shuffle_button")
                                         : QStringLiteral("repeat_button"));
@@ -166,7 +166,7 @@ void PlayModeButton::render(TransportTarget target) {
 
 // ---- like and dislike ----
 
-RatingPulseButton::RatingPulseButton(core::ui::UiContext ui, Kind kind,
+RatingPulseButton::RatingPulseButton(ui::UiContext ui, Kind kind,
                                      catalogue::SongAccess *songs, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
@@ -181,7 +181,7 @@ RatingPulseButton::RatingPulseButton(core::ui::UiContext ui, Kind kind,
     setToolTip(kind == Kind::like ? texts.authorLikeAction() : texts.dislikeTitle());
     setAccessibleName(toolTip());
     setFocusPolicy(Qt::TabFocus);
-    core::ui::installKitAccessibility();
+    ui::installKitAccessibility();
     setFixedSize(sizeHint());
     connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }

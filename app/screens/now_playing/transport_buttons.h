@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/ui/kit_accessible.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/kit_accessible.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QWidget>
@@ -38,7 +38,7 @@ struct TransportTarget {
 class PreviousButton final : public QWidget {
     Q_OBJECT
 public:
-    PreviousButton(core::ui::UiContext ui, std::optional<QLocale> locale, int glyphSize,
+    PreviousButton(ui::UiContext ui, std::optional<QLocale> locale, int glyphSize,
                    std::optional<QString> tooltip = std::nullopt, QWidget *parent = nullptr);
     void render(TransportTarget target);
     [[nodiscard]] components::BaseIconButton *button() const { return button_; }
@@ -60,7 +60,7 @@ public:
         shuffle,
         repeat
     };
-    PlayModeButton(core::ui::UiContext ui, Mode mode, QWidget *parent = nullptr);
+    PlayModeButton(ui::UiContext ui, Mode mode, QWidget *parent = nullptr);
     void render(TransportTarget target);
     [[nodiscard]] components::BaseIconButton *button() const { return button_; }
     [[nodiscard]] bool isOn() const { return on_; }
@@ -69,7 +69,7 @@ public:
 
 private:
     void rebuild(bool repeatOne);
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     Mode mode_;
     components::BaseIconButton *button_ = nullptr;
     TransportTarget target_;
@@ -94,7 +94,7 @@ struct RatingFeedback {
 // known yet; nothing without a view model.
 class RatingPulseButton final
     : public QWidget
-    , public core::ui::KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
     enum class Kind {
@@ -105,7 +105,7 @@ public:
     static constexpr qreal kPulseHigh = 1.05;
     static constexpr int kPulseMs = 2000;
 
-    RatingPulseButton(core::ui::UiContext ui, Kind kind, catalogue::SongAccess *songs,
+    RatingPulseButton(ui::UiContext ui, Kind kind, catalogue::SongAccess *songs,
                       QWidget *parent = nullptr);
     void render(TransportTarget target);
     // The press and the double tap (the double tap of like also rates the
@@ -141,13 +141,13 @@ protected:
 
 private:
     void pulseStep();
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     Kind kind_;
     catalogue::SongAccess *songs_;
     std::function<void(int rating)> rateArtist_;
     RatingFeedback feedback_;
     TransportTarget target_;
-    core::ui::Motion pulse_;
+    ui::Motion pulse_;
     bool selected_ = false;
     bool loading_ = false;
 };

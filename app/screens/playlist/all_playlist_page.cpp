@@ -6,7 +6,7 @@
 #include "app/components/input_search.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
 #include "app/screens/playlist/playlist_style.h"
@@ -75,11 +75,11 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("all_playlist_page"));
     const l10n::CustomLocalization texts;
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("all_playlists_page");
     // The random pick is the app bar's action of this destination: the
     // frame adds it beside notifications and settings.
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     const auto &theme = m_deps.ui.theme.theme();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -3,7 +3,7 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/components/play_buttons/random_icon_button.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -55,7 +55,7 @@ private:
 };
 
 struct AllPlaylistPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<catalogue::AllPlaylistBloc> bloc;
     // The process-wide view of the bloc with its search text.
     AllPlaylistRandomSource *source = nullptr;

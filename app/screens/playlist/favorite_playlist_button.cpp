@@ -35,7 +35,7 @@ bool isFavoritePlaylistRow(const utils::Json &row, const QString &id, const QStr
     return text("playlistId") == id && text("storeFront") == storeFront;
 }
 
-FavoritePlaylistButton::FavoritePlaylistButton(core::ui::UiContext ui,
+FavoritePlaylistButton::FavoritePlaylistButton(ui::UiContext ui,
                                                FavoritePlaylistBackend backend, QString id,
                                                QString storeFront, std::optional<QString> name,
                                                std::optional<QString> imageUrl, QWidget *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/base_icon_button.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "utils/json_sync.h"
 
 #include <QtCore/QString>
@@ -31,7 +31,7 @@ class FavoritePlaylistButton final : public components::BaseIconButton {
     Q_OBJECT
 
 public:
-    FavoritePlaylistButton(core::ui::UiContext ui, FavoritePlaylistBackend backend, QString id,
+    FavoritePlaylistButton(ui::UiContext ui, FavoritePlaylistBackend backend, QString id,
                            QString storeFront, std::optional<QString> name,
                            std::optional<QString> imageUrl, QWidget *parent = nullptr);
 
@@ -47,7 +47,7 @@ private:
     QCoro::Task<void> toggleAsync();
     void render();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     FavoritePlaylistBackend m_backend;
     QString m_id;
     QString m_storeFront;

@@ -7,7 +7,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_roles_d.h"
-#include "app/core/ui/x_theme.h"
+#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
@@ -31,7 +31,7 @@ QColor authorCardAlpha(QColor color, double alpha) {
 
 } // namespace
 
-PlaylistAuthorCheckbox::PlaylistAuthorCheckbox(core::ui::UiContext ui, std::optional<bool> value,
+PlaylistAuthorCheckbox::PlaylistAuthorCheckbox(ui::UiContext ui, std::optional<bool> value,
                                                const QString &semanticLabel,
                                                std::function<void(bool)> onChanged,
                                                const QString &key, QWidget *parent)
@@ -167,7 +167,7 @@ PlaylistAuthorArtistCard::PlaylistAuthorArtistCard(PlaylistAuthorArtistCardDeps 
     row->addWidget(m_image);
     row->addSpacing(kPlaylist.gap);
     auto *texts = new QWidget(content);
-    texts->setFixedHeight(int(core::ui::XTheme(theme).songCardHeight(1.0)));
+    texts->setFixedHeight(int(ui::XTheme(theme).songCardHeight(1.0)));
     auto *lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);

@@ -2,7 +2,7 @@
 
 #include "app/apple/artist/artist.h"
 #include "app/catalogue/playlist_author.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -29,7 +29,7 @@ class PlaylistAuthorCheckbox final : public QWidget {
     Q_OBJECT
 
 public:
-    PlaylistAuthorCheckbox(core::ui::UiContext ui, std::optional<bool> value,
+    PlaylistAuthorCheckbox(ui::UiContext ui, std::optional<bool> value,
                            const QString &semanticLabel, std::function<void(bool)> onChanged,
                            const QString &key, QWidget *parent = nullptr);
 
@@ -46,7 +46,7 @@ protected:
 private:
     void toggle();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     std::optional<bool> m_value;
     std::function<void(bool)> m_onChanged;
 };
@@ -56,7 +56,7 @@ using PlaylistAuthorArtistLookup =
     std::function<QCoro::Task<std::optional<apple::Artist>>(QString id, QString storeFront)>;
 
 struct PlaylistAuthorArtistCardDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     PlaylistAuthorArtistLookup lookup;
     components::images::ImageLoader *loader = nullptr;
     // Opens the artist page: the artist shown and the storefront.

@@ -10,7 +10,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/segmented_control.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
@@ -77,11 +77,11 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
                                        QString storeFront, bool liked, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("playlist_author_page"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("playlist_author_scaffold");
     frame.showAppBar = false;
     frame.insetExpandedContent = false;
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     setAutoFillBackground(true);
     const auto applyGround = [this]() {
         QPalette ground = palette();

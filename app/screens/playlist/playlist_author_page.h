@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/catalogue/playlist_author.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/screens/playlist/playlist_author_artist_card.h"
 
 #include <QtWidgets/QWidget>
@@ -21,7 +21,7 @@ class LirvaSegmentedControl;
 namespace lirva::app::screens::playlist {
 
 struct PlaylistAuthorPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     catalogue::PlaylistAuthorSources sources;
     PlaylistAuthorArtistCardDeps rows;
     // Back to where the page was opened from.

@@ -30,7 +30,7 @@ QLabel *authorLabel(const QString &text, const QFont &font, const QColor &color,
 
 } // namespace
 
-PlaylistAuthorRatings::PlaylistAuthorRatings(core::ui::UiContext ui, PlaylistAuthorSummaryLoad load,
+PlaylistAuthorRatings::PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSummaryLoad load,
                                              QString playlistId, QString storeFront,
                                              std::optional<QString> curatorName,
                                              std::function<void(bool)> open, QWidget *parent)

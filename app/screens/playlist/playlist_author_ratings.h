@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/catalogue/playlist_author.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "utils/json_sync.h"
 
 #include <QtCore/QString>
@@ -32,7 +32,7 @@ class PlaylistAuthorRatings final : public QWidget {
 
 public:
     // `open(likes)` opens the owner's page on the likes or dislikes tab.
-    PlaylistAuthorRatings(core::ui::UiContext ui, PlaylistAuthorSummaryLoad load,
+    PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSummaryLoad load,
                           QString playlistId, QString storeFront,
                           std::optional<QString> curatorName, std::function<void(bool likes)> open,
                           QWidget *parent = nullptr);
@@ -54,7 +54,7 @@ private:
     QCoro::Task<void> loadAsync(quint64 generation);
     void render();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     PlaylistAuthorSummaryLoad m_load;
     QString m_playlistId;
     QString m_storeFront;

@@ -114,7 +114,7 @@ QWidget *playlistCardAllRecommendations(const core::theme::AppTheme &theme, cons
 
 // The artwork part of every other tile: the rounded artwork, a placeholder
 // while the slot has no playlist.
-QWidget *playlistCardArtwork(core::ui::UiContext ui, const std::optional<apple::Playlist> &playlist,
+QWidget *playlistCardArtwork(ui::UiContext ui, const std::optional<apple::Playlist> &playlist,
                              const std::optional<apple::PlaylistAttributes> &attributes, qreal edge,
                              int side, components::images::ImageLoader *loader, QWidget *parent) {
     auto *art = new QWidget(parent);
@@ -135,7 +135,7 @@ QWidget *playlistCardArtwork(core::ui::UiContext ui, const std::optional<apple::
 
 } // namespace
 
-PlaylistCard::PlaylistCard(core::ui::UiContext ui, std::optional<apple::Playlist> playlist,
+PlaylistCard::PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> playlist,
                            qreal edge, OpenPlaylist open, components::images::ImageLoader *loader,
                            QWidget *parent, const QString &productName)
     : QWidget(parent) {
@@ -198,7 +198,7 @@ QString PlaylistCard::title() const {
     return label != nullptr ? label->text().trimmed() : QString();
 }
 
-PlaylistCardFactory::PlaylistCardFactory(core::ui::UiContext ui, PlaylistCard::OpenPlaylist open,
+PlaylistCardFactory::PlaylistCardFactory(ui::UiContext ui, PlaylistCard::OpenPlaylist open,
                                          components::images::ImageLoader *loader,
                                          components::cards::ResourceCardFactory *albums,
                                          QString productName)

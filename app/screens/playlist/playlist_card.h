@@ -2,7 +2,7 @@
 
 #include "app/apple/playlist/playlist.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -27,7 +27,7 @@ class PlaylistCard final : public QWidget {
 public:
     using OpenPlaylist = std::function<void(const apple::Playlist &)>;
 
-    PlaylistCard(core::ui::UiContext ui, std::optional<apple::Playlist> playlist, qreal edge,
+    PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> playlist, qreal edge,
                  OpenPlaylist open, components::images::ImageLoader *loader = nullptr,
                  QWidget *parent = nullptr, const QString &productName = {});
 
@@ -38,7 +38,7 @@ public:
 // the kit's plain tiles).
 class PlaylistCardFactory final : public components::cards::ResourceCardFactory {
 public:
-    PlaylistCardFactory(core::ui::UiContext ui, PlaylistCard::OpenPlaylist open,
+    PlaylistCardFactory(ui::UiContext ui, PlaylistCard::OpenPlaylist open,
                         components::images::ImageLoader *loader = nullptr,
                         components::cards::ResourceCardFactory *albums = nullptr,
                         QString productName = {});
@@ -47,7 +47,7 @@ public:
                           QWidget *parent) override;
 
 private:
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     PlaylistCard::OpenPlaylist m_open;
     components::images::ImageLoader *m_loader;
     components::cards::ResourceCardFactory *m_albums;

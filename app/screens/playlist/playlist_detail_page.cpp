@@ -23,8 +23,8 @@
 #include "app/components/state_panels.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
-#include "app/core/ui/x_theme.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
@@ -97,7 +97,7 @@ QColor playlistPageWhite(double alpha) {
 // alone under a gradient of it.
 class PlaylistNarrowBackground final : public QWidget {
 public:
-    PlaylistNarrowBackground(core::ui::UiContext ui, std::optional<apple::Artwork> artwork,
+    PlaylistNarrowBackground(ui::UiContext ui, std::optional<apple::Artwork> artwork,
                              components::images::ImageLoader *loader, QWidget *parent)
         : QWidget(parent), m_artwork(std::move(artwork)), m_theme(ui.theme) {
         setObjectName(QStringLiteral("playlist_header_image"));
@@ -258,11 +258,11 @@ PlaylistDetailPage::~PlaylistDetailPage() {
 }
 
 void PlaylistDetailPage::setupFrame() {
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.showAppBar = false;
     frame.insetExpandedContent = false;
     frame.scaffoldKey = QStringLiteral("playlist_page_") + m_args.id.value_or(QString());
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     const QString id = m_args.id.value_or(QString());
@@ -573,8 +573,8 @@ void PlaylistDetailPage::renderHeader() {
     const QString date =
         attributes ? attributes->lastModifiedDateLocal().value_or(QString()) : QString();
     const bool shared = m_last.has_value() && playlistPageIsShared(sourceId());
-    const core::ui::DecoratedTextStyle described =
-        core::ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
+    const ui::DecoratedTextStyle described =
+        ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
     const QColor onArt = wide ? playlistPageWhite(kPlaylist.wideFactsAlpha) : QColor(Qt::white);
 
     auto makeCurator = [&](QWidget *parent) -> QWidget * {

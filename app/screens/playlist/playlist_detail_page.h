@@ -3,7 +3,7 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/components/song/list/song_row_artwork.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/screens/playlist/favorite_playlist_button.h"
 #include "app/screens/playlist/playlist_author_ratings.h"
 
@@ -48,7 +48,7 @@ namespace lirva::app::screens::playlist {
 
 // What the playlist page takes from the app.
 struct PlaylistPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<catalogue::PlaylistDetailBloc> bloc;
     catalogue::SongAccess &songs;
     catalogue::SongStore &songStore;

@@ -5,7 +5,7 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
+#include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
 
@@ -76,7 +76,7 @@ void LikedPlaylistList::setupViews() {
     m_rows->setSpacing(kRating.gap);
     m_rows->addStretch(1);
     area->setWidget(body);
-    m_content = new core::ui::CustomRefresher(
+    m_content = new ui::CustomRefresher(
         m_deps.ui, area, [this]() { load(); }, {}, m_stack);
     m_content->setObjectName(QStringLiteral("rating_playlists_list"));
     m_stack->addWidget(m_content);

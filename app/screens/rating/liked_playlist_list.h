@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/catalogue/liked_playlist_bloc.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -13,7 +13,7 @@ class QVBoxLayout;
 namespace lirva::app::screens::rating {
 
 struct LikedPlaylistListDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     // Opens a favourite playlist's page.
     std::function<void(const catalogue::FavoritePlaylistEntry &entry)> openPlaylist;
 };

@@ -5,7 +5,7 @@
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
+#include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
 
@@ -83,7 +83,7 @@ void RatingArtistList::setupViews() {
     }
     loadingRows->addStretch(1);
     loadingArea->setWidget(loadingBody);
-    m_placeholders = new core::ui::CustomRefresher(m_deps.ui, loadingArea, reload, {}, m_stack);
+    m_placeholders = new ui::CustomRefresher(m_deps.ui, loadingArea, reload, {}, m_stack);
     m_placeholders->setObjectName(QStringLiteral("rating_artists_loading"));
     m_stack->addWidget(m_placeholders);
 
@@ -91,7 +91,7 @@ void RatingArtistList::setupViews() {
     emptyArea->setWidget(new components::cards::Empty(
         m_deps.ui, m_rating == 1 ? texts.likedArtistHeader() : texts.dislikeArtistHeader(),
         components::Glyph::queueMusic, emptyArea));
-    m_empty = new core::ui::CustomRefresher(m_deps.ui, emptyArea, reload, {}, m_stack);
+    m_empty = new ui::CustomRefresher(m_deps.ui, emptyArea, reload, {}, m_stack);
     m_empty->setObjectName(QStringLiteral("rating_artists_empty"));
     m_stack->addWidget(m_empty);
 
@@ -103,7 +103,7 @@ void RatingArtistList::setupViews() {
     m_rows->setSpacing(0);
     m_rows->addStretch(1);
     m_scroll->setWidget(body);
-    auto *refresher = new core::ui::CustomRefresher(m_deps.ui, m_scroll, reload, {}, nullptr);
+    auto *refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, reload, {}, nullptr);
     components::lookup::LookUpBuilderOptions lookupOptions;
     lookupOptions.notFoundText = [](const QString &query) {
         return l10n::CustomLocalization().searchDidNotFind(query.trimmed());

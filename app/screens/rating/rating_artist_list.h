@@ -3,7 +3,7 @@
 #include "app/apple/artist/artist.h"
 #include "app/catalogue/list_lookup.h"
 #include "app/catalogue/rating_artist_bloc.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/screens/rating/rating_song_list.h"
 
 #include <QtWidgets/QWidget>
@@ -18,7 +18,7 @@ class QVBoxLayout;
 namespace lirva::app::screens::rating {
 
 struct RatingArtistListDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     // The row of one rated artist (its card with the rating shown); none
     // shows the name alone.
     std::function<QWidget *(const apple::Artist &artist, QWidget *parent)> artistRow;

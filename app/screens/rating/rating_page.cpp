@@ -3,7 +3,7 @@
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
 
@@ -35,7 +35,7 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("rating_page_") + QString::number(m_deps.rating));
     setFocusPolicy(Qt::StrongFocus);
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("rating_scaffold_") + QString::number(m_deps.rating);
     // The navigation lists "love" only: both modes mark it.
     frame.navigationRouteName = QStringLiteral("love");
@@ -56,7 +56,7 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
         self->relayout();
         return actions;
     };
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
 
     // The page paints its own ground, so it reads right wherever it is shown.
     setAutoFillBackground(true);

@@ -24,7 +24,7 @@ class LookupInput;
 namespace lirva::app::screens::rating {
 
 struct RatingPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     // 1 like mode, -1 dislike mode.
     int rating = 1;
     catalogue::RatingSongBloc *songs = nullptr;

@@ -6,7 +6,7 @@
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
+#include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
 #include "utils/scheduler.h"
@@ -33,7 +33,7 @@ QListView *ratingSongListView(QWidget *parent, const QString &key) {
 }
 
 // An empty message that can be pulled (or F5) to reload.
-QWidget *ratingRefreshableEmpty(core::ui::UiContext ui, const QString &text,
+QWidget *ratingRefreshableEmpty(ui::UiContext ui, const QString &text,
                                 components::Glyph glyph, std::function<void()> reload,
                                 QWidget *parent) {
     auto *area = new QScrollArea(parent);
@@ -41,7 +41,7 @@ QWidget *ratingRefreshableEmpty(core::ui::UiContext ui, const QString &text,
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(new components::cards::Empty(ui, text, glyph, area));
-    return new core::ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
+    return new ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
 }
 
 QString ratingHeaderText(int rating) {
@@ -176,7 +176,7 @@ void RatingSongList::setupViews() {
     m_header = header;
     m_header->setObjectName(QStringLiteral("rating_songs_header"));
     contentColumn->addWidget(m_header);
-    auto *refresher = new core::ui::CustomRefresher(m_deps.ui, m_list, reload, {}, m_content);
+    auto *refresher = new ui::CustomRefresher(m_deps.ui, m_list, reload, {}, m_content);
     components::lookup::LookUpBuilderOptions lookupOptions;
     lookupOptions.notFoundText = [](const QString &query) {
         return l10n::CustomLocalization().searchDidNotFind(query.trimmed());

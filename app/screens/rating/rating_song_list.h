@@ -3,8 +3,8 @@
 #include "app/apple/song/song.h"
 #include "app/catalogue/list_lookup.h"
 #include "app/catalogue/rating_song_bloc.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -44,7 +44,7 @@ struct RatedSongRow {
 [[nodiscard]] std::vector<RatedSongRow> ratedSongRows(const std::vector<apple::SongPtr> &songs);
 
 struct RatingSongListDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     catalogue::SongAccess *songs = nullptr;
     catalogue::SongStore *songStore = nullptr;
     components::song::SongCardHost *host = nullptr;
@@ -103,7 +103,7 @@ private:
     components::song::SongListModel *m_model = nullptr;
     QStringList m_shownIds;
     int m_visible = 0;
-    core::ui::Motion m_scroll;
+    ui::Motion m_scroll;
 };
 
 } // namespace lirva::app::screens::rating

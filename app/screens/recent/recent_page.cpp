@@ -6,8 +6,8 @@
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtWidgets/QListView>
@@ -34,19 +34,19 @@ int recentPlaceholders(const QWidget *widget) {
 
 // Every empty recents list can be pulled (or F5) to load again: a play
 // recorded since shows without leaving the page.
-QWidget *recentEmpty(core::ui::UiContext ui, const QString &text, std::function<void()> reload,
+QWidget *recentEmpty(ui::UiContext ui, const QString &text, std::function<void()> reload,
                      const QString &key, QWidget *parent) {
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(new components::cards::Empty(ui, text, components::Glyph::queueMusic, area));
-    auto *refresher = new core::ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
+    auto *refresher = new ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
     refresher->setObjectName(key);
     return refresher;
 }
 
-QWidget *recentError(core::ui::UiContext ui, std::function<void()> retry, const QString &key,
+QWidget *recentError(ui::UiContext ui, std::function<void()> retry, const QString &key,
                      QWidget *parent) {
     auto *panel =
         components::errorStatePanel(ui, l10n::CustomLocalization().errorHttp(), std::move(retry));
@@ -113,7 +113,7 @@ SongRecentList::SongRecentList(const RecentPageDeps &deps, catalogue::SongRecent
         m_deps.ui, l10n::CustomLocalization().songRecentHeader(), [this]() { load(); },
         QStringLiteral("recent_songs_empty"), m_stack);
     m_stack->addWidget(m_empty);
-    m_content = new core::ui::CustomRefresher(
+    m_content = new ui::CustomRefresher(
         m_deps.ui, m_list, [this]() { load(); }, {}, m_stack);
     m_content->setObjectName(QStringLiteral("recent_songs_list"));
     m_stack->addWidget(m_content);
@@ -195,7 +195,7 @@ ResourceRecentGrid::ResourceRecentGrid(const RecentPageDeps &deps, RecentType ty
     m_placeholders = new components::cards::ResourceGridView(
         m_deps.cards, std::nullopt, placeholders, prefix + QStringLiteral("_loading"), m_stack);
     m_placeholders->setObjectName(prefix + QStringLiteral("_loading"));
-    m_stack->addWidget(new core::ui::CustomRefresher(
+    m_stack->addWidget(new ui::CustomRefresher(
         m_deps.ui, m_placeholders, [this]() { load(); }, {}, m_stack));
     const l10n::CustomLocalization texts;
     m_empty = recentEmpty(
@@ -207,7 +207,7 @@ ResourceRecentGrid::ResourceRecentGrid(const RecentPageDeps &deps, RecentType ty
     m_grid = new components::cards::ResourceGridView(
         m_deps.cards, components::cards::GridResources{}, placeholders, gridKey, m_stack);
     m_grid->setObjectName(gridKey);
-    auto *refresher = new core::ui::CustomRefresher(
+    auto *refresher = new ui::CustomRefresher(
         m_deps.ui, m_grid, [this]() { load(); }, {}, m_stack);
     refresher->setObjectName(prefix + QStringLiteral("_list"));
     m_stack->addWidget(refresher);
@@ -299,10 +299,10 @@ QString ResourceRecentGrid::shownView() const {
 RecentPage::RecentPage(RecentPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("recent_page"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("recent_scaffold");
     frame.navigationRouteName = QStringLiteral("/recent");
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     // The page paints its own ground, so it reads right wherever it is shown.
     setAutoFillBackground(true);
     const auto applyGround = [this]() {

@@ -4,7 +4,7 @@
 #include "app/catalogue/resource_recent_blocs.h"
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -36,7 +36,7 @@ enum class RecentType {
 [[nodiscard]] QString recentTypeName(RecentType type);
 
 struct RecentPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     catalogue::PlaylistRecentBloc *playlists = nullptr;
     catalogue::SongRecentBloc *songs = nullptr;
     catalogue::AlbumRecentBloc *albums = nullptr;

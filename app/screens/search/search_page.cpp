@@ -7,7 +7,7 @@
 #include "app/components/segmented_control.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
 
@@ -34,9 +34,9 @@ SearchPage::SearchPage(SearchPageDeps deps, QWidget *parent)
     QPalette ground = palette();
     ground.setColor(QPalette::Window, m_deps.results.ui.theme.theme().colors.surface);
     setPalette(ground);
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("search_scaffold");
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     m_draft = m_deps.bloc->state().data().value_or(QString());
     m_revealed = hasAnyResultsFor(m_draft.trimmed());
     m_column = new QVBoxLayout(this);

@@ -4,7 +4,7 @@
 #include "app/apple/song/song.h"
 #include "app/catalogue/search_state.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -30,7 +30,7 @@ namespace lirva::app::screens::search {
 
 // What the result tabs take from the app.
 struct SearchResultsDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     // The song rows; without them the songs tab shows no rows.
     catalogue::SongAccess *songs = nullptr;
     catalogue::SongStore *songStore = nullptr;

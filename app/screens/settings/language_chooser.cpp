@@ -4,7 +4,7 @@
 #include "app/components/input_search.h"
 #include "app/core/settings/language_choices.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_style.h"
 
@@ -21,7 +21,7 @@ constexpr int kLanguageSearchDebounceMs = 600;
 // One language of the list.
 class LanguageRow final : public components::AppleInteractiveSurface {
 public:
-    LanguageRow(core::ui::UiContext ui, const QString &label, bool current,
+    LanguageRow(ui::UiContext ui, const QString &label, bool current,
                 std::function<void()> onTap, QWidget *parent)
         : AppleInteractiveSurface(ui, parent), current_(current) {
         label_ = new QLabel(label, this);
@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-LanguageChooser::LanguageChooser(core::ui::UiContext ui, std::optional<l10n::LocaleId> current,
+LanguageChooser::LanguageChooser(ui::UiContext ui, std::optional<l10n::LocaleId> current,
                                  std::function<void(const l10n::LocaleId &)> onChoose,
                                  QWidget *parent)
     : QWidget(parent), ui_(ui), current_(std::move(current)), onChoose_(std::move(onChoose)) {
@@ -86,7 +86,7 @@ void LanguageChooser::setupLayout() {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
-    core::ui::OverlayScrollBar::install(ui_.theme, scroll);
+    ui::OverlayScrollBar::install(ui_.theme, scroll);
     list_ = new QWidget(scroll);
     list_->setAutoFillBackground(false);
     rows_ = new QVBoxLayout(list_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/l10n/locale_id.h"
 
 #include <QtWidgets/QWidget>
@@ -22,7 +22,7 @@ namespace lirva::app::screens::settings {
 class LanguageChooser final : public QWidget {
     Q_OBJECT
 public:
-    LanguageChooser(core::ui::UiContext ui, std::optional<l10n::LocaleId> current,
+    LanguageChooser(ui::UiContext ui, std::optional<l10n::LocaleId> current,
                     std::function<void(const l10n::LocaleId &)> onChoose,
                     QWidget *parent = nullptr);
 
@@ -38,7 +38,7 @@ private:
     void setupLayout();
     void rebuildList();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::optional<l10n::LocaleId> current_;
     std::function<void(const l10n::LocaleId &)> onChoose_;
     QString query_;

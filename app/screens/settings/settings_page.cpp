@@ -12,10 +12,10 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_styles.h"
-#include "app/core/ui/adaptive_modal.h"
-#include "app/core/ui/overlay_scroll_bar.h"
-#include "app/core/ui/page_frame.h"
-#include "app/core/ui/skeleton_base.h"
+#include "app/ui/adaptive_modal.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/skeleton_base.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/language_chooser.h"
 #include "app/screens/settings/settings_style.h"
@@ -58,7 +58,7 @@ void settingsTextColor(QLabel *label, const QColor &color) {
 // The page's own bar: the back arrow and the title.
 class SettingsBar final : public QWidget {
 public:
-    SettingsBar(core::ui::UiContext ui, std::function<void()> back, QWidget *parent)
+    SettingsBar(ui::UiContext ui, std::function<void()> back, QWidget *parent)
         : QWidget(parent), ui_(ui) {
         setObjectName(QStringLiteral("settings_app_bar"));
         auto *row = new QHBoxLayout(this);
@@ -82,14 +82,14 @@ private:
         title_->setFont(SettingsStyle::titleFont(t));
         settingsTextColor(title_, t.colors.onSurface);
     }
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QLabel *title_ = nullptr;
 };
 
 // A line of text that may be tapped (the web site, the version).
 class SettingsTextLine final : public components::AppleInteractiveSurface {
 public:
-    SettingsTextLine(core::ui::UiContext ui, const QString &text, bool link, QWidget *parent)
+    SettingsTextLine(ui::UiContext ui, const QString &text, bool link, QWidget *parent)
         : AppleInteractiveSurface(ui, parent), link_(link) {
         label_ = new QLabel(text, this);
         label_->setAlignment(Qt::AlignCenter);
@@ -117,7 +117,7 @@ private:
 };
 
 // The trailing action text of the account row.
-QLabel *settingsActionLabel(core::ui::UiContext ui, QWidget *parent) {
+QLabel *settingsActionLabel(ui::UiContext ui, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setFont(components::SettingsListRow::actionFont(ui.theme.theme()));
     settingsTextColor(label, ui.theme.colors().primary);
@@ -153,13 +153,13 @@ QString settingsAudioQualityLabel(const QString &name) {
 
 // The question before the account link goes: "Cancel" (the default, also on
 // Escape or a click beside it) or the destructive action.
-QCoro::Task<bool> settingsConfirm(QWidget *host, core::ui::UiContext ui, QString title,
+QCoro::Task<bool> settingsConfirm(QWidget *host, ui::UiContext ui, QString title,
                                   QString action) {
-    core::ui::AdaptiveModalOptions options;
+    ui::AdaptiveModalOptions options;
     options.background = ui.theme.colors().surface;
     options.expand = false;
-    const core::ui::AdaptiveModalBuilder builder = [ui, title,
-                                                    action](core::ui::AdaptiveModal &modal) {
+    const ui::AdaptiveModalBuilder builder = [ui, title,
+                                                    action](ui::AdaptiveModal &modal) {
         auto *content = new QWidget;
         content->setObjectName(QStringLiteral("settings_confirm"));
         auto *column = new QVBoxLayout(content);
@@ -172,7 +172,7 @@ QCoro::Task<bool> settingsConfirm(QWidget *host, core::ui::UiContext ui, QString
         column->addWidget(heading);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        QPointer<core::ui::AdaptiveModal> sheet(&modal);
+        QPointer<ui::AdaptiveModal> sheet(&modal);
         auto *cancel = new components::KitButton(
             ui, l10n::CustomLocalization().cancel(), components::KitButton::Kind::outlined,
             [sheet]() {
@@ -198,13 +198,13 @@ QCoro::Task<bool> settingsConfirm(QWidget *host, core::ui::UiContext ui, QString
         return content;
     };
     const QVariant answer =
-        co_await core::ui::showAdaptiveModalPageAsync(host, ui, options, builder);
+        co_await ui::showAdaptiveModalPageAsync(host, ui, options, builder);
     co_return answer.isValid() && answer.toBool();
 }
 
 // A switch row that shows what it wrote: the kit's switch is driven by its
 // owner.
-SettingsSwitchRow *settingsSwitch(core::ui::UiContext ui, const QString &title,
+SettingsSwitchRow *settingsSwitch(ui::UiContext ui, const QString &title,
                                   const QString &subtitle, Glyph glyph, bool value,
                                   std::function<void(bool)> write) {
     auto holder = std::make_shared<QPointer<SettingsSwitchRow>>();
@@ -265,7 +265,7 @@ struct SettingsPage::Views {
     bool accountBusyFlag = false;
 };
 
-SettingsPage::SettingsPage(core::ui::UiContext ui, SettingsPageDeps deps, QWidget *parent)
+SettingsPage::SettingsPage(ui::UiContext ui, SettingsPageDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)), v_(std::make_unique<Views>(ui.scheduler)) {
     setObjectName(QStringLiteral("SettingsPage"));
     setupFrame();
@@ -283,7 +283,7 @@ SettingsPage::SettingsPage(core::ui::UiContext ui, SettingsPageDeps deps, QWidge
 SettingsPage::~SettingsPage() = default;
 
 void SettingsPage::setupFrame() {
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("settings_scaffold");
     frame.showPlayControl = false;
     const QPointer<SettingsPage> self(this);
@@ -300,7 +300,7 @@ void SettingsPage::setupFrame() {
             },
             parent);
     };
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
 }
 
 void SettingsPage::setupContent() {
@@ -311,7 +311,7 @@ void SettingsPage::setupContent() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    core::ui::OverlayScrollBar::install(ui_.theme, scroll);
+    ui::OverlayScrollBar::install(ui_.theme, scroll);
     auto *body = new QWidget(scroll);
     auto *centre = new QHBoxLayout(body);
     centre->setContentsMargins(SettingsStyle::kSide, SettingsStyle::kTop, SettingsStyle::kSide,
@@ -350,7 +350,7 @@ QWidget *SettingsPage::setupLanguageRegion() {
     auto *slot = new QVBoxLayout(v_->storefrontSlot);
     slot->setContentsMargins(0, 0, 0, 0);
     slot->setSpacing(0);
-    auto *skeleton = core::ui::SkeletonBase::line(ui_.theme, ui_.theme.text().bodySmall.size, 0.25);
+    auto *skeleton = ui::SkeletonBase::line(ui_.theme, ui_.theme.text().bodySmall.size, 0.25);
     v_->storefrontPlaceholder = new SettingsListRow(ui_, {.title = texts.settingChooseCountry(),
                                                           .extra = skeleton,
                                                           .glyph = Glyph::language,
@@ -704,12 +704,12 @@ void SettingsPage::openStorefronts() {
         currentId = model.storeFront->id;
     }
     const QPointer<SettingsPage> self(this);
-    core::ui::AdaptiveModalOptions options;
+    ui::AdaptiveModalOptions options;
     options.background = ui_.theme.colors().surface;
     options.expand = false;
-    auto *modal = new core::ui::AdaptiveModal(
+    auto *modal = new ui::AdaptiveModal(
         window(), ui_, options,
-        [self, model, currentId](core::ui::AdaptiveModal &sheet) -> QWidget * {
+        [self, model, currentId](ui::AdaptiveModal &sheet) -> QWidget * {
             const QPointer<QWidget> sheetRef(&sheet);
             return new StorefrontPicker(
                 self->ui_, *model.storefronts, currentId,
@@ -727,11 +727,11 @@ void SettingsPage::openLanguages() {
     const std::optional<l10n::LocaleId> current =
         deps_.store != nullptr ? deps_.store->locale() : std::nullopt;
     const QPointer<SettingsPage> self(this);
-    core::ui::AdaptiveModalOptions options;
+    ui::AdaptiveModalOptions options;
     options.background = ui_.theme.colors().surface;
     options.expand = false;
-    auto *modal = new core::ui::AdaptiveModal(
-        window(), ui_, options, [self, current](core::ui::AdaptiveModal &sheet) -> QWidget * {
+    auto *modal = new ui::AdaptiveModal(
+        window(), ui_, options, [self, current](ui::AdaptiveModal &sheet) -> QWidget * {
             const QPointer<QWidget> sheetRef(&sheet);
             return new LanguageChooser(self->ui_, current,
                                        [self, sheetRef](const l10n::LocaleId &locale) {
@@ -760,7 +760,7 @@ QCoro::Task<void> SettingsPage::chooseLanguage(l10n::LocaleId locale, QPointer<Q
     if (bloc) {
         bloc->add(std::make_shared<core::settings::LoadSettingsEvent>());
     }
-    if (auto *modal = qobject_cast<core::ui::AdaptiveModal *>(sheet.data())) {
+    if (auto *modal = qobject_cast<ui::AdaptiveModal *>(sheet.data())) {
         modal->close();
     }
 }
@@ -775,7 +775,7 @@ QCoro::Task<void> SettingsPage::selectStorefront(core::settings::StorefrontData 
     if (!self || !done || !sheet) {
         co_return;
     }
-    if (auto *modal = qobject_cast<core::ui::AdaptiveModal *>(sheet.data())) {
+    if (auto *modal = qobject_cast<ui::AdaptiveModal *>(sheet.data())) {
         modal->close();
     }
 }

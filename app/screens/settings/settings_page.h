@@ -2,7 +2,7 @@
 
 #include "app/components/streaming_account_row.h"
 #include "app/core/settings/storefront_selection.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/l10n/locale_id.h"
 
 #include <QtCore/QPointer>
@@ -94,7 +94,7 @@ class SettingsPage final : public QWidget {
 public:
     static constexpr qint64 kSoundPollMs = 2000;
 
-    SettingsPage(core::ui::UiContext ui, SettingsPageDeps deps, QWidget *parent = nullptr);
+    SettingsPage(ui::UiContext ui, SettingsPageDeps deps, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the storefront picker or the language chooser over the window.
@@ -137,7 +137,7 @@ private:
     void mailSupport();
     [[nodiscard]] bool isRussian() const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     SettingsPageDeps deps_;
     struct Views;
     std::unique_ptr<Views> v_;

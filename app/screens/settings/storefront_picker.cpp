@@ -8,7 +8,7 @@
 #include "app/core/settings/storefront_selection.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_style.h"
 
@@ -57,7 +57,7 @@ void storefrontTextColor(QLabel *label, const QColor &color) {
 // The flag in its rounded box.
 class StorefrontFlagBox final : public QWidget {
 public:
-    StorefrontFlagBox(core::ui::UiContext ui, QString flag, QWidget *parent)
+    StorefrontFlagBox(ui::UiContext ui, QString flag, QWidget *parent)
         : QWidget(parent), ui_(ui), flag_(std::move(flag)) {
         setFixedSize(SettingsStyle::kFlagBox, SettingsStyle::kFlagBox);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,14 +82,14 @@ protected:
     }
 
 private:
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QString flag_;
 };
 
 // One storefront of the picker.
 class StorefrontEntry final : public components::AppleInteractiveSurface {
 public:
-    StorefrontEntry(core::ui::UiContext ui, const StorefrontData &storefront, bool current,
+    StorefrontEntry(ui::UiContext ui, const StorefrontData &storefront, bool current,
                     std::function<void()> onTap, QWidget *parent)
         : AppleInteractiveSurface(ui, parent), current_(current) {
         setObjectName(storefront.id.toUpper());
@@ -145,7 +145,7 @@ private:
 
 } // namespace
 
-StorefrontPicker::StorefrontPicker(core::ui::UiContext ui, std::vector<StorefrontData> storefronts,
+StorefrontPicker::StorefrontPicker(ui::UiContext ui, std::vector<StorefrontData> storefronts,
                                    QString currentId,
                                    std::function<void(const StorefrontData &)> onSelect,
                                    QWidget *parent)
@@ -190,7 +190,7 @@ void StorefrontPicker::setupList(QVBoxLayout *column) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
-    core::ui::OverlayScrollBar::install(ui_.theme, scroll);
+    ui::OverlayScrollBar::install(ui_.theme, scroll);
     list_ = new QWidget(scroll);
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);
@@ -260,7 +260,7 @@ void StorefrontPicker::applyTheme() {
 
 // ---- the region card ----
 
-TopChartsRegionCard::TopChartsRegionCard(core::ui::UiContext ui,
+TopChartsRegionCard::TopChartsRegionCard(ui::UiContext ui,
                                          std::optional<StorefrontData> storefront,
                                          std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), ui_(ui) {

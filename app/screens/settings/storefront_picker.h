@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/sign_in/storefront_data.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -28,7 +28,7 @@ using auth::sign_in::StorefrontData;
 class StorefrontPicker final : public QWidget {
     Q_OBJECT
 public:
-    StorefrontPicker(core::ui::UiContext ui, std::vector<StorefrontData> storefronts,
+    StorefrontPicker(ui::UiContext ui, std::vector<StorefrontData> storefronts,
                      QString currentId, std::function<void(const StorefrontData &)> onSelect,
                      QWidget *parent = nullptr);
 
@@ -45,7 +45,7 @@ private:
     void rebuildList();
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::vector<StorefrontData> storefronts_;
     QString currentId_;
     std::function<void(const StorefrontData &)> onSelect_;
@@ -63,7 +63,7 @@ private:
 class TopChartsRegionCard final : public QWidget {
     Q_OBJECT
 public:
-    TopChartsRegionCard(core::ui::UiContext ui, std::optional<StorefrontData> storefront,
+    TopChartsRegionCard(ui::UiContext ui, std::optional<StorefrontData> storefront,
                         std::function<void()> onTap, QWidget *parent = nullptr);
 
     void setStorefront(std::optional<StorefrontData> storefront);
@@ -77,7 +77,7 @@ protected:
 private:
     void applyTheme();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     std::optional<StorefrontData> storefront_;
     QWidget *flag_ = nullptr;
     QLabel *label_ = nullptr;

@@ -3,7 +3,7 @@
 #include "app/components/branding/lirva_logo.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
-#include "app/core/ui/box_shadow.h"
+#include "app/ui/box_shadow.h"
 #include "app/screens/splash/splash_style.h"
 #include "utils/qt_scheduler.h"
 
@@ -94,9 +94,9 @@ protected:
         // Only the blur shows: pink towards the leading end, violet towards
         // the other, with no edge of its own.
         const QRectF half(box.topLeft(), QSizeF(box.width() / 2, box.height()));
-        core::ui::paintBoxShadow(p, half, radius,
+        ui::paintBoxShadow(p, half, radius,
                                  {.color = faded(k.brand, opacity), .offset = {}, .blur = blur()});
-        core::ui::paintBoxShadow(
+        ui::paintBoxShadow(
             p, half.translated(box.width() / 2, 0), radius,
             {.color = faded(k.accentViolet, opacity), .offset = {}, .blur = blur()});
     }

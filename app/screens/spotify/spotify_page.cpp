@@ -12,8 +12,8 @@
 #include "app/components/streaming_account_row.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/navigation_accents.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/spotify/spotify_style.h"
 #include "app/spotify_import/spotify_input.h"
@@ -36,7 +36,7 @@ QColor spotifyAccent() {
         QString::fromLatin1(core::theme::kit::navigationAccents.spotifyText));
 }
 
-QLabel *spotifyLabel(const core::ui::UiContext &ui, const QString &text,
+QLabel *spotifyLabel(const ui::UiContext &ui, const QString &text,
                      const core::theme::TextStyle &style, const QColor &color, QWidget *parent,
                      const QString &key = {}) {
     auto *label = new QLabel(text, parent);
@@ -69,17 +69,17 @@ QString spotifyElapsedText(qint64 ms) {
 SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)), m_ticker(m_deps.ui.scheduler) {
     setObjectName(QStringLiteral("spotify_page"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("spotify_page_scaffold");
     frame.navigationRouteName = QStringLiteral("/spotify");
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_refresher = new core::ui::CustomRefresher(
+    m_refresher = new ui::CustomRefresher(
         m_deps.ui, scroll, [this]() { refresh(); }, {}, this);
     outer->addWidget(m_refresher);
     auto *content = new QWidget(scroll);

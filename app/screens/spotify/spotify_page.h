@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/spotify_import/spotify_bloc.h"
 #include "utils/scheduler.h"
 
@@ -19,14 +19,14 @@ namespace lirva::app::components {
 class LinkActionField;
 } // namespace lirva::app::components
 
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class CustomRefresher;
 }
 
 namespace lirva::app::screens::spotify {
 
 struct SpotifyPageDeps {
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     std::shared_ptr<spotify_import::SpotifyBloc> bloc;
     // The service's public web host (the field takes links on it only).
     QString webHost;
@@ -63,7 +63,7 @@ public:
     // The refresh key or pulling past the top: every featured playlist's
     // details again (forced) and the current link again.
     void refresh();
-    [[nodiscard]] core::ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] QString linkText() const { return m_linkText; }
     [[nodiscard]] QString linkMessage() const { return m_linkMessage; }
     [[nodiscard]] components::LinkActionField *field() const { return m_field; }
@@ -85,7 +85,7 @@ private:
     QString m_linkText;
     QString m_linkMessage;
     components::LinkActionField *m_field = nullptr;
-    core::ui::CustomRefresher *m_refresher = nullptr;
+    ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_result = nullptr;
     QWidget *m_featured = nullptr;
     QLabel *m_elapsed = nullptr;

@@ -5,7 +5,7 @@
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_colors.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/unknown/unknown_style.h"
 #include "utils/logger_di.h"
@@ -23,7 +23,7 @@ namespace {
 // centred over the page, as tall as the standard bar in the same window.
 class UnknownPageBar final : public QWidget {
 public:
-    UnknownPageBar(core::ui::UiContext ui, std::function<void()> back, QWidget *parent)
+    UnknownPageBar(ui::UiContext ui, std::function<void()> back, QWidget *parent)
         : QWidget(parent), ui_(ui) {
         setObjectName(QStringLiteral("unknown_page_app_bar"));
         auto *row = new QHBoxLayout(this);
@@ -83,13 +83,13 @@ private:
         update();
     }
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     QLabel *title_ = nullptr;
 };
 
 } // namespace
 
-UnknownPage::UnknownPage(core::ui::UiContext ui, std::function<void()> onHome, const QString &route,
+UnknownPage::UnknownPage(ui::UiContext ui, std::function<void()> onHome, const QString &route,
                          QWidget *parent)
     : QWidget(parent), m_ui(ui), m_onHome(std::move(onHome)) {
     setObjectName(QStringLiteral("unknownPage"));
@@ -112,10 +112,10 @@ void UnknownPage::goHome() {
 }
 
 void UnknownPage::setupFrame() {
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.showPlayControl = false;
     frame.insetExpandedContent = false;
-    const core::ui::UiContext ui = m_ui;
+    const ui::UiContext ui = m_ui;
     const QPointer<UnknownPage> self(this);
     frame.customAppBarBuilder = [ui, self](bool, std::function<void()>,
                                            QWidget *parent) -> QWidget * {
@@ -128,7 +128,7 @@ void UnknownPage::setupFrame() {
             },
             parent);
     };
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
 }
 
 void UnknownPage::setupContent() {

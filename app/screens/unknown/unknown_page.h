@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -19,7 +19,7 @@ class UnknownPage final : public QWidget {
 public:
     // `onHome` replaces the page with the home page; `route` is the route
     // that was asked for.
-    UnknownPage(core::ui::UiContext ui, std::function<void()> onHome, const QString &route = {},
+    UnknownPage(ui::UiContext ui, std::function<void()> onHome, const QString &route = {},
                 QWidget *parent = nullptr);
 
     // The bar's title.
@@ -30,7 +30,7 @@ private:
     void setupContent();
     void goHome();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     std::function<void()> m_onHome;
 };
 

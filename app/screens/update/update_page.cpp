@@ -1,19 +1,19 @@
 #include "app/screens/update/update_page.h"
 
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::update {
 
-UpdatePage::UpdatePage(core::ui::UiContext ui, const std::optional<QString> &message,
+UpdatePage::UpdatePage(ui::UiContext ui, const std::optional<QString> &message,
                        UpdateScreen::Actions actions, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("updatePage"));
-    core::ui::PageFrame frame;
+    ui::PageFrame frame;
     frame.showPlayControl = false;
     frame.insetExpandedContent = false;
-    core::ui::PageFrame::attach(*this, std::move(frame));
+    ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_screen = new UpdateScreen(ui, message, std::move(actions), this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/screens/update/update_screen.h"
 
 #include <QtWidgets/QWidget>
@@ -14,7 +14,7 @@ namespace lirva::app::screens::update {
 class UpdatePage final : public QWidget {
     Q_OBJECT
 public:
-    UpdatePage(core::ui::UiContext ui, const std::optional<QString> &message,
+    UpdatePage(ui::UiContext ui, const std::optional<QString> &message,
                UpdateScreen::Actions actions, QWidget *parent = nullptr);
 
     [[nodiscard]] UpdateScreen *screen() const { return m_screen; }

@@ -37,7 +37,7 @@ QLabel *centredLabel(const QString &objectName, QWidget *parent) {
 
 } // namespace
 
-UpdateScreen::UpdateScreen(core::ui::UiContext ui, const std::optional<QString> &message,
+UpdateScreen::UpdateScreen(ui::UiContext ui, const std::optional<QString> &message,
                            Actions actions, QWidget *parent)
     : QWidget(parent), m_ui(ui), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("updateScreen"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -50,7 +50,7 @@ public:
         std::function<void()> checkAgain;
     };
 
-    UpdateScreen(core::ui::UiContext ui, const std::optional<QString> &message, Actions actions,
+    UpdateScreen(ui::UiContext ui, const std::optional<QString> &message, Actions actions,
                  QWidget *parent = nullptr);
 
     void render(const UpdateScreenState &state);
@@ -67,7 +67,7 @@ private:
     void fitDetail();
     void applyTheme();
 
-    core::ui::UiContext m_ui;
+    ui::UiContext m_ui;
     Actions m_actions;
     QWidget *m_body = nullptr;
     QLabel *m_message = nullptr;

@@ -28,7 +28,7 @@ class ComponentsBehaviourTest : public ::testing::Test {
 protected:
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
 };
 
 // Types `text` one key at a time, as a user would.

@@ -53,7 +53,7 @@ TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         core::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
-        const core::ui::UiContext ui{theme, scheduler};
+        const ui::UiContext ui{theme, scheduler};
         for (std::size_t page = 0; page < galleryPages().size(); ++page) {
             for (const int width : {599, 600, 1023, 1024}) {
                 GalleryPageView view(ui, static_cast<int>(page));
@@ -92,7 +92,7 @@ TEST(GalleryScreenshotTest, RendersTheDirectionalPagesRightToLeft) {
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         core::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
-        const core::ui::UiContext ui{theme, scheduler};
+        const ui::UiContext ui{theme, scheduler};
         for (std::size_t page = 0; page < galleryPages().size(); ++page) {
             if (!mirrored.contains(galleryPages()[page].name)) {
                 continue;

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RtlGlyphTest, BackButtonPointsToTheLeadingEdge) {
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::RightToLeft ? "rtl" : "ltr");
         QWidget frame;
@@ -126,7 +126,7 @@ TEST(RtlGlyphTest, BackButtonPointsToTheLeadingEdge) {
 TEST(RtlGlyphTest, NextSongButtonPointsTheWayTimeRuns) {
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::Hebrew}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         QWidget frame;

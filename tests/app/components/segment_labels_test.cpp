@@ -49,7 +49,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
 };
 
 TEST_P(SegmentLabelsTest, NoLabelIsCutAt1024) {
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, SegmentLabelsTest,
 TEST(SegmentLabelsNarrowTest, AFilledControlTooNarrowCutsItsLabels) {
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     const std::vector<LirvaSegment> segments = {
         {1, QStringLiteral("Neuerscheinungen"), Glyph::newspaper, {}},
         {2, QStringLiteral("Wiedergabelisten"), Glyph::queueMusic, {}},

@@ -31,7 +31,7 @@ public:
 
 // A window with the app's snack bar over it.
 struct ShareLinkTestBed {
-    ShareLinkTestBed() : messenger(core::ui::UiContext{theme, scheduler}, &window) {
+    ShareLinkTestBed() : messenger(ui::UiContext{theme, scheduler}, &window) {
         window.resize(600, 400);
         window.show();
         CustomSnackBar::install(&messenger);
@@ -192,7 +192,7 @@ TEST(ShareResourceLinkTest, TheShareButtonRunsItsActionThenShares) {
     ShareLinkRequest request;
     request.url = QStringLiteral("https://lirva.example/playlist/us/zz");
     auto *button = new ShareIconButton(
-        core::ui::UiContext{bed.theme, bed.scheduler}, request,
+        ui::UiContext{bed.theme, bed.scheduler}, request,
         [&events] { events << QStringLiteral("action"); }, false, &bed.window);
     button->show();
     EXPECT_EQ(button->objectName(), QStringLiteral("share_button"));

@@ -62,7 +62,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
     std::unique_ptr<SlidableWrapper> wrapper;
     AppleInteractiveSurface *surface = nullptr;
     int taps = 0;

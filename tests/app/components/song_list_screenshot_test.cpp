@@ -39,7 +39,7 @@ TEST(SongListScreenshotTest, RendersTheListInBothThemesDirectionsWidthsAndRatios
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         core::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
-        const core::ui::UiContext ui{theme, scheduler};
+        const ui::UiContext ui{theme, scheduler};
         const QString themeName = brightness == core::theme::Brightness::dark
                                       ? QStringLiteral("dark")
                                       : QStringLiteral("light");

@@ -25,7 +25,7 @@ TEST(UiKitCScreenshotTest, SongCardSwipeAndPlayButtonsInBothThemesAndDirections)
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         core::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
-        const core::ui::UiContext ui{theme, scheduler};
+        const ui::UiContext ui{theme, scheduler};
         for (std::size_t page = 0; page < galleryPages().size(); ++page) {
             if (!pages.contains(galleryPages()[page].name)) {
                 continue;

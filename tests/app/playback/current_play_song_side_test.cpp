@@ -6,7 +6,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/song/card/song_card.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_card_host.h"
@@ -259,7 +259,7 @@ TEST_F(CurrentPlaySongSideTest, ALikeOnASongCardReachesTheQueueThatHoldsTheSong)
 
     // Another list shows the second song, and the user likes it there.
     const core::theme::CustomTheme theme;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     services::common::PlayControlService playControl(scheduler, {});
     CurrentPlaySongCardHost host(*bloc, playControl, {});
     catalogue::SongProviderAccess access(*provider);

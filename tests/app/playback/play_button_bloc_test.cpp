@@ -19,7 +19,7 @@ using services::common::PlayerStateType;
 TEST(PlayButtonBlocTest, FollowsTheBlocAndSettlesOnceItsRequestIsHandled) {
     CurrentPlayBlocHarness harness;
     core::theme::CustomTheme theme;
-    const core::ui::UiContext ui{theme, harness.scheduler};
+    const ui::UiContext ui{theme, harness.scheduler};
     CurrentPlayBlocButtonSource source(*harness.bloc);
     PlayButton button(ui, &source);
     harness.play(harnessSongs(2));

@@ -4,7 +4,7 @@
 #include "app/components/cards/resource_lines.h"
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles_c.h"
-#include "app/core/ui/x_theme.h"
+#include "app/ui/x_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 
@@ -12,7 +12,7 @@ namespace lirva::app::components::song {
 
 namespace kit = core::theme::kit;
 
-ArtistName::ArtistName(core::ui::UiContext ui, Params params, QWidget *parent)
+ArtistName::ArtistName(ui::UiContext ui, Params params, QWidget *parent)
     : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("artist_name"));
     auto *outer = new QHBoxLayout(this);
@@ -35,12 +35,12 @@ ArtistName::ArtistName(core::ui::UiContext ui, Params params, QWidget *parent)
             row->addWidget(mark);
         }
     }
-    const core::ui::XTheme xTheme(ui.theme.theme());
+    const ui::XTheme xTheme(ui.theme.theme());
     const apple::Artwork *artwork = params_.artwork ? &*params_.artwork : nullptr;
-    const core::ui::DecoratedTextStyle style =
-        xTheme.songArtistTextStyle(params_.mode == core::ui::WidgetMode::other ? artwork : nullptr,
-                                   params_.disabled, params_.mode == core::ui::WidgetMode::primary,
-                                   params_.mode == core::ui::WidgetMode::secondary);
+    const ui::DecoratedTextStyle style =
+        xTheme.songArtistTextStyle(params_.mode == ui::WidgetMode::other ? artwork : nullptr,
+                                   params_.disabled, params_.mode == ui::WidgetMode::primary,
+                                   params_.mode == ui::WidgetMode::secondary);
     color_ = style.color;
     if (!params_.name.isEmpty()) {
         auto *text = new cards::ShadowedText(params_.name, style, 1, params_.shadow, rowHost);

@@ -2,8 +2,8 @@
 
 #include "app/apple/common/resource_values.h"
 #include "app/apple/song/song.h"
-#include "app/core/ui/ui_context.h"
-#include "app/core/ui/widget_mode.h"
+#include "app/ui/ui_context.h"
+#include "app/ui/widget_mode.h"
 
 #include <QtWidgets/QWidget>
 
@@ -28,13 +28,13 @@ public:
         std::optional<QString> artistId{};
         QString name;
         std::optional<apple::Artwork> artwork{};
-        core::ui::WidgetMode mode = core::ui::WidgetMode::primary;
+        ui::WidgetMode mode = ui::WidgetMode::primary;
         bool shadow = false;
         std::function<void()> onTap{};
         RatingMark ratingMark{};
     };
 
-    ArtistName(core::ui::UiContext ui, Params params, QWidget *parent = nullptr);
+    ArtistName(ui::UiContext ui, Params params, QWidget *parent = nullptr);
     // The song's artist; disabled when the song cannot play.
     [[nodiscard]] static Params paramsFromSong(const apple::Song &song);
 

@@ -18,7 +18,7 @@
 
 namespace lirva::app::components::song {
 
-SongCard::SongCard(core::ui::UiContext ui, SongCardDeps deps, apple::SongPtr song,
+SongCard::SongCard(ui::UiContext ui, SongCardDeps deps, apple::SongPtr song,
                    SongCardOptions options, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)

@@ -2,7 +2,7 @@
 
 #include "app/apple/song/song.h"
 #include "app/catalogue/song_bloc.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtWidgets/QWidget>
@@ -59,7 +59,7 @@ class SongCard final : public QWidget {
     Q_OBJECT
 
 public:
-    SongCard(core::ui::UiContext ui, SongCardDeps deps, apple::SongPtr song,
+    SongCard(ui::UiContext ui, SongCardDeps deps, apple::SongPtr song,
              SongCardOptions options = {}, QWidget *parent = nullptr);
     ~SongCard() override;
 
@@ -82,7 +82,7 @@ private:
     void play(bool doubleTap, bool move);
     [[nodiscard]] apple::SongPtr shownSong() const;
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     SongCardDeps deps_;
     SongCardOptions options_;
     std::unique_ptr<catalogue::SongBloc> bloc_;

@@ -14,7 +14,7 @@
 #include "app/core/theme/ui_kit_colors.h"
 #include "app/core/theme/ui_kit_roles_b.h"
 #include "app/core/theme/ui_kit_styles_c.h"
-#include "app/core/ui/ui_assets.h"
+#include "app/ui/ui_assets.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -122,9 +122,9 @@ std::optional<QString> StateOfSongWidget::shownAsset() const {
     }
     switch (host_.playerState()) {
     case PlayerStateType::play:
-        return QString::fromLatin1(core::ui::UiAssets::kSplashMark);
+        return QString::fromLatin1(ui::UiAssets::kSplashMark);
     case PlayerStateType::pause:
-        return QString::fromLatin1(core::ui::UiAssets::kLoadingImage);
+        return QString::fromLatin1(ui::UiAssets::kLoadingImage);
     case PlayerStateType::none:
     case PlayerStateType::stop:
         break;
@@ -150,8 +150,8 @@ void StateOfSongWidget::paintEvent(QPaintEvent *) {
     const qreal ratio = devicePixelRatioF();
     const int pixels = static_cast<int>(ratio * edge_);
     if (imageAsset_ != *asset || image_.width() != pixels) {
-        core::ui::UiAssets::ensureLoaded();
-        image_ = core::ui::UiAssets::decodeAt(*asset, QSize(pixels, pixels));
+        ui::UiAssets::ensureLoaded();
+        image_ = ui::UiAssets::decodeAt(*asset, QSize(pixels, pixels));
         image_.setDevicePixelRatio(ratio);
         imageAsset_ = *asset;
     }
@@ -160,7 +160,7 @@ void StateOfSongWidget::paintEvent(QPaintEvent *) {
     }
 }
 
-ImageSong::ImageSong(core::ui::UiContext ui, SongCardHost *host, Params params, QWidget *parent)
+ImageSong::ImageSong(ui::UiContext ui, SongCardHost *host, Params params, QWidget *parent)
     : QWidget(parent), theme_(ui.theme), params_(std::move(params)) {
     setObjectName(QStringLiteral("song_image"));
     const int edge = songPiecesEdge(ui.theme);
@@ -187,7 +187,7 @@ ImageSong::ImageSong(core::ui::UiContext ui, SongCardHost *host, Params params, 
     border->raise();
 }
 
-ImageSong *ImageSong::fromSong(core::ui::UiContext ui, SongCardHost *host,
+ImageSong *ImageSong::fromSong(ui::UiContext ui, SongCardHost *host,
                                const apple::SongPtr &song,
                                std::optional<catalogue::SongViewModel> viewModel, bool fromCurrent,
                                std::optional<QString> idHeroCustom, QWidget *parent) {
@@ -231,7 +231,7 @@ QColor ImageSong::ratingColor() const {
     return songRatingColor(params_.rating, theme_);
 }
 
-FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songProvider,
+FavoriteIcon::FavoriteIcon(ui::UiContext ui, catalogue::SongAccess &songProvider,
                            SongCardHost &host, apple::SongPtr song, std::optional<qint64> rating,
                            std::optional<QString> isrc, QWidget *parent)
     : QWidget(parent) {
@@ -274,7 +274,7 @@ FavoriteIcon::FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songPr
     row->addWidget(button);
 }
 
-FilterIcon::FilterIcon(core::ui::UiContext ui, SongCardHost &host, apple::SongPtr song,
+FilterIcon::FilterIcon(ui::UiContext ui, SongCardHost &host, apple::SongPtr song,
                        QWidget *parent)
     : QWidget(parent), ui_(ui), host_(host), song_(std::move(song)) {
     setObjectName(QStringLiteral("song_filter_icon"));
@@ -316,7 +316,7 @@ void FilterIcon::rebuild() {
     layout()->addWidget(content_);
 }
 
-SongBody::SongBody(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
+SongBody::SongBody(ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
                    Params params, QWidget *parent)
     : QWidget(parent) {
     const apple::SongPtr &song = params.song;

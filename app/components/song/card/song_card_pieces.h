@@ -3,7 +3,7 @@
 #include "app/apple/common/resource_values.h"
 #include "app/apple/song/song.h"
 #include "app/catalogue/song_state.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -70,9 +70,9 @@ public:
         std::optional<QString> idHeroCustom;
     };
 
-    ImageSong(core::ui::UiContext ui, SongCardHost *host, Params params, QWidget *parent = nullptr);
+    ImageSong(ui::UiContext ui, SongCardHost *host, Params params, QWidget *parent = nullptr);
     [[nodiscard]] static ImageSong *
-    fromSong(core::ui::UiContext ui, SongCardHost *host, const apple::SongPtr &song,
+    fromSong(ui::UiContext ui, SongCardHost *host, const apple::SongPtr &song,
              std::optional<catalogue::SongViewModel> viewModel, bool fromCurrent = false,
              std::optional<QString> idHeroCustom = std::nullopt, QWidget *parent = nullptr);
 
@@ -98,7 +98,7 @@ class FavoriteIcon final : public QWidget {
     Q_OBJECT
 
 public:
-    FavoriteIcon(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
+    FavoriteIcon(ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
                  apple::SongPtr song, std::optional<qint64> rating, std::optional<QString> isrc,
                  QWidget *parent = nullptr);
 };
@@ -109,13 +109,13 @@ class FilterIcon final : public QWidget {
     Q_OBJECT
 
 public:
-    FilterIcon(core::ui::UiContext ui, SongCardHost &host, apple::SongPtr song,
+    FilterIcon(ui::UiContext ui, SongCardHost &host, apple::SongPtr song,
                QWidget *parent = nullptr);
 
 private:
     void rebuild();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     SongCardHost &host_;
     apple::SongPtr song_;
     QWidget *content_ = nullptr;
@@ -134,7 +134,7 @@ public:
         int duplicateCount = 1;
     };
 
-    SongBody(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
+    SongBody(ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
              Params params, QWidget *parent = nullptr);
 };
 

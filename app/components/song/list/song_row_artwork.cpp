@@ -2,7 +2,7 @@
 
 #include "app/components/images/image_loader.h"
 #include "app/components/images/music_image.h"
-#include "app/core/ui/ui_assets.h"
+#include "app/ui/ui_assets.h"
 #include "utils/spawn.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -133,11 +133,11 @@ QImage SongRowArtwork::picture(Picture asset, std::optional<QColor> tint, int ed
     if (found != pictures_.cend()) {
         return *found;
     }
-    core::ui::UiAssets::ensureLoaded();
+    ui::UiAssets::ensureLoaded();
     const QString path =
-        QString::fromLatin1(asset == Picture::splash ? core::ui::UiAssets::kSplashMark
-                                                     : core::ui::UiAssets::kLoadingImage);
-    QImage image = core::ui::UiAssets::decodeAt(path, QSize(pixels, pixels));
+        QString::fromLatin1(asset == Picture::splash ? ui::UiAssets::kSplashMark
+                                                     : ui::UiAssets::kLoadingImage);
+    QImage image = ui::UiAssets::decodeAt(path, QSize(pixels, pixels));
     if (!image.isNull() && tint) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);

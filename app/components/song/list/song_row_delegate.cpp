@@ -8,8 +8,8 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/theme/ui_kit_styles_c.h"
-#include "app/core/ui/animation_clock.h"
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/animation_clock.h"
+#include "app/ui/overlay_scroll_bar.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -32,7 +32,7 @@ constexpr SlideActionKind kSongRowEndPane[] = {SlideActionKind::unfollow, SlideA
 
 } // namespace
 
-SongRowDelegate::SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &songProvider,
+SongRowDelegate::SongRowDelegate(ui::UiContext ui, catalogue::SongAccess &songProvider,
                                  SongCardHost &host, SongRowOptions options, QListView *view,
                                  SongArtworkLoad load)
     : QStyledItemDelegate(view)
@@ -43,7 +43,7 @@ SongRowDelegate::SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &
     , view_(view)
     , painter_(ui.theme)
     , artwork_(new SongRowArtwork(std::move(load), this))
-    , clock_(core::ui::AnimationClock::forScheduler(ui.scheduler))
+    , clock_(ui::AnimationClock::forScheduler(ui.scheduler))
     , hover_(ui.scheduler, this, [this] { refreshRow(hoverIndex_); })
     , fade_(ui.scheduler, this, [this] { refreshRow(fadeIndex_); })
     , focus_(ui.scheduler, this,
@@ -62,7 +62,7 @@ SongRowDelegate::SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setFrameShape(QFrame::NoFrame);
     // The kit's thin bar floats over the trailing edge, as in every list.
-    core::ui::OverlayScrollBar::install(ui.theme, view);
+    ui::OverlayScrollBar::install(ui.theme, view);
     // Keyboard focus only, as the card's surface takes it.
     view->setFocusPolicy(Qt::TabFocus);
     view->setMouseTracking(true);
@@ -75,7 +75,7 @@ SongRowDelegate::SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &
             view_->viewport()->update();
         }
     });
-    connect(clock_.get(), &core::ui::AnimationClock::tick, this, [this] { onTick(); });
+    connect(clock_.get(), &ui::AnimationClock::tick, this, [this] { onTick(); });
     connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
         const int before = painter_.rowHeight();
         painter_.refresh();

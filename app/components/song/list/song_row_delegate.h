@@ -4,8 +4,8 @@
 #include "app/components/song/card/song_row_actions.h"
 #include "app/components/song/list/song_row_artwork.h"
 #include "app/components/song/list/song_row_painter.h"
-#include "app/core/ui/motion.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/motion.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPersistentModelIndex>
@@ -17,7 +17,7 @@
 
 class QListView;
 
-namespace lirva::app::core::ui {
+namespace lirva::app::ui {
 class AnimationClock;
 }
 namespace lirva::app::catalogue {
@@ -58,7 +58,7 @@ class SongRowDelegate final : public QStyledItemDelegate {
 public:
     // Takes over `view`'s painting and pointer handling of rows. Without
     // `load`, artwork comes through the app's shared image loader.
-    SongRowDelegate(core::ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
+    SongRowDelegate(ui::UiContext ui, catalogue::SongAccess &songProvider, SongCardHost &host,
                     SongRowOptions options, QListView *view, SongArtworkLoad load = {});
     ~SongRowDelegate() override;
 
@@ -140,24 +140,24 @@ private:
     void play(const QModelIndex &index, bool doubleTap, bool move);
     void onTick();
 
-    core::ui::UiContext ui_;
+    ui::UiContext ui_;
     catalogue::SongAccess &songProvider_;
     SongCardHost &host_;
     SongRowOptions options_;
     QPointer<QListView> view_;
     SongRowPainter painter_;
     SongRowArtwork *artwork_;
-    std::shared_ptr<core::ui::AnimationClock> clock_;
+    std::shared_ptr<ui::AnimationClock> clock_;
 
     // Hover: the row under the pointer fades in, the one it left fades out.
     QPersistentModelIndex hoverIndex_;
     QPersistentModelIndex fadeIndex_;
     Part hoverPart_ = Part::none;
     int hoverAction_ = -1;
-    core::ui::Motion hover_;
-    core::ui::Motion fade_;
+    ui::Motion hover_;
+    ui::Motion fade_;
     bool focusShown_ = false;
-    core::ui::Motion focus_;
+    ui::Motion focus_;
 
     // The press and the gesture it starts.
     Gesture gesture_ = Gesture::idle;
@@ -179,7 +179,7 @@ private:
     // Where the row comes to rest (kept across resizes).
     bool settledOpen_ = false;
     bool settledStart_ = true;
-    core::ui::Motion slide_;
+    ui::Motion slide_;
 
     // Skeletons and loading hearts move while they are painted.
     mutable bool paintedMoving_ = false;

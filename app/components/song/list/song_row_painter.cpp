@@ -13,8 +13,8 @@
 #include "app/core/theme/ui_kit_roles_b.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/theme/ui_kit_styles_c.h"
-#include "app/core/ui/shadow_lists.h"
-#include "app/core/ui/skeleton_base.h"
+#include "app/ui/shadow_lists.h"
+#include "app/ui/skeleton_base.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetricsF>
@@ -101,7 +101,7 @@ bool SongRowPainter::paintImage(QPainter &painter, const SongRowGeometry &geomet
             painter.drawImage(box, found.image);
             break;
         case SongRowArtwork::State::loading:
-            core::ui::paintSkeleton(painter, box, theme_.theme(), look.nowMs);
+            ui::paintSkeleton(painter, box, theme_.theme(), look.nowMs);
             moving = true;
             break;
         case SongRowArtwork::State::failed:
@@ -264,7 +264,7 @@ void SongRowPainter::paintSkeletonRow(QPainter &painter, const QRect &row,
         if (direction == Qt::RightToLeft) {
             box.moveLeft(2 * body.left() + body.width() - box.left() - box.width());
         }
-        core::ui::paintSkeleton(painter, box, appTheme, nowMs);
+        ui::paintSkeleton(painter, box, appTheme, nowMs);
     };
     place(QRectF(row.left() + UiKitRolesB::kGap, top, edge, edge));
     const qreal left = row.left() + UiKitRolesB::kGap + qCeil(edge) + UiKitRolesB::kGapSmall;

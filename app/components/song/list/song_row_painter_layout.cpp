@@ -15,8 +15,8 @@
 #include "app/core/theme/ui_kit_roles_b.h"
 #include "app/core/theme/ui_kit_styles.h"
 #include "app/core/theme/ui_kit_styles_c.h"
-#include "app/core/ui/shadow_lists.h"
-#include "app/core/ui/skeleton_base.h"
+#include "app/ui/shadow_lists.h"
+#include "app/ui/skeleton_base.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetricsF>
@@ -188,7 +188,7 @@ QImage SongRowPainter::explicitMark(qreal ratio) const {
         explicitMark_.setDevicePixelRatio(ratio);
         explicitMark_.fill(Qt::transparent);
         std::vector<GlyphShadow> halo;
-        for (const core::ui::BoxShadow &shadow : core::ui::Constants::iconShadow(
+        for (const ui::BoxShadow &shadow : ui::Constants::iconShadow(
                  cards::ExplicitContent::haloBase(theme_.theme().isDark(), true))) {
             halo.push_back({shadow.color, shadow.offset, shadow.blur, shadow.spread});
         }

@@ -6,7 +6,7 @@
 #include "app/core/theme/custom_theme.h"
 #include "app/core/theme/theme_di.h"
 #include "app/core/theme/ui_kit_colors.h"
-#include "app/core/ui/adaptive_modal.h"
+#include "app/ui/adaptive_modal.h"
 #include "app/screens/listening_filter/filter_screen.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/lang_song_service.h"

@@ -1,7 +1,7 @@
 #include "app/components/branding/lirva_logo.h"
 #include "app/components/branding/logo_timeline.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/motion_settings.h"
+#include "app/ui/motion_settings.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LogoMotion, ReduceMotionShowsTheEndPictureAtOnceWithoutSwinging) {
-    core::ui::MotionSettings motion;
+    ui::MotionSettings motion;
     motion.setReduceMotion(true);
     LirvaLogoLoader loader(400, true, nullptr, &motion);
     EXPECT_DOUBLE_EQ(loader.value(), 1);
@@ -81,7 +81,7 @@ TEST(LogoMotion, ReduceMotionShowsTheEndPictureAtOnceWithoutSwinging) {
 }
 
 TEST(LogoMotion, AFinishedLoaderNeverPlaysAgain) {
-    core::ui::MotionSettings motion;
+    ui::MotionSettings motion;
     LirvaLogoLoader loader(200, true, nullptr, &motion);
     EXPECT_TRUE(loader.isRunning());
     loader.setAnimate(false);
@@ -94,7 +94,7 @@ TEST(LogoMotion, AFinishedLoaderNeverPlaysAgain) {
 }
 
 TEST(LogoMotion, TurningTheFlagOffPutsTheWhiskersBackToRest) {
-    core::ui::MotionSettings motion;
+    ui::MotionSettings motion;
     AnimatedLirvaLogo logo(300, true, nullptr, &motion);
     EXPECT_TRUE(logo.isRunning());
     logo.setValue(0.25);
@@ -126,7 +126,7 @@ void brandingSaveShot(QWidget &widget, int width, qreal ratio, const QString &na
 }
 
 TEST(BrandingScreens, LogoAndLoaderFramesInBothThemes) {
-    core::ui::MotionSettings motion;
+    ui::MotionSettings motion;
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         core::theme::CustomTheme theme(brightness);
         const QString themeName =

@@ -9,7 +9,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
@@ -155,7 +155,7 @@ TEST(ResourceLineRules, CuratorNameIsWhiteOnTwoLinesAtMostOnTheShadowBox) {
 TEST(MarqueeRules, ScrollsLeftAt30PixelsASecondOnlyWhenTheTextDoesNotFit) {
     CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::AnimationClock clock(scheduler);
+    ui::AnimationClock clock(scheduler);
     const QFont font = theme.theme().font(theme.text().bodyMedium);
     MarqueeTestable marquee(QStringLiteral("A title far too long for the space it gets here"), font,
                             theme.colors().onSurface, nullptr, &clock);
@@ -178,7 +178,7 @@ TEST(MarqueeRules, ScrollsLeftAt30PixelsASecondOnlyWhenTheTextDoesNotFit) {
 TEST(EmptySearchResultsRules, IdleWithoutAQueryElseNoResultsQuotingIt) {
     CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     EmptySearchResults idle(ui, QString());
     EXPECT_NE(idle.findChild<QWidget *>(QStringLiteral("search_idle_state")), nullptr);
     EXPECT_EQ(idle.findChild<QWidget *>(QStringLiteral("search_no_results_state")), nullptr);
@@ -199,7 +199,7 @@ class EmptyPanelWidth : public ::testing::TestWithParam<int> {};
 TEST_P(EmptyPanelWidth, EveryWrappedLineOfTheTextIsInsideThePanel) {
     CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     Empty empty(ui,
                 QStringLiteral("No updates yet. Add songs and artists to your favorites to get "
                                "recommendations here."),
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, EmptyPanelWidth, ::testing::Values(320, 599, 10
 TEST(ErrorControlRules, ReportsTheFailureEachTimeAndShowsTheFixedText) {
     CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     int reports = 0;
     const auto report = [&reports](std::exception_ptr failure) {
         ++reports;
@@ -299,7 +299,7 @@ struct StationRestrictedCase {
 TEST(StationPlayRules, ARestrictedStationShowsWhyAndSendsNothing) {
     CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     QWidget window;
     window.resize(600, 400);
     SnackBarMessenger messenger(ui, &window);
@@ -331,7 +331,7 @@ TEST(StationPlayRules, ARestrictedStationShowsWhyAndSendsNothing) {
 TEST(StationCardRules, ATapPlaysAndATileWithoutIdIsNotTappable) {
     CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     CardPiecesFakeStationPlayback playback;
     StationCard card(ui, cardPiecesStation(QStringLiteral("ra.7"), {}), 120, &playback);
     EXPECT_EQ(card.objectName(), QStringLiteral("station_card_ra.7"));

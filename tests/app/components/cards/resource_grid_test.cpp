@@ -5,8 +5,8 @@
 #include "app/components/cards/resource_sliver_grid.h"
 #include "app/components/cards/station_card.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/animation_clock.h"
-#include "app/core/ui/context_extension.h"
+#include "app/ui/animation_clock.h"
+#include "app/ui/context_extension.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtWidgets/QApplication>
@@ -14,7 +14,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/core/ui/overlay_scroll_bar.h"
+#include "app/ui/overlay_scroll_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,10 @@ std::shared_ptr<const apple::Resource> resourceGridMake(const QString &id, const
 struct ResourceGridFixture {
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::AnimationClock clock{scheduler};
+    ui::AnimationClock clock{scheduler};
     ArtworkTileFactory factory{theme, nullptr, &clock};
     ResourceCardServices services() {
-        return {core::ui::UiContext{theme, scheduler}, &factory, nullptr, nullptr, &clock};
+        return {ui::UiContext{theme, scheduler}, &factory, nullptr, nullptr, &clock};
     }
 };
 
@@ -136,7 +136,7 @@ struct GridInContentArea {
     GridInContentArea(ResourceGridFixture &f, int gridWidth, int areaWidth) {
         window.resize(areaWidth + 400, 900);
         area = new QWidget(&window);
-        core::ui::LayoutContextProvider::mark(area);
+        ui::LayoutContextProvider::mark(area);
         area->setGeometry(0, 0, areaWidth, 900);
         grid = new ResourceGridView(f.services(), resourceGridPlaylists(40), 11, {}, area);
         grid->setGeometry(0, 0, gridWidth, 600);
@@ -224,9 +224,9 @@ TEST(ResourceGridViewRules, SkeletonsTakeTheColumnsOfTheDataWhetherOrNotTheGridS
         }
         // The kit's bar floats over the trailing edge instead of taking
         // width from the tiles, and shows a thumb since the grid scrolls.
-        const core::ui::OverlayScrollBar *bar = nullptr;
+        const ui::OverlayScrollBar *bar = nullptr;
         for (QWidget *child : loaded.findChildren<QWidget *>()) {
-            if (const auto *overlay = dynamic_cast<const core::ui::OverlayScrollBar *>(child)) {
+            if (const auto *overlay = dynamic_cast<const ui::OverlayScrollBar *>(child)) {
                 bar = overlay;
             }
         }

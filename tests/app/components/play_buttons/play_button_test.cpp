@@ -69,7 +69,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
     PlayButtonTestSource source;
     int uncaught = 0;
 };

@@ -6,7 +6,7 @@
 #include "app/components/scaffold/custom_app_bar.h"
 #include "app/components/scaffold/navigation_drawer.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "router/router_view.h"
 #include "utils/virtual_scheduler.h"
 

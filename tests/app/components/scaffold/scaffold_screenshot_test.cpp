@@ -3,7 +3,7 @@
 #include "app/core/navigation/page_registry.h"
 #include "app/core/navigation/route_id.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/backdrop_blur.h"
+#include "app/ui/backdrop_blur.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/remembered_navigation_list.h"

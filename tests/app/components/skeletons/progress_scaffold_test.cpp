@@ -3,7 +3,7 @@
 #include "app/components/skeletons/progress_bloc.h"
 #include "app/components/skeletons/progress_screen.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/animation_clock.h"
+#include "app/ui/animation_clock.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtWidgets/QLabel>
@@ -33,7 +33,7 @@ TEST(ProgressScreenRules, ShowsEachProgressTextWhileLoadingAndNothingWithoutOne)
 TEST(CustomScaffoldRules, TheLoaderShowsOnlyWhileTheBlocLoads) {
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::AnimationClock clock(scheduler);
+    ui::AnimationClock clock(scheduler);
     CustomScaffoldBloc bloc;
     CustomScaffold scaffold(theme, new QLabel(QStringLiteral("content")), &bloc, nullptr, &clock);
     scaffold.resize(400, 300);

@@ -3,8 +3,8 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/skeletons/progress_bloc.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/animation_clock.h"
-#include "app/core/ui/skeleton_base.h"
+#include "app/ui/animation_clock.h"
+#include "app/ui/skeleton_base.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QDir>
@@ -19,7 +19,7 @@ namespace {
 
 using core::theme::Brightness;
 using core::theme::CustomTheme;
-using core::ui::SkeletonBase;
+using ui::SkeletonBase;
 
 // Renders `widget` at a width and pixel ratio and saves it under the test
 // output folder.
@@ -133,17 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ShimmerTiming, SweepsEvery2600MsOnAnEaseInOutSineCurve) {
-    EXPECT_DOUBLE_EQ(core::ui::shimmerProgress(0), 0);
-    EXPECT_NEAR(core::ui::shimmerProgress(1300), 0.5, 1e-9);
-    EXPECT_NEAR(core::ui::shimmerProgress(650), 0.5 * (1 - std::cos(M_PI * 0.25)), 1e-9);
-    EXPECT_DOUBLE_EQ(core::ui::shimmerProgress(2600), 0);
+    EXPECT_DOUBLE_EQ(ui::shimmerProgress(0), 0);
+    EXPECT_NEAR(ui::shimmerProgress(1300), 0.5, 1e-9);
+    EXPECT_NEAR(ui::shimmerProgress(650), 0.5 * (1 - std::cos(M_PI * 0.25)), 1e-9);
+    EXPECT_DOUBLE_EQ(ui::shimmerProgress(2600), 0);
 }
 
 TEST(AnimationClockRules, TicksOnlyWhileSomethingShows) {
     utils::VirtualScheduler scheduler;
-    core::ui::AnimationClock clock(scheduler);
+    ui::AnimationClock clock(scheduler);
     int ticks = 0;
-    QObject::connect(&clock, &core::ui::AnimationClock::tick, &clock,
+    QObject::connect(&clock, &ui::AnimationClock::tick, &clock,
                      [&ticks](qint64) { ++ticks; });
     scheduler.advance(100);
     EXPECT_EQ(ticks, 0);
@@ -167,7 +167,7 @@ TEST(LoadingHeartRules, BeatsEvery2400MsInTheAccentByDefault) {
 
 TEST(SkeletonScreens, CardSkeletonsAndLoadersInBothThemes) {
     utils::VirtualScheduler scheduler;
-    core::ui::AnimationClock clock(scheduler);
+    ui::AnimationClock clock(scheduler);
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
         CustomTheme theme(brightness);
         const QString themeName =

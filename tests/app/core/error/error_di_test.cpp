@@ -69,7 +69,7 @@ TEST(ErrorDiTest, TappingAnErrorSnackBarOpensThatErrorsPage) {
     QWidget window;
     window.resize(800, 600);
     window.show();
-    components::SnackBarMessenger messenger(core::ui::UiContext{theme, scheduler}, &window);
+    components::SnackBarMessenger messenger(ui::UiContext{theme, scheduler}, &window);
     components::CustomSnackBar::install(&messenger);
 
     components::CustomSnackBar::showError(std::make_exception_ptr(

@@ -84,7 +84,7 @@ protected:
     ResourcePageSongs songs;
     catalogue::SongStore songStore;
     ResourcePageHost host;
-    album::AlbumCardFactory albumCards{core::ui::UiContext{theme, scheduler}, {}};
+    album::AlbumCardFactory albumCards{ui::UiContext{theme, scheduler}, {}};
     nlohmann::ordered_json artistBody = nlohmann::ordered_json::object();
 };
 

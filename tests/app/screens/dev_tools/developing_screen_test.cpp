@@ -102,7 +102,7 @@ struct DevelopingBed {
     test::LogCapture logs;
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     toolkit::BinaryMessenger messenger;
     services::common::AudioService audio;
     services::WebService web;

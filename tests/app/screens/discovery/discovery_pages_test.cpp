@@ -1,7 +1,7 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/expandable_search.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
+#include "app/ui/custom_refresher.h"
 #include "app/screens/discovery/discovery_list.h"
 #include "app/screens/discovery/feed_page.h"
 #include "app/screens/discovery/notifications_page.h"

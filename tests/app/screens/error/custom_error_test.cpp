@@ -2,7 +2,7 @@
 // and how it looks.
 #include "app/components/kit_button.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
 #include "app/services/network/https/https_exception.h"
@@ -34,7 +34,7 @@ struct ErrorBed {
     ErrorBed() : ui{theme, scheduler} {}
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     services::errors::ErrorPageExceptionParser parser;
     int retries = 0;
     int homes = 0;
@@ -155,7 +155,7 @@ TEST(ErrorPageTest, SitsInTheFrameWithoutTheMiniPlayer) {
     ErrorBed bed;
     ErrorPage page(bed.ui, QStringLiteral("timeout"), CustomError::Actions{nullptr, [] {}},
                    bed.parser);
-    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    const ui::PageFrame *frame = ui::PageFrame::of(&page);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->showPlayControl);
     EXPECT_EQ(page.panel()->shownText(), QStringLiteral("timeout"));

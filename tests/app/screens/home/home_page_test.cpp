@@ -23,7 +23,7 @@
 namespace lirva::app::screens::home {
 namespace {
 
-namespace nav = core::ui::navigation;
+namespace nav = ui::navigation;
 
 // The songs of the fake services' catalogue, their covers drawn in their
 // own background colour without a network.
@@ -81,7 +81,7 @@ struct HomeBed {
                           deps.setTourShown = [this]() { preferences.setHomeSc(true); };
                           deps.firstShown = [this]() { ++firstShown; };
                           deps.started = [this]() { ++started; };
-                          return std::make_unique<HomePage>(core::ui::UiContext{theme, scheduler},
+                          return std::make_unique<HomePage>(ui::UiContext{theme, scheduler},
                                                             std::move(deps));
                       });
         window.setLayoutDirection(direction);
@@ -90,7 +90,7 @@ struct HomeBed {
         nav::MenuEnvironment menu;
         menu.push = [this](const QUrl &uri) { router->push(uri); };
         view = new router::RouterView(*router);
-        scaffold = new nav::AdaptiveScaffold(core::ui::UiContext{theme, scheduler}, preferences,
+        scaffold = new nav::AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences,
                                              menu, nav::AppBarEnvironment{}, view,
                                              nav::AdaptiveScaffold::Options{}, &window);
         new nav::RouterScaffoldBinding(*scaffold, *router, view);

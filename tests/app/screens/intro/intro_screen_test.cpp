@@ -43,7 +43,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
 };
 
 // Every page (the connect page too), both looks, both widths, both

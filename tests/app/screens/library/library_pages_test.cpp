@@ -9,8 +9,8 @@
 #include "app/core/di/service_container.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
 #include "app/library/library_conversion.h"
@@ -332,7 +332,7 @@ TEST_F(LibraryPagesTest, CtrlFFocusesTheChartsLookupAboveTheListOrInTheAppBar) {
     libraryPagesFind(page);
     EXPECT_TRUE(page.inlineSearch()->field()->isExpanded());
     // From 1024 pixels the field lives among the app bar's actions.
-    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    const ui::PageFrame *frame = ui::PageFrame::of(&page);
     ASSERT_NE(frame, nullptr);
     page.resize(1280, 900);
     QWidget bar;
@@ -361,7 +361,7 @@ TEST_F(LibraryPagesTest, CtrlFFocusesTheLibrarySearchAboveTheListOrInTheAppBar) 
     libraryPagesFind(page);
     EXPECT_TRUE(page.inlineSearch()->field()->isExpanded());
     // From 1024 pixels the field lives among the app bar's actions.
-    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    const ui::PageFrame *frame = ui::PageFrame::of(&page);
     ASSERT_NE(frame, nullptr);
     page.resize(1280, 900);
     QWidget bar;

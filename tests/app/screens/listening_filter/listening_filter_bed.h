@@ -6,7 +6,7 @@
 #include "app/core/listening_filter/listening_filter_blocs.h"
 #include "app/core/listening_filter/year_range_store.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "cache/feature_databases.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
@@ -108,7 +108,7 @@ public:
 
     utils::VirtualScheduler scheduler;
     core::theme::CustomTheme theme;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
     lirva::test::RecordingLogger logger;
     std::unique_ptr<cache::GenresDriftManager> genresDb;
     std::unique_ptr<cache::SettingsDriftManager> settingsDb;

@@ -104,7 +104,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
 };
 
 TEST_F(LoginScriptScreenshotTest, JapaneseThaiAndHindiKeepTheirRoom) {

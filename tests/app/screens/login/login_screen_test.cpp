@@ -75,7 +75,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
 };
 
 // Every state, both looks, both widths, both directions, two languages;

@@ -92,7 +92,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
 };
 
 TEST_F(LoginTranslatedScreenshotTest, LongWordsKeepTheirRoomInEveryState) {

@@ -3,7 +3,7 @@
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
@@ -138,7 +138,7 @@ TEST(CurrentPlayPageTest, ShowsTheQueueOfTheBoundBlocAndOpensItsSource) {
 TEST(CurrentPlayPageTest, ItsFrameHidesTheMiniPlayerAndMarksNowPlaying) {
     PageFixture f;
     CurrentPlayPage page({f.theme, f.scheduler}, f.deps(f.makeBloc()));
-    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    const ui::PageFrame *frame = ui::PageFrame::of(&page);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->showPlayControl);
     EXPECT_FALSE(frame->insetExpandedContent);

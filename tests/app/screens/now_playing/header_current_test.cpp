@@ -48,7 +48,7 @@ CurrentPlayViewModel headerData(int songs, bool withIsrc = true) {
 struct HeaderFixture {
     utils::VirtualScheduler scheduler;
     core::theme::CustomTheme theme;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
 };
 
 TEST(ShareMenuTest, ASongWithoutIsrcCannotBeSharedButTheQueueCan) {

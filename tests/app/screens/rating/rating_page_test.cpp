@@ -123,7 +123,7 @@ protected:
 
     std::unique_ptr<RatingPage> open(int rating, QSize size,
                                      Qt::LayoutDirection direction = Qt::LeftToRight) {
-        const core::ui::UiContext ui{theme, scheduler};
+        const ui::UiContext ui{theme, scheduler};
         RatingPageDeps deps{.ui = ui,
                             .rating = rating,
                             .songs = rating == 1 ? love.get() : disliked.get(),

@@ -4,7 +4,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/segmented_control.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/custom_refresher.h"
+#include "app/ui/custom_refresher.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
 #include "app/services/network/https/https_exception.h"
@@ -103,7 +103,7 @@ protected:
 
     std::unique_ptr<RecentPage> open(int tab, QSize size,
                                      Qt::LayoutDirection direction = Qt::LeftToRight) {
-        const core::ui::UiContext ui{theme, scheduler};
+        const ui::UiContext ui{theme, scheduler};
         RecentPageDeps deps{
             .ui = ui,
             .playlists = playlists.get(),
@@ -184,7 +184,7 @@ TEST_F(RecentPageTest, AnEmptySongsListCanBeRefreshed) {
     const int loads = songLoads;
     songCount = 2;
     auto *empty =
-        page->findChild<core::ui::CustomRefresher *>(QStringLiteral("recent_songs_empty"));
+        page->findChild<ui::CustomRefresher *>(QStringLiteral("recent_songs_empty"));
     ASSERT_NE(empty, nullptr);
     empty->triggerRefresh();
     settle();
@@ -217,7 +217,7 @@ TEST_F(RecentPageTest, AnAlbumListWithoutAlbumsShowsItsMessage) {
 // A played album's tile shows its release date in white on the dark badge,
 // on either ground.
 TEST_F(RecentPageTest, AnAlbumTileShowsItsReleaseDateInWhite) {
-    album::AlbumCardFactory albumCards{core::ui::UiContext{theme, scheduler}, {}};
+    album::AlbumCardFactory albumCards{ui::UiContext{theme, scheduler}, {}};
     factory = &albumCards;
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         theme.setBrightness(brightness);

@@ -66,7 +66,7 @@
 namespace lirva::app::screens::rtl {
 namespace {
 
-namespace nav = core::ui::navigation;
+namespace nav = ui::navigation;
 using components::Glyph;
 using components::LirvaIcon;
 
@@ -482,7 +482,7 @@ protected:
         auto frame = std::make_unique<RtlFrame>();
         RtlFrame *f = frame.get();
         f->preferences.setHomeSc(true);
-        const core::ui::UiContext ui{theme, scheduler};
+        const ui::UiContext ui{theme, scheduler};
         f->registry->set(core::navigation::RouteId::home,
                          [this, f, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
                              home::HomePageDeps deps;

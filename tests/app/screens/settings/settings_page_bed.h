@@ -2,7 +2,7 @@
 
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/ui_context.h"
+#include "app/ui/ui_context.h"
 #include "app/screens/settings/settings_page.h"
 #include "tests/app/services/settings/settings_test_bed.h"
 #include "utils/virtual_scheduler.h"
@@ -146,7 +146,7 @@ struct SettingsPageBed {
 
     services::settings::test::SettingsTestBed settings;
     core::theme::CustomTheme theme;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     SettingsWindow window;
     std::shared_ptr<core::settings::SettingsBloc> bloc;
     SettingsPageDeps deps;

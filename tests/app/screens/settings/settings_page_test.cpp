@@ -1,5 +1,5 @@
 #include "app/components/settings_list.h"
-#include "app/core/ui/adaptive_modal.h"
+#include "app/ui/adaptive_modal.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/language_chooser.h"
 #include "app/screens/settings/storefront_picker.h"

@@ -2,7 +2,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/modern_action_button.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/screens/unknown/unknown_page.h"
 #include "tests/support/screenshot.h"
 #include "tests/utils/log_capture.h"
@@ -20,7 +20,7 @@ namespace {
 struct UnknownPageBed {
     UnknownPageBed()
         : page(
-              core::ui::UiContext{theme, scheduler}, [this] { ++homes; }, route) {}
+              ui::UiContext{theme, scheduler}, [this] { ++homes; }, route) {}
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
@@ -65,7 +65,7 @@ TEST(UnknownPageTest, TheHomeButtonLeadsHome) {
 
 TEST(UnknownPageTest, ItsFrameHasItsOwnBarNoMiniPlayerAndNoInset) {
     UnknownPageBed bed;
-    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&bed.page);
+    const ui::PageFrame *frame = ui::PageFrame::of(&bed.page);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->showPlayControl);
     EXPECT_FALSE(frame->insetExpandedContent);
@@ -101,7 +101,7 @@ TEST(UnknownPageTest, Screenshots) {
     test::LogCapture logs;
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
@@ -117,7 +117,7 @@ TEST(UnknownPageTest, Screenshots) {
                 column->setSpacing(0);
                 auto *page = new UnknownPage(
                     ui, [] {}, QStringLiteral("/error?exception_key=x"));
-                const core::ui::PageFrame *frame = core::ui::PageFrame::of(page);
+                const ui::PageFrame *frame = ui::PageFrame::of(page);
                 column->addWidget(frame->customAppBarBuilder(false, {}, &host));
                 column->addWidget(page, 1);
                 host.resize(width, 640);

@@ -3,7 +3,7 @@
 #include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/page_frame.h"
+#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_page.h"
 #include "app/screens/update/update_screen.h"
@@ -27,7 +27,7 @@ struct UpdateBed {
     }
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui;
+    ui::UiContext ui;
     int installs = 0;
     int checks = 0;
 
@@ -160,7 +160,7 @@ TEST(UpdateScreenTest, InstallAndTryAgainReachTheUpdater) {
 TEST(UpdatePageTest, SitsInTheFrameWithoutTheMiniPlayerOrInset) {
     UpdateBed bed;
     UpdatePage page(bed.ui, QStringLiteral("Update now"), bed.actions());
-    const core::ui::PageFrame *frame = core::ui::PageFrame::of(&page);
+    const ui::PageFrame *frame = ui::PageFrame::of(&page);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->showPlayControl);
     EXPECT_FALSE(frame->insetExpandedContent);

@@ -7,7 +7,7 @@
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/core/theme/custom_theme.h"
-#include "app/core/ui/x_theme.h"
+#include "app/ui/x_theme.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/app/components/song/card/song_card_test_host.h"
 #include "tests/support/run_task.h"
@@ -61,7 +61,7 @@ protected:
     }
 
     core::theme::CustomTheme theme;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
     SongCardTestHost host;
     std::unique_ptr<catalogue::SongProviderAccess> access =
         std::make_unique<catalogue::SongProviderAccess>(*provider);
@@ -415,7 +415,7 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
     };
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     for (const ArtistCase &c : cases) {
         apple::Song song;
         song.id = QStringLiteral("1");
@@ -427,10 +427,10 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
         const ArtistName::Params params = ArtistName::paramsFromSong(song);
         EXPECT_EQ(params.disabled, c.disabled) << c.name;
         EXPECT_EQ(params.name, QStringLiteral("Nora Vale"));
-        EXPECT_EQ(params.mode, core::ui::WidgetMode::primary);
+        EXPECT_EQ(params.mode, ui::WidgetMode::primary);
         EXPECT_FALSE(params.shadow);
         const ArtistName view(ui, params);
-        const core::ui::XTheme xTheme(theme.theme());
+        const ui::XTheme xTheme(theme.theme());
         EXPECT_EQ(view.textColor(),
                   xTheme.songArtistTextStyle(nullptr, c.disabled, true, false).color)
             << c.name;
@@ -443,7 +443,7 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
 TEST(SongCardArtistNameTest, RatingMarkAndTapAreOptional) {
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     QStringList asked;
     int taps = 0;
     ArtistName::Params params{.artistId = QStringLiteral("art-1"),

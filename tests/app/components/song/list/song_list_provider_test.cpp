@@ -64,7 +64,7 @@ protected:
     }
 
     core::theme::CustomTheme theme;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
     SongCardTestHost host;
     std::unique_ptr<catalogue::SongProviderAccess> access =
         std::make_unique<catalogue::SongProviderAccess>(*provider);

@@ -94,7 +94,7 @@ protected:
 
     core::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
     catalogue::SongStore store;
     SongListTestAccess access;
     SongCardTestHost host;

@@ -1,0 +1,76 @@
+#include "app/ui/kit_accessible.h"
+
+#include <QtWidgets/QAccessibleWidget>
+#include <QtWidgets/QWidget>
+
+namespace lirva::app::ui {
+
+namespace {
+
+class KitAccessibleNode final : public QAccessibleWidget {
+public:
+    KitAccessibleNode(QWidget *widget, KitAccessible &node)
+        : QAccessibleWidget(widget, node.accessibleRole()), node_(node) {}
+
+    QAccessible::Role role() const override { return node_.accessibleRole(); }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        node_.accessibleState(s);
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            return node_.accessibleValue();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (node_.accessiblePressable()) {
+            names << pressAction();
+        }
+        if (node_.accessibleAdjustable()) {
+            names << increaseAction() << decreaseAction();
+        }
+        return names;
+    }
+
+    void doAction(const QString &name) override {
+        if (name == pressAction() && node_.accessiblePressable()) {
+            node_.accessiblePress();
+        } else if (name == increaseAction() && node_.accessibleAdjustable()) {
+            node_.accessibleIncrease();
+        } else if (name == decreaseAction() && node_.accessibleAdjustable()) {
+            node_.accessibleDecrease();
+        }
+    }
+
+private:
+    KitAccessible &node_;
+};
+
+QAccessibleInterface *kitAccessibleFactory(const QString &, QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    if (auto *node = dynamic_cast<KitAccessible *>(widget)) {
+        return new KitAccessibleNode(widget, *node);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installKitAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(kitAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace lirva::app::ui

@@ -1,0 +1,10 @@
+#include "app/ui/motion_settings.h"
+
+namespace lirva::app::ui {
+
+MotionSettings &MotionSettings::shared() {
+    static MotionSettings settings;
+    return settings;
+}
+
+} // namespace lirva::app::ui

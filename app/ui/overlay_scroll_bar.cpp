@@ -1,0 +1,134 @@
+#include "app/ui/overlay_scroll_bar.h"
+
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_styles.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+
+namespace lirva::app::ui {
+
+namespace kit = core::theme::kit;
+
+OverlayScrollBar *OverlayScrollBar::install(const core::theme::CustomTheme &theme,
+                                            QAbstractScrollArea *area) {
+    return new OverlayScrollBar(theme, area);
+}
+
+OverlayScrollBar::OverlayScrollBar(const core::theme::CustomTheme &theme, QAbstractScrollArea *area)
+    : QWidget(area), theme_(theme), area_(area), bar_(area->verticalScrollBar()) {
+    setObjectName(QStringLiteral("overlay_scroll_bar"));
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_NoSystemBackground);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->installEventFilter(this);
+    connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+    connect(bar_, &QScrollBar::rangeChanged, this, [this] { refresh(); });
+    connect(&theme_, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    place();
+    refresh();
+}
+
+bool OverlayScrollBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == area_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayScrollBar::place() {
+    if (!area_) {
+        return;
+    }
+    const int w = kit::scrollBar.width;
+    const bool rtl = area_->layoutDirection() == Qt::RightToLeft;
+    setGeometry(rtl ? 0 : area_->width() - w, 0, w, area_->height());
+    raise();
+}
+
+void OverlayScrollBar::refresh() {
+    // Hidden while nothing scrolls, so it takes no clicks from the view.
+    setVisible(bar_->maximum() > bar_->minimum());
+    update();
+}
+
+QRectF OverlayScrollBar::thumbRect() const {
+    const double span = bar_->maximum() - bar_->minimum();
+    if (span <= 0) {
+        return {};
+    }
+    const double total = span + bar_->pageStep();
+    const double length =
+        std::max<double>(height() * bar_->pageStep() / total, kit::scrollBar.minimumThumb);
+    const double top = (height() - length) * (bar_->value() - bar_->minimum()) / span;
+    const double inset = kit::scrollBar.inset;
+    return {inset, top + inset, width() - 2 * inset, length - 2 * inset};
+}
+
+void OverlayScrollBar::paintEvent(QPaintEvent *) {
+    const QRectF thumb = thumbRect();
+    if (thumb.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(thumb, thumb.width() / 2, thumb.width() / 2);
+    const auto &t = theme_.theme();
+    painter.fillPath(path, hovered_ || dragFrom_ ? t.colors.onSurfaceVariant : t.scrollThumb);
+}
+
+void OverlayScrollBar::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QRectF thumb = thumbRect();
+    const double y = event->position().y();
+    if (thumb.contains(QPointF(thumb.center().x(), y))) {
+        dragFrom_ = y;
+        dragValue_ = bar_->value();
+    } else {
+        bar_->triggerAction(y < thumb.top() ? QAbstractSlider::SliderPageStepSub
+                                            : QAbstractSlider::SliderPageStepAdd);
+    }
+    update();
+}
+
+void OverlayScrollBar::mouseMoveEvent(QMouseEvent *event) {
+    if (!dragFrom_) {
+        return;
+    }
+    const double span = bar_->maximum() - bar_->minimum();
+    const double travel = height() - thumbRect().height() - 2 * kit::scrollBar.inset;
+    if (travel <= 0) {
+        return;
+    }
+    const double moved = event->position().y() - *dragFrom_;
+    bar_->setValue(dragValue_ + static_cast<int>(std::lround(moved * span / travel)));
+}
+
+void OverlayScrollBar::mouseReleaseEvent(QMouseEvent *) {
+    dragFrom_.reset();
+    update();
+}
+
+void OverlayScrollBar::enterEvent(QEnterEvent *event) {
+    hovered_ = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void OverlayScrollBar::leaveEvent(QEvent *event) {
+    hovered_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+} // namespace lirva::app::ui

@@ -1,0 +1,104 @@
+#include "app/ui/skeleton_base.h"
+
+#include "app/core/theme/custom_theme.h"
+#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/animation_clock.h"
+
+#include <QtCore/QEasingCurve>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace lirva::app::ui {
+
+using core::theme::UiKitRolesB;
+
+qreal shimmerProgress(qint64 nowMs) {
+    const qint64 within = ((nowMs % kShimmerPeriodMs) + kShimmerPeriodMs) % kShimmerPeriodMs;
+    static const QEasingCurve curve(QEasingCurve::InOutSine);
+    return curve.valueForProgress(static_cast<qreal>(within) / kShimmerPeriodMs);
+}
+
+void paintSkeleton(QPainter &painter, const QRectF &box, const core::theme::AppTheme &theme,
+                   qint64 nowMs) {
+    if (box.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    const qreal radius = qMin<qreal>(UiKitRolesB::kCardRadius, qMin(box.width(), box.height()) / 2);
+    shape.addRoundedRect(box, radius, radius);
+    painter.fillPath(shape, theme.colors.surface);
+    painter.fillPath(shape, UiKitRolesB::skeletonFill(theme));
+    // The highlight band is as wide as the box and sweeps from fully before
+    // it to fully past it.
+    const qreal band = box.width();
+    const qreal centre = box.left() - band / 2 + shimmerProgress(nowMs) * (box.width() + band);
+    QLinearGradient gradient(centre - band / 2, 0, centre + band / 2, 0);
+    const QColor highlight = UiKitRolesB::shimmerHighlight(theme);
+    QColor clear = highlight;
+    clear.setAlpha(0);
+    gradient.setColorAt(0, clear);
+    gradient.setColorAt(0.5, highlight);
+    gradient.setColorAt(1, clear);
+    painter.setClipPath(shape);
+    painter.fillRect(box, gradient);
+    painter.restore();
+}
+
+SkeletonBase::SkeletonBase(const core::theme::CustomTheme &theme, qreal width, qreal height,
+                           QWidget *parent, AnimationClock *clock)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_width(width)
+    , m_height(height)
+    , m_ticket(new AnimationTicket(this, clock)) {
+    setObjectName(QStringLiteral("skeleton_base"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+}
+
+SkeletonBase *SkeletonBase::line(const core::theme::CustomTheme &theme, qreal height, qreal widthFactor,
+                                 QWidget *parent, AnimationClock *clock) {
+    auto *skeleton = new SkeletonBase(theme, 0, height, parent, clock);
+    skeleton->m_factor = widthFactor;
+    skeleton->setObjectName(QStringLiteral("skeleton_line"));
+    skeleton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return skeleton;
+}
+
+SkeletonBase *SkeletonBase::templateSkeleton(const core::theme::CustomTheme &theme, QWidget *parent) {
+    auto *skeleton = new SkeletonBase(theme, 200, 30, parent);
+    skeleton->setObjectName(QStringLiteral("template_skeleton"));
+    return skeleton;
+}
+
+QSize SkeletonBase::sizeHint() const {
+    return {qCeil(m_width), qCeil(m_height)};
+}
+
+QRectF SkeletonBase::boxRect() const {
+    const qreal w = m_factor > 0 ? m_factor * width() : m_width;
+    const qreal h = qMin<qreal>(m_height, height());
+    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - w : 0;
+    return {x, (height() - h) / 2, w, h};
+}
+
+void SkeletonBase::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    paintSkeleton(painter, boxRect(), m_theme.theme(), m_ticket->clock().nowMs());
+}
+
+void SkeletonBase::showEvent(QShowEvent *event) {
+    m_ticket->setActive(true);
+    QWidget::showEvent(event);
+}
+
+void SkeletonBase::hideEvent(QHideEvent *event) {
+    m_ticket->setActive(false);
+    QWidget::hideEvent(event);
+}
+
+} // namespace lirva::app::ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtCore/QString>
+
+class QPainter;
+class QRectF;
+class QColor;
+class QImage;
+class QSize;
+
+namespace lirva::app::ui {
+
+// The brand assets compiled into the app, under ":/assets/".
+struct UiAssets {
+    static constexpr const char *kFullLogo = ":/assets/svg/lirva_full_logo.svg";
+    static constexpr const char *kBrandMark = ":/assets/svg/lirva_mark.svg";
+    static constexpr const char *kSplashMark = ":/assets/icon_app/lirva_splash.png";
+    static constexpr const char *kLoadingImage = ":/assets/icon_app/lirva_loading.png";
+
+    // Registers the resources of this static library (once; safe to repeat).
+    static void ensureLoaded();
+    // A bitmap asset decoded at `pixelSize` (covering, centred); null when it
+    // is missing or cannot be decoded.
+    [[nodiscard]] static QImage decodeAt(const QString &path, const QSize &pixelSize);
+
+private:
+    [[nodiscard]] static QImage decodeAssetAt(const QString &path, const QSize &pixelSize);
+};
+
+// Paints the brand mark centred in `box` at 60 % of its shorter side in
+// `color`: the stand-in for artwork that has none. The mark is the app's own
+// SVG; the icon font's copy of it can replace this behind the same call.
+void paintBrandMark(QPainter &painter, const QRectF &box, const QColor &color);
+
+} // namespace lirva::app::ui
