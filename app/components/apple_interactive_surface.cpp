@@ -1,9 +1,9 @@
 #include "app/components/apple_interactive_surface.h"
 
-#include "app/core/theme/contrast.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/contrast.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -12,8 +12,8 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 namespace {
 
@@ -39,7 +39,7 @@ AppleInteractiveSurface::AppleInteractiveSurface(ui::UiContext ui, QWidget *pare
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     setAttribute(Qt::WA_Hover);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     refreshInteractivity();
 }
 
@@ -190,26 +190,26 @@ void AppleInteractiveSurface::paintEvent(QPaintEvent *) {
     path.addRoundedRect(box, r, r);
     p.fillPath(path, currentFill());
     if (pressed_ && isTappable()) {
-        p.fillPath(path, faded(core::theme::UiKitColors::of(ui_.theme.brightness()).brand,
+        p.fillPath(path, faded(ui::theme::UiKitColors::of(ui_.theme.brightness()).brand,
                                kit::surface.splashOpacity));
     }
     if (w <= 0) {
         return;
     }
     const auto &t = ui_.theme.theme();
-    const QColor fill = core::theme::blendOver(currentFill(), t.colors.surface);
+    const QColor fill = ui::theme::blendOver(currentFill(), t.colors.surface);
     if (focus > 0 && currentFill().alphaF() > 0.5 &&
-        core::theme::contrastRatio(t.focusRing, fill) < core::theme::kGraphicContrast) {
+        ui::theme::contrastRatio(t.focusRing, fill) < ui::theme::kGraphicContrast) {
         // On a fill of its own tone the ring would not show: it is drawn
         // inside, in the fill's content colour.
         p.setPen(QPen(idleBorder_, w));
         p.drawPath(path);
-        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const auto &k = ui::theme::UiKitColors::of(t.brightness);
         const double in = kit::surface.focusRingWidth * 1.5;
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(in, in, -in, -in), std::max(0.0, r - in),
                             std::max(0.0, r - in));
-        p.setPen(QPen(faded(core::theme::contentOn(fill, k.ink, k.white), focus),
+        p.setPen(QPen(faded(ui::theme::contentOn(fill, k.ink, k.white), focus),
                       kit::surface.focusRingWidth));
         p.drawPath(ring);
         return;

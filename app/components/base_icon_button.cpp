@@ -1,14 +1,14 @@
 #include "app/components/base_icon_button.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/icon_button_style.h"
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 IconButtonHooks &IconButtonHooks::shared() {
     static IconButtonHooks hooks;
@@ -36,7 +36,7 @@ BaseIconButton::BaseIconButton(ui::UiContext ui, Glyph icon, const QString &sema
         }
     });
     applyTheme();
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 void BaseIconButton::setGlyphColor(const QColor &color) {
@@ -76,17 +76,17 @@ void BaseIconButton::setUnavailable(const QString &reason) {
 void BaseIconButton::applyTheme() {
     const auto &theme = ui().theme;
     setHoverFill(ui::LirvaIconButtonStyle::hover(theme.colors()));
-    const QColor ink = overDarkPicture_ ? core::theme::UiKitColors::of(theme.brightness()).white
+    const QColor ink = overDarkPicture_ ? ui::theme::UiKitColors::of(theme.brightness()).white
                                         : theme.colors().onSurface;
     glyph_->setColor(isUnavailable() ? theme.theme().disabled
                                      : options_.color.value_or(
-                                           core::theme::faded(ink, kit::iconButton.glyphOpacity)));
+                                           ui::theme::faded(ink, kit::iconButton.glyphOpacity)));
     if (options_.showShadow) {
-        const auto &colors = core::theme::UiKitColors::of(theme.brightness());
+        const auto &colors = ui::theme::UiKitColors::of(theme.brightness());
         const bool light = theme.theme().isDark() || options_.onDark || overDarkPicture_;
         const QColor shadow =
-            light ? core::theme::faded(colors.white, kit::iconButton.shadowDarkOpacity)
-                  : core::theme::faded(colors.black, kit::iconButton.shadowLightOpacity);
+            light ? ui::theme::faded(colors.white, kit::iconButton.shadowDarkOpacity)
+                  : ui::theme::faded(colors.black, kit::iconButton.shadowLightOpacity);
         const double d = kit::iconButton.shadowOffset;
         const double blur = kit::iconButton.shadowBlur;
         const double spread = kit::iconButton.shadowSpread;

@@ -3,9 +3,9 @@
 #include <QtCore/QEvent>
 
 #include "app/components/icon_buttons.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/box_shadow.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/base_exception.h"
@@ -19,7 +19,7 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 namespace {
 
@@ -52,13 +52,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         const auto &t = ui_.theme.theme();
-        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const auto &k = ui::theme::UiKitColors::of(t.brightness);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const int m = kit::snackBar.shadowBlur / 2;
         const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
         ui::paintBoxShadow(p, box, kit::snackBar.radius,
-                                 {.color = core::theme::faded(k.black, kit::snackBar.shadowOpacity),
+                                 {.color = ui::theme::faded(k.black, kit::snackBar.shadowOpacity),
                                   .offset = {0, 4},
                                   .blur = static_cast<double>(m)});
         QPainterPath path;

@@ -2,9 +2,9 @@
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtCore/QTimer>
@@ -12,8 +12,8 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 ExpandableSearch::ExpandableSearch(ui::UiContext ui, ExpandableSearchOptions options,
                                    QWidget *parent)

@@ -1,9 +1,9 @@
 #include "app/components/input_base.h"
 
 #include "app/components/base_icon_button.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtCore/QTimer>
@@ -14,8 +14,8 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 InputBase::InputBase(ui::UiContext ui, InputBaseOptions options, QWidget *parent)
     : QWidget(parent), ui_(ui), options_(std::move(options)), inputText_(options_.initialText) {
@@ -71,7 +71,7 @@ InputBase::InputBase(ui::UiContext ui, InputBaseOptions options, QWidget *parent
         }
     });
     connect(field_, &QLineEdit::returnPressed, this, [this] { accept(field_->text(), true); });
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
     if (options_.autofocus) {
         QTimer::singleShot(0, field_, [f = field_] { f->setFocus(Qt::OtherFocusReason); });
@@ -91,7 +91,7 @@ void InputBase::applyTheme() {
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Text, t.colors.onSurface);
     p.setColor(QPalette::PlaceholderText, t.placeholder);
-    p.setColor(QPalette::Highlight, faded(core::theme::UiKitColors::of(t.brightness).brand, 0.32));
+    p.setColor(QPalette::Highlight, faded(ui::theme::UiKitColors::of(t.brightness).brand, 0.32));
     p.setColor(QPalette::HighlightedText, t.colors.onSurface);
     field_->setPalette(p);
     clear_->setGlyphColor(t.hint);

@@ -1,13 +1,13 @@
 #include "app/components/input_search.h"
 
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 InputSearch::InputSearch(ui::UiContext ui, InputSearchOptions options, QWidget *parent)
     : QWidget(parent)

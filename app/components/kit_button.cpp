@@ -1,15 +1,15 @@
 #include "app/components/kit_button.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 KitButton::KitButton(ui::UiContext ui, const QString &label, Kind kind, Handler onTap,
                      QWidget *parent)
@@ -23,7 +23,7 @@ KitButton::KitButton(ui::UiContext ui, const QString &label, Kind kind, Handler 
     setFixedHeight(kit::button.height);
     setSemanticLabel(label);
     setOnTap(std::move(onTap));
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -33,15 +33,15 @@ QString KitButton::label() const {
 
 void KitButton::applyTheme() {
     const auto &t = ui().theme.theme();
-    core::theme::TextStyle style = t.text.labelLarge;
+    ui::theme::TextStyle style = t.text.labelLarge;
     style.weight = QFont::Bold;
     label_->setFont(t.font(style));
     QPalette palette = label_->palette();
     if (kind_ == Kind::filled) {
         palette.setColor(QPalette::WindowText, t.colors.onPrimary);
         setIdleFill(t.colors.primary);
-        setHoverFill(core::theme::blendOver(
-            core::theme::faded(t.colors.onPrimary, kit::button.hoverVeil), t.colors.primary));
+        setHoverFill(ui::theme::blendOver(
+            ui::theme::faded(t.colors.onPrimary, kit::button.hoverVeil), t.colors.primary));
     } else {
         palette.setColor(QPalette::WindowText, t.primaryText);
         setIdleBorder(t.colors.outline);

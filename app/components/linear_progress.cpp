@@ -1,7 +1,7 @@
 #include "app/components/linear_progress.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -17,7 +17,7 @@ LinearProgress::LinearProgress(ui::UiContext ui, const LinearProgressStyle &st,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(st_.height);
     setAccessibleName(QStringLiteral("progress"));
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void LinearProgress::setValue(double fraction) {
@@ -36,14 +36,14 @@ QSize LinearProgress::sizeHint() const {
 
 void LinearProgress::paintEvent(QPaintEvent *) {
     const auto &t = ui_.theme.theme();
-    const auto &k = core::theme::UiKitColors::of(t.brightness);
+    const auto &k = ui::theme::UiKitColors::of(t.brightness);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(rect());
     const double radius = track.height() / 2;
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
-    p.fillPath(trackPath, core::theme::faded(t.colors.outlineVariant, st_.trackOpacity));
+    p.fillPath(trackPath, ui::theme::faded(t.colors.outlineVariant, st_.trackOpacity));
     if (value_ <= 0) {
         return;
     }

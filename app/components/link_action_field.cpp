@@ -1,8 +1,8 @@
 #include "app/components/link_action_field.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -13,8 +13,8 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 LinkActionField::LinkActionField(ui::UiContext ui, LinkActionFieldOptions options,
                                  QWidget *parent)
@@ -49,13 +49,13 @@ LinkActionField::LinkActionField(ui::UiContext ui, LinkActionFieldOptions option
     applyDirection();
     column->addWidget(error_);
     setErrorText(options_.errorText);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
 void LinkActionField::applyTheme() {
     const auto &t = ui_.theme.theme();
-    core::theme::TextStyle labelStyle = t.text.labelMedium;
+    ui::theme::TextStyle labelStyle = t.text.labelMedium;
     labelStyle.weight = QFont::DemiBold;
     label_->setFont(t.font(labelStyle));
     QPalette p = label_->palette();
@@ -121,7 +121,7 @@ LinkActionButton::LinkActionButton(ui::UiContext ui, QString label, Glyph glyph,
     setAccessibleName(label_);
     setFixedHeight(kit::linkField.rowHeight);
     setCompact(false);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 LinkActionButton::~LinkActionButton() {
@@ -184,7 +184,7 @@ void LinkActionButton::paintEvent(QPaintEvent *) {
     const QColor fg =
         enabled ? t.colors.onPrimary : faded(t.colors.onSurface, kit::linkField.disabledForeground);
     const int glyph = busy_ ? kit::linkField.spinner : kit::linkField.glyph;
-    core::theme::TextStyle style = t.text.labelLarge;
+    ui::theme::TextStyle style = t.text.labelLarge;
     style.weight = QFont::Bold;
     const QFont font = t.font(style);
     const QFontMetrics fm(font);

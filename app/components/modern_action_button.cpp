@@ -1,16 +1,16 @@
 #include "app/components/modern_action_button.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 namespace {
 
@@ -50,7 +50,7 @@ ModernActionButton::ModernActionButton(ui::UiContext ui, const QString &label,
     setChild(row);
     setOnTap(std::move(action));
     applyTheme();
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 QString ModernActionButton::label() const {

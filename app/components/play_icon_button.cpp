@@ -1,16 +1,16 @@
 #include "app/components/play_icon_button.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/icon_button_style.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 PlayIconButton::PlayIconButton(ui::UiContext ui, ResourceGroupPlayback *playback,
                                QString name, QString type, std::optional<ResourceList> resources,
@@ -22,7 +22,7 @@ PlayIconButton::PlayIconButton(ui::UiContext ui, ResourceGroupPlayback *playback
     , resources_(std::move(resources)) {
     setObjectName(QStringLiteral("play_icon_button"));
     auto *glyph = new LirvaIcon(Glyph::brandMark, kit::iconButton.glyph,
-                                core::theme::UiKitColors::of(ui.theme.brightness()).brand, this);
+                                ui::theme::UiKitColors::of(ui.theme.brightness()).brand, this);
     setChild(glyph);
     setFixedSize(kit::iconButton.box, kit::iconButton.box);
     setCornerRadius(kit::iconButton.radius);
@@ -30,7 +30,7 @@ PlayIconButton::PlayIconButton(ui::UiContext ui, ResourceGroupPlayback *playback
     setSemanticLabel(label);
     setTooltipText(label);
     setHoverFill(ui::LirvaIconButtonStyle::hover(ui.theme.colors()));
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         setHoverFill(ui::LirvaIconButtonStyle::hover(this->ui().theme.colors()));
     });
     if (!resources_) {

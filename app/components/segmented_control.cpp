@@ -1,9 +1,9 @@
 #include "app/components/segmented_control.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/box_shadow.h"
 
 #include <QtGui/QKeyEvent>
@@ -18,18 +18,18 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
-using core::theme::blendOver;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::blendOver;
+using ui::theme::faded;
 
 namespace {
 
 QColor segmentedAccent(const ui::UiContext &ui, std::optional<QColor> accent) {
-    return accent.value_or(core::theme::UiKitColors::of(ui.theme.brightness()).accentBlue);
+    return accent.value_or(ui::theme::UiKitColors::of(ui.theme.brightness()).accentBlue);
 }
 
-QFont segmentedFont(const core::theme::AppTheme &t, bool selected) {
-    core::theme::TextStyle style = t.text.labelMedium;
+QFont segmentedFont(const ui::theme::AppTheme &t, bool selected) {
+    ui::theme::TextStyle style = t.text.labelMedium;
     style.weight = selected ? QFont::Bold : QFont::DemiBold;
     style.letterSpacing =
         selected ? kit::segmented.letterSpacingSelected : kit::segmented.letterSpacingIdle;
@@ -56,7 +56,7 @@ LirvaSegmentButton::LirvaSegmentButton(ui::UiContext ui, LirvaSegment segment, Q
     setFocusPolicy(segment_.enabled ? Qt::TabFocus : Qt::NoFocus);
     setCursor(segment_.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setLayoutDirection(Qt::LayoutDirectionAuto);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void LirvaSegmentButton::setSelected(bool selected, bool animate) {
@@ -146,7 +146,7 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     path.addRoundedRect(box, r, r);
     const qreal s = selection_.value();
     if (s > 0) {
-        const auto &black = core::theme::UiKitColors::of(ui_.theme.brightness()).black;
+        const auto &black = ui::theme::UiKitColors::of(ui_.theme.brightness()).black;
         ui::paintBoxShadow(p, box, r,
                                  {.color = faded(accent_, s * (dark ? kit::segmented.glowDark
                                                                     : kit::segmented.glowLight)),
@@ -193,7 +193,7 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
         faded(accent_, dark ? kit::segmented.selectionFillDark : kit::segmented.selectionFillLight),
         c.surfaceContainerHighest);
     const QColor glyphColor =
-        selected_ ? core::theme::AppTheme::accentOn(accent_, selectionFill) : fg;
+        selected_ ? ui::theme::AppTheme::accentOn(accent_, selectionFill) : fg;
     const int g = kit::segmented.glyph;
     if (!segment_.showLabel) {
         paintGlyph(p, QRectF((width() - g) / 2.0, (height() - g) / 2.0, g, g), segment_.icon,
@@ -295,7 +295,7 @@ LirvaSegmentedTrack::LirvaSegmentedTrack(ui::UiContext ui, QWidget *parent)
     row_->setContentsMargins(inset, inset, inset, inset);
     row_->setSpacing(0);
     setFixedHeight(kit::segmented.height);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void LirvaSegmentedTrack::paintEvent(QPaintEvent *) {

@@ -3,9 +3,9 @@
 #include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/box_shadow.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/l10n/text_case.h"
@@ -20,9 +20,9 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
-using core::theme::blendOver;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::blendOver;
+using ui::theme::faded;
 
 namespace {
 
@@ -42,13 +42,13 @@ void settingsListColor(QLabel *label, const QColor &color) {
 class SettingsListCard final : public QWidget {
 public:
     SettingsListCard(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
-        connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         const auto &t = ui_.theme.theme();
-        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const auto &k = ui::theme::UiKitColors::of(t.brightness);
         const bool dark = t.isDark();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -77,7 +77,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        const auto &k = core::theme::UiKitColors::of(ui_.theme.brightness());
+        const auto &k = ui::theme::UiKitColors::of(ui_.theme.brightness());
         const int indent = kit::settings.dividerIndent;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         p.setPen(QPen(faded(k.separator, kit::settings.dividerOpacity * 3),
@@ -103,13 +103,13 @@ LirvaSectionLabel::LirvaSectionLabel(ui::UiContext ui, const QString &text, QMar
     applyDirection();
     setText(text_);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
 void LirvaSectionLabel::applyTheme() {
     const auto &t = ui_.theme.theme();
-    core::theme::TextStyle style = t.text.labelSmall;
+    ui::theme::TextStyle style = t.text.labelSmall;
     style.size = fontSize_;
     style.weight = QFont::ExtraBold;
     style.letterSpacing = kit::settings.labelLetterSpacing;
@@ -152,7 +152,7 @@ LirvaSwitch::LirvaSwitch(ui::UiContext ui, bool value, std::function<void(bool)>
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 QSize LirvaSwitch::sizeHint() const {
@@ -181,7 +181,7 @@ void LirvaSwitch::accessiblePress() {
 
 void LirvaSwitch::paintEvent(QPaintEvent *) {
     const auto &t = ui_.theme.theme();
-    const auto &k = core::theme::UiKitColors::of(t.brightness);
+    const auto &k = ui::theme::UiKitColors::of(t.brightness);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int room = lirvaSwitchRingRoom();
@@ -284,7 +284,7 @@ SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options,
     if (options.chevron) {
         row->addSpacing(kit::settings.chevronGap);
         chevron_ = new LirvaIcon(Glyph::forward, kit::settings.chevron,
-                                 core::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel,
+                                 ui::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel,
                                  content);
         row->addWidget(chevron_);
     }
@@ -296,7 +296,7 @@ SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options,
         setSemanticLabel(options.title);
     }
     setMinimumExtent({0, kit::settings.minHeight});
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -317,22 +317,22 @@ QString SettingsListRow::subtitle() const {
     return subtitle_->text();
 }
 
-QFont SettingsListRow::actionFont(const core::theme::AppTheme &theme) {
-    core::theme::TextStyle style = theme.text.bodyMedium;
+QFont SettingsListRow::actionFont(const ui::theme::AppTheme &theme) {
+    ui::theme::TextStyle style = theme.text.bodyMedium;
     style.weight = QFont::DemiBold;
     return theme.font(style);
 }
 
 void SettingsListRow::applyTheme() {
     const auto &t = ui().theme.theme();
-    core::theme::TextStyle titleStyle = t.text.bodyMedium;
+    ui::theme::TextStyle titleStyle = t.text.bodyMedium;
     titleStyle.weight = emphasisTitle_ ? QFont::Bold : QFont::Medium;
     title_->setFont(t.font(titleStyle));
     settingsListColor(title_, emphasisTitle_.value_or(t.colors.onSurface));
     subtitle_->setFont(t.font(t.text.bodySmall));
     settingsListColor(subtitle_, errorSubtitle_ ? t.colors.error : t.hint);
     if (chevron_ != nullptr) {
-        chevron_->setColor(core::theme::UiKitColors::of(t.brightness).tertiaryLabel);
+        chevron_->setColor(ui::theme::UiKitColors::of(t.brightness).tertiaryLabel);
     }
 }
 

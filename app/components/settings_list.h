@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 struct AppTheme;
 }
 
@@ -100,7 +100,7 @@ public:
 
     // The text of an action a row names at its end ("Connect",
     // "Disconnect"): one weight for every such action, in its own colour.
-    [[nodiscard]] static QFont actionFont(const core::theme::AppTheme &theme);
+    [[nodiscard]] static QFont actionFont(const ui::theme::AppTheme &theme);
 
 private:
     void applyTheme();

@@ -1,7 +1,7 @@
 #include "app/components/share_resource_link.h"
 
 #include "app/components/custom_snack_bar.h"
-#include "app/core/theme/navigation_styles.h"
+#include "app/ui/theme/navigation_styles.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtCore/QUrl>
@@ -29,7 +29,7 @@ QCoro::Task<void> shareResourceLinkAsync(QPointer<QWidget> button, ShareLinkRequ
         }
         QGuiApplication::clipboard()->setText(link->toString(QUrl::FullyEncoded));
         CustomSnackBar::showMessage(l10n::CustomLocalization().buffer_copy(),
-                                    core::theme::kit::appBar.confirmationSeconds);
+                                    ui::theme::kit::appBar.confirmationSeconds);
     } catch (...) {
         if (!button.isNull()) {
             CustomSnackBar::showError(std::current_exception());

@@ -2,8 +2,8 @@
 
 #include "app/components/slide_actions.h"
 #include "app/components/slide_pane.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
@@ -12,7 +12,7 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 SlidableWrapper::SlidableWrapper(ui::UiContext ui, QWidget *child, SlidableHandlers handlers,
                                  QWidget *parent)
@@ -28,7 +28,7 @@ SlidableWrapper::SlidableWrapper(ui::UiContext ui, QWidget *child, SlidableHandl
     watch(child_);
     buildActions();
     // Each theme gets actions of its own colours.
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { buildActions(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { buildActions(); });
     relayout();
 }
 

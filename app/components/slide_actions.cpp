@@ -2,10 +2,10 @@
 
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/contrast.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/contrast.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
@@ -18,11 +18,11 @@ namespace lirva::app::components {
 
 namespace {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 // The glyph above the label, both centred and allowed to shrink when the
 // action is narrow.
-void paintSlideActionFace(QPainter &p, const QRect &box, const core::theme::CustomTheme &theme,
+void paintSlideActionFace(QPainter &p, const QRect &box, const ui::theme::CustomTheme &theme,
                           Glyph glyph, const QString &label, const QColor &color) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -50,7 +50,7 @@ void paintSlideActionFace(QPainter &p, const QRect &box, const core::theme::Cust
 // The face of a widget action, painted by the shared face painter.
 class SlideActionFace final : public QWidget {
 public:
-    SlideActionFace(const core::theme::CustomTheme &theme, Glyph glyph, QString label, QColor color,
+    SlideActionFace(const ui::theme::CustomTheme &theme, Glyph glyph, QString label, QColor color,
                     QWidget *parent)
         : QWidget(parent)
         , theme_(theme)
@@ -67,7 +67,7 @@ protected:
     }
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
     Glyph glyph_;
     QString label_;
     QColor color_;
@@ -75,8 +75,8 @@ private:
 
 } // namespace
 
-SlideActionDef slideActionDef(SlideActionKind kind, const core::theme::CustomTheme &theme) {
-    const QColor brand = core::theme::UiKitColors::of(theme.brightness()).brand;
+SlideActionDef slideActionDef(SlideActionKind kind, const ui::theme::CustomTheme &theme) {
+    const QColor brand = ui::theme::UiKitColors::of(theme.brightness()).brand;
     // The destructive panes stand on the scheme's container colour, which
     // stays dark in the dark theme.
     const QColor destructive = theme.theme().destructivePane;
@@ -116,10 +116,10 @@ SlideActionDef slideActionDef(SlideActionKind kind, const core::theme::CustomThe
 }
 
 void paintSlideAction(QPainter &painter, const QRect &box, const SlideActionDef &def,
-                      const core::theme::CustomTheme &theme, bool hovered) {
+                      const ui::theme::CustomTheme &theme, bool hovered) {
     painter.fillRect(
-        box, hovered ? core::theme::blendOver(
-                           core::theme::faded(def.foreground, kit::swipe.hoverVeil), def.color)
+        box, hovered ? ui::theme::blendOver(
+                           ui::theme::faded(def.foreground, kit::swipe.hoverVeil), def.color)
                      : def.color);
     const int inset = kit::swipe.actionInset;
     paintSlideActionFace(painter, box.adjusted(inset, inset, -inset, -inset), theme, def.glyph,
@@ -149,16 +149,16 @@ BaseSlideAction::BaseSlideAction(ui::UiContext ui, Glyph glyph, QString label, Q
     setCornerRadius(0);
     setIdleFill(color_);
     setHoverFill(
-        core::theme::blendOver(core::theme::faded(foreground_, kit::swipe.hoverVeil), color_));
+        ui::theme::blendOver(ui::theme::faded(foreground_, kit::swipe.hoverVeil), color_));
     setSemanticLabel(label_);
     setOnTap([this] { runTap(); });
 }
 
 QColor BaseSlideAction::foregroundFor(const QColor &background,
-                                      const core::theme::CustomTheme &theme) {
+                                      const ui::theme::CustomTheme &theme) {
     // Whichever of ink and white reads better on the pane.
-    const auto &fixed = core::theme::UiKitColors::of(theme.brightness());
-    return core::theme::contentOn(background, fixed.ink, fixed.white);
+    const auto &fixed = ui::theme::UiKitColors::of(theme.brightness());
+    return ui::theme::contentOn(background, fixed.ink, fixed.white);
 }
 
 void BaseSlideAction::runTap() {

@@ -29,12 +29,12 @@ struct SlideActionDef {
 };
 
 [[nodiscard]] SlideActionDef slideActionDef(SlideActionKind kind,
-                                            const core::theme::CustomTheme &theme);
+                                            const ui::theme::CustomTheme &theme);
 
 // Paints an action as it rests (or hovered) in `box`: its colour, square
 // corners, and the glyph over the label centred inside the inset.
 void paintSlideAction(QPainter &painter, const QRect &box, const SlideActionDef &def,
-                      const core::theme::CustomTheme &theme, bool hovered);
+                      const ui::theme::CustomTheme &theme, bool hovered);
 
 // One action of a swipe pane: a square-cornered block of its colour with the
 // glyph over the label. A press gives tap feedback, runs the handler and then
@@ -56,7 +56,7 @@ public:
 
     // Black or white, whichever reads on `background`.
     [[nodiscard]] static QColor foregroundFor(const QColor &background,
-                                              const core::theme::CustomTheme &theme);
+                                              const ui::theme::CustomTheme &theme);
 
 private:
     void runTap();

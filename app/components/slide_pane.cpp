@@ -1,13 +1,13 @@
 #include "app/components/slide_pane.h"
 
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 double slidePaneExtent(int width) {
     return std::floor(width * kit::swipe.paneExtent);

@@ -2,9 +2,9 @@
 
 #include "app/components/kit_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
@@ -20,9 +20,9 @@
 
 namespace lirva::app::components {
 
-namespace kit = core::theme::kit;
-using core::theme::blendOver;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::blendOver;
+using ui::theme::faded;
 
 namespace {
 
@@ -46,12 +46,12 @@ ModernIconBadge::ModernIconBadge(ui::UiContext ui, Glyph glyph, int size,
     , emphasis_(emphasis) {
     // Room for the emphasised glow around the tile.
     setFixedSize(size_, size_);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void ModernIconBadge::paintEvent(QPaintEvent *) {
     const auto &t = ui_.theme.theme();
-    const auto &k = core::theme::UiKitColors::of(t.brightness);
+    const auto &k = ui::theme::UiKitColors::of(t.brightness);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -77,7 +77,7 @@ void ModernIconBadge::paintEvent(QPaintEvent *) {
         p.setPen(QPen(faded(tone, kit::panel.badgeBorder), 1));
         p.drawPath(path);
         // The tone itself when it reads on its own tint, else a deeper one.
-        glyphColor = core::theme::AppTheme::accentOn(
+        glyphColor = ui::theme::AppTheme::accentOn(
             tone, blendOver(faded(tone, kit::panel.badgeTop), t.colors.surface));
     }
     const double gs = glyphSize_.value_or(qRound(kit::panel.badgeGlyph * size_));
@@ -124,13 +124,13 @@ ModernStatePanel::ModernStatePanel(ui::UiContext ui, Glyph glyph, const QString 
         row->addStretch();
         column->addLayout(row);
     }
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
 void ModernStatePanel::applyTheme() {
     const auto &t = ui_.theme.theme();
-    core::theme::TextStyle titleStyle = compact_ ? t.text.titleLarge : t.text.headlineSmall;
+    ui::theme::TextStyle titleStyle = compact_ ? t.text.titleLarge : t.text.headlineSmall;
     titleStyle.weight = QFont::ExtraBold;
     titleStyle.letterSpacing = kit::panel.titleLetterSpacing;
     title_->setFont(t.font(titleStyle));
@@ -144,7 +144,7 @@ void ModernStatePanel::applyTheme() {
 
 void ModernStatePanel::paintEvent(QPaintEvent *) {
     const auto &t = ui_.theme.theme();
-    const auto &k = core::theme::UiKitColors::of(t.brightness);
+    const auto &k = ui::theme::UiKitColors::of(t.brightness);
     const bool dark = t.isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -185,7 +185,7 @@ ModernStatePanel *errorStatePanel(ui::UiContext ui, const QString &message,
     return panel;
 }
 
-ModernStateView::ModernStateView(const core::theme::CustomTheme &theme, QWidget *child,
+ModernStateView::ModernStateView(const ui::theme::CustomTheme &theme, QWidget *child,
                                  QWidget *parent)
     : QWidget(parent), child_(child) {
     auto *outer = new QVBoxLayout(this);
@@ -230,19 +230,19 @@ ModernInlineNotice::ModernInlineNotice(ui::UiContext ui, const QString &text, Gl
     text_ = new QLabel(text, this);
     text_->setWordWrap(true);
     row->addWidget(text_, 1);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
 void ModernInlineNotice::applyTheme() {
     const auto &t = ui_.theme.theme();
     const QColor tone = error_ ? t.colors.error : t.colors.primary;
-    glyph_->setColor(core::theme::AppTheme::accentOn(
+    glyph_->setColor(ui::theme::AppTheme::accentOn(
         tone, blendOver(faded(tone, kit::panel.noticeFill), t.colors.surface)));
     text_->setFont(t.font(t.text.bodyMedium));
     statePanelsColor(
         text_,
-        error_ ? core::theme::AppTheme::accentOn(
+        error_ ? ui::theme::AppTheme::accentOn(
                      tone, blendOver(faded(tone, kit::panel.noticeFill), t.colors.surface), true)
                : t.colors.onSurfaceVariant);
     update();

@@ -67,7 +67,7 @@ private:
 class ModernStateView final : public QWidget {
     Q_OBJECT
 public:
-    ModernStateView(const core::theme::CustomTheme &theme, QWidget *child,
+    ModernStateView(const ui::theme::CustomTheme &theme, QWidget *child,
                     QWidget *parent = nullptr);
 
 protected:

@@ -1,8 +1,8 @@
 #include "app/components/streaming_account_row.h"
 
 #include "app/components/settings_list.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_accents.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_accents.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/color_extensions.h"
 #include "utils/spawn.h"
@@ -16,10 +16,10 @@ namespace {
 
 QColor streamingAccountAccent() {
     return utils::MapStringToColor::toRColor(
-        QString::fromLatin1(core::theme::kit::navigationAccents.spotifyText));
+        QString::fromLatin1(ui::theme::kit::navigationAccents.spotifyText));
 }
 
-void streamingAccountActionTheme(QLabel *label, const core::theme::CustomTheme &theme) {
+void streamingAccountActionTheme(QLabel *label, const ui::theme::CustomTheme &theme) {
     label->setFont(SettingsListRow::actionFont(theme.theme()));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, streamingAccountAccent());
@@ -50,7 +50,7 @@ StreamingAccountRow::StreamingAccountRow(ui::UiContext ui, StreamingAccountDeps 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(row_);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, action_,
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, action_,
             [this]() { streamingAccountActionTheme(action_, ui_.theme); });
     if (deps_.watch) {
         deps_.watch(this, [this]() { refresh(); });

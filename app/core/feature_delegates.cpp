@@ -27,7 +27,7 @@
 #include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/ui/relative_size.h"
 #include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
@@ -82,7 +82,7 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::PushServiceDi>();
     registry->add<services::di::CarPlayDi>();
     registry->add<ui::RelativeSizeDi>();
-    registry->add<theme::ThemeDi>();
+    registry->add<ui::theme::ThemeDi>();
     registry->add<services::common::di::CommonDi>();
     registry->add<backend_adapters::BackendAdaptersDi>();
     registry->add<catalogue::SongDi>();

@@ -15,12 +15,12 @@
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/navigation/play_control_factory.h"
 #include "app/core/rating/rating_di.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/platform_brightness.h"
-#include "app/core/theme/theme_bloc.h"
-#include "app/core/theme/theme_di.h"
-#include "app/core/theme/theme_events.h"
-#include "app/core/theme/theme_page.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/platform_brightness.h"
+#include "app/ui/theme/theme_bloc.h"
+#include "app/ui/theme/theme_di.h"
+#include "app/ui/theme/theme_events.h"
+#include "app/ui/theme/theme_page.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
 #include "app/ui/relative_screen.h"
@@ -93,7 +93,7 @@ public:
 class AppShell final : public QWidget {
 public:
     AppShell(router::BaseRouterDelegate &home, di::ServiceContainer &container,
-             const theme::CustomTheme &theme) {
+             const ui::theme::CustomTheme &theme) {
         namespace nav = ui::navigation;
         setObjectName(QStringLiteral("appShell"));
         if (container.isRegistered<services::settings::SettingsStore>()) {
@@ -265,8 +265,8 @@ private:
 };
 
 // The theme views read when start-up registered none (tests of the start-up).
-const theme::CustomTheme &presenterFallbackTheme() {
-    static theme::CustomTheme fallback;
+const ui::theme::CustomTheme &presenterFallbackTheme() {
+    static ui::theme::CustomTheme fallback;
     return fallback;
 }
 
@@ -288,16 +288,16 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     co_await splashDone.waitAsync();
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kPresenterTag);
     const auto home = navigation::NavigationDi::homeI(container);
-    const bool themed = container.isRegistered<theme::ThemeBloc>();
+    const bool themed = container.isRegistered<ui::theme::ThemeBloc>();
     if (themed) {
         // The app page inside the theme page: the stored theme from the
         // first frame on. A new interface language builds the app page
         // again, so every text on screen, the frame's too, is in it.
         di::ServiceContainer *c = &container;
-        auto page = std::make_unique<theme::ThemePage>(
-            *theme::ThemeDi::bloc(container), *theme::ThemeDi::theme(container),
-            *theme::ThemeDi::platform(container), [c, home]() -> std::unique_ptr<QWidget> {
-                return std::make_unique<AppShell>(*home, *c, *theme::ThemeDi::theme(*c));
+        auto page = std::make_unique<ui::theme::ThemePage>(
+            *ui::theme::ThemeDi::bloc(container), *ui::theme::ThemeDi::theme(container),
+            *ui::theme::ThemeDi::platform(container), [c, home]() -> std::unique_ptr<QWidget> {
+                return std::make_unique<AppShell>(*home, *c, *ui::theme::ThemeDi::theme(*c));
             });
         if (container.isRegistered<services::TranslateService>()) {
             QObject::connect(container.get<services::TranslateService>().get(),
@@ -310,7 +310,7 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
         if (container.isRegistered<di::MainDIConfigurator>()) {
             configurator = di::MainDIConfigurator::instance(container);
         }
-        const std::shared_ptr<theme::ThemeBloc> themeBloc = theme::ThemeDi::bloc(container);
+        const std::shared_ptr<ui::theme::ThemeBloc> themeBloc = ui::theme::ThemeDi::bloc(container);
         rootSlot.setRootView(std::make_unique<ui::RelativeScreen>(
             page.release(),
             [configurator](const di::ScreenInfo &screen) {
@@ -318,7 +318,7 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
                     configurator->buildContextDependencies(screen);
                 }
             },
-            [themeBloc]() { themeBloc->add(std::make_shared<theme::LoadThemeEvent>()); }));
+            [themeBloc]() { themeBloc->add(std::make_shared<ui::theme::LoadThemeEvent>()); }));
     } else {
         std::unique_ptr<QWidget> shell =
             std::make_unique<AppShell>(*home, container, presenterFallbackTheme());

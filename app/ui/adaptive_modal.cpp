@@ -1,8 +1,8 @@
 #include "app/ui/adaptive_modal.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/box_shadow.h"
 
 #include <QtCore/QPointer>
@@ -17,7 +17,7 @@
 
 namespace lirva::app::ui {
 
-namespace kit = core::theme::kit;
+namespace kit = theme::kit;
 
 AdaptiveModalKind adaptiveModalKind(double windowWidth) {
     return std::isnan(windowWidth) || windowWidth < kit::modal.sheetBelow
@@ -108,12 +108,12 @@ void AdaptiveModal::relayout() {
 void AdaptiveModal::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto &kitColors = core::theme::UiKitColors::of(ui_.theme.brightness());
+    const auto &kitColors = theme::UiKitColors::of(ui_.theme.brightness());
     const QColor barrier = options_.barrierColor.value_or(
         kind_ == AdaptiveModalKind::dialog
-            ? core::theme::faded(kitColors.black, kit::modal.barrierOpacity)
-            : core::theme::faded(kitColors.black, 0.54));
-    p.fillRect(rect(), core::theme::faded(barrier, open_.value()));
+            ? theme::faded(kitColors.black, kit::modal.barrierOpacity)
+            : theme::faded(kitColors.black, 0.54));
+    p.fillRect(rect(), theme::faded(barrier, open_.value()));
     const QRectF panel = panel_->geometry();
     const double radius =
         kind_ == AdaptiveModalKind::dialog ? kit::modal.dialogRadius : kit::modal.sheetRadius;
@@ -121,7 +121,7 @@ void AdaptiveModal::paintEvent(QPaintEvent *) {
     if (kind_ == AdaptiveModalKind::dialog) {
         paintBoxShadow(
             p, panel, radius,
-            {.color = core::theme::faded(kitColors.black, 0.24), .offset = {0, 8}, .blur = 24});
+            {.color = theme::faded(kitColors.black, 0.24), .offset = {0, 8}, .blur = 24});
         path.addRoundedRect(panel, radius, radius);
     } else {
         path.addRoundedRect(panel.adjusted(0, 0, 0, radius), radius, radius);

@@ -1,6 +1,6 @@
 #include "app/ui/context_extension.h"
 
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QWidget>
 
@@ -33,7 +33,7 @@ QWidget *LayoutContextProvider::nearest(const QWidget *widget) {
 
 LayoutMetrics LayoutMetrics::compute(std::optional<QSizeF> constraints, QSizeF window,
                                      services::settings::Brightness brightness) {
-    namespace kit = core::theme::kit;
+    namespace kit = theme::kit;
     LayoutMetrics m;
     m.width = contextExtensionPick(constraints ? std::optional(constraints->width()) : std::nullopt,
                                    window.width());

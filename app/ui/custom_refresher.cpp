@@ -1,7 +1,7 @@
 #include "app/ui/custom_refresher.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/motion.h"
 #include "app/ui/overlay_scroll_bar.h"
 
@@ -14,7 +14,7 @@
 
 namespace lirva::app::ui {
 
-using core::theme::UiKitRolesB;
+using theme::UiKitRolesB;
 
 // The round indicator: shown, turns once on the kit's clock, hides.
 class CustomRefresher::Indicator final : public QWidget {

@@ -1,18 +1,18 @@
 #include "app/ui/icon_button_style.h"
 
-#include "app/core/theme/color_scheme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/color_scheme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 namespace lirva::app::ui {
 
-namespace kit = core::theme::kit;
+namespace kit = theme::kit;
 
-QColor LirvaIconButtonStyle::hover(const core::theme::ColorScheme &scheme) {
-    return core::theme::faded(scheme.onSurface, kit::iconButton.hoverOpacity);
+QColor LirvaIconButtonStyle::hover(const theme::ColorScheme &scheme) {
+    return theme::faded(scheme.onSurface, kit::iconButton.hoverOpacity);
 }
 
-QColor LirvaIconButtonStyle::background(const core::theme::ColorScheme &scheme, States states) {
+QColor LirvaIconButtonStyle::background(const theme::ColorScheme &scheme, States states) {
     if (states.disabled) {
         return Qt::transparent;
     }
@@ -20,20 +20,20 @@ QColor LirvaIconButtonStyle::background(const core::theme::ColorScheme &scheme, 
         return hover(scheme);
     }
     if (states.focused) {
-        return core::theme::faded(scheme.onSurface, kit::iconButton.focusOpacity);
+        return theme::faded(scheme.onSurface, kit::iconButton.focusOpacity);
     }
     if (states.pressed) {
-        return core::theme::faded(scheme.primary, kit::iconButton.pressOpacity);
+        return theme::faded(scheme.primary, kit::iconButton.pressOpacity);
     }
     return Qt::transparent;
 }
 
-QColor LirvaIconButtonStyle::overlay(const core::theme::ColorScheme &scheme, States states) {
+QColor LirvaIconButtonStyle::overlay(const theme::ColorScheme &scheme, States states) {
     if (states.pressed) {
-        return core::theme::faded(scheme.primary, 0.10);
+        return theme::faded(scheme.primary, 0.10);
     }
     if (states.focused) {
-        return core::theme::faded(scheme.primary, 0.07);
+        return theme::faded(scheme.primary, 0.07);
     }
     return Qt::transparent;
 }

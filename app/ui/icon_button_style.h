@@ -2,7 +2,7 @@
 
 #include <QtGui/QColor>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 struct ColorScheme;
 }
 
@@ -18,10 +18,10 @@ public:
         bool pressed = false;
     };
 
-    [[nodiscard]] static QColor hover(const core::theme::ColorScheme &scheme);
+    [[nodiscard]] static QColor hover(const theme::ColorScheme &scheme);
     // First match wins: disabled, hovered, focused, pressed, idle.
-    [[nodiscard]] static QColor background(const core::theme::ColorScheme &scheme, States states);
-    [[nodiscard]] static QColor overlay(const core::theme::ColorScheme &scheme, States states);
+    [[nodiscard]] static QColor background(const theme::ColorScheme &scheme, States states);
+    [[nodiscard]] static QColor overlay(const theme::ColorScheme &scheme, States states);
 };
 
 } // namespace lirva::app::ui

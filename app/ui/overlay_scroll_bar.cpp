@@ -1,7 +1,7 @@
 #include "app/ui/overlay_scroll_bar.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -13,14 +13,14 @@
 
 namespace lirva::app::ui {
 
-namespace kit = core::theme::kit;
+namespace kit = theme::kit;
 
-OverlayScrollBar *OverlayScrollBar::install(const core::theme::CustomTheme &theme,
+OverlayScrollBar *OverlayScrollBar::install(const theme::CustomTheme &theme,
                                             QAbstractScrollArea *area) {
     return new OverlayScrollBar(theme, area);
 }
 
-OverlayScrollBar::OverlayScrollBar(const core::theme::CustomTheme &theme, QAbstractScrollArea *area)
+OverlayScrollBar::OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScrollArea *area)
     : QWidget(area), theme_(theme), area_(area), bar_(area->verticalScrollBar()) {
     setObjectName(QStringLiteral("overlay_scroll_bar"));
     setAttribute(Qt::WA_Hover);
@@ -29,7 +29,7 @@ OverlayScrollBar::OverlayScrollBar(const core::theme::CustomTheme &theme, QAbstr
     area->installEventFilter(this);
     connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
     connect(bar_, &QScrollBar::rangeChanged, this, [this] { refresh(); });
-    connect(&theme_, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&theme_, &theme::CustomTheme::themeChanged, this, [this] { update(); });
     place();
     refresh();
 }

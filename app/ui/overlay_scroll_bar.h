@@ -8,7 +8,7 @@
 class QAbstractScrollArea;
 class QScrollBar;
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -23,7 +23,7 @@ class OverlayScrollBar final : public QWidget {
 public:
     // Hides `area`'s own vertical bar and lays a thumb over its trailing
     // edge; the thumb belongs to `area`.
-    static OverlayScrollBar *install(const core::theme::CustomTheme &theme, QAbstractScrollArea *area);
+    static OverlayScrollBar *install(const theme::CustomTheme &theme, QAbstractScrollArea *area);
 
     // The thumb in this widget's coordinates (empty when nothing scrolls).
     [[nodiscard]] QRectF thumbRect() const;
@@ -38,11 +38,11 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    OverlayScrollBar(const core::theme::CustomTheme &theme, QAbstractScrollArea *area);
+    OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScrollArea *area);
     void place();
     void refresh();
 
-    const core::theme::CustomTheme &theme_;
+    const theme::CustomTheme &theme_;
     QPointer<QAbstractScrollArea> area_;
     QScrollBar *bar_;
     bool hovered_ = false;

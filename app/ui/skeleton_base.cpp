@@ -1,7 +1,7 @@
 #include "app/ui/skeleton_base.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/animation_clock.h"
 
 #include <QtCore/QEasingCurve>
@@ -11,7 +11,7 @@
 
 namespace lirva::app::ui {
 
-using core::theme::UiKitRolesB;
+using theme::UiKitRolesB;
 
 qreal shimmerProgress(qint64 nowMs) {
     const qint64 within = ((nowMs % kShimmerPeriodMs) + kShimmerPeriodMs) % kShimmerPeriodMs;
@@ -19,7 +19,7 @@ qreal shimmerProgress(qint64 nowMs) {
     return curve.valueForProgress(static_cast<qreal>(within) / kShimmerPeriodMs);
 }
 
-void paintSkeleton(QPainter &painter, const QRectF &box, const core::theme::AppTheme &theme,
+void paintSkeleton(QPainter &painter, const QRectF &box, const theme::AppTheme &theme,
                    qint64 nowMs) {
     if (box.isEmpty()) {
         return;
@@ -47,7 +47,7 @@ void paintSkeleton(QPainter &painter, const QRectF &box, const core::theme::AppT
     painter.restore();
 }
 
-SkeletonBase::SkeletonBase(const core::theme::CustomTheme &theme, qreal width, qreal height,
+SkeletonBase::SkeletonBase(const theme::CustomTheme &theme, qreal width, qreal height,
                            QWidget *parent, AnimationClock *clock)
     : QWidget(parent)
     , m_theme(theme)
@@ -57,10 +57,10 @@ SkeletonBase::SkeletonBase(const core::theme::CustomTheme &theme, qreal width, q
     setObjectName(QStringLiteral("skeleton_base"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&theme, &theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
-SkeletonBase *SkeletonBase::line(const core::theme::CustomTheme &theme, qreal height, qreal widthFactor,
+SkeletonBase *SkeletonBase::line(const theme::CustomTheme &theme, qreal height, qreal widthFactor,
                                  QWidget *parent, AnimationClock *clock) {
     auto *skeleton = new SkeletonBase(theme, 0, height, parent, clock);
     skeleton->m_factor = widthFactor;
@@ -69,7 +69,7 @@ SkeletonBase *SkeletonBase::line(const core::theme::CustomTheme &theme, qreal he
     return skeleton;
 }
 
-SkeletonBase *SkeletonBase::templateSkeleton(const core::theme::CustomTheme &theme, QWidget *parent) {
+SkeletonBase *SkeletonBase::templateSkeleton(const theme::CustomTheme &theme, QWidget *parent) {
     auto *skeleton = new SkeletonBase(theme, 200, 30, parent);
     skeleton->setObjectName(QStringLiteral("template_skeleton"));
     return skeleton;

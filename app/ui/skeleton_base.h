@@ -4,10 +4,10 @@
 
 class QPainter;
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 struct AppTheme;
-} // namespace lirva::app::core::theme
+} // namespace lirva::app::ui::theme
 
 namespace lirva::app::ui {
 
@@ -23,7 +23,7 @@ inline constexpr qint64 kShimmerPeriodMs = 2600;
 
 // Paints a skeleton box: the rounded fill and the shimmer over it, at the
 // clock time `nowMs`. Shared by every piece that shows a skeleton.
-void paintSkeleton(QPainter &painter, const QRectF &box, const core::theme::AppTheme &theme,
+void paintSkeleton(QPainter &painter, const QRectF &box, const theme::AppTheme &theme,
                    qint64 nowMs);
 
 // A shimmering rounded box: a fixed size, or a line of a fraction of the
@@ -32,14 +32,14 @@ class SkeletonBase : public QWidget {
     Q_OBJECT
 
 public:
-    SkeletonBase(const core::theme::CustomTheme &theme, qreal width, qreal height,
+    SkeletonBase(const theme::CustomTheme &theme, qreal width, qreal height,
                  QWidget *parent = nullptr, AnimationClock *clock = nullptr);
     // A line of `height` as wide as `widthFactor` times the width it is given.
-    [[nodiscard]] static SkeletonBase *line(const core::theme::CustomTheme &theme, qreal height,
+    [[nodiscard]] static SkeletonBase *line(const theme::CustomTheme &theme, qreal height,
                                             qreal widthFactor, QWidget *parent = nullptr,
                                             AnimationClock *clock = nullptr);
     // 200 wide and 30 high: a stand-in for a piece of content not yet known.
-    [[nodiscard]] static SkeletonBase *templateSkeleton(const core::theme::CustomTheme &theme,
+    [[nodiscard]] static SkeletonBase *templateSkeleton(const theme::CustomTheme &theme,
                                                         QWidget *parent = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -53,7 +53,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const theme::CustomTheme &m_theme;
     qreal m_width;
     qreal m_height;
     qreal m_factor = 0; // 0: fixed width

@@ -3,7 +3,7 @@
 namespace lirva::utils {
 class Scheduler;
 }
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -12,7 +12,7 @@ namespace lirva::app::ui {
 // What every kit component needs: the theme on screen and the clock its
 // animations and timers run on (the virtual one in tests).
 struct UiContext {
-    const core::theme::CustomTheme &theme;
+    const theme::CustomTheme &theme;
     utils::Scheduler &scheduler;
 };
 

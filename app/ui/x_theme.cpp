@@ -1,8 +1,8 @@
 #include "app/ui/x_theme.h"
 
 #include "app/apple/common/resource_values.h"
-#include "app/core/theme/app_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <cmath>
 
@@ -23,7 +23,7 @@ bool isEstimatedLight(const QColor &color) {
 }
 
 std::vector<TextShadow> XTheme::defaultShadow() const {
-    const QColor color = core::theme::faded(theme_.colors.surface, 0.10);
+    const QColor color = theme::faded(theme_.colors.surface, 0.10);
     constexpr double d = 0.2;
     return {
         {color, {-d, -d}, 1.5}, {color, {d, -d}, 1.5}, {color, {d, d}, 1.5}, {color, {-d, d}, 1.5}};
@@ -60,7 +60,7 @@ DecoratedTextStyle XTheme::songArtistTextStyle(const apple::Artwork *artwork, bo
         return {theme_.text.bodySmall, greyedOut ? theme_.disabled : theme_.colors.onSurface, {}};
     }
     if (secondary) {
-        core::theme::TextStyle style = theme_.text.titleLarge;
+        theme::TextStyle style = theme_.text.titleLarge;
         style.weight = QFont::Medium;
         // The brand colour as text: a deeper tone where it would not read.
         return {style, theme_.primaryText, {}};

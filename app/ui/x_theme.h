@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/text_theme.h"
+#include "app/ui/theme/text_theme.h"
 
 #include <QtCore/QPointF>
 #include <QtGui/QColor>
@@ -10,7 +10,7 @@
 namespace lirva::app::apple {
 struct Artwork;
 }
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 struct AppTheme;
 }
 
@@ -26,7 +26,7 @@ struct TextShadow {
 
 // A text style with the colour and shadows of text drawn over artwork.
 struct DecoratedTextStyle {
-    core::theme::TextStyle style;
+    theme::TextStyle style;
     QColor color;
     std::vector<TextShadow> shadows;
 };
@@ -35,7 +35,7 @@ struct DecoratedTextStyle {
 // standard height of a song row.
 class XTheme {
 public:
-    explicit XTheme(const core::theme::AppTheme &theme) : theme_(theme) {}
+    explicit XTheme(const theme::AppTheme &theme) : theme_(theme) {}
 
     [[nodiscard]] std::vector<TextShadow> defaultShadow() const;
     [[nodiscard]] static QColor artworkTextColor(const apple::Artwork *artwork);
@@ -48,7 +48,7 @@ public:
     [[nodiscard]] double songCardHeight(double textScale) const;
 
 private:
-    const core::theme::AppTheme &theme_;
+    const theme::AppTheme &theme_;
 };
 
 // Estimated light: (L + 0.05)² > 0.15 with L the sRGB relative luminance.

@@ -16,7 +16,7 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/playlist/playlist_detail_page.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"

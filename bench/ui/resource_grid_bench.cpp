@@ -5,7 +5,7 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/images/image_decode.h"
 #include "app/components/images/music_image.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
 #include "utils/virtual_scheduler.h"
 

@@ -10,7 +10,7 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>

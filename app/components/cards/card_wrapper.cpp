@@ -1,7 +1,7 @@
 #include "app/components/cards/card_wrapper.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -9,7 +9,7 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 CardWrapper::CardWrapper(QWidget *leading, QWidget *content, std::vector<QWidget *> trailing,
                          QWidget *parent)
@@ -32,7 +32,7 @@ CardWrapper::CardWrapper(QWidget *leading, QWidget *content, std::vector<QWidget
     }
 }
 
-CardWrapperWithDivider::CardWrapperWithDivider(const core::theme::CustomTheme &theme,
+CardWrapperWithDivider::CardWrapperWithDivider(const ui::theme::CustomTheme &theme,
                                                QWidget *child, QWidget *parent)
     : QWidget(parent), m_theme(theme) {
     setObjectName(QStringLiteral("card_wrapper_with_divider"));
@@ -40,7 +40,7 @@ CardWrapperWithDivider::CardWrapperWithDivider(const core::theme::CustomTheme &t
     column->setContentsMargins(0, 0, 0, UiKitRolesB::kDividerHeight);
     column->setSpacing(0);
     column->addWidget(child);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 void CardWrapperWithDivider::paintEvent(QPaintEvent *) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -27,14 +27,14 @@ class CardWrapperWithDivider : public QWidget {
     Q_OBJECT
 
 public:
-    CardWrapperWithDivider(const core::theme::CustomTheme &theme, QWidget *child,
+    CardWrapperWithDivider(const ui::theme::CustomTheme &theme, QWidget *child,
                            QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
 };
 
 // A box of a fixed height that takes the rest of the row, holding lines in

@@ -1,7 +1,7 @@
 #include "app/components/cards/content_count_badge.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -9,15 +9,15 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
-ContentCountBadge::ContentCountBadge(const core::theme::CustomTheme &theme, qint64 count,
+ContentCountBadge::ContentCountBadge(const ui::theme::CustomTheme &theme, qint64 count,
                                      QWidget *parent)
     : QWidget(parent), m_theme(theme), m_text(QLocale().toString(count)) {
     setObjectName(QStringLiteral("content_count_badge"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_text);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 QFont ContentCountBadge::badgeFont() const {

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -14,7 +14,7 @@ class ContentCountBadge : public QWidget {
     Q_OBJECT
 
 public:
-    ContentCountBadge(const core::theme::CustomTheme &theme, qint64 count,
+    ContentCountBadge(const ui::theme::CustomTheme &theme, qint64 count,
                       QWidget *parent = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -26,7 +26,7 @@ protected:
 private:
     [[nodiscard]] QFont badgeFont() const;
 
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     QString m_text;
 };
 

@@ -1,8 +1,8 @@
 #include "app/components/cards/empty_views.h"
 
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -11,7 +11,7 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 Empty::Empty(ui::UiContext ui, const QString &text, Glyph glyph, QWidget *parent)
     : QWidget(parent) {
@@ -84,7 +84,7 @@ ErrorControl::ErrorControl(ui::UiContext ui, std::exception_ptr failure,
         label->setPalette(palette);
     };
     applyColour();
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, label, applyColour);
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, label, applyColour);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
 }

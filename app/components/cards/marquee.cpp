@@ -1,6 +1,6 @@
 #include "app/components/cards/marquee.h"
 
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/animation_clock.h"
 
 #include <QtGui/QFontMetricsF>
@@ -10,7 +10,7 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 MarqueeTestable::MarqueeTestable(const QString &text, const QFont &font, const QColor &color,
                                  QWidget *parent, ui::AnimationClock *clock)

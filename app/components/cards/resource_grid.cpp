@@ -8,8 +8,8 @@
 #include "app/components/cards/resource_lines.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/images/music_image.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include "app/ui/overlay_scroll_bar.h"
 #include <QtCore/QLoggingCategory>
@@ -25,7 +25,7 @@ Q_LOGGING_CATEGORY(lirvaResourceGrid, "lirva.ui.grid")
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 QString resourceGridClassName(const apple::Resource &resource) {
     if (dynamic_cast<const apple::Album *>(&resource) != nullptr) {
@@ -66,7 +66,7 @@ QWidget *resourceGridEmptyCell(QWidget *parent) {
 
 } // namespace
 
-ResourceTile::ResourceTile(const core::theme::CustomTheme &theme,
+ResourceTile::ResourceTile(const ui::theme::CustomTheme &theme,
                            const std::optional<apple::Artwork> &artwork, const QString &title,
                            qreal width, bool loading, QWidget *parent, images::ImageLoader *loader,
                            ui::AnimationClock *clock)
@@ -97,7 +97,7 @@ ResourceTile::ResourceTile(const core::theme::CustomTheme &theme,
     name->setFixedWidth(images::MusicImage::drawnEdge(width));
     column->addWidget(name, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, name,
+    connect(&theme, &ui::theme::CustomTheme::themeChanged, name,
             [name, &theme]() { name->setColor(theme.colors().onSurface); });
 }
 

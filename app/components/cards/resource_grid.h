@@ -46,7 +46,7 @@ class ResourceTile final : public QWidget {
     Q_OBJECT
 
 public:
-    ResourceTile(const core::theme::CustomTheme &theme,
+    ResourceTile(const ui::theme::CustomTheme &theme,
                  const std::optional<apple::Artwork> &artwork, const QString &title, qreal width,
                  bool loading, QWidget *parent = nullptr, images::ImageLoader *loader = nullptr,
                  ui::AnimationClock *clock = nullptr);
@@ -55,7 +55,7 @@ public:
 // Album and playlist tiles as plain kit tiles, until a feature gives its own.
 class ArtworkTileFactory final : public ResourceCardFactory {
 public:
-    ArtworkTileFactory(const core::theme::CustomTheme &theme, images::ImageLoader *loader = nullptr,
+    ArtworkTileFactory(const ui::theme::CustomTheme &theme, images::ImageLoader *loader = nullptr,
                        ui::AnimationClock *clock = nullptr)
         : m_theme(theme), m_loader(loader), m_clock(clock) {}
 
@@ -64,7 +64,7 @@ public:
                           QWidget *parent) override;
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     images::ImageLoader *m_loader;
     ui::AnimationClock *m_clock;
 };

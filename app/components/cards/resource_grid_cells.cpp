@@ -1,8 +1,8 @@
 #include "app/components/cards/resource_grid_cells.h"
 
 #include "app/apple/common/resource.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/context_extension.h"
 
 #include <QtWidgets/QStyle>
@@ -13,7 +13,7 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 using images::ResourceGridLayout;
 
 ResourceGridCells::ResourceGridCells(ResourceCardServices services,

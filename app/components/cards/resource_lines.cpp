@@ -2,8 +2,8 @@
 
 #include "app/apple/common/resource_values.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/shadow_lists.h"
 #include "app/l10n/custom_localization.h"
 
@@ -14,7 +14,7 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 ShadowedText::ShadowedText(const QString &text, ui::DecoratedTextStyle style, int maxLines,
                            bool shadowBox, QWidget *parent)
@@ -141,7 +141,7 @@ void ShadowedText::paintEvent(QPaintEvent *) {
     }
 }
 
-ShadowedText *CuratorName::make(const core::theme::CustomTheme &theme,
+ShadowedText *CuratorName::make(const ui::theme::CustomTheme &theme,
                                 const std::optional<QString> &name, const apple::Artwork *artwork,
                                 QWidget *parent) {
     if (!name) {
@@ -154,7 +154,7 @@ ShadowedText *CuratorName::make(const core::theme::CustomTheme &theme,
     return view;
 }
 
-ShadowedText *Description::make(const core::theme::CustomTheme &theme,
+ShadowedText *Description::make(const ui::theme::CustomTheme &theme,
                                 const std::optional<QString> &text, const apple::Artwork *artwork,
                                 std::optional<QColor> colour, bool onImage, QWidget *parent) {
     ui::DecoratedTextStyle style =
@@ -167,7 +167,7 @@ ShadowedText *Description::make(const core::theme::CustomTheme &theme,
     return view;
 }
 
-ExplicitContent::ExplicitContent(const core::theme::CustomTheme &theme, bool onImage,
+ExplicitContent::ExplicitContent(const ui::theme::CustomTheme &theme, bool onImage,
                                  QWidget *parent)
     : QWidget(parent), m_theme(theme), m_onImage(onImage) {
     ui::installKitAccessibility();
@@ -176,10 +176,10 @@ ExplicitContent::ExplicitContent(const core::theme::CustomTheme &theme, bool onI
     setAccessibleName(label);
     setToolTip(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
-ExplicitContent *ExplicitContent::make(const core::theme::CustomTheme &theme, bool isExplicit,
+ExplicitContent *ExplicitContent::make(const ui::theme::CustomTheme &theme, bool isExplicit,
                                        bool onImage, QWidget *parent) {
     return isExplicit ? new ExplicitContent(theme, onImage, parent) : nullptr;
 }

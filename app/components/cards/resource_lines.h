@@ -10,7 +10,7 @@
 namespace lirva::app::apple {
 struct Artwork;
 }
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -66,7 +66,7 @@ private:
 // most 2 lines, on the shadow box. `make` gives none for no name.
 class CuratorName final {
 public:
-    [[nodiscard]] static ShadowedText *make(const core::theme::CustomTheme &theme,
+    [[nodiscard]] static ShadowedText *make(const ui::theme::CustomTheme &theme,
                                             const std::optional<QString> &name,
                                             const apple::Artwork *artwork,
                                             QWidget *parent = nullptr);
@@ -76,7 +76,7 @@ public:
 // overrides it), wrapping; on the shadow box when drawn over the image.
 class Description final {
 public:
-    [[nodiscard]] static ShadowedText *make(const core::theme::CustomTheme &theme,
+    [[nodiscard]] static ShadowedText *make(const ui::theme::CustomTheme &theme,
                                             const std::optional<QString> &text,
                                             const apple::Artwork *artwork,
                                             std::optional<QColor> colour, bool onImage,
@@ -93,8 +93,8 @@ class ExplicitContent final
     Q_OBJECT
 
 public:
-    ExplicitContent(const core::theme::CustomTheme &theme, bool onImage, QWidget *parent = nullptr);
-    [[nodiscard]] static ExplicitContent *make(const core::theme::CustomTheme &theme,
+    ExplicitContent(const ui::theme::CustomTheme &theme, bool onImage, QWidget *parent = nullptr);
+    [[nodiscard]] static ExplicitContent *make(const ui::theme::CustomTheme &theme,
                                                bool isExplicit, bool onImage,
                                                QWidget *parent = nullptr);
     // The halo's colour argument: white for dark themes and images, else none.
@@ -107,7 +107,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     bool m_onImage;
 };
 

@@ -3,8 +3,8 @@
 #include "app/apple/song/song.h"
 #include "app/apple/song/song_attributes.h"
 #include "app/components/cards/card_wrapper.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -13,11 +13,11 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 namespace {
 
-QFont songLinesFont(const core::theme::CustomTheme &theme, const core::theme::TextStyle &style,
+QFont songLinesFont(const ui::theme::CustomTheme &theme, const ui::theme::TextStyle &style,
                     std::optional<QFont::Weight> weight = std::nullopt) {
     QFont font = theme.theme().font(style);
     if (weight) {
@@ -28,7 +28,7 @@ QFont songLinesFont(const core::theme::CustomTheme &theme, const core::theme::Te
 
 } // namespace
 
-SongName::SongName(const core::theme::CustomTheme &theme, const std::optional<QString> &name,
+SongName::SongName(const ui::theme::CustomTheme &theme, const std::optional<QString> &name,
                    bool greyed, QWidget *parent)
     : CardTextLine(name.value_or(QString()),
                    songLinesFont(theme, theme.text().bodyMedium, QFont::Bold),
@@ -42,7 +42,7 @@ bool SongName::isGreyed(const apple::Song &song) {
            song.loadedIsrc == apple::LoadedState::unavailable;
 }
 
-SongName *SongName::fromSong(const core::theme::CustomTheme &theme, const apple::Song &song,
+SongName *SongName::fromSong(const ui::theme::CustomTheme &theme, const apple::Song &song,
                              QWidget *parent) {
     std::optional<QString> name = song.attributes ? song.attributes->name : std::nullopt;
     if (!name) {
@@ -51,7 +51,7 @@ SongName *SongName::fromSong(const core::theme::CustomTheme &theme, const apple:
     return new SongName(theme, name, isGreyed(song), parent);
 }
 
-AlbumName::AlbumName(const core::theme::CustomTheme &theme, const std::optional<QString> &name,
+AlbumName::AlbumName(const ui::theme::CustomTheme &theme, const std::optional<QString> &name,
                      QWidget *parent)
     : CardTextLine(name.value_or(QString()), songLinesFont(theme, theme.text().bodySmall),
                    theme.colors().onSurface, parent) {
@@ -60,20 +60,20 @@ AlbumName::AlbumName(const core::theme::CustomTheme &theme, const std::optional<
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-AlbumName *AlbumName::fromSong(const core::theme::CustomTheme &theme, const apple::Song &song,
+AlbumName *AlbumName::fromSong(const ui::theme::CustomTheme &theme, const apple::Song &song,
                                QWidget *parent) {
     return new AlbumName(theme, song.attributes ? song.attributes->albumName : std::nullopt,
                          parent);
 }
 
-ReleaseDate::ReleaseDate(const core::theme::CustomTheme &theme, const QString &text,
+ReleaseDate::ReleaseDate(const ui::theme::CustomTheme &theme, const QString &text,
                          QWidget *parent)
     : CardTextLine(text, songLinesFont(theme, theme.text().bodySmall), theme.theme().hint, parent) {
     setObjectName(QStringLiteral("release_date"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-ReleaseDate *ReleaseDate::fromSong(const core::theme::CustomTheme &theme, const apple::Song &song,
+ReleaseDate *ReleaseDate::fromSong(const ui::theme::CustomTheme &theme, const apple::Song &song,
                                    QWidget *parent) {
     const std::optional<QString> text =
         song.attributes ? song.attributes->releaseLocal() : std::nullopt;
@@ -83,7 +83,7 @@ ReleaseDate *ReleaseDate::fromSong(const core::theme::CustomTheme &theme, const 
     return new ReleaseDate(theme, *text, parent);
 }
 
-DuplicateCountBadge::DuplicateCountBadge(const core::theme::CustomTheme &theme, int count,
+DuplicateCountBadge::DuplicateCountBadge(const ui::theme::CustomTheme &theme, int count,
                                          QWidget *parent)
     : QWidget(parent)
     , m_theme(theme)
@@ -91,7 +91,7 @@ DuplicateCountBadge::DuplicateCountBadge(const core::theme::CustomTheme &theme, 
     setObjectName(QStringLiteral("song_duplicate_count"));
     setAccessibleName(m_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 QFont DuplicateCountBadge::badgeFont() const {
@@ -116,7 +116,7 @@ void DuplicateCountBadge::paintEvent(QPaintEvent *) {
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-SongDescription::SongDescription(const core::theme::CustomTheme &theme, const apple::Song &song,
+SongDescription::SongDescription(const ui::theme::CustomTheme &theme, const apple::Song &song,
                                  qreal height, int duplicateCount, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("song_description"));

@@ -9,7 +9,7 @@
 namespace lirva::app::apple {
 class Song;
 }
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -21,11 +21,11 @@ class SongName final : public CardTextLine {
     Q_OBJECT
 
 public:
-    SongName(const core::theme::CustomTheme &theme, const std::optional<QString> &name,
+    SongName(const ui::theme::CustomTheme &theme, const std::optional<QString> &name,
              bool greyed = false, QWidget *parent = nullptr);
     // The song's name, else its ISRC key; greyed when the song cannot play
     // (no attributes, duration or play parameters, or unavailable).
-    [[nodiscard]] static SongName *fromSong(const core::theme::CustomTheme &theme,
+    [[nodiscard]] static SongName *fromSong(const ui::theme::CustomTheme &theme,
                                             const apple::Song &song, QWidget *parent = nullptr);
     [[nodiscard]] static bool isGreyed(const apple::Song &song);
 
@@ -40,9 +40,9 @@ class AlbumName final : public CardTextLine {
     Q_OBJECT
 
 public:
-    AlbumName(const core::theme::CustomTheme &theme, const std::optional<QString> &name,
+    AlbumName(const ui::theme::CustomTheme &theme, const std::optional<QString> &name,
               QWidget *parent = nullptr);
-    [[nodiscard]] static AlbumName *fromSong(const core::theme::CustomTheme &theme,
+    [[nodiscard]] static AlbumName *fromSong(const ui::theme::CustomTheme &theme,
                                              const apple::Song &song, QWidget *parent = nullptr);
 };
 
@@ -53,9 +53,9 @@ class ReleaseDate final : public CardTextLine {
     Q_OBJECT
 
 public:
-    ReleaseDate(const core::theme::CustomTheme &theme, const QString &text,
+    ReleaseDate(const ui::theme::CustomTheme &theme, const QString &text,
                 QWidget *parent = nullptr);
-    [[nodiscard]] static ReleaseDate *fromSong(const core::theme::CustomTheme &theme,
+    [[nodiscard]] static ReleaseDate *fromSong(const ui::theme::CustomTheme &theme,
                                                const apple::Song &song, QWidget *parent = nullptr);
 };
 
@@ -67,7 +67,7 @@ class SongDescription final : public QWidget {
     Q_OBJECT
 
 public:
-    SongDescription(const core::theme::CustomTheme &theme, const apple::Song &song, qreal height,
+    SongDescription(const ui::theme::CustomTheme &theme, const apple::Song &song, qreal height,
                     int duplicateCount = 1, QWidget *parent = nullptr);
 };
 
@@ -77,7 +77,7 @@ class DuplicateCountBadge final : public QWidget {
     Q_OBJECT
 
 public:
-    DuplicateCountBadge(const core::theme::CustomTheme &theme, int count,
+    DuplicateCountBadge(const ui::theme::CustomTheme &theme, int count,
                         QWidget *parent = nullptr);
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] QSize sizeHint() const override;
@@ -88,7 +88,7 @@ protected:
 private:
     [[nodiscard]] QFont badgeFont() const;
 
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     QString m_text;
 };
 

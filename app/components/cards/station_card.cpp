@@ -6,8 +6,8 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
@@ -15,7 +15,7 @@
 
 namespace lirva::app::components::cards {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
 // corner.
 class StationCardArtwork final : public QWidget {
 public:
-    StationCardArtwork(const core::theme::CustomTheme &theme, const apple::Station &station,
+    StationCardArtwork(const ui::theme::CustomTheme &theme, const apple::Station &station,
                        qreal edge, images::ImageLoader *loader, ui::AnimationClock *clock,
                        QWidget *parent)
         : QWidget(parent)
@@ -155,7 +155,7 @@ StationCard::StationCard(ui::UiContext ui, const apple::Station &station, qreal 
     m_titleView->setFixedWidth(images::MusicImage::drawnEdge(edge));
     layout->addWidget(m_titleView, 0, Qt::AlignHCenter);
     setChild(column);
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this, &theme = ui.theme]() { m_titleView->setColor(theme.colors().onSurface); });
 
     setSemanticLabel(l10n::CustomLocalization().play() + QStringLiteral(": ") + m_title);

@@ -12,8 +12,8 @@
 #include "app/components/gallery_pages/gallery_artwork.h"
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/images/music_image.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -24,7 +24,7 @@ namespace lirva::app::components::gallery {
 
 namespace {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 using gallery_pages::gallerySample;
 
 apple::Song cardsPageSong(const QString &name, const QString &artist, const QString &album,
@@ -169,8 +169,8 @@ void addCardsGalleryPage(QWidget *host, ui::UiContext ui) {
         auto *panel = new CardsPageArtworkPanel(*colour);
         panel->setFixedSize(240, 150);
         auto *text = new QVBoxLayout(panel);
-        text->setContentsMargins(core::theme::kit::page.stackGap, core::theme::kit::page.stackGap,
-                                 core::theme::kit::page.stackGap, core::theme::kit::page.stackGap);
+        text->setContentsMargins(ui::theme::kit::page.stackGap, ui::theme::kit::page.stackGap,
+                                 ui::theme::kit::page.stackGap, ui::theme::kit::page.stackGap);
         apple::Artwork artwork;
         artwork.bgColor = colour;
         text->addWidget(cards::CuratorName::make(

@@ -6,21 +6,21 @@
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components::gallery {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 namespace {
 
 // Pages that only need the theme (their animations keep their own clock).
 // They lay out a widget of their own, which goes into the page's column.
 std::function<void(QWidget *, ui::UiContext)>
-withTheme(void (*build)(QWidget *, const core::theme::CustomTheme &)) {
+withTheme(void (*build)(QWidget *, const ui::theme::CustomTheme &)) {
     return [build](QWidget *host, ui::UiContext ui) {
         auto *page = new QWidget(host);
         build(page, ui.theme);

@@ -1,8 +1,8 @@
 #include "app/components/gallery/gallery_window.h"
 
 #include "app/components/gallery/gallery_pages.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -18,12 +18,12 @@ GalleryPageView::GalleryPageView(ui::UiContext ui, int pageIndex,
     setPalette(ui.theme.theme().palette());
     setFont(ui.theme.theme().font(ui.theme.text().bodyMedium));
     auto *column = new QVBoxLayout(this);
-    const auto &page = core::theme::kit::page;
+    const auto &page = ui::theme::kit::page;
     column->setContentsMargins(page.inset, page.top, page.inset, page.bottom);
     column->setSpacing(0);
     galleryPages().at(pageIndex).build(this, ui);
     column->addStretch();
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         setPalette(ui_.theme.theme().palette());
         update();
     });

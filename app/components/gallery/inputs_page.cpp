@@ -5,7 +5,7 @@
 #include "app/components/link_action_field.h"
 #include "app/components/lookup/look_up_builder.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -65,7 +65,7 @@ void addInputsGalleryPage(QWidget *host, ui::UiContext ui) {
         addGallerySection(host, ui, QStringLiteral("Link field: idle, busy, error, disabled"));
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(core::theme::kit::page.stackGap);
+    column->setSpacing(ui::theme::kit::page.stackGap);
     delete links->layout();
     links->setLayout(column);
     const QString playlistLink = gallerySample(host, "Playlist link", "رابط قائمة التشغيل");

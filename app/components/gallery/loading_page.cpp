@@ -11,8 +11,8 @@
 #include "app/components/skeletons/progress_bloc.h"
 #include "app/components/skeletons/progress_screen.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/overlay_scroll_bar.h"
 
@@ -61,7 +61,7 @@ void addEmptyStatesGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *errors = new QWidget(host);
     auto *row = new QHBoxLayout(errors);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(core::theme::kit::page.itemGap);
+    row->setSpacing(ui::theme::kit::page.itemGap);
     row->addWidget(errorStatePanel(ui, QStringLiteral("The playlists could not be loaded."), [] {}),
                    1);
     row->addWidget(errorStatePanel(ui, QStringLiteral("Unknown error"), {}), 1);

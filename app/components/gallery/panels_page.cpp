@@ -5,7 +5,7 @@
 #include "app/components/linear_progress.h"
 #include "app/components/modern_action_button.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -59,7 +59,7 @@ void addPanelsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *notices = addGallerySection(host, ui, QStringLiteral("Inline notices"));
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(core::theme::kit::page.itemGap);
+    column->setSpacing(ui::theme::kit::page.itemGap);
     delete notices->layout();
     notices->setLayout(column);
     column->addWidget(
@@ -82,7 +82,7 @@ void addPanelsGalleryPage(QWidget *host, ui::UiContext ui) {
     // Room at the page's foot for the snack bar, which floats over the
     // window's bottom edge.
     auto *foot = new QWidget(host);
-    foot->setFixedHeight(core::theme::kit::snackBar.margin * 6);
+    foot->setFixedHeight(ui::theme::kit::snackBar.margin * 6);
     host->layout()->addWidget(foot);
 
     // A snack bar over this page, as the messenger shows it.

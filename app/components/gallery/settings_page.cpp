@@ -2,7 +2,7 @@
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/settings_list.h"
 #include "app/components/streaming_account_row.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -11,7 +11,7 @@ namespace lirva::app::components::gallery {
 using gallery_pages::gallerySample;
 
 void addSettingsGalleryPage(QWidget *host, ui::UiContext ui) {
-    namespace kit = core::theme::kit;
+    namespace kit = ui::theme::kit;
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     // Each section brings its own label; the page gives the gap above it.
     const QMargins section(0, kit::page.sectionGap, 0, 0);

@@ -4,8 +4,8 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_icon_button.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -14,7 +14,7 @@ namespace lirva::app::components::gallery {
 
 void addSurfacesGalleryPage(QWidget *host, ui::UiContext ui) {
     const auto &c = ui.theme.colors();
-    const auto &k = core::theme::UiKitColors::of(ui.theme.brightness());
+    const auto &k = ui::theme::UiKitColors::of(ui.theme.brightness());
     auto *buttons = addGallerySection(host, ui, QStringLiteral("Icon buttons"));
     auto *row = buttons->layout();
     row->addWidget(new CloseIconButton(ui, [] {}));

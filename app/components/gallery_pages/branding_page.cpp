@@ -5,7 +5,7 @@
 
 namespace lirva::app::components::gallery_pages {
 
-void addBrandingGalleryPage(QWidget *host, const core::theme::CustomTheme &) {
+void addBrandingGalleryPage(QWidget *host, const ui::theme::CustomTheme &) {
     auto *column = new QVBoxLayout(host);
     column->addWidget(new branding::LirvaFullLogo(40, Qt::AlignLeft, host));
     column->addWidget(new branding::LirvaLogoLoader(320, true, host), 0, Qt::AlignCenter);

@@ -1,5 +1,5 @@
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/navigation_drawer.h"
 
 #include <QtGui/QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtCore/QMargins>
 #include <QtCore/QString>
@@ -19,7 +19,7 @@ inline QString gallerySample(const QWidget *host, const char *english, const cha
 // A section label's margins on a gallery page: at the page's inset, one
 // section gap above, one label gap below.
 inline QMargins gallerySectionLabelMargins() {
-    return {0, core::theme::kit::page.sectionGap, 0, core::theme::kit::page.labelGap};
+    return {0, ui::theme::kit::page.sectionGap, 0, ui::theme::kit::page.labelGap};
 }
 
 } // namespace lirva::app::components::gallery_pages

@@ -1,13 +1,13 @@
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/images/image_all_recommendation.h"
 #include "app/components/images/music_image.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::components::gallery_pages {
 
-void addMusicImageGalleryPage(QWidget *host, const core::theme::CustomTheme &theme) {
+void addMusicImageGalleryPage(QWidget *host, const ui::theme::CustomTheme &theme) {
     auto *row = new QHBoxLayout(host);
     // No URL and loading: the skeleton; no URL: the splash mark, plain and
     // tinted; a URL that fails: the placeholder of its artwork colour.

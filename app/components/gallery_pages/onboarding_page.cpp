@@ -4,7 +4,7 @@
 #include "app/components/onboarding/feature_artwork.h"
 #include "app/components/onboarding/page_dots.h"
 #include "app/components/settings_list.h"
-#include "app/core/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -14,7 +14,7 @@ namespace lirva::app::components::gallery_pages {
 namespace {
 
 using onboarding::ActionButton;
-using Roles = core::theme::UiKitRolesD;
+using Roles = ui::theme::UiKitRolesD;
 
 QHBoxLayout *onboardingPageRow(QWidget *page, ui::UiContext ui, const QString &label) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());

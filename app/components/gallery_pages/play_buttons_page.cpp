@@ -8,7 +8,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/song_slider/output_volume_control.h"
 #include "app/components/song_slider/song_slider_track.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -61,9 +61,9 @@ public:
 QHBoxLayout *playButtonsPageRow(QWidget *page, ui::UiContext ui, const QString &label) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
     column->addWidget(new LirvaSectionLabel(ui, label, gallerySectionLabelMargins(),
-                                            core::theme::kit::settings.labelSize, page));
+                                            ui::theme::kit::settings.labelSize, page));
     auto *row = new QHBoxLayout;
-    row->setSpacing(core::theme::kit::page.itemGap);
+    row->setSpacing(ui::theme::kit::page.itemGap);
     column->addLayout(row);
     return row;
 }

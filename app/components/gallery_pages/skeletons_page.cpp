@@ -6,7 +6,7 @@
 
 namespace lirva::app::components::gallery_pages {
 
-void addSkeletonsGalleryPage(QWidget *host, const core::theme::CustomTheme &theme) {
+void addSkeletonsGalleryPage(QWidget *host, const ui::theme::CustomTheme &theme) {
     auto *column = new QVBoxLayout(host);
     using skeletons::WidgetMode;
     for (const WidgetMode mode :

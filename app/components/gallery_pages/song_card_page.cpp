@@ -9,8 +9,8 @@
 #include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -118,8 +118,8 @@ apple::SongPtr songCardPageSong(const QWidget *page, const SongCardPageSong &def
     // Square artwork, as the lists show it.
     // (The type scale, and so the row's height, is the same in both themes.)
     artwork.url = galleryArtwork(
-        def.artwork, core::theme::UiKitRolesB::songCardHeight(
-                         core::theme::AppTheme::light(), core::theme::UiKitRolesB::textScale()));
+        def.artwork, ui::theme::UiKitRolesB::songCardHeight(
+                         ui::theme::AppTheme::light(), ui::theme::UiKitRolesB::textScale()));
     song->attributes->artwork = artwork;
     return song;
 }
@@ -151,7 +151,7 @@ void addSongCardGalleryPage(QWidget *host, ui::UiContext ui) {
     };
     const auto label = [&](const QString &text) {
         column->addWidget(new LirvaSectionLabel(ui, text, gallerySectionLabelMargins(),
-                                                core::theme::kit::settings.labelSize, page));
+                                                ui::theme::kit::settings.labelSize, page));
     };
     label(QStringLiteral("Playing and loved; disliked and explicit; rating loading; filtered out; "
                          "unavailable; repeated"));
@@ -176,7 +176,7 @@ void addSongCardGalleryPage(QWidget *host, ui::UiContext ui) {
     column->addWidget(new song::SongCard(ui, deps, nullptr, {}, page));
     label(QStringLiteral("Artist line: compact, greyed, large, on artwork with shadow"));
     auto *artists = new QHBoxLayout;
-    artists->setSpacing(core::theme::kit::page.inset);
+    artists->setSpacing(ui::theme::kit::page.inset);
     const auto artist = [&](ui::WidgetMode mode, bool disabled, bool shadow) {
         song::ArtistName::Params params{.disabled = disabled,
                                         .artistId = QStringLiteral("art-1"),
@@ -195,7 +195,7 @@ void addSongCardGalleryPage(QWidget *host, ui::UiContext ui) {
             palette.setColor(QPalette::Window, *artwork.bgColor);
             backdrop->setPalette(palette);
             auto *inside = new QHBoxLayout(backdrop);
-            const int pad = core::theme::kit::page.itemGap;
+            const int pad = ui::theme::kit::page.itemGap;
             inside->setContentsMargins(pad, pad, pad, pad);
             inside->addWidget(new song::ArtistName(ui, params, backdrop));
             artists->addWidget(backdrop);

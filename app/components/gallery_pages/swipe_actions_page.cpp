@@ -3,7 +3,7 @@
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -12,7 +12,7 @@ namespace lirva::app::components::gallery_pages {
 
 namespace {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 // A plain list row to slide: the title on the page's background.
 QWidget *swipePageRow(ui::UiContext ui, const QString &title, const QString &subtitle) {
@@ -24,7 +24,7 @@ QWidget *swipePageRow(ui::UiContext ui, const QString &title, const QString &sub
     column->setContentsMargins(kit::page.stackGap, kit::page.itemGap, kit::page.stackGap,
                                kit::page.itemGap);
     column->setSpacing(4);
-    const auto line = [&](const QString &value, const core::theme::TextStyle &style,
+    const auto line = [&](const QString &value, const ui::theme::TextStyle &style,
                           const QColor &color) {
         auto *label = new QLabel(value);
         label->setFont(ui.theme.theme().font(style));
@@ -44,7 +44,7 @@ void swipePageAdd(QWidget *page, ui::UiContext ui, const QString &label, bool ra
                   SlidableWrapper::Pane open) {
     auto *column = qobject_cast<QVBoxLayout *>(page->layout());
     column->addWidget(new LirvaSectionLabel(ui, label, gallerySectionLabelMargins(),
-                                            core::theme::kit::settings.labelSize, page));
+                                            ui::theme::kit::settings.labelSize, page));
     SlidableHandlers handlers{.like = {}, .dislike = {}, .follow = [] {}, .unfollow = [] {}};
     if (ratings) {
         handlers.like = [] {};

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -10,8 +10,8 @@ namespace lirva::app::components::gallery_pages {
 
 // Each fills `host` (which has no layout yet) with one component family in
 // its states, drawn from `theme`.
-void addSkeletonsGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
-void addBrandingGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
-void addMusicImageGalleryPage(QWidget *host, const core::theme::CustomTheme &theme);
+void addSkeletonsGalleryPage(QWidget *host, const ui::theme::CustomTheme &theme);
+void addBrandingGalleryPage(QWidget *host, const ui::theme::CustomTheme &theme);
+void addMusicImageGalleryPage(QWidget *host, const ui::theme::CustomTheme &theme);
 
 } // namespace lirva::app::components::gallery_pages

@@ -1,14 +1,14 @@
 #include "app/components/images/image_all_recommendation.h"
 
 #include "app/components/images/music_image.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 namespace lirva::app::components::images {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 ImageAllRecommendation::ImageAllRecommendation(qreal edge, QWidget *parent)
     : QWidget(parent), edge_(MusicImage::drawnEdge(edge)) {

@@ -1,8 +1,8 @@
 #include "app/components/images/music_image.h"
 
 #include "app/components/images/image_loader.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/skeleton_base.h"
@@ -18,7 +18,7 @@
 
 namespace lirva::app::components::images {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 using ui::UiAssets;
 
 namespace {
@@ -42,11 +42,11 @@ void musicImageDrawTinted(QPainter &painter, const QRectF &box, const QImage &im
 
 } // namespace
 
-MusicImage::MusicImage(const core::theme::CustomTheme &theme, QWidget *parent)
+MusicImage::MusicImage(const ui::theme::CustomTheme &theme, QWidget *parent)
     : QWidget(parent), m_theme(theme) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 int MusicImage::drawnEdge(qreal width) {
@@ -278,7 +278,7 @@ void MusicImage::paintNoUrl(QPainter &painter, const QRectF &box) {
 
 void paintPlaceHolderImage(QPainter &painter, const QRectF &box,
                            const std::optional<apple::Artwork> &artwork,
-                           const core::theme::CustomTheme &theme) {
+                           const ui::theme::CustomTheme &theme) {
     if (artwork) {
         painter.fillRect(box,
                          artwork->bgColor.value_or(UiKitRolesB::placeholderFill(theme.theme())));
@@ -296,7 +296,7 @@ void paintPlaceHolderImage(QPainter &painter, const QRectF &box,
 }
 
 void paintMusicArtworkFallback(QPainter &painter, const QRectF &box,
-                               const core::theme::CustomTheme &theme) {
+                               const ui::theme::CustomTheme &theme) {
     ui::paintBrandMark(painter, box, theme.colors().primary);
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 namespace lirva::app::ui {
@@ -35,7 +35,7 @@ public:
         failed
     };
 
-    MusicImage(const core::theme::CustomTheme &theme, QWidget *parent = nullptr);
+    MusicImage(const ui::theme::CustomTheme &theme, QWidget *parent = nullptr);
 
     // The edge drawn: the width rounded toward zero to whole pixels.
     [[nodiscard]] static int drawnEdge(qreal width);
@@ -80,7 +80,7 @@ private:
     void paintPlaceholder(QPainter &painter, const QRectF &box);
     void paintNoUrl(QPainter &painter, const QRectF &box);
 
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     std::optional<QString> m_template;
     std::optional<apple::Artwork> m_artwork;
     qreal m_width = 0;
@@ -101,10 +101,10 @@ private:
 // one); without an artwork the loading picture, else the brand mark.
 void paintPlaceHolderImage(QPainter &painter, const QRectF &box,
                            const std::optional<apple::Artwork> &artwork,
-                           const core::theme::CustomTheme &theme);
+                           const ui::theme::CustomTheme &theme);
 
 // The brand mark centred at 60 % of the shorter side in the primary colour.
 void paintMusicArtworkFallback(QPainter &painter, const QRectF &box,
-                               const core::theme::CustomTheme &theme);
+                               const ui::theme::CustomTheme &theme);
 
 } // namespace lirva::app::components::images

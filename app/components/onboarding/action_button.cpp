@@ -1,9 +1,9 @@
 #include "app/components/onboarding/action_button.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_d.h"
-#include "app/core/theme/ui_kit_styles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/ui_kit_styles_d.h"
 #include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
@@ -14,8 +14,8 @@ namespace lirva::app::components::onboarding {
 
 namespace {
 
-namespace kit = core::theme::kit;
-using core::theme::UiKitRolesD;
+namespace kit = ui::theme::kit;
+using ui::theme::UiKitRolesD;
 
 struct ActionButtonColors {
     QColor fill;
@@ -23,7 +23,7 @@ struct ActionButtonColors {
     QColor text;
 };
 
-ActionButtonColors actionButtonColors(const core::theme::AppTheme &theme,
+ActionButtonColors actionButtonColors(const ui::theme::AppTheme &theme,
                                       ActionButton::Variant variant, bool enabled) {
     if (!enabled && variant != ActionButton::Variant::plain) {
         return {UiKitRolesD::disabledFill(theme), UiKitRolesD::disabledFill(theme),
@@ -63,7 +63,7 @@ ActionButton::ActionButton(ui::UiContext ui, QString label, Variant variant, Siz
     setCornerRadius(size_ == Size::small ? kit::actionButton.smallRadius
                                          : kit::actionButton.radius);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { refresh(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -155,7 +155,7 @@ void ActionButton::refresh() {
 
 QFont ActionButton::labelFont() const {
     const auto &theme = ui().theme.theme();
-    core::theme::TextStyle style =
+    ui::theme::TextStyle style =
         size_ == Size::small ? theme.text.labelMedium : theme.text.labelLarge;
     if (size_ == Size::large) {
         style.size = kit::actionButton.largeLabel;

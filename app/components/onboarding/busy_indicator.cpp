@@ -1,21 +1,21 @@
 #include "app/components/onboarding/busy_indicator.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_d.h"
-#include "app/core/theme/ui_kit_styles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/ui_kit_styles_d.h"
 #include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
 
 namespace lirva::app::components::onboarding {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 BusyIndicator::BusyIndicator(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), ui_(ui), clock_(ui::AnimationClock::forScheduler(ui.scheduler)) {
     setFixedSize(kit::busyIndicator.size, kit::busyIndicator.size);
     setAccessibleName(QString());
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 BusyIndicator::~BusyIndicator() {
@@ -62,9 +62,9 @@ void BusyIndicator::paintEvent(QPaintEvent *) {
     const double s = kit::busyIndicator.stroke / 2;
     const QRectF box = QRectF(rect()).adjusted(s, s, -s, -s);
     const auto &theme = ui_.theme.theme();
-    p.setPen(QPen(core::theme::UiKitRolesD::idleDot(theme), kit::busyIndicator.stroke));
+    p.setPen(QPen(ui::theme::UiKitRolesD::idleDot(theme), kit::busyIndicator.stroke));
     p.drawEllipse(box);
-    p.setPen(QPen(core::theme::UiKitRolesD::brandText(theme), kit::busyIndicator.stroke,
+    p.setPen(QPen(ui::theme::UiKitRolesD::brandText(theme), kit::busyIndicator.stroke,
                   Qt::SolidLine, Qt::RoundCap));
     p.drawArc(box, -spin_ * 16, kit::busyIndicator.sweep * 16 / 3);
 }

@@ -1,10 +1,10 @@
 #include "app/components/onboarding/feature_artwork.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_roles_d.h"
-#include "app/core/theme/ui_kit_styles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/ui_kit_styles_d.h"
 #include "app/ui/box_shadow.h"
 
 #include <QtGui/QLinearGradient>
@@ -18,8 +18,8 @@ namespace lirva::app::components::onboarding {
 
 namespace {
 
-namespace kit = core::theme::kit;
-using core::theme::UiKitRolesD;
+namespace kit = ui::theme::kit;
+using ui::theme::UiKitRolesD;
 
 constexpr double kFeatureArtworkDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
@@ -31,7 +31,7 @@ FeatureArtwork::FeatureArtwork(ui::UiContext ui, std::vector<Tile> tiles,
     ui::installKitAccessibility();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(edge_, edge_);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void FeatureArtwork::setEdge(int edge) {
@@ -52,7 +52,7 @@ void FeatureArtwork::paintTile(QPainter &p, const QRectF &box, const Tile &tile,
     const double radius = box.width() * kit::featureArtwork.radius;
     ui::paintBoxShadow(
         p, local, radius,
-        ui::BoxShadow{core::theme::faded(tile.color, kit::featureArtwork.shadowOpacity),
+        ui::BoxShadow{ui::theme::faded(tile.color, kit::featureArtwork.shadowOpacity),
                             QPointF(0, box.height() * kit::featureArtwork.shadowY),
                             box.width() * kit::featureArtwork.shadowBlur, 0});
     QPainterPath path;
@@ -63,8 +63,8 @@ void FeatureArtwork::paintTile(QPainter &p, const QRectF &box, const Tile &tile,
     p.fillPath(path, fill);
     // A soft sheen on the upper half, as light catches the tile.
     QLinearGradient sheen(local.topLeft(), QPointF(local.left(), local.center().y()));
-    sheen.setColorAt(0, core::theme::faded(UiKitRolesD::onAccent(), kit::featureArtwork.highlight));
-    sheen.setColorAt(1, core::theme::faded(UiKitRolesD::onAccent(), 0));
+    sheen.setColorAt(0, ui::theme::faded(UiKitRolesD::onAccent(), kit::featureArtwork.highlight));
+    sheen.setColorAt(1, ui::theme::faded(UiKitRolesD::onAccent(), 0));
     p.fillPath(path, sheen);
     const double glyph = box.width() * kit::featureArtwork.glyph;
     paintGlyph(p, QRectF(-glyph / 2, -glyph / 2, glyph, glyph), tile.glyph,
@@ -84,8 +84,8 @@ void FeatureArtwork::paintEvent(QPaintEvent *) {
     QRadialGradient halo(centre, edge / 2);
     const double haloOpacity =
         theme.isDark() ? kit::featureArtwork.haloOpacityDark : kit::featureArtwork.haloOpacityLight;
-    halo.setColorAt(0, core::theme::faded(tiles_.front().color, haloOpacity));
-    halo.setColorAt(1, core::theme::faded(tiles_.front().color, 0));
+    halo.setColorAt(0, ui::theme::faded(tiles_.front().color, haloOpacity));
+    halo.setColorAt(1, ui::theme::faded(tiles_.front().color, 0));
     p.fillRect(rect(), halo);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -1,6 +1,6 @@
 #include "app/components/onboarding/hairline.h"
 
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QPainter>
 
@@ -9,7 +9,7 @@ namespace lirva::app::components::onboarding {
 Hairline::Hairline(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void Hairline::paintEvent(QPaintEvent *) {

@@ -1,8 +1,8 @@
 #include "app/components/onboarding/page_dots.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_d.h"
-#include "app/core/theme/ui_kit_styles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/ui_kit_styles_d.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -11,7 +11,7 @@
 
 namespace lirva::app::components::onboarding {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 PageDots::PageDots(ui::UiContext ui, int count, QWidget *parent)
     : QWidget(parent)
@@ -21,7 +21,7 @@ PageDots::PageDots(ui::UiContext ui, int count, QWidget *parent)
     ui::installKitAccessibility();
     setFixedHeight(kit::pageDots.dot);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void PageDots::setCount(int count) {
@@ -69,8 +69,8 @@ void PageDots::paintEvent(QPaintEvent *) {
         QPainterPath path;
         const double left = rtl ? width() - x - w : x;
         path.addRoundedRect(QRectF(left, 0, w, dot), dot / 2, dot / 2);
-        QColor color = core::theme::UiKitRolesD::idleDot(theme);
-        const QColor active = core::theme::UiKitRolesD::brand();
+        QColor color = ui::theme::UiKitRolesD::idleDot(theme);
+        const QColor active = ui::theme::UiKitRolesD::brand();
         color = QColor::fromRgbF(color.redF() + (active.redF() - color.redF()) * share,
                                  color.greenF() + (active.greenF() - color.greenF()) * share,
                                  color.blueF() + (active.blueF() - color.blueF()) * share,

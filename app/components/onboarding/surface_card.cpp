@@ -1,9 +1,9 @@
 #include "app/components/onboarding/surface_card.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_roles_d.h"
-#include "app/core/theme/ui_kit_styles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/ui_kit_styles_d.h"
 #include "app/ui/box_shadow.h"
 
 #include <QtGui/QPainter>
@@ -12,15 +12,15 @@
 
 namespace lirva::app::components::onboarding {
 
-namespace kit = core::theme::kit;
-using core::theme::UiKitRolesD;
+namespace kit = ui::theme::kit;
+using ui::theme::UiKitRolesD;
 
 SurfaceCard::SurfaceCard(ui::UiContext ui, Tone tone, QColor accent, QWidget *parent)
     : QWidget(parent), ui_(ui), tone_(tone), accent_(std::move(accent)) {
     body_ = new QVBoxLayout(this);
     body_->setSpacing(0);
     applyPadding();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void SurfaceCard::setAccent(const QColor &accent) {
@@ -59,7 +59,7 @@ void SurfaceCard::paintEvent(QPaintEvent *) {
         QPainterPath path;
         path.addRoundedRect(box, radius, radius);
         p.fillPath(path, UiKitRolesD::noticeFill(theme, accent_));
-        p.setPen(QPen(core::theme::faded(accent_, kit::surfaceCard.tintedRimOpacity), 1));
+        p.setPen(QPen(ui::theme::faded(accent_, kit::surfaceCard.tintedRimOpacity), 1));
         p.drawPath(path);
         return;
     }
@@ -69,7 +69,7 @@ void SurfaceCard::paintEvent(QPaintEvent *) {
     ui::paintBoxShadow(
         p, box, radius,
         ui::BoxShadow{
-            core::theme::faded(theme.colors.shadow, theme.isDark() ? kit::surfaceCard.shadowDark
+            ui::theme::faded(theme.colors.shadow, theme.isDark() ? kit::surfaceCard.shadowDark
                                                                    : kit::surfaceCard.shadowLight),
             QPointF(0, kit::surfaceCard.shadowY), kit::surfaceCard.shadowBlur,
             kit::surfaceCard.shadowSpread});
@@ -77,7 +77,7 @@ void SurfaceCard::paintEvent(QPaintEvent *) {
     path.addRoundedRect(box, radius, radius);
     p.fillPath(path, UiKitRolesD::featureCard(theme));
     p.setPen(QPen(
-        core::theme::faded(UiKitRolesD::featureCardRim(theme), kit::surfaceCard.rimOpacity), 1));
+        ui::theme::faded(UiKitRolesD::featureCardRim(theme), kit::surfaceCard.rimOpacity), 1));
     p.drawPath(path);
 }
 

@@ -2,13 +2,13 @@
 
 #include "app/components/lirva_icon.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/l10n/custom_localization.h"
 
 namespace lirva::app::components::play_buttons {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 ForwardButton::ForwardButton(ui::UiContext ui, std::function<void()> onPressed,
                              std::optional<QLocale> locale, int iconSize,
@@ -29,7 +29,7 @@ ForwardButton::ForwardButton(ui::UiContext ui, std::function<void()> onPressed,
     button_->glyphView()->setMirrored(rightToLeft_);
     const QSize box = button_->sizeHint().expandedTo(button_->minimumSize());
     setFixedSize(box.width() + kit::forwardButton.trailingPad, box.height());
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this, ui] { button_->setGlyphColor(ui.theme.colors().onSurface); });
 }
 

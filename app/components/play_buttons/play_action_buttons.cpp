@@ -1,7 +1,7 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 
 #include "app/components/modern_action_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/context_extension.h"
 #include "app/l10n/custom_localization.h"
 

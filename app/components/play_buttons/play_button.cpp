@@ -2,9 +2,9 @@
 
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
@@ -12,7 +12,7 @@
 
 namespace lirva::app::components::play_buttons {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 PlayButton::PlayButton(ui::UiContext ui, PlayButtonSource *source, PlayButtonOptions options,
                        QWidget *parent)
@@ -48,12 +48,12 @@ QString PlayButton::label() const {
 
 QColor PlayButton::faceFill() const {
     const QColor face =
-        options_.faceColor.value_or(core::theme::UiKitColors::of(ui().theme.brightness()).brand);
+        options_.faceColor.value_or(ui::theme::UiKitColors::of(ui().theme.brightness()).brand);
     if (!hovered_) {
         return face;
     }
-    return core::theme::blendOver(
-        core::theme::faded(ui().theme.colors().onSurface, kit::playButton.hoverVeil), face);
+    return ui::theme::blendOver(
+        ui::theme::faded(ui().theme.colors().onSurface, kit::playButton.hoverVeil), face);
 }
 
 void PlayButton::refresh(bool animate) {
@@ -103,7 +103,7 @@ void PlayButton::paintEvent(QPaintEvent *event) {
         const double a = morph_.value();
         const QRectF glyphBox(face.center().x() - iconSize_ / 2.0,
                               face.center().y() - iconSize_ / 2.0, iconSize_, iconSize_);
-        const auto &fixed = core::theme::UiKitColors::of(ui().theme.brightness());
+        const auto &fixed = ui::theme::UiKitColors::of(ui().theme.brightness());
         if (a < 1) {
             p.setOpacity(1 - a);
             paintGlyph(p, glyphBox, Glyph::brandMark, options_.iconColor.value_or(fixed.white));

@@ -4,7 +4,7 @@
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/components/resource_header/resource_name.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -83,7 +83,7 @@ CollapsingResourceHeader::CollapsingResourceHeader(ui::UiContext ui, QWidget *pa
     m_actions->setSpacing(8);
     m_actions->addStretch(1);
     m_toolbarRow->addWidget(actions);
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         m_glass->update();
         m_title->update();
     });

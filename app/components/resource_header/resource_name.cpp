@@ -1,7 +1,7 @@
 #include "app/components/resource_header/resource_name.h"
 
 #include "app/components/resource_header/resource_header_style.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 
 #include <QtGui/QMouseEvent>
@@ -48,7 +48,7 @@ ResourceName::ResourceName(ui::UiContext ui, QWidget *parent) : QWidget(parent),
     setObjectName(QStringLiteral("resource_name"));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void ResourceName::setText(const QString &text) {

@@ -2,7 +2,7 @@
 
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
 
 #include <QtGui/QFocusEvent>
@@ -47,7 +47,7 @@ ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, const QString &scrollKe
     m_header = new CollapsingResourceHeader(ui, this);
     m_header->follow(m_area);
     applyTheme();
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         m_focusInside = now != nullptr && isAncestorOf(now);
     });

@@ -3,7 +3,7 @@
 #include "app/components/images/music_image.h"
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/box_shadow.h"
 
 #include <QtCore/QEvent>
@@ -77,7 +77,7 @@ WideResourceHeaderContent::WideResourceHeaderContent(ui::UiContext ui,
     column->addStretch(1);
     applyTheme();
     applyDirection();
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 void WideResourceHeaderContent::changeEvent(QEvent *event) {
@@ -104,7 +104,7 @@ void WideResourceHeaderContent::setTitle(const QString &title) {
 
 void WideResourceHeaderContent::applyTheme() {
     const auto &theme = m_ui.theme.theme();
-    core::theme::TextStyle style = theme.text.headlineMedium;
+    ui::theme::TextStyle style = theme.text.headlineMedium;
     style.weight = QFont::Bold;
     QFont font = theme.font(style);
     font.setLetterSpacing(QFont::AbsoluteSpacing, kResourceHeader.titleLetterSpacing);
@@ -129,7 +129,7 @@ WideResourceHeader::WideResourceHeader(ui::UiContext ui, const QString &artworkB
                     makeAmbient();
                 }
             });
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void WideResourceHeader::setArtwork(std::optional<QString> urlTemplate,

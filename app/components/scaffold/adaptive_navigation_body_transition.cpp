@@ -1,6 +1,6 @@
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 
-#include "app/core/theme/navigation_styles.h"
+#include "app/ui/theme/navigation_styles.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -10,7 +10,7 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/components/scaffold/adaptive_scaffold.h"
 
 #include "app/components/apple_interactive_surface.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
 #include "app/ui/backdrop_blur.h"
 #include "app/ui/context_extension.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
@@ -21,7 +21,7 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 namespace {
 
@@ -29,7 +29,7 @@ namespace {
 class ScaffoldBackgroundBox final : public QWidget {
 public:
     ScaffoldBackgroundBox(UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
-        connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     }
 
 protected:
@@ -117,7 +117,7 @@ AdaptiveScaffold::AdaptiveScaffold(UiContext ui, NavigationPreferences &preferen
     playBar_ = new PlayControlWrapper(this);
     connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     setPageFrame(PageFrame(frame_));
 }
 

@@ -3,9 +3,9 @@
 #include "app/components/branding/lirva_logo.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/settings_list.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_styles.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/remembered_navigation_list.h"
 #include "app/l10n/custom_localization.h"
@@ -19,8 +19,8 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 std::optional<QString> selectedRouteOf(const std::vector<MenuModel> &items, int selectedIndex) {
     if (selectedIndex < 0 || selectedIndex >= static_cast<int>(items.size())) {
@@ -33,7 +33,7 @@ NavigationDivider::NavigationDivider(UiContext ui, int sideInset, int above, int
                                      double opacity, QWidget *parent)
     : QWidget(parent), ui_(ui), side_(sideInset), above_(above), opacity_(opacity) {
     setFixedHeight(above + 1 + below);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void NavigationDivider::paintEvent(QPaintEvent *) {
@@ -87,7 +87,7 @@ NavigationBrandMark::NavigationBrandMark(UiContext ui, int edge, double radius, 
 void NavigationBrandMark::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto &colors = core::theme::UiKitColors::of(ui_.theme.brightness());
+    const auto &colors = ui::theme::UiKitColors::of(ui_.theme.brightness());
     QLinearGradient gradient(0, 0, width(), 0);
     gradient.setColorAt(0, colors.brand);
     gradient.setColorAt(0.5, colors.accentViolet);
@@ -116,7 +116,7 @@ AdaptiveSideNavigation::AdaptiveSideNavigation(UiContext ui, std::vector<MenuMod
     column->addWidget(header);
     setupList();
     column->addWidget(list_, 1);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void AdaptiveSideNavigation::setupHeader(QWidget *header) {

@@ -4,9 +4,9 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/random_icon_button.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_styles.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/box_shadow.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
@@ -19,9 +19,9 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 using components::Glyph;
-using core::theme::faded;
+using ui::theme::faded;
 
 namespace {
 
@@ -49,7 +49,7 @@ public:
         : QLabel(parent), ui_(ui), full_(std::move(text)) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         applyTheme();
-        connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     }
 
     QSize sizeHint() const override {
@@ -86,7 +86,7 @@ private:
 
     void applyTheme() {
         const auto &t = ui_.theme.theme();
-        core::theme::TextStyle style = t.text.headlineSmall;
+        ui::theme::TextStyle style = t.text.headlineSmall;
         style.size = kit::appBar.titleSize;
         style.weight = QFont::ExtraBold;
         style.letterSpacing = kit::appBar.titleLetterSpacing;
@@ -116,12 +116,12 @@ PagePill::PagePill(UiContext ui, MenuModel destination, bool compactStyle, QWidg
     key_ = new QWidget(this);
     key_->setObjectName(QStringLiteral("text_menu_") + destination_.key);
     key_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 QFont PagePill::titleFont() const {
     const auto &t = ui_.theme.theme();
-    core::theme::TextStyle style = t.text.titleMedium;
+    ui::theme::TextStyle style = t.text.titleMedium;
     style.size = kit::appBar.pillTitle;
     style.weight = QFont::Bold;
     style.letterSpacing =
@@ -179,7 +179,7 @@ void PagePill::resizeEvent(QResizeEvent *event) {
 void PagePill::paintEvent(QPaintEvent *) {
     const auto &s = kit::appBar;
     const auto &t = ui_.theme.theme();
-    const auto &colors = core::theme::UiKitColors::of(t.brightness);
+    const auto &colors = ui::theme::UiKitColors::of(t.brightness);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -263,7 +263,7 @@ CustomAppBar::CustomAppBar(UiContext ui, AppBarEnvironment environment, QWidget 
     row_ = new QHBoxLayout(this);
     row_->setSpacing(0);
     setFixedHeight(kit::appBar.wideHeight);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     rebuild();
 }
 

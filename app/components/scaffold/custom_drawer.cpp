@@ -1,6 +1,6 @@
 #include "app/components/scaffold/custom_drawer.h"
 
-#include "app/core/theme/navigation_styles.h"
+#include "app/ui/theme/navigation_styles.h"
 #include "app/services/settings/settings_store.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 QString toString(AdaptiveNavigationMode mode) {
     switch (mode) {

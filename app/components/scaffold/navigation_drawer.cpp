@@ -2,9 +2,9 @@
 
 #include "app/components/branding/lirva_logo.h"
 #include "app/components/settings_list.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_styles.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/backdrop_blur.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/navigation_entry.h"
@@ -22,8 +22,8 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 namespace {
 
@@ -73,7 +73,7 @@ NavigationDrawer::NavigationDrawer(UiContext ui, std::vector<MenuModel> items, i
     setupPanel();
     setGeometry(host->rect());
     host->installEventFilter(this);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         backdrop_->invalidate();
         update();
         panel_->update();
@@ -110,7 +110,7 @@ void NavigationDrawer::setupPanel() {
     footer->setObjectName(QStringLiteral("drawer_navigation_footer"));
     const auto applyFooterTheme = [this, footer] {
         const auto &t = ui_.theme.theme();
-        core::theme::TextStyle style = t.text.labelSmall;
+        ui::theme::TextStyle style = t.text.labelSmall;
         style.weight = QFont::ExtraBold;
         style.letterSpacing = kit::drawer.footerLetterSpacing;
         footer->setFont(t.font(style));
@@ -120,7 +120,7 @@ void NavigationDrawer::setupPanel() {
         footer->setPalette(palette);
     };
     applyFooterTheme();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, footer, applyFooterTheme);
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, footer, applyFooterTheme);
     footerRow->addWidget(footer);
     column->addWidget(footerBox);
 }

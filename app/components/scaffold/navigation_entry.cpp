@@ -1,10 +1,10 @@
 #include "app/components/scaffold/navigation_entry.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_styles.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
@@ -15,8 +15,8 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 namespace {
 
@@ -88,7 +88,7 @@ NavigationEntry::NavigationEntry(UiContext ui, MenuModel item, NavigationEntryVa
             ? tileEdge() + 2 * (highlight_ ? kit::drawer.highlightVertical : kit::drawer.vertical)
             : (highlight_ ? kit::sideNavigation.highlightHeight : kit::sideNavigation.height);
     setFixedHeight(height);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         surface_->update();
         tile_->update();
     });
@@ -115,13 +115,13 @@ QFont NavigationEntry::titleFont() const {
     const auto &t = ui_.theme.theme();
     QFont font;
     if (variant_ == NavigationEntryVariant::drawer) {
-        core::theme::TextStyle style = t.text.titleMedium;
+        ui::theme::TextStyle style = t.text.titleMedium;
         style.size = highlight_ ? kit::drawer.highlightTitle : kit::drawer.title;
         style.weight = selected_ ? QFont::ExtraBold : QFont::DemiBold;
         style.letterSpacing = kit::drawer.titleLetterSpacing;
         font = t.font(style);
     } else {
-        core::theme::TextStyle style = t.text.bodyLarge;
+        ui::theme::TextStyle style = t.text.bodyLarge;
         style.weight = selected_ ? QFont::Bold : QFont::Medium;
         style.letterSpacing = kit::sideNavigation.titleLetterSpacing;
         font = t.font(style);
@@ -136,7 +136,7 @@ QSize NavigationEntry::sizeHint() const {
 }
 
 QColor NavigationEntry::accent() const {
-    const auto &colors = core::theme::UiKitColors::of(ui_.theme.brightness());
+    const auto &colors = ui::theme::UiKitColors::of(ui_.theme.brightness());
     const QColor base = item_.accent.value_or(colors.brand);
     if (ui_.theme.theme().isDark()) {
         return base;
@@ -149,7 +149,7 @@ QColor NavigationEntry::currentFill() const {
     const qreal t = selection_.value();
     QColor fill = navigationEntryMix(faded(accent(), 0), accent(), t);
     if (!selected_ && pressed_) {
-        fill = core::theme::blendOver(faded(accent(), kit::sideNavigation.pressOpacity),
+        fill = ui::theme::blendOver(faded(accent(), kit::sideNavigation.pressOpacity),
                                 ui_.theme.theme().scaffoldBackground);
     } else if (!selected_ && hovered_) {
         fill = faded(ui_.theme.colors().onSurface, kit::sideNavigation.hoverOpacity);
@@ -238,9 +238,9 @@ QRect NavigationEntry::titleRect(const QRect &rect) const {
             rect.height()};
 }
 
-double NavigationEntry::expandedSideBarWidthFor(const core::theme::AppTheme &theme,
+double NavigationEntry::expandedSideBarWidthFor(const ui::theme::AppTheme &theme,
                                                 const QString &title) {
-    core::theme::TextStyle style = theme.text.bodyLarge;
+    ui::theme::TextStyle style = theme.text.bodyLarge;
     style.weight = QFont::Bold;
     style.letterSpacing = kit::sideNavigation.titleLetterSpacing;
     const auto &s = kit::sideNavigation;

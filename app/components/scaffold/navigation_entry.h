@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 struct AppTheme;
 }
 
@@ -50,7 +50,7 @@ public:
     [[nodiscard]] QString shownTitle() const;
     // How wide the side bar must be for `title` to show whole in an
     // expanded entry, selected (its widest weight).
-    [[nodiscard]] static double expandedSideBarWidthFor(const core::theme::AppTheme &theme,
+    [[nodiscard]] static double expandedSideBarWidthFor(const ui::theme::AppTheme &theme,
                                                         const QString &title);
     [[nodiscard]] QSize sizeHint() const override;
 

@@ -1,7 +1,7 @@
 #include "app/components/scaffold/navigation_menu.h"
 
 #include "app/core/navigation/navigates.h"
-#include "app/core/theme/navigation_accents.h"
+#include "app/ui/theme/navigation_accents.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/color_extensions.h"
 
@@ -46,7 +46,7 @@ MenuTable NavigationMenu::menus(const MenuEnvironment &env) {
                          std::move(accent),
                          navigationMenuOpen(env, std::move(uri))};
     };
-    constexpr core::theme::kit::NavigationAccents accents = core::theme::kit::navigationAccents;
+    constexpr ui::theme::kit::NavigationAccents accents = ui::theme::kit::navigationAccents;
     MenuTable table = {
         entry(texts.navRecommendations(), Glyph::brandMark, std::nullopt,
               QStringLiteral("/recommendation"), accents.recommendation,

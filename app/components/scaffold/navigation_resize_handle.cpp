@@ -1,8 +1,8 @@
 #include "app/components/scaffold/navigation_resize_handle.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_styles.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -11,8 +11,8 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
 
 namespace {
 
@@ -59,7 +59,7 @@ NavigationResizeHandle::NavigationResizeHandle(UiContext ui, Callbacks callbacks
     setFocusPolicy(Qt::TabFocus);
     setFixedWidth(kit::resizeHandle.strip);
     new ResizeHandleLine(this);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { refreshLook(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { refreshLook(); });
     refreshDescription();
 }
 
@@ -95,7 +95,7 @@ double NavigationResizeHandle::lineWidth() const {
 
 QColor NavigationResizeHandle::lineColor() const {
     const auto &s = kit::resizeHandle;
-    const auto &colors = core::theme::UiKitColors::of(ui_.theme.brightness());
+    const auto &colors = ui::theme::UiKitColors::of(ui_.theme.brightness());
     const QColor idle = faded(colors.separator, s.idleOpacity);
     const QColor active = faded(
         colors.brand, s.hoveredOpacity + (s.draggedOpacity - s.hoveredOpacity) * dragged_.value());

@@ -1,8 +1,8 @@
 #include "app/components/scaffold/navigation_tour.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_styles.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtGui/QKeyEvent>
@@ -11,7 +11,7 @@
 
 namespace lirva::app::components::scaffold {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 NavigationTour::NavigationTour(UiContext ui, QWidget *target, QWidget *host,
                                std::function<void()> onDone)
@@ -71,14 +71,14 @@ void NavigationTour::finish() {
 void NavigationTour::paintEvent(QPaintEvent *) {
     const auto &s = kit::appBar;
     const auto &t = ui_.theme.theme();
-    const auto &colors = core::theme::UiKitColors::of(t.brightness);
+    const auto &colors = ui::theme::UiKitColors::of(t.brightness);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath dim;
     dim.addRect(QRectF(rect()));
     QPainterPath hole;
     hole.addRoundedRect(QRectF(holeRect()), s.tourTargetRadius, s.tourTargetRadius);
-    painter.fillPath(dim.subtracted(hole), core::theme::faded(colors.black, s.tourOverlayOpacity));
+    painter.fillPath(dim.subtracted(hole), ui::theme::faded(colors.black, s.tourOverlayOpacity));
     const QRect bubble = bubbleRect();
     QPainterPath bubblePath;
     bubblePath.addRoundedRect(QRectF(bubble), s.tourTargetRadius, s.tourTargetRadius);
@@ -88,7 +88,7 @@ void NavigationTour::paintEvent(QPaintEvent *) {
     const QRect inner =
         bubble.adjusted(s.tourPadding, s.tourPadding, -s.tourPadding, -s.tourPadding);
     painter.setPen(t.colors.onPrimary);
-    core::theme::TextStyle titleStyle = t.text.titleMedium;
+    ui::theme::TextStyle titleStyle = t.text.titleMedium;
     titleStyle.weight = QFont::Bold;
     const QFont titleFont = t.font(titleStyle);
     painter.setFont(titleFont);

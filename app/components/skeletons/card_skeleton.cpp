@@ -1,15 +1,15 @@
 #include "app/components/skeletons/card_skeleton.h"
 
 #include "app/components/cards/card_wrapper.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/skeleton_base.h"
 
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::components::skeletons {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 using ui::SkeletonBase;
 
 namespace {
@@ -20,7 +20,7 @@ qreal cardSkeletonFontSize(qreal size) {
 
 } // namespace
 
-QWidget *makeSongDescriptionSkeleton(const core::theme::CustomTheme &theme, WidgetMode mode,
+QWidget *makeSongDescriptionSkeleton(const ui::theme::CustomTheme &theme, WidgetMode mode,
                                      QWidget *parent, ui::AnimationClock *clock) {
     const qreal body = cardSkeletonFontSize(theme.text().bodyMedium.size);
     const qreal small = cardSkeletonFontSize(theme.text().bodySmall.size);
@@ -61,7 +61,7 @@ QWidget *makeSongDescriptionSkeleton(const core::theme::CustomTheme &theme, Widg
     return column;
 }
 
-QWidget *makeCardSkeleton(const core::theme::CustomTheme &theme, WidgetMode mode, QWidget *parent,
+QWidget *makeCardSkeleton(const ui::theme::CustomTheme &theme, WidgetMode mode, QWidget *parent,
                           ui::AnimationClock *clock) {
     const qreal edge = UiKitRolesB::songCardHeight(theme.theme(), UiKitRolesB::textScale());
     auto *image = new SkeletonBase(theme, edge, edge, nullptr, clock);

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 namespace lirva::app::ui {
@@ -20,12 +20,12 @@ enum class WidgetMode {
 };
 
 // The text column of a song row while it loads.
-[[nodiscard]] QWidget *makeSongDescriptionSkeleton(const core::theme::CustomTheme &theme,
+[[nodiscard]] QWidget *makeSongDescriptionSkeleton(const ui::theme::CustomTheme &theme,
                                                    WidgetMode mode, QWidget *parent = nullptr,
                                                    ui::AnimationClock *clock = nullptr);
 
 // A whole song row while it loads: square artwork, text column, divider.
-[[nodiscard]] QWidget *makeCardSkeleton(const core::theme::CustomTheme &theme, WidgetMode mode,
+[[nodiscard]] QWidget *makeCardSkeleton(const ui::theme::CustomTheme &theme, WidgetMode mode,
                                         QWidget *parent = nullptr,
                                         ui::AnimationClock *clock = nullptr);
 

@@ -2,15 +2,15 @@
 
 #include "app/components/skeletons/custom_scaffold_bloc.h"
 #include "app/components/skeletons/loading_heart.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components::skeletons {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
-CustomScaffoldLoader::CustomScaffoldLoader(const core::theme::CustomTheme &theme,
+CustomScaffoldLoader::CustomScaffoldLoader(const ui::theme::CustomTheme &theme,
                                            CustomScaffoldBloc &bloc, QWidget *parent,
                                            ui::AnimationClock *clock)
     : QWidget(parent), m_bloc(bloc) {
@@ -42,7 +42,7 @@ void CustomScaffoldLoader::render() {
     }
 }
 
-CustomScaffold::CustomScaffold(const core::theme::CustomTheme &theme, QWidget *content,
+CustomScaffold::CustomScaffold(const ui::theme::CustomTheme &theme, QWidget *content,
                                CustomScaffoldBloc *bloc, QWidget *parent,
                                ui::AnimationClock *clock)
     : QWidget(parent) {

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 namespace lirva::app::ui {
@@ -21,7 +21,7 @@ class CustomScaffoldLoader final : public QWidget {
     Q_OBJECT
 
 public:
-    CustomScaffoldLoader(const core::theme::CustomTheme &theme, CustomScaffoldBloc &bloc,
+    CustomScaffoldLoader(const ui::theme::CustomTheme &theme, CustomScaffoldBloc &bloc,
                          QWidget *parent = nullptr, ui::AnimationClock *clock = nullptr);
     ~CustomScaffoldLoader() override;
 
@@ -40,7 +40,7 @@ class CustomScaffold final : public QWidget {
     Q_OBJECT
 
 public:
-    CustomScaffold(const core::theme::CustomTheme &theme, QWidget *content,
+    CustomScaffold(const ui::theme::CustomTheme &theme, QWidget *content,
                    CustomScaffoldBloc *bloc = nullptr, QWidget *parent = nullptr,
                    ui::AnimationClock *clock = nullptr);
 

@@ -1,7 +1,7 @@
 #include "app/components/skeletons/loading_heart.h"
 
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
@@ -12,7 +12,7 @@
 
 namespace lirva::app::components::skeletons {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 namespace {
 
@@ -84,7 +84,7 @@ void LoadingHeart::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
 }
 
-CustomLoader::CustomLoader(const core::theme::CustomTheme &theme,
+CustomLoader::CustomLoader(const ui::theme::CustomTheme &theme,
                            std::optional<QColor> backgroundColor, QWidget *parent,
                            ui::AnimationClock *clock)
     : QWidget(parent), m_theme(theme), m_background(std::move(backgroundColor)) {
@@ -93,7 +93,7 @@ CustomLoader::CustomLoader(const core::theme::CustomTheme &theme,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new LoadingHeart(UiKitRolesB::kLoaderHeart, std::nullopt, this, clock), 0,
                       Qt::AlignCenter);
-    connect(&theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 void CustomLoader::paintEvent(QPaintEvent *) {

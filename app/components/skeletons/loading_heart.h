@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 namespace lirva::app::ui {
@@ -59,7 +59,7 @@ class CustomLoader : public QWidget {
     Q_OBJECT
 
 public:
-    CustomLoader(const core::theme::CustomTheme &theme,
+    CustomLoader(const ui::theme::CustomTheme &theme,
                  std::optional<QColor> backgroundColor = std::nullopt, QWidget *parent = nullptr,
                  ui::AnimationClock *clock = nullptr);
 
@@ -67,7 +67,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     std::optional<QColor> m_background;
 };
 

@@ -2,15 +2,15 @@
 
 #include "app/components/skeletons/progress_bloc.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::components::skeletons {
 
-using core::theme::UiKitRolesB;
+using ui::theme::UiKitRolesB;
 
 ProgressScreen::ProgressScreen(ui::UiContext ui, ProgressBloc &bloc, ErrorPanel errorPanel,
                                QWidget *parent)
@@ -27,7 +27,7 @@ ProgressScreen::ProgressScreen(ui::UiContext ui, ProgressBloc &bloc, ErrorPanel 
     m_text->setContentsMargins(pad, pad, pad, pad);
     layout->addWidget(m_text);
     m_bloc.listen(this, [this](const ProgressState &) { render(); });
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { render(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { render(); });
     render();
 }
 

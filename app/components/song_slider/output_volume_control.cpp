@@ -4,7 +4,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/onboarding/busy_indicator.h"
 #include "app/components/song_slider/song_slider_track.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -44,7 +44,7 @@ OutputVolumeControl::OutputVolumeControl(ui::UiContext ui, Actions actions, QWid
     : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("output_volume_control"));
     setupRows();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { render(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { render(); });
     render();
 }
 

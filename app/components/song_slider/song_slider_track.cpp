@@ -1,9 +1,9 @@
 #include "app/components/song_slider/song_slider_track.h"
 
-#include "app/core/theme/contrast.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/contrast.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
@@ -33,7 +33,7 @@ SongSliderTrack::SongSliderTrack(ui::UiContext ui, SongSliderLook look, QWidget 
     // Keyboard focus only: a click seeks without moving the focus.
     setFocusPolicy(Qt::TabFocus);
     ui::installKitAccessibility();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 void SongSliderTrack::setValues(std::optional<SongSliderValues> values) {
@@ -121,10 +121,10 @@ void SongSliderTrack::paintEvent(QPaintEvent *) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (!values_) {
         // The loading look: the whole track in the highlight tone, no thumb.
-        painter.setBrush(core::theme::faded(theme.colors.onSurface, 0.12));
+        painter.setBrush(ui::theme::faded(theme.colors.onSurface, 0.12));
         painter.drawRoundedRect(track, radius, radius);
     } else {
-        painter.setBrush(core::theme::faded(theme.colors.onSurface, 0.06));
+        painter.setBrush(ui::theme::faded(theme.colors.onSurface, 0.06));
         painter.drawRoundedRect(track, radius, radius);
         const double share = scale_ > 0 ? drawn_ / scale_ : 0.0;
         QRectF done = track;
@@ -141,15 +141,15 @@ void SongSliderTrack::paintEvent(QPaintEvent *) {
             // The keyboard's place: a ring hugging the thumb, inside the
             // room the thumb is given, and, as the ring is close to the
             // thumb's own tone, a ring of the thumb's content colour inside.
-            const double ring = core::theme::kit::surface.focusRingWidth;
+            const double ring = ui::theme::kit::surface.focusRingWidth;
             const QPointF centre(x, track.center().y());
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(theme.focusRing, ring));
             painter.drawEllipse(centre, r + ring / 2, r + ring / 2);
-            const auto &kit = core::theme::UiKitColors::of(theme.brightness);
+            const auto &kit = ui::theme::UiKitColors::of(theme.brightness);
             const double inner = std::max(0.0, r - ring * 1.5);
             painter.setPen(
-                QPen(core::theme::contentOn(theme.colors.primary, kit.ink, kit.white), ring));
+                QPen(ui::theme::contentOn(theme.colors.primary, kit.ink, kit.white), ring));
             painter.drawEllipse(centre, inner, inner);
             painter.setPen(Qt::NoPen);
         }
@@ -158,7 +158,7 @@ void SongSliderTrack::paintEvent(QPaintEvent *) {
         return;
     }
     painter.setFont(theme.font(theme.text.labelSmall));
-    painter.setPen(values_ ? theme.hint : core::theme::faded(theme.colors.onSurface, 0.4));
+    painter.setPen(values_ ? theme.hint : ui::theme::faded(theme.colors.onSurface, 0.4));
     const int thumb = look_.compact ? 6 : 12;
     const QRect labels(thumb, 2 * thumb + 4, width() - 2 * thumb, labelHeight());
     // The clocks read left to right in any language ("-2:50", not "2:50-");

@@ -13,8 +13,8 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -37,10 +37,10 @@ using di::ServiceContainer;
 const QString kArtistPagesSiteHost = QStringLiteral("lirva.app");
 const QString kArtistPagesSearchEngine = QStringLiteral("https://search.brave.com");
 
-const theme::CustomTheme &artistPagesTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &artistPagesTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }

@@ -10,8 +10,8 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/discovery/notifications_bloc.h"
 #include "app/discovery/recommendation_bloc.h"
@@ -29,10 +29,10 @@ namespace {
 
 using di::ServiceContainer;
 
-const theme::CustomTheme &discoveryTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &discoveryTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }

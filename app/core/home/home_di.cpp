@@ -15,8 +15,8 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/navigation/page_registry.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/playback/current_play_bloc.h"
@@ -40,9 +40,9 @@ namespace nav = ui::navigation;
 constexpr const char *kHomeShortcuts[] = {"love",          "/recent",     "/library",
                                           "/top_playlist", "/shareLinks", "/search"};
 
-const theme::CustomTheme &homeDiTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    return container.isRegistered<theme::CustomTheme>() ? *theme::ThemeDi::theme(container)
+const ui::theme::CustomTheme &homeDiTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    return container.isRegistered<ui::theme::CustomTheme>() ? *ui::theme::ThemeDi::theme(container)
                                                         : fallback;
 }
 

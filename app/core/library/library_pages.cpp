@@ -19,8 +19,8 @@
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/settings/storefront_selection.h"
 #include "app/core/sign_in/auth_di.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
 #include "app/library/library_conversion.h"
@@ -44,10 +44,10 @@ namespace {
 
 using di::ServiceContainer;
 
-const theme::CustomTheme &libraryPagesTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &libraryPagesTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }

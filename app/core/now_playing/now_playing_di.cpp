@@ -19,8 +19,8 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/navigation/play_control_factory.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_side.h"
@@ -51,10 +51,10 @@ namespace {
 using di::ServiceContainer;
 namespace screens_np = screens::now_playing;
 
-const theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }

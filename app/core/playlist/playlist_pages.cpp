@@ -17,8 +17,8 @@
 #include "app/core/navigation/page_registry.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -42,10 +42,10 @@ namespace {
 using di::ServiceContainer;
 using services::common::lirva::LirvaService;
 
-const theme::CustomTheme &playlistPagesTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &playlistPagesTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }

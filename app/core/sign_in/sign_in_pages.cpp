@@ -9,8 +9,8 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/sign_in/auth_di.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/screens/intro/intro_page.h"
 #include "app/screens/login/login_page.h"
 #include "app/services/di/settings_di.h"
@@ -25,10 +25,10 @@ namespace {
 using di::ServiceContainer;
 namespace sign = auth::sign_in;
 
-const theme::CustomTheme &signInPagesTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &signInPagesTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }

@@ -4,7 +4,7 @@
 #include "app/components/glyph.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/album/album_style.h"
 
 #include <QtGui/QPainter>
@@ -90,7 +90,7 @@ AlbumCard::AlbumCard(ui::UiContext ui, std::optional<apple::Album> album, qreal 
         attributes ? attributes->releaseDateTimeLocal().value_or(QString()) : QString();
     if (!date.isEmpty()) {
         auto *badge = new AlbumCardBadge(date, art);
-        core::theme::TextStyle style = theme.text.bodySmall;
+        ui::theme::TextStyle style = theme.text.bodySmall;
         style.weight = QFont::Medium;
         badge->setFont(theme.font(style));
         over->addWidget(badge, 0, Qt::AlignHCenter | Qt::AlignBottom);

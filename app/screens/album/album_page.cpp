@@ -21,7 +21,7 @@
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
 #include "app/core/navigation/navigates.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
@@ -115,7 +115,7 @@ private:
 // square and two text bars a row), not a widget per row.
 class AlbumSkeletonRows final : public QWidget {
 public:
-    AlbumSkeletonRows(const core::theme::CustomTheme &theme, QWidget *parent)
+    AlbumSkeletonRows(const ui::theme::CustomTheme &theme, QWidget *parent)
         : QWidget(parent), m_theme(theme) {
         setObjectName(QStringLiteral("album_skeleton"));
     }
@@ -154,7 +154,7 @@ protected:
     }
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     int m_rows = 0;
     int m_rowHeight = 64;
 };
@@ -178,7 +178,7 @@ AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> stor
     setupSections();
     m_deps.bloc->listen(this, [this](const catalogue::AlbumState &state) { renderState(state); });
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
     renderState(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<catalogue::LoadAlbumEvent>(m_id, m_store, true));
@@ -364,7 +364,7 @@ void AlbumPage::renderHeader() {
         surface->setObjectName(QStringLiteral("album_artist_name"));
         surface->setCursor(Qt::PointingHandCursor);
         surface->setSemanticLabel(artistName);
-        core::theme::TextStyle style = theme.text.titleMedium;
+        ui::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::DemiBold;
         QLabel *label = albumPageLabel(artistName, theme.font(style),
                                        wide ? QColor(Qt::white) : described.color, surface);

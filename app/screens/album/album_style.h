@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QColor>
 

@@ -10,7 +10,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"

@@ -15,7 +15,7 @@
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
@@ -135,7 +135,7 @@ ArtistPage::ArtistPage(ArtistPageDeps deps, core::navigation::ArtistArgs args, Q
         renderHeader();
         renderSections();
     });
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         m_builtWidth = -1;
         renderState(m_deps.bloc->state());
     });
@@ -436,7 +436,7 @@ QWidget *ArtistPage::sectionHeading(const QString &title, const QString &key, QW
     const bool wide = m_page->wide();
     layout->setContentsMargins(kArtist.side, wide ? kArtist.wideSectionAbove : kArtist.gap,
                                kArtist.side, wide ? kArtist.wideSectionBelow : 0);
-    core::theme::TextStyle style = theme.text.titleLarge;
+    ui::theme::TextStyle style = theme.text.titleLarge;
     style.weight = QFont::Bold;
     QLabel *label = artistPageLabel(title, theme.font(style), theme.colors.onSurface, row, key);
     // One line, at the reading edge in either direction.

@@ -3,7 +3,7 @@
 #include "app/components/input_base.h"
 #include "app/components/kit_button.h"
 #include "app/components/settings_list.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/screens/dev_tools/developing_runner.h"
 #include "app/screens/dev_tools/developing_style.h"
@@ -39,7 +39,7 @@ constexpr auto kNativeInput = "openNativeApp seconds (int)";
 class DevelopingCard final : public QWidget {
 public:
     DevelopingCard(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
-        connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     }
 
 protected:
@@ -89,7 +89,7 @@ DevelopingScreen::DevelopingScreen(ui::UiContext ui, DevelopingScreenDeps deps,
         setPalette(palette);
     };
     paintBackground();
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, paintBackground);
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, paintBackground);
     const utils::Clock &clock =
         m_deps.clock != nullptr ? *m_deps.clock : static_cast<const utils::Clock &>(ui.scheduler);
     m_runner = new DevelopingRunner(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 namespace lirva::app::screens::dev_tools {
 
@@ -10,7 +10,7 @@ struct DevelopingStyle {
     int cardGap = 12;
     int cardPadding = 16;
     int rowGap = 8;
-    double cardRadius = core::theme::kit::panel.compactRimRadius;
+    double cardRadius = ui::theme::kit::panel.compactRimRadius;
 };
 inline constexpr DevelopingStyle kDeveloping{};
 

@@ -6,7 +6,7 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/card_skeleton.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/discovery/discovery_style.h"
 
 #include <QtWidgets/QBoxLayout>

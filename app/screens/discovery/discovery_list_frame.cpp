@@ -2,7 +2,7 @@
 
 #include "app/components/expandable_search.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
@@ -31,7 +31,7 @@ DiscoveryListFrame::DiscoveryListFrame(ui::UiContext ui, Keys keys,
         render();
         m_list->jumpToTop();
     });
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this]() {
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() {
         QPalette ground = palette();
         ground.setColor(QPalette::Window, m_ui.theme.theme().scaffoldBackground);
         setPalette(ground);

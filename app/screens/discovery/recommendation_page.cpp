@@ -7,7 +7,7 @@
 #include "app/components/play_resource_group.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/skeleton_base.h"
@@ -178,7 +178,7 @@ void RecommendationPage::setupFrame() {
         setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, [this, applyGround]() {
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this, applyGround]() {
         applyGround();
         m_shown.reset();
         m_shownPlaceholders = false;

@@ -2,7 +2,7 @@
 
 #include "app/components/kit_button.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/services/network/https/https_exception.h"
 
@@ -33,7 +33,7 @@ CustomError::CustomError(ui::UiContext ui, services::errors::ErrorObject error,
         setPalette(palette);
     };
     paintBackground();
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, paintBackground);
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, paintBackground);
     setupPanel(ui, parser.parseObject(error), std::move(actions));
 }
 

@@ -3,7 +3,7 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
@@ -21,8 +21,8 @@ namespace lirva::app::screens::home {
 
 namespace {
 
-void homeSetTextStyle(QLabel *label, const core::theme::CustomTheme &theme,
-                      core::theme::TextStyle style, const QColor &colour) {
+void homeSetTextStyle(QLabel *label, const ui::theme::CustomTheme &theme,
+                      ui::theme::TextStyle style, const QColor &colour) {
     label->setFont(theme.theme().font(style));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -37,7 +37,7 @@ HomePage::HomePage(ui::UiContext ui, HomePageDeps deps, QWidget *parent)
     setupFrame();
     setupContent();
     applyTheme();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     if (deps_.watchRecentSongs) {
         deps_.watchRecentSongs(this, [this]() { reload(); });
     }
@@ -233,11 +233,11 @@ void HomePage::layoutShortcuts() {
 }
 
 void HomePage::applyTheme() {
-    const core::theme::CustomTheme &theme = ui_.theme;
-    core::theme::TextStyle heading = theme.theme().text.headlineMedium;
+    const ui::theme::CustomTheme &theme = ui_.theme;
+    ui::theme::TextStyle heading = theme.theme().text.headlineMedium;
     heading.weight = QFont::Bold;
     homeSetTextStyle(title_, theme, heading, theme.colors().onSurface);
-    core::theme::TextStyle section = theme.theme().text.titleLarge;
+    ui::theme::TextStyle section = theme.theme().text.titleLarge;
     section.weight = QFont::DemiBold;
     homeSetTextStyle(shelfTitle_, theme, section, theme.colors().onSurface);
     homeSetTextStyle(shelfSubtitle_, theme, theme.theme().text.bodyMedium,

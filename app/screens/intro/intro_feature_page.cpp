@@ -5,8 +5,8 @@
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/hairline.h"
 #include "app/components/onboarding/surface_card.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/screens/intro/intro_style.h"
 #include "app/screens/intro/intro_title.h"
 
@@ -44,7 +44,7 @@ IntroFeaturePage::IntroFeaturePage(ui::UiContext ui, IntroFeatureDef def,
     column_->addStretch(1);
     applyTheme();
     applyMetrics();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 void IntroFeaturePage::setLogoHeight(int height) {
@@ -106,7 +106,7 @@ void IntroFeaturePage::setupCopy(std::function<void()> onTrial) {
         row->setSpacing(IntroStyle::kIconGap);
         row->addWidget(
             new components::LirvaIcon(components::Glyph::check, IntroStyle::kTaglineGlyph,
-                                      core::theme::UiKitRolesD::accentGreen(), tagline_));
+                                      ui::theme::UiKitRolesD::accentGreen(), tagline_));
         taglineText_ = new QLabel(*def_.tagline, tagline_);
         row->addWidget(taglineText_);
         copyLayout_->addWidget(tagline_);

@@ -2,8 +2,8 @@
 
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/page_dots.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/intro/intro_feature_page.h"
 #include "app/screens/intro/intro_style.h"
@@ -21,7 +21,7 @@ namespace lirva::app::screens::intro {
 using components::Glyph;
 using components::onboarding::ActionButton;
 using components::onboarding::FeatureArtwork;
-using Roles = core::theme::UiKitRolesD;
+using Roles = ui::theme::UiKitRolesD;
 
 std::vector<IntroFeatureDef> IntroScreen::pageDefs() {
     const l10n::CustomLocalization texts;
@@ -103,7 +103,7 @@ IntroScreen::IntroScreen(ui::UiContext ui, IntroScreenActions actions, QWidget *
     setupControls();
     applyTheme();
     render(state_);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 IntroScreen::~IntroScreen() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 
 #include <QtGui/QFont>
 
@@ -40,21 +40,21 @@ struct IntroStyle {
         return Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     }
 
-    [[nodiscard]] static QFont titleFont(const core::theme::AppTheme &theme, bool compact) {
-        core::theme::TextStyle style =
+    [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme, bool compact) {
+        ui::theme::TextStyle style =
             compact ? theme.text.headlineSmall : theme.text.headlineMedium;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont bodyFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont bodyFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodyLarge);
     }
-    [[nodiscard]] static QFont taglineFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleSmall;
+    [[nodiscard]] static QFont taglineFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleSmall;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont noteFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont noteFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodyMedium);
     }
 };

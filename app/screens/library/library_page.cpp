@@ -5,7 +5,7 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
@@ -77,7 +77,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
         setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
     // Each key once: two shortcuts of one key on one page cancel each other
     // out as ambiguous (Find is Ctrl+F here).
     QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),

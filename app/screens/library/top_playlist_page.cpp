@@ -7,7 +7,7 @@
 #include "app/components/state_panels.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/settings/settings_events.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
@@ -116,7 +116,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
         setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
     // Each key once: two shortcuts of one key on one page cancel each other

@@ -7,7 +7,7 @@
 #include "app/components/link_action_field.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/link_opener/link_opener_style.h"
 #include "utils/spawn.h"

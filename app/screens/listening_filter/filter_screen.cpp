@@ -2,9 +2,9 @@
 
 #include "app/components/icon_buttons.h"
 #include "app/components/settings_list.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/genres_screen.h"
 #include "app/screens/listening_filter/leading_label.h"
@@ -28,7 +28,7 @@ using components::Glyph;
 using components::SettingsListSection;
 using components::SettingsSwitchRow;
 using Style = ListeningFilterStyle;
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 void filterLabelColor(QLabel *label, const QColor &color) {
     QPalette palette = label->palette();
@@ -80,7 +80,7 @@ FilterScreen::FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedde
         scroll_->viewport()->setAutoFillBackground(false);
         outer->addWidget(scroll_);
     }
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
     refresh();
 }
@@ -206,7 +206,7 @@ void FilterScreen::refresh() {
 }
 
 void FilterScreen::applyTheme() {
-    const core::theme::AppTheme &t = ui_.theme.theme();
+    const ui::theme::AppTheme &t = ui_.theme.theme();
     count_->setFont(Style::countFont(t));
     filterLabelColor(count_, Style::secondaryLabel(t));
     cyrillicNotes_->setFont(t.font(t.text.bodySmall));
@@ -243,20 +243,20 @@ FilterPage::FilterPage(ui::UiContext ui, FilterScreenDeps deps, std::function<vo
     screen_ = new FilterScreen(ui_, std::move(deps), false, this);
     column->addWidget(screen_, 1);
     const auto tone = [this]() {
-        const core::theme::AppTheme &t = ui_.theme.theme();
+        const ui::theme::AppTheme &t = ui_.theme.theme();
         title_->setFont(t.font(t.text.headlineSmall));
         filterLabelColor(title_, t.colors.onSurface);
         update();
     };
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, tone);
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, tone);
     tone();
 }
 
 void FilterPage::paintEvent(QPaintEvent *event) {
     Q_UNUSED(event);
     QPainter painter(this);
-    const core::theme::UiKitColors &kitColors =
-        core::theme::UiKitColors::of(ui_.theme.theme().brightness);
+    const ui::theme::UiKitColors &kitColors =
+        ui::theme::UiKitColors::of(ui_.theme.theme().brightness);
     painter.fillRect(rect(), kitColors.groupedBackground);
 }
 

@@ -1,8 +1,8 @@
 #include "app/screens/listening_filter/genre_pill.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 
@@ -39,7 +39,7 @@ GenrePill::GenrePill(ui::UiContext ui, QString name, bool enabled,
     setFocusPolicy(tappable() ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(tappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleName(accessibleText());
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -69,7 +69,7 @@ void GenrePill::accessiblePress() {
 }
 
 void GenrePill::applyTheme() {
-    const core::theme::AppTheme &t = ui_.theme.theme();
+    const ui::theme::AppTheme &t = ui_.theme.theme();
     const QColor tint = isIncluded() ? t.colors.primary : Style::secondaryLabel(t);
     QColor glyph = tint;
     if (primary_) {
@@ -87,7 +87,7 @@ void GenrePill::applyTheme() {
 
 void GenrePill::paintEvent(QPaintEvent *event) {
     Q_UNUSED(event);
-    const core::theme::AppTheme &t = ui_.theme.theme();
+    const ui::theme::AppTheme &t = ui_.theme.theme();
     const QColor tint = isIncluded() ? t.colors.primary : Style::secondaryLabel(t);
     const qreal fill = primary_   ? Style::kPrimaryFill
                        : enabled_ ? Style::kIncludedFill
@@ -99,8 +99,8 @@ void GenrePill::paintEvent(QPaintEvent *event) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = box.height() / 2;
-    painter.setPen(QPen(core::theme::faded(tint, border), 1));
-    painter.setBrush(core::theme::faded(tint, fill));
+    painter.setPen(QPen(ui::theme::faded(tint, border), 1));
+    painter.setBrush(ui::theme::faded(tint, fill));
     painter.drawRoundedRect(box, radius, radius);
     if (hasFocus()) {
         painter.setPen(QPen(t.focusRing, 2));

@@ -5,7 +5,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/skeleton_base.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/genre_pill.h"
@@ -94,7 +94,7 @@ GenreSettings::GenreSettings(ui::UiContext ui, std::shared_ptr<GenresBloc> bloc,
     bodyLayout_->setSpacing(Style::kEditorGap);
     column->addWidget(body_);
     column->addStretch(1);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -136,7 +136,7 @@ void GenreSettings::setupHeader(QVBoxLayout *column) {
 }
 
 void GenreSettings::applyTheme() {
-    const core::theme::AppTheme &t = ui_.theme.theme();
+    const ui::theme::AppTheme &t = ui_.theme.theme();
     title_->setFont(Style::titleFont(t));
     genresLabelColor(title_, t.colors.onSurface);
     summary_->setFont(t.font(t.text.bodySmall));
@@ -192,7 +192,7 @@ void GenreSettings::rebuildSoon() {
 QWidget *GenreSettings::group(const QString &key, const QString &title,
                               const std::vector<GenresModel> &items, bool included,
                               const QString &locked, const QString &emptyText) {
-    const core::theme::AppTheme &t = ui_.theme.theme();
+    const ui::theme::AppTheme &t = ui_.theme.theme();
     auto *box = new QWidget(body_);
     box->setObjectName(key);
     auto *column = new QVBoxLayout(box);
@@ -258,7 +258,7 @@ void GenreSettings::rebuild() {
         delete item;
     }
     if (content.included.empty() && content.excluded.empty()) {
-        const core::theme::AppTheme &t = ui_.theme.theme();
+        const ui::theme::AppTheme &t = ui_.theme.theme();
         auto *none = new LeadingLabel(texts.searchNoResult(), body_);
         none->setObjectName(QStringLiteral("genre_no_matches"));
         none->setFont(t.font(t.text.bodyMedium));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/theme/app_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -54,26 +54,26 @@ struct ListeningFilterStyle {
     static constexpr qreal kExcludedBorder = 0.22;
     static constexpr qreal kPrimaryGlyph = 0.78;
 
-    [[nodiscard]] static QColor secondaryLabel(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QColor secondaryLabel(const ui::theme::AppTheme &theme) {
         return theme.colors.onSurfaceVariant;
     }
-    [[nodiscard]] static QFont titleFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleMedium;
+    [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont headingFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.labelLarge;
+    [[nodiscard]] static QFont headingFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.labelLarge;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont pillFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.bodySmall;
+    [[nodiscard]] static QFont pillFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.bodySmall;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont countFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.bodySmall;
+    [[nodiscard]] static QFont countFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.bodySmall;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }

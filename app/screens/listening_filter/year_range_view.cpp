@@ -4,8 +4,8 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
@@ -107,7 +107,7 @@ YearRangeSlider::YearRangeSlider(ui::UiContext ui, int minimum, int maximum,
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(Style::kSliderHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { update(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
 }
 
 void YearRangeSlider::setValues(double start, double end) {
@@ -146,7 +146,7 @@ QPointF YearRangeSlider::thumbCentre(bool endThumb) const {
 
 void YearRangeSlider::paintEvent(QPaintEvent *event) {
     Q_UNUSED(event);
-    const core::theme::AppTheme &t = ui_.theme.theme();
+    const ui::theme::AppTheme &t = ui_.theme.theme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal y = thumbCentre(false).y();
@@ -154,7 +154,7 @@ void YearRangeSlider::paintEvent(QPaintEvent *event) {
     const qreal right = xOf(maximum_);
     const qreal half = Style::kTrackHeight / 2.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(core::theme::faded(t.colors.primary, 0.24));
+    painter.setBrush(ui::theme::faded(t.colors.primary, 0.24));
     painter.drawRoundedRect(
         QRectF(QPointF(std::min(left, right), y - half), QPointF(std::max(left, right), y + half)),
         half, half);
@@ -165,7 +165,7 @@ void YearRangeSlider::paintEvent(QPaintEvent *event) {
     for (const bool endThumb : {false, true}) {
         const QPointF centre = thumbCentre(endThumb);
         if (hasFocus() && endThumb == endActive_) {
-            painter.setBrush(core::theme::faded(t.colors.primary, 0.2));
+            painter.setBrush(ui::theme::faded(t.colors.primary, 0.2));
             painter.drawEllipse(centre, Style::kThumbRadius * 2.5, Style::kThumbRadius * 2.5);
         }
         painter.setBrush(t.colors.primary);
@@ -369,10 +369,10 @@ void YearRange::setupFields(QBoxLayout *column) {
     fieldsLayout_->addWidget(endField_, 1);
     column->addWidget(fields_);
     const auto tone = [this]() {
-        const core::theme::AppTheme &t = ui_.theme.theme();
-        arrow_->setColor(core::theme::faded(t.colors.onSurface, Style::kArrowOpacity));
+        const ui::theme::AppTheme &t = ui_.theme.theme();
+        arrow_->setColor(ui::theme::faded(t.colors.onSurface, Style::kArrowOpacity));
     };
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, tone);
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, tone);
     tone();
 }
 
@@ -442,13 +442,13 @@ YearRangeScreen::YearRangeScreen(ui::UiContext ui, std::shared_ptr<YearRangeBloc
     auto *title = new LeadingLabel(texts.year_range_title(), this);
     title->setObjectName(QStringLiteral("year_range_title"));
     const auto tone = [title, &theme = ui.theme]() {
-        const core::theme::AppTheme &t = theme.theme();
+        const ui::theme::AppTheme &t = theme.theme();
         title->setFont(t.font(t.text.bodyLarge));
         QPalette palette = title->palette();
         palette.setColor(QPalette::WindowText, t.colors.onSurface);
         title->setPalette(palette);
     };
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, tone);
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, tone);
     tone();
     column->addWidget(title);
     view_ = new YearRange(ui, std::move(bloc), std::move(errorText), this);

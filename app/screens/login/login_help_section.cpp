@@ -2,7 +2,7 @@
 
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/hairline.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
 
@@ -39,7 +39,7 @@ LoginHelpSection::LoginHelpSection(ui::UiContext ui, LoginHelpActions actions,
     setupBody(std::move(actions));
     refresh();
     applyTheme();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 void LoginHelpSection::setupToggle() {

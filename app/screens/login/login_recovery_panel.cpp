@@ -3,7 +3,7 @@
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/heading_label.h"
 #include "app/components/onboarding/surface_card.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
 
@@ -26,7 +26,7 @@ LoginRecoveryPanel::LoginRecoveryPanel(ui::UiContext ui, std::function<void()> o
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     card_ = new components::onboarding::SurfaceCard(
-        ui_, components::onboarding::SurfaceCard::Tone::tinted, core::theme::UiKitRolesD::brand(),
+        ui_, components::onboarding::SurfaceCard::Tone::tinted, ui::theme::UiKitRolesD::brand(),
         this);
     outer->addWidget(card_);
     card_->body()->setSpacing(LoginStyle::kTextGap);
@@ -48,7 +48,7 @@ LoginRecoveryPanel::LoginRecoveryPanel(ui::UiContext ui, std::function<void()> o
     card_->body()->addLayout(actionRow);
     setIssue(issue_);
     applyTheme();
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 void LoginRecoveryPanel::setIssue(AppleMusicConnectionIssue issue) {

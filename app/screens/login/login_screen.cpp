@@ -7,8 +7,8 @@
 #include "app/components/onboarding/heading_label.h"
 #include "app/components/onboarding/surface_card.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles_d.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_recovery_panel.h"
@@ -66,7 +66,7 @@ LoginScreen::LoginScreen(ui::UiContext ui, LoginScreenActions actions, QWidget *
     applyTheme();
     applyMetrics();
     render(auth::sign_in::LoginState::initial(true));
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -157,7 +157,7 @@ void LoginScreen::setupConnect() {
     row->addWidget(spinner_);
     row->addWidget(connectingText_);
     row->addStretch(1);
-    connecting_->setMinimumHeight(core::theme::kit::actionButton.large);
+    connecting_->setMinimumHeight(ui::theme::kit::actionButton.large);
     card_->body()->addWidget(connecting_);
     connect_ = new ActionButton(ui_, texts.loginContinue(), ActionButton::Variant::filled,
                                 ActionButton::Size::large, card_);

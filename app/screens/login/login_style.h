@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/theme/app_theme.h"
-#include "app/core/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 
 #include <QtGui/QFont>
 
@@ -33,23 +33,23 @@ struct LoginStyle {
         return Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     }
 
-    [[nodiscard]] static QFont titleFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.headlineSmall;
+    [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.headlineSmall;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont bodyFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont bodyFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodyLarge);
     }
-    [[nodiscard]] static QFont noteFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont noteFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodyMedium);
     }
-    [[nodiscard]] static QFont labelFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleSmall;
+    [[nodiscard]] static QFont labelFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleSmall;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont detailsFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont detailsFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodySmall);
     }
 };

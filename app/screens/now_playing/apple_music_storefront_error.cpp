@@ -5,7 +5,7 @@
 #include "app/components/kit_button.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -107,7 +107,7 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scroll);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     applyTheme();
     refresh();
 }

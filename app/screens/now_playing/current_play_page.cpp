@@ -8,7 +8,7 @@
 #include "app/components/images/image_loader.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/share_resource_link.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
@@ -109,7 +109,7 @@ CurrentPlayPage::CurrentPlayPage(ui::UiContext ui, CurrentPlayPageDeps deps, QWi
                     }
                 });
     }
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() {
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() {
         update();
         // After the views' own theme hooks: the toolbar and the header take
         // their text colours when they are built, so they are built again.

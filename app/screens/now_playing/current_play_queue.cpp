@@ -8,7 +8,7 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -82,7 +82,7 @@ InfinitePlaybackButton::InfinitePlaybackButton(ui::UiContext ui, bool labelled,
         }
     });
     layout->addWidget(surface_);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     render(nullptr, {});
 }
 
@@ -147,7 +147,7 @@ CurrentPlayQueueHeader::CurrentPlayQueueHeader(ui::UiContext ui, bool wide,
     count_->setObjectName(QStringLiteral("current_play_queue_count"));
     count_->setTextFormat(Qt::PlainText);
     row->addWidget(count_);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     applyTheme();
 }
 

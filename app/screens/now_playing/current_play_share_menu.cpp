@@ -3,7 +3,7 @@
 #include "app/apple/song/song_attributes.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/glyph.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/current_play_queue.h"
@@ -61,7 +61,7 @@ private:
     ui::UiContext ui_;
 };
 
-QScrollArea *nowPlayingScroller(const core::theme::CustomTheme &theme, QWidget *parent) {
+QScrollArea *nowPlayingScroller(const ui::theme::CustomTheme &theme, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -9,8 +9,8 @@
 #include "app/components/onboarding/busy_indicator.h"
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_slider_bloc.h"
@@ -35,8 +35,8 @@ namespace {
 
 using Style = NowPlayingStyle;
 using components::Glyph;
-using core::theme::faded;
-using core::theme::UiKitColors;
+using ui::theme::faded;
+using ui::theme::UiKitColors;
 using playback::ShareConnectionStatus;
 using services::common::PlayerStateType;
 using services::common::SharedPlaybackUiStatus;
@@ -622,7 +622,7 @@ HeaderCurrent::HeaderCurrent(ui::UiContext ui,
     column_->addWidget(status_);
     setupControls(playSource);
     column_->addStretch(1);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     applyTheme();
     render(nullptr, {}, {});
 }

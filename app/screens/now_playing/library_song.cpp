@@ -4,8 +4,8 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtCore/QCoreApplication>
@@ -46,7 +46,7 @@ LibrarySong::LibrarySong(ui::UiContext ui, LibrarySongDeps deps, QWidget *parent
                     }
                 });
     }
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     refresh();
 }
 
@@ -105,7 +105,7 @@ void LibrarySong::applyTheme() {
     button_->setToolTip(added ? texts.library_title() : texts.addToLibrary());
     button_->setAccessibleName(added ? texts.library_title() : texts.addToLibrary());
     button_->setGlyphColor(added ? colors.primary
-                                 : core::theme::faded(colors.onSurface, kAddOpacity));
+                                 : ui::theme::faded(colors.onSurface, kAddOpacity));
 }
 
 } // namespace lirva::app::screens::now_playing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -86,56 +86,56 @@ struct NowPlayingStyle {
     static constexpr int kHintGlyph = 20;
     static constexpr int kHintGap = 8;
     static constexpr int kHintPadding = 8;
-    [[nodiscard]] static QFont hintFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleSmall;
+    [[nodiscard]] static QFont hintFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleSmall;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
 
-    [[nodiscard]] static QFont titleFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleMedium;
+    [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont songFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleLarge;
+    [[nodiscard]] static QFont songFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleLarge;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont secondaryFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont secondaryFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodyMedium);
     }
-    [[nodiscard]] static QFont smallFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont smallFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.labelMedium);
     }
-    [[nodiscard]] static QFont headlineFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont headlineFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.headlineSmall);
     }
-    [[nodiscard]] static QFont queueTitleFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleLarge;
+    [[nodiscard]] static QFont queueTitleFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleLarge;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QColor dimmed(const core::theme::AppTheme &theme) { return theme.hint; }
+    [[nodiscard]] static QColor dimmed(const ui::theme::AppTheme &theme) { return theme.hint; }
     // The frosted panels: the surface, translucent, with a hairline.
-    [[nodiscard]] static QColor panelFill(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QColor panelFill(const ui::theme::AppTheme &theme) {
         QColor fill = theme.colors.surface;
         fill.setAlphaF(0.55);
         return fill;
     }
-    [[nodiscard]] static QColor panelBorder(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QColor panelBorder(const ui::theme::AppTheme &theme) {
         return theme.colors.outlineVariant;
     }
     // The black cover over the artwork while something loads.
-    [[nodiscard]] static QColor coverFill(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QColor coverFill(const ui::theme::AppTheme &theme) {
         QColor fill = theme.colors.scrim;
         fill.setAlphaF(0.5);
         return fill;
     }
-    [[nodiscard]] static QColor onCover(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QColor onCover(const ui::theme::AppTheme &theme) {
         Q_UNUSED(theme);
         // White in both themes: the cover is dark in both.
-        return core::theme::AppTheme::dark().colors.onSurface;
+        return ui::theme::AppTheme::dark().colors.onSurface;
     }
 };
 

@@ -9,9 +9,9 @@
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
 #include "app/components/slidable_wrapper.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_bloc_button_source.h"
@@ -40,7 +40,7 @@ namespace lirva::app::screens::now_playing {
 namespace {
 
 using components::Glyph;
-using core::theme::faded;
+using ui::theme::faded;
 using playback::CurrentPlayBloc;
 
 void playControlTint(QLabel *label, const QColor &color) {
@@ -162,7 +162,7 @@ PlayControl::PlayControl(ui::UiContext ui, PlayControlDeps deps, QWidget *parent
         connect(deps_.registry.get(), &playback::CurrentPlayDeviceRegistry::changed, this,
                 [this]() { bind(); });
     }
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { render(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { render(); });
     bind();
 }
 
@@ -215,7 +215,7 @@ void PlayControl::setupNarrow() {
     row->setContentsMargins(PlayControlStyle::kRowPadding, 0, PlayControlStyle::kGap, 0);
     row->setSpacing(PlayControlStyle::kRowPadding);
     const int card = qRound(
-        core::theme::UiKitRolesB::songCardHeight(theme, core::theme::UiKitRolesB::textScale()));
+        ui::theme::UiKitRolesB::songCardHeight(theme, ui::theme::UiKitRolesB::textScale()));
     narrowArt_ = new components::images::MusicImage(ui_.theme, narrowRow_);
     narrowArt_->setObjectName(QStringLiteral("play_control_artwork"));
     narrowArt_->setFixedSize(card, card);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 
 #include <QtGui/QFont>
 
@@ -34,15 +34,15 @@ struct PlayControlStyle {
     static constexpr int kQueueFlex = 5;
     static constexpr double kRestingOpacity = 0.62;
 
-    [[nodiscard]] static QFont titleFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleSmall;
+    [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleSmall;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont lineFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont lineFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodySmall);
     }
-    [[nodiscard]] static QFont queueFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont queueFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.labelLarge);
     }
 };

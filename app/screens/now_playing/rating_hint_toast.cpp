@@ -2,9 +2,9 @@
 
 #include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/box_shadow.h"
 #include "app/screens/now_playing/now_playing_style.h"
 
@@ -17,10 +17,10 @@ namespace lirva::app::screens::now_playing {
 
 namespace {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 using components::Glyph;
 
-QLabel *ratingHintWord(const QString &text, const core::theme::AppTheme &theme, QWidget *parent) {
+QLabel *ratingHintWord(const QString &text, const ui::theme::AppTheme &theme, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(NowPlayingStyle::hintFont(theme));
@@ -83,13 +83,13 @@ void RatingHintToast::place() {
 
 void RatingHintToast::paintEvent(QPaintEvent *) {
     const auto &t = ui_.theme.theme();
-    const auto &k = core::theme::UiKitColors::of(t.brightness);
+    const auto &k = ui::theme::UiKitColors::of(t.brightness);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int m = kit::snackBar.shadowBlur / 2;
     const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
     ui::paintBoxShadow(p, box, box.height() / 2,
-                             {.color = core::theme::faded(k.black, kit::snackBar.shadowOpacity),
+                             {.color = ui::theme::faded(k.black, kit::snackBar.shadowOpacity),
                               .offset = {0, 4},
                               .blur = static_cast<double>(m)});
     QPainterPath path;

@@ -3,9 +3,9 @@
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
@@ -23,7 +23,7 @@ namespace lirva::app::screens::now_playing {
 namespace {
 
 using components::Glyph;
-using core::theme::faded;
+using ui::theme::faded;
 
 constexpr int kRatingEdge = 36;
 constexpr int kModeGlyph = 24;
@@ -85,7 +85,7 @@ PreviousButton::PreviousButton(ui::UiContext ui, std::optional<QLocale> locale, 
         this);
     button_->glyphView()->setMirrored(pointsRight_);
     transportBox(this)->addWidget(button_);
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this, ui]() { button_->setGlyphColor(ui.theme.colors().onSurface); });
 }
 
@@ -101,7 +101,7 @@ PlayModeButton::PlayModeButton(ui::UiContext ui, Mode mode, QWidget *parent)
                                         : QStringLiteral("repeat_button"));
     transportBox(this);
     rebuild(false);
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this]() { render(target_); });
 }
 
@@ -183,7 +183,7 @@ RatingPulseButton::RatingPulseButton(ui::UiContext ui, Kind kind,
     setFocusPolicy(Qt::TabFocus);
     ui::installKitAccessibility();
     setFixedSize(sizeHint());
-    connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 void RatingPulseButton::accessibleState(QAccessible::State &state) const {
@@ -263,7 +263,7 @@ void RatingPulseButton::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (hasFocus()) {
         // The keyboard's ring, as on every other kit control.
-        painter.setPen(QPen(theme.focusRing, core::theme::kit::surface.focusRingWidth));
+        painter.setPen(QPen(theme.focusRing, ui::theme::kit::surface.focusRingWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }

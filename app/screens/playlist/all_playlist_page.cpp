@@ -5,7 +5,7 @@
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
@@ -130,7 +130,7 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
         setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
     m_deps.bloc->listen(this, [this](const catalogue::AllPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     if (!m_deps.bloc->state().data()) {

@@ -2,9 +2,9 @@
 
 #include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
 
@@ -48,7 +48,7 @@ FavoritePlaylistButton::FavoritePlaylistButton(ui::UiContext ui,
     , m_name(std::move(name))
     , m_imageUrl(std::move(imageUrl)) {
     setExtraTapAction([this]() { toggle(); });
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { render(); });
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { render(); });
     render();
     utils::spawn(loadAsync());
 }
@@ -62,8 +62,8 @@ void FavoritePlaylistButton::render() {
     // plain glyph colour, like the buttons beside it.
     const auto &colors = m_ui.theme.colors();
     setGlyphColor(m_favorite ? colors.primary
-                             : core::theme::faded(colors.onSurface,
-                                                  core::theme::kit::iconButton.glyphOpacity));
+                             : ui::theme::faded(colors.onSurface,
+                                                  ui::theme::kit::iconButton.glyphOpacity));
     setEnabled(!m_busy);
     emit stateChanged();
 }

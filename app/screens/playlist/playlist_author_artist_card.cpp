@@ -5,8 +5,8 @@
 #include "app/components/glyph.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_roles_d.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
@@ -41,7 +41,7 @@ PlaylistAuthorCheckbox::PlaylistAuthorCheckbox(ui::UiContext ui, std::optional<b
     setToolTip(semanticLabel);
     setFixedSize(kPlaylist.checkboxBox, kPlaylist.checkboxBox);
     setOnChanged(std::move(onChanged));
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { update(); });
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { update(); });
 }
 
 void PlaylistAuthorCheckbox::setValue(std::optional<bool> value) {
@@ -286,7 +286,7 @@ void PlaylistAuthorArtistCard::renderRating() {
         options.key =
             QStringLiteral("author_rating_") + m_artist.id + u'_' + QString::number(value);
         options.color = !chosen ? authorCardAlpha(theme.colors.onSurface, kPlaylist.authorIconAlpha)
-                        : value == 1 ? core::theme::UiKitRolesD::accentPink()
+                        : value == 1 ? ui::theme::UiKitRolesD::accentPink()
                                      : theme.colors.onSurface;
         options.showShadow = false;
         std::function<void(int)> rate = m_onRate;

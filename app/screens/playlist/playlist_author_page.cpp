@@ -9,7 +9,7 @@
 #include "app/components/linear_progress.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/segmented_control.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
@@ -52,7 +52,7 @@ void authorPageClear(QLayout *layout) {
 // The lightly tinted box of the selection bar.
 class AuthorSelectionBar final : public QWidget {
 public:
-    AuthorSelectionBar(const core::theme::CustomTheme &theme, QWidget *parent)
+    AuthorSelectionBar(const ui::theme::CustomTheme &theme, QWidget *parent)
         : QWidget(parent), m_theme(theme) {}
 
 protected:
@@ -68,7 +68,7 @@ protected:
     }
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
 };
 
 } // namespace
@@ -89,7 +89,7 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
         setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
 
     m_controller = std::make_unique<PlaylistAuthorController>(m_deps.sources, std::move(playlistId),
                                                               std::move(storeFront), liked);
@@ -142,7 +142,7 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
             components::CustomSnackBar::showMessage(text);
         }
     });
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this]() { render(); });
     render();
     m_controller->start();
@@ -165,7 +165,7 @@ void PlaylistAuthorPage::setupHeader(QVBoxLayout *column) {
     // Without a handler of its own the button closes the page (the route).
     row->addWidget(
         new components::BackIconButton(m_deps.ui, m_deps.back, false, !m_deps.back, header));
-    core::theme::TextStyle titleStyle = theme.text.titleLarge;
+    ui::theme::TextStyle titleStyle = theme.text.titleLarge;
     titleStyle.weight = QFont::Bold;
     row->addWidget(authorPageLabel(texts.playlistAuthorTitle(), theme.font(titleStyle),
                                    theme.colors.onSurface, header, QStringLiteral("author_title")),
@@ -258,7 +258,7 @@ void PlaylistAuthorPage::renderToolbar() {
     const bool all = m_controller->allSelected();
     const bool busy = m_controller->applying();
     auto *column = static_cast<QVBoxLayout *>(m_toolbar->layout());
-    core::theme::TextStyle titleStyle = theme.text.titleSmall;
+    ui::theme::TextStyle titleStyle = theme.text.titleSmall;
     titleStyle.weight = QFont::DemiBold;
     column->addWidget(
         authorPageLabel(m_controller->syncing() ? texts.authorSyncing() : texts.authorYourRatings(),

@@ -3,7 +3,7 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
@@ -53,7 +53,7 @@ PlaylistAuthorRatings::PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSum
     owner->setCursor(Qt::PointingHandCursor);
     owner->setSemanticLabel(name);
     owner->setTooltipText(texts.openPlaylistAuthor());
-    core::theme::TextStyle style = theme.text.titleMedium;
+    ui::theme::TextStyle style = theme.text.titleMedium;
     style.weight = QFont::DemiBold;
     QLabel *line = authorLabel(name, theme.font(style), Qt::white, owner,
                                QStringLiteral("playlist_expanded_curator"));

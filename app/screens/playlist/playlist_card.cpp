@@ -5,7 +5,7 @@
 #include "app/components/images/image_all_recommendation.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_style.h"
 
@@ -22,7 +22,7 @@ namespace {
 // The title's skeleton bar while the slot has no playlist.
 class PlaylistCardSkeletonTitle final : public QWidget {
 public:
-    PlaylistCardSkeletonTitle(const core::theme::CustomTheme &theme, int width, int height,
+    PlaylistCardSkeletonTitle(const ui::theme::CustomTheme &theme, int width, int height,
                               QWidget *parent)
         : QWidget(parent), m_theme(theme) {
         setObjectName(QStringLiteral("playlist_card_skeleton_title"));
@@ -39,7 +39,7 @@ protected:
     }
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
 };
 
 // The font made smaller, step by step, until every word of the text fits
@@ -83,7 +83,7 @@ QLabel *playlistCardOnAmber(const QString &text, const QFont &base, int lines, i
 
 // The artwork part of the "id.all" tile: the kit's amber square with the
 // product's mark and name over it, and the mix's name below them.
-QWidget *playlistCardAllRecommendations(const core::theme::AppTheme &theme, const QString &name,
+QWidget *playlistCardAllRecommendations(const ui::theme::AppTheme &theme, const QString &name,
                                         const QString &productName, int side, QWidget *parent) {
     auto *art = new components::images::ImageAllRecommendation(side, parent);
     art->setObjectName(QStringLiteral("playlist_card_all_recommendations"));

@@ -22,7 +22,7 @@
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
 #include "app/core/navigation/navigates.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
@@ -125,7 +125,7 @@ protected:
 
 private:
     std::optional<apple::Artwork> m_artwork;
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     components::images::MusicImage *m_image = nullptr;
 };
 
@@ -156,7 +156,7 @@ private:
 // per row.
 class PlaylistSkeletonRows final : public QWidget {
 public:
-    PlaylistSkeletonRows(const core::theme::CustomTheme &theme, QWidget *parent)
+    PlaylistSkeletonRows(const ui::theme::CustomTheme &theme, QWidget *parent)
         : QWidget(parent), m_theme(theme) {
         setObjectName(QStringLiteral("playlist_skeleton"));
     }
@@ -196,7 +196,7 @@ protected:
     }
 
 private:
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     int m_rows = 0;
     int m_rowHeight = 64;
 };
@@ -235,7 +235,7 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
             }
         });
     }
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this,
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
     connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
@@ -589,7 +589,7 @@ void PlaylistDetailPage::renderHeader() {
         if (curator.isEmpty()) {
             return nullptr;
         }
-        core::theme::TextStyle style = theme.text.titleMedium;
+        ui::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::DemiBold;
         QLabel *label = playlistPageLabel(curator, theme.font(style), Qt::white, parent,
                                           QStringLiteral("playlist_expanded_curator"));
@@ -672,7 +672,7 @@ void PlaylistDetailPage::renderHeader() {
     column->setContentsMargins(kPlaylist.gap, kPlaylist.toolbarHeight + kPlaylist.gap,
                                kPlaylist.gap, kPlaylist.gap);
     column->setSpacing(4);
-    core::theme::TextStyle titleStyle = theme.text.headlineSmall;
+    ui::theme::TextStyle titleStyle = theme.text.headlineSmall;
     titleStyle.weight = QFont::Bold;
     auto *title = playlistPageLabel(name(), theme.font(titleStyle), Qt::white, card,
                                     QStringLiteral("playlist_expanded_title"));

@@ -4,7 +4,7 @@
 #include "app/components/lookup/lookup_binding.h"
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"

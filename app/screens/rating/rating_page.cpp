@@ -2,7 +2,7 @@
 
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
@@ -66,7 +66,7 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
         setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kRating.gap);

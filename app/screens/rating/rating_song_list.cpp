@@ -5,7 +5,7 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
@@ -168,7 +168,7 @@ void RatingSongList::setupViews() {
     QPalette tone = header->palette();
     tone.setColor(QPalette::WindowText, theme.hint);
     header->setPalette(tone);
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, header, [this, header]() {
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, header, [this, header]() {
         QPalette next = header->palette();
         next.setColor(QPalette::WindowText, m_deps.ui.theme.theme().hint);
         header->setPalette(next);

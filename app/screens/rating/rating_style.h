@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/navigation_accents.h"
+#include "app/ui/theme/navigation_accents.h"
 
 namespace lirva::app::screens::rating {
 
@@ -29,8 +29,8 @@ inline constexpr RatingStyle kRating{};
 
 // The mode's accent: the colour of its navigation destination.
 [[nodiscard]] inline QRgb ratingAccent(int rating) {
-    return rating == 1 ? core::theme::kit::navigationAccents.love
-                       : core::theme::kit::navigationAccents.disliked;
+    return rating == 1 ? ui::theme::kit::navigationAccents.love
+                       : ui::theme::kit::navigationAccents.disliked;
 }
 
 } // namespace lirva::app::screens::rating

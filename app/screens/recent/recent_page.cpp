@@ -5,7 +5,7 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
@@ -311,7 +311,7 @@ RecentPage::RecentPage(RecentPageDeps deps, QWidget *parent)
         setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, applyGround);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
     const l10n::CustomLocalization texts;
     m_playlists = new ResourceRecentGrid(m_deps, RecentType::playlists);
     m_songs = m_deps.songs ? new SongRecentList(m_deps, *m_deps.songs) : nullptr;

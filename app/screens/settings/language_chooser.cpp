@@ -3,7 +3,7 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/input_search.h"
 #include "app/core/settings/language_choices.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_style.h"
@@ -35,7 +35,7 @@ public:
         setOnTap(std::move(onTap));
         setSemanticLabel(label);
         setObjectName(QStringLiteral("language_") + label.section(QLatin1Char(' '), 0, 0));
-        connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
                 [this]() { applyTheme(); });
         applyTheme();
     }

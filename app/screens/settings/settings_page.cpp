@@ -9,9 +9,9 @@
 #include "app/components/streaming_account_row.h"
 #include "app/core/settings/language_choices.h"
 #include "app/core/settings/settings_bloc.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
@@ -36,7 +36,7 @@ namespace lirva::app::screens::settings {
 
 namespace {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 using components::Glyph;
 using components::SettingsListRow;
 using components::SettingsListSection;
@@ -71,7 +71,7 @@ public:
         title_->setObjectName(QStringLiteral("settings_title"));
         row->addWidget(title_, 1, Qt::AlignVCenter);
         setFixedHeight(SettingsStyle::kBarHeight);
-        connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this,
+        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this,
                 [this]() { applyTheme(); });
         applyTheme();
     }
@@ -98,7 +98,7 @@ public:
         // A screen reader names the tappable line by the text it shows.
         setAccessibleName(text);
         setCornerRadius(SettingsStyle::kEntryRadius);
-        connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
                 [this]() { applyTheme(); });
         applyTheme();
     }
@@ -343,8 +343,8 @@ void SettingsPage::setupContent() {
 
 QWidget *SettingsPage::setupLanguageRegion() {
     const l10n::CustomLocalization texts;
-    const QColor indigo = core::theme::UiKitColors::of(ui_.theme.brightness()).accentViolet;
-    const QColor blue = core::theme::UiKitColors::of(ui_.theme.brightness()).accentBlue;
+    const QColor indigo = ui::theme::UiKitColors::of(ui_.theme.brightness()).accentViolet;
+    const QColor blue = ui::theme::UiKitColors::of(ui_.theme.brightness()).accentBlue;
     // The storefront row takes one of three forms; they share one slot.
     v_->storefrontSlot = new QWidget(this);
     auto *slot = new QVBoxLayout(v_->storefrontSlot);
@@ -394,7 +394,7 @@ QWidget *SettingsPage::setupLanguageRegion() {
 
 QWidget *SettingsPage::setupPlayback() {
     const l10n::CustomLocalization texts;
-    const QColor indigo = core::theme::UiKitColors::of(ui_.theme.brightness()).accentViolet;
+    const QColor indigo = ui::theme::UiKitColors::of(ui_.theme.brightness()).accentViolet;
     services::settings::SettingsStore *store = deps_.store;
     themeRow_ = new SettingsSwitchRow(
         ui_, texts.settingTheme(), {}, Glyph::darkMode, indigo,
@@ -408,7 +408,7 @@ QWidget *SettingsPage::setupPlayback() {
         });
     themeRow_->setObjectName(QStringLiteral("settings_dark_mode"));
     // The switch shows the theme on screen, also in the system mode.
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, themeRow_, [this]() {
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, themeRow_, [this]() {
         themeRow_->setValue(ui_.theme.brightness() == services::settings::Brightness::dark);
     });
     v_->rotate = settingsSwitch(ui_, texts.rotate(), {}, Glyph::rotate,
@@ -609,7 +609,7 @@ QWidget *SettingsPage::setupAccount() {
                                             .trailing = trailing,
                                             .onTap = [this]() { utils::spawn(tapAccount()); }});
     v_->account->setObjectName(QStringLiteral("settings_account"));
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, v_->accountAction,
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, v_->accountAction,
             [this]() { settingsTextColor(v_->accountAction, ui_.theme.colors().primary); });
     renderAccount();
     std::vector<QWidget *> rows{v_->account};

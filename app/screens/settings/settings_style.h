@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/theme/app_theme.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtGui/QFont>
 
@@ -40,41 +40,41 @@ struct SettingsStyle {
     static constexpr int kBusyMark = 20;
     static constexpr int kVersionGap = 4;
 
-    [[nodiscard]] static QFont titleFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleLarge;
+    [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleLarge;
         style.weight = QFont::Bold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont sheetTitleFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.titleMedium;
+    [[nodiscard]] static QFont sheetTitleFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont bodyFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont bodyFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodyMedium);
     }
-    [[nodiscard]] static QFont strongFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.bodyMedium;
+    [[nodiscard]] static QFont strongFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.bodyMedium;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }
-    [[nodiscard]] static QFont smallFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont smallFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.bodySmall);
     }
-    [[nodiscard]] static QFont labelFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.labelSmall;
+    [[nodiscard]] static QFont labelFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.labelSmall;
         style.weight = QFont::DemiBold;
         return theme.font(style);
     }
     // The current language in the chooser, and the others.
-    [[nodiscard]] static QFont currentLanguageFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont currentLanguageFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.titleMedium);
     }
-    [[nodiscard]] static QFont languageFont(const core::theme::AppTheme &theme) {
+    [[nodiscard]] static QFont languageFont(const ui::theme::AppTheme &theme) {
         return theme.font(theme.text.titleSmall);
     }
-    [[nodiscard]] static QFont flagFont(const core::theme::AppTheme &theme) {
-        core::theme::TextStyle style = theme.text.bodyMedium;
+    [[nodiscard]] static QFont flagFont(const ui::theme::AppTheme &theme) {
+        ui::theme::TextStyle style = theme.text.bodyMedium;
         style.size = kFlagSize;
         return theme.font(style);
     }

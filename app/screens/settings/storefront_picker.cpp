@@ -6,8 +6,8 @@
 #include "app/components/lirva_icon.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/settings/storefront_selection.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_style.h"
@@ -118,7 +118,7 @@ public:
         setCornerRadius(SettingsStyle::kEntryRadius);
         setOnTap(std::move(onTap));
         setSemanticLabel(name_->text());
-        connect(&ui.theme, &core::theme::CustomTheme::themeChanged, this,
+        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
                 [this]() { applyTheme(); });
         applyTheme();
     }
@@ -131,9 +131,9 @@ private:
         subtitle_->setFont(SettingsStyle::smallFont(t));
         storefrontTextColor(subtitle_, t.hint);
         mark_->setColor(current_ ? t.colors.primary
-                                 : core::theme::UiKitColors::of(t.brightness).tertiaryLabel);
+                                 : ui::theme::UiKitColors::of(t.brightness).tertiaryLabel);
         if (current_) {
-            setIdleFill(core::theme::faded(t.colors.primary, 0.08));
+            setIdleFill(ui::theme::faded(t.colors.primary, 0.08));
         }
     }
 
@@ -161,7 +161,7 @@ StorefrontPicker::StorefrontPicker(ui::UiContext ui, std::vector<StorefrontData>
     column->setSpacing(SettingsStyle::kSheetGap);
     setupHeader(column);
     setupList(column);
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     applyTheme();
     rebuildList();
 }
@@ -308,7 +308,7 @@ TopChartsRegionCard::TopChartsRegionCard(ui::UiContext ui,
     surface->setMinimumExtent({0, SettingsStyle::kCardMinHeight});
     surface->setCursor(Qt::PointingHandCursor);
     surface->setOnTap(std::move(onTap));
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
     setStorefront(std::move(storefront));
     applyTheme();
 }

@@ -1,8 +1,8 @@
 #include "app/screens/splash/splash_page.h"
 
 #include "app/components/branding/lirva_logo.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/box_shadow.h"
 #include "app/screens/splash/splash_style.h"
 #include "utils/qt_scheduler.h"
@@ -17,7 +17,7 @@ namespace lirva::app::screens::splash {
 
 namespace {
 
-using core::theme::faded;
+using ui::theme::faded;
 
 utils::SharedCompletion<bool> &completionSlot() {
     static utils::SharedCompletion<bool> completion = [] {
@@ -28,8 +28,8 @@ utils::SharedCompletion<bool> &completionSlot() {
     return completion;
 }
 
-const core::theme::CustomTheme &splashFallbackTheme() {
-    static const core::theme::CustomTheme theme;
+const ui::theme::CustomTheme &splashFallbackTheme() {
+    static const ui::theme::CustomTheme theme;
     return theme;
 }
 
@@ -37,7 +37,7 @@ const core::theme::CustomTheme &splashFallbackTheme() {
 // the lower right.
 class SplashBackdrop final : public QWidget {
 public:
-    SplashBackdrop(const core::theme::CustomTheme &theme, QWidget *parent)
+    SplashBackdrop(const ui::theme::CustomTheme &theme, QWidget *parent)
         : QWidget(parent), theme_(theme) {
         setObjectName(QStringLiteral("splash_backdrop"));
     }
@@ -45,7 +45,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         const auto &t = theme_.theme();
-        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const auto &k = ui::theme::UiKitColors::of(t.brightness);
         const double strength = t.isDark() ? kSplash.backdropGlowDark : kSplash.backdropGlowLight;
         QPainter p(this);
         p.fillRect(rect(), t.colors.surface);
@@ -61,13 +61,13 @@ protected:
     }
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
 };
 
 // A soft pink-to-violet pill; clicks pass through it.
 class SplashGlow final : public QWidget {
 public:
-    SplashGlow(const core::theme::CustomTheme &theme, QWidget *parent)
+    SplashGlow(const ui::theme::CustomTheme &theme, QWidget *parent)
         : QWidget(parent), theme_(theme) {
         setObjectName(QStringLiteral("splash_logo_glow"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -84,7 +84,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         const auto &t = theme_.theme();
-        const auto &k = core::theme::UiKitColors::of(t.brightness);
+        const auto &k = ui::theme::UiKitColors::of(t.brightness);
         const double opacity = t.isDark() ? kSplash.glowOpacityDark : kSplash.glowOpacityLight;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -102,7 +102,7 @@ protected:
     }
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
     QSizeF pill_;
 };
 
@@ -119,14 +119,14 @@ SplashGeometry SplashGeometry::forWidth(double width) {
 
 SplashPage::SplashPage(QWidget *parent) : SplashPage(splashFallbackTheme(), true, parent) {}
 
-SplashPage::SplashPage(const core::theme::CustomTheme &theme, bool animate, QWidget *parent)
+SplashPage::SplashPage(const ui::theme::CustomTheme &theme, bool animate, QWidget *parent)
     : QWidget(parent), m_theme(theme), m_animate(animate) {
     setObjectName(QStringLiteral("splashPage"));
     m_backdrop = new SplashBackdrop(m_theme, this);
     m_stage = new QWidget(this);
     m_stage->setObjectName(QStringLiteral("splash_logo_transition"));
     m_glow = new SplashGlow(m_theme, m_stage);
-    connect(&m_theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&m_theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         m_backdrop->update();
         m_glow->update();
     });

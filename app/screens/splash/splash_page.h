@@ -6,7 +6,7 @@
 #include <QtCore/QSizeF>
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -33,7 +33,7 @@ public:
     // Without a theme the splash uses the light one: it shows before the
     // stored theme is read.
     explicit SplashPage(QWidget *parent = nullptr);
-    explicit SplashPage(const core::theme::CustomTheme &theme, bool animate = true,
+    explicit SplashPage(const ui::theme::CustomTheme &theme, bool animate = true,
                         QWidget *parent = nullptr);
 
     // Starts the minimum splash time; `completed()` finishes when it passes.
@@ -50,7 +50,7 @@ protected:
 private:
     void placeStage();
 
-    const core::theme::CustomTheme &m_theme;
+    const ui::theme::CustomTheme &m_theme;
     bool m_animate;
     QWidget *m_backdrop = nullptr;
     QWidget *m_stage = nullptr;

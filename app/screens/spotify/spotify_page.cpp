@@ -10,8 +10,8 @@
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/state_panels.h"
 #include "app/components/streaming_account_row.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/navigation_accents.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_accents.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
@@ -33,11 +33,11 @@ using spotify_import::SpotifyViewModel;
 
 QColor spotifyAccent() {
     return utils::MapStringToColor::toRColor(
-        QString::fromLatin1(core::theme::kit::navigationAccents.spotifyText));
+        QString::fromLatin1(ui::theme::kit::navigationAccents.spotifyText));
 }
 
 QLabel *spotifyLabel(const ui::UiContext &ui, const QString &text,
-                     const core::theme::TextStyle &style, const QColor &color, QWidget *parent,
+                     const ui::theme::TextStyle &style, const QColor &color, QWidget *parent,
                      const QString &key = {}) {
     auto *label = new QLabel(text, parent);
     label->setFont(ui.theme.theme().font(style));
@@ -117,7 +117,7 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
         content->setPalette(ground);
     };
     applyGround();
-    connect(&m_deps.ui.theme, &core::theme::CustomTheme::themeChanged, this, [this, applyGround] {
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this, applyGround] {
         applyGround();
         m_featuredSignature.clear();
         render(m_deps.bloc->state());

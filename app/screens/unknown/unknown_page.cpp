@@ -3,8 +3,8 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/modern_action_button.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/unknown/unknown_style.h"
@@ -42,7 +42,7 @@ public:
         row->addWidget(balance);
         setFixedHeight(kUnknownPage.barHeight);
         applyTheme();
-        connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this,
+        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this,
                 [this] { applyTheme(); });
     }
 
@@ -64,7 +64,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const double y = height() - kUnknownPage.hairline / 2;
         painter.setPen(
-            QPen(core::theme::faded(ui_.theme.colors().onSurface, kUnknownPage.hairlineOpacity),
+            QPen(ui::theme::faded(ui_.theme.colors().onSurface, kUnknownPage.hairlineOpacity),
                  kUnknownPage.hairline));
         painter.drawLine(QPointF(0, y), QPointF(width(), y));
     }
@@ -74,7 +74,7 @@ private:
 
     void applyTheme() {
         const auto &t = ui_.theme.theme();
-        core::theme::TextStyle style = t.text.titleLarge;
+        ui::theme::TextStyle style = t.text.titleLarge;
         style.weight = QFont::Bold;
         title_->setFont(t.font(style));
         QPalette palette = title_->palette();

@@ -3,7 +3,7 @@
 #include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_style.h"
 
@@ -43,7 +43,7 @@ UpdateScreen::UpdateScreen(ui::UiContext ui, const std::optional<QString> &messa
     setObjectName(QStringLiteral("updateScreen"));
     setAutoFillBackground(true);
     setupContent(message);
-    connect(&m_ui.theme, &core::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
+    connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
     render(UpdateScreenState{});
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 namespace lirva::app::screens::update {
 
 // The update screen's metrics, from the kit's.
 struct UpdateScreenStyle {
-    int statusGap = core::theme::kit::panel.messageGap;
-    int sectionGap = core::theme::kit::panel.sectionGap;
+    int statusGap = ui::theme::kit::panel.messageGap;
+    int sectionGap = ui::theme::kit::panel.sectionGap;
     // The text width of the card at its comfortable width.
     int narrowestText =
-        core::theme::kit::panel.viewPreferredWidth - 2 * (core::theme::kit::panel.padding + 1);
+        ui::theme::kit::panel.viewPreferredWidth - 2 * (ui::theme::kit::panel.padding + 1);
 };
 inline constexpr UpdateScreenStyle kUpdateScreen{};
 

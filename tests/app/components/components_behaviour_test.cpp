@@ -8,9 +8,9 @@
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_styles.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/virtual_scheduler.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 class ComponentsBehaviourTest : public ::testing::Test {
 protected:
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui{theme, scheduler};
 };
@@ -186,9 +186,9 @@ TEST_F(ComponentsBehaviourTest, SurfaceHoverFillAnimatesOverOneHundredFortyMs) {
     // Halfway through, the fill is on its way in.
     EXPECT_GT(surface.currentFill().alpha(), 0);
     EXPECT_LT(surface.currentFill().alpha(),
-              core::theme::faded(theme.colors().onSurface, 0.055).alpha());
+              ui::theme::faded(theme.colors().onSurface, 0.055).alpha());
     scheduler.advance(70);
-    EXPECT_EQ(surface.currentFill(), core::theme::faded(theme.colors().onSurface, 0.055));
+    EXPECT_EQ(surface.currentFill(), ui::theme::faded(theme.colors().onSurface, 0.055));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&surface, &leave);
     scheduler.advance(140);
@@ -437,7 +437,7 @@ TEST_F(ComponentsBehaviourTest, EveryFocusableControlShowsAFocusRing) {
 
     // The ring is 2 px in the theme's focus colour, which reads at 3:1
     // against the page.
-    EXPECT_EQ(core::theme::kit::surface.focusRingWidth, 2);
+    EXPECT_EQ(ui::theme::kit::surface.focusRingWidth, 2);
     EXPECT_EQ(theme.theme().focusRing.rgba(), QColor(0xF9, 0x00, 0x5A).rgba());
 }
 

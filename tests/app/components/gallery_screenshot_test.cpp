@@ -1,6 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -33,8 +33,8 @@ QPixmap galleryShot(QWidget &view, int ratio) {
     return pixmap;
 }
 
-QString galleryThemeName(core::theme::Brightness brightness) {
-    return brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+QString galleryThemeName(ui::theme::Brightness brightness) {
+    return brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
                                                        : QStringLiteral("light");
 }
 
@@ -50,8 +50,8 @@ void expectAppTypeface(const QWidget &view) {
 TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
     const QDir dir = galleryShotDir();
     int saved = 0;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
-        core::theme::CustomTheme theme(brightness);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
         const ui::UiContext ui{theme, scheduler};
         for (std::size_t page = 0; page < galleryPages().size(); ++page) {
@@ -89,8 +89,8 @@ TEST(GalleryScreenshotTest, RendersTheDirectionalPagesRightToLeft) {
                                   QStringLiteral("settings"), QStringLiteral("cards"),
                                   QStringLiteral("grid")};
     int saved = 0;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
-        core::theme::CustomTheme theme(brightness);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
         const ui::UiContext ui{theme, scheduler};
         for (std::size_t page = 0; page < galleryPages().size(); ++page) {

@@ -1,7 +1,7 @@
 #include "app/apple/common/resource_values.h"
 #include "app/components/cards/resource_lines.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -47,7 +47,7 @@ int pixelRatioDistance(QRgb a, QRgb b) {
 // ratio-1 glyphs with every pixel doubled, whose stair-stepped edges are what
 // a blurry or blocky picture is made of.
 TEST(PixelRatioTest, GlyphsAtRatioTwoAreNotTheRatioOneShotDoubled) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     PixelRatioBackdrop page(theme.theme().scaffoldBackground);
     auto *row = new QHBoxLayout(&page);
     row->setContentsMargins(4, 4, 4, 4);
@@ -87,7 +87,7 @@ TEST(PixelRatioTest, GlyphsAtRatioTwoAreNotTheRatioOneShotDoubled) {
 // ratios, only finer at 2: no dark box appears at ratio 2, and at neither
 // ratio does the shadow stop at the text's own edges.
 TEST(PixelRatioTest, ShadowBoxIsTheSamePictureAtBothRatios) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     const QColor artworkColour(0xA5, 0x6B, 0xFF);
     PixelRatioBackdrop panel(artworkColour);
     panel.setFixedSize(240, 150);

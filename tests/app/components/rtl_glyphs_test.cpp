@@ -5,7 +5,7 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/forward_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/virtual_scheduler.h"
 
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 // right-to-left layout, turned round once (not swapped for the forward
 // arrow and turned round again).
 TEST(RtlGlyphTest, BackButtonPointsToTheLeadingEdge) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     const ui::UiContext ui{theme, scheduler};
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
@@ -124,7 +124,7 @@ TEST(RtlGlyphTest, BackButtonPointsToTheLeadingEdge) {
 // The next-song button of a right-to-left language shows the skip-back
 // glyph turned round: it points the way time runs, like skip-next.
 TEST(RtlGlyphTest, NextSongButtonPointsTheWayTimeRuns) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     const ui::UiContext ui{theme, scheduler};
     for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::Hebrew}) {

@@ -1,5 +1,5 @@
 #include "app/components/segmented_control.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/virtual_scheduler.h"
 
@@ -47,7 +47,7 @@ protected:
         }
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui{theme, scheduler};
 };
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, SegmentLabelsTest,
 // A control that fills a narrow width still cuts what does not fit, with an
 // ellipsis: only a control as wide as its segments never does.
 TEST(SegmentLabelsNarrowTest, AFilledControlTooNarrowCutsItsLabels) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     const ui::UiContext ui{theme, scheduler};
     const std::vector<LirvaSegment> segments = {

@@ -1,7 +1,7 @@
 #include "app/components/app_bar_buttons.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/share_resource_link.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
 #include "utils/base_exception.h"
@@ -50,7 +50,7 @@ struct ShareLinkTestBed {
         return texts.join(QLatin1Char('|'));
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     QWidget window;
     SnackBarMessenger messenger;

@@ -2,7 +2,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/components/slide_actions.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
@@ -60,7 +60,7 @@ protected:
         return wrapper->findChild<T *>(QString::fromLatin1(key));
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui{theme, scheduler};
     std::unique_ptr<SlidableWrapper> wrapper;
@@ -248,7 +248,7 @@ TEST_F(SlidableWrapperTest, ActionColoursAndLabelsFollowTheirKind) {
 }
 
 TEST_F(SlidableWrapperTest, DarkThemeUndoingPanesAreARaisedContainerNotNearWhite) {
-    theme.setBrightness(core::theme::Brightness::dark);
+    theme.setBrightness(ui::theme::Brightness::dark);
     build();
     for (const char *key : {"slide_action_unfollow", "slide_action_dislike"}) {
         const auto *action = find<BaseSlideAction>(key);

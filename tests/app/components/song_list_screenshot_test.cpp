@@ -1,7 +1,7 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
@@ -36,11 +36,11 @@ TEST(SongListScreenshotTest, RendersTheListInBothThemesDirectionsWidthsAndRatios
     QDir dir(root);
     ASSERT_TRUE(dir.mkpath(QStringLiteral("screenshots/song_list")));
     int saved = 0;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
-        core::theme::CustomTheme theme(brightness);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
         const ui::UiContext ui{theme, scheduler};
-        const QString themeName = brightness == core::theme::Brightness::dark
+        const QString themeName = brightness == ui::theme::Brightness::dark
                                       ? QStringLiteral("dark")
                                       : QStringLiteral("light");
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {

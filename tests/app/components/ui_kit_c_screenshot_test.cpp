@@ -1,6 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -22,8 +22,8 @@ TEST(UiKitCScreenshotTest, SongCardSwipeAndPlayButtonsInBothThemesAndDirections)
     }
     ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("screenshots/ui_kit_c")));
     int saved = 0;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
-        core::theme::CustomTheme theme(brightness);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
         const ui::UiContext ui{theme, scheduler};
         for (std::size_t page = 0; page < galleryPages().size(); ++page) {
@@ -40,7 +40,7 @@ TEST(UiKitCScreenshotTest, SongCardSwipeAndPlayButtonsInBothThemesAndDirections)
                     const QString name =
                         QStringLiteral("ui_kit_c/%1_%2_%3_%4")
                             .arg(galleryPages()[page].name,
-                                 brightness == core::theme::Brightness::dark
+                                 brightness == ui::theme::Brightness::dark
                                      ? QStringLiteral("dark")
                                      : QStringLiteral("light"),
                                  direction == Qt::RightToLeft ? QStringLiteral("rtl")

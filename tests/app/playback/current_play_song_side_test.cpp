@@ -5,7 +5,7 @@
 #include "app/catalogue/song_di.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/song/card/song_card.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/ui_context.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_di.h"
@@ -258,7 +258,7 @@ TEST_F(CurrentPlaySongSideTest, ALikeOnASongCardReachesTheQueueThatHoldsTheSong)
     settle();
 
     // Another list shows the second song, and the user likes it there.
-    const core::theme::CustomTheme theme;
+    const ui::theme::CustomTheme theme;
     const ui::UiContext ui{theme, scheduler};
     services::common::PlayControlService playControl(scheduler, {});
     CurrentPlaySongCardHost host(*bloc, playControl, {});

@@ -1,5 +1,5 @@
 #include "app/components/play_buttons/play_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc_button_source.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/run_task.h"
@@ -18,7 +18,7 @@ using services::common::PlayerStateType;
 // The play button over a real current-play bloc.
 TEST(PlayButtonBlocTest, FollowsTheBlocAndSettlesOnceItsRequestIsHandled) {
     CurrentPlayBlocHarness harness;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     const ui::UiContext ui{theme, harness.scheduler};
     CurrentPlayBlocButtonSource source(*harness.bloc);
     PlayButton button(ui, &source);

@@ -1,5 +1,5 @@
 #include "app/apple/common/resource_values.h"
-#include "app/core/theme/app_theme.h"
+#include "app/ui/theme/app_theme.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/context_extension.h"
 #include "app/ui/motion.h"
@@ -101,7 +101,7 @@ TEST(XThemeTest, ArtworkTextColourFollowsTheBackground) {
 }
 
 TEST(XThemeTest, SongCardHeightScalesWithText) {
-    const XTheme x(core::theme::AppTheme::light());
+    const XTheme x(theme::AppTheme::light());
     // 14 + 2 × 12 + 8 + 16
     EXPECT_DOUBLE_EQ(x.songCardHeight(1.0), 62);
     EXPECT_DOUBLE_EQ(x.songCardHeight(1.5), 93);

@@ -1,4 +1,4 @@
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/relative_screen.h"
 #include "utils/virtual_scheduler.h"
@@ -21,7 +21,7 @@ void refresherWheel(QWidget *target, int dy) {
 }
 
 struct RefresherFixture {
-    core::theme::CustomTheme theme;
+    theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     int refreshes = 0;
     int loads = 0;

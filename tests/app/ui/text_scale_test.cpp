@@ -1,5 +1,5 @@
-#include "app/core/theme/app_theme.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/app_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QGuiApplication>
 
@@ -21,8 +21,8 @@ TEST(TextScaleRules, TheTypeScaleFollowsTheDesktopFontSize) {
         QFont desktop = saved;
         desktop.setPixelSize(c.desktopPixels);
         QGuiApplication::setFont(desktop);
-        const core::theme::AppTheme &theme = core::theme::AppTheme::of(core::theme::Brightness::light);
-        EXPECT_DOUBLE_EQ(core::theme::UiKitRolesB::textScale(), c.scale) << c.desktopPixels;
+        const theme::AppTheme &theme = theme::AppTheme::of(theme::Brightness::light);
+        EXPECT_DOUBLE_EQ(theme::UiKitRolesB::textScale(), c.scale) << c.desktopPixels;
         EXPECT_EQ(theme.font(theme.text.bodyMedium).pixelSize(), c.bodyMediumPixels)
             << c.desktopPixels;
     }

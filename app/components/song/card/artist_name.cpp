@@ -2,15 +2,15 @@
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/cards/resource_lines.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/ui/x_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::components::song {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 ArtistName::ArtistName(ui::UiContext ui, Params params, QWidget *parent)
     : QWidget(parent), params_(std::move(params)) {

@@ -8,8 +8,8 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/card/song_row_actions.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "utils/spawn.h"
 
 #include <QtGui/QGuiApplication>
@@ -34,7 +34,7 @@ SongCard::SongCard(ui::UiContext ui, SongCardDeps deps, apple::SongPtr song,
     bloc_ = deps_.makeBloc(std::move(song));
     bloc_->listen(this, [this](const catalogue::SongState &) { render(); });
     // Each theme draws the row anew from its own colours.
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         if (skeleton_ != nullptr) {
             skeleton_->deleteLater();
             skeleton_ = nullptr;
@@ -49,7 +49,7 @@ SongCard::~SongCard() {
     utils::spawn(bloc_->closeAsync());
 }
 
-QColor SongCard::getColor(std::optional<qint64> rating, const core::theme::CustomTheme &theme) {
+QColor SongCard::getColor(std::optional<qint64> rating, const ui::theme::CustomTheme &theme) {
     return songRatingColor(rating, theme);
 }
 
@@ -113,7 +113,7 @@ void SongCard::buildFrame() {
     tapArea_->setChild(bodyHolder_);
     // The row spans the whole list width.
     tapArea_->layout()->setAlignment(bodyHolder_, Qt::Alignment());
-    tapArea_->setCornerRadius(core::theme::kit::songMark.radius);
+    tapArea_->setCornerRadius(ui::theme::kit::songMark.radius);
     tapArea_->setOnTap([this] {
         // Wait for a possible second click: a double click is no single tap.
         singleTap_.startSingleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this,

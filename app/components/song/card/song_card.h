@@ -64,7 +64,7 @@ public:
     ~SongCard() override;
 
     [[nodiscard]] static QColor getColor(std::optional<qint64> rating,
-                                         const core::theme::CustomTheme &theme);
+                                         const ui::theme::CustomTheme &theme);
     [[nodiscard]] static Scroll2Song scroll2Song(double screenHeight, double cardHeight);
 
     [[nodiscard]] catalogue::SongBloc *bloc() const { return bloc_.get(); }

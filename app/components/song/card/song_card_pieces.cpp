@@ -10,10 +10,10 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_row_actions.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/ui/ui_assets.h"
 
 #include <QtGui/QPainter>
@@ -22,13 +22,13 @@
 
 namespace lirva::app::components::song {
 
-namespace kit = core::theme::kit;
-using core::theme::UiKitRolesB;
+namespace kit = ui::theme::kit;
+using ui::theme::UiKitRolesB;
 using services::common::PlayerStateType;
 
 namespace {
 
-int songPiecesEdge(const core::theme::CustomTheme &theme) {
+int songPiecesEdge(const ui::theme::CustomTheme &theme) {
     return static_cast<int>(UiKitRolesB::songCardHeight(theme.theme(), UiKitRolesB::textScale()));
 }
 
@@ -72,7 +72,7 @@ QWidget *songPiecesSlot(QWidget *mark, QWidget *parent) {
 
 // The small beating heart, in its slot: the slot keeps the loading gap
 // after it.
-QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *parent) {
+QWidget *songPiecesLoadingHeart(const ui::theme::CustomTheme &theme, QWidget *parent) {
     auto *heart = new skeletons::LoadingHeart(kit::songMark.mark, theme.theme().hint);
     heart->setObjectName(QStringLiteral("song_loading_heart"));
     heart->setFixedSize(kit::songMark.mark, kit::songMark.mark);
@@ -81,12 +81,12 @@ QWidget *songPiecesLoadingHeart(const core::theme::CustomTheme &theme, QWidget *
 
 } // namespace
 
-QColor songRatingColor(std::optional<qint64> rating, const core::theme::CustomTheme &theme) {
+QColor songRatingColor(std::optional<qint64> rating, const ui::theme::CustomTheme &theme) {
     if (rating == -1) {
         return theme.colors().secondary;
     }
     if (rating == 1) {
-        return core::theme::UiKitColors::of(theme.brightness()).brand;
+        return ui::theme::UiKitColors::of(theme.brightness()).brand;
     }
     return Qt::transparent;
 }
@@ -96,7 +96,7 @@ bool songCardCanPlay(const apple::Song &song) {
            song.attributes->playParams && song.loadedIsrc != apple::LoadedState::unavailable;
 }
 
-StateOfSongWidget::StateOfSongWidget(const core::theme::CustomTheme &theme, SongCardHost &host,
+StateOfSongWidget::StateOfSongWidget(const ui::theme::CustomTheme &theme, SongCardHost &host,
                                      apple::SongPtr song, int edge, QWidget *parent)
     : QWidget(parent), theme_(theme), host_(host), song_(std::move(song)), edge_(edge) {
     setObjectName(QStringLiteral("song_playing_mark"));
@@ -143,7 +143,7 @@ void StateOfSongWidget::paintEvent(QPaintEvent *) {
     QPainterPath clip;
     clip.addRoundedRect(box, kit::songMark.radius, kit::songMark.radius);
     p.setClipPath(clip);
-    QColor veil = core::theme::UiKitColors::of(theme_.brightness()).black;
+    QColor veil = ui::theme::UiKitColors::of(theme_.brightness()).black;
     veil.setAlpha(kit::songMark.playingVeilAlpha);
     p.fillRect(box, veil);
     // Decoded at the device pixels of the edge, once per picture.
@@ -251,7 +251,7 @@ FavoriteIcon::FavoriteIcon(ui::UiContext ui, catalogue::SongAccess &songProvider
         return;
     }
     const bool liked = rating == 1;
-    const QColor color = liked ? core::theme::UiKitColors::of(ui.theme.brightness()).brand
+    const QColor color = liked ? ui::theme::UiKitColors::of(ui.theme.brightness()).brand
                                : ui.theme.colors().onSurface;
     auto *button = new AppleInteractiveSurface(ui, this);
     button->setObjectName(liked ? QStringLiteral("song_favorite_like")

@@ -22,7 +22,7 @@ class SongCardHost;
 // The rating colour of a row's artwork: the secondary colour for -1, the
 // brand accent for 1, else none (transparent).
 [[nodiscard]] QColor songRatingColor(std::optional<qint64> rating,
-                                     const core::theme::CustomTheme &theme);
+                                     const ui::theme::CustomTheme &theme);
 
 // The song can start playing from a row: usable in the user's storefront,
 // with a duration and play parameters, and not unavailable.
@@ -34,7 +34,7 @@ class StateOfSongWidget final : public QWidget {
     Q_OBJECT
 
 public:
-    StateOfSongWidget(const core::theme::CustomTheme &theme, SongCardHost &host,
+    StateOfSongWidget(const ui::theme::CustomTheme &theme, SongCardHost &host,
                       apple::SongPtr song, int edge, QWidget *parent = nullptr);
 
     // Which picture shows now; none when the mark is hidden.
@@ -46,7 +46,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
     SongCardHost &host_;
     apple::SongPtr song_;
     int edge_;
@@ -86,7 +86,7 @@ private:
     // The explicit mark sits at the leading top corner.
     void placeExplicitMark();
 
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
     Params params_;
     QWidget *explicitMark_ = nullptr;
 };

@@ -5,9 +5,9 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_accessible.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_styles.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/overlay_scroll_bar.h"
 
@@ -21,7 +21,7 @@
 
 namespace lirva::app::components::song {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 namespace {
 
@@ -76,7 +76,7 @@ SongRowDelegate::SongRowDelegate(ui::UiContext ui, catalogue::SongAccess &songPr
         }
     });
     connect(clock_.get(), &ui::AnimationClock::tick, this, [this] { onTick(); });
-    connect(&ui_.theme, &core::theme::CustomTheme::themeChanged, this, [this] {
+    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
         const int before = painter_.rowHeight();
         painter_.refresh();
         if (view_ && view_->model() != nullptr && painter_.rowHeight() != before) {

@@ -7,8 +7,8 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/core/theme/ui_kit_styles.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/l10n/custom_localization.h"
 
 #include <QtGui/QGuiApplication>
@@ -19,7 +19,7 @@
 
 namespace lirva::app::components::song {
 
-namespace kit = core::theme::kit;
+namespace kit = ui::theme::kit;
 
 void SongRowDelegate::onHover(const QPoint &pos) {
     const QModelIndex index = view_->indexAt(pos);

@@ -8,11 +8,11 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/list/song_row_artwork.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/theme/ui_kit_styles.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/ui/shadow_lists.h"
 #include "app/ui/skeleton_base.h"
 
@@ -27,9 +27,9 @@
 
 namespace lirva::app::components::song {
 
-namespace kit = core::theme::kit;
-using core::theme::faded;
-using core::theme::UiKitRolesB;
+namespace kit = ui::theme::kit;
+using ui::theme::faded;
+using ui::theme::UiKitRolesB;
 
 bool SongRowPainter::paint(QPainter &painter, const SongRowGeometry &geometry,
                            const SongRowContent &content, const SongRowLook &look,
@@ -50,7 +50,7 @@ void SongRowPainter::paintSurface(QPainter &painter, const QRect &body,
         return;
     }
     // As the kit's tappable surface paints itself.
-    const QColor brand = core::theme::UiKitColors::of(theme_.brightness()).brand;
+    const QColor brand = ui::theme::UiKitColors::of(theme_.brightness()).brand;
     const QColor border = faded(theme_.theme().focusRing, look.focus);
     const double w = border.alpha() > 0 ? kit::surface.focusRingWidth : 0;
     const QRectF box = QRectF(body).adjusted(w / 2, w / 2, -w / 2, -w / 2);
@@ -120,7 +120,7 @@ bool SongRowPainter::paintImage(QPainter &painter, const SongRowGeometry &geomet
     if (look.showPlayMark && content.play != SongPlayMark::none) {
         QPainterPath clip;
         clip.addRoundedRect(box, radius, radius);
-        QColor veil = core::theme::UiKitColors::of(theme_.brightness()).black;
+        QColor veil = ui::theme::UiKitColors::of(theme_.brightness()).black;
         veil.setAlpha(kit::songMark.playingVeilAlpha);
         painter.fillPath(clip, veil);
         const SongRowArtwork::Picture asset = content.play == SongPlayMark::playing
@@ -236,7 +236,7 @@ bool SongRowPainter::paintMarks(QPainter &painter, const SongRowGeometry &geomet
                          geometry.favorite.top() + (geometry.favorite.height() - glyph) / 2, glyph,
                          glyph);
     paintGlyph(painter, QRectF(glyphBox), liked ? Glyph::favorite : Glyph::thumbDownFill,
-               liked ? core::theme::UiKitColors::of(theme_.brightness()).brand
+               liked ? ui::theme::UiKitColors::of(theme_.brightness()).brand
                      : theme_.colors().onSurface);
     return moving;
 }

@@ -15,7 +15,7 @@
 
 class QPainter;
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -92,7 +92,7 @@ struct SongRowLook {
 // per view, rebuilt when the theme changes.
 class SongRowPainter {
 public:
-    explicit SongRowPainter(const core::theme::CustomTheme &theme);
+    explicit SongRowPainter(const ui::theme::CustomTheme &theme);
 
     // Takes the theme's fonts and sizes again.
     void refresh();
@@ -152,7 +152,7 @@ private:
     void paintLine(QPainter &painter, const QRect &box, const QString &text, Face face,
                    const QColor &color, Qt::LayoutDirection direction) const;
 
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
     QFont titleFont_;
     QFont smallFont_;
     QFont badgeFont_;

@@ -10,11 +10,11 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/list/song_row_artwork.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_roles_b.h"
-#include "app/core/theme/ui_kit_styles.h"
-#include "app/core/theme/ui_kit_styles_c.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles_c.h"
 #include "app/ui/shadow_lists.h"
 #include "app/ui/skeleton_base.h"
 
@@ -29,8 +29,8 @@
 
 namespace lirva::app::components::song {
 
-namespace kit = core::theme::kit;
-using core::theme::UiKitRolesB;
+namespace kit = ui::theme::kit;
+using ui::theme::UiKitRolesB;
 
 namespace {
 
@@ -135,7 +135,7 @@ void SongRowGeometry::slide(int dx) {
     }
 }
 
-SongRowPainter::SongRowPainter(const core::theme::CustomTheme &theme) : theme_(theme) {
+SongRowPainter::SongRowPainter(const ui::theme::CustomTheme &theme) : theme_(theme) {
     refresh();
 }
 

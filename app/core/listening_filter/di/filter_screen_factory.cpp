@@ -3,9 +3,9 @@
 #include "app/core/di/service_container.h"
 #include "app/core/error/error_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_di.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/screens/listening_filter/filter_screen.h"
 #include "app/services/common/lirva/lirva_service.h"
@@ -22,10 +22,10 @@ namespace {
 using di::ServiceContainer;
 using screens::listening_filter::FilterScreenDeps;
 
-const theme::CustomTheme &filterScreenTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &filterScreenTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }
@@ -105,7 +105,7 @@ void openFilterPage(ServiceContainer &container, QWidget *from) {
     ServiceContainer *c = &container;
     ui::AdaptiveModalOptions options;
     options.background = ui.theme.colors().surface;
-    options.barrierColor = theme::faded(ui.theme.colors().onSurface, 0.2);
+    options.barrierColor = ui::theme::faded(ui.theme.colors().onSurface, 0.2);
     utils::spawn([](QWidget *host, ui::UiContext context, ui::AdaptiveModalOptions modal,
                     ServiceContainer *services) -> QCoro::Task<void> {
         (void)co_await ui::showAdaptiveModalPageAsync(

@@ -14,9 +14,9 @@
 #include "app/core/navigation/page_registry.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/sign_in/auth_di.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/theme_bloc.h"
-#include "app/core/theme/theme_di.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_bloc.h"
+#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/screens/settings/settings_page.h"
@@ -45,10 +45,10 @@ namespace {
 using di::ServiceContainer;
 namespace sign = auth::sign_in;
 
-const theme::CustomTheme &settingsDiTheme(const ServiceContainer &container) {
-    static theme::CustomTheme fallback;
-    if (container.isRegistered<theme::CustomTheme>()) {
-        return *theme::ThemeDi::theme(container);
+const ui::theme::CustomTheme &settingsDiTheme(const ServiceContainer &container) {
+    static ui::theme::CustomTheme fallback;
+    if (container.isRegistered<ui::theme::CustomTheme>()) {
+        return *ui::theme::ThemeDi::theme(container);
     }
     return fallback;
 }
@@ -278,9 +278,9 @@ void SettingsPageDi::registerScreenUserScope(ServiceContainer &container,
             return model.selectedStoreFront ? model.selectedStoreFront : model.storeFront;
         };
         deps.chooseBrightness = [c](services::settings::Brightness brightness) {
-            if (c->isRegistered<theme::ThemeBloc>()) {
-                theme::ThemeDi::bloc(*c)->add(
-                    std::make_shared<theme::ManuallyBrightnessChangedThemeEvent>(brightness));
+            if (c->isRegistered<ui::theme::ThemeBloc>()) {
+                ui::theme::ThemeDi::bloc(*c)->add(
+                    std::make_shared<ui::theme::ManuallyBrightnessChangedThemeEvent>(brightness));
             }
         };
         return std::make_shared<SettingsBloc>(std::move(deps));

@@ -1,6 +1,6 @@
 #include "app/components/branding/lirva_logo.h"
 #include "app/components/branding/logo_timeline.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/motion_settings.h"
 
 #include <QtCore/QDir>
@@ -127,8 +127,8 @@ void brandingSaveShot(QWidget &widget, int width, qreal ratio, const QString &na
 
 TEST(BrandingScreens, LogoAndLoaderFramesInBothThemes) {
     ui::MotionSettings motion;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
-        core::theme::CustomTheme theme(brightness);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
         const QString themeName =
             theme.theme().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
         for (const int width : {599, 600, 1023, 1024}) {

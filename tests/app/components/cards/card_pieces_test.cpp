@@ -8,7 +8,7 @@
 #include "app/components/cards/station_card.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
 #include "utils/virtual_scheduler.h"
 
@@ -23,8 +23,8 @@
 namespace lirva::app::components::cards {
 namespace {
 
-using core::theme::Brightness;
-using core::theme::CustomTheme;
+using ui::theme::Brightness;
+using ui::theme::CustomTheme;
 
 apple::Song cardPiecesPlayableSong(std::optional<QString> release) {
     apple::Song song;

@@ -1,6 +1,6 @@
 #include "app/components/cards/card_texts.h"
 #include "app/components/cards/content_count_badge.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST(StationWebUrl, OwnUrlFirstElseBuiltWithEncodedSegments) {
 }
 
 TEST(ContentCountBadgeRules, AtLeast20WideAndShowsTheCount) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ContentCountBadge badge(theme, 3);
     EXPECT_EQ(badge.text(), QStringLiteral("3"));
     EXPECT_GE(badge.sizeHint().width(), 20);

@@ -4,7 +4,7 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/cards/resource_sliver_grid.h"
 #include "app/components/cards/station_card.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/context_extension.h"
 #include "utils/virtual_scheduler.h"
@@ -30,7 +30,7 @@ std::shared_ptr<const apple::Resource> resourceGridMake(const QString &id, const
 }
 
 struct ResourceGridFixture {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::AnimationClock clock{scheduler};
     ArtworkTileFactory factory{theme, nullptr, &clock};

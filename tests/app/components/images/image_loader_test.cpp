@@ -2,7 +2,7 @@
 #include "app/components/images/image_decode.h"
 #include "app/components/images/image_loader.h"
 #include "app/components/images/music_image.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/services/network/https/http_client.h"
 #include "tests/app/components/images/image_test_server.h"
 #include "tests/support/run_task.h"
@@ -205,7 +205,7 @@ TEST(ImageCacheManagerRules, KeepsFiveHundredFilesDroppingTheLeastRecentlyUsed) 
 // The view: a failed image shows the placeholder and is tried again the next
 // time it is shown.
 TEST_F(ImageLoaderFixture, AViewRetriesAFailedImageWhenShownAgain) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     MusicImage view(theme);
     view.setLoader(&loader);
     view.setDevicePixelRatioOverride(2);

@@ -1,6 +1,6 @@
 #include "app/components/modern_action_button.h"
 #include "app/components/play_buttons/play_action_buttons.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
@@ -23,7 +23,7 @@ class PlayActionPairTest : public testing::TestWithParam<PairCase> {};
 
 TEST_P(PlayActionPairTest, EachPressStartsOnlyWhatTheListAllows) {
     const auto &c = GetParam();
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     int plays = 0;
     int shuffles = 0;
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayActionPairTest,
                          });
 
 TEST(PlayActionButtonsTest, ShuffleComesFirstAndBothAreEquallyWide) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     QWidget window;
     window.resize(800, 900);
@@ -63,7 +63,7 @@ TEST(PlayActionButtonsTest, ShuffleComesFirstAndBothAreEquallyWide) {
 }
 
 TEST(PlayActionButtonsTest, ASmallScreenShowsOnlyTheGlyphs) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     QWidget window;
     // At most 667 high is a small device.

@@ -4,8 +4,8 @@
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
 #include "app/components/play_buttons/random_icon_button.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
@@ -67,7 +67,7 @@ protected:
     }
     ~PlayButtonTest() override { utils::setUncaughtErrorHandler(nullptr); }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui{theme, scheduler};
     PlayButtonTestSource source;
@@ -180,8 +180,8 @@ TEST_F(PlayButtonTest, HoverVeilsTheFaceWithoutChangingLabelOrGlyph) {
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QCoreApplication::sendEvent(&button, &enter);
     EXPECT_NE(button.faceFill(), idle);
-    const QColor expected = core::theme::blendOver(
-        core::theme::faded(theme.colors().onSurface, 0.10), QColor(0xFF, 0x4D, 0x8D));
+    const QColor expected = ui::theme::blendOver(
+        ui::theme::faded(theme.colors().onSurface, 0.10), QColor(0xFF, 0x4D, 0x8D));
     EXPECT_EQ(button.faceFill(), expected);
     EXPECT_EQ(button.label(), QStringLiteral("Play"));
     EXPECT_DOUBLE_EQ(button.morph(), 0);

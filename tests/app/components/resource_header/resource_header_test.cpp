@@ -5,7 +5,7 @@
 #include "app/components/resource_header/resource_name.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtWidgets/QScrollArea>
@@ -74,7 +74,7 @@ TEST(ResourceHeaderRulesTest, TheWideArtworkEdgeIsClamped) {
 
 class ResourceScrollPageTest : public ::testing::Test {
 protected:
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
 };
 
@@ -134,7 +134,7 @@ TEST_F(ResourceScrollPageTest, TheBodyLeavesTheBarWhenTheContentScrollsPastIt) {
 // glyphs in either theme) and on the glass once it is mostly there (the
 // theme's glyphs); a button not made for a picture keeps the theme's.
 TEST_F(ResourceScrollPageTest, TheBarsButtonsAreLightOverTheArtworkAndThemedOnTheGlass) {
-    theme.setBrightness(core::theme::Brightness::light);
+    theme.setBrightness(ui::theme::Brightness::light);
     ResourceScrollPage page({theme, scheduler}, QStringLiteral("test_scroll"),
                             [](QSize) { return 300; });
     auto *tall = new QWidget();

@@ -1,5 +1,5 @@
 #include "app/components/apple_interactive_surface.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
@@ -46,7 +46,7 @@ struct ScaffoldTestBed {
                                                       key);
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences memory;
     NavigationPreferences &preferences;
@@ -287,7 +287,7 @@ TEST(AdaptiveScaffoldTest, RailHasTooltipsAndNoLabelsTheSideBarLabelsAndNoToolti
 
 TEST(AdaptiveScaffoldTest, SelectedEntryIsFilledWithItsAccentAndInkedDark) {
     ScaffoldTestBed bed(1200);
-    bed.theme.setBrightness(core::theme::Brightness::dark);
+    bed.theme.setBrightness(ui::theme::Brightness::dark);
     bed.scaffold->setRoute(QStringLiteral("/feed"));
     bed.scheduler.advance(400);
     NavigationEntry *feed = bed.sideEntry(QStringLiteral("/feed"));
@@ -299,7 +299,7 @@ TEST(AdaptiveScaffoldTest, SelectedEntryIsFilledWithItsAccentAndInkedDark) {
     EXPECT_EQ(bed.sideEntry(QStringLiteral("/spotify"))->shownIcon(),
               components::Glyph::playlistImport);
     // The light theme mixes accents 16 % towards the dark ink.
-    bed.theme.setBrightness(core::theme::Brightness::light);
+    bed.theme.setBrightness(ui::theme::Brightness::light);
     const QColor mixed = feed->accent();
     EXPECT_NEAR(mixed.redF(), 0x46 / 255.0 * 0.84 + 0x10 / 255.0 * 0.16, 0.005);
     QAccessibleInterface *node =

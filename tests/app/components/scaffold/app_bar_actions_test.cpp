@@ -2,7 +2,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/share_resource_link.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/custom_app_bar.h"
 #include "utils/virtual_scheduler.h"
 
@@ -32,7 +32,7 @@ struct AppBarActionsBed {
         return bar.findChild<components::BaseIconButton *>(QString::fromLatin1(key));
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     CustomAppBar bar;
 };

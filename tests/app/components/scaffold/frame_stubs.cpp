@@ -1,8 +1,8 @@
 #include "tests/app/components/scaffold/frame_stubs.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -27,7 +27,7 @@ QLinearGradient stubArtwork(const QRectF &box, const QColor &from, const QColor 
 
 } // namespace
 
-FrameStubPage::FrameStubPage(const core::theme::CustomTheme &theme, QWidget *parent)
+FrameStubPage::FrameStubPage(const ui::theme::CustomTheme &theme, QWidget *parent)
     : QWidget(parent), theme_(theme) {
     setObjectName(QStringLiteral("frame_stub_page"));
 }
@@ -88,7 +88,7 @@ void FrameStubPage::paintEvent(QPaintEvent *) {
     }
 }
 
-FrameStubPlayControl::FrameStubPlayControl(const core::theme::CustomTheme &theme, QWidget *parent)
+FrameStubPlayControl::FrameStubPlayControl(const ui::theme::CustomTheme &theme, QWidget *parent)
     : QWidget(parent), theme_(theme) {
     setObjectName(QStringLiteral("frame_stub_play_control"));
     setMinimumHeight(64);

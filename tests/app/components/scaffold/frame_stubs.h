@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::theme {
+namespace lirva::app::ui::theme {
 class CustomTheme;
 }
 
@@ -12,27 +12,27 @@ namespace lirva::app::components::scaffold::test {
 // song rows, painted from the theme (no screen is built yet).
 class FrameStubPage final : public QWidget {
 public:
-    FrameStubPage(const core::theme::CustomTheme &theme, QWidget *parent = nullptr);
+    FrameStubPage(const ui::theme::CustomTheme &theme, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
 };
 
 // The mini player bar as the frame will show it under the content: artwork,
 // song and artist, and the transport glyphs.
 class FrameStubPlayControl final : public QWidget {
 public:
-    FrameStubPlayControl(const core::theme::CustomTheme &theme, QWidget *parent = nullptr);
+    FrameStubPlayControl(const ui::theme::CustomTheme &theme, QWidget *parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override { return {400, 64}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
 };
 
 } // namespace lirva::app::components::scaffold::test

@@ -1,7 +1,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/page_registry.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/remembered_navigation_list.h"
@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_P(NavigationLabelsTest, NoTitleIsCutAt1024) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences preferences;
     auto home = core::navigation::NavlvRouterDelegate::home(

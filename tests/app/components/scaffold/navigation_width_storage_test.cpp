@@ -1,4 +1,4 @@
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/navigation_resize_handle.h"
 #include "tests/app/services/settings/settings_test_bed.h"
@@ -25,7 +25,7 @@ struct NavigationWidthStorageBed {
         scaffold->show();
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     SettingsTestBed settings;
     std::unique_ptr<SettingsNavigationPreferences> preferences;
     std::unique_ptr<AdaptiveScaffold> scaffold;

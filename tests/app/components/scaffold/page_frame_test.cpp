@@ -1,7 +1,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/page_registry.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/custom_app_bar.h"
 #include "app/components/scaffold/navigation_drawer.h"
@@ -77,7 +77,7 @@ struct PageFrameBed {
         return keys;
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences preferences;
     std::shared_ptr<core::navigation::PageRegistry> registry;

@@ -2,7 +2,7 @@
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/navigation/route_id.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/backdrop_blur.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
@@ -29,7 +29,7 @@ namespace {
 // routes' pages a stub page of a screen (none is built yet) and the
 // not-found page for the rest, and a stub mini player under the content.
 struct ScaffoldScreenshotBed {
-    ScaffoldScreenshotBed(core::theme::Brightness brightness, int width, Qt::LayoutDirection direction)
+    ScaffoldScreenshotBed(ui::theme::Brightness brightness, int width, Qt::LayoutDirection direction)
         : theme(brightness)
         , registry(std::make_shared<core::navigation::PageRegistry>())
         , home(core::navigation::NavlvRouterDelegate::home(registry)) {
@@ -67,7 +67,7 @@ struct ScaffoldScreenshotBed {
         window.show();
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences preferences;
     std::shared_ptr<core::navigation::PageRegistry> registry;
@@ -77,16 +77,16 @@ struct ScaffoldScreenshotBed {
     AdaptiveScaffold *scaffold = nullptr;
 };
 
-QString scaffoldScreenshotName(core::theme::Brightness brightness, int width, const char *suffix) {
+QString scaffoldScreenshotName(ui::theme::Brightness brightness, int width, const char *suffix) {
     return QStringLiteral("scaffold_%1_%2%3")
-        .arg(brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
                                                    : QStringLiteral("light"))
         .arg(width)
         .arg(QString::fromLatin1(suffix));
 }
 
 TEST(ScaffoldScreenshotTest, TheFrameAtTheFourWidthsInBothThemesWithTheRouterInside) {
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         for (const int width : {599, 600, 1023, 1024}) {
             ScaffoldScreenshotBed bed(brightness, width, Qt::LeftToRight);
             // A destination of the menu: its page inside, the entry marked
@@ -107,7 +107,7 @@ TEST(ScaffoldScreenshotTest, TheFrameAtTheFourWidthsInBothThemesWithTheRouterIns
 }
 
 TEST(ScaffoldScreenshotTest, RightToLeftAndTheOpenDrawer) {
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         for (const int width : {600, 1024}) {
             ScaffoldScreenshotBed bed(brightness, width, Qt::RightToLeft);
             core::navigation::SearchNavigate::open(*bed.home);
@@ -133,7 +133,7 @@ TEST(ScaffoldScreenshotTest, RightToLeftAndTheOpenDrawer) {
 // The not-found page in the frame: its own bar (the back arrow, mirrored in
 // right-to-left, and the title), the note and the way home, no mini player.
 TEST(ScaffoldScreenshotTest, TheNotFoundPageInTheFrame) {
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             for (const int width : {599, 1024}) {
                 ScaffoldScreenshotBed bed(brightness, width, direction);
@@ -177,7 +177,7 @@ TEST(ScaffoldScreenshotTest, TheNotFoundPageInTheFrame) {
 }
 
 TEST(RouterScaffoldBindingTest, APushedPageSlidesInAndAPoppedOneSlidesOutOverThePageBelow) {
-    ScaffoldScreenshotBed bed(core::theme::Brightness::light, 1200, Qt::LeftToRight);
+    ScaffoldScreenshotBed bed(ui::theme::Brightness::light, 1200, Qt::LeftToRight);
     core::navigation::FeedNavigate::open(*bed.home);
     AdaptiveNavigationBodyTransition *body = bed.scaffold->bodyTransition();
     EXPECT_TRUE(body->isRunning());
@@ -224,7 +224,7 @@ TEST(RouterScaffoldBindingTest, APushedPageSlidesInAndAPoppedOneSlidesOutOverThe
 }
 
 TEST(RouterScaffoldBindingTest, TheLeavingPageIsThePictureOfThePageThatWasOnTop) {
-    ScaffoldScreenshotBed bed(core::theme::Brightness::light, 1200, Qt::LeftToRight);
+    ScaffoldScreenshotBed bed(ui::theme::Brightness::light, 1200, Qt::LeftToRight);
     core::navigation::FeedNavigate::open(*bed.home);
     bed.scheduler.advance(300);
     core::navigation::SearchNavigate::open(*bed.home);
@@ -251,7 +251,7 @@ TEST(RouterScaffoldBindingTest, TheLeavingPageIsThePictureOfThePageThatWasOnTop)
 }
 
 TEST(ScaffoldScreenshotTest, TheFirstRunTourOverThePagePill) {
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ScaffoldScreenshotBed bed(brightness, 420, Qt::LeftToRight);
         bed.preferences.clearHomeSc();
         core::navigation::RecommendationNavigate::open(*bed.home);

@@ -2,7 +2,7 @@
 #include "app/components/skeletons/custom_scaffold_bloc.h"
 #include "app/components/skeletons/progress_bloc.h"
 #include "app/components/skeletons/progress_screen.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
 #include "utils/virtual_scheduler.h"
 
@@ -14,7 +14,7 @@ namespace lirva::app::components::skeletons {
 namespace {
 
 TEST(ProgressScreenRules, ShowsEachProgressTextWhileLoadingAndNothingWithoutOne) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ProgressBloc bloc(scheduler);
     ProgressScreen screen({theme, scheduler}, bloc);
@@ -31,7 +31,7 @@ TEST(ProgressScreenRules, ShowsEachProgressTextWhileLoadingAndNothingWithoutOne)
 }
 
 TEST(CustomScaffoldRules, TheLoaderShowsOnlyWhileTheBlocLoads) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::AnimationClock clock(scheduler);
     CustomScaffoldBloc bloc;
@@ -46,7 +46,7 @@ TEST(CustomScaffoldRules, TheLoaderShowsOnlyWhileTheBlocLoads) {
 }
 
 TEST(CustomScaffoldRules, ALoaderLeavingMidLoadEndsTheLoading) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     CustomScaffoldBloc bloc;
     bloc.setLoadingForTest(true);
     {
@@ -57,7 +57,7 @@ TEST(CustomScaffoldRules, ALoaderLeavingMidLoadEndsTheLoading) {
 }
 
 TEST(CustomScaffoldRules, ALoaderOfAClosedBlocAddsNothing) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     CustomScaffoldBloc bloc;
     bloc.setLoadingForTest(true);
     const int version = bloc.state().version();

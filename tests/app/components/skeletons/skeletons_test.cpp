@@ -2,7 +2,7 @@
 #include "app/components/skeletons/custom_scaffold_bloc.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/skeletons/progress_bloc.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/skeleton_base.h"
 #include "utils/virtual_scheduler.h"
@@ -17,8 +17,8 @@
 namespace lirva::app::components::skeletons {
 namespace {
 
-using core::theme::Brightness;
-using core::theme::CustomTheme;
+using ui::theme::Brightness;
+using ui::theme::CustomTheme;
 using ui::SkeletonBase;
 
 // Renders `widget` at a width and pixel ratio and saves it under the test

@@ -7,7 +7,7 @@
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/page_registry.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
 #include "tests/utils/log_capture.h"
@@ -64,7 +64,7 @@ struct ErrorDiBed {
 TEST(ErrorDiTest, TappingAnErrorSnackBarOpensThatErrorsPage) {
     ErrorDiBed bed(true);
     bed.home()->replace(QUrl(QStringLiteral("home")));
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     QWidget window;
     window.resize(800, 600);

@@ -6,7 +6,7 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/album/album_page.h"
@@ -116,7 +116,7 @@ protected:
     QTemporaryDir folder;
     AlbumPageTestAuth auth;
     services::network::ApisServicesTestLogger logger;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ResourcePageSongs songs;
     catalogue::SongStore songStore;
     ResourcePageHost host;
@@ -212,9 +212,9 @@ TEST_F(AlbumPageTest, ACatalogueThatFailsShowsAnErrorWithRetryNotNotFound) {
 
 TEST_F(AlbumPageTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 800), QSize(1024, 768), QSize(1280, 900)};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

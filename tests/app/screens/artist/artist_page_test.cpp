@@ -2,7 +2,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_layout_rules.h"
@@ -80,7 +80,7 @@ protected:
         return page;
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ResourcePageSongs songs;
     catalogue::SongStore songStore;
     ResourcePageHost host;
@@ -301,9 +301,9 @@ TEST_F(ArtistPageTest, TheBadgeAndTheMarkShowTheStoredRating) {
 
 TEST_F(ArtistPageTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 800), QSize(1024, 768), QSize(1440, 900)};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

@@ -2,7 +2,7 @@
 // its duration, which controls are enabled, and how the screen looks.
 #include "app/components/input_base.h"
 #include "app/components/kit_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/dev_tools/developing_runner.h"
 #include "app/screens/dev_tools/developing_screen.h"
 #include "app/services/common/audio_service.h"
@@ -100,7 +100,7 @@ struct DevelopingBed {
     }
 
     test::LogCapture logs;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
     toolkit::BinaryMessenger messenger;
@@ -205,7 +205,7 @@ TEST(DevelopingServiceTest, CopiesTheDeviceIdOfTheStoredToken) {
 // under screenshots/dev_tools/.
 TEST(DevelopingScreenTest, Screenshots) {
     DevelopingBed bed;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         bed.theme.setBrightness(brightness);
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             for (const int width : {599, 1024}) {
@@ -216,7 +216,7 @@ TEST(DevelopingScreenTest, Screenshots) {
                 click(screen, "load()");
                 const QString name =
                     QStringLiteral("dev_tools/%1_%2_%3")
-                        .arg(brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+                        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
                                                                          : QStringLiteral("light"),
                              direction == Qt::RightToLeft ? QStringLiteral("rtl")
                                                           : QStringLiteral("ltr"))

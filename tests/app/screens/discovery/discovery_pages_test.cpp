@@ -1,6 +1,6 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/expandable_search.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/screens/discovery/discovery_list.h"
 #include "app/screens/discovery/feed_page.h"
@@ -239,16 +239,16 @@ protected:
         return page;
     }
 
-    static QString shotName(const char *page, core::theme::Brightness brightness, QSize size,
+    static QString shotName(const char *page, ui::theme::Brightness brightness, QSize size,
                             Qt::LayoutDirection direction) {
         return QStringLiteral("discovery/") + QString::fromLatin1(page) + u'_' +
-               (brightness == core::theme::Brightness::light ? QStringLiteral("light")
+               (brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                              : QStringLiteral("dark")) +
                u'_' + QString::number(size.width()) +
                (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     Json catalogue;
     components::cards::ArtworkTileFactory tiles;
@@ -440,7 +440,7 @@ TEST_F(DiscoveryPagesTest, NotificationsQueryWithoutMatchSaysSoForTheTrimmedQuer
 
 TEST_F(DiscoveryPagesTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 860), QSize(1280, 860)};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

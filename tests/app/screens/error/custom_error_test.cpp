@@ -1,7 +1,7 @@
 // The error panel: what it shows for each kind of error, its two buttons,
 // and how it looks.
 #include "app/components/kit_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
@@ -32,7 +32,7 @@ ServerException serverBody(std::optional<QString> title, std::optional<QString> 
 
 struct ErrorBed {
     ErrorBed() : ui{theme, scheduler} {}
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
     services::errors::ErrorPageExceptionParser parser;
@@ -172,7 +172,7 @@ TEST(CustomErrorTest, Screenshots) {
         {"platform", shownCases()[4].error},
     };
     int saved = 0;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         bed.theme.setBrightness(brightness);
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             for (const int width : {599, 1024}) {
@@ -186,7 +186,7 @@ TEST(CustomErrorTest, Screenshots) {
                             QStringLiteral("error/%1%2_%3_%4_%5")
                                 .arg(QString::fromLatin1(name),
                                      retry ? QStringLiteral("_retry") : QString(),
-                                     brightness == core::theme::Brightness::dark
+                                     brightness == ui::theme::Brightness::dark
                                          ? QStringLiteral("dark")
                                          : QStringLiteral("light"),
                                      direction == Qt::RightToLeft ? QStringLiteral("rtl")

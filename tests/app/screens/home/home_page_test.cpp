@@ -6,7 +6,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/page_registry.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
 #include "router/router_view.h"
@@ -53,7 +53,7 @@ std::vector<apple::SongPtr> homePageCatalogueSongs() {
 // Home in the app's frame as the app shows it: the real router, the
 // scaffold, the first-run tour with "homeSc" unset.
 struct HomeBed {
-    HomeBed(core::theme::Brightness brightness, int width, Qt::LayoutDirection direction,
+    HomeBed(ui::theme::Brightness brightness, int width, Qt::LayoutDirection direction,
             std::vector<apple::SongPtr> songs)
         : theme(brightness)
         , registry(std::make_shared<core::navigation::PageRegistry>())
@@ -103,7 +103,7 @@ struct HomeBed {
 
     [[nodiscard]] HomePage *page() const { return window.findChild<HomePage *>(); }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     nav::MemoryNavigationPreferences preferences;
     std::shared_ptr<core::navigation::PageRegistry> registry;
@@ -116,9 +116,9 @@ struct HomeBed {
     int started = 0;
 };
 
-QString homeShotName(core::theme::Brightness brightness, int width, const char *suffix) {
+QString homeShotName(ui::theme::Brightness brightness, int width, const char *suffix) {
     return QStringLiteral("home/home_%1_%2%3")
-        .arg(brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
                                                          : QStringLiteral("light"))
         .arg(width)
         .arg(QString::fromLatin1(suffix));
@@ -126,7 +126,7 @@ QString homeShotName(core::theme::Brightness brightness, int width, const char *
 
 TEST(HomePageTest, TheTourStartsAfterTheFirstFrameAndAgainASecondLaterThenIsStored) {
     // The tour points at the page pill of a narrow window.
-    HomeBed bed(core::theme::Brightness::light, 599, Qt::LeftToRight, {});
+    HomeBed bed(ui::theme::Brightness::light, 599, Qt::LeftToRight, {});
     ASSERT_NE(bed.page(), nullptr);
     EXPECT_EQ(bed.firstShown, 1);
     EXPECT_EQ(bed.started, 1);
@@ -143,7 +143,7 @@ TEST(HomePageTest, TheTourStartsAfterTheFirstFrameAndAgainASecondLaterThenIsStor
 }
 
 TEST(HomePageTest, NoTourOnceItWasShownAndShortcutsOpenTheirRoutes) {
-    HomeBed bed(core::theme::Brightness::light, 599, Qt::LeftToRight, {});
+    HomeBed bed(ui::theme::Brightness::light, 599, Qt::LeftToRight, {});
     bed.scheduler.advance(1000);
     EXPECT_EQ(bed.tourStarts, 2);
     bed.scaffold->navigationTour()->close();
@@ -169,12 +169,12 @@ TEST(HomePageTest, ShortcutColumnsAndTheShelfFollowTheWidth) {
         int columns;
     };
     for (const Case c : {Case{420, 1}, Case{800, 2}, Case{1400, 3}}) {
-        HomeBed bed(core::theme::Brightness::light, c.width, Qt::LeftToRight, songs);
+        HomeBed bed(ui::theme::Brightness::light, c.width, Qt::LeftToRight, songs);
         EXPECT_EQ(bed.page()->shortcutColumns(), c.columns) << c.width;
         EXPECT_GT(bed.page()->shelfCount(), 0);
         EXPECT_LE(bed.page()->shelfCount(), 9);
     }
-    HomeBed empty(core::theme::Brightness::light, 1024, Qt::LeftToRight, {});
+    HomeBed empty(ui::theme::Brightness::light, 1024, Qt::LeftToRight, {});
     EXPECT_EQ(empty.page()->shelfCount(), 0);
     EXPECT_TRUE(
         empty.window.findChild<QWidget *>(QStringLiteral("home_recent_empty"))->isVisible());
@@ -182,7 +182,7 @@ TEST(HomePageTest, ShortcutColumnsAndTheShelfFollowTheWidth) {
 
 TEST(HomePageScreenshotTest, HomeWithTheTourBothThemesNarrowWideAndRightToLeft) {
     const std::vector<apple::SongPtr> songs = homePageCatalogueSongs();
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         for (const int width : {599, 1024}) {
             {
                 HomeBed bed(brightness, width, Qt::LeftToRight, songs);

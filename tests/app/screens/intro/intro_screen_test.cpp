@@ -1,6 +1,6 @@
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/feature_artwork.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/intro/intro_feature_page.h"
 #include "app/screens/intro/intro_screen.h"
@@ -41,7 +41,7 @@ protected:
         return made;
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
 };
@@ -53,7 +53,7 @@ TEST_F(IntroScreenTest, ScreenshotsOfEveryPage) {
     for (const char *language : {"en", "ru"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         for (const auto brightness :
-             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {
@@ -70,7 +70,7 @@ TEST_F(IntroScreenTest, ScreenshotsOfEveryPage) {
                         const QString name =
                             QStringLiteral("intro/page%1_%2_%3_%4_%5")
                                 .arg(page + 1)
-                                .arg(brightness == core::theme::Brightness::dark
+                                .arg(brightness == ui::theme::Brightness::dark
                                          ? QStringLiteral("dark")
                                          : QStringLiteral("light"),
                                      QString::fromLatin1(language),
@@ -94,7 +94,7 @@ TEST_F(IntroScreenTest, ScreenshotsInPolishAndHungarian) {
     for (const char *language : {"pl", "hu"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         for (const auto brightness :
-             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const int width : {599, 1024}) {
                 IntroScreen screen(ui, actions());
@@ -108,7 +108,7 @@ TEST_F(IntroScreenTest, ScreenshotsInPolishAndHungarian) {
                     scheduler.advance(400);
                     const QString name = QStringLiteral("intro/page%1_%2_%3_ltr_%4")
                                              .arg(page + 1)
-                                             .arg(brightness == core::theme::Brightness::dark
+                                             .arg(brightness == ui::theme::Brightness::dark
                                                       ? QStringLiteral("dark")
                                                       : QStringLiteral("light"),
                                                   QString::fromLatin1(language))

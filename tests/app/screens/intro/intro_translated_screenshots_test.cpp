@@ -4,7 +4,7 @@
 // one line is as wide as it needs, a wrapped label has room for its longest
 // word and for all its lines, and a button shows its whole label.
 #include "app/components/onboarding/action_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/intro/intro_screen.h"
 #include "tests/support/screenshot.h"
@@ -67,7 +67,7 @@ protected:
         l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
 };
@@ -79,7 +79,7 @@ TEST_F(IntroTranslatedScreenshotTest, LongWordsKeepTheirRoomOnEveryPage) {
             l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         ASSERT_NE(texts.cancel(), QStringLiteral("Cancel")) << language;
         for (const auto brightness :
-             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {
@@ -100,7 +100,7 @@ TEST_F(IntroTranslatedScreenshotTest, LongWordsKeepTheirRoomOnEveryPage) {
                         const QString name =
                             QStringLiteral("intro/page%1_%2_%3_%4_%5")
                                 .arg(page + 1)
-                                .arg(brightness == core::theme::Brightness::dark
+                                .arg(brightness == ui::theme::Brightness::dark
                                          ? QStringLiteral("dark")
                                          : QStringLiteral("light"),
                                      QString::fromLatin1(language),

@@ -8,7 +8,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/di/service_container.h"
 #include "app/core/settings/settings_bloc.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/library/copy_to_library_bloc.h"
@@ -174,7 +174,7 @@ protected:
     std::optional<core::config::AppConfig> config;
     core::di::ServiceContainer container;
     test::RecordingLogger logger;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     std::vector<QString> opened;
     playlist::PlaylistCardFactory cards{{theme, scheduler},
                                         [this](const apple::Playlist &playlist) {
@@ -194,8 +194,8 @@ protected:
 
 TEST_F(LibraryPagesTest, TheLibraryListsNewestFirstFiltersAndIsPictured) {
     for (const QString &tone : kLibraryPagesTones) {
-        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
-                                                            : core::theme::Brightness::dark);
+        theme.setBrightness(tone == QStringLiteral("light") ? ui::theme::Brightness::light
+                                                            : ui::theme::Brightness::dark);
         for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
             LibraryPage page(LibraryPageDeps{
                 .ui = {theme, scheduler},
@@ -231,8 +231,8 @@ TEST_F(LibraryPagesTest, TheLibraryListsNewestFirstFiltersAndIsPictured) {
 
 TEST_F(LibraryPagesTest, TheChartsShowTheAllTileFirstAndArePictured) {
     for (const QString &tone : kLibraryPagesTones) {
-        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
-                                                            : core::theme::Brightness::dark);
+        theme.setBrightness(tone == QStringLiteral("light") ? ui::theme::Brightness::light
+                                                            : ui::theme::Brightness::dark);
         for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
             auto bloc = std::make_shared<app::charts::TopPlaylistBloc>(
                 *charts, []() { return QStringLiteral("us"); });
@@ -475,8 +475,8 @@ TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
     model.name = QStringLiteral("Sunday Drive");
     model.songs = std::vector<apple::SongPtr>{};
     for (const QString &tone : kLibraryPagesTones) {
-        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
-                                                            : core::theme::Brightness::dark);
+        theme.setBrightness(tone == QStringLiteral("light") ? ui::theme::Brightness::light
+                                                            : ui::theme::Brightness::dark);
         auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
         CopyToLibraryDialog dialog({theme, scheduler}, bloc, {});
         settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
@@ -552,8 +552,8 @@ protected:
 
 TEST_F(SpotifyPagesTest, EmptyWaitingDoneNotFoundAndRowErrorsArePictured) {
     for (const QString &tone : kLibraryPagesTones) {
-        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
-                                                            : core::theme::Brightness::dark);
+        theme.setBrightness(tone == QStringLiteral("light") ? ui::theme::Brightness::light
+                                                            : ui::theme::Brightness::dark);
         for (const QSize size : {QSize(599, 900), QSize(1280, 900)}) {
             const QString suffix = tone + u'_' + QString::number(size.width());
             auto empty = open(std::nullopt);
@@ -595,8 +595,8 @@ TEST_F(SpotifyPagesTest, EachRowErrorOfTheFeaturedListIsPictured) {
           Case{500, "Playlist request failed (500)"}}) {
         test::fakeAddFault(QStringLiteral("/playlists/metadata"), c.status);
         for (const QString &tone : kLibraryPagesTones) {
-            theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
-                                                                : core::theme::Brightness::dark);
+            theme.setBrightness(tone == QStringLiteral("light") ? ui::theme::Brightness::light
+                                                                : ui::theme::Brightness::dark);
             for (const QSize size : {QSize(599, 900), QSize(1280, 900)}) {
                 auto page = open(std::nullopt);
                 settle([&page]() {
@@ -724,8 +724,8 @@ TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
     ASSERT_NE(elapsed, nullptr);
     EXPECT_TRUE(elapsed->text().startsWith(QStringLiteral("0:1"))) << elapsed->text().toStdString();
     for (const QString &tone : kLibraryPagesTones) {
-        theme.setBrightness(tone == QStringLiteral("light") ? core::theme::Brightness::light
-                                                            : core::theme::Brightness::dark);
+        theme.setBrightness(tone == QStringLiteral("light") ? ui::theme::Brightness::light
+                                                            : ui::theme::Brightness::dark);
         picture(*page, QStringLiteral("spotify/import_waiting_") + tone + QStringLiteral("_1280"),
                 QSize(1280, 900));
         picture(*page, QStringLiteral("spotify/import_waiting_") + tone + QStringLiteral("_599"),

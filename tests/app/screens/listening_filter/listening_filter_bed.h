@@ -5,7 +5,7 @@
 #include "app/core/listening_filter/genres_store.h"
 #include "app/core/listening_filter/listening_filter_blocs.h"
 #include "app/core/listening_filter/year_range_store.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/ui_context.h"
 #include "cache/feature_databases.h"
 #include "tests/support/recording_logger.h"
@@ -25,12 +25,12 @@ using namespace core::listening_filter;
 
 class FilterWindow final : public QWidget {
 public:
-    explicit FilterWindow(const core::theme::CustomTheme &theme) : theme_(theme) {
+    explicit FilterWindow(const ui::theme::CustomTheme &theme) : theme_(theme) {
         setAutoFillBackground(true);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         apply();
-        connect(&theme_, &core::theme::CustomTheme::themeChanged, this, [this]() { apply(); });
+        connect(&theme_, &ui::theme::CustomTheme::themeChanged, this, [this]() { apply(); });
     }
     void apply() {
         setPalette(theme_.theme().palette());
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
 };
 
 class FilterBed {
@@ -107,7 +107,7 @@ public:
     }
 
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ui::UiContext ui{theme, scheduler};
     lirva::test::RecordingLogger logger;
     std::unique_ptr<cache::GenresDriftManager> genresDb;

@@ -6,8 +6,8 @@
 // opportunities, not by blank-separated words.
 #include "app/auth/sign_in/apple_connect_exception.h"
 #include "app/components/onboarding/action_button.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/text_theme.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/text_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_screen.h"
@@ -102,7 +102,7 @@ protected:
         l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
 };
@@ -120,9 +120,9 @@ TEST_F(LoginScriptScreenshotTest, JapaneseThaiAndHindiKeepTheirRoom) {
             l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         ASSERT_NE(texts.cancel(), QStringLiteral("Cancel")) << language;
         // Loading the texts moves the catalogue the theme's fonts follow.
-        ASSERT_EQ(core::theme::textLanguage(), QString::fromLatin1(language));
+        ASSERT_EQ(ui::theme::textLanguage(), QString::fromLatin1(language));
         for (const auto brightness :
-             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const int width : {599, 1024}) {
                 for (const ScriptLoginShot &shot : shots) {
@@ -140,7 +140,7 @@ TEST_F(LoginScriptScreenshotTest, JapaneseThaiAndHindiKeepTheirRoom) {
                     scheduler.advance(400);
                     const QString name = QStringLiteral("login_scripts/%1_%2_%3_%4")
                                              .arg(QString::fromLatin1(shot.name),
-                                                  brightness == core::theme::Brightness::dark
+                                                  brightness == ui::theme::Brightness::dark
                                                       ? QStringLiteral("dark")
                                                       : QStringLiteral("light"),
                                                   QString::fromLatin1(language))

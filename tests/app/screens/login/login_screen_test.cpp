@@ -1,6 +1,6 @@
 #include "app/auth/sign_in/apple_connect_exception.h"
 #include "app/components/onboarding/action_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_screen.h"
@@ -73,7 +73,7 @@ protected:
         return widget != nullptr && widget->isVisibleTo(&screen);
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
 };
@@ -85,7 +85,7 @@ TEST_F(LoginScreenTest, ScreenshotsOfEveryState) {
     for (const char *language : {"en", "ru"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         for (const auto brightness :
-             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {
@@ -105,7 +105,7 @@ TEST_F(LoginScreenTest, ScreenshotsOfEveryState) {
                         const QString name =
                             QStringLiteral("login/%1_%2_%3_%4_%5")
                                 .arg(QString::fromLatin1(shot.name),
-                                     brightness == core::theme::Brightness::dark
+                                     brightness == ui::theme::Brightness::dark
                                          ? QStringLiteral("dark")
                                          : QStringLiteral("light"),
                                      QString::fromLatin1(language),
@@ -139,7 +139,7 @@ TEST_F(LoginScreenTest, ScreenshotsInPolishAndHungarian) {
     for (const char *language : {"pl", "hu"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         for (const auto brightness :
-             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const int width : {599, 1024}) {
                 for (const LoginShotState &shot : loginShotStates()) {
@@ -155,7 +155,7 @@ TEST_F(LoginScreenTest, ScreenshotsInPolishAndHungarian) {
                     scheduler.advance(400);
                     const QString name = QStringLiteral("login/%1_%2_%3_ltr_%4")
                                              .arg(QString::fromLatin1(shot.name),
-                                                  brightness == core::theme::Brightness::dark
+                                                  brightness == ui::theme::Brightness::dark
                                                       ? QStringLiteral("dark")
                                                       : QStringLiteral("light"),
                                                   QString::fromLatin1(language))

@@ -5,7 +5,7 @@
 // word and for all its lines, and a button shows its whole label.
 #include "app/auth/sign_in/apple_connect_exception.h"
 #include "app/components/onboarding/action_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_screen.h"
@@ -90,7 +90,7 @@ protected:
         l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
 };
@@ -116,7 +116,7 @@ TEST_F(LoginTranslatedScreenshotTest, LongWordsKeepTheirRoomInEveryState) {
             l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         ASSERT_NE(texts.cancel(), QStringLiteral("Cancel")) << language;
         for (const auto brightness :
-             {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {
@@ -136,7 +136,7 @@ TEST_F(LoginTranslatedScreenshotTest, LongWordsKeepTheirRoomInEveryState) {
                         const QString name =
                             QStringLiteral("login/%1_%2_%3_%4_%5")
                                 .arg(QString::fromLatin1(shot.name),
-                                     brightness == core::theme::Brightness::dark
+                                     brightness == ui::theme::Brightness::dark
                                          ? QStringLiteral("dark")
                                          : QStringLiteral("light"),
                                      QString::fromLatin1(language),

@@ -1,5 +1,5 @@
 #include "app/components/kit_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
 #include "tests/support/screenshot.h"
@@ -145,7 +145,7 @@ AppleMusicStorefrontRecovery storefrontDiagnosis(bool mismatch) {
 
 TEST(AppleMusicStorefrontErrorTest, OpensTheStoreOnceAndShowsAFailureUntilAnOpenSucceeds) {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     int retries = 0;
     bool answered = false;
     bool nextAnswer = false;
@@ -202,7 +202,7 @@ TEST(AppleMusicStorefrontErrorTest, OpensTheStoreOnceAndShowsAFailureUntilAnOpen
 
 TEST(AppleMusicStorefrontErrorTest, WithoutARetryTheRetryButtonIsDisabled) {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     AppleMusicStorefrontError card({theme, scheduler}, storefrontDiagnosis(false), {}, {});
     auto *retry =
         card.findChild<components::KitButton *>(QStringLiteral("apple_music_retry_playback"));
@@ -219,7 +219,7 @@ TEST(AppleMusicStorefrontErrorTest, Screenshots) {
     utils::VirtualScheduler scheduler;
     for (const auto brightness :
          {services::settings::Brightness::light, services::settings::Brightness::dark}) {
-        core::theme::CustomTheme theme(brightness);
+        ui::theme::CustomTheme theme(brightness);
         const QString tone = brightness == services::settings::Brightness::light
                                  ? QStringLiteral("light")
                                  : QStringLiteral("dark");

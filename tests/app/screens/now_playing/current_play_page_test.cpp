@@ -2,7 +2,7 @@
 #include "app/catalogue/native_song.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
@@ -56,7 +56,7 @@ apple::SongPtr pageSong(int index) {
 
 struct PageFixture {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     catalogue::SongStore store;
     PageTestAccess access;
     playback::CurrentPlayManager manager;

@@ -4,7 +4,7 @@
 #include "app/components/play_buttons/play_button_source.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "tests/support/screenshot.h"
 #include "toolkit/method_call.h"
@@ -102,7 +102,7 @@ CurrentPlayViewModel screenData(int count, int current, bool station = false) {
 
 struct ScreenFixture {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     catalogue::SongStore store;
     ScreenTestAccess access;
     ScreenTestHost host;

@@ -1,6 +1,6 @@
 #include "app/apple/song/song_attributes.h"
 #include "app/components/kit_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/header_current.h"
@@ -47,7 +47,7 @@ CurrentPlayViewModel headerData(int songs, bool withIsrc = true) {
 
 struct HeaderFixture {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ui::UiContext ui{theme, scheduler};
 };
 

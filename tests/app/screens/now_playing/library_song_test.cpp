@@ -3,7 +3,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/now_playing/library_song.h"
 #include "utils/virtual_scheduler.h"
 
@@ -34,7 +34,7 @@ Library libraryOf(const QStringList &ids) {
 
 struct LibraryFixture {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     catalogue::SongStore store;
     Library library;
     QStringList added;

@@ -11,7 +11,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/song_slider/output_volume_control.h"
 #include "app/components/song_slider/song_slider_track.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/play_store.h"
@@ -98,7 +98,7 @@ struct BarFixture {
         : theme(brightness) {}
 
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     BarTestAccess access;
     playback::CurrentPlayManager manager;
     playback::PlayStore store;
@@ -800,7 +800,7 @@ class SongSliderKeys : public ::testing::TestWithParam<SliderKeyCase> {};
 TEST_P(SongSliderKeys, StepFiveSecondsAndSeekOnceAfterTheLastStep) {
     const auto &c = GetParam();
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme(services::settings::Brightness::light);
+    ui::theme::CustomTheme theme(services::settings::Brightness::light);
     SeekRecordingPlayer player;
     playback::SongSliderBloc bloc(player, scheduler);
     QWidget window;
@@ -847,7 +847,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SongSliderAccessTest, ReadsItsClockAndStepsByTheAssistiveActions) {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme(services::settings::Brightness::light);
+    ui::theme::CustomTheme theme(services::settings::Brightness::light);
     SeekRecordingPlayer player;
     playback::SongSliderBloc bloc(player, scheduler);
     QWidget window;

@@ -2,7 +2,7 @@
 // screenshots in both themes, both directions, narrow and wide.
 #include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/now_playing/rating_hint_toast.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
@@ -30,7 +30,7 @@ class RatingHintToastCases : public ::testing::TestWithParam<HintCase> {};
 TEST_P(RatingHintToastCases, TheAccentAndTheMarksFollowTheRating) {
     const HintCase &c = GetParam();
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     QWidget window;
     auto *toast = new RatingHintToast({theme, scheduler}, c.rating, c.accent, &window);
     EXPECT_EQ(toast->accent(), c.color);
@@ -53,16 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HintCase{"like", 1, RatingHintToast::Accent::like, QColor(0xFF, 0x4D, 0x8D),
                                Glyph::favorite, Glyph::followArtist},
                       HintCase{"dislike", -1, RatingHintToast::Accent::dislike,
-                               core::theme::CustomTheme().theme().colors.onSurface,
+                               ui::theme::CustomTheme().theme().colors.onSurface,
                                Glyph::thumbDownFill, Glyph::unfollowArtist},
                       HintCase{"cleared", 0, RatingHintToast::Accent::neutral,
-                               core::theme::CustomTheme().theme().hint, Glyph::favorite,
+                               ui::theme::CustomTheme().theme().hint, Glyph::favorite,
                                Glyph::followArtist}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RatingHintToastTest, SitsCentredOverTheBottomOfItsWindowAndFollowsItsWidth) {
     utils::VirtualScheduler scheduler;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     QWidget window;
     window.resize(1000, 600);
     auto *toast =
@@ -82,7 +82,7 @@ TEST(RatingHintToastTest, Screenshots) {
             for (const int width : {420, 1280}) {
                 for (const int rating : {1, -1}) {
                     utils::VirtualScheduler scheduler;
-                    core::theme::CustomTheme theme(brightness);
+                    ui::theme::CustomTheme theme(brightness);
                     QWidget window;
                     window.setLayoutDirection(direction);
                     window.setAutoFillBackground(true);

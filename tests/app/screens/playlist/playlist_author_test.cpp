@@ -2,7 +2,7 @@
 #include "app/catalogue/playlist_author.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/kit_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/playlist/playlist_author_artist_card.h"
 #include "app/screens/playlist/playlist_author_page.h"
 #include "tests/app/core/playlist/playlist_backend_road.h"
@@ -135,7 +135,7 @@ protected:
     utils::VirtualScheduler scheduler;
     test::RecordingLogger logger;
     core::playlist::PlaylistBackendRoad road{scheduler, logger};
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     catalogue::ArtistStore store;
     std::map<QString, int> ratings{{QStringLiteral("900000001"), 1}};
     std::vector<QString> rated;
@@ -354,9 +354,9 @@ TEST_F(PlaylistAuthorTest, TheRowsButtonsToggleAndAreDisabledWithoutCallbacks) {
 }
 
 TEST_F(PlaylistAuthorTest, PagesPictured) {
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

@@ -8,7 +8,7 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/playlist/all_playlist_page.h"
@@ -183,7 +183,7 @@ protected:
         return args;
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ResourcePageSongs songs;
     catalogue::SongStore songStore;
     ResourcePageHost host;
@@ -395,9 +395,9 @@ TEST_F(PlaylistPageTest, PagesPictured) {
         {"shared", [] { return byId(QStringLiteral("lv.a-fake-shared-2")); }},
         {"user", [] { return byId(QStringLiteral("p.kitchen")); }},
         {"imported", [this] { return imported(); }}};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const Kind &kind : kinds) {
             for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
@@ -475,7 +475,7 @@ protected:
     QTemporaryDir folder;
     utils::VirtualScheduler scheduler;
     test::RecordingLogger logger;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     std::vector<QString> opened;
     PlaylistCardFactory cards{{theme, scheduler}, [this](const apple::Playlist &playlist) {
                                   opened.push_back(playlist.id.value_or(QString()));
@@ -516,9 +516,9 @@ TEST_F(AllPlaylistPageTest, ATileOpensItsPlaylist) {
 }
 
 TEST_F(AllPlaylistPageTest, PagesPictured) {
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

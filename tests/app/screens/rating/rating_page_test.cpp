@@ -6,7 +6,7 @@
 #include "app/components/lookup/look_up_builder.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/rating/rating_page.h"
 #include "app/services/network/https/https_exception.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
@@ -177,7 +177,7 @@ protected:
         settle();
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     catalogue::SongStore store;
     ResourcePageSongs songs;
@@ -372,9 +372,9 @@ TEST_F(RatingPageTest, FavouritePlaylistsShowNameOrIdOverTheStorefront) {
 
 TEST_F(RatingPageTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 820), QSize(1280, 860)};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
@@ -419,9 +419,9 @@ TEST_F(RatingPageTest, PagesPictured) {
 }
 
 TEST_F(RatingPageTest, LookupFieldPictured) {
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         components::lookup::LookupInput input({theme, scheduler}, {});
         input.resize(360, 64);

@@ -3,7 +3,7 @@
 // a tapped song, and its pictures.
 #include "app/catalogue/song_store.h"
 #include "app/components/segmented_control.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
@@ -133,7 +133,7 @@ protected:
         }
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     catalogue::SongStore store;
     ResourcePageSongs access;
@@ -219,7 +219,7 @@ TEST_F(RecentPageTest, AnAlbumListWithoutAlbumsShowsItsMessage) {
 TEST_F(RecentPageTest, AnAlbumTileShowsItsReleaseDateInWhite) {
     album::AlbumCardFactory albumCards{ui::UiContext{theme, scheduler}, {}};
     factory = &albumCards;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         auto page = open(2, QSize(900, 700));
         auto *badge = page->grid(RecentType::albums)
@@ -240,9 +240,9 @@ TEST_F(RecentPageTest, AnAlbumTileShowsItsReleaseDateInWhite) {
 
 TEST_F(RecentPageTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 820), QSize(1280, 860)};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

@@ -21,7 +21,7 @@
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/navigation/page_registry.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
@@ -591,7 +591,7 @@ protected:
     QTemporaryDir settingsFolder;
     RtlTestAuth auth;
     services::network::ApisServicesTestLogger logger;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ResourcePageSongs rowSongs;
     catalogue::SongStore songStore;
     ResourcePageHost host;

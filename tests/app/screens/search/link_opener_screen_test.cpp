@@ -1,5 +1,5 @@
 #include "app/catalogue/music_link_provider.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/link_opener/link_opener_screen.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
@@ -39,7 +39,7 @@ protected:
         }
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
 };
 
@@ -68,9 +68,9 @@ TEST_F(LinkOpenerScreenTest, InitialLinkLoadsAfterTheFirstFrameAndOnlyOnce) {
 
 TEST_F(LinkOpenerScreenTest, ScreensPictured) {
     const QList<QSize> sizes{QSize(599, 800), QSize(1280, 900)};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

@@ -4,7 +4,7 @@
 #include "app/components/expandable_search.h"
 #include "app/components/segmented_control.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/search/search_page.h"
 #include "app/services/network/https/https_exception.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
@@ -140,7 +140,7 @@ protected:
         QTest::keyClicks(line, text);
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     catalogue::SearchProvider provider;
     components::cards::ArtworkTileFactory tiles;
@@ -287,9 +287,9 @@ TEST_F(SearchPageTest, PagesPictured) {
     const QList<QSize> sizes{QSize(599, 800), QSize(1280, 900)};
     const QStringList tabs{QStringLiteral("songs"), QStringLiteral("playlists"),
                            QStringLiteral("albums"), QStringLiteral("artists")};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
-        const QString tone = brightness == core::theme::Brightness::light ? QStringLiteral("light")
+        const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
                                                                           : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {

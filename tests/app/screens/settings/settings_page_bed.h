@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/settings/settings_bloc.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/ui_context.h"
 #include "app/screens/settings/settings_page.h"
 #include "tests/app/services/settings/settings_test_bed.h"
@@ -43,12 +43,12 @@ inline std::vector<StorefrontData> settingsStorefronts() {
 // paints it in the app.
 class SettingsWindow final : public QWidget {
 public:
-    explicit SettingsWindow(const core::theme::CustomTheme &theme) : theme_(theme) {
+    explicit SettingsWindow(const ui::theme::CustomTheme &theme) : theme_(theme) {
         setAutoFillBackground(true);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         apply();
-        connect(&theme_, &core::theme::CustomTheme::themeChanged, this, [this]() { apply(); });
+        connect(&theme_, &ui::theme::CustomTheme::themeChanged, this, [this]() { apply(); });
     }
     void apply() {
         setPalette(theme_.theme().palette());
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    const core::theme::CustomTheme &theme_;
+    const ui::theme::CustomTheme &theme_;
 };
 
 // A settings page over real settings in `folder`, with the storefronts and
@@ -145,7 +145,7 @@ struct SettingsPageBed {
     }
 
     services::settings::test::SettingsTestBed settings;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ui::UiContext ui;
     SettingsWindow window;
     std::shared_ptr<core::settings::SettingsBloc> bloc;

@@ -1,6 +1,6 @@
 // The splash: the logo and its glow sized from the window's width, the view
 // keys tools look for, and how it looks.
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/screens/splash/splash_page.h"
 #include "tests/support/screenshot.h"
 
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, SplashSizes,
                                            SplashSizeCase{0, 0, 0, 52}));
 
 TEST(SplashPageTest, ItsPartsCarryTheirViewKeysAndTheGlowLetsClicksThrough) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     SplashPage page(theme, false);
     page.resize(1000, 700);
     page.show();
@@ -58,8 +58,8 @@ TEST(SplashPageTest, ItsPartsCarryTheirViewKeysAndTheGlowLetsClicksThrough) {
 // Light and dark, narrow and wide, both directions (the splash has no
 // direction of its own); saved under screenshots/splash/.
 TEST(SplashPageTest, Screenshots) {
-    core::theme::CustomTheme theme;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    ui::theme::CustomTheme theme;
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             for (const int width : {599, 1024}) {
@@ -69,7 +69,7 @@ TEST(SplashPageTest, Screenshots) {
                 page.show();
                 const QString name =
                     QStringLiteral("splash/%1_%2_%3")
-                        .arg(brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+                        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
                                                                          : QStringLiteral("light"),
                              direction == Qt::RightToLeft ? QStringLiteral("rtl")
                                                           : QStringLiteral("ltr"))

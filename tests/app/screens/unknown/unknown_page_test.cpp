@@ -1,7 +1,7 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/modern_action_button.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/screens/unknown/unknown_page.h"
 #include "tests/support/screenshot.h"
@@ -22,7 +22,7 @@ struct UnknownPageBed {
         : page(
               ui::UiContext{theme, scheduler}, [this] { ++homes; }, route) {}
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     test::LogCapture logs;
     QString route = QStringLiteral("/recent?tabIndex=0");
@@ -99,10 +99,10 @@ TEST(UnknownPageTest, ItsFrameHasItsOwnBarNoMiniPlayerAndNoInset) {
 // narrow and wide, both directions; saved under screenshots/unknown/.
 TEST(UnknownPageTest, Screenshots) {
     test::LogCapture logs;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     const ui::UiContext ui{theme, scheduler};
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             for (const int width : {599, 1024}) {
@@ -124,7 +124,7 @@ TEST(UnknownPageTest, Screenshots) {
                 host.show();
                 const QString name =
                     QStringLiteral("unknown/%1_%2_%3")
-                        .arg(brightness == core::theme::Brightness::dark ? QStringLiteral("dark")
+                        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
                                                                          : QStringLiteral("light"),
                              direction == Qt::RightToLeft ? QStringLiteral("rtl")
                                                           : QStringLiteral("ltr"))

@@ -2,7 +2,7 @@
 // each phase, its two buttons, and how it looks.
 #include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_page.h"
@@ -25,7 +25,7 @@ struct UpdateBed {
     UpdateBed() : ui{theme, scheduler} {
         l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
     }
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui;
     int installs = 0;
@@ -172,7 +172,7 @@ TEST(UpdatePageTest, SitsInTheFrameWithoutTheMiniPlayerOrInset) {
 TEST(UpdateScreenTest, Screenshots) {
     UpdateBed bed;
     int saved = 0;
-    for (const auto brightness : {core::theme::Brightness::light, core::theme::Brightness::dark}) {
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         bed.theme.setBrightness(brightness);
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             for (const int width : {599, 1024}) {
@@ -189,7 +189,7 @@ TEST(UpdateScreenTest, Screenshots) {
                     const QString name =
                         QStringLiteral("update/%1_%2_%3_%4")
                             .arg(QString::fromLatin1(c.name),
-                                 brightness == core::theme::Brightness::dark
+                                 brightness == ui::theme::Brightness::dark
                                      ? QStringLiteral("dark")
                                      : QStringLiteral("light"),
                                  direction == Qt::RightToLeft ? QStringLiteral("rtl")

@@ -6,7 +6,7 @@
 #include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_pieces.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "app/ui/x_theme.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/app/components/song/card/song_card_test_host.h"
@@ -60,7 +60,7 @@ protected:
         scheduler.advance(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ui::UiContext ui{theme, scheduler};
     SongCardTestHost host;
     std::unique_ptr<catalogue::SongProviderAccess> access =
@@ -413,7 +413,7 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
         {"unavailable", [](apple::Song &s) { s.loadedIsrc = apple::LoadedState::unavailable; },
          true},
     };
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     const ui::UiContext ui{theme, scheduler};
     for (const ArtistCase &c : cases) {
@@ -441,7 +441,7 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
 }
 
 TEST(SongCardArtistNameTest, RatingMarkAndTapAreOptional) {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     const ui::UiContext ui{theme, scheduler};
     QStringList asked;

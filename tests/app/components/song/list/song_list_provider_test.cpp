@@ -1,7 +1,7 @@
 #include "app/catalogue/song_access.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/core/theme/custom_theme.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/app/components/song/card/song_card_test_host.h"
 #include "tests/support/run_task.h"
@@ -63,7 +63,7 @@ protected:
         ADD_FAILURE() << "no such action";
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     ui::UiContext ui{theme, scheduler};
     SongCardTestHost host;
     std::unique_ptr<catalogue::SongProviderAccess> access =

@@ -3,9 +3,9 @@
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/core/theme/custom_theme.h"
-#include "app/core/theme/ui_kit_colors.h"
-#include "app/core/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "tests/app/components/song/card/song_card_test_host.h"
 #include "tests/app/components/song/list/song_list_test_support.h"
 #include "tests/support/run_task.h"
@@ -92,7 +92,7 @@ protected:
         ASSERT_TRUE(test::pumpUntil([] { return true; }, scheduler));
     }
 
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui{theme, scheduler};
     catalogue::SongStore store;
@@ -168,8 +168,8 @@ TEST_F(SongRowDelegateTest, RowsThatCannotPlayIgnoreClicksAndGreyTheirTitle) {
         return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
                std::abs(a.blue() - b.blue()) <= 24;
     };
-    const QColor greyed = core::theme::blendOver(theme.theme().disabled, QColor(Qt::white));
-    const QColor plain = core::theme::blendOver(theme.colors().onSurface, QColor(Qt::white));
+    const QColor greyed = ui::theme::blendOver(theme.theme().disabled, QColor(Qt::white));
+    const QColor plain = ui::theme::blendOver(theme.colors().onSurface, QColor(Qt::white));
     for (const int row : {0, 1}) {
         EXPECT_TRUE(near(darkest(delegate->geometryOf(model.index(row)).title), greyed)) << row;
     }
@@ -424,7 +424,7 @@ protected:
         frame->show();
         // The row's size reaches the column through posted layout requests.
         EXPECT_TRUE(test::pumpUntil(
-            [card] { return card->height() > core::theme::UiKitRolesB::kDividerHeight; },
+            [card] { return card->height() > ui::theme::UiKitRolesB::kDividerHeight; },
             scheduler));
         return card;
     }
