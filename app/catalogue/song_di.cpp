@@ -7,7 +7,7 @@
 #include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/network/https/apis/rating_apple_https_service.h"
@@ -22,7 +22,7 @@
 namespace lirva::app::catalogue {
 namespace {
 
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kSongDiCatalogService = QStringLiteral("_catalogAppleHttpsService");
 const QString kSongDiRatingService = QStringLiteral("_ratingAppleHttpsService");
@@ -101,7 +101,7 @@ std::shared_ptr<SongProvider> songDiBuildProvider(ServiceContainer &c) {
 } // namespace
 
 void SongDi::registerServiceBaseScope(ServiceContainer &container,
-                                      core::di::Environment environment) {
+                                      base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
@@ -144,7 +144,7 @@ void SongDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void SongDi::registerScreenUserScope(ServiceContainer &container,
-                                     core::di::Environment environment) {
+                                     base::di::Environment environment) {
     Q_UNUSED(container);
     Q_UNUSED(environment);
 }

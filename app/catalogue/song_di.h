@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -9,7 +9,7 @@
 namespace lirva::cache {
 class DriftManager;
 }
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -27,33 +27,33 @@ class SongRepository;
 // state, the backend and the rating queue have registered; the artist
 // ratings and the love-to-library setting are used when registered.
 class SongDi final
-    : public core::di::ServiceBaseDIDelegate
-    , public core::di::ScreenBaseDIDelegate
-    , public core::di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     // `dataFolder`: where the cache databases live (the application's data
     // folder when empty).
     explicit SongDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("SongDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
     // Nothing of the song feature belongs to these scopes yet; the song
     // card's bloc factory joins the screen-user scope when it lands.
-    void registerScreenBaseScope(core::di::ServiceContainer &container) override;
-    void registerScreenUserScope(core::di::ServiceContainer &container,
-                                 core::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<SongRepository>
-    repository(core::di::ServiceContainer &container);
+    repository(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<SongProvider>
-    provider(core::di::ServiceContainer &container);
+    provider(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    songCacheManager(core::di::ServiceContainer &container);
+    songCacheManager(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    songIdCacheManager(core::di::ServiceContainer &container);
+    songIdCacheManager(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    songIsrcCacheManager(core::di::ServiceContainer &container);
+    songIsrcCacheManager(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;

@@ -4,7 +4,7 @@
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/auth/spotify/spotify_callback_exchange.h"
 #include "app/catalogue/song_provider.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/services/common/play_control_service.h"
@@ -24,7 +24,7 @@ const QString kAppDeepLinkTag = QStringLiteral("DeepLink");
 
 } // namespace
 
-AppDeepLinkHandlers::AppDeepLinkHandlers(di::ServiceContainer &container,
+AppDeepLinkHandlers::AppDeepLinkHandlers(base::di::ServiceContainer &container,
                                          utils::Scheduler &scheduler, utils::Logger &logger,
                                          SongLookup lookup)
     : container_(container), scheduler_(scheduler), logger_(logger), lookup_(std::move(lookup)) {}
@@ -68,7 +68,7 @@ QCoro::Task<void> AppDeepLinkHandlers::playSongByIsrcAsync(QString isrc, QString
     SongLookup lookup;
     try {
         lookup = songLookup();
-    } catch (const di::ServiceContainerError &missing) {
+    } catch (const base::di::ServiceContainerError &missing) {
         warnOnce(QStringLiteral("songLookup"),
                  QStringLiteral("Song links cannot play yet: the song lookup is missing a "
                                 "service (") +

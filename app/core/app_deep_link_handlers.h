@@ -16,7 +16,7 @@ class Scheduler;
 namespace lirva::app::apple {
 class Song;
 }
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -35,7 +35,7 @@ public:
     using SongLookup = std::function<QCoro::Task<std::vector<std::shared_ptr<apple::Song>>>(
         QString isrc, QString storefront)>;
 
-    AppDeepLinkHandlers(di::ServiceContainer &container, utils::Scheduler &scheduler,
+    AppDeepLinkHandlers(base::di::ServiceContainer &container, utils::Scheduler &scheduler,
                         utils::Logger &logger, SongLookup lookup = {});
     ~AppDeepLinkHandlers() override;
 
@@ -50,7 +50,7 @@ private:
     void warnOnce(const QString &topic, const QString &message);
     [[nodiscard]] SongLookup songLookup();
 
-    di::ServiceContainer &container_;
+    base::di::ServiceContainer &container_;
     utils::Scheduler &scheduler_;
     utils::Logger &logger_;
     SongLookup lookup_;

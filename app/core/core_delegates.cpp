@@ -1,6 +1,6 @@
 #include "app/core/core_delegates.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "utils/asset_loader.h"
 #include "utils/computer_di.h"
 #include "utils/logger_di.h"
@@ -25,11 +25,11 @@ QCoro::Task<std::shared_ptr<utils::ComputerDi>> workerPool() {
 
 } // namespace
 
-void LoggerDelegate::registerCritical(di::ServiceContainer &container) {
+void LoggerDelegate::registerCritical(base::di::ServiceContainer &container) {
     container.registerSingletonAsync<utils::LoggerInitializer>([]() { return loadLogLevels(); });
 }
 
-void ComputerDelegate::registerCritical(di::ServiceContainer &container) {
+void ComputerDelegate::registerCritical(base::di::ServiceContainer &container) {
     container.registerSingletonAsync<utils::ComputerDi>([]() { return workerPool(); });
 }
 

@@ -12,7 +12,7 @@
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/developing/developing_di.h"
-#include "app/core/di/main_di_configurator.h"
+#include "app/base/di/main_di_configurator.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
@@ -42,13 +42,13 @@
 
 namespace lirva::app::core {
 
-std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
-    auto registry = std::make_shared<di::FeatureDelegateRegistry>();
+std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
+    auto registry = std::make_shared<base::di::FeatureDelegateRegistry>();
     registry->add<LoggerDelegate>();
     registry->add<ComputerDelegate>();
     registry->add<config::AppSettingsDi>();
     registry->add(QStringLiteral("DeepLinkDi"), [] {
-        return std::make_shared<deep_link::DeepLinkDi>([](di::ServiceContainer &container,
+        return std::make_shared<deep_link::DeepLinkDi>([](base::di::ServiceContainer &container,
                                                           utils::Scheduler &scheduler) {
             return std::make_shared<AppDeepLinkHandlers>(
                 container, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")));
@@ -65,13 +65,13 @@ std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<services::di::AnalyticServiceDi>();
     registry->add<services::di::LocalizationDi>();
     registry->add<services::di::CurrentTimeServiceDi>();
-    registry->add(QStringLiteral("ApisServiceDi"), []() -> std::shared_ptr<di::DIDelegate> {
+    registry->add(QStringLiteral("ApisServiceDi"), []() -> std::shared_ptr<base::di::DIDelegate> {
         // The auth features' services are the registry's, one per name.
         return std::make_shared<services::network::ApisServiceDi>(
             services::network::AppVersionHeaders{
                 .productSiteAddress = {},
-                .appVersion = QString::fromLatin1(di::MainDIConfiguratorX::kAppVersion),
-                .buildVersion = QString::number(di::MainDIConfiguratorX::kBuildNumber)},
+                .appVersion = QString::fromLatin1(base::di::MainDIConfiguratorX::kAppVersion),
+                .buildVersion = QString::number(base::di::MainDIConfiguratorX::kBuildNumber)},
             services::network::ApisServiceDi::Modules{
                 .authSpotify = &auth::spotify::AuthSpotifyDi::registerBuild,
                 .tokenLirva = &auth::apple::AuthAppleDi::registerBuild,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/feature_delegate_registry.h"
+#include "app/base/di/feature_delegate_registry.h"
 
 #include <memory>
 
@@ -9,6 +9,6 @@ namespace lirva::app::core {
 // The one place that lists the features' registration classes. A feature
 // adds its Di class here; the registry puts it in the fixed order of every
 // scope it takes part in.
-[[nodiscard]] std::shared_ptr<di::FeatureDelegateRegistry> applicationDelegates();
+[[nodiscard]] std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates();
 
 } // namespace lirva::app::core

@@ -6,7 +6,7 @@
 #include "app/auth/lirva/macos_shared_identity.h"
 #include "app/core/config/app_pref.h"
 #include "app/core/deep_link/incoming_links.h"
-#include "app/core/di/main_di_configurator.h"
+#include "app/base/di/main_di_configurator.h"
 #include "app/core/feature_delegates.h"
 #include "app/core/first_frame_probe.h"
 #include "app/core/initial_route_resolver.h"
@@ -78,12 +78,12 @@ void configureLoggingFirst() {
     }
 }
 
-std::optional<di::Environment> environmentFromProcess() {
+std::optional<base::di::Environment> environmentFromProcess() {
     const QString name = qEnvironmentVariable("LIRVA_ENVIRONMENT");
-    return name.isEmpty() ? std::nullopt : di::environmentFromName(name);
+    return name.isEmpty() ? std::nullopt : base::di::environmentFromName(name);
 }
 
-QCoro::Task<void> resolveInitialRoute(di::ServiceContainer &container) {
+QCoro::Task<void> resolveInitialRoute(base::di::ServiceContainer &container) {
     if (container.isRegistered<InitialRouteResolver>()) {
         co_await container.get<InitialRouteResolver>()->resolveInitialRouteAsync();
         co_return;
@@ -139,12 +139,12 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
         }
     }
     if (options.container == nullptr) {
-        tearDownWhenQuitting(rootSlot, di::ServiceContainer::instance());
+        tearDownWhenQuitting(rootSlot, base::di::ServiceContainer::instance());
     }
     utils::spawn(runAsync(messenger, rootSlot, std::move(options)));
 }
 
-void Main::tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot, di::ServiceContainer &container) {
+void Main::tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot, base::di::ServiceContainer &container) {
     QCoreApplication *const application = QCoreApplication::instance();
     if (application == nullptr) {
         return;
@@ -171,8 +171,8 @@ QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,
     logger.d(QStringLiteral("Start app"), kTag);
     utils::Scheduler &scheduler =
         options.scheduler != nullptr ? *options.scheduler : utils::QtScheduler::instance();
-    di::ServiceContainer &container =
-        options.container != nullptr ? *options.container : di::ServiceContainer::instance();
+    base::di::ServiceContainer &container =
+        options.container != nullptr ? *options.container : base::di::ServiceContainer::instance();
 
     co_await MainPresenter::showSplashAsync(rootSlot, scheduler);
 
@@ -183,7 +183,7 @@ QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,
     if (options.initDependencies) {
         (void)co_await options.initDependencies();
     } else {
-        (void)co_await initDependencies(options.environment.value_or(di::Environment::release),
+        (void)co_await initDependencies(options.environment.value_or(base::di::Environment::release),
                                         logger, messenger, container);
     }
 
@@ -197,12 +197,12 @@ QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,
     co_await MainPresenter::showAppAsync(rootSlot, container);
 }
 
-QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
-Main::initDependencies(di::Environment environment, utils::Logger &logger,
-                       toolkit::BinaryMessenger &messenger, di::ServiceContainer &container) {
-    auto configurator = std::make_shared<di::MainDIConfiguratorX>(container, environment, logger,
+QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
+Main::initDependencies(base::di::Environment environment, utils::Logger &logger,
+                       toolkit::BinaryMessenger &messenger, base::di::ServiceContainer &container) {
+    auto configurator = std::make_shared<base::di::MainDIConfiguratorX>(container, environment, logger,
                                                                   applicationDelegates());
-    container.registerSingleton<di::MainDIConfiguratorX>(configurator);
+    container.registerSingleton<base::di::MainDIConfiguratorX>(configurator);
     // The host's messenger outlives the application library, so the container
     // holds it without owning it; the playback services talk to the host
     // through it.
@@ -211,7 +211,7 @@ Main::initDependencies(di::Environment environment, utils::Logger &logger,
             &messenger, [](toolkit::BinaryMessenger *) {}));
     }
 
-    if (environment == di::Environment::test) {
+    if (environment == base::di::Environment::test) {
         configurator->setUdid(QStringLiteral("test"));
     } else {
         config::AppPrefDependencies dependencies;
@@ -236,7 +236,7 @@ Main::initDependencies(di::Environment environment, utils::Logger &logger,
         container.registerSingleton(std::make_shared<navigation::PageReadiness>());
     }
 
-    (void)co_await di::MainDIConfigurator::initCritical(configurator);
+    (void)co_await base::di::MainDIConfigurator::initCritical(configurator);
     co_await configurator->configureBaseScopeDependencies();
     co_await configurator->configureUserScopeDependencies();
 

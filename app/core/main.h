@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/environment.h"
+#include "app/base/di/environment.h"
 
 #include <QtCore/QString>
 
@@ -20,26 +20,26 @@ class Logger;
 class Scheduler;
 } // namespace lirva::utils
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class MainDIConfiguratorX;
 class ServiceContainer;
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di
 
 namespace lirva::app::core {
 
 // What start-up runs with; the defaults are the production ones.
 struct MainOptions {
     // The environment given to the entry point (release when absent).
-    std::optional<di::Environment> environment;
+    std::optional<base::di::Environment> environment;
     // Timers of the splash (the process scheduler when null).
     utils::Scheduler *scheduler = nullptr;
     // The service container (the process-wide one when null).
-    di::ServiceContainer *container = nullptr;
+    base::di::ServiceContainer *container = nullptr;
     // One instance per user, with links forwarded from later launches.
     bool singleInstance = true;
     QString linkServerName;
     // Replace the dependency step or the initial-route step (tests).
-    std::function<QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>()> initDependencies;
+    std::function<QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>()> initDependencies;
     std::function<QCoro::Task<void>()> resolveInitialRoute;
 };
 
@@ -64,9 +64,9 @@ public:
                                                     MainOptions options = {});
 
     // Registers the configurator, reads the device id and runs the scopes.
-    [[nodiscard]] static QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
-    initDependencies(di::Environment environment, utils::Logger &logger,
-                     toolkit::BinaryMessenger &messenger, di::ServiceContainer &container);
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
+    initDependencies(base::di::Environment environment, utils::Logger &logger,
+                     toolkit::BinaryMessenger &messenger, base::di::ServiceContainer &container);
 
     // True once the real application is on screen; until then an uncaught
     // error replaces the screen with the error text.
@@ -83,7 +83,7 @@ public:
     // services newest first, while the scheduler they use still exists.
     // start() does this for the process-wide container.
     static void tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot,
-                                     di::ServiceContainer &container);
+                                     base::di::ServiceContainer &container);
 
     // Tests only: start-up may run again in the same process.
     static void resetForTests();

@@ -7,7 +7,7 @@
 #include "app/core/app_root/app_di.h"
 #include "app/core/config/app_config.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/main_di_configurator.h"
+#include "app/base/di/main_di_configurator.h"
 #include "app/core/home/home_di.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/navigation/navigates.h"
@@ -92,7 +92,7 @@ public:
 
 class AppShell final : public QWidget {
 public:
-    AppShell(router::BaseRouterDelegate &home, di::ServiceContainer &container,
+    AppShell(router::BaseRouterDelegate &home, base::di::ServiceContainer &container,
              const ui::theme::CustomTheme &theme) {
         namespace nav = ui::navigation;
         setObjectName(QStringLiteral("appShell"));
@@ -110,7 +110,7 @@ public:
                 router->push(uri);
             }
         };
-        menu.dev = config::AppSettingsDi::environment(container) == di::Environment::dev;
+        menu.dev = config::AppSettingsDi::environment(container) == base::di::Environment::dev;
         menu.russian =
             l10n::MessageCatalogue::shared().currentLocaleName().startsWith(QStringLiteral("ru"));
         nav::AppBarEnvironment bar;
@@ -283,7 +283,7 @@ QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot
 }
 
 QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
-                                              di::ServiceContainer &container) {
+                                              base::di::ServiceContainer &container) {
     const utils::SharedCompletion<bool> splashDone = screens::splash::SplashPage::completed();
     co_await splashDone.waitAsync();
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kPresenterTag);
@@ -293,7 +293,7 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
         // The app page inside the theme page: the stored theme from the
         // first frame on. A new interface language builds the app page
         // again, so every text on screen, the frame's too, is in it.
-        di::ServiceContainer *c = &container;
+        base::di::ServiceContainer *c = &container;
         auto page = std::make_unique<ui::theme::ThemePage>(
             *ui::theme::ThemeDi::bloc(container), *ui::theme::ThemeDi::theme(container),
             *ui::theme::ThemeDi::platform(container), [c, home]() -> std::unique_ptr<QWidget> {
@@ -306,14 +306,14 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
         }
         // The relative-size root around it hands every new screen to the
         // configurator's context hooks and reloads the theme when it turns.
-        std::shared_ptr<di::MainDIConfigurator> configurator;
-        if (container.isRegistered<di::MainDIConfigurator>()) {
-            configurator = di::MainDIConfigurator::instance(container);
+        std::shared_ptr<base::di::MainDIConfigurator> configurator;
+        if (container.isRegistered<base::di::MainDIConfigurator>()) {
+            configurator = base::di::MainDIConfigurator::instance(container);
         }
         const std::shared_ptr<ui::theme::ThemeBloc> themeBloc = ui::theme::ThemeDi::bloc(container);
         rootSlot.setRootView(std::make_unique<ui::RelativeScreen>(
             page.release(),
-            [configurator](const di::ScreenInfo &screen) {
+            [configurator](const base::di::ScreenInfo &screen) {
                 if (configurator) {
                     configurator->buildContextDependencies(screen);
                 }

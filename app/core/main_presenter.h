@@ -12,7 +12,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -31,7 +31,7 @@ public:
     // registered navigation::PageReadiness (the home page too when no home
     // page is registered; home marks itself otherwise).
     [[nodiscard]] static QCoro::Task<void> showAppAsync(toolkit::RootViewSlot &rootSlot,
-                                                        di::ServiceContainer &container);
+                                                        base::di::ServiceContainer &container);
     static void showErrorScreen(toolkit::RootViewSlot &rootSlot, const QString &text);
 };
 

@@ -1,6 +1,6 @@
 #include "app/playback/current_play_active_link.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_manager.h"
@@ -10,7 +10,7 @@ namespace lirva::app::playback {
 
 using services::common::PlayerStateType;
 
-CurrentPlayActiveLink::CurrentPlayActiveLink(core::di::ServiceContainer &container,
+CurrentPlayActiveLink::CurrentPlayActiveLink(base::di::ServiceContainer &container,
                                              std::shared_ptr<services::common::AudioService> audio)
     : container_(container), audio_(audio) {
     if (audio) {

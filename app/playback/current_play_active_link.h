@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -24,7 +24,7 @@ class CurrentPlayBloc;
 // itself off again when it goes.
 class CurrentPlayActiveLink final : public services::common::PlaybackLink {
 public:
-    CurrentPlayActiveLink(core::di::ServiceContainer &container,
+    CurrentPlayActiveLink(base::di::ServiceContainer &container,
                           std::shared_ptr<services::common::AudioService> audio);
     ~CurrentPlayActiveLink() override;
     CurrentPlayActiveLink(const CurrentPlayActiveLink &) = delete;
@@ -50,7 +50,7 @@ public:
 private:
     [[nodiscard]] std::shared_ptr<CurrentPlayBloc> bloc() const;
 
-    core::di::ServiceContainer &container_;
+    base::di::ServiceContainer &container_;
     std::weak_ptr<services::common::AudioService> audio_;
 };
 

@@ -1,6 +1,6 @@
 #include "app/playback/current_play_continuity_di.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/current_play_song_side.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/settings/settings_service.h"
@@ -36,7 +36,7 @@ currentPlaySongStationAsync(services::network::CatalogAppleHttpsService &catalog
     co_return apple::Station::fromMap(response->data.front());
 }
 
-CurrentPlayContinuityDeps currentPlayContinuityDeps(core::di::ServiceContainer &container) {
+CurrentPlayContinuityDeps currentPlayContinuityDeps(base::di::ServiceContainer &container) {
     CurrentPlayContinuityDeps deps;
     if (container.isRegistered<services::settings::SettingsStore>()) {
         std::shared_ptr<services::settings::SettingsStore> store =
@@ -45,7 +45,7 @@ CurrentPlayContinuityDeps currentPlayContinuityDeps(core::di::ServiceContainer &
     }
     if (container.isRegistered<services::network::CatalogAppleHttpsService>(
             kContinuityCatalogName)) {
-        core::di::ServiceContainer *where = &container;
+        base::di::ServiceContainer *where = &container;
         deps.songStation =
             [where](QString songId,
                     QString storefront) -> QCoro::Task<std::optional<apple::Station>> {

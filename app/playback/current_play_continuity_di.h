@@ -2,7 +2,7 @@
 
 #include "app/playback/current_play_continuity.h"
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -22,6 +22,6 @@ currentPlaySongStationAsync(services::network::CatalogAppleHttpsService &catalog
 // catalogue's song stations, the song side when registered); the others stay
 // empty.
 [[nodiscard]] CurrentPlayContinuityDeps
-currentPlayContinuityDeps(core::di::ServiceContainer &container);
+currentPlayContinuityDeps(base::di::ServiceContainer &container);
 
 } // namespace lirva::app::playback

@@ -5,7 +5,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
@@ -32,7 +32,7 @@ namespace lirva::app::playback {
 
 namespace {
 
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 QCoro::Task<std::shared_ptr<cache::CurrentPlayDriftManager>> currentPlayMakeCache(QString folder) {
     QDir().mkpath(folder);
@@ -127,7 +127,7 @@ CurrentPlayBlocDeps currentPlayBlocDeps(ServiceContainer &container) {
 }
 
 void CurrentPlayDi::registerServiceBaseScope(ServiceContainer &container,
-                                             core::di::Environment environment) {
+                                             base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
@@ -150,7 +150,7 @@ void CurrentPlayDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
-                                            core::di::Environment environment) {
+                                            base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<CurrentPlayAppSettings>([c]() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -11,7 +11,7 @@ namespace lirva::cache {
 class DriftManager;
 }
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -29,33 +29,33 @@ class CurrentPlayManager;
 // play-control service in the screen-user scope. `bloc` is the one accessor
 // through which playback commands reach the right bloc.
 class CurrentPlayDi final
-    : public core::di::ServiceBaseDIDelegate
-    , public core::di::ScreenBaseDIDelegate
-    , public core::di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     // `dataFolder`: where the cache database lives (the application's data
     // folder when empty).
     explicit CurrentPlayDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("CurrentPlayDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
     // The now-playing page joins the page registry here once it lands.
-    void registerScreenBaseScope(core::di::ServiceContainer &container) override;
-    void registerScreenUserScope(core::di::ServiceContainer &container,
-                                 core::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     // The selected device's bloc, else the primary device's, else the
     // primary bloc.
     [[nodiscard]] static std::shared_ptr<CurrentPlayBloc>
-    bloc(core::di::ServiceContainer &container);
+    bloc(base::di::ServiceContainer &container);
     // Null unless a registry is registered that owns the primary bloc.
     [[nodiscard]] static std::shared_ptr<CurrentPlayDeviceRegistry>
-    deviceRegistry(core::di::ServiceContainer &container);
+    deviceRegistry(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<CurrentPlayManager>
-    manager(core::di::ServiceContainer &container);
+    manager(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    cacheManager(core::di::ServiceContainer &container);
+    cacheManager(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;
@@ -63,6 +63,6 @@ private:
 
 // What the bloc factory builds a bloc with, from what the container holds:
 // the primary bloc's scheduler is the Qt one; a test swaps in its own.
-[[nodiscard]] CurrentPlayBlocDeps currentPlayBlocDeps(core::di::ServiceContainer &container);
+[[nodiscard]] CurrentPlayBlocDeps currentPlayBlocDeps(base::di::ServiceContainer &container);
 
 } // namespace lirva::app::playback

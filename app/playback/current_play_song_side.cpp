@@ -3,7 +3,7 @@
 #include "app/catalogue/artist_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/listening_filter_checks.h"
 #include "app/services/settings/settings_store.h"
 #include "utils/spawn.h"
@@ -14,7 +14,7 @@ namespace {
 
 using catalogue::SongProvider;
 using catalogue::SongStore;
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 // The song provider fills songs in place and keeps some of them in its memory;
 // the queue holds its own objects, changed only through new models that are

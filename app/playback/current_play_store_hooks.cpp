@@ -2,7 +2,7 @@
 
 #include "app/catalogue/artist_store.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 
 namespace lirva::app::playback {
@@ -19,7 +19,7 @@ UpdateRatingSong storeHooksRating(const catalogue::UpdateRatingSong &update) {
 
 } // namespace
 
-CurrentPlayStores currentPlayStores(core::di::ServiceContainer &container) {
+CurrentPlayStores currentPlayStores(base::di::ServiceContainer &container) {
     CurrentPlayStores stores;
     if (container.isRegistered<catalogue::SongStore>()) {
         stores.songs = container.get<catalogue::SongStore>().get();

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 namespace lirva::app::catalogue {
@@ -21,7 +21,7 @@ struct CurrentPlayStores {
 };
 
 // The stores the container holds.
-[[nodiscard]] CurrentPlayStores currentPlayStores(core::di::ServiceContainer &container);
+[[nodiscard]] CurrentPlayStores currentPlayStores(base::di::ServiceContainer &container);
 
 // Subscribes the bloc's store hooks: song ratings for every bloc; artist
 // ratings, personal artist ratings and songs resolved by ISRC only for the

@@ -1,6 +1,6 @@
 #include "app/playback/listening_filter_checks.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/current_play_app_playback.h"
 
 #include <memory>
@@ -14,11 +14,11 @@ namespace {
 template <typename T>
 class FilterCheckSource {
 public:
-    explicit FilterCheckSource(core::di::ServiceContainer &container) : container_(&container) {}
+    explicit FilterCheckSource(base::di::ServiceContainer &container) : container_(&container) {}
 
     [[nodiscard]] const T *get() {
         if (!found_) {
-            const core::di::ServiceKey key = core::di::ServiceKey::of<T>();
+            const base::di::ServiceKey key = base::di::ServiceKey::of<T>();
             if (container_->isRegistered(key) && container_->isReady(key)) {
                 found_ = container_->get<T>();
             }
@@ -27,13 +27,13 @@ public:
     }
 
 private:
-    core::di::ServiceContainer *container_;
+    base::di::ServiceContainer *container_;
     std::shared_ptr<T> found_;
 };
 
 } // namespace
 
-void currentPlayAddFilterChecks(core::di::ServiceContainer &container,
+void currentPlayAddFilterChecks(base::di::ServiceContainer &container,
                                 CurrentPlayListeningFilters &filters) {
     auto genres = std::make_shared<FilterCheckSource<SongGenreFilter>>(container);
     filters.genresAllow = [genres](const apple::Song &song) {

@@ -2,7 +2,7 @@
 
 #include "app/apple/song/song.h"
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -30,7 +30,7 @@ struct CurrentPlayListeningFilters;
 // Fills the genre and year checks of the listening filters from the
 // container: each check asks the registered filter once it is ready (until
 // then nothing is filtered by it).
-void currentPlayAddFilterChecks(core::di::ServiceContainer &container,
+void currentPlayAddFilterChecks(base::di::ServiceContainer &container,
                                 CurrentPlayListeningFilters &filters);
 
 } // namespace lirva::app::playback

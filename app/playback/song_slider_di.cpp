@@ -1,6 +1,6 @@
 #include "app/playback/song_slider_di.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/services/common/audio_service.h"
@@ -18,12 +18,12 @@ struct SongSliderHolder {
 
 } // namespace
 
-void SongSliderDi::registerScreenBaseScope(core::di::ServiceContainer &container) {
+void SongSliderDi::registerScreenBaseScope(base::di::ServiceContainer &container) {
     Q_UNUSED(container);
 }
 
-void SongSliderDi::registerScreenUserScope(core::di::ServiceContainer &container,
-                                           core::di::Environment environment) {
+void SongSliderDi::registerScreenUserScope(base::di::ServiceContainer &container,
+                                           base::di::Environment environment) {
     Q_UNUSED(environment);
     if (!container.isRegistered<services::common::AudioService>()) {
         return;
@@ -39,7 +39,7 @@ void SongSliderDi::registerScreenUserScope(core::di::ServiceContainer &container
         SongSliderBloc *raw = holder->bloc.get();
         return std::shared_ptr<SongSliderBloc>(holder, raw);
     });
-    core::di::ServiceContainer *c = &container;
+    base::di::ServiceContainer *c = &container;
     audio->setSliderHooks(
         [c]() {
             if (c->isRegistered<CurrentPlayBloc>()) {
@@ -53,14 +53,14 @@ void SongSliderDi::registerScreenUserScope(core::di::ServiceContainer &container
         });
 }
 
-std::shared_ptr<SongSliderBloc> SongSliderDi::bloc(core::di::ServiceContainer &container) {
+std::shared_ptr<SongSliderBloc> SongSliderDi::bloc(base::di::ServiceContainer &container) {
     if (!container.isRegistered<SongSliderBloc>()) {
         return nullptr;
     }
     return container.get<SongSliderBloc>();
 }
 
-void SongSliderDi::change(core::di::ServiceContainer &container, bool onlyWithData) {
+void SongSliderDi::change(base::di::ServiceContainer &container, bool onlyWithData) {
     const auto slider = bloc(container);
     if (!slider || (onlyWithData && !slider->state().data())) {
         return;

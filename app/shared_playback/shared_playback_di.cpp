@@ -6,7 +6,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/core/config/api_base.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "app/shared_playback/shared_playback_engine_bridge.h"
@@ -83,8 +83,8 @@ sharedPlaybackToken(std::shared_ptr<auth::lirva::AuthLirvaHttpsService> auth,
 
 } // namespace
 
-void SharedPlaybackDi::registerCoordinator(core::di::ServiceContainer &container) {
-    const core::di::ServiceContainer *const owner = &container;
+void SharedPlaybackDi::registerCoordinator(base::di::ServiceContainer &container) {
+    const base::di::ServiceContainer *const owner = &container;
     const bool withVolume = container.isRegistered<toolkit::BinaryMessenger>();
     container.registerLazySingleton<SharedPlaybackParts>([owner, withVolume]() {
         const std::shared_ptr<auth::lirva::AuthLirvaHttpsService> auth =
@@ -125,7 +125,7 @@ void SharedPlaybackDi::registerCoordinator(core::di::ServiceContainer &container
 }
 
 std::shared_ptr<SharedVolumeController>
-SharedPlaybackDi::volume(const core::di::ServiceContainer &container) {
+SharedPlaybackDi::volume(const base::di::ServiceContainer &container) {
     const auto parts = container.get<SharedPlaybackParts>();
     if (!parts->volume) {
         return nullptr;
@@ -134,7 +134,7 @@ SharedPlaybackDi::volume(const core::di::ServiceContainer &container) {
 }
 
 std::shared_ptr<SharedPlaybackCoordinator>
-SharedPlaybackDi::coordinator(const core::di::ServiceContainer &container) {
+SharedPlaybackDi::coordinator(const base::di::ServiceContainer &container) {
     return container.get<SharedPlaybackCoordinator>();
 }
 

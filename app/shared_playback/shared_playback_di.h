@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -19,13 +19,13 @@ class SharedVolumeController;
 // the volume row through services::common::SharedVolumeController.
 class SharedPlaybackDi {
 public:
-    static void registerCoordinator(core::di::ServiceContainer &container);
+    static void registerCoordinator(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<SharedPlaybackCoordinator>
-    coordinator(const core::di::ServiceContainer &container);
+    coordinator(const base::di::ServiceContainer &container);
     // The session's volume sync, made and started with the coordinator;
     // none where the app has no player host to talk to.
     [[nodiscard]] static std::shared_ptr<SharedVolumeController>
-    volume(const core::di::ServiceContainer &container);
+    volume(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::shared_playback

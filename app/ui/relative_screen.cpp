@@ -16,7 +16,7 @@ RelativeScreen::RelativeScreen(QWidget *themePage,
     layout->addWidget(themePage);
 }
 
-core::di::ScreenInfo RelativeScreen::screenInfo() const {
+base::di::ScreenInfo RelativeScreen::screenInfo() const {
     return {width(), height(), devicePixelRatioF()};
 }
 

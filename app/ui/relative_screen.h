@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtWidgets/QWidget>
 
@@ -22,13 +22,13 @@ public:
     static constexpr int kDesignHeight = 812;
     [[nodiscard]] static QSize designSize() { return {kDesignWidth, kDesignHeight}; }
 
-    using BuildContextDependencies = std::function<void(const core::di::ScreenInfo &)>;
+    using BuildContextDependencies = std::function<void(const base::di::ScreenInfo &)>;
     using LoadTheme = std::function<void()>;
 
     RelativeScreen(QWidget *themePage, BuildContextDependencies buildContextDependencies,
                    LoadTheme loadTheme, QWidget *parent = nullptr);
 
-    [[nodiscard]] core::di::ScreenInfo screenInfo() const;
+    [[nodiscard]] base::di::ScreenInfo screenInfo() const;
     [[nodiscard]] bool isLandscape() const { return width() > height(); }
 
 protected:

@@ -1,6 +1,6 @@
 #include "app/ui/relative_size.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 
 namespace lirva::app::ui {
 
@@ -14,8 +14,8 @@ QSizeF RelativeSize::getSize(double width) {
     return {768, 1024};
 }
 
-void RelativeSizeDi::registerServiceBaseScope(core::di::ServiceContainer &container,
-                                              core::di::Environment environment) {
+void RelativeSizeDi::registerServiceBaseScope(base::di::ServiceContainer &container,
+                                              base::di::Environment environment) {
     Q_UNUSED(environment);
     container.registerSingletonAsync<RelativeSize>(
         []() -> QCoro::Task<std::shared_ptr<RelativeSize>> {
@@ -23,7 +23,7 @@ void RelativeSizeDi::registerServiceBaseScope(core::di::ServiceContainer &contai
         });
 }
 
-std::shared_ptr<RelativeSize> RelativeSizeDi::service(const core::di::ServiceContainer &container) {
+std::shared_ptr<RelativeSize> RelativeSizeDi::service(const base::di::ServiceContainer &container) {
     return container.get<RelativeSize>();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QSizeF>
 
@@ -17,17 +17,17 @@ public:
 // Registers the reference-size service (service-base scope) and hands it
 // each new screen (the context hook; the service keeps nothing of it).
 class RelativeSizeDi final
-    : public core::di::ServiceBaseDIDelegate
-    , public core::di::ContextDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ContextDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("RelativeSizeDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
-    void build(const core::di::ScreenInfo &screenInfo) override { Q_UNUSED(screenInfo); }
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void build(const base::di::ScreenInfo &screenInfo) override { Q_UNUSED(screenInfo); }
     [[nodiscard]] static RelativeSize &service();
     // The registered one.
     [[nodiscard]] static std::shared_ptr<RelativeSize>
-    service(const core::di::ServiceContainer &container);
+    service(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::ui

@@ -2,7 +2,7 @@
 // on: the genre check alone, and the whole check current play makes for a
 // queue (ratings, explicit and Cyrillic titles, storefront, only new,
 // genres, release years). The goal is well under 5 ms for the whole check.
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/listening_filter/genres_store.h"
 #include "app/core/listening_filter/year_range_store.h"
 #include "app/playback/current_play_app_playback.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/config/api.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
 #include "utils/json_sync.h"
@@ -78,7 +78,7 @@ private:
 using backend_tokens_detail::BackendRealtimeTokens;
 
 // Registers the registry's backend service as the realtime token source.
-inline void registerBackendRealtimeTokens(app::core::di::ServiceContainer &container) {
+inline void registerBackendRealtimeTokens(app::base::di::ServiceContainer &container) {
     namespace network = app::services::network;
     container.registerSingleton<network::RealtimeTokenSource>(
         std::make_shared<BackendRealtimeTokens>(container.get<network::AuthLirvaHttpsService>(

@@ -5,13 +5,13 @@
 #include "app/auth/apple/token_lirva_https_service.h"
 #include "app/auth/common/auth_environment.h"
 #include "app/auth/common/auth_store_reader.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "utils/logger_di.h"
 #include "utils/scheduler.h"
 
 namespace lirva::app::auth::apple {
 
-void AuthAppleDi::registerBuild(core::di::ServiceContainer &container,
+void AuthAppleDi::registerBuild(base::di::ServiceContainer &container,
                                 const services::network::ClientEnvironment &environment) {
     utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
     const core::config::AppConfig config = AuthEnvironment::config(container);
@@ -29,8 +29,8 @@ void AuthAppleDi::registerBuild(core::di::ServiceContainer &container,
                                 QString::fromLatin1(kTokenServiceName));
 }
 
-void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container,
-                                           core::di::Environment) {
+void AuthAppleDi::registerServiceBaseScope(base::di::ServiceContainer &container,
+                                           base::di::Environment) {
     const services::network::ClientEnvironment environment =
         AuthEnvironment::clientEnvironment(container);
     if (!container.isRegistered<TokenLirvaHttpsService>(QString::fromLatin1(kTokenServiceName))) {
@@ -38,7 +38,7 @@ void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container
     }
     const std::shared_ptr<TokenLirvaHttpsService> service = tokenService(container);
 
-    core::di::ServiceContainer *target = &container;
+    base::di::ServiceContainer *target = &container;
     utils::Scheduler *clock = environment.scheduler;
     container.registerLazySingleton<AuthAppleProvider>([target, service, clock]() {
         return std::make_shared<AuthAppleProvider>(
@@ -64,12 +64,12 @@ void AuthAppleDi::registerServiceBaseScope(core::di::ServiceContainer &container
 }
 
 std::shared_ptr<TokenLirvaHttpsService>
-AuthAppleDi::tokenService(const core::di::ServiceContainer &container) {
+AuthAppleDi::tokenService(const base::di::ServiceContainer &container) {
     return container.get<TokenLirvaHttpsService>(QString::fromLatin1(kTokenServiceName));
 }
 
 std::shared_ptr<AuthAppleProvider>
-AuthAppleDi::provider(const core::di::ServiceContainer &container) {
+AuthAppleDi::provider(const base::di::ServiceContainer &container) {
     return container.get<AuthAppleProvider>();
 }
 

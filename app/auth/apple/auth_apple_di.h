@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -24,25 +24,25 @@ class TokenLirvaHttpsService;
 // "fallbackDeveloperToken"; without it there is no fallback. Also the error
 // service's `MusicReauthorizer`, which asks the sign-in feature's
 // `MusicSignIn` once that is registered.
-class AuthAppleDi final : public core::di::ServiceBaseDIDelegate {
+class AuthAppleDi final : public base::di::ServiceBaseDIDelegate {
 public:
     static constexpr auto kTokenServiceName = "_tokenLirvaHttpsService";
     static constexpr auto kFallbackTokenProperty = "fallbackDeveloperToken";
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthAppleDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 
     // The developer-token service with `environment`'s client: the service
     // registry calls it in its place among the backend services; the hook
     // calls it only when the registry has not.
-    static void registerBuild(core::di::ServiceContainer &container,
+    static void registerBuild(base::di::ServiceContainer &container,
                               const services::network::ClientEnvironment &environment);
 
     [[nodiscard]] static std::shared_ptr<TokenLirvaHttpsService>
-    tokenService(const core::di::ServiceContainer &container);
+    tokenService(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<AuthAppleProvider>
-    provider(const core::di::ServiceContainer &container);
+    provider(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::auth::apple

@@ -1,7 +1,7 @@
 #include "app/auth/common/auth_environment.h"
 
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::auth {
@@ -9,16 +9,16 @@ namespace lirva::app::auth {
 using core::config::ApiPath;
 using services::network::ApiResolverService;
 
-core::config::AppConfig AuthEnvironment::config(const core::di::ServiceContainer &container) {
+core::config::AppConfig AuthEnvironment::config(const base::di::ServiceContainer &container) {
     if (container.isRegistered<core::config::AppConfig>() &&
-        container.isReady(core::di::ServiceKey::of<core::config::AppConfig>())) {
+        container.isReady(base::di::ServiceKey::of<core::config::AppConfig>())) {
         return *container.get<core::config::AppConfig>();
     }
     return core::config::AppConfig::empty();
 }
 
 services::network::ClientEnvironment
-AuthEnvironment::clientEnvironment(const core::di::ServiceContainer &container) {
+AuthEnvironment::clientEnvironment(const base::di::ServiceContainer &container) {
     if (container.isRegistered<services::network::ClientEnvironment>()) {
         return *container.get<services::network::ClientEnvironment>();
     }
@@ -28,14 +28,14 @@ AuthEnvironment::clientEnvironment(const core::di::ServiceContainer &container) 
     environment.musicApiHost = appConfig.appleApi.domain;
     environment.versionHeaders.productSiteAddress = appConfig.lirvaApi.baseUrl();
     environment.versionHeaders.appVersion =
-        QString::fromLatin1(core::di::MainDIConfiguratorX::kAppVersion);
+        QString::fromLatin1(base::di::MainDIConfiguratorX::kAppVersion);
     environment.versionHeaders.buildVersion =
-        QString::number(core::di::MainDIConfiguratorX::kBuildNumber);
+        QString::number(base::di::MainDIConfiguratorX::kBuildNumber);
     return environment;
 }
 
 std::shared_ptr<const ApiResolverService>
-AuthEnvironment::lirvaResolver(const core::di::ServiceContainer &container) {
+AuthEnvironment::lirvaResolver(const base::di::ServiceContainer &container) {
     const QString name = QString::fromLatin1(kLirvaResolver);
     if (container.isRegistered<ApiResolverService>(name)) {
         return container.get<ApiResolverService>(name);
@@ -48,7 +48,7 @@ AuthEnvironment::lirvaResolver(const core::di::ServiceContainer &container) {
 }
 
 std::shared_ptr<const ApiResolverService>
-AuthEnvironment::spotifyBaseResolver(const core::di::ServiceContainer &container) {
+AuthEnvironment::spotifyBaseResolver(const base::di::ServiceContainer &container) {
     const QString name = QString::fromLatin1(kSpotifyBaseResolver);
     if (container.isRegistered<ApiResolverService>(name)) {
         return container.get<ApiResolverService>(name);

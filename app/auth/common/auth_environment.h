@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -23,16 +23,16 @@ public:
 
     // The registered configuration, else an empty one.
     [[nodiscard]] static core::config::AppConfig
-    config(const core::di::ServiceContainer &container);
+    config(const base::di::ServiceContainer &container);
     // The registered ClientEnvironment, else one on the UI thread's scheduler
     // with the version headers for the product site.
     [[nodiscard]] static services::network::ClientEnvironment
-    clientEnvironment(const core::di::ServiceContainer &container);
+    clientEnvironment(const base::di::ServiceContainer &container);
     // The product backend's resolver ("auth", "token", "spotify").
     [[nodiscard]] static std::shared_ptr<const services::network::ApiResolverService>
-    lirvaResolver(const core::di::ServiceContainer &container);
+    lirvaResolver(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<const services::network::ApiResolverService>
-    spotifyBaseResolver(const core::di::ServiceContainer &container);
+    spotifyBaseResolver(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::auth

@@ -11,8 +11,8 @@
 #include "app/auth/lirva/auth_lirva_store.h"
 #include "app/auth/lirva/macos_shared_identity.h"
 #include "app/core/deep_link/incoming_links.h"
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "app/services/settings/settings_service.h"
 #include "utils/logger_di.h"
 #include "utils/scheduler.h"
@@ -21,12 +21,12 @@ namespace lirva::app::auth::lirva {
 
 namespace {
 
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 std::shared_ptr<MacosSharedIdentity> lirvaSharedIdentity(const ServiceContainer &container,
-                                                         core::di::Environment environment,
+                                                         base::di::Environment environment,
                                                          utils::Logger &logger) {
-    if (core::di::usesLocalDeviceId(environment)) {
+    if (base::di::usesLocalDeviceId(environment)) {
         return nullptr;
     }
     if (!container.isRegistered<MacosSharedIdentity>()) {
@@ -64,7 +64,7 @@ void AuthLirvaDi::registerBuild(ServiceContainer &container,
 }
 
 void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
-                                           core::di::Environment environment) {
+                                           base::di::Environment environment) {
     utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
     utils::Logger &authLogger = utils::LoggerDi::logger(QStringLiteral("flowAuthLirva"));
     const services::network::ClientEnvironment clientEnvironment =
@@ -96,8 +96,8 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
         deps.store = store;
         deps.authStore = target->get<AuthStoreReader>();
         deps.systemId = [target]() {
-            return target->isRegistered<core::di::MainDIConfiguratorX>()
-                       ? target->get<core::di::MainDIConfiguratorX>()->udid()
+            return target->isRegistered<base::di::MainDIConfiguratorX>()
+                       ? target->get<base::di::MainDIConfiguratorX>()->udid()
                        : QString();
         };
         deps.makeAppleFlow = [clientId, scheduler]() {

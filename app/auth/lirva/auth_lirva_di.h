@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -25,26 +25,26 @@ class AuthLirvaProvider;
 // the collaborators of the app's services: `AccountTokenRefresher` and
 // `PushTokenRegistrar`. Sign in with Apple takes its services identifier from
 // the product API's configured property "appleServicesId".
-class AuthLirvaDi final : public core::di::ServiceBaseDIDelegate {
+class AuthLirvaDi final : public base::di::ServiceBaseDIDelegate {
 public:
     static constexpr auto kServiceName = "_authLirvaHttpsService";
     static constexpr auto kServicesIdProperty = "appleServicesId";
     static constexpr auto kCallbackPath = "/api/auth/apple/callback";
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthLirvaDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 
     // The auth service with `environment`'s client (also the realtime token
     // source): the service registry calls it in its place among the backend
     // services; the hook calls it only when the registry has not.
-    static void registerBuild(core::di::ServiceContainer &container,
+    static void registerBuild(base::di::ServiceContainer &container,
                               const services::network::ClientEnvironment &environment);
 
     [[nodiscard]] static std::shared_ptr<AuthLirvaHttpsService>
-    service(const core::di::ServiceContainer &container);
+    service(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<AuthLirvaProvider>
-    provider(const core::di::ServiceContainer &container);
+    provider(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::auth::lirva

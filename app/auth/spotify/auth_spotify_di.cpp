@@ -6,12 +6,12 @@
 #include "app/auth/spotify/auth_spotify_provider.h"
 #include "app/auth/spotify/spotify_authorization.h"
 #include "app/auth/spotify/spotify_callback_exchange.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "utils/logger_di.h"
 
 namespace lirva::app::auth::spotify {
 
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 void AuthSpotifyDi::registerBuild(ServiceContainer &container,
                                   const services::network::ClientEnvironment &environment) {
@@ -30,7 +30,7 @@ void AuthSpotifyDi::registerBuild(ServiceContainer &container,
                                 QString::fromLatin1(kLirvaServiceName));
 }
 
-void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment) {
+void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
     utils::Logger &flowLogger = utils::LoggerDi::logger(QStringLiteral("flowAuthSpotify"));
     const services::network::ClientEnvironment environment =
         AuthEnvironment::clientEnvironment(container);

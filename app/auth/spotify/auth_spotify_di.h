@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -25,32 +25,32 @@ class SpotifyCallbackExchange;
 // provider; the callback exchange that the deep-link handlers call with
 // the callback link's code, redirect address and state; and the
 // authorisation that opens the service's page with a state of that exchange.
-class AuthSpotifyDi final : public core::di::ServiceBaseDIDelegate {
+class AuthSpotifyDi final : public base::di::ServiceBaseDIDelegate {
 public:
     static constexpr auto kAccountsServiceName = "_authSpotifyHttpsService";
     static constexpr auto kLirvaServiceName = "_authSpotifyLirvaHttpsService";
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthSpotifyDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 
     // Both services with `environment`'s client: the service registry calls
     // it in their place among the backend services; the hook calls it only
     // when the registry has not.
-    static void registerBuild(core::di::ServiceContainer &container,
+    static void registerBuild(base::di::ServiceContainer &container,
                               const services::network::ClientEnvironment &environment);
 
     [[nodiscard]] static std::shared_ptr<AuthSpotifyLirvaHttpsService>
-    serviceLirva(const core::di::ServiceContainer &container);
+    serviceLirva(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<AuthSpotifyProvider>
-    provider(const core::di::ServiceContainer &container);
+    provider(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<SpotifyCallbackExchange>
-    callbackExchange(const core::di::ServiceContainer &container);
+    callbackExchange(const base::di::ServiceContainer &container);
     // What the import and settings screens start the account connection
     // with (the browser is a registered `BrowserLauncher`, else the
     // desktop's).
     [[nodiscard]] static std::shared_ptr<SpotifyAuthorization>
-    authorization(const core::di::ServiceContainer &container);
+    authorization(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::auth::spotify

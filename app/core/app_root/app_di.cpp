@@ -4,7 +4,7 @@
 #include "app/core/app_root/app_locale.h"
 #include "app/core/app_root/app_version_check.h"
 #include "app/core/app_root/foreground_hook.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
@@ -26,7 +26,7 @@ namespace lirva::app::core::app_root {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 AppVersionCheckDeps appDiVersionDeps(ServiceContainer *c) {
     AppVersionCheckDeps deps;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
@@ -14,21 +14,21 @@ class ForegroundHook;
 // album and playlist analytics). `AppDi::start` puts them to work once the
 // root is on screen, and acts on a pending shared-playback wake then and at
 // every lifecycle change.
-class AppDi final : public di::ScreenBaseDIDelegate {
+class AppDi final : public base::di::ScreenBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AppDi"); }
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
 
     [[nodiscard]] static std::shared_ptr<AppVersionCheck>
-    versionCheck(const di::ServiceContainer &container);
+    versionCheck(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<ForegroundHook>
-    foregroundHook(const di::ServiceContainer &container);
+    foregroundHook(const base::di::ServiceContainer &container);
 
     // Starts the version check (once per process, not awaited), follows the
     // application's returns to the foreground and the interface language
     // (stored, and the window's reading direction). Does nothing for what
     // is not registered.
-    static void start(di::ServiceContainer &container);
+    static void start(base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::app_root

@@ -13,7 +13,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/core/artist/artist_pages.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/spotify_import/spotify_provider.h"
 #include "cache/feature_databases.h"
@@ -27,7 +27,7 @@
 namespace lirva::app::core::artist {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kArtistDiCatalogService = QStringLiteral("_catalogAppleHttpsService");
 
@@ -61,7 +61,7 @@ QCoro::Task<std::optional<QString>> artistDiUserId(ServiceContainer *c) {
 
 } // namespace
 
-void ArtistDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void ArtistDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
@@ -92,7 +92,7 @@ void ArtistDi::registerScreenBaseScope(ServiceContainer &container) {
     registerArtistPage(container);
 }
 
-void ArtistDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void ArtistDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(container);
     Q_UNUSED(environment);
     // Blocs are made through `bloc`, which takes an artist: the container's
@@ -127,7 +127,7 @@ std::shared_ptr<catalogue::ArtistBloc> ArtistDi::bloc(ServiceContainer &containe
         *container.get<auth::AuthStoreReader>(), std::move(artist));
 }
 
-void AlbumDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void AlbumDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
@@ -159,7 +159,7 @@ void AlbumDi::registerScreenBaseScope(ServiceContainer &container) {
     registerAlbumPage(container);
 }
 
-void AlbumDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void AlbumDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerFactory<catalogue::AlbumBloc>([c]() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/apple/artist/artist.h"
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -29,35 +29,35 @@ namespace lirva::app::core::artist {
 // "artist"; in the screen-user scope the factory of artist blocs (one per
 // page or row, closed by its owner).
 class ArtistDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     // `dataFolder`: where the cache databases live (the application's data
     // folder when empty).
     explicit ArtistDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("ArtistDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<catalogue::ArtistStore>
-    store(di::ServiceContainer &container);
+    store(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<catalogue::ArtistRepository>
-    repository(di::ServiceContainer &container);
+    repository(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<catalogue::ArtistProvider>
-    provider(di::ServiceContainer &container);
+    provider(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    artistCacheManager(di::ServiceContainer &container);
+    artistCacheManager(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    artistRatingCacheManager(di::ServiceContainer &container);
+    artistRatingCacheManager(base::di::ServiceContainer &container);
     // A new bloc, owned and closed by the caller; with an artist it starts
     // with that artist.
     [[nodiscard]] static std::shared_ptr<catalogue::ArtistBloc>
-    bloc(di::ServiceContainer &container, std::optional<apple::Artist> artist = std::nullopt);
+    bloc(base::di::ServiceContainer &container, std::optional<apple::Artist> artist = std::nullopt);
 
 private:
     QString dataFolder_;
@@ -67,23 +67,23 @@ private:
 // the album provider (service-base scope); the page of the route "album"
 // (screen-base scope); the factory of album blocs (screen-user scope).
 class AlbumDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     explicit AlbumDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AlbumDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<catalogue::AlbumProvider>
-    provider(di::ServiceContainer &container);
+    provider(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<catalogue::AlbumBloc>
-    bloc(di::ServiceContainer &container);
+    bloc(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;

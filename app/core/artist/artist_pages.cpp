@@ -8,7 +8,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
 #include "app/core/config/app_config.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -32,7 +32,7 @@
 namespace lirva::app::core::artist {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kArtistPagesSiteHost = QStringLiteral("lirva.app");
 const QString kArtistPagesSearchEngine = QStringLiteral("https://search.brave.com");

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -8,7 +8,7 @@ namespace lirva::app::core::artist {
 
 // Add the pages of the routes "artist" and "album" to the page registry;
 // each page takes what it needs from the container when it is built.
-void registerArtistPage(di::ServiceContainer &container);
-void registerAlbumPage(di::ServiceContainer &container);
+void registerArtistPage(base::di::ServiceContainer &container);
+void registerAlbumPage(base::di::ServiceContainer &container);
 
 } // namespace lirva::app::core::artist

@@ -3,15 +3,15 @@
 #include "app/core/backend_adapters/lirva_artist_rating_backend.h"
 #include "app/core/backend_adapters/lirva_share_link_source.h"
 #include "app/core/backend_adapters/lirva_song_rating_backend.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/common/lirva/lirva_service.h"
 
 namespace lirva::app::core::backend_adapters {
 
-void BackendAdaptersDi::registerServiceBaseScope(di::ServiceContainer &container,
-                                                 di::Environment /*environment*/) {
+void BackendAdaptersDi::registerServiceBaseScope(base::di::ServiceContainer &container,
+                                                 base::di::Environment /*environment*/) {
     using services::common::lirva::LirvaService;
-    di::ServiceContainer *c = &container;
+    base::di::ServiceContainer *c = &container;
     // Lazy: the facade is asked for only when a rating or a share is sent,
     // long after the common services have registered it.
     container.registerLazySingleton<apple::SongRatingBackend>([c]() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -10,13 +10,13 @@ namespace lirva::app::core::backend_adapters {
 // facade: personal song ratings, artist-rating sync and the app bar's share
 // source. They live here, at the composition root, so that neither the
 // services nor the kit has to know the other.
-class BackendAdaptersDi final : public di::ServiceBaseDIDelegate {
+class BackendAdaptersDi final : public base::di::ServiceBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("BackendAdaptersDi");
     }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 };
 
 } // namespace lirva::app::core::backend_adapters

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/config/api_base.h"
-#include "app/core/di/environment.h"
+#include "app/base/di/environment.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
@@ -12,7 +12,7 @@ namespace lirva::app::core::config {
 
 // The parsed configuration asset "assets/config/app_config.json".
 struct AppConfig {
-    di::Environment environment = di::Environment::dev;
+    base::di::Environment environment = base::di::Environment::dev;
     std::optional<QString> localizationDestributionId;
     std::optional<QString> nameId;
     bool useJsonApi = true;

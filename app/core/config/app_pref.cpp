@@ -1,6 +1,6 @@
 #include "app/core/config/app_pref.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 #include "utils/type_name.h"
@@ -41,14 +41,14 @@ AppPref::AppPref(std::shared_ptr<BasePreferences> preferences,
     , m_logger(&logger)
     , m_defaultFeedUrl(std::move(defaultFeedUrl)) {}
 
-void AppPref::initDependencies(di::ServiceContainer &container, di::Environment environment,
+void AppPref::initDependencies(base::di::ServiceContainer &container, base::di::Environment environment,
                                utils::Logger &logger, const AppPrefDependencies &dependencies) {
     if (container.isRegistered<AppPref>()) {
         return;
     }
     try {
         std::shared_ptr<SharedIdentity> identity;
-        if (!di::usesLocalDeviceId(environment) && dependencies.sharedIdentity) {
+        if (!base::di::usesLocalDeviceId(environment) && dependencies.sharedIdentity) {
             identity = dependencies.sharedIdentity();
         }
         std::shared_ptr<BasePreferences> preferences =
@@ -61,7 +61,7 @@ void AppPref::initDependencies(di::ServiceContainer &container, di::Environment 
     }
 }
 
-std::shared_ptr<AppPref> AppPref::instance(const di::ServiceContainer &container) {
+std::shared_ptr<AppPref> AppPref::instance(const base::di::ServiceContainer &container) {
     return container.get<AppPref>();
 }
 

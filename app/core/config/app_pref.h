@@ -2,7 +2,7 @@
 
 #include "app/core/config/base_preferences.h"
 #include "app/core/config/shared_identity.h"
-#include "app/core/di/environment.h"
+#include "app/base/di/environment.h"
 
 #include <QtCore/QString>
 
@@ -15,7 +15,7 @@ namespace lirva::utils {
 class Logger;
 }
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -56,10 +56,10 @@ public:
     // Registers AppPref unless one is registered. The shared identity is used
     // in every environment but test and testIntegration. A failure on the way
     // is printed and leaves AppPref unregistered.
-    static void initDependencies(di::ServiceContainer &container, di::Environment environment,
+    static void initDependencies(base::di::ServiceContainer &container, base::di::Environment environment,
                                  utils::Logger &logger, const AppPrefDependencies &dependencies);
     // Throws ServiceNotRegistered.
-    [[nodiscard]] static std::shared_ptr<AppPref> instance(const di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<AppPref> instance(const base::di::ServiceContainer &container);
 
     // With the shared identity, the host's device id (the legacy pair handed
     // over once); without it, the stored "udid", created on first read.

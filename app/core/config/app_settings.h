@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/core/config/app_config.h"
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 #include "utils/asset_loader.h"
 
 #include <memory>
 #include <optional>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -42,16 +42,16 @@ public:
 
 // Critical hook: `AppSettings` after the worker pool, then `AppConfig` after
 // `AppSettings`. A configuration that cannot be read fails the scope.
-class AppSettingsDi final : public di::CriticalDIDelegate {
+class AppSettingsDi final : public base::di::CriticalDIDelegate {
 public:
     AppSettingsDi() = default;
     explicit AppSettingsDi(utils::AssetLoader assets) : m_assets(std::move(assets)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AppSettingsDi"); }
-    void registerCritical(di::ServiceContainer &container) override;
+    void registerCritical(base::di::ServiceContainer &container) override;
 
     // The configured environment, dev when nothing is loaded.
-    [[nodiscard]] static di::Environment environment(const di::ServiceContainer &container);
+    [[nodiscard]] static base::di::Environment environment(const base::di::ServiceContainer &container);
 
 private:
     utils::AssetLoader m_assets;

@@ -2,7 +2,7 @@
 
 #include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
@@ -20,7 +20,7 @@ namespace {
 
 const QString kTagText = QString::fromLatin1(DeepLink::kTag);
 
-std::shared_ptr<DeepLinkHandlers> handlersOf(const di::ServiceContainer &container) {
+std::shared_ptr<DeepLinkHandlers> handlersOf(const base::di::ServiceContainer &container) {
     return container.isRegistered<DeepLinkHandlers>() ? container.get<DeepLinkHandlers>() : nullptr;
 }
 
@@ -30,7 +30,7 @@ QString nonEmptyQuery(const QUrl &uri, const QString &key) {
 
 } // namespace
 
-DeepLink::DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler,
+DeepLink::DeepLink(base::di::ServiceContainer &container, utils::Scheduler &scheduler,
                    utils::Logger &logger, single_instance::LinkPolicy policy, QObject *parent)
     : QObject(parent)
     , m_container(&container)

@@ -15,7 +15,7 @@ namespace lirva::utils {
 class Logger;
 }
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -38,7 +38,7 @@ public:
     // ever route does not wait for the life of the process.
     static constexpr qint64 kReadyLimitMs = 60'000;
 
-    DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger,
+    DeepLink(base::di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger,
              single_instance::LinkPolicy policy, QObject *parent = nullptr);
     ~DeepLink() override;
 
@@ -70,7 +70,7 @@ private:
     [[nodiscard]] bool defaultProcess(const QUrl &uri);
     void handleIncoming(const QUrl &uri);
 
-    di::ServiceContainer *m_container;
+    base::di::ServiceContainer *m_container;
     utils::Scheduler *m_scheduler;
     utils::Logger *m_logger;
     single_instance::LinkPolicy m_policy;

@@ -37,12 +37,12 @@ DeepLinkDi::DeepLinkDi(HandlersFactory handlers)
     , m_scheduler(&utils::QtScheduler::instance())
     , m_handlers(std::move(handlers)) {}
 
-void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
-                                          di::Environment environment) {
+void DeepLinkDi::registerServiceBaseScope(base::di::ServiceContainer &container,
+                                          base::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
     // The critical scope has loaded the configuration by now.
     single_instance::LinkPolicy policy;
-    if (container.isReady(di::ServiceKey::of<config::AppConfig>())) {
+    if (container.isReady(base::di::ServiceKey::of<config::AppConfig>())) {
         policy = single_instance::LinkPolicy(container.get<config::AppConfig>()->webHosts());
     } else {
         logger.w(QStringLiteral("No configuration: web links are not routed"),
@@ -54,21 +54,21 @@ void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
     container.registerSingleton<services::push::DeepLinkOpener>(
         std::make_shared<PushDeepLinkOpener>(link));
     if (m_handlers && !container.isRegistered<DeepLinkHandlers>()) {
-        di::ServiceContainer *c = &container;
+        base::di::ServiceContainer *c = &container;
         utils::Scheduler *scheduler = m_scheduler;
         container.registerLazySingleton<DeepLinkHandlers>(
             [c, scheduler, factory = m_handlers]() { return factory(*c, *scheduler); });
     }
-    if (environment != di::Environment::test) {
+    if (environment != base::di::Environment::test) {
         link->initUniLinks(*m_links);
     }
 }
 
-std::shared_ptr<ShareLink> DeepLinkDi::share(const di::ServiceContainer &container) {
+std::shared_ptr<ShareLink> DeepLinkDi::share(const base::di::ServiceContainer &container) {
     return container.get<ShareLink>();
 }
 
-std::shared_ptr<DeepLink> DeepLinkDi::deepLink(const di::ServiceContainer &container) {
+std::shared_ptr<DeepLink> DeepLinkDi::deepLink(const base::di::ServiceContainer &container) {
     return container.get<DeepLink>();
 }
 

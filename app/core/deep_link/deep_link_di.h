@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/di_delegate.h"
+#include "app/base/di/service_container.h"
 
 #include <functional>
 #include <memory>
@@ -22,12 +22,12 @@ class ShareLink;
 // the subscription to incoming links. The web hosts links may
 // point to come from the configuration (`config::AppConfig`); without it only
 // links of the application's scheme are routed.
-class DeepLinkDi final : public di::ServiceBaseDIDelegate {
+class DeepLinkDi final : public base::di::ServiceBaseDIDelegate {
 public:
     // Makes the link actions of the app's features (`DeepLinkHandlers`),
     // registered lazily: they are made for the first link that needs them.
     using HandlersFactory = std::function<std::shared_ptr<DeepLinkHandlers>(
-        di::ServiceContainer &container, utils::Scheduler &scheduler)>;
+        base::di::ServiceContainer &container, utils::Scheduler &scheduler)>;
 
     DeepLinkDi();
     explicit DeepLinkDi(HandlersFactory handlers);
@@ -35,13 +35,13 @@ public:
         : m_links(&links), m_scheduler(&scheduler), m_handlers(std::move(handlers)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("DeepLinkDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<ShareLink>
-    share(const di::ServiceContainer &container = di::ServiceContainer::instance());
+    share(const base::di::ServiceContainer &container = base::di::ServiceContainer::instance());
     [[nodiscard]] static std::shared_ptr<DeepLink>
-    deepLink(const di::ServiceContainer &container = di::ServiceContainer::instance());
+    deepLink(const base::di::ServiceContainer &container = base::di::ServiceContainer::instance());
 
 private:
     IncomingLinks *m_links;

@@ -2,7 +2,7 @@
 
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
@@ -20,7 +20,7 @@ namespace lirva::app::core::developing {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const ui::theme::CustomTheme &developingTheme(const ServiceContainer &container) {
     static ui::theme::CustomTheme fallback;
@@ -36,7 +36,7 @@ const services::WebService &developingWeb() {
 }
 
 services::common::AudioService *readyAudio(const ServiceContainer &container) {
-    const auto key = di::ServiceKey::of<services::common::AudioService>({});
+    const auto key = base::di::ServiceKey::of<services::common::AudioService>({});
     if (!container.isRegistered(key) || !container.isReady(key)) {
         return nullptr;
     }
@@ -45,17 +45,17 @@ services::common::AudioService *readyAudio(const ServiceContainer &container) {
 
 } // namespace
 
-bool DevelopingAccess::opensIn(di::Environment environment) {
+bool DevelopingAccess::opensIn(base::di::Environment environment) {
 #ifdef LIRVA_DEVELOPER_TOOLS
     Q_UNUSED(environment);
     return true;
 #else
-    return environment == di::Environment::dev;
+    return environment == base::di::Environment::dev;
 #endif
 }
 
 void DevelopingDi::registerServiceBaseScope(ServiceContainer &container,
-                                            di::Environment environment) {
+                                            base::di::Environment environment) {
     container.registerSingleton(std::make_shared<DevelopingAccess>(
         DevelopingAccess{DevelopingAccess::opensIn(environment)}));
     ServiceContainer *c = &container;
@@ -114,7 +114,7 @@ void DevelopingDi::registerScreenBaseScope(ServiceContainer &container) {
         });
 }
 
-void DevelopingDi::registerScreenUserScope(ServiceContainer &, di::Environment) {}
+void DevelopingDi::registerScreenUserScope(ServiceContainer &, base::di::Environment) {}
 
 std::shared_ptr<services::developing::DevelopingService>
 DevelopingDi::service(const ServiceContainer &container) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
@@ -15,26 +15,26 @@ namespace lirva::app::core::developing {
 struct DevelopingAccess {
     bool open = false;
 
-    [[nodiscard]] static bool opensIn(di::Environment environment);
+    [[nodiscard]] static bool opensIn(base::di::Environment environment);
 };
 
 // In the service-base scope `DevelopingAccess` and `DevelopingService`; in
 // the screen-base scope the page of the "developing" route when the tools
 // open (otherwise the route shows the not-found page, whatever link asks).
 class DevelopingDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("DevelopingDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<services::developing::DevelopingService>
-    service(const di::ServiceContainer &container);
+    service(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::developing

@@ -6,7 +6,7 @@
 #include "app/catalogue/artist_repository.h"
 #include "app/core/config/api.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/discovery/notifications_bloc.h"
 #include "app/discovery/recommendation_bloc.h"
@@ -20,7 +20,7 @@
 namespace lirva::app::core::discovery {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kDiscoveryLibraryService = QStringLiteral("_libraryAppleHttpsService");
 
@@ -113,13 +113,13 @@ void registerFeedPage(ServiceContainer &container);
 void registerNotificationsPage(ServiceContainer &container);
 
 void RecommendationDi::registerServiceBaseScope(ServiceContainer &container,
-                                                di::Environment environment) {
+                                                base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::discovery::RecommendationProvider>([c]() {
-        const di::Environment configured = config::AppSettingsDi::environment(*c);
+        const base::di::Environment configured = config::AppSettingsDi::environment(*c);
         const bool english =
-            configured == di::Environment::emulator || configured == di::Environment::test;
+            configured == base::di::Environment::emulator || configured == base::di::Environment::test;
         app::discovery::RecommendationProviderDeps deps;
         deps.fetch = [c, english]() { return discoveryFetchRecommendations(c, english); };
         deps.storeFront = [c]() {
@@ -146,7 +146,7 @@ void RecommendationDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void RecommendationDi::registerScreenUserScope(ServiceContainer &container,
-                                               di::Environment environment) {
+                                               base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::discovery::RecommendationBloc>([c]() {
@@ -160,7 +160,7 @@ RecommendationDi::bloc(ServiceContainer &container) {
     return container.get<app::discovery::RecommendationBloc>();
 }
 
-void FeedDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void FeedDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::discovery::FeedProvider>(
@@ -171,7 +171,7 @@ void FeedDi::registerScreenBaseScope(ServiceContainer &container) {
     registerFeedPage(container);
 }
 
-void FeedDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void FeedDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     // Every page gets a bloc over a provider of its own.
@@ -186,7 +186,7 @@ std::shared_ptr<app::discovery::FeedBloc> FeedDi::bloc(ServiceContainer &contain
 }
 
 void NotificationsDi::registerServiceBaseScope(ServiceContainer &container,
-                                               di::Environment environment) {
+                                               base::di::Environment environment) {
     Q_UNUSED(container);
     Q_UNUSED(environment);
     // The records come from the backend facade, read anew by each bloc.
@@ -198,7 +198,7 @@ void NotificationsDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void NotificationsDi::registerScreenUserScope(ServiceContainer &container,
-                                              di::Environment environment) {
+                                              base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerFactory<app::discovery::NotificationsBloc>([c]() {

@@ -3,7 +3,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
 #include "app/core/navigation/navigates.h"
@@ -27,7 +27,7 @@
 namespace lirva::app::core::discovery {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const ui::theme::CustomTheme &discoveryTheme(const ServiceContainer &container) {
     static ui::theme::CustomTheme fallback;

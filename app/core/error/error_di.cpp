@@ -2,7 +2,7 @@
 
 #include "app/auth/common/auth_store_reader.h"
 #include "app/components/custom_snack_bar.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
@@ -18,7 +18,7 @@ namespace lirva::app::core::error {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 using services::errors::ErrorPageExceptionParser;
 
 const ui::theme::CustomTheme &errorTheme(const ServiceContainer &container) {

@@ -6,7 +6,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
@@ -33,7 +33,7 @@ namespace lirva::app::core::home {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 namespace nav = ui::navigation;
 
 // The destinations home offers, in their order on the page.
@@ -104,7 +104,7 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
             settings->setHomeSc(true);
         }
     };
-    deps.tourAllowed = config::AppSettingsDi::environment(*c) != di::Environment::test;
+    deps.tourAllowed = config::AppSettingsDi::environment(*c) != base::di::Environment::test;
     const std::shared_ptr<HomeTourHost> tour = HomeDi::tourHost(*c);
     deps.startTour = [tour]() {
         if (tour->start) {
@@ -148,15 +148,15 @@ QCoro::Task<void> homeDiWarmFeed(ServiceContainer *c) {
     (void)co_await std::move(load);
 }
 
-HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, di::Environment environment) {
+HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, base::di::Environment environment) {
     HomeWarmUpDeps deps;
     // The app's scheduler, or the one the container was given (tests run
     // the warm-up on a virtual clock).
     deps.scheduler = c->isRegistered<utils::Scheduler>() ? c->get<utils::Scheduler>().get()
                                                          : &utils::QtScheduler::instance();
     deps.logger = &utils::LoggerDi::logger(QStringLiteral("HomePageState"));
-    deps.testEnvironment = di::usesLocalDeviceId(environment) ||
-                           config::AppSettingsDi::environment(*c) == di::Environment::test;
+    deps.testEnvironment = base::di::usesLocalDeviceId(environment) ||
+                           config::AppSettingsDi::environment(*c) == base::di::Environment::test;
     HomeWarmUpJobs &jobs = deps.jobs;
     jobs.loadRecents = [c]() { return homeDiLoadRecents(c); };
     if (c->isRegistered<catalogue::SongProvider>()) {
@@ -218,7 +218,7 @@ void HomeDi::registerScreenBaseScope(ServiceContainer &container) {
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> { return homeDiBuildPage(c); });
 }
 
-void HomeDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void HomeDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<HomeBloc>([]() { return std::make_shared<HomeBloc>(); });
     container.registerLazySingleton<HomeWarmUp>([c, environment]() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
@@ -15,18 +15,18 @@ struct HomeTourHost;
 // bloc (a `LoadHomeEvent` builds home again) and the warm-up, one per
 // process, started by the first home page.
 class HomeDi final
-    : public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("HomeDi"); }
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<HomeBloc> bloc(const di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<HomeWarmUp> warmUp(const di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<HomeBloc> bloc(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<HomeWarmUp> warmUp(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<HomeTourHost>
-    tourHost(const di::ServiceContainer &container);
+    tourHost(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::home

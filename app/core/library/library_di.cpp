@@ -7,7 +7,7 @@
 #include "app/charts/top_playlist_bloc.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/library/library_pages.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
@@ -31,7 +31,7 @@
 namespace lirva::app::core::library {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 // The storefront the account browses, as the repositories read it.
 class LibraryDiStorefront final : public services::cache_base::SelectedStorefront {
@@ -70,7 +70,7 @@ std::optional<config::AppConfig> libraryDiConfig(ServiceContainer *c) {
 
 } // namespace
 
-void LibraryDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void LibraryDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
@@ -101,7 +101,7 @@ void LibraryDi::registerScreenBaseScope(ServiceContainer &container) {
     registerLibraryPage(container);
 }
 
-void LibraryDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void LibraryDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::library::LibraryBloc>([c]() {
@@ -122,7 +122,7 @@ std::shared_ptr<app::library::LibraryBloc> LibraryDi::bloc(ServiceContainer &con
 }
 
 void CopyToLibraryDi::registerServiceBaseScope(ServiceContainer &container,
-                                               di::Environment environment) {
+                                               base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::library::CopyToLibraryProvider>([c]() {
@@ -179,7 +179,7 @@ CopyToLibraryDi::bloc(ServiceContainer &container, app::library::CopyToLibraryMo
         });
 }
 
-void SpotifyDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void SpotifyDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<spotify_import::SpotifyProvider>([c]() {
@@ -218,7 +218,7 @@ void SpotifyDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void PartnerSpotifyDi::registerServiceBaseScope(ServiceContainer &container,
-                                                di::Environment environment) {
+                                                base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<spotify_import::PartnerSpotifyProvider>([c]() {
@@ -229,14 +229,14 @@ void PartnerSpotifyDi::registerServiceBaseScope(ServiceContainer &container,
 }
 
 void PartnerSpotifyDi::registerScreenUserScope(ServiceContainer &container,
-                                               di::Environment environment) {
+                                               base::di::Environment environment) {
     Q_UNUSED(environment);
     container.registerFactory<spotify_import::PartnerSpotifyBloc>(
         []() { return std::make_shared<spotify_import::PartnerSpotifyBloc>(); });
 }
 
 void TopPlaylistDi::registerServiceBaseScope(ServiceContainer &container,
-                                             di::Environment environment) {
+                                             base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<charts::TopPlaylistProvider>([c]() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -26,25 +26,25 @@ namespace lirva::app::core::library {
 // page of the route "library" (screen-base scope); one bloc for the life of
 // the process (screen-user scope).
 class LibraryDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     explicit LibraryDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("LibraryDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<app::library::LibraryProvider>
-    provider(di::ServiceContainer &container);
+    provider(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<app::library::LibraryStore>
-    store(di::ServiceContainer &container);
+    store(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<app::library::LibraryBloc>
-    bloc(di::ServiceContainer &container);
+    bloc(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;
@@ -53,73 +53,73 @@ private:
 // Copy to library: the provider (service-base scope, after the library);
 // a new bloc per opening of the picker through `bloc`.
 class CopyToLibraryDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("CopyToLibraryDi");
     }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
     // Blocs are made per picker through `bloc`.
-    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
+    void registerScreenUserScope(base::di::ServiceContainer &, base::di::Environment) override {}
 
     [[nodiscard]] static std::shared_ptr<app::library::CopyToLibraryBloc>
-    bloc(di::ServiceContainer &container, app::library::CopyToLibraryModel model);
+    bloc(base::di::ServiceContainer &container, app::library::CopyToLibraryModel model);
     // What the add-to-library button needs of the library (the store's list
     // and adding a catalogue playlist).
     [[nodiscard]] static std::shared_ptr<components::play_buttons::LibraryPlaylistAccess>
-    playlistAccess(di::ServiceContainer &container);
+    playlistAccess(base::di::ServiceContainer &container);
 };
 
 // The import of the streaming service's links: the provider (service-base
 // scope) and the page of the route "spotify" with a new bloc per visit.
 class SpotifyDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("SpotifyDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
     // Blocs are made per page, with the page.
-    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
+    void registerScreenUserScope(base::di::ServiceContainer &, base::di::Environment) override {}
 };
 
 // The partner import of the streaming service: its provider (service-base
 // scope) and a new bloc on every request (screen-user scope). It has no
 // route and no page, and nothing asks for the bloc yet.
 class PartnerSpotifyDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("PartnerSpotifyDi");
     }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &) override {}
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &) override {}
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 };
 
 // The top charts: the provider (service-base scope) and the page of the
 // route "topPlaylist" with a new bloc per visit.
 class TopPlaylistDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("TopPlaylistDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
     // Blocs are made per page, with the page.
-    void registerScreenUserScope(di::ServiceContainer &, di::Environment) override {}
+    void registerScreenUserScope(base::di::ServiceContainer &, base::di::Environment) override {}
 };
 
 } // namespace lirva::app::core::library

@@ -10,7 +10,7 @@
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/charts/top_playlist_bloc.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -42,7 +42,7 @@
 namespace lirva::app::core::library {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const ui::theme::CustomTheme &libraryPagesTheme(const ServiceContainer &container) {
     static ui::theme::CustomTheme fallback;

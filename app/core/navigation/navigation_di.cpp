@@ -2,10 +2,10 @@
 
 namespace lirva::app::core::navigation {
 
-void NavigationDi::registerScreenBaseScope(di::ServiceContainer &container) {
+void NavigationDi::registerScreenBaseScope(base::di::ServiceContainer &container) {
     auto pages = std::make_shared<PageRegistry>();
     container.registerSingleton(pages);
-    di::ServiceContainer *c = &container;
+    base::di::ServiceContainer *c = &container;
     container.registerLazySingleton<NavlvRouterDelegate>(
         [pages, c]() {
             auto home = NavlvRouterDelegate::home(pages);
@@ -39,16 +39,16 @@ void NavigationDi::registerScreenBaseScope(di::ServiceContainer &container) {
         []() { return std::make_shared<router::StateRouteInformationParser>(); });
 }
 
-std::shared_ptr<NavlvRouterDelegate> NavigationDi::homeI(const di::ServiceContainer &container) {
+std::shared_ptr<NavlvRouterDelegate> NavigationDi::homeI(const base::di::ServiceContainer &container) {
     return container.get<NavlvRouterDelegate>(QString::fromLatin1(kHomeName));
 }
 
 std::shared_ptr<router::StateRouteInformationParser>
-NavigationDi::stateRouteParser(const di::ServiceContainer &container) {
+NavigationDi::stateRouteParser(const base::di::ServiceContainer &container) {
     return container.get<router::StateRouteInformationParser>();
 }
 
-std::shared_ptr<PageRegistry> NavigationDi::pages(const di::ServiceContainer &container) {
+std::shared_ptr<PageRegistry> NavigationDi::pages(const base::di::ServiceContainer &container) {
     return container.get<PageRegistry>();
 }
 

@@ -14,7 +14,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -48,7 +48,7 @@ namespace lirva::app::core::now_playing {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 namespace screens_np = screens::now_playing;
 
 const ui::theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container) {
@@ -337,7 +337,7 @@ void registerPlayControl(ServiceContainer &container) {
         }
         const auto environment = config::AppSettingsDi::environment(*c);
         deps.testEnvironment =
-            environment == di::Environment::test || environment == di::Environment::emulator;
+            environment == base::di::Environment::test || environment == base::di::Environment::emulator;
         deps.closeRoute = [c]() {
             if (c->isRegistered<navigation::NavlvRouterDelegate>(
                     QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
@@ -448,7 +448,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
             const auto environment = config::AppSettingsDi::environment(*c);
             deps.testEnvironment =
-                environment == di::Environment::test || environment == di::Environment::emulator;
+                environment == base::di::Environment::test || environment == base::di::Environment::emulator;
             deps.closeRoute = [c]() {
                 if (c->isRegistered<navigation::NavlvRouterDelegate>(
                         QString::fromLatin1(navigation::NavigationDi::kHomeName))) {

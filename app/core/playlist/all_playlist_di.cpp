@@ -4,7 +4,7 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/all_playlist_provider.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/screens/playlist/all_playlist_page.h"
@@ -27,7 +27,7 @@ static void allPlaylistDiInitResources() {
 namespace lirva::app::core::playlist {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 QCoro::Task<std::shared_ptr<cache::AllPlaylistDriftManager>>
 allPlaylistDiMakeCache(QString folder) {
@@ -58,7 +58,7 @@ int allPlaylistDiVersion(ServiceContainer *c) {
 } // namespace
 
 void AllPlaylistDi::registerServiceBaseScope(ServiceContainer &container,
-                                             di::Environment environment) {
+                                             base::di::Environment environment) {
     Q_UNUSED(environment);
     allPlaylistDiInitResources();
     const QString folder =
@@ -104,7 +104,7 @@ void AllPlaylistDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void AllPlaylistDi::registerScreenUserScope(ServiceContainer &container,
-                                            di::Environment environment) {
+                                            base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::AllPlaylistBloc>([c]() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -22,27 +22,27 @@ namespace lirva::app::core::playlist {
 // text for the life of the process, also behind the random buttons
 // (screen-user scope).
 class AllPlaylistDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     explicit AllPlaylistDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AllPlaylistDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<catalogue::AllPlaylistProvider>
-    provider(di::ServiceContainer &container);
+    provider(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<catalogue::AllPlaylistBloc>
-    bloc(di::ServiceContainer &container);
+    bloc(base::di::ServiceContainer &container);
     // The random buttons' view of the bloc; none before the screen-user
     // scope.
     [[nodiscard]] static screens::playlist::AllPlaylistRandomSource *
-    randomSource(di::ServiceContainer &container);
+    randomSource(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;

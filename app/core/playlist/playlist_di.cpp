@@ -10,7 +10,7 @@
 #include "app/catalogue/playlist_detail_repository.h"
 #include "app/catalogue/song_provider.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/library/library_conversion.h"
 #include "app/library/library_provider.h"
@@ -27,7 +27,7 @@
 namespace lirva::app::core::playlist {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kPlaylistDiCatalogService = QStringLiteral("_catalogAppleHttpsService");
 
@@ -75,7 +75,7 @@ QCoro::Task<void> playlistDiWarmIsrcs(std::shared_ptr<catalogue::SongProvider> s
 } // namespace
 
 void PlaylistDetailDi::registerServiceBaseScope(ServiceContainer &container,
-                                                di::Environment environment) {
+                                                base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
@@ -113,7 +113,7 @@ void PlaylistDetailDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void PlaylistDetailDi::registerScreenUserScope(ServiceContainer &container,
-                                               di::Environment environment) {
+                                               base::di::Environment environment) {
     Q_UNUSED(container);
     Q_UNUSED(environment);
     // Blocs are made through `bloc`, one per page.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -19,9 +19,9 @@ namespace lirva::app::core::playlist {
 // screen-base scope the pages of the routes "playlist" and the playlist
 // owner's; blocs are made per page through `bloc`.
 class PlaylistDetailDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     // The product's name: the curator of shared playlists, the share text.
     static constexpr const char *kProductName = "Lirva";
@@ -31,19 +31,19 @@ public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("PlaylistDetailDi");
     }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<catalogue::PlaylistDetailProvider>
-    provider(di::ServiceContainer &container);
+    provider(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<catalogue::PlaylistDetailRepository>
-    repository(di::ServiceContainer &container);
+    repository(base::di::ServiceContainer &container);
     // A new bloc, owned and closed by its page.
     [[nodiscard]] static std::shared_ptr<catalogue::PlaylistDetailBloc>
-    bloc(di::ServiceContainer &container);
+    bloc(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;

@@ -9,7 +9,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/play_buttons/add_resource_button.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/library/library_pages.h"
 #include "app/core/navigation/navigates.h"
@@ -39,7 +39,7 @@
 namespace lirva::app::core::playlist {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 using services::common::lirva::LirvaService;
 
 const ui::theme::CustomTheme &playlistPagesTheme(const ServiceContainer &container) {

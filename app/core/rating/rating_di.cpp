@@ -7,7 +7,7 @@
 #include "app/catalogue/rating_song_bloc.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/library/library_pages.h"
 #include "app/l10n/custom_localization.h"
 #include "app/services/cache_base/task_saver.h"
@@ -19,7 +19,7 @@
 namespace lirva::app::core::rating {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 using services::common::lirva::LirvaService;
 
 QString ratingDiStoreFront(ServiceContainer *c) {
@@ -50,7 +50,7 @@ catalogue::RatingSongSources ratingDiSongSources(ServiceContainer *c) {
     // a list opened meanwhile counts them as given.
     sources.queuedRatings = [c]() -> QCoro::Task<std::vector<std::pair<QString, int>>> {
         using services::cache_base::TaskSaver;
-        if (!c->isReady(di::ServiceKey::of<TaskSaver>())) {
+        if (!c->isReady(base::di::ServiceKey::of<TaskSaver>())) {
             co_return std::vector<std::pair<QString, int>>{};
         }
         const std::shared_ptr<TaskSaver> saver = c->get<TaskSaver>();
@@ -89,7 +89,7 @@ struct RatingDiHeld {
 
 } // namespace
 
-void RatingSongDi::registerServiceBaseScope(ServiceContainer &container, di::Environment) {
+void RatingSongDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::RatingSongProvider>(
         [c]() { return std::make_shared<catalogue::RatingSongProvider>(ratingDiSongSources(c)); });
@@ -99,7 +99,7 @@ void RatingSongDi::registerScreenBaseScope(ServiceContainer &container) {
     registerRatingPage(container);
 }
 
-void RatingSongDi::registerScreenUserScope(ServiceContainer &container, di::Environment) {
+void RatingSongDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     for (const int rating : {1, -1}) {
         container.registerLazySingleton<catalogue::RatingSongBloc>(
@@ -137,7 +137,7 @@ void RatingSongDi::copyLoved(ServiceContainer &container, QWidget *anchor) {
     library::openCopyToLibrary(container, anchor, std::move(model));
 }
 
-void RatingArtistDi::registerServiceBaseScope(ServiceContainer &container, di::Environment) {
+void RatingArtistDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::RatingArtistProvider>([c]() {
         catalogue::RatingArtistSources sources;
@@ -161,7 +161,7 @@ void RatingArtistDi::registerServiceBaseScope(ServiceContainer &container, di::E
     });
 }
 
-void RatingArtistDi::registerScreenUserScope(ServiceContainer &container, di::Environment) {
+void RatingArtistDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::RatingArtistBloc>([c]() {
         using Held = RatingDiHeld<catalogue::RatingArtistProvider, catalogue::RatingArtistBloc>;
@@ -176,7 +176,7 @@ std::shared_ptr<catalogue::RatingArtistBloc> RatingArtistDi::bloc(ServiceContain
     return container.get<catalogue::RatingArtistBloc>();
 }
 
-void LikedPlaylistDi::registerServiceBaseScope(ServiceContainer &container, di::Environment) {
+void LikedPlaylistDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::LikedPlaylistProvider>([c]() {
         return std::make_shared<catalogue::LikedPlaylistProvider>(
@@ -184,7 +184,7 @@ void LikedPlaylistDi::registerServiceBaseScope(ServiceContainer &container, di::
     });
 }
 
-void LikedPlaylistDi::registerScreenUserScope(ServiceContainer &container, di::Environment) {
+void LikedPlaylistDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::LikedPlaylistBloc>([c]() {
         using Held = RatingDiHeld<catalogue::LikedPlaylistProvider, catalogue::LikedPlaylistBloc>;

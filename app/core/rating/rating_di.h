@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
@@ -19,63 +19,63 @@ namespace lirva::app::core::rating {
 // (screen-base scope), and the two song blocs, "love" (rating 1) and
 // "disliked" (rating -1), made on first use and kept for the user scope.
 class RatingSongDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("RatingSongDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     // The liked (1) or disliked (-1) songs' bloc.
     [[nodiscard]] static std::shared_ptr<catalogue::RatingSongBloc>
-    bloc(di::ServiceContainer &container, int rating);
+    bloc(base::di::ServiceContainer &container, int rating);
     [[nodiscard]] static std::shared_ptr<catalogue::RatingSongBloc>
-    blocLove(di::ServiceContainer &container) {
+    blocLove(base::di::ServiceContainer &container) {
         return bloc(container, 1);
     }
     // The app bar's copy of the liked songs: the library's copy flow over
     // `anchor` with copies of what the liked list holds. Nothing happens
     // before the user's scope exists.
-    static void copyLoved(di::ServiceContainer &container, QWidget *anchor);
+    static void copyLoved(base::di::ServiceContainer &container, QWidget *anchor);
 };
 
 // The rated artists: the provider over the artist provider's ratings
 // (service-base scope) and their one bloc (screen-user scope).
 class RatingArtistDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("RatingArtistDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
     [[nodiscard]] static std::shared_ptr<catalogue::RatingArtistBloc>
-    bloc(di::ServiceContainer &container);
+    bloc(base::di::ServiceContainer &container);
 };
 
 // The favourite playlists: the provider over the backend facade
 // (service-base scope) and their one bloc (screen-user scope).
 class LikedPlaylistDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("LikedPlaylistDi");
     }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
     [[nodiscard]] static std::shared_ptr<catalogue::LikedPlaylistBloc>
-    bloc(di::ServiceContainer &container);
+    bloc(base::di::ServiceContainer &container);
 };
 
 // The page of the route "rating".
-void registerRatingPage(di::ServiceContainer &container);
+void registerRatingPage(base::di::ServiceContainer &container);
 
 } // namespace lirva::app::core::rating

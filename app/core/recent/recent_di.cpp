@@ -7,14 +7,14 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::recent {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 using services::common::lirva::LirvaService;
 
 // The name of playlists the product backend keeps.
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QStringList>> recentDiPlaylistIds(ServiceContainer *c)
 
 } // namespace
 
-void SongRecentDi::registerServiceBaseScope(ServiceContainer &container, di::Environment) {
+void SongRecentDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::SongRecentProvider>([c]() {
         catalogue::SongRecentSources sources;
@@ -88,7 +88,7 @@ void SongRecentDi::registerScreenBaseScope(ServiceContainer &container) {
     registerRecentPage(container);
 }
 
-void SongRecentDi::registerScreenUserScope(ServiceContainer &container, di::Environment) {
+void SongRecentDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::SongRecentBloc>([c]() {
         using Held = RecentDiHeld<catalogue::SongRecentProvider, catalogue::SongRecentBloc>;
@@ -102,7 +102,7 @@ void SongRecentDi::registerScreenUserScope(ServiceContainer &container, di::Envi
     });
 }
 
-void AlbumRecentDi::registerServiceBaseScope(ServiceContainer &container, di::Environment) {
+void AlbumRecentDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::AlbumRecentProvider>([c]() {
         catalogue::AlbumRecentSources sources;
@@ -114,7 +114,7 @@ void AlbumRecentDi::registerServiceBaseScope(ServiceContainer &container, di::En
     });
 }
 
-void AlbumRecentDi::registerScreenUserScope(ServiceContainer &container, di::Environment) {
+void AlbumRecentDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::AlbumRecentBloc>([c]() {
         using Held = RecentDiHeld<catalogue::AlbumRecentProvider, catalogue::AlbumRecentBloc>;
@@ -126,7 +126,7 @@ void AlbumRecentDi::registerScreenUserScope(ServiceContainer &container, di::Env
     });
 }
 
-void PlaylistRecentDi::registerServiceBaseScope(ServiceContainer &container, di::Environment) {
+void PlaylistRecentDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::PlaylistRecentProvider>([c]() {
         catalogue::PlaylistRecentSources sources;
@@ -142,7 +142,7 @@ void PlaylistRecentDi::registerServiceBaseScope(ServiceContainer &container, di:
     });
 }
 
-void PlaylistRecentDi::registerScreenUserScope(ServiceContainer &container, di::Environment) {
+void PlaylistRecentDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::PlaylistRecentBloc>([c]() {
         using Held = RecentDiHeld<catalogue::PlaylistRecentProvider, catalogue::PlaylistRecentBloc>;

@@ -4,7 +4,7 @@
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -28,7 +28,7 @@
 namespace lirva::app::core::recent {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const ui::theme::CustomTheme &recentPagesTheme(const ServiceContainer &container) {
     static ui::theme::CustomTheme fallback;

@@ -5,7 +5,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/components/cards/station_card.h"
 #include "app/core/config/app_config.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -29,7 +29,7 @@
 namespace lirva::app::core::search {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kMusicLinkCatalogService = QStringLiteral("_catalogAppleHttpsService");
 
@@ -120,7 +120,7 @@ bool musicLinkOpenStreaming(ServiceContainer &c, const QString &text) {
 } // namespace
 
 void AppleMusicLinkDi::registerServiceBaseScope(ServiceContainer &container,
-                                                di::Environment environment) {
+                                                base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::AppleMusicLinkProvider>([c]() {

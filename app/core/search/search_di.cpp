@@ -5,14 +5,14 @@
 #include "app/catalogue/search_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/core/config/app_config.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 
 namespace lirva::app::core::search {
 namespace {
 
 using catalogue::SearchType;
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kSearchDiCatalogService = QStringLiteral("_catalogAppleHttpsService");
 
@@ -28,7 +28,7 @@ QString musicWebHost(const ServiceContainer &container) {
                : config::AppConfig::empty().musicWebHost();
 }
 
-void SearchDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void SearchDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::SearchProvider>([c]() {
@@ -41,7 +41,7 @@ void SearchDi::registerScreenBaseScope(ServiceContainer &container) {
     registerSearchPage(container);
 }
 
-void SearchDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void SearchDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     for (const SearchType type :

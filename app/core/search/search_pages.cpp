@@ -6,7 +6,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -31,7 +31,7 @@
 namespace lirva::app::core::search {
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const ui::theme::CustomTheme &searchPagesTheme(const ServiceContainer &container) {
     static ui::theme::CustomTheme fallback;

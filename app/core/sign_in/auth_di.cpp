@@ -17,7 +17,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/http_client_base/http_client_base.h"
 #include "app/core/http_client_base/retry_runner.h"
 #include "app/core/initial_route_resolver.h"
@@ -47,8 +47,8 @@ namespace lirva::app::core::sign_in {
 
 namespace {
 
-using di::ServiceContainer;
-using di::ServiceKey;
+using base::di::ServiceContainer;
+using base::di::ServiceKey;
 namespace sign = auth::sign_in;
 
 const QString kAuthDiLogger = QStringLiteral("flowAuth");
@@ -84,15 +84,15 @@ QCoro::Task<void> authDiRefreshAccount(std::shared_ptr<auth::lirva::AuthLirvaPro
 }
 
 bool authDiConfigTest(const ServiceContainer &container) {
-    const di::Environment environment = config::AppSettingsDi::environment(container);
-    return di::usesLocalDeviceId(environment);
+    const base::di::Environment environment = config::AppSettingsDi::environment(container);
+    return base::di::usesLocalDeviceId(environment);
 }
 
 std::shared_ptr<AuthDiWeb> authDiBuildWeb(ServiceContainer &container, utils::Logger &logger,
-                                          di::Environment environment) {
+                                          base::di::Environment environment) {
     http_client_base::HttpClientBase::Settings settings;
     services::http_service_base::HttpService::Config config;
-    config.environmentText = di::environmentText(environment);
+    config.environmentText = base::di::environmentText(environment);
     if (container.isRegistered<config::AppSettings>()) {
         if (const auto loaded = container.get<config::AppSettings>()->config()) {
             // The version-1 base: "<base>/v1/".
@@ -108,7 +108,7 @@ std::shared_ptr<AuthDiWeb> authDiBuildWeb(ServiceContainer &container, utils::Lo
 }
 
 std::shared_ptr<sign::AuthProvider> authDiBuildProvider(ServiceContainer *c,
-                                                        di::Environment environment) {
+                                                        base::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(kAuthDiLogger);
     const std::shared_ptr<AuthDiWeb> web = authDiBuildWeb(*c, logger, environment);
     const std::shared_ptr<services::common::AudioService> audio =
@@ -148,7 +148,7 @@ std::shared_ptr<sign::AuthProvider> authDiBuildProvider(ServiceContainer *c,
             AuthDi::bloc(*c)->add(std::make_shared<sign::AuthSuccessEvent>());
         }
     };
-    deps.testEnvironment = config::AppSettingsDi::environment(*c) == di::Environment::test;
+    deps.testEnvironment = config::AppSettingsDi::environment(*c) == base::di::Environment::test;
     auto provider = std::make_shared<sign::AuthProvider>(std::move(deps));
     // The provider keeps the web road and the playback services it calls.
     struct Held {
@@ -191,9 +191,9 @@ private:
 };
 
 std::shared_ptr<auth::lirva::SecureStorage> authDiSecrets(ServiceContainer &container,
-                                                          di::Environment environment) {
+                                                          base::di::Environment environment) {
     // The test environments never touch the user's secret store.
-    if (di::usesLocalDeviceId(environment) || !container.isRegistered<toolkit::BinaryMessenger>()) {
+    if (base::di::usesLocalDeviceId(environment) || !container.isRegistered<toolkit::BinaryMessenger>()) {
         return std::make_shared<auth::lirva::MemorySecureStorage>();
     }
     return std::make_shared<sign::HostSecureStorage>(*container.get<toolkit::BinaryMessenger>(),
@@ -226,7 +226,7 @@ sign::AuthBlocHooks authDiBlocHooks(ServiceContainer *c) {
 
 } // namespace
 
-void AuthDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void AuthDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     ServiceContainer *c = &container;
     const QString folder = dataFolder_.isEmpty() ? config::applicationDataFolder() : dataFolder_;
     container.registerSingletonAsync<cache::AuthDriftManager>(
@@ -262,9 +262,9 @@ void AuthDi::registerScreenBaseScope(ServiceContainer &container) {
     registerIntroPage(container);
 }
 
-void AuthDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void AuthDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     ServiceContainer *c = &container;
-    const bool startCheck = !di::usesLocalDeviceId(environment);
+    const bool startCheck = !base::di::usesLocalDeviceId(environment);
     container.registerLazySingleton<sign::AuthBloc>([c, startCheck]() {
         // The login bloc first: the start-up check tells it when it is over.
         const std::shared_ptr<sign::LoginBloc> login = LoginDi::bloc(*c);
@@ -289,7 +289,7 @@ void AuthDi::registerScreenUserScope(ServiceContainer &container, di::Environmen
                    c->get<services::settings::SettingsStore>()->intro();
         };
         hooks.configTestEnvironment = [c]() {
-            return config::AppSettingsDi::environment(*c) == di::Environment::test;
+            return config::AppSettingsDi::environment(*c) == base::di::Environment::test;
         };
         std::shared_ptr<playback::CurrentPlayBloc> currentPlay;
         if (c->isRegistered<playback::CurrentPlayBloc>()) {
@@ -335,7 +335,7 @@ void LoginDi::registerScreenBaseScope(ServiceContainer &container) {
     registerLoginPage(container);
 }
 
-void LoginDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void LoginDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<sign::LoginBloc>([c]() {

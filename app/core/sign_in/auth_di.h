@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -26,9 +26,9 @@ namespace lirva::app::core::sign_in {
 // and the re-authoriser's `MusicSignIn`. Signing out forgets the saved play
 // queue; entering home restores it.
 class AuthDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     // A featured playlist of the music service's web player, opened by the
     // login screen's "Open Apple Music".
@@ -40,21 +40,21 @@ public:
     explicit AuthDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AuthDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthStore>
-    store(const di::ServiceContainer &container);
+    store(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthProvider>
-    provider(const di::ServiceContainer &container);
+    provider(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthBloc>
-    bloc(const di::ServiceContainer &container);
+    bloc(const base::di::ServiceContainer &container);
     // The start routing (`AuthDi.navigate`).
     [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthNavigate>
-    navigate(const di::ServiceContainer &container);
+    navigate(const base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;
@@ -63,16 +63,16 @@ private:
 // The login route's page (screen-base scope) and the login screen's bloc, a
 // lazy singleton that keeps its state between visits (screen-user scope).
 class LoginDi final
-    : public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("LoginDi"); }
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<auth::sign_in::LoginBloc>
-    bloc(const di::ServiceContainer &container);
+    bloc(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::sign_in

@@ -5,7 +5,7 @@
 #include "app/auth/sign_in/auth_provider.h"
 #include "app/auth/sign_in/login_bloc.h"
 #include "app/components/custom_snack_bar.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
 #include "app/core/sign_in/auth_di.h"
@@ -22,7 +22,7 @@ namespace lirva::app::core::sign_in {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 namespace sign = auth::sign_in;
 
 const ui::theme::CustomTheme &signInPagesTheme(const ServiceContainer &container) {

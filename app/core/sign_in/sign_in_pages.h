@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -8,7 +8,7 @@ namespace lirva::app::core::sign_in {
 
 // Add the pages of the routes "intro" and "login" to the page registry;
 // each page takes what it needs from the container when it is built.
-void registerIntroPage(di::ServiceContainer &container);
-void registerLoginPage(di::ServiceContainer &container);
+void registerIntroPage(base::di::ServiceContainer &container);
+void registerLoginPage(base::di::ServiceContainer &container);
 
 } // namespace lirva::app::core::sign_in

@@ -1,7 +1,7 @@
 #include "app/core/update/update_di.h"
 
 #include "app/components/custom_snack_bar.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
@@ -19,7 +19,7 @@ namespace lirva::app::core::update {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 using screens::update::UpdateScreenState;
 
 const ui::theme::CustomTheme &updateTheme(const ServiceContainer &container) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 #include "app/core/update/updater_service.h"
 #include "app/screens/update/update_screen.h"
 
@@ -10,10 +10,10 @@ namespace lirva::app::core::update {
 // follows the host's updater: the page shows its progress, and when it
 // finds a newer version the update screen opens (once per version, unless
 // it is already on top).
-class UpdateDi final : public di::ScreenBaseDIDelegate {
+class UpdateDi final : public base::di::ScreenBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("UpdateDi"); }
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
 
     // What the screen shows for the updater's state.
     [[nodiscard]] static screens::update::UpdateScreenState

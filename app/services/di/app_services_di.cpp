@@ -1,6 +1,6 @@
 #include "app/services/di/app_services_di.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/artist_ratings.h"
 #include "app/services/di/reporting_di.h"
 #include "app/services/lang_song_service.h"
@@ -24,7 +24,7 @@ namespace lirva::app::services::di {
 
 namespace {
 
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 QCoro::Task<std::shared_ptr<TranslateService>> makeTranslate(QString platformLocaleName) {
     auto service = std::make_shared<TranslateService>(std::move(platformLocaleName));
@@ -70,14 +70,14 @@ std::shared_ptr<UrlOpener> ensureUrlOpener(ServiceContainer &container) {
 }
 
 void CurrentTimeServiceDi::registerServiceBaseScope(ServiceContainer &container,
-                                                    core::di::Environment environment) {
+                                                    base::di::Environment environment) {
     Q_UNUSED(environment);
     container.registerSingleton<CurrentTimeFunction>(
         std::make_shared<CurrentTimeFunction>([]() { return QDateTime::currentDateTimeUtc(); }));
 }
 
 void ReviewServiceDi::registerServiceBaseScope(ServiceContainer &container,
-                                               core::di::Environment environment) {
+                                               base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     auto opener = ensureUrlOpener(container);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 #include "app/services/url_opener.h"
 
 #include <QtCore/QDateTime>
@@ -16,18 +16,18 @@ using CurrentTimeFunction = std::function<QDateTime()>;
 // The one opener for links that leave the app (allow-listed schemes only).
 // Whichever registration needs it first creates it, so the order of the
 // service-base registrations does not matter.
-std::shared_ptr<UrlOpener> ensureUrlOpener(core::di::ServiceContainer &container);
+std::shared_ptr<UrlOpener> ensureUrlOpener(base::di::ServiceContainer &container);
 
 // Critical hook: `TranslateService` (ready once its first changeLocale has
 // loaded the catalogue for the chosen locale). The preferences of these
 // services are settings keys (`settings::SettingsDi`).
-class LocalizationDi final : public core::di::CriticalDIDelegate {
+class LocalizationDi final : public base::di::CriticalDIDelegate {
 public:
     explicit LocalizationDi(QString stateFolder = {}, QString platformLocaleName = {})
         : stateFolder_(std::move(stateFolder))
         , platformLocaleName_(std::move(platformLocaleName)) {}
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("LocalizationDi"); }
-    void registerCritical(core::di::ServiceContainer &container) override;
+    void registerCritical(base::di::ServiceContainer &container) override;
 
 private:
     QString stateFolder_;
@@ -35,13 +35,13 @@ private:
 };
 
 // Service-base hook: the current-time function.
-class CurrentTimeServiceDi final : public core::di::ServiceBaseDIDelegate {
+class CurrentTimeServiceDi final : public base::di::ServiceBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("CurrentTimeServiceDi");
     }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 };
 
 // Service-base hook: `ReviewService` as a factory (a new one per request,
@@ -51,7 +51,7 @@ public:
 // `RatingHintPresenter`), `Sharing` (needs a `SnackBarPresenter`; shares
 // by mail when no `ShareSheet` is registered) and the allow-listed
 // `UrlOpener` for links leaving the app.
-class ReviewServiceDi final : public core::di::ServiceBaseDIDelegate {
+class ReviewServiceDi final : public base::di::ServiceBaseDIDelegate {
 public:
     // `storeListingUrl`: the application's store page (a setting).
     explicit ReviewServiceDi(QString storeListingUrl = {})
@@ -59,19 +59,19 @@ public:
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("ReviewServiceDi");
     }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 
 private:
     QString storeListingUrl_;
 };
 
 // Screen-user hook: nothing on this platform.
-class CarPlayDi final : public core::di::ScreenUserDIDelegate {
+class CarPlayDi final : public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("CarPlayDi"); }
-    void registerScreenUserScope(core::di::ServiceContainer &container,
-                                 core::di::Environment environment) override {
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override {
         Q_UNUSED(container);
         Q_UNUSED(environment);
     }

@@ -3,7 +3,7 @@
 #include "app/services/di/app_services_di.h"
 
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/services/push/deep_link_opener.h"
 #include "app/services/push/push_message_handler.h"
@@ -22,8 +22,8 @@ namespace lirva::app::services::di {
 
 namespace {
 
-using core::di::ServiceContainer;
-using core::di::ServiceKey;
+using base::di::ServiceContainer;
+using base::di::ServiceKey;
 
 utils::Logger &pushLogger() {
     return utils::LoggerDi::logger(QStringLiteral("servicePush"));
@@ -117,12 +117,12 @@ struct PushParts {
 };
 
 QCoro::Task<std::shared_ptr<push::PushMessagingService>>
-makePush(ServiceContainer *container, core::di::Environment environment) {
+makePush(ServiceContainer *container, base::di::Environment environment) {
     const bool configIsTest =
-        core::config::AppSettingsDi::environment(*container) == core::di::Environment::test;
+        core::config::AppSettingsDi::environment(*container) == base::di::Environment::test;
     auto parts = std::make_shared<PushParts>(*container, configIsTest);
     co_await parts->messaging.init();
-    if (environment != core::di::Environment::test) {
+    if (environment != base::di::Environment::test) {
         parts->messaging.schedulePermissionRequest(*parts->readiness,
                                                    utils::QtScheduler::instance());
     }
@@ -132,7 +132,7 @@ makePush(ServiceContainer *container, core::di::Environment environment) {
 } // namespace
 
 void PushServiceDi::registerServiceBaseScope(ServiceContainer &container,
-                                             core::di::Environment environment) {
+                                             base::di::Environment environment) {
     container.registerSingleton<push::SharedPlaybackWake>(
         std::make_shared<push::SharedPlaybackWake>(pushLogger()));
     ServiceContainer *target = &container;

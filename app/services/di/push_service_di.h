@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 namespace lirva::app::services::di {
 
@@ -18,11 +18,11 @@ namespace lirva::app::services::di {
 // transport when none is registered), `push::DeepLinkOpener` (deep links),
 // `push::PushTokenRegistrar` (the backend facade) and `push::PushBannerHost`
 // (the main window's `push::PushBannerOverlay`).
-class PushServiceDi final : public core::di::ServiceBaseDIDelegate {
+class PushServiceDi final : public base::di::ServiceBaseDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("PushServiceDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 };
 
 } // namespace lirva::app::services::di

@@ -1,7 +1,7 @@
 #include "app/services/di/reporting_di.h"
 
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_filter.h"
 #include "app/services/reporting/local_report_backends.h"
@@ -15,8 +15,8 @@ namespace lirva::app::services::di {
 
 namespace {
 
-using core::di::ServiceContainer;
-using core::di::ServiceKey;
+using base::di::ServiceContainer;
+using base::di::ServiceKey;
 
 // The analytics backend is kept alive by the service that writes to it.
 struct AnalyticsParts {
@@ -28,7 +28,7 @@ struct AnalyticsParts {
 QCoro::Task<std::shared_ptr<reporting::AnalyticService>> makeAnalytics(ServiceContainer *container,
                                                                        QString folder) {
     const bool active = reporting::AnalyticService::isActiveEnvironment(
-        core::di::environmentName(core::config::AppSettingsDi::environment(*container)));
+        base::di::environmentName(core::config::AppSettingsDi::environment(*container)));
     auto parts = std::make_shared<AnalyticsParts>();
     parts->backend =
         std::make_shared<reporting::LocalAnalyticsBackend>(utils::QtScheduler::instance(), folder);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -14,11 +14,11 @@ namespace lirva::app::services::di {
 // (`reporting::ErrorFilter`, which the network and sign-in features extend
 // with their expected error types) and the crash backend
 // (`reporting::CrashBackend`, JSON lines in the state folder).
-class CrashReportDi final : public core::di::CriticalDIDelegate {
+class CrashReportDi final : public base::di::CriticalDIDelegate {
 public:
     explicit CrashReportDi(QString stateFolder = {}) : stateFolder_(std::move(stateFolder)) {}
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("CrashReportDi"); }
-    void registerCritical(core::di::ServiceContainer &container) override;
+    void registerCritical(base::di::ServiceContainer &container) override;
 
 private:
     QString stateFolder_;
@@ -28,13 +28,13 @@ private:
 // loaded (active in "release" and "stage"), also registered as the bloc
 // observer's `bloc::ErrorAnalytics`; the analytics backend writes JSON lines
 // in the state folder.
-class AnalyticServiceDi final : public core::di::CriticalDIDelegate {
+class AnalyticServiceDi final : public base::di::CriticalDIDelegate {
 public:
     explicit AnalyticServiceDi(QString stateFolder = {}) : stateFolder_(std::move(stateFolder)) {}
     [[nodiscard]] QString delegateName() const override {
         return QStringLiteral("AnalyticServiceDi");
     }
-    void registerCritical(core::di::ServiceContainer &container) override;
+    void registerCritical(base::di::ServiceContainer &container) override;
 
 private:
     QString stateFolder_;

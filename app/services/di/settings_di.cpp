@@ -1,7 +1,7 @@
 #include "app/services/di/settings_di.h"
 
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/di/reporting_di.h"
 #include "app/services/di/share_link_api_di.h"
 #include "app/services/settings/interface_locale.h"
@@ -21,8 +21,8 @@ namespace lirva::app::services::di {
 
 namespace {
 
-using core::di::ServiceContainer;
-using core::di::ServiceKey;
+using base::di::ServiceContainer;
+using base::di::ServiceKey;
 
 const QString kSettingsTag = QStringLiteral("SettingsService");
 
@@ -97,7 +97,7 @@ QCoro::Task<std::shared_ptr<settings::SettingsStore>> makeStore(ServiceContainer
 } // namespace
 
 void SettingsDi::registerServiceBaseScope(ServiceContainer &container,
-                                          core::di::Environment environment) {
+                                          base::di::Environment environment) {
     Q_UNUSED(environment);
     registerShareLinkApi(container);
     ServiceContainer *c = &container;
@@ -121,7 +121,7 @@ void SettingsDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void SettingsDi::registerScreenUserScope(ServiceContainer &container,
-                                         core::di::Environment environment) {
+                                         base::di::Environment environment) {
     Q_UNUSED(environment);
     // The shared playback coordinator sits beside the share-link REST client
     // registered above, one per signed-in user, made at first use.

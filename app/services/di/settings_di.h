@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -24,28 +24,28 @@ namespace lirva::app::services::di {
 // moves the preferences of earlier versions ("preferences.ini") in.
 // The screen hooks have nothing to register yet.
 class SettingsDi final
-    : public core::di::ServiceBaseDIDelegate
-    , public core::di::ScreenBaseDIDelegate
-    , public core::di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     // `dataFolder`: where the database and the legacy file are (the
     // application's folders when empty).
     explicit SettingsDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("SettingsDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
-    void registerScreenBaseScope(core::di::ServiceContainer &container) override;
-    void registerScreenUserScope(core::di::ServiceContainer &container,
-                                 core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
     // The settings database; other features keep their own keys in it.
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    cacheManager(const core::di::ServiceContainer &container);
+    cacheManager(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<settings::SettingsService>
-    service(const core::di::ServiceContainer &container);
+    service(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<settings::SettingsStore>
-    store(const core::di::ServiceContainer &container);
+    store(const base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;

@@ -4,14 +4,14 @@
 #include "app/auth/common/auth_environment.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 
 namespace lirva::app::services::di {
 
 namespace {
 
 // The stored account token, after a device sign-in when none is stored.
-QCoro::Task<QString> shareLinkApiToken(const core::di::ServiceContainer *container) {
+QCoro::Task<QString> shareLinkApiToken(const base::di::ServiceContainer *container) {
     const std::shared_ptr<auth::lirva::AuthLirvaProvider> provider =
         auth::lirva::AuthLirvaDi::provider(*container);
     QString token = co_await provider->getToken();
@@ -20,8 +20,8 @@ QCoro::Task<QString> shareLinkApiToken(const core::di::ServiceContainer *contain
 
 } // namespace
 
-void registerShareLinkApi(core::di::ServiceContainer &container) {
-    const core::di::ServiceContainer *const owner = &container;
+void registerShareLinkApi(base::di::ServiceContainer &container) {
+    const base::di::ServiceContainer *const owner = &container;
     container.registerLazySingleton<api::rest::ShareLinkApi>([owner]() {
         const api::rest::HttpBearerAuth authentication(
             std::function<QCoro::Task<QString>()>([owner]() { return shareLinkApiToken(owner); }));
@@ -31,7 +31,7 @@ void registerShareLinkApi(core::di::ServiceContainer &container) {
     });
 }
 
-std::shared_ptr<api::rest::ShareLinkApi> shareLinkApi(const core::di::ServiceContainer &container) {
+std::shared_ptr<api::rest::ShareLinkApi> shareLinkApi(const base::di::ServiceContainer &container) {
     return container.get<api::rest::ShareLinkApi>();
 }
 

@@ -6,7 +6,7 @@ namespace lirva::api::rest {
 class ShareLinkApi;
 }
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -18,9 +18,9 @@ namespace lirva::app::services::di {
 // configuration's when none is loaded; bearer token asked from the account
 // token provider for every request). The relationship, invite and public
 // share APIs are made on demand around the same client.
-void registerShareLinkApi(core::di::ServiceContainer &container);
+void registerShareLinkApi(base::di::ServiceContainer &container);
 
 [[nodiscard]] std::shared_ptr<api::rest::ShareLinkApi>
-shareLinkApi(const core::di::ServiceContainer &container);
+shareLinkApi(const base::di::ServiceContainer &container);
 
 } // namespace lirva::app::services::di

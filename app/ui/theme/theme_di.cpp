@@ -1,6 +1,6 @@
 #include "app/ui/theme/theme_di.h"
 
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/platform_brightness.h"
 #include "app/ui/theme/portal_platform_brightness.h"
@@ -14,8 +14,8 @@ namespace lirva::app::ui::theme {
 
 namespace {
 
-using core::di::ServiceContainer;
-using core::di::ServiceKey;
+using base::di::ServiceContainer;
+using base::di::ServiceKey;
 
 QCoro::Task<std::shared_ptr<ThemeRepository>> makeRepository(ServiceContainer *container) {
     // The desktop's answer is known before the theme is loaded, so the
@@ -42,7 +42,7 @@ QCoro::Task<std::shared_ptr<ThemeBloc>> makeBloc(ServiceContainer *container) {
 
 } // namespace
 
-void ThemeDi::registerServiceBaseScope(ServiceContainer &container, core::di::Environment environment) {
+void ThemeDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     if (!container.isRegistered<PlatformBrightness>()) {
         // The settings portal where the session bus has one, the palette

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
@@ -17,18 +17,18 @@ class ThemeBloc;
 // handed out so the first frame has the stored theme. The context hook has
 // nothing to do: the theme does not depend on the screen size.
 class ThemeDi final
-    : public core::di::ServiceBaseDIDelegate
-    , public core::di::ContextDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ContextDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("ThemeDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
-    void build(const core::di::ScreenInfo &screenInfo) override { Q_UNUSED(screenInfo); }
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void build(const base::di::ScreenInfo &screenInfo) override { Q_UNUSED(screenInfo); }
 
-    [[nodiscard]] static std::shared_ptr<ThemeBloc> bloc(const core::di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<CustomTheme> theme(const core::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<ThemeBloc> bloc(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<CustomTheme> theme(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<PlatformBrightness>
-    platform(const core::di::ServiceContainer &container);
+    platform(const base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::ui::theme

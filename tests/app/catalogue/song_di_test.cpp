@@ -4,7 +4,7 @@
 #include "app/catalogue/artist_rating_sync.h"
 #include "app/catalogue/artist_repository.h"
 #include "app/catalogue/artist_store.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/reporting/analytic_service.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/app/services/reporting/recording_backends.h"
@@ -41,7 +41,7 @@ protected:
             *artistRepository, artistStore,
             *service<services::network::CatalogAppleHttpsService>("_catalogAppleHttpsService"),
             artistBackend, *auth, logger));
-        SongDi(folder.path()).registerServiceBaseScope(container, core::di::Environment::test);
+        SongDi(folder.path()).registerServiceBaseScope(container, base::di::Environment::test);
         test::runTask(container.allReady());
     }
 

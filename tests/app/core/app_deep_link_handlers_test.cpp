@@ -2,7 +2,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/song_provider.h"
 #include "app/core/app_deep_link_handlers.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/playback/current_play_di.h"
 #include "bloc/bloc_observer.h"
@@ -39,10 +39,10 @@ struct AppDeepLinkBed {
         navigation::NavigationDi().registerScreenBaseScope(container);
         if (withCurrentPlay) {
             playback::CurrentPlayDi di(folder.path());
-            di.registerServiceBaseScope(container, di::Environment::test);
+            di.registerServiceBaseScope(container, base::di::Environment::test);
             test::runTask(container.allReady());
             container.pushNewScope(QStringLiteral("screenUser"));
-            di.registerScreenUserScope(container, di::Environment::test);
+            di.registerScreenUserScope(container, base::di::Environment::test);
         }
         handlers = std::make_unique<AppDeepLinkHandlers>(
             container, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
@@ -82,7 +82,7 @@ struct AppDeepLinkBed {
     std::shared_ptr<AppDeepLinkEvents> observer = std::make_shared<AppDeepLinkEvents>();
     QTemporaryDir folder;
     utils::VirtualScheduler scheduler;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     QStringList asked;
     std::unique_ptr<AppDeepLinkHandlers> handlers;
 };
@@ -120,7 +120,7 @@ TEST(AppDeepLinkHandlersTest, ASongLookupMissingAServiceIsLoggedOnceNotThrown) {
     AppDeepLinkBed bed;
     // As in the app before sign-in: the song provider needs the account's
     // state, which nobody registered.
-    di::ServiceContainer *c = &bed.container;
+    base::di::ServiceContainer *c = &bed.container;
     bed.container.registerLazySingleton<catalogue::SongProvider>(
         [c]() -> std::shared_ptr<catalogue::SongProvider> {
             (void)c->get<auth::AuthStoreReader>();

@@ -19,8 +19,8 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/main.h"
 #include "app/core/navigation/navigates.h"
@@ -161,7 +161,7 @@ protected:
             file.write(QByteArray::fromStdString(json.dump(2)));
         }
         configurator = test::runTask(Main::initDependencies(
-            di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app,
+            base::di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app,
             container));
     }
 
@@ -208,18 +208,18 @@ protected:
     std::unique_ptr<toolkit::MethodChannel> identity;
     std::shared_ptr<StartupVolumeEvents> volumeEvents;
     std::shared_ptr<StartupBrowser> browser = std::make_shared<StartupBrowser>();
-    di::ServiceContainer container;
-    std::shared_ptr<di::MainDIConfiguratorX> configurator;
+    base::di::ServiceContainer container;
+    std::shared_ptr<base::di::MainDIConfiguratorX> configurator;
 };
 
 // One row per connection the composition root makes; a piece that is built
 // but left unconnected shows up here by name.
 struct RootConnection {
     const char *name;
-    std::function<bool(di::ServiceContainer &)> connected;
+    std::function<bool(base::di::ServiceContainer &)> connected;
 };
 
-bool audioHas(di::ServiceContainer &c, bool (*has)(const services::common::AudioServiceHooks &)) {
+bool audioHas(base::di::ServiceContainer &c, bool (*has)(const services::common::AudioServiceHooks &)) {
     return c.isRegistered<AudioService>() && has(c.get<AudioService>()->hooks());
 }
 
@@ -227,92 +227,92 @@ const std::vector<RootConnection> &rootConnections() {
     using Hooks = services::common::AudioServiceHooks;
     static const std::vector<RootConnection> rows{
         {"audio: analytics",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.analytics); });
          }},
         {"audio: recent song",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.recentSong); });
          }},
         {"audio: songs by id",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.songsById); });
          }},
         {"audio: statistic post",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.postStatistic); });
          }},
         {"audio: subscription offer",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.offerSubscription); });
          }},
         {"audio: storefront",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.storefront); });
          }},
         {"audio: slider changed",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.sliderChanged); });
          }},
         {"audio: slider tick",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return audioHas(c, [](const Hooks &h) { return bool(h.sliderTick); });
          }},
         {"audio: current-play link",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return c.isRegistered<AudioService>() && c.get<AudioService>()->hasPlaybackLink();
          }},
         {"audio: output volume started",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return c.isRegistered<AudioService>() &&
                     c.get<AudioService>()->outputVolume() != nullptr &&
                     c.get<AudioService>()->outputVolume()->isSubscribed();
          }},
         {"current play: storefront",
-         [](di::ServiceContainer &c) { return bool(playback::currentPlayBlocDeps(c).storefront); }},
+         [](base::di::ServiceContainer &c) { return bool(playback::currentPlayBlocDeps(c).storefront); }},
         {"current play: account id",
-         [](di::ServiceContainer &c) { return bool(playback::currentPlayBlocDeps(c).accountId); }},
+         [](base::di::ServiceContainer &c) { return bool(playback::currentPlayBlocDeps(c).accountId); }},
         {"current play: settings",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              const auto deps = playback::currentPlayBlocDeps(c);
              return bool(deps.boolSetting) && deps.playback.settings != nullptr;
          }},
         {"current play: listening rules",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              const auto deps = playback::currentPlayBlocDeps(c);
              return deps.playback.songs != nullptr && bool(deps.continuity.canPlaySong) &&
                     bool(deps.continuity.allLoved);
          }},
         {"current play: recents",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              const auto deps = playback::currentPlayBlocDeps(c);
              return bool(deps.playback.playlistRecent) && bool(deps.playback.albumRecent);
          }},
         {"current play: song side",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              const auto deps = playback::currentPlayBlocDeps(c);
              return deps.playback.artists != nullptr && bool(deps.fillSong) &&
                     bool(deps.continuity.refreshSong) && bool(deps.continuity.personalRating) &&
                     bool(deps.continuity.knownIsrcKeys) && bool(deps.continuity.publishNowPlaying);
          }},
         {"current play: only new",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).continuity.onlyNew);
          }},
         {"current play: stored shuffle",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).continuity.shuffle);
          }},
         {"current play: song station",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).continuity.songStation);
          }},
         {"current play: infinite playback setting",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).continuity.setInfinitePlayback);
          }},
         {"known songs: saved set and backend list",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              if (!c.isRegistered<catalogue::SongProvider>() ||
                  !c.isRegistered<catalogue::ListenedSongsSource>()) {
                  return false;
@@ -321,7 +321,7 @@ const std::vector<RootConnection> &rootConnections() {
              return deps.settings != nullptr && bool(deps.listenedIsrcs);
          }},
         {"realtime tokens: the backend's one auth service",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              using services::network::RealtimeTokenSource;
              return c.isRegistered<RealtimeTokenSource>() &&
                     c.get<RealtimeTokenSource>().get() ==
@@ -329,17 +329,17 @@ const std::vector<RootConnection> &rootConnections() {
                             auth::lirva::AuthLirvaDi::service(c).get());
          }},
         {"now playing: rating hint toast",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return c.isRegistered<services::RatingHintPresenter>() &&
                     c.isRegistered<services::ToastLirvaService>() &&
                     c.get<services::ToastLirvaService>() != nullptr;
          }},
         {"current play: slider",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return bool(playback::currentPlayBlocDeps(c).playback.sliderChanged);
          }},
         {"backend services: the auth features' own, one per name",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              namespace net = services::network;
              const auto one = [&c]<typename Own, typename Plain>(const char *name) {
                  const QString instance = QString::fromLatin1(name);
@@ -358,19 +358,19 @@ const std::vector<RootConnection> &rootConnections() {
                         "_authSpotifyHttpsService");
          }},
         {"streaming account: the link actions and the authorisation",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return c.isRegistered<deep_link::DeepLinkHandlers>() &&
                     c.isRegistered<auth::spotify::SpotifyAuthorization>() &&
                     auth::spotify::AuthSpotifyDi::authorization(c)->isAvailable();
          }},
         {"navigation: opens report taps and openings",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              const auto &feedback = navigation::NavigationDi::homeI(c)->feedback();
              return c.isRegistered<navigation::NavigateFeedback>() && bool(feedback.tap) &&
                     bool(feedback.albumOpened) && bool(feedback.playlistOpened);
          }},
         {"partner import: its provider, and a new bloc on each request",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              if (!c.isRegistered<spotify_import::PartnerSpotifyProvider>() ||
                  !c.isRegistered<spotify_import::PartnerSpotifyBloc>()) {
                  return false;
@@ -382,16 +382,16 @@ const std::vector<RootConnection> &rootConnections() {
                     !bloc->state().data() && !bloc->state().error();
          }},
         {"add to library: the button's view of the library over the store",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              return c.isRegistered<components::play_buttons::LibraryPlaylistAccess>() &&
                     library::CopyToLibraryDi::playlistAccess(c) != nullptr;
          }},
         {"haptics: registered with the common services",
-         [](di::ServiceContainer &c) { return c.isRegistered<services::VibrationService>(); }},
+         [](base::di::ServiceContainer &c) { return c.isRegistered<services::VibrationService>(); }},
         {"relative size: registered for the root's screens",
-         [](di::ServiceContainer &c) { return c.isRegistered<ui::RelativeSize>(); }},
+         [](base::di::ServiceContainer &c) { return c.isRegistered<ui::RelativeSize>(); }},
         {"shared playback: volume row over the started volume sync",
-         [](di::ServiceContainer &c) {
+         [](base::di::ServiceContainer &c) {
              if (!c.isRegistered<services::common::SharedVolumeController>()) {
                  return false;
              }
@@ -514,7 +514,7 @@ TEST_F(AppStartupWiringTest, OnlyNewLeavesOutTheSongsListenedBefore) {
 
 // The page as the router builds it, in a window on screen.
 struct StartupNowPlayingWindow {
-    explicit StartupNowPlayingWindow(di::ServiceContainer &container) {
+    explicit StartupNowPlayingWindow(base::di::ServiceContainer &container) {
         auto builder = navigation::NavigationDi::pages(container)->builderFor(
             navigation::RouteId::currentPlay);
         if (builder) {

@@ -2,8 +2,8 @@
 // fakes: the artist ratings, the artist and album providers and the feed.
 #include "app/catalogue/artist_provider.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "app/core/main.h"
 #include "app/discovery/feed_bloc.h"
 #include "tests/support/fake_services/fake_services.h"
@@ -45,7 +45,7 @@ protected:
         container.registerSingleton(
             std::shared_ptr<utils::Scheduler>(&scheduler, [](utils::Scheduler *) {}));
         configurator = test::runTask(Main::initDependencies(
-            di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app,
+            base::di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app,
             container));
     }
 
@@ -73,8 +73,8 @@ protected:
     toolkit::BinaryMessenger host;
     toolkit::BinaryMessenger app;
     std::unique_ptr<toolkit::MethodChannel> identity;
-    di::ServiceContainer container;
-    std::shared_ptr<di::MainDIConfiguratorX> configurator;
+    base::di::ServiceContainer container;
+    std::shared_ptr<base::di::MainDIConfiguratorX> configurator;
 };
 
 // The feed was open (empty: no artist liked yet) when the user liked an

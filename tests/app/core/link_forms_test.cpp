@@ -35,7 +35,7 @@ struct LinkFormsBed {
         readiness->markHomePageReady();
         container.registerSingleton(readiness);
         deep_link::DeepLinkDi(incoming, scheduler)
-            .registerServiceBaseScope(container, di::Environment::release);
+            .registerServiceBaseScope(container, base::di::Environment::release);
     }
 
     QStringList pages() const {
@@ -52,7 +52,7 @@ struct LinkFormsBed {
     test::LogCapture logs;
     utils::VirtualScheduler scheduler;
     deep_link::IncomingLinks incoming;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 enum class LinkPath {

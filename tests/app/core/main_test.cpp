@@ -2,7 +2,7 @@
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/incoming_links.h"
-#include "app/core/di/main_di_configurator.h"
+#include "app/base/di/main_di_configurator.h"
 #include "app/core/main.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
@@ -32,26 +32,26 @@
 namespace lirva::app::core {
 namespace {
 
-QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
-dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, di::ServiceContainer *container) {
+QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
+dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, base::di::ServiceContainer *container) {
     navigation::NavigationDi().registerScreenBaseScope(*container);
     co_await scheduler->sleepAsync(ms);
-    co_return std::shared_ptr<di::MainDIConfiguratorX>{};
+    co_return std::shared_ptr<base::di::MainDIConfiguratorX>{};
 }
 
 // The pieces of start-up a link passes through: the readiness start-up
 // registers, the pages and the deep-link service listening to `incoming`.
-QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
-dependenciesListeningTo(utils::VirtualScheduler *scheduler, di::ServiceContainer *container,
+QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
+dependenciesListeningTo(utils::VirtualScheduler *scheduler, base::di::ServiceContainer *container,
                         deep_link::IncomingLinks *incoming) {
     navigation::NavigationDi().registerScreenBaseScope(*container);
     container->registerSingleton(std::make_shared<navigation::PageReadiness>());
     deep_link::DeepLinkDi(*incoming, *scheduler)
-        .registerServiceBaseScope(*container, di::Environment::release);
-    co_return std::shared_ptr<di::MainDIConfiguratorX>{};
+        .registerServiceBaseScope(*container, base::di::Environment::release);
+    co_return std::shared_ptr<base::di::MainDIConfiguratorX>{};
 }
 
-QCoro::Task<std::shared_ptr<di::MainDIConfiguratorX>>
+QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
 failingDependencies(utils::VirtualScheduler *scheduler) {
     co_await scheduler->sleepAsync(100);
     throw std::runtime_error("no device id");
@@ -87,7 +87,7 @@ protected:
 
     toolkit::ViewController controller;
     utils::VirtualScheduler scheduler;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 TEST_F(StartupTest, QuickDependenciesStillKeepTheSplashFor1400Ms) {
@@ -218,19 +218,19 @@ protected:
 
     toolkit::BinaryMessenger host;
     toolkit::BinaryMessenger app;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
     const auto configurator = test::runTask(Main::initDependencies(
-        di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+        base::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
     EXPECT_EQ(configurator->udid(), QStringLiteral("test"));
-    EXPECT_EQ(di::MainDIConfiguratorX::instance(container), configurator);
-    EXPECT_EQ(di::MainDIConfigurator::instance(container), configurator);
+    EXPECT_EQ(base::di::MainDIConfiguratorX::instance(container), configurator);
+    EXPECT_EQ(base::di::MainDIConfigurator::instance(container), configurator);
     EXPECT_TRUE(configurator->isServiceBaseConfigured());
     EXPECT_TRUE(configurator->isScreenBaseConfigured());
     EXPECT_TRUE(configurator->isUserScopePushed());
-    EXPECT_EQ(container.get<config::AppConfig>()->environment, di::Environment::release);
+    EXPECT_EQ(container.get<config::AppConfig>()->environment, base::di::Environment::release);
     EXPECT_EQ(container.get<config::AppConfig>()->appleApi.domain,
               QStringLiteral("api.music.apple.com"));
     EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
@@ -252,7 +252,7 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
 
 TEST_F(DependenciesTest, LinksWaitForTheOneReadinessAndKeepToTheShippedWebHosts) {
     (void)test::runTask(Main::initDependencies(
-        di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+        base::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
     const auto readiness = container.get<navigation::PageReadiness>();
     readiness->markAppPageReady();
     readiness->markHomePageReady();
@@ -273,15 +273,15 @@ TEST_F(DependenciesTest, ReleaseTakesTheDeviceIdFromTheHost) {
             responder->success(toolkit::Value{{"deviceId", "host-device"}, {"token", nullptr}});
         });
     const auto configurator = test::runTask(Main::initDependencies(
-        di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+        base::di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
     EXPECT_EQ(configurator->udid(), QStringLiteral("host-device"));
 }
 
 TEST_F(DependenciesTest, HostWithoutIdentityFailsStartUp) {
     EXPECT_ANY_THROW(test::runTask(
-        Main::initDependencies(di::Environment::release,
+        Main::initDependencies(base::di::Environment::release,
                                utils::LoggerDi::logger(QStringLiteral("main")), app, container)));
-    EXPECT_FALSE(container.isRegistered<di::MainDIConfigurator>());
+    EXPECT_FALSE(container.isRegistered<base::di::MainDIConfigurator>());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/feature_delegates.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
@@ -71,7 +71,7 @@ protected:
     void registerServiceBase(const QString &name) {
         for (const auto &delegate : applicationDelegates()->serviceBaseDelegates()) {
             if (delegate != nullptr && delegate->delegateName() == name) {
-                delegate->registerServiceBaseScope(container, di::Environment::release);
+                delegate->registerServiceBaseScope(container, base::di::Environment::release);
                 test::runTask(container.allReady());
                 return;
             }
@@ -80,7 +80,7 @@ protected:
     }
 
     test::LoopbackHttpServer server;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     QHash<QByteArray, QByteArray> seen;
 };
 

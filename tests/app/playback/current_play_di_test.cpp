@@ -1,6 +1,6 @@
 #include "app/catalogue/artist_store.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
@@ -19,17 +19,17 @@
 namespace lirva::app::playback {
 namespace {
 
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 // Both scopes of the registration in a container of its own.
 class CurrentPlayDiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CurrentPlayDi di(folder.path());
-        di.registerServiceBaseScope(container, core::di::Environment::test);
+        di.registerServiceBaseScope(container, base::di::Environment::test);
         lirva::test::runTask(container.allReady());
         container.pushNewScope(QStringLiteral("screenUser"));
-        di.registerScreenUserScope(container, core::di::Environment::test);
+        di.registerScreenUserScope(container, base::di::Environment::test);
     }
 
     QTemporaryDir folder;

@@ -39,12 +39,12 @@ protected:
         container.registerSingleton(
             std::make_shared<services::cache_base::TaskSaver>(*taskDb, scheduler));
         catalogue::SongDi(folder.path())
-            .registerServiceBaseScope(container, core::di::Environment::test);
+            .registerServiceBaseScope(container, base::di::Environment::test);
         CurrentPlayDi di(folder.path());
-        di.registerServiceBaseScope(container, core::di::Environment::test);
+        di.registerServiceBaseScope(container, base::di::Environment::test);
         lirva::test::runTask(container.allReady());
         container.pushNewScope(QStringLiteral("screenUser"));
-        di.registerScreenUserScope(container, core::di::Environment::test);
+        di.registerScreenUserScope(container, base::di::Environment::test);
 
         toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
         peer = std::make_unique<lirva::test::MusicChannelPeer>(hostEnd, scheduler);

@@ -2,9 +2,9 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/core/config/app_config.h"
-#include "app/core/di/feature_delegate_registry.h"
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/feature_delegate_registry.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "app/services/di/share_link_api_di.h"
 #include "app/services/network/https/api_resolver_service.h"
 #include "app/services/network/https/http_client_builder.h"
@@ -54,14 +54,14 @@ protected:
                 std::map<ApiPath, QString>{{ApiPath::auth, QStringLiteral("auth")},
                                            {ApiPath::token, QStringLiteral("token")}}),
             QStringLiteral("_lirvaApi"));
-        auto configurator = std::make_shared<core::di::MainDIConfiguratorX>(
-            container, core::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")),
-            std::make_shared<core::di::FeatureDelegateRegistry>());
+        auto configurator = std::make_shared<base::di::MainDIConfiguratorX>(
+            container, base::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")),
+            std::make_shared<base::di::FeatureDelegateRegistry>());
         configurator->setUdid(QStringLiteral("device-shared-playback"));
         container.registerSingleton(configurator);
         container.registerSingleton<auth::AuthStoreReader>(
             std::make_shared<SharedPlaybackDiStore>());
-        auth::lirva::AuthLirvaDi().registerServiceBaseScope(container, core::di::Environment::test);
+        auth::lirva::AuthLirvaDi().registerServiceBaseScope(container, base::di::Environment::test);
         services::di::registerShareLinkApi(container);
         SharedPlaybackDi::registerCoordinator(container);
     }
@@ -78,7 +78,7 @@ protected:
 
     utils::VirtualScheduler scheduler;
     test::FakeServices fakes;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSession) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
@@ -57,7 +57,7 @@ protected:
         environment.settings.sslConfiguration =
             test::TestCertificate::instance().clientConfiguration();
         net::ApisServiceDi(environment)
-            .registerServiceBaseScope(container, core::di::Environment::test);
+            .registerServiceBaseScope(container, base::di::Environment::test);
         test::runTask(container.allReady());
         for (const char *name : {net::AuthProviderBase::kAuthLirvaProvider,
                                  net::AuthProviderBase::kAuthSpotifyProvider}) {
@@ -121,7 +121,7 @@ protected:
     utils::VirtualScheduler scheduler;
     test::LoopbackHttpsServer server;
     test::FakeRealtimeServer realtime;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     test::RecordingLogger logger;
     bool authorized = true;
     // Without them the backend gives no realtime token and the wait polls.

@@ -79,11 +79,11 @@ TEST(CustomRefresherRules, WithoutALoadMoreActionThereIsNoFooter) {
 }
 
 TEST(RelativeScreenRules, HandsEveryNewScreenOnAndReloadsTheThemeOnlyWhenItTurns) {
-    std::vector<core::di::ScreenInfo> screens;
+    std::vector<base::di::ScreenInfo> screens;
     int themeLoads = 0;
     RelativeScreen root(
         new QLabel(QStringLiteral("page")),
-        [&screens](const core::di::ScreenInfo &info) { screens.push_back(info); },
+        [&screens](const base::di::ScreenInfo &info) { screens.push_back(info); },
         [&themeLoads] { ++themeLoads; });
     root.resize(1024, 700);
     root.show();

@@ -6,7 +6,7 @@
 // web hosts a link names. The router itself must take any URI.
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_handlers.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/core/single_instance/link_policy.h"

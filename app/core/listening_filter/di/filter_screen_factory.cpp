@@ -1,6 +1,6 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/base_icon_button.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/error/error_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/ui/theme/custom_theme.h"
@@ -19,7 +19,7 @@ namespace lirva::app::core::listening_filter {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 using screens::listening_filter::FilterScreenDeps;
 
 const ui::theme::CustomTheme &filterScreenTheme(const ServiceContainer &container) {

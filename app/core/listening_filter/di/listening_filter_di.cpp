@@ -4,7 +4,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/components/base_icon_button.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/listening_filter/listening_filter_blocs.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/vibration_service.h"
@@ -18,8 +18,8 @@ namespace lirva::app::core::listening_filter {
 
 namespace {
 
-using di::ServiceContainer;
-using di::ServiceKey;
+using base::di::ServiceContainer;
+using base::di::ServiceKey;
 
 const QString kFilterCatalogService = QStringLiteral("_catalogAppleHttpsService");
 
@@ -66,7 +66,7 @@ QCoro::Task<std::vector<TopGenre>> filterTopGenres(ServiceContainer *c, QString 
 
 } // namespace
 
-void GenresDi::registerServiceBaseScope(ServiceContainer &container, di::Environment environment) {
+void GenresDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
@@ -98,7 +98,7 @@ void GenresDi::registerScreenBaseScope(ServiceContainer &container) {
     };
 }
 
-void GenresDi::registerScreenUserScope(ServiceContainer &container, di::Environment environment) {
+void GenresDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<GenresBloc>([c]() {
@@ -125,7 +125,7 @@ std::shared_ptr<GenresBloc> GenresDi::bloc(ServiceContainer &container) {
 }
 
 void YearRangeDi::registerServiceBaseScope(ServiceContainer &container,
-                                           di::Environment environment) {
+                                           base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerSingletonAsync<YearRangeRepository>(
@@ -149,7 +149,7 @@ void YearRangeDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void YearRangeDi::registerScreenUserScope(ServiceContainer &container,
-                                          di::Environment environment) {
+                                          base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<YearRangeBloc>([c]() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -20,23 +20,23 @@ class YearRangeStore;
 // handed out (also as the playback's genre check); in the screen-user scope
 // the one genre bloc of the app.
 class GenresDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     // `dataFolder`: where the cache database lives (the application's data
     // folder when empty).
     explicit GenresDi(QString dataFolder = {}) : dataFolder_(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("GenresDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<GenresStore> store(di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<GenresBloc> bloc(di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<GenresStore> store(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<GenresBloc> bloc(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;
@@ -46,28 +46,28 @@ private:
 // settings cache and the store, loaded before it is handed out (also as the
 // playback's year check); in the screen-user scope the one year bloc.
 class YearRangeDi final
-    : public di::ServiceBaseDIDelegate
-    , public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ServiceBaseDIDelegate
+    , public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("YearRangeDi"); }
-    void registerServiceBaseScope(di::ServiceContainer &container,
-                                  di::Environment environment) override;
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<YearRangeStore> store(di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<YearRangeBloc> bloc(di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<YearRangeStore> store(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<YearRangeBloc> bloc(base::di::ServiceContainer &container);
 };
 
 // The listening filter screen over what the container holds: embedded (the
 // settings page's filter section, which scrolls it) or as its own page.
-[[nodiscard]] QWidget *makeFilterScreen(di::ServiceContainer &container, bool embedded,
+[[nodiscard]] QWidget *makeFilterScreen(base::di::ServiceContainer &container, bool embedded,
                                         QWidget *parent);
 
 // Shows the filter screen as a modal page over `from`'s window (the filter
 // icon button's action).
-void openFilterPage(di::ServiceContainer &container, QWidget *from);
+void openFilterPage(base::di::ServiceContainer &container, QWidget *from);
 
 } // namespace lirva::app::core::listening_filter

@@ -7,8 +7,8 @@
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/auth/spotify/spotify_authorization.h"
 #include "app/components/custom_snack_bar.h"
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -42,7 +42,7 @@ namespace lirva::app::core::settings {
 
 namespace {
 
-using di::ServiceContainer;
+using base::di::ServiceContainer;
 namespace sign = auth::sign_in;
 
 const ui::theme::CustomTheme &settingsDiTheme(const ServiceContainer &container) {
@@ -246,7 +246,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
     deps.onBack = [c]() { (void)navigation::NavigationDi::homeI(*c)->pop(); };
     deps.supportAddress = QString::fromLatin1(SettingsPageDi::kSupportAddress);
     deps.website = QUrl(QString::fromLatin1(SettingsPageDi::kWebsite));
-    deps.version = QString::fromLatin1(di::MainDIConfiguratorX::kAppVersion);
+    deps.version = QString::fromLatin1(base::di::MainDIConfiguratorX::kAppVersion);
     const ui::UiContext ui{settingsDiTheme(*c), utils::QtScheduler::instance()};
     return std::make_unique<screens::settings::SettingsPage>(ui, std::move(deps));
 }
@@ -261,7 +261,7 @@ void SettingsPageDi::registerScreenBaseScope(ServiceContainer &container) {
 }
 
 void SettingsPageDi::registerScreenUserScope(ServiceContainer &container,
-                                             di::Environment environment) {
+                                             base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<SettingsBloc>([c]() {

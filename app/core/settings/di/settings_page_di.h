@@ -2,7 +2,7 @@
 
 #include "app/core/settings/storefront_selection.h"
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 
@@ -15,22 +15,22 @@ class SettingsBloc;
 // use, kept for the process). It also keeps the interface language in the
 // settings whenever it changes, with its script.
 class SettingsPageDi final
-    : public di::ScreenBaseDIDelegate
-    , public di::ScreenUserDIDelegate {
+    : public base::di::ScreenBaseDIDelegate
+    , public base::di::ScreenUserDIDelegate {
 public:
     static constexpr auto kSupportAddress = "support@lirva.app";
     static constexpr auto kWebsite = "https://lirva.app";
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("SettingsPageDi"); }
-    void registerScreenBaseScope(di::ServiceContainer &container) override;
-    void registerScreenUserScope(di::ServiceContainer &container,
-                                 di::Environment environment) override;
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+    void registerScreenUserScope(base::di::ServiceContainer &container,
+                                 base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<SettingsBloc> bloc(const di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<SettingsBloc> bloc(const base::di::ServiceContainer &container);
     // What a storefront pick needs of the app, for every page that offers
     // one; the pages with lists of their own add their reloads.
     [[nodiscard]] static StorefrontSelectionDeps
-    storefrontSelection(di::ServiceContainer &container);
+    storefrontSelection(base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::settings

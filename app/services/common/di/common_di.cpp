@@ -10,7 +10,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/config/base_preferences.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/cache_base/rating_sender.h"
 #include "app/services/cache_base/task_manager.h"
 #include "app/services/cache_base/task_saver.h"
@@ -38,8 +38,8 @@ namespace lirva::app::services::common::di {
 
 namespace {
 
-using core::di::ServiceContainer;
-using core::di::ServiceKey;
+using base::di::ServiceContainer;
+using base::di::ServiceKey;
 
 // Used when the configuration names no web host of the product.
 const QString kCommonDiDefaultSiteOrigin = QStringLiteral("https://lirva.app");
@@ -79,7 +79,7 @@ QCoro::Task<QString> commonDiOwnerKey(ServiceContainer *container) {
 }
 
 std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
-                                                        core::di::Environment environment) {
+                                                        base::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
     const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
     LegacyHttpRoad::Options road;
@@ -216,14 +216,14 @@ private:
 
 std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
                                                  toolkit::BinaryMessenger &messenger,
-                                                 core::di::Environment environment) {
+                                                 base::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
     AudioServiceOptions options;
-    options.testEnvironment = core::di::usesLocalDeviceId(environment);
+    options.testEnvironment = base::di::usesLocalDeviceId(environment);
     // setRepeat alone reads the configuration file's environment; without a
     // configuration that is the empty one's (dev).
     const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
-    options.configTestEnvironment = config && core::di::usesLocalDeviceId(config->environment);
+    options.configTestEnvironment = config && base::di::usesLocalDeviceId(config->environment);
     auto audio = std::make_shared<AudioService>(messenger, CommonDi::scheduler(*c), logger,
                                                 CommonDi::audioHooks(*c, messenger), options);
     // The output holder lives for the process and its time limits with it.
@@ -238,7 +238,7 @@ std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
 } // namespace
 
 void CommonDi::registerServiceBaseScope(ServiceContainer &container,
-                                        core::di::Environment environment) {
+                                        base::di::Environment environment) {
     ServiceContainer *c = &container;
     const QString folder =
         m_dataFolder.isEmpty() ? core::config::applicationDataFolder() : m_dataFolder;

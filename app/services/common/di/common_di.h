@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <QtCore/QString>
 
@@ -18,7 +18,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -47,7 +47,7 @@ namespace lirva::app::services::common::di {
 // container). Building the audio service also starts the app's one view of
 // the output volume, so the host's volume events have their listener from
 // start-up on. Last, `VibrationService` (after `SettingsService`).
-class CommonDi final : public core::di::ServiceBaseDIDelegate {
+class CommonDi final : public base::di::ServiceBaseDIDelegate {
 public:
     static constexpr const char *kTaskManagerName = "sync_rating_songs";
 
@@ -57,26 +57,26 @@ public:
         : m_messenger(messenger), m_dataFolder(std::move(dataFolder)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("CommonDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<AudioService>
-    audioService(const core::di::ServiceContainer &container);
+    audioService(const base::di::ServiceContainer &container);
     // The clock of the player's tick and watchdogs: a `utils::Scheduler`
     // registered in the container (a test's virtual one), else the Qt one.
-    [[nodiscard]] static utils::Scheduler &scheduler(const core::di::ServiceContainer &container);
+    [[nodiscard]] static utils::Scheduler &scheduler(const base::di::ServiceContainer &container);
     // What the player service tells the rest of the app: analytics, the
     // recents (when registered), the song of a listening statistic and its
     // post, and the subscription offer of the host-never-answered watchdog,
     // sent over the host's "/music" channel on `messenger`.
-    [[nodiscard]] static AudioServiceHooks audioHooks(core::di::ServiceContainer &container,
+    [[nodiscard]] static AudioServiceHooks audioHooks(base::di::ServiceContainer &container,
                                                       toolkit::BinaryMessenger &messenger);
     [[nodiscard]] static std::shared_ptr<cache_base::TaskSaver>
-    taskSaver(const core::di::ServiceContainer &container);
+    taskSaver(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
-    taskCacheManager(const core::di::ServiceContainer &container);
+    taskCacheManager(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<lirva::LirvaService>
-    lirvaService(const core::di::ServiceContainer &container);
+    lirvaService(const base::di::ServiceContainer &container);
 
 private:
     toolkit::BinaryMessenger *m_messenger;

@@ -2,7 +2,7 @@
 
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 
 #include "app/services/network/https/https_exception.h"

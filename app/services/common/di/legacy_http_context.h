@@ -2,7 +2,7 @@
 
 #include "app/services/http_service_base/http_service_context.h"
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
@@ -19,7 +19,7 @@ namespace lirva::app::services::common::di {
 // service and analytics.
 class LegacyHttpContext final : public http_service_base::HttpServiceContext {
 public:
-    LegacyHttpContext(core::di::ServiceContainer &container, utils::Logger &logger)
+    LegacyHttpContext(base::di::ServiceContainer &container, utils::Logger &logger)
         : m_container(&container), m_logger(&logger) {}
 
     QCoro::Task<QString> accountToken() override;
@@ -36,7 +36,7 @@ public:
     QCoro::Task<void> logEventAsync(QString name, QVariantMap parameters) override;
 
 private:
-    core::di::ServiceContainer *m_container;
+    base::di::ServiceContainer *m_container;
     utils::Logger *m_logger;
 };
 

@@ -17,13 +17,13 @@ legacyRoadClientSettings(const LegacyHttpRoad::Options &options) {
     settings.musicApiBase = options.musicApiBase;
     settings.sslConfiguration = options.sslConfiguration;
     // Development builds print the road's traffic, credentials masked.
-    settings.requestLog = options.environment == core::di::Environment::dev;
+    settings.requestLog = options.environment == base::di::Environment::dev;
     return settings;
 }
 
 } // namespace
 
-LegacyHttpRoad::LegacyHttpRoad(core::di::ServiceContainer &container, utils::Logger &contextLogger,
+LegacyHttpRoad::LegacyHttpRoad(base::di::ServiceContainer &container, utils::Logger &contextLogger,
                                Options options)
     : m_context(container, contextLogger)
     , m_client(legacyRoadScheduler(options),
@@ -35,6 +35,6 @@ LegacyHttpRoad::LegacyHttpRoad(core::di::ServiceContainer &container, utils::Log
           m_client, m_context, m_runner, legacyRoadScheduler(options),
           utils::LoggerDi::logger(QStringLiteral("HttpService")),
           http_service_base::HttpService::Config{options.lirvaBaseUrl, options.musicApiBase,
-                                                 core::di::environmentText(options.environment)}) {}
+                                                 base::di::environmentText(options.environment)}) {}
 
 } // namespace lirva::app::services::common::di

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/environment.h"
+#include "app/base/di/environment.h"
 #include "app/core/http_client_base/http_client_base.h"
 #include "app/core/http_client_base/retry_runner.h"
 #include "app/services/common/di/legacy_http_context.h"
@@ -17,7 +17,7 @@ namespace lirva::app::services::common::di {
 class LegacyHttpRoad {
 public:
     struct Options {
-        core::di::Environment environment = core::di::Environment::release;
+        base::di::Environment environment = base::di::Environment::release;
         // The product backend's base ("https://host/api/").
         QString lirvaBaseUrl;
         // The music service's version-1 base ("https://host/v1/").
@@ -30,7 +30,7 @@ public:
         utils::RandomSource *random = nullptr;
     };
 
-    LegacyHttpRoad(core::di::ServiceContainer &container, utils::Logger &contextLogger,
+    LegacyHttpRoad(base::di::ServiceContainer &container, utils::Logger &contextLogger,
                    Options options);
     LegacyHttpRoad(const LegacyHttpRoad &) = delete;
     LegacyHttpRoad &operator=(const LegacyHttpRoad &) = delete;

@@ -4,7 +4,7 @@
 #include "app/auth/apple/token_lirva_https_service.h"
 #include "app/core/config/app_config.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/reporting/error_service.h"
@@ -25,7 +25,7 @@ TEST(AuthAppleDiTest, TheFallbackDeveloperTokenIsTheConfiguredSetting) {
     server.route(QStringLiteral("/api/token/"),
                  [](const ScriptedRequest &) { return ScriptedReply::text(500, "down"); });
     const QString fallback = jwtExpiringAt(kAppleDiNowSeconds + 86'400);
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     container.registerSingleton(std::make_shared<services::network::ClientEnvironment>(
         test_support::authTestEnvironment(scheduler)));
     container.registerSingleton(std::make_shared<services::network::ApiResolverService>(
@@ -35,7 +35,7 @@ TEST(AuthAppleDiTest, TheFallbackDeveloperTokenIsTheConfiguredSetting) {
     config->appleApi.properties.insert(QStringLiteral("fallbackDeveloperToken"), fallback);
     container.registerSingleton(config);
     container.registerSingleton<AuthStoreReader>(std::make_shared<test_support::AuthFakeStore>());
-    AuthAppleDi().registerServiceBaseScope(container, core::di::Environment::test);
+    AuthAppleDi().registerServiceBaseScope(container, base::di::Environment::test);
 
     EXPECT_EQ(test::runTask(AuthAppleDi::provider(container)->getDeveloperTokenAsync()), fallback);
     EXPECT_EQ(server.requestCount(QStringLiteral("/api/token/")), 1);
@@ -70,7 +70,7 @@ TEST(AuthAppleDiTest, ACatalogueRequestThroughTheRegistryCarriesTheProvidersToke
     config.appleApi.version = QStringLiteral("v1");
     config.lirvaApi.domain = backend.host() + u':' + QString::number(backend.port());
     config.lirvaApi.apiPrefix = QStringLiteral("api");
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     const services::network::ClientEnvironment environment =
         test_support::authTestEnvironment(scheduler);
     container.registerSingleton(
@@ -84,9 +84,9 @@ TEST(AuthAppleDiTest, ACatalogueRequestThroughTheRegistryCarriesTheProvidersToke
     // The registry first: its resolvers are the ones the provider's token
     // service uses, as at start-up.
     services::network::ApisServiceDi(environment)
-        .registerServiceBaseScope(container, core::di::Environment::test);
+        .registerServiceBaseScope(container, base::di::Environment::test);
     test::runTask(container.allReady());
-    AuthAppleDi().registerServiceBaseScope(container, core::di::Environment::test);
+    AuthAppleDi().registerServiceBaseScope(container, base::di::Environment::test);
 
     const auto catalog = container.get<services::network::CatalogAppleHttpsService>(
         QStringLiteral("_catalogAppleHttpsService"));

@@ -2,9 +2,9 @@
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
 #include "app/auth/lirva/auth_lirva_store.h"
-#include "app/core/di/feature_delegate_registry.h"
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/feature_delegate_registry.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "app/services/push/push_service.h"
 #include "app/services/reporting/error_service.h"
 #include "tests/app/auth/auth_test_support.h"
@@ -26,19 +26,19 @@ protected:
         container.registerSingleton(std::make_shared<services::network::ApiResolverService>(
                                         *test_support::authTestLirvaResolver(server)),
                                     QStringLiteral("_lirvaApi"));
-        auto configurator = std::make_shared<core::di::MainDIConfiguratorX>(
-            container, core::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")),
-            std::make_shared<core::di::FeatureDelegateRegistry>());
+        auto configurator = std::make_shared<base::di::MainDIConfiguratorX>(
+            container, base::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")),
+            std::make_shared<base::di::FeatureDelegateRegistry>());
         configurator->setUdid(QStringLiteral("device-di"));
         container.registerSingleton(configurator);
         container.registerSingleton<AuthStoreReader>(
             std::make_shared<test_support::AuthFakeStore>());
-        AuthLirvaDi().registerServiceBaseScope(container, core::di::Environment::test);
+        AuthLirvaDi().registerServiceBaseScope(container, base::di::Environment::test);
     }
 
     utils::VirtualScheduler scheduler;
     test::LoopbackHttpsServer server;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 TEST_F(AuthLirvaDiTest, TheRegisteredProviderSignsInWithTheConfiguratorsDeviceId) {

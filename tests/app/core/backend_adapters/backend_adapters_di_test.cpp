@@ -2,7 +2,7 @@
 #include "app/catalogue/artist_rating_sync.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ namespace {
 // The three roads are registered without touching the facade: it is only
 // asked for once a rating or a share is actually sent.
 TEST(BackendAdaptersDiTest, RegistersTheRoadsWithoutNeedingTheFacadeYet) {
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     BackendAdaptersDi delegate;
-    delegate.registerServiceBaseScope(container, di::Environment::test);
+    delegate.registerServiceBaseScope(container, base::di::Environment::test);
     EXPECT_NE(container.get<apple::SongRatingBackend>(), nullptr);
     EXPECT_NE(container.get<catalogue::ArtistRatingBackend>(), nullptr);
     EXPECT_NE(container.get<components::ShareLinkSource>(), nullptr);

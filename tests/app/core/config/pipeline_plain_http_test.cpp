@@ -81,7 +81,7 @@ TEST_F(ConfigFileOverride, TheNamedFileReplacesTheBuiltInConfiguration) {
 
     const AppConfig read = AppSettingsPersistent::appConfigNow(utils::AssetLoader(QStringList{}));
     EXPECT_EQ(read.lirvaApi.domain, QStringLiteral("127.0.0.1:47810"));
-    EXPECT_EQ(read.environment, di::Environment::test);
+    EXPECT_EQ(read.environment, base::di::Environment::test);
 }
 
 TEST_F(ConfigFileOverride, AMissingFileFailsInsteadOfFallingBack) {

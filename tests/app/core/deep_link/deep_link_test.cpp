@@ -73,7 +73,7 @@ protected:
 
     test::LogCapture logs;
     utils::VirtualScheduler scheduler;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     std::shared_ptr<navigation::PageReadiness> readiness =
         std::make_shared<navigation::PageReadiness>();
     std::shared_ptr<FakeHandlers> handlers = std::make_shared<FakeHandlers>();
@@ -224,7 +224,7 @@ TEST_F(DeepLinkTest, TheFormsOfOneRouteCountAsOneLinkAgainstRepeats) {
 
 TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
     auto waiting = std::make_shared<navigation::PageReadiness>();
-    di::ServiceContainer other;
+    base::di::ServiceContainer other;
     navigation::NavigationDi().registerScreenBaseScope(other);
     other.registerSingleton(waiting);
     DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
@@ -250,7 +250,7 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
 
 TEST_F(DeepLinkTest, LinkIsDroppedWhenThePagesAreNotReadyWithinAMinute) {
     auto waiting = std::make_shared<navigation::PageReadiness>();
-    di::ServiceContainer other;
+    base::di::ServiceContainer other;
     navigation::NavigationDi().registerScreenBaseScope(other);
     other.registerSingleton(waiting);
     DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
@@ -289,7 +289,7 @@ TEST_F(DeepLinkTest, UnhandledIncomingLinkIsLoggedAsAWarning) {
 TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
     utils::VirtualScheduler scheduler;
     for (const bool configured : {true, false}) {
-        di::ServiceContainer container;
+        base::di::ServiceContainer container;
         navigation::NavigationDi().registerScreenBaseScope(container);
         if (configured) {
             auto appConfig = std::make_shared<config::AppConfig>(config::AppConfig::empty());
@@ -298,7 +298,7 @@ TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
             container.registerSingleton(appConfig);
         }
         IncomingLinks incoming;
-        DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, di::Environment::test);
+        DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, base::di::Environment::test);
         const auto link = DeepLinkDi::deepLink(container);
         EXPECT_EQ(
             test::runTask(link->processLink(QUrl(QStringLiteral("https://share.example/feed")))),
@@ -311,13 +311,13 @@ TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
 
 TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {
     utils::VirtualScheduler scheduler;
-    for (const auto environment : {di::Environment::test, di::Environment::release}) {
-        di::ServiceContainer container;
+    for (const auto environment : {base::di::Environment::test, base::di::Environment::release}) {
+        base::di::ServiceContainer container;
         IncomingLinks incoming;
         DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, environment);
         EXPECT_EQ(DeepLinkDi::deepLink(container)->isSubscribed(),
-                  environment != di::Environment::test);
-        EXPECT_EQ(incoming.isAttached(), environment != di::Environment::test);
+                  environment != base::di::Environment::test);
+        EXPECT_EQ(incoming.isAttached(), environment != base::di::Environment::test);
         EXPECT_EQ(DeepLinkDi::share(container)
                       ->createDynamicLink(QStringLiteral("https://lirva.app/s/x"))
                       .path(),
@@ -330,10 +330,10 @@ TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {
 
 TEST(DeepLinkDi, PushLinksTakeTheSameRoutingAsLinksFromOutside) {
     utils::VirtualScheduler scheduler;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     navigation::NavigationDi().registerScreenBaseScope(container);
     IncomingLinks incoming;
-    DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, di::Environment::test);
+    DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, base::di::Environment::test);
     const auto opener = container.get<services::push::DeepLinkOpener>();
     EXPECT_TRUE(
         test::runTask(opener->processLinkAsync(QUrl(QStringLiteral("lirvaapp://open/feed")))));

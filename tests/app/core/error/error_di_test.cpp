@@ -2,7 +2,7 @@
 // error's page, and "Home" on the panel leaves the error the right way.
 #include "app/auth/common/auth_store_reader.h"
 #include "app/components/custom_snack_bar.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/error/error_di.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
@@ -58,7 +58,7 @@ struct ErrorDiBed {
     }
 
     test::LogCapture logs;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 TEST(ErrorDiTest, TappingAnErrorSnackBarOpensThatErrorsPage) {

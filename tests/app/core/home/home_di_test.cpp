@@ -1,4 +1,4 @@
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/home/home_di.h"
 #include "app/core/home/home_warm_up.h"
 #include "app/discovery/feed_bloc.h"
@@ -14,7 +14,7 @@ namespace {
 // is read once, 11 s after the first home page, past the caches, through
 // the registered provider.
 TEST(HomeDiWarmUp, ReadsTheFeedPastItsCachesElevenSecondsAfterTheFirstHome) {
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     auto scheduler = std::make_shared<utils::VirtualScheduler>();
     container.registerSingleton<utils::Scheduler>(scheduler);
     QStringList asked;
@@ -33,7 +33,7 @@ TEST(HomeDiWarmUp, ReadsTheFeedPastItsCachesElevenSecondsAfterTheFirstHome) {
     };
     container.registerSingleton(std::make_shared<app::discovery::FeedProvider>(std::move(deps)));
     HomeDi home;
-    home.registerScreenUserScope(container, di::Environment::test);
+    home.registerScreenUserScope(container, base::di::Environment::test);
 
     ASSERT_TRUE(HomeDi::warmUp(container)->start());
     EXPECT_FALSE(HomeDi::warmUp(container)->start());

@@ -4,8 +4,8 @@
 #include "app/catalogue/song_repository.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/main_di_configurator.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
 #include "app/core/main.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/page_registry.h"
@@ -51,7 +51,7 @@ protected:
         container.registerSingleton(
             std::shared_ptr<utils::Scheduler>(&scheduler, [](utils::Scheduler *) {}));
         configurator = test::runTask(Main::initDependencies(
-            di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app,
+            base::di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app,
             container));
         test::runTask(configurator->configureUserScopeDependencies());
     }
@@ -69,8 +69,8 @@ protected:
     toolkit::BinaryMessenger host;
     toolkit::BinaryMessenger app;
     std::unique_ptr<toolkit::MethodChannel> identity;
-    di::ServiceContainer container;
-    std::shared_ptr<di::MainDIConfiguratorX> configurator;
+    base::di::ServiceContainer container;
+    std::shared_ptr<base::di::MainDIConfiguratorX> configurator;
 };
 
 // The fakes serve "Low Sun" with three tracks known by their ISRCs: the page

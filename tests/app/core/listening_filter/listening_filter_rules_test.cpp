@@ -1,7 +1,7 @@
 // Every listening filter, alone and together, as current play applies it to
 // a candidate song: the real genre and year stores reached through the
 // container, the rules of current play over them.
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/listening_filter/genres_store.h"
 #include "app/core/listening_filter/year_range_store.h"
 #include "app/playback/current_play_app_playback.h"
@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<YearRangeRepository> yearsRepository;
     std::shared_ptr<GenresStore> genres;
     std::shared_ptr<YearRangeStore> years;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     std::unique_ptr<playback::CurrentPlayListeningRules> rules;
 };
 
@@ -248,7 +248,7 @@ TEST(ListeningFilterQueue, FilteredSongsGoBehindThePlayableOnes) {
     runTask(genres->add({QStringLiteral("Rock")}));
     runTask(genres->disable(QStringLiteral("Rock")));
     runTask(years->update(YearRangeViewModel{std::nullopt, 2000}));
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     container.registerSingleton<playback::SongGenreFilter>(genres);
     container.registerSingleton<playback::SongYearFilter>(years);
     playback::CurrentPlayListeningFilters filters;

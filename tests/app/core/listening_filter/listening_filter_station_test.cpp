@@ -3,7 +3,7 @@
 // year stores: songs the filters keep out are moved past at once. The test
 // stands in for the station's song generator, which turns the station's
 // entry into its first song and keeps one song queued ahead.
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/listening_filter/genres_store.h"
 #include "app/core/listening_filter/year_range_store.h"
 #include "app/playback/current_play_app_playback.h"
@@ -184,7 +184,7 @@ protected:
     std::unique_ptr<YearRangeRepository> yearsRepository;
     std::shared_ptr<GenresStore> genres;
     std::shared_ptr<YearRangeStore> years;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     std::shared_ptr<playback::CurrentPlayListeningRules> rules;
 
     playback::CurrentPlayManager manager;

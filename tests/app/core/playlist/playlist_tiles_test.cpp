@@ -2,7 +2,7 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/screens/playlist/playlist_card.h"
@@ -60,7 +60,7 @@ protected:
         return navigation::NavigationDi::homeI(container)->currentConfiguration();
     }
 
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     PlaylistTilesAlbums albums;
     std::unique_ptr<components::cards::ResourceCardFactory> tiles;
     QWidget parent;

@@ -1,8 +1,8 @@
 #include "app/auth/apple/music_reauthorizer.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/sign_in/auth_store.h"
-#include "app/core/di/feature_delegate_registry.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/feature_delegate_registry.h"
+#include "app/base/di/service_container.h"
 #include "app/core/initial_route_resolver.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -16,7 +16,7 @@ namespace lirva::app::core::sign_in {
 namespace {
 
 TEST(AuthDi, BothDelegatesTakeTheirPlacesInTheFixedOrders) {
-    di::FeatureDelegateRegistry registry;
+    base::di::FeatureDelegateRegistry registry;
     registry.add<AuthDi>();
     registry.add<LoginDi>();
     EXPECT_EQ(registry.serviceBaseDelegates().size(), 1U);
@@ -26,17 +26,17 @@ TEST(AuthDi, BothDelegatesTakeTheirPlacesInTheFixedOrders) {
 
 TEST(AuthDi, RegistersTheStoreThePagesAndTheRoadsOfTheSignIn) {
     QTemporaryDir folder;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
     AuthDi auth(folder.path());
     LoginDi login;
-    auth.registerServiceBaseScope(container, di::Environment::test);
+    auth.registerServiceBaseScope(container, base::di::Environment::test);
     test::runTask(container.allReady());
     navigation::NavigationDi().registerScreenBaseScope(container);
     auth.registerScreenBaseScope(container);
     login.registerScreenBaseScope(container);
     container.pushNewScope(QStringLiteral("user"));
-    auth.registerScreenUserScope(container, di::Environment::test);
-    login.registerScreenUserScope(container, di::Environment::test);
+    auth.registerScreenUserScope(container, base::di::Environment::test);
+    login.registerScreenUserScope(container, base::di::Environment::test);
 
     // The catalogue reads the sign-in's record through the reader.
     const auto reader = container.get<auth::AuthStoreReader>();

@@ -1,7 +1,7 @@
 // Updates in the container: the app follows the host's updater over
 // "/update", opens the update screen when a version is found, and the
 // screen shows the download and the verified package.
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/navigation_di.h"
 #include "app/core/navigation/navlv_router_delegate.h"
 #include "app/core/update/update_di.h"
@@ -75,7 +75,7 @@ struct UpdateDiBed {
     toolkit::Value state = hostState("checking");
     bool installOpens = true;
     QStringList calls;
-    di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 TEST(UpdateDiTest, AFoundVersionOpensTheUpdateScreenWhichFollowsItToTheVerifiedPackage) {

@@ -6,7 +6,7 @@
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/settings_list.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
@@ -91,7 +91,7 @@ protected:
         network::ClientEnvironment environment;
         environment.scheduler = &scheduler;
         network::ApisServiceDi(environment)
-            .registerServiceBaseScope(container, core::di::Environment::dev);
+            .registerServiceBaseScope(container, base::di::Environment::dev);
         test::runTask(container.allReady());
         for (const char *name : {network::AuthProviderBase::kAuthLirvaProvider,
                                  network::AuthProviderBase::kAuthSpotifyProvider,
@@ -172,7 +172,7 @@ protected:
     utils::VirtualScheduler scheduler;
     test::FakeServices services;
     std::optional<core::config::AppConfig> config;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     test::RecordingLogger logger;
     ui::theme::CustomTheme theme;
     std::vector<QString> opened;

@@ -1,5 +1,5 @@
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
@@ -23,8 +23,8 @@
 namespace lirva::app::services::di {
 namespace {
 
-using core::di::Environment;
-using core::di::ServiceContainer;
+using base::di::Environment;
+using base::di::ServiceContainer;
 
 class RecordingDeepLinks final : public push::DeepLinkOpener {
 public:

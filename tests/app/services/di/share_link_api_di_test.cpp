@@ -1,6 +1,6 @@
 #include "api/rest/share_link_api.h"
 #include "app/core/config/app_config.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/di/share_link_api_di.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 // The REST client is built once, at first use, for the configured product
 // API; every API class shares it.
 TEST(ShareLinkApiDiTest, OneClientForTheConfiguredProductApi) {
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     registerShareLinkApi(container);
     const auto first = shareLinkApi(container);
     const auto second = shareLinkApi(container);

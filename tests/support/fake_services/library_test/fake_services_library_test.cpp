@@ -1,6 +1,6 @@
 #include "app/apple/song/song_lists.h"
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/library/copy_to_library_provider.h"
 #include "app/library/library_provider.h"
 #include "app/library/library_store.h"
@@ -67,7 +67,7 @@ protected:
         network::ClientEnvironment environment;
         environment.scheduler = &scheduler;
         network::ApisServiceDi(environment)
-            .registerServiceBaseScope(container, app::core::di::Environment::dev);
+            .registerServiceBaseScope(container, app::base::di::Environment::dev);
         runTask(container.allReady());
         for (const char *name : {network::AuthProviderBase::kAuthLirvaProvider,
                                  network::AuthProviderBase::kAuthSpotifyProvider,
@@ -117,7 +117,7 @@ protected:
     utils::VirtualScheduler scheduler;
     FakeServices services;
     std::optional<app::core::config::AppConfig> config;
-    app::core::di::ServiceContainer container;
+    app::base::di::ServiceContainer container;
     RecordingLogger logger;
     std::unique_ptr<import::SpotifyProvider> provider;
     std::unique_ptr<import::SpotifyBloc> bloc;

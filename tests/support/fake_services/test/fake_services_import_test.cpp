@@ -1,5 +1,5 @@
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
@@ -46,7 +46,7 @@ protected:
         network::ClientEnvironment environment;
         environment.scheduler = &scheduler;
         network::ApisServiceDi(environment)
-            .registerServiceBaseScope(container, app::core::di::Environment::dev);
+            .registerServiceBaseScope(container, app::base::di::Environment::dev);
         runTask(container.allReady());
         container.registerSingleton<network::AuthProviderBase>(
             std::make_shared<FakeServicesImportProvider>(),
@@ -63,7 +63,7 @@ protected:
     QTemporaryDir dir;
     utils::VirtualScheduler scheduler;
     FakeServices services;
-    app::core::di::ServiceContainer container;
+    app::base::di::ServiceContainer container;
 };
 
 struct FakeServicesImportResult {

@@ -1,7 +1,7 @@
 #include "app/services/network/https/apis/apis_service_di.h"
 
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
@@ -19,7 +19,7 @@ namespace lirva::app::services::network {
 namespace {
 
 using core::config::ApiPath;
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 const QString kAppleApi = QStringLiteral("_appleApi");
 const QString kLirvaApi = QStringLiteral("_lirvaApi");
@@ -153,7 +153,7 @@ CacheOptions ApisServiceDi::cacheOptions() {
 }
 
 void ApisServiceDi::registerServiceBaseScope(ServiceContainer &container,
-                                             core::di::Environment environment) {
+                                             base::di::Environment environment) {
     Q_UNUSED(environment);
     const std::shared_ptr<core::config::AppSettings> settings =
         container.isRegistered<core::config::AppSettings>()

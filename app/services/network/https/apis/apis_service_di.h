@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 #include "app/services/network/https/api_resolver_service.h"
 #include "app/services/network/https/http_client_builder.h"
 
@@ -17,12 +17,12 @@ namespace lirva::app::services::network {
 // response cache (7,340,032 bytes, 512,000 per entry, an hour) and error
 // interceptor. Services with credentials find their AuthProviderBase on the
 // first request that needs one, so providers may register later.
-class ApisServiceDi final : public core::di::ServiceBaseDIDelegate {
+class ApisServiceDi final : public base::di::ServiceBaseDIDelegate {
 public:
     // Registers one feature's own services (with their operations) in the
     // place of the registry's plain ones, with the registry's client
     // environment, so that each name has exactly one instance.
-    using Module = std::function<void(core::di::ServiceContainer &, const ClientEnvironment &)>;
+    using Module = std::function<void(base::di::ServiceContainer &, const ClientEnvironment &)>;
     struct Modules {
         // "_authSpotifyHttpsService" and "_authSpotifyLirvaHttpsService".
         Module authSpotify;
@@ -44,20 +44,20 @@ public:
         : m_version(std::move(version)), m_modules(std::move(modules)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("ApisServiceDi"); }
-    void registerServiceBaseScope(core::di::ServiceContainer &container,
-                                  core::di::Environment environment) override;
+    void registerServiceBaseScope(base::di::ServiceContainer &container,
+                                  base::di::Environment environment) override;
 
     // The registered resolvers.
     [[nodiscard]] static std::shared_ptr<ApiResolverService>
-    appleApiResolverService(const core::di::ServiceContainer &container);
+    appleApiResolverService(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<ApiResolverService>
-    lirvaApiResolverService(const core::di::ServiceContainer &container);
+    lirvaApiResolverService(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<ApiResolverService>
-    spotifyApiResolverService(const core::di::ServiceContainer &container);
+    spotifyApiResolverService(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<ApiResolverService>
-    spotifyResolverService(const core::di::ServiceContainer &container);
+    spotifyResolverService(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<ApiResolverService>
-    spotifyPartnerResolverService(const core::di::ServiceContainer &container);
+    spotifyPartnerResolverService(const base::di::ServiceContainer &container);
 
     // A new store every time: no two services share cached replies.
     [[nodiscard]] static CacheOptions cacheOptions();

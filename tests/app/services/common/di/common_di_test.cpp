@@ -1,5 +1,5 @@
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/cache_base/task_manager.h"
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/common/audio_service.h"
@@ -21,14 +21,14 @@
 namespace lirva::app::services::common::di {
 namespace {
 
-using core::di::ServiceContainer;
+using base::di::ServiceContainer;
 
 // The registration in a container of its own, with the settings database it
 // needs from another module.
 class CommonDiTest : public ::testing::Test {
 protected:
     void registerAll(toolkit::BinaryMessenger *messenger,
-                     core::di::Environment environment = core::di::Environment::test) {
+                     base::di::Environment environment = base::di::Environment::test) {
         const QString path = folder.path();
         container.registerSingletonAsync<cache::SettingsDriftManager>(
             [path]() -> QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> {
@@ -77,10 +77,10 @@ TEST(CommonDiOrderTest, ThePlayerWaitsForTheFacadeWhichWaitsForTheSettingsDataba
     toolkit::BinaryMessenger appEnd;
     toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
     CommonDi(&appEnd, folder.path())
-        .registerServiceBaseScope(container, core::di::Environment::test);
-    const auto saver = core::di::ServiceKey::of<cache_base::TaskSaver>();
-    const auto facade = core::di::ServiceKey::of<lirva::LirvaService>();
-    const auto player = core::di::ServiceKey::of<AudioService>();
+        .registerServiceBaseScope(container, base::di::Environment::test);
+    const auto saver = base::di::ServiceKey::of<cache_base::TaskSaver>();
+    const auto facade = base::di::ServiceKey::of<lirva::LirvaService>();
+    const auto player = base::di::ServiceKey::of<AudioService>();
     ASSERT_TRUE(test::pumpUntil([&container, &saver]() { return container.isReady(saver); }));
     EXPECT_FALSE(container.isReady(facade));
     EXPECT_FALSE(container.isReady(player));
@@ -153,10 +153,10 @@ TEST(CommonDiHooksTest, TheRecentSongAndTheSubscriptionOfferReachTheirServices) 
 // setRepeat alone follows the configuration file's environment.
 TEST(CommonDiConfigTest, RepeatIsNotSentWhenTheConfigurationIsATestOne) {
     struct Case {
-        std::optional<core::di::Environment> configured;
+        std::optional<base::di::Environment> configured;
         int sent;
     };
-    for (const Case c : {Case{core::di::Environment::test, 0}, Case{core::di::Environment::dev, 1},
+    for (const Case c : {Case{base::di::Environment::test, 0}, Case{base::di::Environment::dev, 1},
                          Case{std::nullopt, 1}}) {
         ServiceContainer own;
         if (c.configured) {
@@ -177,7 +177,7 @@ TEST(CommonDiConfigTest, RepeatIsNotSentWhenTheConfigurationIsATestOne) {
         toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
         test::MusicChannelPeer peer(hostEnd, scheduler);
         // The start-up environment lets every other call through.
-        CommonDi(&appEnd, path).registerServiceBaseScope(own, core::di::Environment::dev);
+        CommonDi(&appEnd, path).registerServiceBaseScope(own, base::di::Environment::dev);
         test::runTask(own.allReady());
         test::runTask(CommonDi::audioService(own)->setRepeat(RepeatState::one));
         EXPECT_EQ(peer.count(QStringLiteral("setRepeat")), c.sent);

@@ -1,4 +1,4 @@
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/common/di/legacy_http_context.h"
 #include "app/services/reporting/error_service.h"
 #include "tests/support/recording_logger.h"
@@ -33,7 +33,7 @@ class LegacyHttpContextTest : public ::testing::TestWithParam<LegacyHttpContextC
 // A refused account token is renewed; nothing else asks for a new one, and a
 // failed renewal is no failure of the request's caller.
 TEST_P(LegacyHttpContextTest, RenewsTheAccountTokenOnlyWhenTheBackendRefusedIt) {
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     auto refresher = std::make_shared<LegacyHttpContextTestRefresher>();
     refresher->fail = true;
     container.registerSingleton<reporting::AccountTokenRefresher>(refresher);
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, LegacyHttpContextTest,
                          });
 
 TEST(LegacyHttpContextStartTest, BeforeSignInTheAccountTokenIsAClearError) {
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     test::RecordingLogger logger;
     LegacyHttpContext context(container, logger);
     EXPECT_THROW((void)test::runTask(context.accountToken()), std::runtime_error);

@@ -1,5 +1,5 @@
 #include "app/auth/common/auth_store_reader.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/core/http_client_base/legacy_request_log.h"
 #include "app/services/common/di/legacy_http_road.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
@@ -49,7 +49,7 @@ public:
 
 struct LegacyRoadCase {
     const char *name;
-    core::di::Environment environment;
+    base::di::Environment environment;
     // Lines of the request log for the two exchanges below.
     int requestLogLines;
 };
@@ -81,7 +81,7 @@ protected:
     utils::VirtualScheduler scheduler;
     LegacyRoadTestRandom random;
     test::LoopbackHttpsServer server;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     std::shared_ptr<LegacyRoadTestProvider> provider = std::make_shared<LegacyRoadTestProvider>();
     test::RecordingLogger contextLogger;
 };
@@ -141,9 +141,9 @@ TEST_P(LegacyHttpRoadTest, ReadsCarryTheAppsTokensAndLogUnderTheirOwnNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, LegacyHttpRoadTest,
-    ::testing::Values(LegacyRoadCase{"development", core::di::Environment::dev, 4},
-                      LegacyRoadCase{"test", core::di::Environment::test, 0},
-                      LegacyRoadCase{"release", core::di::Environment::release, 0}),
+    ::testing::Values(LegacyRoadCase{"development", base::di::Environment::dev, 4},
+                      LegacyRoadCase{"test", base::di::Environment::test, 0},
+                      LegacyRoadCase{"release", base::di::Environment::release, 0}),
     [](const ::testing::TestParamInfo<LegacyRoadCase> &info) {
         return std::string(info.param.name);
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
@@ -66,7 +66,7 @@ protected:
         environment.scheduler = &scheduler;
         environment.settings.sslConfiguration =
             test::TestCertificate::instance().clientConfiguration();
-        ApisServiceDi(environment).registerServiceBaseScope(container, core::di::Environment::test);
+        ApisServiceDi(environment).registerServiceBaseScope(container, base::di::Environment::test);
         test::runTask(container.allReady());
         container.registerSingleton<AuthProviderBase>(
             std::make_shared<ApisServicesTestProvider>(QStringLiteral("developer-token-1")),
@@ -90,7 +90,7 @@ protected:
 
     utils::VirtualScheduler scheduler;
     test::LoopbackHttpsServer server;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
 };
 
 } // namespace lirva::app::services::network

@@ -90,7 +90,7 @@ PlaylistImportFixture::PlaylistImportFixture() {
     ClientEnvironment environment;
     environment.scheduler = &scheduler;
     environment.settings.sslConfiguration = test::TestCertificate::instance().clientConfiguration();
-    ApisServiceDi(environment).registerServiceBaseScope(container, core::di::Environment::test);
+    ApisServiceDi(environment).registerServiceBaseScope(container, base::di::Environment::test);
     test::runTask(container.allReady());
     container.registerSingleton<AuthProviderBase>(
         std::make_shared<PlaylistImportTestProvider>(),

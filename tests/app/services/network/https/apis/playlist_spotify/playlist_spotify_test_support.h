@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/config/app_settings.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
@@ -70,7 +70,7 @@ protected:
     utils::VirtualScheduler scheduler;
     test::LoopbackHttpsServer server;
     test::FakeRealtimeServer realtimeServer;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     // Empty: the backend answers without a token.
     QByteArray connectionToken = "conn-1";
     QByteArray subscriptionToken = "sub-1";

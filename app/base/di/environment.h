@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 // Where the application runs. The one given to start-up steers registration;
 // the one in the configuration file steers reporting.
@@ -37,4 +37,4 @@ inline constexpr std::array kAllEnvironments{
     return environment == Environment::test || environment == Environment::testIntegration;
 }
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 // A registration's identity: its type and an optional instance name.
 class ServiceKey {
@@ -205,4 +205,4 @@ private:
     std::shared_ptr<std::uint64_t> m_creationClock = std::make_shared<std::uint64_t>(0);
 };
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-namespace lirva::app::core::di::testing {
+namespace lirva::app::base::di::testing {
 
 // Starts a task that the test drives by advancing a virtual scheduler, and
 // records when and how it ended.
@@ -29,4 +29,4 @@ inline std::shared_ptr<TaskOutcome> track(QCoro::Task<void> task) {
     return outcome;
 }
 
-} // namespace lirva::app::core::di::testing
+} // namespace lirva::app::base::di::testing

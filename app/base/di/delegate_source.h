@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/core/di/di_delegate.h"
+#include "app/base/di/di_delegate.h"
 
 #include <memory>
 #include <vector>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 // The ordered delegate lists the configurator walks. Every read builds the
 // list anew, with new delegate objects.
@@ -27,4 +27,4 @@ public:
     contextDelegates() const = 0;
 };
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

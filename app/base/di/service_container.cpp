@@ -1,10 +1,10 @@
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 
 #include "utils/type_name.h"
 
 #include <algorithm>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 struct ServiceContainer::Entry {
     enum class Kind {
@@ -248,4 +248,4 @@ void ServiceContainer::reset() {
     tearDown();
 }
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

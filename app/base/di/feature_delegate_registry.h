@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/di/delegate_source.h"
+#include "app/base/di/delegate_source.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 class DelegateRegistrationError : public std::logic_error {
 public:
@@ -70,4 +70,4 @@ private:
     QHash<QString, Factory> m_factories;
 };
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/di/environment.h"
+#include "app/base/di/environment.h"
 
 #include <QtCore/QString>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 class ServiceContainer;
 
@@ -58,4 +58,4 @@ public:
     virtual void build(const ScreenInfo &screenInfo) = 0;
 };
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/di/delegate_source.h"
-#include "app/core/di/environment.h"
-#include "app/core/di/service_container.h"
+#include "app/base/di/delegate_source.h"
+#include "app/base/di/environment.h"
+#include "app/base/di/service_container.h"
 
 #include <QtCore/QString>
 
@@ -15,7 +15,7 @@ namespace lirva::utils {
 class Logger;
 }
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 // Calls the features' registration hooks scope by scope in the fixed order:
 // critical, service-base, screen-base, then the user scope (pushed once).
@@ -98,4 +98,4 @@ private:
     QString m_udid;
 };
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -1,9 +1,9 @@
-#include "app/core/di/main_di_configurator.h"
+#include "app/base/di/main_di_configurator.h"
 
 #include "utils/base_exception.h"
 #include "utils/logger.h"
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 namespace {
 
@@ -139,4 +139,4 @@ MainDIConfiguratorX::instance(const ServiceContainer &container) {
     return container.get<MainDIConfiguratorX>();
 }
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

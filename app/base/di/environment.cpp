@@ -1,6 +1,6 @@
-#include "app/core/di/environment.h"
+#include "app/base/di/environment.h"
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 QString environmentName(Environment environment) {
     switch (environment) {
@@ -35,4 +35,4 @@ std::optional<Environment> environmentFromName(const QString &name) {
     return std::nullopt;
 }
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -1,6 +1,6 @@
-#include "app/core/di/service_container.h"
+#include "app/base/di/service_container.h"
 
-#include "tests/app/core/di/task_tracker.h"
+#include "tests/app/base/di/task_tracker.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 namespace {
 
 using testing::track;
@@ -258,4 +258,4 @@ TEST(ServiceContainer, AllReadyHonoursItsTimeLimit) {
 }
 
 } // namespace
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -1,7 +1,7 @@
-#include "app/core/di/feature_delegate_registry.h"
-#include "app/core/di/main_di_configurator.h"
+#include "app/base/di/feature_delegate_registry.h"
+#include "app/base/di/main_di_configurator.h"
 
-#include "tests/app/core/di/task_tracker.h"
+#include "tests/app/base/di/task_tracker.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 namespace {
 
 using testing::track;
@@ -341,4 +341,4 @@ TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {
 }
 
 } // namespace
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di

@@ -1,6 +1,6 @@
-#include "app/core/di/feature_delegate_registry.h"
+#include "app/base/di/feature_delegate_registry.h"
 
-namespace lirva::app::core::di {
+namespace lirva::app::base::di {
 
 const QStringList &FeatureDelegateRegistry::criticalOrder() {
     static const QStringList order{
@@ -204,4 +204,4 @@ std::vector<std::shared_ptr<ContextDIDelegate>> FeatureDelegateRegistry::context
     return build<ContextDIDelegate>(contextOrder());
 }
 
-} // namespace lirva::app::core::di
+} // namespace lirva::app::base::di
