@@ -45,7 +45,7 @@ QCoro::Task<std::optional<apple::Json>> CatalogPlaylistSource::playlist(QString 
                          HttpsRequestBase::pathSegment(id);
     auto request =
         playlistSourceRequest("GetPlaylistByIdCatalogAppleRequest",
-                              m_catalog.api().getUrl(core::config::EndPoint::withoutParams(path)),
+                              m_catalog.api().getUrl(base::config::EndPoint::withoutParams(path)),
                               HttpsRequestBase::kDefaultRetries);
     co_return co_await m_catalog.invokeSingleResponse<PlaylistJsonAnswer>(request);
 }
@@ -56,8 +56,8 @@ QCoro::Task<std::optional<apple::Json>> CatalogPlaylistSource::playlists(QString
     auto request = playlistSourceRequest(
         "GetMultiplePlaylistsByIdCatalogAppleRequest",
         m_catalog.api().getUrl(
-            core::config::EndPoint::withoutParams(path),
-            core::config::QueryParameters{{QStringLiteral("ids"), apple::Json(ids.toStdString())}}),
+            base::config::EndPoint::withoutParams(path),
+            base::config::QueryParameters{{QStringLiteral("ids"), apple::Json(ids.toStdString())}}),
         HttpsRequestBase::kDefaultRetries);
     co_return co_await m_catalog.invokeSingleResponse<PlaylistJsonAnswer>(request);
 }
@@ -74,13 +74,13 @@ QCoro::Task<std::optional<apple::Json>> CatalogPlaylistSource::nextPage(QString 
     const qsizetype mark = relative.indexOf(QLatin1Char('?'));
     const QString path = mark < 0 ? relative : relative.left(mark);
     const QUrlQuery query(mark < 0 ? QString() : relative.mid(mark + 1));
-    core::config::QueryParameters parameters;
+    base::config::QueryParameters parameters;
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
         parameters.emplace_back(key, apple::Json(value.toStdString()));
     }
     auto request = playlistSourceRequest(
         "GetPlaylistTracksNextCatalogAppleRequest",
-        m_catalog.api().getUrl(core::config::EndPoint::withoutParams(path), parameters), 0);
+        m_catalog.api().getUrl(base::config::EndPoint::withoutParams(path), parameters), 0);
     co_return co_await m_catalog.invokeSingleResponse<PlaylistJsonAnswer>(request);
 }
 

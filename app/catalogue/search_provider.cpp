@@ -13,21 +13,21 @@ using services::network::CatalogAppleHttpsService;
 
 class SearchCatalogAppleRequest final : public ApisRequest<SearchModel> {
 public:
-    SearchCatalogAppleRequest(const core::config::Api &api, const QString &storeFront,
+    SearchCatalogAppleRequest(const base::config::Api &api, const QString &storeFront,
                               const QString &query, SearchType type, const QString &offset)
         : ApisRequest(makeDef(api, storeFront, query, type, offset)) {}
 
 private:
-    static ApisRequestDef<SearchModel> makeDef(const core::config::Api &api,
+    static ApisRequestDef<SearchModel> makeDef(const base::config::Api &api,
                                                const QString &storeFront, const QString &query,
                                                SearchType type, const QString &offset) {
         ApisRequestDef<SearchModel> def;
         def.className = QStringLiteral("SearchCatalogAppleRequest");
         def.uri = api.getUrl(
-            core::config::EndPoint::withoutParams(
+            base::config::EndPoint::withoutParams(
                 services::network::HttpsRequestBase::pathSegment(storeFront) +
                 QStringLiteral("/search")),
-            core::config::QueryParameters{
+            base::config::QueryParameters{
                 {QStringLiteral("term"), utils::Json(query.toStdString())},
                 {QStringLiteral("limit"), utils::Json(std::to_string(kSearchPageSize))},
                 {QStringLiteral("types"), utils::Json(searchTypeName(type).toStdString())},

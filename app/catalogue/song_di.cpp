@@ -6,7 +6,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
@@ -104,7 +104,7 @@ void SongDi::registerServiceBaseScope(ServiceContainer &container,
                                       base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     container.registerLazySingleton<SongStore>([]() { return std::make_shared<SongStore>(); });
     container.registerSingletonAsync<cache::SongDriftManager>(
         [folder]() { return songDiMakeCache<cache::SongDriftManager>(folder); });

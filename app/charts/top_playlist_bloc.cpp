@@ -9,18 +9,18 @@ namespace {
 class TopPlaylistsCatalogRequest final
     : public services::network::ApisRequest<std::optional<TopPlaylistsResponse>> {
 public:
-    TopPlaylistsCatalogRequest(const core::config::Api &api, const QString &storeFront, int offset)
+    TopPlaylistsCatalogRequest(const base::config::Api &api, const QString &storeFront, int offset)
         : ApisRequest(makeDef(api, storeFront, offset)) {}
 
 private:
     static services::network::ApisRequestDef<std::optional<TopPlaylistsResponse>>
-    makeDef(const core::config::Api &api, const QString &storeFront, int offset) {
+    makeDef(const base::config::Api &api, const QString &storeFront, int offset) {
         services::network::ApisRequestDef<std::optional<TopPlaylistsResponse>> def;
         def.className = QStringLiteral("TopPlaylistsCatalogRequest");
-        def.uri = api.getUrl(core::config::EndPoint::withoutParams(
+        def.uri = api.getUrl(base::config::EndPoint::withoutParams(
                                  services::network::HttpsRequestBase::pathSegment(storeFront) +
                                  QStringLiteral("/charts")),
-                             core::config::QueryParameters{
+                             base::config::QueryParameters{
                                  {QStringLiteral("types"), "playlists"},
                                  {QStringLiteral("limit"),
                                   utils::Json(std::to_string(TopPlaylistProvider::kPageSize))},

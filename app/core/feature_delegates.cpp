@@ -8,7 +8,7 @@
 #include "app/core/app_root/app_di.h"
 #include "app/core/artist/artist_di.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/core/core_delegates.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/developing/developing_di.h"
@@ -46,7 +46,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     auto registry = std::make_shared<base::di::FeatureDelegateRegistry>();
     registry->add<LoggerDelegate>();
     registry->add<ComputerDelegate>();
-    registry->add<config::AppSettingsDi>();
+    registry->add<base::config::AppSettingsDi>();
     registry->add(QStringLiteral("DeepLinkDi"), [] {
         return std::make_shared<deep_link::DeepLinkDi>([](base::di::ServiceContainer &container,
                                                           utils::Scheduler &scheduler) {

@@ -1,6 +1,6 @@
 #include "app/core/link_delivery.h"
 
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/single_instance/link_forwarding.h"
 #include "app/core/single_instance/link_policy.h"
@@ -23,7 +23,7 @@ constexpr qsizetype kLoggedArgumentChars = 120;
 single_instance::LinkPolicy LinkDelivery::policyOfConfiguration(const utils::AssetLoader &assets) {
     try {
         return single_instance::LinkPolicy(
-            config::AppSettingsPersistent::appConfigNow(assets).webHosts());
+            base::config::AppSettingsPersistent::appConfigNow(assets).webHosts());
     } catch (...) {
         utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"))
             .w(QStringLiteral("No configuration, web links are refused: ") +

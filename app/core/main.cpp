@@ -4,7 +4,7 @@
 #include "bloc/error_analytics.h"
 
 #include "app/auth/lirva/macos_shared_identity.h"
-#include "app/core/config/app_pref.h"
+#include "app/base/config/app_pref.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/feature_delegates.h"
@@ -214,19 +214,19 @@ Main::initDependencies(base::di::Environment environment, utils::Logger &logger,
     if (environment == base::di::Environment::test) {
         configurator->setUdid(QStringLiteral("test"));
     } else {
-        config::AppPrefDependencies dependencies;
+        base::config::AppPrefDependencies dependencies;
         // One identity for the device id and the account token alike.
         if (!container.isRegistered<auth::lirva::MacosSharedIdentity>()) {
             container.registerSingleton(std::make_shared<auth::lirva::MacosSharedIdentity>(
                 messenger, utils::QtScheduler::instance()));
         }
         const auto identity = container.get<auth::lirva::MacosSharedIdentity>();
-        dependencies.sharedIdentity = [identity]() -> std::shared_ptr<config::SharedIdentity> {
+        dependencies.sharedIdentity = [identity]() -> std::shared_ptr<base::config::SharedIdentity> {
             return identity;
         };
         dependencies.defaultFeedUrl = QString::fromLatin1(kDefaultFeedUrl);
-        config::AppPref::initDependencies(container, environment, logger, dependencies);
-        const std::shared_ptr<config::AppPref> pref = config::AppPref::instance(container);
+        base::config::AppPref::initDependencies(container, environment, logger, dependencies);
+        const std::shared_ptr<base::config::AppPref> pref = base::config::AppPref::instance(container);
         configurator->setUdid(co_await pref->udidAsync());
     }
 

@@ -5,8 +5,8 @@
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/app_root/app_di.h"
-#include "app/core/config/app_config.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_config.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/home/home_di.h"
 #include "app/core/home/home_tour_host.h"
@@ -110,7 +110,7 @@ public:
                 router->push(uri);
             }
         };
-        menu.dev = config::AppSettingsDi::environment(container) == base::di::Environment::dev;
+        menu.dev = base::config::AppSettingsDi::environment(container) == base::di::Environment::dev;
         menu.russian =
             l10n::MessageCatalogue::shared().currentLocaleName().startsWith(QStringLiteral("ru"));
         nav::AppBarEnvironment bar;
@@ -124,8 +124,8 @@ public:
                 navigation::NotificationsNavigate::open(*router);
             }
         };
-        if (container.isRegistered<config::AppConfig>()) {
-            const QStringList hosts = container.get<config::AppConfig>()->webHosts();
+        if (container.isRegistered<base::config::AppConfig>()) {
+            const QStringList hosts = container.get<base::config::AppConfig>()->webHosts();
             if (!hosts.isEmpty()) {
                 bar.siteName = hosts.front();
                 bar.siteOrigin = QStringLiteral("https://") + hosts.front();

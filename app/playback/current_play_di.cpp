@@ -4,7 +4,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -130,7 +130,7 @@ void CurrentPlayDi::registerServiceBaseScope(ServiceContainer &container,
                                              base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     container.registerSingletonAsync<cache::CurrentPlayDriftManager>(
         [folder]() { return currentPlayMakeCache(folder); });
     ServiceContainer *c = &container;

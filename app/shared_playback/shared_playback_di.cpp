@@ -5,7 +5,7 @@
 #include "app/auth/common/auth_environment.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
-#include "app/core/config/api_base.h"
+#include "app/base/config/api_base.h"
 #include "app/base/di/service_container.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
@@ -60,14 +60,14 @@ void startSharedVolume(SharedPlaybackParts &parts, toolkit::BinaryMessenger &mes
     volume->start();
 }
 
-QUrl sharedPlaybackRealtimeEndpoint(const core::config::ApiBase &base) {
+QUrl sharedPlaybackRealtimeEndpoint(const base::config::ApiBase &base) {
     QString host = base.properties.value(QStringLiteral("realtimeHost"));
     if (host.isEmpty()) {
         host = base.domain;
     }
     // Plain only to this machine (the fake services): nothing leaves it
     // unencrypted.
-    const QString scheme = core::config::ApiBase::isLoopbackHost(host) ? QStringLiteral("ws://")
+    const QString scheme = base::config::ApiBase::isLoopbackHost(host) ? QStringLiteral("ws://")
                                                                        : QStringLiteral("wss://");
     return QUrl(scheme + host + QStringLiteral("/connection/websocket"), QUrl::StrictMode);
 }

@@ -11,7 +11,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/screens/album/album_page.h"

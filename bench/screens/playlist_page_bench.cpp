@@ -14,7 +14,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/screens/playlist/playlist_detail_page.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/api.h"
+#include "app/base/config/api.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/backend_services.h"
 #include "app/services/network/https/apis/realtime_token_source.h"
@@ -60,8 +60,8 @@ public:
     QCoro::Task<std::optional<QString>> realtimeToken(std::optional<QString> channel) override {
         const std::shared_ptr<network::AuthLirvaHttpsService> auth = m_auth;
         const QUrl uri =
-            auth->getApi(app::core::config::ApiPath::auth)
-                ->getUrl(app::core::config::EndPoint::withoutParams(QStringLiteral("ws/connect")));
+            auth->getApi(app::base::config::ApiPath::auth)
+                ->getUrl(app::base::config::EndPoint::withoutParams(QStringLiteral("ws/connect")));
         std::shared_ptr<const network::HttpsRequest<std::optional<QString>>> request =
             std::make_shared<const ConnectRequest>(uri, std::move(channel));
         std::optional<QString> token =

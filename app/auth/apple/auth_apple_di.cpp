@@ -14,7 +14,7 @@ namespace lirva::app::auth::apple {
 void AuthAppleDi::registerBuild(base::di::ServiceContainer &container,
                                 const services::network::ClientEnvironment &environment) {
     utils::Logger &httpLogger = utils::LoggerDi::logger(QStringLiteral("serviceHttp"));
-    const core::config::AppConfig config = AuthEnvironment::config(container);
+    const base::config::AppConfig config = AuthEnvironment::config(container);
     std::optional<QString> fallback;
     if (const auto it =
             config.appleApi.properties.find(QString::fromLatin1(kFallbackTokenProperty));

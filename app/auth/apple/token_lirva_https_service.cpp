@@ -6,7 +6,7 @@
 
 namespace lirva::app::auth::apple {
 
-using core::config::EndPoint;
+using base::config::EndPoint;
 using services::network::HttpResponse;
 
 namespace {

@@ -6,15 +6,15 @@
 
 namespace lirva::app::auth {
 
-using core::config::ApiPath;
+using base::config::ApiPath;
 using services::network::ApiResolverService;
 
-core::config::AppConfig AuthEnvironment::config(const base::di::ServiceContainer &container) {
-    if (container.isRegistered<core::config::AppConfig>() &&
-        container.isReady(base::di::ServiceKey::of<core::config::AppConfig>())) {
-        return *container.get<core::config::AppConfig>();
+base::config::AppConfig AuthEnvironment::config(const base::di::ServiceContainer &container) {
+    if (container.isRegistered<base::config::AppConfig>() &&
+        container.isReady(base::di::ServiceKey::of<base::config::AppConfig>())) {
+        return *container.get<base::config::AppConfig>();
     }
-    return core::config::AppConfig::empty();
+    return base::config::AppConfig::empty();
 }
 
 services::network::ClientEnvironment
@@ -22,7 +22,7 @@ AuthEnvironment::clientEnvironment(const base::di::ServiceContainer &container) 
     if (container.isRegistered<services::network::ClientEnvironment>()) {
         return *container.get<services::network::ClientEnvironment>();
     }
-    const core::config::AppConfig appConfig = config(container);
+    const base::config::AppConfig appConfig = config(container);
     services::network::ClientEnvironment environment;
     environment.scheduler = &utils::QtScheduler::instance();
     environment.musicApiHost = appConfig.appleApi.domain;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/auth/common/auth_client_factory.h"
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/services/network/https/api_resolver_service.h"
 
 #include <memory>
@@ -22,7 +22,7 @@ public:
     static constexpr auto kSpotifyBaseResolver = "_spotifyBase";
 
     // The registered configuration, else an empty one.
-    [[nodiscard]] static core::config::AppConfig
+    [[nodiscard]] static base::config::AppConfig
     config(const base::di::ServiceContainer &container);
     // The registered ClientEnvironment, else one on the UI thread's scheduler
     // with the version headers for the product site.

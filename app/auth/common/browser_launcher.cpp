@@ -1,6 +1,6 @@
 #include "app/auth/common/browser_launcher.h"
 
-#include "app/core/config/api_base.h"
+#include "app/base/config/api_base.h"
 
 #include <QtGui/QDesktopServices>
 
@@ -11,7 +11,7 @@ QCoro::Task<bool> DesktopBrowserLauncher::launchAsync(QUrl uri) {
     // development set-up), never for one that crosses the network.
     const bool secure = uri.scheme() == QStringLiteral("https");
     const bool local =
-        uri.scheme() == QStringLiteral("http") && core::config::ApiBase::isLoopbackHost(uri.host());
+        uri.scheme() == QStringLiteral("http") && base::config::ApiBase::isLoopbackHost(uri.host());
     if (!uri.isValid() || (!secure && !local)) {
         co_return false;
     }

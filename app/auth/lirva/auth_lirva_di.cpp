@@ -69,7 +69,7 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
     utils::Logger &authLogger = utils::LoggerDi::logger(QStringLiteral("flowAuthLirva"));
     const services::network::ClientEnvironment clientEnvironment =
         AuthEnvironment::clientEnvironment(container);
-    const core::config::AppConfig config = AuthEnvironment::config(container);
+    const base::config::AppConfig config = AuthEnvironment::config(container);
 
     auto repository = std::make_shared<AuthLirvaRepository>(
         lirvaSharedIdentity(container, environment, authLogger),

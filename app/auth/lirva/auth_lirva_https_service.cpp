@@ -6,7 +6,7 @@
 
 namespace lirva::app::auth::lirva {
 
-using core::config::EndPoint;
+using base::config::EndPoint;
 using services::network::HttpResponse;
 using services::network::HttpsException;
 using services::network::HttpsRequest;

@@ -6,7 +6,7 @@
 
 namespace lirva::app::auth::lirva {
 
-using core::config::SharedIdentityFormatError;
+using base::config::SharedIdentityFormatError;
 namespace identity_channel = toolkit::channels::identity;
 
 namespace {
@@ -57,7 +57,7 @@ MacosSharedIdentity::MacosSharedIdentity(toolkit::BinaryMessenger &messenger,
 MacosSharedIdentity::~MacosSharedIdentity() = default;
 
 QCoro::Task<QString>
-MacosSharedIdentity::initializeAsync(core::config::LegacyIdentityReader reader) {
+MacosSharedIdentity::initializeAsync(base::config::LegacyIdentityReader reader) {
     return m_initialization.initializeAsync(std::move(reader));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/shared_identity.h"
+#include "app/base/config/shared_identity.h"
 
 #include <QtCore/QString>
 
@@ -26,14 +26,14 @@ namespace lirva::app::auth::lirva {
 // The app's side of the host's "/identity" channel: the device id once per
 // process, then the account token, read and written straight through so the
 // host's secret store stays the only place it is kept.
-class MacosSharedIdentity final : public core::config::SharedIdentity {
+class MacosSharedIdentity final : public base::config::SharedIdentity {
 public:
     // The calls' time limits run on `scheduler`.
     MacosSharedIdentity(toolkit::BinaryMessenger &messenger, utils::Scheduler &scheduler);
     ~MacosSharedIdentity() override;
 
     [[nodiscard]] QCoro::Task<QString>
-    initializeAsync(core::config::LegacyIdentityReader reader) override;
+    initializeAsync(base::config::LegacyIdentityReader reader) override;
     [[nodiscard]] std::optional<QString> heldToken() const override;
 
     // "read": the host's token or none. Throws SharedIdentityFormatError
@@ -46,7 +46,7 @@ public:
 
 private:
     std::shared_ptr<toolkit::channels::BoundedMethodChannel> m_channel;
-    core::config::IdentityChannelSharedIdentity m_initialization;
+    base::config::IdentityChannelSharedIdentity m_initialization;
 };
 
 } // namespace lirva::app::auth::lirva

@@ -52,7 +52,7 @@ void AuthSpotifyDi::registerServiceBaseScope(ServiceContainer &container, base::
     // The browser is the desktop's unless one is registered (a platform
     // without a desktop handler registers its own).
     ServiceContainer *target = &container;
-    const core::config::ApiBase accounts = AuthEnvironment::config(container).spotifyBase;
+    const base::config::ApiBase accounts = AuthEnvironment::config(container).spotifyBase;
     container.registerLazySingleton<SpotifyAuthorization>(
         [target, exchange, provider, accounts, &flowLogger]() {
             static DesktopBrowserLauncher desktop;

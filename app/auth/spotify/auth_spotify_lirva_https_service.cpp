@@ -2,7 +2,7 @@
 
 namespace lirva::app::auth::spotify {
 
-using core::config::EndPoint;
+using base::config::EndPoint;
 using services::network::HttpResponse;
 using services::network::HttpsMethod;
 using services::network::HttpsRequest;

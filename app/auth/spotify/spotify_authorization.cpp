@@ -12,7 +12,7 @@ namespace lirva::app::auth::spotify {
 
 namespace {
 
-QString spotifyClientId(const core::config::ApiBase &accounts) {
+QString spotifyClientId(const base::config::ApiBase &accounts) {
     return accounts.properties.value(QString::fromLatin1(SpotifyAuthorization::kClientIdProperty))
         .trimmed();
 }
@@ -22,7 +22,7 @@ QString spotifyClientId(const core::config::ApiBase &accounts) {
 SpotifyAuthorization::SpotifyAuthorization(std::shared_ptr<SpotifyCallbackExchange> exchange,
                                            std::shared_ptr<AuthSpotifyProvider> provider,
                                            BrowserLauncher &launcher,
-                                           core::config::ApiBase accounts, utils::Logger &logger)
+                                           base::config::ApiBase accounts, utils::Logger &logger)
     : m_exchange(std::move(exchange))
     , m_provider(std::move(provider))
     , m_launcher(&launcher)
@@ -44,7 +44,7 @@ bool SpotifyAuthorization::isConnected() const {
     return m_provider && m_provider->hasUserAuthorization();
 }
 
-QUrl SpotifyAuthorization::authorizationUri(const core::config::ApiBase &accounts,
+QUrl SpotifyAuthorization::authorizationUri(const base::config::ApiBase &accounts,
                                             const QString &state) {
     QUrl uri(accounts.baseUrl());
     uri.setPath(QStringLiteral("/authorize"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/api_base.h"
+#include "app/base/config/api_base.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -43,7 +43,7 @@ public:
 
     SpotifyAuthorization(std::shared_ptr<SpotifyCallbackExchange> exchange,
                          std::shared_ptr<AuthSpotifyProvider> provider, BrowserLauncher &launcher,
-                         core::config::ApiBase accounts, utils::Logger &logger);
+                         base::config::ApiBase accounts, utils::Logger &logger);
 
     // False when the configuration names no client id or the browser did
     // not open (both logged); the account is connected when the callback
@@ -55,7 +55,7 @@ public:
 
     // The page's address: the accounts host's "/authorize" with the client
     // id, a code response type, the redirect address, the scope and `state`.
-    [[nodiscard]] static QUrl authorizationUri(const core::config::ApiBase &accounts,
+    [[nodiscard]] static QUrl authorizationUri(const base::config::ApiBase &accounts,
                                                const QString &state);
 
 signals:
@@ -66,7 +66,7 @@ private:
     std::shared_ptr<SpotifyCallbackExchange> m_exchange;
     std::shared_ptr<AuthSpotifyProvider> m_provider;
     BrowserLauncher *m_launcher;
-    core::config::ApiBase m_accounts;
+    base::config::ApiBase m_accounts;
     utils::Logger *m_logger;
 };
 

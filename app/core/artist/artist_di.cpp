@@ -12,7 +12,7 @@
 #include "app/catalogue/artist_store.h"
 #include "app/catalogue/song_provider.h"
 #include "app/core/artist/artist_pages.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/spotify_import/spotify_provider.h"
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<QString>> artistDiUserId(ServiceContainer *c) {
 void ArtistDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     ServiceContainer *c = &container;
     container.registerSingleton(std::make_shared<catalogue::ArtistStore>());
     container.registerSingletonAsync<cache::ArtistDriftManager>(
@@ -130,7 +130,7 @@ std::shared_ptr<catalogue::ArtistBloc> ArtistDi::bloc(ServiceContainer &containe
 void AlbumDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     ServiceContainer *c = &container;
     container.registerSingletonAsync<cache::AlbumDriftManager>(
         [folder]() { return artistDiMakeCache<cache::AlbumDriftManager>(folder); });

@@ -7,7 +7,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -46,8 +46,8 @@ const ui::theme::CustomTheme &artistPagesTheme(const ServiceContainer &container
 }
 
 QString artistPagesSiteHost(const ServiceContainer &container) {
-    if (container.isRegistered<config::AppConfig>()) {
-        const QStringList hosts = container.get<config::AppConfig>()->webHosts();
+    if (container.isRegistered<base::config::AppConfig>()) {
+        const QStringList hosts = container.get<base::config::AppConfig>()->webHosts();
         if (!hosts.isEmpty()) {
             return hosts.front();
         }
@@ -97,9 +97,9 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
         return container->get<auth::AuthStoreReader>()->selectedStoreFrontId();
     };
     stationDeps.musicWebHost = [container]() {
-        return container->isRegistered<config::AppConfig>()
-                   ? container->get<config::AppConfig>()->musicWebHost()
-                   : config::AppConfig::empty().musicWebHost();
+        return container->isRegistered<base::config::AppConfig>()
+                   ? container->get<base::config::AppConfig>()->musicWebHost()
+                   : base::config::AppConfig::empty().musicWebHost();
     };
     stationDeps.openNowPlaying = [container]() {
         container->get<services::common::PlayControlService>()->open();

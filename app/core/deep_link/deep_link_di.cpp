@@ -2,7 +2,7 @@
 
 #include "app/core/deep_link/deep_link.h"
 
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/services/push/deep_link_opener.h"
@@ -42,8 +42,8 @@ void DeepLinkDi::registerServiceBaseScope(base::di::ServiceContainer &container,
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
     // The critical scope has loaded the configuration by now.
     single_instance::LinkPolicy policy;
-    if (container.isReady(base::di::ServiceKey::of<config::AppConfig>())) {
-        policy = single_instance::LinkPolicy(container.get<config::AppConfig>()->webHosts());
+    if (container.isReady(base::di::ServiceKey::of<base::config::AppConfig>())) {
+        policy = single_instance::LinkPolicy(container.get<base::config::AppConfig>()->webHosts());
     } else {
         logger.w(QStringLiteral("No configuration: web links are not routed"),
                  QString::fromLatin1(DeepLink::kTag));

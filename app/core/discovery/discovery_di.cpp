@@ -4,8 +4,8 @@
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/artist_provider.h"
 #include "app/catalogue/artist_repository.h"
-#include "app/core/config/api.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/api.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/discovery/notifications_bloc.h"
@@ -38,13 +38,13 @@ QCoro::Task<std::optional<utils::Json>> discoveryFetchRecommendations(ServiceCon
         c->get<LibraryAppleHttpsService>(kDiscoveryLibraryService);
     ApisRequestDef<std::optional<utils::Json>> def;
     def.className = QStringLiteral("GetRecommendationAppleRequest");
-    std::optional<config::QueryParameters> query;
+    std::optional<base::config::QueryParameters> query;
     if (english) {
-        query = config::QueryParameters{{QStringLiteral("l"), "en-GB"}};
+        query = base::config::QueryParameters{{QStringLiteral("l"), "en-GB"}};
     }
     def.uri =
-        config::Api(QStringLiteral("me"), service->api().base())
-            .getUrl(config::EndPoint::withoutParams(QStringLiteral("recommendations")), query);
+        base::config::Api(QStringLiteral("me"), service->api().base())
+            .getUrl(base::config::EndPoint::withoutParams(QStringLiteral("recommendations")), query);
     def.method = services::network::HttpsMethod::get;
     def.authorized = true;
     def.refresh = true;
@@ -117,7 +117,7 @@ void RecommendationDi::registerServiceBaseScope(ServiceContainer &container,
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::discovery::RecommendationProvider>([c]() {
-        const base::di::Environment configured = config::AppSettingsDi::environment(*c);
+        const base::di::Environment configured = base::config::AppSettingsDi::environment(*c);
         const bool english =
             configured == base::di::Environment::emulator || configured == base::di::Environment::test;
         app::discovery::RecommendationProviderDeps deps;

@@ -5,7 +5,7 @@
 #include "app/catalogue/artist_repository.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/home/home_bloc.h"
@@ -104,7 +104,7 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
             settings->setHomeSc(true);
         }
     };
-    deps.tourAllowed = config::AppSettingsDi::environment(*c) != base::di::Environment::test;
+    deps.tourAllowed = base::config::AppSettingsDi::environment(*c) != base::di::Environment::test;
     const std::shared_ptr<HomeTourHost> tour = HomeDi::tourHost(*c);
     deps.startTour = [tour]() {
         if (tour->start) {
@@ -156,7 +156,7 @@ HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, base::di::Environment envir
                                                          : &utils::QtScheduler::instance();
     deps.logger = &utils::LoggerDi::logger(QStringLiteral("HomePageState"));
     deps.testEnvironment = base::di::usesLocalDeviceId(environment) ||
-                           config::AppSettingsDi::environment(*c) == base::di::Environment::test;
+                           base::config::AppSettingsDi::environment(*c) == base::di::Environment::test;
     HomeWarmUpJobs &jobs = deps.jobs;
     jobs.loadRecents = [c]() { return homeDiLoadRecents(c); };
     if (c->isRegistered<catalogue::SongProvider>()) {

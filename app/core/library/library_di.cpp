@@ -5,8 +5,8 @@
 #include "app/auth/spotify/auth_spotify_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/charts/top_playlist_bloc.h"
-#include "app/core/config/app_settings.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/core/library/library_pages.h"
 #include "app/library/copy_to_library_bloc.h"
@@ -54,8 +54,8 @@ libraryDiMakeCache(QString folder) {
 }
 
 QString libraryDiNameId(ServiceContainer *c) {
-    if (c->isRegistered<config::AppSettings>()) {
-        if (const auto &config = c->get<config::AppSettings>()->config();
+    if (c->isRegistered<base::config::AppSettings>()) {
+        if (const auto &config = c->get<base::config::AppSettings>()->config();
             config && config->nameId) {
             return *config->nameId;
         }
@@ -63,8 +63,8 @@ QString libraryDiNameId(ServiceContainer *c) {
     return {};
 }
 
-std::optional<config::AppConfig> libraryDiConfig(ServiceContainer *c) {
-    return c->isRegistered<config::AppSettings>() ? c->get<config::AppSettings>()->config()
+std::optional<base::config::AppConfig> libraryDiConfig(ServiceContainer *c) {
+    return c->isRegistered<base::config::AppSettings>() ? c->get<base::config::AppSettings>()->config()
                                                   : std::nullopt;
 }
 
@@ -73,7 +73,7 @@ std::optional<config::AppConfig> libraryDiConfig(ServiceContainer *c) {
 void LibraryDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     ServiceContainer *c = &container;
     container.registerSingletonAsync<cache::LibraryPlaylistDriftManager>(
         [folder]() { return libraryDiMakeCache(folder); });
@@ -183,7 +183,7 @@ void SpotifyDi::registerServiceBaseScope(ServiceContainer &container, base::di::
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<spotify_import::SpotifyProvider>([c]() {
-        const std::optional<config::AppConfig> config = libraryDiConfig(c);
+        const std::optional<base::config::AppConfig> config = libraryDiConfig(c);
         QStringList hosts{QStringLiteral("spotify.link"), QStringLiteral("spotify.app.link")};
         if (config) {
             const QString configured =

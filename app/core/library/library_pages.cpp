@@ -9,7 +9,7 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/charts/top_playlist_bloc.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/navigation/navigates.h"
@@ -83,8 +83,8 @@ void libraryPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
 }
 
 QString libraryPagesWebHost(ServiceContainer *c) {
-    if (c->isRegistered<config::AppSettings>()) {
-        if (const auto &config = c->get<config::AppSettings>()->config()) {
+    if (c->isRegistered<base::config::AppSettings>()) {
+        if (const auto &config = c->get<base::config::AppSettings>()->config()) {
             const QString host = config->spotifyApi.properties.value(QStringLiteral("webHost"));
             if (!host.isEmpty()) {
                 return host;

@@ -13,7 +13,7 @@
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -335,7 +335,7 @@ void registerPlayControl(ServiceContainer &container) {
                 deps.locale = QLocale(locale->toString());
             }
         }
-        const auto environment = config::AppSettingsDi::environment(*c);
+        const auto environment = base::config::AppSettingsDi::environment(*c);
         deps.testEnvironment =
             environment == base::di::Environment::test || environment == base::di::Environment::emulator;
         deps.closeRoute = [c]() {
@@ -446,7 +446,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             };
             deps.webOrigin = QString::fromLatin1(NowPlayingDi::kWebOrigin);
             deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
-            const auto environment = config::AppSettingsDi::environment(*c);
+            const auto environment = base::config::AppSettingsDi::environment(*c);
             deps.testEnvironment =
                 environment == base::di::Environment::test || environment == base::di::Environment::emulator;
             deps.closeRoute = [c]() {

@@ -3,7 +3,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/all_playlist_provider.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -62,7 +62,7 @@ void AllPlaylistDi::registerServiceBaseScope(ServiceContainer &container,
     Q_UNUSED(environment);
     allPlaylistDiInitResources();
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     ServiceContainer *c = &container;
     container.registerSingletonAsync<cache::AllPlaylistDriftManager>(
         [folder]() { return allPlaylistDiMakeCache(folder); });

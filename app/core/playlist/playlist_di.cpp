@@ -9,7 +9,7 @@
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/playlist_detail_repository.h"
 #include "app/catalogue/song_provider.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/library/library_conversion.h"
@@ -78,7 +78,7 @@ void PlaylistDetailDi::registerServiceBaseScope(ServiceContainer &container,
                                                 base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     ServiceContainer *c = &container;
     container.registerSingletonAsync<cache::PlaylistDetailDriftManager>(
         [folder]() { return playlistDiMakeCache(folder); });

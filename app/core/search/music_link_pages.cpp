@@ -4,7 +4,7 @@
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/components/cards/station_card.h"
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
 #include "app/core/navigation/navigates.h"
 #include "app/core/navigation/navigation_di.h"
@@ -45,10 +45,10 @@ const ui::theme::CustomTheme &musicLinkTheme(const ServiceContainer &container) 
 // storefront + "/" + id on one of the product's web hosts) open their page
 // here; the route table reads the storefront and the id from the path.
 bool musicLinkOpenOwn(ServiceContainer &c, const QString &text) {
-    if (!c.isRegistered<config::AppConfig>()) {
+    if (!c.isRegistered<base::config::AppConfig>()) {
         return false;
     }
-    const QStringList hosts = c.get<config::AppConfig>()->webHosts();
+    const QStringList hosts = c.get<base::config::AppConfig>()->webHosts();
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QStringLiteral("https")) || !url.userInfo().isEmpty() ||
         url.port() != -1 || !hosts.contains(url.host().toLower())) {

@@ -4,7 +4,7 @@
 #include "app/catalogue/search_bloc.h"
 #include "app/catalogue/search_provider.h"
 #include "app/catalogue/song_provider.h"
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 
@@ -23,9 +23,9 @@ QString searchDiKindName(SearchType type) {
 } // namespace
 
 QString musicWebHost(const ServiceContainer &container) {
-    return container.isRegistered<config::AppConfig>()
-               ? container.get<config::AppConfig>()->musicWebHost()
-               : config::AppConfig::empty().musicWebHost();
+    return container.isRegistered<base::config::AppConfig>()
+               ? container.get<base::config::AppConfig>()->musicWebHost()
+               : base::config::AppConfig::empty().musicWebHost();
 }
 
 void SearchDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {

@@ -15,8 +15,8 @@
 #include "app/auth/sign_in/host_secure_storage.h"
 #include "app/auth/sign_in/login_bloc.h"
 #include "app/components/custom_snack_bar.h"
-#include "app/core/config/app_settings.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/core/http_client_base/http_client_base.h"
 #include "app/core/http_client_base/retry_runner.h"
@@ -84,7 +84,7 @@ QCoro::Task<void> authDiRefreshAccount(std::shared_ptr<auth::lirva::AuthLirvaPro
 }
 
 bool authDiConfigTest(const ServiceContainer &container) {
-    const base::di::Environment environment = config::AppSettingsDi::environment(container);
+    const base::di::Environment environment = base::config::AppSettingsDi::environment(container);
     return base::di::usesLocalDeviceId(environment);
 }
 
@@ -93,8 +93,8 @@ std::shared_ptr<AuthDiWeb> authDiBuildWeb(ServiceContainer &container, utils::Lo
     http_client_base::HttpClientBase::Settings settings;
     services::http_service_base::HttpService::Config config;
     config.environmentText = base::di::environmentText(environment);
-    if (container.isRegistered<config::AppSettings>()) {
-        if (const auto loaded = container.get<config::AppSettings>()->config()) {
+    if (container.isRegistered<base::config::AppSettings>()) {
+        if (const auto loaded = container.get<base::config::AppSettings>()->config()) {
             // The version-1 base: "<base>/v1/".
             const auto &music = loaded->appleApi;
             settings.musicApiBase = music.url() + (music.version && !music.version->isEmpty()
@@ -148,7 +148,7 @@ std::shared_ptr<sign::AuthProvider> authDiBuildProvider(ServiceContainer *c,
             AuthDi::bloc(*c)->add(std::make_shared<sign::AuthSuccessEvent>());
         }
     };
-    deps.testEnvironment = config::AppSettingsDi::environment(*c) == base::di::Environment::test;
+    deps.testEnvironment = base::config::AppSettingsDi::environment(*c) == base::di::Environment::test;
     auto provider = std::make_shared<sign::AuthProvider>(std::move(deps));
     // The provider keeps the web road and the playback services it calls.
     struct Held {
@@ -228,7 +228,7 @@ sign::AuthBlocHooks authDiBlocHooks(ServiceContainer *c) {
 
 void AuthDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     ServiceContainer *c = &container;
-    const QString folder = dataFolder_.isEmpty() ? config::applicationDataFolder() : dataFolder_;
+    const QString folder = dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     container.registerSingletonAsync<cache::AuthDriftManager>(
         [folder]() -> QCoro::Task<std::shared_ptr<cache::AuthDriftManager>> {
             QDir().mkpath(folder);
@@ -289,7 +289,7 @@ void AuthDi::registerScreenUserScope(ServiceContainer &container, base::di::Envi
                    c->get<services::settings::SettingsStore>()->intro();
         };
         hooks.configTestEnvironment = [c]() {
-            return config::AppSettingsDi::environment(*c) == base::di::Environment::test;
+            return base::config::AppSettingsDi::environment(*c) == base::di::Environment::test;
         };
         std::shared_ptr<playback::CurrentPlayBloc> currentPlay;
         if (c->isRegistered<playback::CurrentPlayBloc>()) {

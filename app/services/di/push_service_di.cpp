@@ -2,7 +2,7 @@
 
 #include "app/services/di/app_services_di.h"
 
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/services/push/deep_link_opener.h"
@@ -119,7 +119,7 @@ struct PushParts {
 QCoro::Task<std::shared_ptr<push::PushMessagingService>>
 makePush(ServiceContainer *container, base::di::Environment environment) {
     const bool configIsTest =
-        core::config::AppSettingsDi::environment(*container) == base::di::Environment::test;
+        base::config::AppSettingsDi::environment(*container) == base::di::Environment::test;
     auto parts = std::make_shared<PushParts>(*container, configIsTest);
     co_await parts->messaging.init();
     if (environment != base::di::Environment::test) {

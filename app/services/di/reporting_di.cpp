@@ -1,6 +1,6 @@
 #include "app/services/di/reporting_di.h"
 
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_filter.h"
@@ -28,7 +28,7 @@ struct AnalyticsParts {
 QCoro::Task<std::shared_ptr<reporting::AnalyticService>> makeAnalytics(ServiceContainer *container,
                                                                        QString folder) {
     const bool active = reporting::AnalyticService::isActiveEnvironment(
-        base::di::environmentName(core::config::AppSettingsDi::environment(*container)));
+        base::di::environmentName(base::config::AppSettingsDi::environment(*container)));
     auto parts = std::make_shared<AnalyticsParts>();
     parts->backend =
         std::make_shared<reporting::LocalAnalyticsBackend>(utils::QtScheduler::instance(), folder);
@@ -66,7 +66,7 @@ void AnalyticServiceDi::registerCritical(ServiceContainer &container) {
     const QString folder = stateFolderOr(stateFolder_);
     container.registerSingletonAsync<reporting::AnalyticService>(
         [target, folder]() { return makeAnalytics(target, folder); },
-        {ServiceKey::of<core::config::AppSettings>(), ServiceKey::of<reporting::CrashBackend>(),
+        {ServiceKey::of<base::config::AppSettings>(), ServiceKey::of<reporting::CrashBackend>(),
          ServiceKey::of<reporting::ErrorFilter>()});
     container.registerSingletonAsync<bloc::ErrorAnalytics>(
         [target]() { return errorAnalyticsOf(target); },

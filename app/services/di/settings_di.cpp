@@ -1,6 +1,6 @@
 #include "app/services/di/settings_di.h"
 
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/services/di/reporting_di.h"
 #include "app/services/di/share_link_api_di.h"
@@ -56,7 +56,7 @@ private:
 
 // The service together with what it holds by reference.
 struct SettingsServiceParts {
-    SettingsServiceParts(std::shared_ptr<core::config::PreferenceStore> store,
+    SettingsServiceParts(std::shared_ptr<base::config::PreferenceStore> store,
                          std::shared_ptr<TranslateService> translate)
         : locale(std::move(translate)), service(std::move(store), locale) {}
     TranslateInterfaceLocale locale;
@@ -71,11 +71,11 @@ QCoro::Task<std::shared_ptr<cache::SettingsDriftManager>> makeManager(QString fo
 QCoro::Task<std::shared_ptr<settings::SettingsService>> makeService(ServiceContainer *container,
                                                                     QString legacyFolder) {
     std::shared_ptr<cache::DriftManager> manager = container->get<cache::SettingsDriftManager>();
-    auto store = std::make_shared<core::config::PreferenceStore>(
+    auto store = std::make_shared<base::config::PreferenceStore>(
         std::move(manager), settingsLogger(), kSettingsTag,
-        std::vector<core::config::LegacyIniFile>{
+        std::vector<base::config::LegacyIniFile>{
             {QDir(legacyFolder).filePath(QStringLiteral("preferences.ini")),
-             core::config::LegacyIniFile::Form::jsonText}});
+             base::config::LegacyIniFile::Form::jsonText}});
     co_await store->migrateAsync();
     std::shared_ptr<TranslateService> translate;
     if (container->isRegistered<TranslateService>()) {
@@ -102,7 +102,7 @@ void SettingsDi::registerServiceBaseScope(ServiceContainer &container,
     registerShareLinkApi(container);
     ServiceContainer *c = &container;
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     const QString legacyFolder = stateFolderOr(dataFolder_);
     container.registerSingletonAsync<cache::SettingsDriftManager>(
         [folder]() { return makeManager(folder); });

@@ -1,6 +1,6 @@
 #include "app/services/settings/settings_service.h"
 
-#include "app/core/config/preference_store.h"
+#include "app/base/config/preference_store.h"
 #include "app/l10n/supported_locales.h"
 #include "app/services/settings/interface_locale.h"
 
@@ -24,7 +24,7 @@ QString textForm(const nlohmann::ordered_json &value) {
 
 } // namespace
 
-SettingsService::SettingsService(std::shared_ptr<core::config::PreferenceStore> store,
+SettingsService::SettingsService(std::shared_ptr<base::config::PreferenceStore> store,
                                  InterfaceLocale &interfaceLocale)
     : store_(std::move(store)), interfaceLocale_(interfaceLocale) {}
 

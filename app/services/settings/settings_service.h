@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 class PreferenceStore;
 }
 
@@ -27,11 +27,11 @@ class InterfaceLocale;
 // through this service alone.
 class SettingsService {
 public:
-    SettingsService(std::shared_ptr<core::config::PreferenceStore> store,
+    SettingsService(std::shared_ptr<base::config::PreferenceStore> store,
                     InterfaceLocale &interfaceLocale);
     ~SettingsService();
 
-    [[nodiscard]] core::config::PreferenceStore &store() { return *store_; }
+    [[nodiscard]] base::config::PreferenceStore &store() { return *store_; }
 
     // ---- reads ----
     QCoro::Task<bool> autoPlay();
@@ -106,7 +106,7 @@ private:
     QCoro::Task<bool> flag(QString key, bool fallback);
     QCoro::Task<int> integer(QString key, int fallback);
 
-    std::shared_ptr<core::config::PreferenceStore> store_;
+    std::shared_ptr<base::config::PreferenceStore> store_;
     InterfaceLocale &interfaceLocale_;
     std::optional<l10n::LocaleId> locale_;
 };

@@ -9,7 +9,7 @@
 // the splash's, is measured too.
 #include "app/apple/song/song.h"
 #include "app/catalogue/isrc_song.h"
-#include "app/core/config/preference_store.h"
+#include "app/base/config/preference_store.h"
 #include "app/playback/current_play_model.h"
 #include "cache/cache_transaction.h"
 #include "cache/cache_value_codec.h"

@@ -58,10 +58,10 @@ authTestEnvironment(utils::VirtualScheduler &scheduler) {
 // The product backend at the loopback server, under the prefix "api".
 inline std::shared_ptr<const services::network::ApiResolverService>
 authTestLirvaResolver(const test::LoopbackHttpsServer &server) {
-    core::config::ApiBase base;
+    base::config::ApiBase base;
     base.domain = server.host() + u':' + QString::number(server.port());
     base.apiPrefix = QStringLiteral("api");
-    using core::config::ApiPath;
+    using base::config::ApiPath;
     return std::make_shared<const services::network::ApiResolverService>(
         base, std::map<ApiPath, QString>{{ApiPath::auth, QStringLiteral("auth")},
                                          {ApiPath::token, QStringLiteral("token")},

@@ -16,7 +16,7 @@
 #include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/app_root/app_version_check.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
@@ -132,7 +132,7 @@ protected:
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
         const QString config = home.filePath(QStringLiteral("config.json"));
         ASSERT_TRUE(fakes.writeConfiguration(config));
-        qputenv(config::AppSettingsPersistent::kConfigFileVariable, config.toLocal8Bit());
+        qputenv(base::config::AppSettingsPersistent::kConfigFileVariable, config.toLocal8Bit());
 
         toolkit::BinaryMessenger::connectPeers(host, app);
         peer = std::make_unique<test::MusicChannelPeer>(host, scheduler);
@@ -170,7 +170,7 @@ protected:
             peer->releasePending();
         }
         container.tearDown();
-        qunsetenv(config::AppSettingsPersistent::kConfigFileVariable);
+        qunsetenv(base::config::AppSettingsPersistent::kConfigFileVariable);
         qputenv("HOME", oldHome);
     }
 

@@ -1,7 +1,7 @@
 // The release feed as the app puts it together, over HTTP to the loopback
 // fakes: the artist ratings, the artist and album providers and the feed.
 #include "app/catalogue/artist_provider.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
 #include "app/core/main.h"
@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
         const QString config = home.filePath(QStringLiteral("config.json"));
         ASSERT_TRUE(fakes.writeConfiguration(config));
-        qputenv(config::AppSettingsPersistent::kConfigFileVariable, config.toLocal8Bit());
+        qputenv(base::config::AppSettingsPersistent::kConfigFileVariable, config.toLocal8Bit());
         toolkit::BinaryMessenger::connectPeers(host, app);
         // The host's device identity, as the app asks for it at start.
         identity = std::make_unique<toolkit::MethodChannel>(
@@ -51,7 +51,7 @@ protected:
 
     void TearDown() override {
         container.tearDown();
-        qunsetenv(config::AppSettingsPersistent::kConfigFileVariable);
+        qunsetenv(base::config::AppSettingsPersistent::kConfigFileVariable);
         qputenv("HOME", oldHome);
     }
 

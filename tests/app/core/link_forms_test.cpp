@@ -1,4 +1,4 @@
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/incoming_links.h"
@@ -26,7 +26,7 @@ namespace {
 struct LinkFormsBed {
     LinkFormsBed() {
         navigation::NavigationDi().registerScreenBaseScope(container);
-        auto configuration = std::make_shared<config::AppConfig>(config::AppConfig::empty());
+        auto configuration = std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
         configuration->lirvaApi.properties.insert(QStringLiteral("webHosts"),
                                                   QStringLiteral("lirva.app,www.lirva.app"));
         container.registerSingleton(configuration);

@@ -1,4 +1,4 @@
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/incoming_links.h"
@@ -230,8 +230,8 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
     EXPECT_TRUE(configurator->isServiceBaseConfigured());
     EXPECT_TRUE(configurator->isScreenBaseConfigured());
     EXPECT_TRUE(configurator->isUserScopePushed());
-    EXPECT_EQ(container.get<config::AppConfig>()->environment, base::di::Environment::release);
-    EXPECT_EQ(container.get<config::AppConfig>()->appleApi.domain,
+    EXPECT_EQ(container.get<base::config::AppConfig>()->environment, base::di::Environment::release);
+    EXPECT_EQ(container.get<base::config::AppConfig>()->appleApi.domain,
               QStringLiteral("api.music.apple.com"));
     EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
     EXPECT_NE(navigation::NavigationDi::homeI(container), nullptr);

@@ -1,6 +1,6 @@
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/feature_delegates.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
@@ -56,12 +56,12 @@ protected:
                 }
                 return QHttpServerResponse(QByteArray("application/json"), QByteArray("{}"));
             });
-        config::AppConfig config = config::AppConfig::empty();
+        base::config::AppConfig config = base::config::AppConfig::empty();
         config.lirvaApi.domain = QStringLiteral("127.0.0.1:") + QString::number(server.port());
         config.lirvaApi.apiPrefix = std::nullopt;
         config.lirvaApi.properties.insert(QStringLiteral("plainHttp"), QStringLiteral("true"));
-        container.registerSingleton<config::AppSettings>(
-            std::make_shared<config::AppSettings>(config));
+        container.registerSingleton<base::config::AppSettings>(
+            std::make_shared<base::config::AppSettings>(config));
         container.registerSingleton<AuthProviderBase>(
             std::make_shared<NoCredentials>(),
             QString::fromLatin1(AuthProviderBase::kAuthLirvaProvider));

@@ -1,7 +1,7 @@
 #include "api/rest/share_link_api.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_di.h"
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/base/di/feature_delegate_registry.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
@@ -40,14 +40,14 @@ class SharedPlaybackDiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
-        const auto config = std::make_shared<core::config::AppConfig>(
-            core::config::AppConfig::fromMap(fakes.configuration()));
+        const auto config = std::make_shared<base::config::AppConfig>(
+            base::config::AppConfig::fromMap(fakes.configuration()));
         container.registerSingleton(config);
         services::network::ClientEnvironment environment;
         environment.scheduler = &scheduler;
         container.registerSingleton(
             std::make_shared<services::network::ClientEnvironment>(environment));
-        using core::config::ApiPath;
+        using base::config::ApiPath;
         container.registerSingleton(
             std::make_shared<services::network::ApiResolverService>(
                 config->lirvaApi,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
@@ -39,9 +39,9 @@ public:
 class SpotifyImportFixture : public ::testing::Test {
 protected:
     SpotifyImportFixture() {
-        core::config::AppConfig config = core::config::AppConfig::empty();
+        base::config::AppConfig config = base::config::AppConfig::empty();
         const QString domain = server.host() + u':' + QString::number(server.port());
-        for (core::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
+        for (base::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
                                             &config.spotifyBase, &config.spotifyPartner}) {
             base->domain = domain;
             base->apiPrefix = std::nullopt;
@@ -50,8 +50,8 @@ protected:
         config.lirvaApi.properties.insert(QStringLiteral("realtimeHost"),
                                           QStringLiteral("127.0.0.1:") +
                                               QString::number(realtime.port()));
-        container.registerSingleton<core::config::AppSettings>(
-            std::make_shared<core::config::AppSettings>(config));
+        container.registerSingleton<base::config::AppSettings>(
+            std::make_shared<base::config::AppSettings>(config));
         net::ClientEnvironment environment;
         environment.scheduler = &scheduler;
         environment.settings.sslConfiguration =

@@ -3,7 +3,7 @@
 #include "app/apple/genre/genre.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/components/base_icon_button.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/core/listening_filter/listening_filter_blocs.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
@@ -69,7 +69,7 @@ QCoro::Task<std::vector<TopGenre>> filterTopGenres(ServiceContainer *c, QString 
 void GenresDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
-        dataFolder_.isEmpty() ? core::config::applicationDataFolder() : dataFolder_;
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     ServiceContainer *c = &container;
     container.registerSingletonAsync<cache::GenresDriftManager>(
         [folder]() { return filterMakeGenresCache(folder); });

@@ -8,8 +8,8 @@
 #include "app/catalogue/song_known_songs.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
-#include "app/core/config/app_settings.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/services/cache_base/rating_sender.h"
 #include "app/services/cache_base/task_manager.h"
@@ -44,12 +44,12 @@ using base::di::ServiceKey;
 // Used when the configuration names no web host of the product.
 const QString kCommonDiDefaultSiteOrigin = QStringLiteral("https://lirva.app");
 
-std::optional<core::config::AppConfig> commonDiConfig(const ServiceContainer &container) {
-    if (container.isRegistered<core::config::AppSettings>()) {
-        return container.get<core::config::AppSettings>()->config();
+std::optional<base::config::AppConfig> commonDiConfig(const ServiceContainer &container) {
+    if (container.isRegistered<base::config::AppSettings>()) {
+        return container.get<base::config::AppSettings>()->config();
     }
-    if (container.isRegistered<core::config::AppConfig>()) {
-        return *container.get<core::config::AppConfig>();
+    if (container.isRegistered<base::config::AppConfig>()) {
+        return *container.get<base::config::AppConfig>();
     }
     return std::nullopt;
 }
@@ -81,7 +81,7 @@ QCoro::Task<QString> commonDiOwnerKey(ServiceContainer *container) {
 std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
                                                         base::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceCommon"));
-    const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
+    const std::optional<base::config::AppConfig> config = commonDiConfig(*c);
     LegacyHttpRoad::Options road;
     road.environment = environment;
     QString siteOrigin = kCommonDiDefaultSiteOrigin;
@@ -222,7 +222,7 @@ std::shared_ptr<AudioService> commonDiBuildAudio(ServiceContainer *c,
     options.testEnvironment = base::di::usesLocalDeviceId(environment);
     // setRepeat alone reads the configuration file's environment; without a
     // configuration that is the empty one's (dev).
-    const std::optional<core::config::AppConfig> config = commonDiConfig(*c);
+    const std::optional<base::config::AppConfig> config = commonDiConfig(*c);
     options.configTestEnvironment = config && base::di::usesLocalDeviceId(config->environment);
     auto audio = std::make_shared<AudioService>(messenger, CommonDi::scheduler(*c), logger,
                                                 CommonDi::audioHooks(*c, messenger), options);
@@ -241,7 +241,7 @@ void CommonDi::registerServiceBaseScope(ServiceContainer &container,
                                         base::di::Environment environment) {
     ServiceContainer *c = &container;
     const QString folder =
-        m_dataFolder.isEmpty() ? core::config::applicationDataFolder() : m_dataFolder;
+        m_dataFolder.isEmpty() ? base::config::applicationDataFolder() : m_dataFolder;
 
     container.registerSingletonAsync<cache::TaskDriftManager>(
         [folder]() -> QCoro::Task<std::shared_ptr<cache::TaskDriftManager>> {

@@ -4,7 +4,7 @@ namespace lirva::app::services::network {
 
 UnmappedApiPathError::UnmappedApiPathError(ApiPath path)
     : std::logic_error(
-          (QStringLiteral("No path segment for ") + app::core::config::apiPathText(path))
+          (QStringLiteral("No path segment for ") + base::config::apiPathText(path))
               .toStdString()) {}
 
 Api ApiResolverService::getApi(ApiPath path) const {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/core/config/api.h"
-#include "app/core/config/api_base.h"
+#include "app/base/config/api.h"
+#include "app/base/config/api_base.h"
 
 #include <map>
 #include <stdexcept>
 
 namespace lirva::app::services::network {
 
-using app::core::config::Api;
-using app::core::config::ApiBase;
-using app::core::config::ApiPath;
+using base::config::Api;
+using base::config::ApiBase;
+using base::config::ApiPath;
 
 // A path the resolver does not serve: a programming error, never a request
 // failure.

@@ -1,6 +1,6 @@
 #include "app/services/network/https/https_request.h"
 
-#include "app/core/config/api.h"
+#include "app/base/config/api.h"
 
 namespace lirva::app::services::network {
 
@@ -28,7 +28,7 @@ QString HttpsRequestBase::toString() const {
 }
 
 QString HttpsRequestBase::pathSegment(const QString &value) {
-    return app::core::config::EndPoint::segment(value);
+    return base::config::EndPoint::segment(value);
 }
 
 bool operator==(const HttpsRequestBase &a, const HttpsRequestBase &b) {

@@ -2,8 +2,8 @@
 #include "app/auth/apple/auth_apple_di.h"
 #include "app/auth/apple/auth_apple_provider.h"
 #include "app/auth/apple/token_lirva_https_service.h"
-#include "app/core/config/app_config.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_config.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/backend_services.h"
@@ -31,7 +31,7 @@ TEST(AuthAppleDiTest, TheFallbackDeveloperTokenIsTheConfiguredSetting) {
     container.registerSingleton(std::make_shared<services::network::ApiResolverService>(
                                     *test_support::authTestLirvaResolver(server)),
                                 QStringLiteral("_lirvaApi"));
-    auto config = std::make_shared<core::config::AppConfig>(core::config::AppConfig::empty());
+    auto config = std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
     config->appleApi.properties.insert(QStringLiteral("fallbackDeveloperToken"), fallback);
     container.registerSingleton(config);
     container.registerSingleton<AuthStoreReader>(std::make_shared<test_support::AuthFakeStore>());
@@ -65,7 +65,7 @@ TEST(AuthAppleDiTest, ACatalogueRequestThroughTheRegistryCarriesTheProvidersToke
         return ScriptedReply::json(200, R"({"data": [{"id": "101", "type": "songs"}]})");
     });
 
-    core::config::AppConfig config = core::config::AppConfig::empty();
+    base::config::AppConfig config = base::config::AppConfig::empty();
     config.appleApi.domain = musicApi.host() + u':' + QString::number(musicApi.port());
     config.appleApi.version = QStringLiteral("v1");
     config.lirvaApi.domain = backend.host() + u':' + QString::number(backend.port());
@@ -75,9 +75,9 @@ TEST(AuthAppleDiTest, ACatalogueRequestThroughTheRegistryCarriesTheProvidersToke
         test_support::authTestEnvironment(scheduler);
     container.registerSingleton(
         std::make_shared<services::network::ClientEnvironment>(environment));
-    container.registerSingleton(std::make_shared<core::config::AppConfig>(config));
-    container.registerSingleton<core::config::AppSettings>(
-        std::make_shared<core::config::AppSettings>(config));
+    container.registerSingleton(std::make_shared<base::config::AppConfig>(config));
+    container.registerSingleton<base::config::AppSettings>(
+        std::make_shared<base::config::AppSettings>(config));
     auto store = std::make_shared<test_support::AuthFakeStore>();
     store->userToken = QStringLiteral("music-user-secret");
     container.registerSingleton<AuthStoreReader>(store);

@@ -10,7 +10,7 @@
 namespace lirva::app::auth::lirva {
 namespace {
 
-using core::config::SharedIdentityFormatError;
+using base::config::SharedIdentityFormatError;
 using toolkit::Value;
 
 // The host's end of "/identity", keeping the identity in memory.

@@ -22,8 +22,8 @@ public:
     bool opens = true;
 };
 
-core::config::ApiBase authorizationAccounts(const QString &clientId) {
-    core::config::ApiBase accounts;
+base::config::ApiBase authorizationAccounts(const QString &clientId) {
+    base::config::ApiBase accounts;
     accounts.domain = QStringLiteral("accounts.example");
     if (!clientId.isEmpty()) {
         accounts.properties.insert(QStringLiteral("clientId"), clientId);

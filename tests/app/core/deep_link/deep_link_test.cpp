@@ -1,4 +1,4 @@
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/core/deep_link/deep_link.h"
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/deep_link_handlers.h"
@@ -292,7 +292,7 @@ TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
         base::di::ServiceContainer container;
         navigation::NavigationDi().registerScreenBaseScope(container);
         if (configured) {
-            auto appConfig = std::make_shared<config::AppConfig>(config::AppConfig::empty());
+            auto appConfig = std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
             appConfig->lirvaApi.properties.insert(QStringLiteral("webHosts"),
                                                   QStringLiteral("share.example"));
             container.registerSingleton(appConfig);

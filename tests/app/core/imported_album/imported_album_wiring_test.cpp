@@ -3,7 +3,7 @@
 // registry, its bloc and the import provider.
 #include "app/catalogue/song_repository.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
 #include "app/core/main.h"
@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(fakes.start(0)) << fakes.errorString().toStdString();
         const QString config = home.filePath(QStringLiteral("config.json"));
         ASSERT_TRUE(fakes.writeConfiguration(config));
-        qputenv(config::AppSettingsPersistent::kConfigFileVariable, config.toLocal8Bit());
+        qputenv(base::config::AppSettingsPersistent::kConfigFileVariable, config.toLocal8Bit());
         toolkit::BinaryMessenger::connectPeers(host, app);
         identity = std::make_unique<toolkit::MethodChannel>(
             host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
@@ -58,7 +58,7 @@ protected:
 
     void TearDown() override {
         container.tearDown();
-        qunsetenv(config::AppSettingsPersistent::kConfigFileVariable);
+        qunsetenv(base::config::AppSettingsPersistent::kConfigFileVariable);
         qputenv("HOME", oldHome);
     }
 

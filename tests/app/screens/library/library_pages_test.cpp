@@ -5,7 +5,7 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/settings_list.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/ui/theme/custom_theme.h"
@@ -54,7 +54,7 @@ namespace lirva::app::screens::library {
 namespace {
 
 namespace network = services::network;
-using core::config::AppSettingsPersistent;
+using base::config::AppSettingsPersistent;
 
 class LibraryPagesTokens final : public network::AuthProviderBase {
 public:
@@ -86,8 +86,8 @@ protected:
         EXPECT_TRUE(services.writeConfiguration(path));
         qputenv(AppSettingsPersistent::kConfigFileVariable, path.toUtf8());
         config = AppSettingsPersistent::appConfigNow(utils::AssetLoader(QStringList{}));
-        container.registerSingleton<core::config::AppSettings>(
-            std::make_shared<core::config::AppSettings>(config));
+        container.registerSingleton<base::config::AppSettings>(
+            std::make_shared<base::config::AppSettings>(config));
         network::ClientEnvironment environment;
         environment.scheduler = &scheduler;
         network::ApisServiceDi(environment)
@@ -171,7 +171,7 @@ protected:
     QTemporaryDir dir;
     utils::VirtualScheduler scheduler;
     test::FakeServices services;
-    std::optional<core::config::AppConfig> config;
+    std::optional<base::config::AppConfig> config;
     base::di::ServiceContainer container;
     test::RecordingLogger logger;
     ui::theme::CustomTheme theme;

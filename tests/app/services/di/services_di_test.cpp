@@ -1,4 +1,4 @@
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/navigation/page_readiness.h"
 #include "app/services/di/app_services_di.h"
@@ -45,10 +45,10 @@ public:
 
 struct Fixture {
     void registerCritical(Environment configEnvironment) {
-        core::config::AppConfig config = core::config::AppConfig::empty();
+        base::config::AppConfig config = base::config::AppConfig::empty();
         config.environment = configEnvironment;
-        container.registerSingleton<core::config::AppSettings>(
-            std::make_shared<core::config::AppSettings>(config));
+        container.registerSingleton<base::config::AppSettings>(
+            std::make_shared<base::config::AppSettings>(config));
         CrashReportDi(dir.path()).registerCritical(container);
         AnalyticServiceDi(dir.path()).registerCritical(container);
         LocalizationDi(dir.path(), QStringLiteral("de_DE")).registerCritical(container);

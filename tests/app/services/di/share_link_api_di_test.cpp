@@ -1,5 +1,5 @@
 #include "api/rest/share_link_api.h"
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
 #include "app/services/di/share_link_api_di.h"
 
@@ -17,7 +17,7 @@ TEST(ShareLinkApiDiTest, OneClientForTheConfiguredProductApi) {
     const auto second = shareLinkApi(container);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(first->apiClient()->basePath(), core::config::AppConfig::empty().lirvaApi.baseUrl());
+    EXPECT_EQ(first->apiClient()->basePath(), base::config::AppConfig::empty().lirvaApi.baseUrl());
     EXPECT_TRUE(first->apiClient()->authentication().has_value());
     EXPECT_TRUE(first->apiClient()->defaultHeaders().empty());
 }

@@ -1,4 +1,4 @@
-#include "app/core/config/preference_store.h"
+#include "app/base/config/preference_store.h"
 #include "app/services/settings/settings_keys.h"
 #include "tests/app/services/settings/settings_test_bed.h"
 #include "tests/utils/log_capture.h"
@@ -347,8 +347,8 @@ TEST(SettingsMigrationTest, PreferencesOfTheOldIniFileMoveInOnceWithTheirValues)
         old.setValue(QStringLiteral("skipExplicit"), QStringLiteral("{broken"));
         old.sync();
     }
-    const std::vector<core::config::LegacyIniFile> legacy{
-        {ini, core::config::LegacyIniFile::Form::jsonText}};
+    const std::vector<base::config::LegacyIniFile> legacy{
+        {ini, base::config::LegacyIniFile::Form::jsonText}};
     {
         SettingsTestBed first(dir.path(), legacy);
         // A value this version wrote already wins over the old file's.
@@ -379,7 +379,7 @@ TEST(PreferenceStoreTest, AFailedWriteNobodyAwaitsIsLoggedNotThrown) {
     cache::SharedIsolatePool pool;
     auto manager = std::make_shared<cache::SettingsDriftManager>(QStringLiteral("/proc/forbidden"),
                                                                  scheduler, pool);
-    core::config::PreferenceStore store(manager,
+    base::config::PreferenceStore store(manager,
                                         utils::LoggerDi::logger(QStringLiteral("flowSettings")),
                                         QStringLiteral("SettingsService"));
     store.putBool(QStringLiteral("autoPlay"), false);

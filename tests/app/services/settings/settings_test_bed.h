@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/preference_store.h"
+#include "app/base/config/preference_store.h"
 #include "app/services/settings/interface_locale.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
@@ -37,9 +37,9 @@ public:
 class SettingsTestBed {
 public:
     explicit SettingsTestBed(const QString &folder,
-                             std::vector<core::config::LegacyIniFile> legacy = {})
+                             std::vector<base::config::LegacyIniFile> legacy = {})
         : manager(std::make_shared<cache::SettingsDriftManager>(folder, scheduler, pool))
-        , preferences(std::make_shared<core::config::PreferenceStore>(
+        , preferences(std::make_shared<base::config::PreferenceStore>(
               manager, utils::LoggerDi::logger(QStringLiteral("flowSettings")),
               QStringLiteral("SettingsService"), std::move(legacy)))
         , service(preferences, locale)
@@ -74,7 +74,7 @@ public:
     cache::SharedIsolatePool pool;
     SettingsBedLocale locale;
     std::shared_ptr<cache::SettingsDriftManager> manager;
-    std::shared_ptr<core::config::PreferenceStore> preferences;
+    std::shared_ptr<base::config::PreferenceStore> preferences;
     SettingsService service;
     SettingsStore store;
 

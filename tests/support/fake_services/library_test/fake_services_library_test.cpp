@@ -1,5 +1,5 @@
 #include "app/apple/song/song_lists.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/library/copy_to_library_provider.h"
 #include "app/library/library_provider.h"
@@ -32,7 +32,7 @@ namespace {
 namespace network = app::services::network;
 namespace import = app::spotify_import;
 namespace library = app::library;
-using app::core::config::AppSettingsPersistent;
+using app::base::config::AppSettingsPersistent;
 
 class FakeLibraryTokens final : public network::AuthProviderBase {
 public:
@@ -62,8 +62,8 @@ protected:
         EXPECT_TRUE(services.writeConfiguration(path));
         qputenv(AppSettingsPersistent::kConfigFileVariable, path.toUtf8());
         config = AppSettingsPersistent::appConfigNow(utils::AssetLoader(QStringList{}));
-        container.registerSingleton<app::core::config::AppSettings>(
-            std::make_shared<app::core::config::AppSettings>(config));
+        container.registerSingleton<app::base::config::AppSettings>(
+            std::make_shared<app::base::config::AppSettings>(config));
         network::ClientEnvironment environment;
         environment.scheduler = &scheduler;
         network::ApisServiceDi(environment)
@@ -116,7 +116,7 @@ protected:
     QTemporaryDir dir;
     utils::VirtualScheduler scheduler;
     FakeServices services;
-    std::optional<app::core::config::AppConfig> config;
+    std::optional<app::base::config::AppConfig> config;
     app::base::di::ServiceContainer container;
     RecordingLogger logger;
     std::unique_ptr<import::SpotifyProvider> provider;

@@ -1,4 +1,4 @@
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
@@ -19,7 +19,7 @@ namespace lirva::test {
 namespace {
 
 namespace network = app::services::network;
-using app::core::config::AppSettingsPersistent;
+using app::base::config::AppSettingsPersistent;
 
 class FakeServicesImportProvider final : public network::AuthProviderBase {
 public:
@@ -40,8 +40,8 @@ protected:
         const QString path = dir.filePath(QStringLiteral("fake.json"));
         EXPECT_TRUE(services.writeConfiguration(path));
         qputenv(AppSettingsPersistent::kConfigFileVariable, path.toUtf8());
-        container.registerSingleton<app::core::config::AppSettings>(
-            std::make_shared<app::core::config::AppSettings>(
+        container.registerSingleton<app::base::config::AppSettings>(
+            std::make_shared<app::base::config::AppSettings>(
                 AppSettingsPersistent::appConfigNow(utils::AssetLoader(QStringList{}))));
         network::ClientEnvironment environment;
         environment.scheduler = &scheduler;

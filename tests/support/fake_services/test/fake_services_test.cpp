@@ -1,5 +1,5 @@
-#include "app/core/config/api.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/api.h"
+#include "app/base/config/app_settings.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/run_task.h"
 
@@ -20,10 +20,10 @@
 namespace lirva::test {
 namespace {
 
-using app::core::config::Api;
-using app::core::config::AppConfig;
-using app::core::config::AppSettingsPersistent;
-using app::core::config::EndPoint;
+using app::base::config::Api;
+using app::base::config::AppConfig;
+using app::base::config::AppSettingsPersistent;
+using app::base::config::EndPoint;
 using Json = nlohmann::ordered_json;
 
 struct FakeServicesAnswer {

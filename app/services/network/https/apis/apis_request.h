@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/api.h"
+#include "app/base/config/api.h"
 #include "app/services/network/https/https_request.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "app/services/network/https/apis/apis_service_di.h"
 
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
@@ -18,7 +18,7 @@ namespace lirva::app::services::network {
 
 namespace {
 
-using core::config::ApiPath;
+using base::config::ApiPath;
 using base::di::ServiceContainer;
 
 const QString kAppleApi = QStringLiteral("_appleApi");
@@ -135,7 +135,7 @@ void apisRegister(ServiceContainer &container, const ClientEnvironment &environm
         {}, def.instanceName);
 }
 
-std::shared_ptr<ApiResolverService> apisResolver(const core::config::ApiBase &base,
+std::shared_ptr<ApiResolverService> apisResolver(const base::config::ApiBase &base,
                                                  std::map<ApiPath, QString> paths) {
     return std::make_shared<ApiResolverService>(base, std::move(paths));
 }
@@ -155,12 +155,12 @@ CacheOptions ApisServiceDi::cacheOptions() {
 void ApisServiceDi::registerServiceBaseScope(ServiceContainer &container,
                                              base::di::Environment environment) {
     Q_UNUSED(environment);
-    const std::shared_ptr<core::config::AppSettings> settings =
-        container.isRegistered<core::config::AppSettings>()
-            ? container.get<core::config::AppSettings>()
+    const std::shared_ptr<base::config::AppSettings> settings =
+        container.isRegistered<base::config::AppSettings>()
+            ? container.get<base::config::AppSettings>()
             : nullptr;
-    const core::config::AppConfig config =
-        settings && settings->config() ? *settings->config() : core::config::AppConfig::empty();
+    const base::config::AppConfig config =
+        settings && settings->config() ? *settings->config() : base::config::AppConfig::empty();
     ClientEnvironment client;
     if (m_environment) {
         client = *m_environment;

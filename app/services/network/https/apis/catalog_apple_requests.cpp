@@ -4,8 +4,8 @@ namespace lirva::app::services::network {
 
 namespace {
 
-using core::config::EndPoint;
-using core::config::QueryParameters;
+using base::config::EndPoint;
+using base::config::QueryParameters;
 
 // "<storefront>/<parts…>", each value escaped as one segment; fixed words
 // ("songs", "albums") are written as they are.

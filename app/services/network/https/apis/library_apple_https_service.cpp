@@ -7,8 +7,8 @@ namespace lirva::app::services::network {
 
 namespace {
 
-using core::config::EndPoint;
-using core::config::QueryParameters;
+using base::config::EndPoint;
+using base::config::QueryParameters;
 
 template <typename T>
 ApisRequestDef<T> libraryDef(const char *className, QUrl uri, HttpsMethod method) {

@@ -9,8 +9,8 @@ namespace lirva::app::services::network {
 
 namespace {
 
-using core::config::EndPoint;
-using core::config::QueryParameters;
+using base::config::EndPoint;
+using base::config::QueryParameters;
 
 // The service's public web host and its album pages.
 const QString kSpotifyAlbumPath = QStringLiteral("open.spotify.com/album/");

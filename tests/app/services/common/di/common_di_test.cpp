@@ -1,4 +1,4 @@
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/cache_base/task_manager.h"
 #include "app/services/cache_base/task_saver.h"
@@ -160,9 +160,9 @@ TEST(CommonDiConfigTest, RepeatIsNotSentWhenTheConfigurationIsATestOne) {
                          Case{std::nullopt, 1}}) {
         ServiceContainer own;
         if (c.configured) {
-            core::config::AppConfig config;
+            base::config::AppConfig config;
             config.environment = *c.configured;
-            own.registerSingleton(std::make_shared<core::config::AppSettings>(config));
+            own.registerSingleton(std::make_shared<base::config::AppSettings>(config));
         }
         QTemporaryDir dir;
         const QString path = dir.path();

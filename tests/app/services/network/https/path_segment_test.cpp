@@ -1,10 +1,10 @@
-#include "app/core/config/api.h"
+#include "app/base/config/api.h"
 #include "tests/app/services/network/https/pipeline_test_support.h"
 
 namespace lirva::app::services::network {
 namespace {
 
-using app::core::config::EndPoint;
+using base::config::EndPoint;
 using test::ScriptedReply;
 using test::ScriptedRequest;
 
@@ -28,14 +28,14 @@ TEST_P(PathSegmentTest, AValueStaysOneSegmentOnTheWire) {
     const QString segment = HttpsRequestBase::pathSegment(value);
     EXPECT_EQ(segment, QString::fromLatin1(c.encoded));
 
-    app::core::config::ApiBase base = app::core::config::ApiBase::empty();
+    base::config::ApiBase base = base::config::ApiBase::empty();
     base.domain = server.host() + u':' + QString::number(server.port());
     base.apiPrefix = std::nullopt;
     base.version = QStringLiteral("v1");
-    const app::core::config::Api api(QStringLiteral("catalog"), base);
+    const base::config::Api api(QStringLiteral("catalog"), base);
     const QUrl url = api.getUrl(
         EndPoint::withParamListInTheEnd(QStringLiteral("songs"), {value, QStringLiteral("tracks")}),
-        app::core::config::QueryParameters{{QStringLiteral("l"), utils::Json("en")}});
+        base::config::QueryParameters{{QStringLiteral("l"), utils::Json("en")}});
     const QByteArray expectedTarget =
         QByteArray("/v1/catalog/songs/") + c.encoded + QByteArray("/tracks?l=en");
     EXPECT_EQ((url.path(QUrl::FullyEncoded) + u'?' + url.query(QUrl::FullyEncoded)).toLatin1(),

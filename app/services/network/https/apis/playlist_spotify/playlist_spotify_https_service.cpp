@@ -172,14 +172,14 @@ Api PlaylistSpotifyHttpsService::api() const {
 }
 
 QUrl PlaylistSpotifyHttpsService::realtimeEndpoint() const {
-    const core::config::ApiBase base = api().base();
+    const base::config::ApiBase base = api().base();
     QString host = base.properties.value(QStringLiteral("realtimeHost"));
     if (host.isEmpty()) {
         host = base.domain;
     }
     // Plain only to this machine (the test and local fake servers): nothing
     // leaves it unencrypted.
-    const QString scheme = core::config::ApiBase::isLoopbackHost(host) ? QStringLiteral("ws://")
+    const QString scheme = base::config::ApiBase::isLoopbackHost(host) ? QStringLiteral("ws://")
                                                                        : QStringLiteral("wss://");
     return QUrl(scheme + host + kPlaylistSpotifyRealtimePath, QUrl::StrictMode);
 }

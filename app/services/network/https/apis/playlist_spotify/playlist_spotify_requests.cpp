@@ -4,12 +4,12 @@ namespace lirva::app::services::network {
 
 namespace {
 
-using core::config::EndPoint;
-using core::config::QueryParameters;
+using base::config::EndPoint;
+using base::config::QueryParameters;
 
 } // namespace
 
-GetPlaylistSpotifyRequest::GetPlaylistSpotifyRequest(const core::config::Api &api,
+GetPlaylistSpotifyRequest::GetPlaylistSpotifyRequest(const base::config::Api &api,
                                                      const QString &playlistId, bool refresh)
     : PlaylistSpotifyRequest(
           QStringLiteral("GetPlaylistSpotifyRequest"),
@@ -18,7 +18,7 @@ GetPlaylistSpotifyRequest::GetPlaylistSpotifyRequest(const core::config::Api &ap
           HttpsMethod::get, std::nullopt, refresh,
           [](const utils::Json &map) { return PlaylistSpotify::fromMap(map); }) {}
 
-GetPlaylistStatusSpotifyRequest::GetPlaylistStatusSpotifyRequest(const core::config::Api &api,
+GetPlaylistStatusSpotifyRequest::GetPlaylistStatusSpotifyRequest(const base::config::Api &api,
                                                                  const QString &playlistId)
     : PlaylistSpotifyRequest(
           QStringLiteral("GetPlaylistStatusSpotifyRequest"),
@@ -41,7 +41,7 @@ utils::Json playlistSpotifyMetadataBody(const QStringList &ids) {
 
 } // namespace
 
-GetPlaylistsMetadataSpotifyRequest::GetPlaylistsMetadataSpotifyRequest(const core::config::Api &api,
+GetPlaylistsMetadataSpotifyRequest::GetPlaylistsMetadataSpotifyRequest(const base::config::Api &api,
                                                                        const QStringList &ids)
     : PlaylistSpotifyRequest(QStringLiteral("GetPlaylistsMetadataSpotifyRequest"),
                              api.getUrl(EndPoint::withoutParams(QStringLiteral("metadata"))),

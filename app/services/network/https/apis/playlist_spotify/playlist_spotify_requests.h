@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/api.h"
+#include "app/base/config/api.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify.h"
 #include "app/services/network/https/apis/playlist_spotify/spotify_playlist_status.h"
 #include "app/services/network/https/https_request.h"
@@ -49,7 +49,7 @@ private:
 class GetPlaylistSpotifyRequest final
     : public PlaylistSpotifyRequest<std::optional<PlaylistSpotify>> {
 public:
-    GetPlaylistSpotifyRequest(const core::config::Api &api, const QString &playlistId,
+    GetPlaylistSpotifyRequest(const base::config::Api &api, const QString &playlistId,
                               bool refresh);
 };
 
@@ -57,13 +57,13 @@ public:
 class GetPlaylistStatusSpotifyRequest final
     : public PlaylistSpotifyRequest<std::optional<SpotifyPlaylistStatus>> {
 public:
-    GetPlaylistStatusSpotifyRequest(const core::config::Api &api, const QString &playlistId);
+    GetPlaylistStatusSpotifyRequest(const base::config::Api &api, const QString &playlistId);
 };
 
 // Card metadata of several playlists: {"playlists": [ids]}.
 class GetPlaylistsMetadataSpotifyRequest final : public PlaylistSpotifyRequest<PlaylistSpotify> {
 public:
-    GetPlaylistsMetadataSpotifyRequest(const core::config::Api &api, const QStringList &ids);
+    GetPlaylistsMetadataSpotifyRequest(const base::config::Api &api, const QStringList &ids);
 };
 
 } // namespace lirva::app::services::network

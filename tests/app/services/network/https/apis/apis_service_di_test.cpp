@@ -1,4 +1,4 @@
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
@@ -13,8 +13,8 @@
 namespace lirva::app::services::network {
 namespace {
 
-using core::config::ApiPath;
-using core::config::EndPoint;
+using base::config::ApiPath;
+using base::config::EndPoint;
 using test::ScriptedReply;
 using test::ScriptedRequest;
 
@@ -53,16 +53,16 @@ private:
 class ApisServiceDiTest : public ::testing::Test {
 protected:
     ApisServiceDiTest() {
-        core::config::AppConfig config = core::config::AppConfig::empty();
+        base::config::AppConfig config = base::config::AppConfig::empty();
         const QString domain = server.host() + u':' + QString::number(server.port());
-        for (core::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
+        for (base::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
                                             &config.spotifyBase, &config.spotifyPartner}) {
             base->domain = domain;
             base->apiPrefix = std::nullopt;
         }
         config.appleApi.version = QStringLiteral("v1");
-        container.registerSingleton<core::config::AppSettings>(
-            std::make_shared<core::config::AppSettings>(config));
+        container.registerSingleton<base::config::AppSettings>(
+            std::make_shared<base::config::AppSettings>(config));
         ClientEnvironment environment;
         environment.scheduler = &scheduler;
         environment.settings.sslConfiguration =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
@@ -51,17 +51,17 @@ using ApisServicesTestLogger = ::lirva::test::RecordingLogger;
 class ApisServicesFixture : public ::testing::Test {
 protected:
     ApisServicesFixture() {
-        core::config::AppConfig config = core::config::AppConfig::empty();
+        base::config::AppConfig config = base::config::AppConfig::empty();
         const QString domain = server.host() + u':' + QString::number(server.port());
-        for (core::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
+        for (base::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
                                             &config.spotifyBase, &config.spotifyPartner}) {
             base->domain = domain;
             base->apiPrefix = std::nullopt;
         }
         config.appleApi.version = QStringLiteral("v1");
         config.spotifyApi.version = QStringLiteral("v1");
-        container.registerSingleton<core::config::AppSettings>(
-            std::make_shared<core::config::AppSettings>(config));
+        container.registerSingleton<base::config::AppSettings>(
+            std::make_shared<base::config::AppSettings>(config));
         ClientEnvironment environment;
         environment.scheduler = &scheduler;
         environment.settings.sslConfiguration =

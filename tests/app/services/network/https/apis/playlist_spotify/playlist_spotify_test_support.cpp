@@ -59,8 +59,8 @@ public:
     QCoro::Task<std::optional<QString>> realtimeToken(std::optional<QString> channel) override {
         const std::shared_ptr<AuthLirvaHttpsService> auth = m_auth;
         const QUrl uri =
-            auth->getApi(core::config::ApiPath::auth)
-                ->getUrl(core::config::EndPoint::withoutParams(QStringLiteral("ws/connect")));
+            auth->getApi(base::config::ApiPath::auth)
+                ->getUrl(base::config::EndPoint::withoutParams(QStringLiteral("ws/connect")));
         std::shared_ptr<const HttpsRequest<std::optional<QString>>> request =
             std::make_shared<const PlaylistImportConnectRequest>(uri, std::move(channel));
         std::optional<QString> token =
@@ -75,9 +75,9 @@ private:
 } // namespace
 
 PlaylistImportFixture::PlaylistImportFixture() {
-    core::config::AppConfig config = core::config::AppConfig::empty();
+    base::config::AppConfig config = base::config::AppConfig::empty();
     const QString domain = server.host() + u':' + QString::number(server.port());
-    for (core::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
+    for (base::config::ApiBase *base : {&config.appleApi, &config.lirvaApi, &config.spotifyApi,
                                         &config.spotifyBase, &config.spotifyPartner}) {
         base->domain = domain;
         base->apiPrefix = std::nullopt;
@@ -85,8 +85,8 @@ PlaylistImportFixture::PlaylistImportFixture() {
     config.lirvaApi.properties.insert(QStringLiteral("realtimeHost"),
                                       QStringLiteral("127.0.0.1:") +
                                           QString::number(realtimeServer.port()));
-    container.registerSingleton<core::config::AppSettings>(
-        std::make_shared<core::config::AppSettings>(config));
+    container.registerSingleton<base::config::AppSettings>(
+        std::make_shared<base::config::AppSettings>(config));
     ClientEnvironment environment;
     environment.scheduler = &scheduler;
     environment.settings.sslConfiguration = test::TestCertificate::instance().clientConfiguration();

@@ -1,5 +1,5 @@
-#include "app/core/config/app_config.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_config.h"
+#include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 
 #include "tests/support/run_task.h"
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 namespace {
 
 using utils::Json;
@@ -38,7 +38,7 @@ Json validMap() {
 
 TEST(AppConfig, ReadsEveryKey) {
     const AppConfig config = AppConfig::fromMap(validMap());
-    EXPECT_EQ(config.environment, base::di::Environment::stage);
+    EXPECT_EQ(config.environment, di::Environment::stage);
     EXPECT_TRUE(config.useJsonApi);
     EXPECT_EQ(config.nameId, QStringLiteral("42"));
     EXPECT_FALSE(config.localizationDestributionId.has_value());
@@ -114,7 +114,7 @@ TEST(AppConfig, ToMapWritesTheKeysInOrderWithTheEnvironmentTextForm) {
 
 TEST(AppConfig, EmptyIsDevWithEmptyEndpoints) {
     const AppConfig config = AppConfig::empty();
-    EXPECT_EQ(config.environment, base::di::Environment::dev);
+    EXPECT_EQ(config.environment, di::Environment::dev);
     EXPECT_TRUE(config.useJsonApi);
     EXPECT_EQ(config.spotifyBase, ApiBase::empty());
     EXPECT_EQ(config.spotifyBase.apiPrefix, QString());
@@ -167,7 +167,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    base::di::ServiceContainer container;
+    di::ServiceContainer container;
 };
 
 TEST_F(AppSettingsDiTest, RegistersSettingsAndConfigFromTheAsset) {
@@ -175,8 +175,8 @@ TEST_F(AppSettingsDiTest, RegistersSettingsAndConfigFromTheAsset) {
     AppSettingsDi delegate(utils::AssetLoader(QStringList{dir.path()}));
     delegate.registerCritical(container);
     test::runTask(container.allReady());
-    EXPECT_EQ(container.get<AppConfig>()->environment, base::di::Environment::stage);
-    EXPECT_EQ(AppSettingsDi::environment(container), base::di::Environment::stage);
+    EXPECT_EQ(container.get<AppConfig>()->environment, di::Environment::stage);
+    EXPECT_EQ(AppSettingsDi::environment(container), di::Environment::stage);
 }
 
 TEST(AppConfigMusicWebHost, TheConfiguredHostElseTheMusicServicesOwn) {
@@ -195,7 +195,7 @@ TEST_F(AppSettingsDiTest, ConfigCanBeReadAtOnceBeforeStartUpLoadsIt) {
     map["lirvaApi"]["properties"]["webHosts"] = "lirva.app";
     writeConfig(utils::JsonSync::encodeBytes(map));
     const AppConfig config = AppSettingsPersistent::appConfigNow(assets);
-    EXPECT_EQ(config.environment, base::di::Environment::stage);
+    EXPECT_EQ(config.environment, di::Environment::stage);
     EXPECT_EQ(config.webHosts(), QStringList{QStringLiteral("lirva.app")});
 }
 
@@ -203,8 +203,8 @@ TEST_F(AppSettingsDiTest, MissingOrBrokenAssetFailsTheWait) {
     AppSettingsDi delegate(utils::AssetLoader(QStringList{dir.path()}));
     delegate.registerCritical(container);
     EXPECT_ANY_THROW(test::runTask(container.allReady()));
-    EXPECT_EQ(AppSettingsDi::environment(container), base::di::Environment::dev);
+    EXPECT_EQ(AppSettingsDi::environment(container), di::Environment::dev);
 }
 
 } // namespace
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,4 +1,4 @@
-#include "app/core/config/app_settings.h"
+#include "app/base/config/app_settings.h"
 
 #include "app/base/di/service_container.h"
 #include "utils/base_exception.h"
@@ -7,7 +7,7 @@
 
 #include <QtCore/QFile>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 namespace {
 
@@ -16,7 +16,7 @@ QCoro::Task<std::shared_ptr<AppSettings>> loadSettings(utils::AssetLoader assets
     co_return std::make_shared<AppSettings>(std::move(config));
 }
 
-QCoro::Task<std::shared_ptr<AppConfig>> configOf(base::di::ServiceContainer *container) {
+QCoro::Task<std::shared_ptr<AppConfig>> configOf(di::ServiceContainer *container) {
     const std::shared_ptr<AppSettings> settings = co_await container->getAsync<AppSettings>();
     co_return std::make_shared<AppConfig>(settings->config().value_or(AppConfig::empty()));
 }
@@ -45,21 +45,21 @@ AppConfig AppSettingsPersistent::appConfigNow(const utils::AssetLoader &assets) 
     return AppConfig::fromMap(utils::JsonSync::decode(configText(assets)));
 }
 
-void AppSettingsDi::registerCritical(base::di::ServiceContainer &container) {
+void AppSettingsDi::registerCritical(di::ServiceContainer &container) {
     const utils::AssetLoader assets = m_assets;
     container.registerSingletonAsync<AppSettings>([assets]() { return loadSettings(assets); },
-                                                  {base::di::ServiceKey::of<utils::ComputerDi>()});
-    base::di::ServiceContainer *target = &container;
+                                                  {di::ServiceKey::of<utils::ComputerDi>()});
+    di::ServiceContainer *target = &container;
     container.registerSingletonAsync<AppConfig>([target]() { return configOf(target); },
-                                                {base::di::ServiceKey::of<AppSettings>()});
+                                                {di::ServiceKey::of<AppSettings>()});
 }
 
-base::di::Environment AppSettingsDi::environment(const base::di::ServiceContainer &container) {
-    if (!container.isReady(base::di::ServiceKey::of<AppSettings>())) {
-        return base::di::Environment::dev;
+di::Environment AppSettingsDi::environment(const di::ServiceContainer &container) {
+    if (!container.isReady(di::ServiceKey::of<AppSettings>())) {
+        return di::Environment::dev;
     }
     const auto &config = container.get<AppSettings>()->config();
-    return config ? config->environment : base::di::Environment::dev;
+    return config ? config->environment : di::Environment::dev;
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/api_base.h"
+#include "app/base/config/api_base.h"
 #include "app/base/di/environment.h"
 
 #include <QtCore/QByteArray>
@@ -8,11 +8,11 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // The parsed configuration asset "assets/config/app_config.json".
 struct AppConfig {
-    base::di::Environment environment = base::di::Environment::dev;
+    di::Environment environment = di::Environment::dev;
     std::optional<QString> localizationDestributionId;
     std::optional<QString> nameId;
     bool useJsonApi = true;
@@ -47,4 +47,4 @@ struct AppConfig {
     friend bool operator==(const AppConfig &, const AppConfig &) = default;
 };
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

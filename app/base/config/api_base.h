@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // One configured backend endpoint.
 struct ApiBase {
@@ -45,4 +45,4 @@ struct ApiBase {
     friend bool operator==(const ApiBase &, const ApiBase &) = default;
 };
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

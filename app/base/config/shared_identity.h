@@ -19,7 +19,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // The host answered without a usable identity.
 class SharedIdentityFormatError : public std::runtime_error {
@@ -66,4 +66,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/preference_store.h"
+#include "app/base/config/preference_store.h"
 
 #include <QtCore/QString>
 
@@ -10,7 +10,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // The base preferences: the device id of the test environments and the
 // update-feed address, kept apart from the settings in the "basePref" cache
@@ -29,4 +29,4 @@ using BasePreferences = PreferenceStore;
 // its owner only.
 [[nodiscard]] QString applicationDataFolder();
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/api_base.h"
+#include "app/base/config/api_base.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // One API of an endpoint; the network services decide which path text each
 // stands for under which endpoint.
@@ -79,4 +79,4 @@ private:
     ApiBase m_base;
 };
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,4 +1,4 @@
-#include "app/core/config/api_base.h"
+#include "app/base/config/api_base.h"
 
 #include "utils/base_exception.h"
 #include "utils/dynamic_casts.h"
@@ -7,7 +7,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 namespace {
 
@@ -148,4 +148,4 @@ QString ApiBase::url() const {
            (hasPrefix ? QLatin1Char('/') + *apiPrefix + QLatin1Char('/') : QStringLiteral("/"));
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,4 +1,4 @@
-#include "app/core/config/preference_store.h"
+#include "app/base/config/preference_store.h"
 
 #include "cache/cache_value_codec.h"
 #include "cache/drift_manager.h"
@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 namespace {
 
@@ -291,4 +291,4 @@ QCoro::Task<void> PreferenceStore::encodeAndPutJsonAsync(QString key, Json value
     co_await putJsonAsync(std::move(key), std::move(value));
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,5 +1,5 @@
-#include "app/core/config/app_pref.h"
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/app_pref.h"
+#include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "cache/drift_manager.h"
 
@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 namespace {
 
 using toolkit::Value;
@@ -100,8 +100,8 @@ protected:
         deps.defaultFeedUrl = QStringLiteral("https://site.example/appcast.xml");
         return deps;
     }
-    std::shared_ptr<AppPref> start(base::di::Environment environment, FakeHost *host = nullptr) {
-        base::di::ServiceContainer container;
+    std::shared_ptr<AppPref> start(di::Environment environment, FakeHost *host = nullptr) {
+        di::ServiceContainer container;
         AppPref::initDependencies(container, environment,
                                   utils::LoggerDi::logger(QStringLiteral("main")),
                                   dependencies(host));
@@ -136,10 +136,10 @@ private:
 };
 
 TEST_F(AppPrefTest, TestIntegrationStoresOneUuidAcrossStarts) {
-    const QString first = test::runTask(start(base::di::Environment::testIntegration)->udidAsync());
+    const QString first = test::runTask(start(di::Environment::testIntegration)->udidAsync());
     EXPECT_EQ(QUuid::fromString(first).version(), QUuid::Random);
-    EXPECT_EQ(test::runTask(start(base::di::Environment::testIntegration)->udidAsync()), first);
-    EXPECT_FALSE(start(base::di::Environment::test)->hasSharedIdentity());
+    EXPECT_EQ(test::runTask(start(di::Environment::testIntegration)->udidAsync()), first);
+    EXPECT_FALSE(start(di::Environment::test)->hasSharedIdentity());
 }
 
 TEST_F(AppPrefTest, SharedIdentityHandsTheLegacyPairOverOnceAndDropsTheLegacyToken) {
@@ -147,7 +147,7 @@ TEST_F(AppPrefTest, SharedIdentityHandsTheLegacyPairOverOnceAndDropsTheLegacyTok
     writeLegacyIni(QStringLiteral("udid"), QStringLiteral("old-device"));
     legacy.token = QStringLiteral("old-token");
 
-    EXPECT_EQ(test::runTask(start(base::di::Environment::release, &host)->udidAsync()),
+    EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()),
               QStringLiteral("old-device"));
     EXPECT_EQ(host.initializeArguments,
               (Value{{"deviceId", "old-device"}, {"token", "old-token"}}));
@@ -155,7 +155,7 @@ TEST_F(AppPrefTest, SharedIdentityHandsTheLegacyPairOverOnceAndDropsTheLegacyTok
     EXPECT_TRUE(legacy.closed);
 
     legacy = {};
-    EXPECT_EQ(test::runTask(start(base::di::Environment::release, &host)->udidAsync()),
+    EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()),
               QStringLiteral("old-device"));
     EXPECT_EQ(host.calls,
               (std::vector<QString>{QStringLiteral("read"), QStringLiteral("initialize"),
@@ -187,7 +187,7 @@ TEST_F(AppPrefTest, LegacyTokenStaysUntilTheHostHoldsIt) {
             });
         legacy = {};
         legacy.token = QStringLiteral("old-token");
-        EXPECT_EQ(test::runTask(start(base::di::Environment::release, &host)->udidAsync()),
+        EXPECT_EQ(test::runTask(start(di::Environment::release, &host)->udidAsync()),
                   QStringLiteral("dev"));
         EXPECT_EQ(legacy.deleted, c.deleted);
         EXPECT_EQ(legacy.token.has_value(), !c.deleted);
@@ -199,7 +199,7 @@ TEST_F(AppPrefTest, CleanupFailureIsOnlyLogged) {
     FakeHost host;
     host.identity = Value{{"deviceId", "kept"}, {"token", nullptr}};
     legacy.failDelete = true;
-    EXPECT_EQ(test::runTask(start(base::di::Environment::stage, &host)->udidAsync()),
+    EXPECT_EQ(test::runTask(start(di::Environment::stage, &host)->udidAsync()),
               QStringLiteral("kept"));
     EXPECT_TRUE(legacy.closed);
 }
@@ -220,7 +220,7 @@ TEST_P(UnusableIdentity, FailsStartUpAndClosesTheCache) {
                                      std::shared_ptr<toolkit::MethodResponder> responder) {
             responder->success(answer);
         });
-    EXPECT_THROW(test::runTask(start(base::di::Environment::release, &host)->udidAsync()),
+    EXPECT_THROW(test::runTask(start(di::Environment::release, &host)->udidAsync()),
                  SharedIdentityFormatError);
     EXPECT_TRUE(legacy.closed);
     EXPECT_FALSE(legacy.deleted);
@@ -238,12 +238,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnusableIdentity,
 TEST_F(AppPrefTest, HostWithoutIdentityStoreFailsStartUp) {
     FakeHost host;
     host.channel.clearMethodCallHandler();
-    EXPECT_THROW(test::runTask(start(base::di::Environment::release, &host)->udidAsync()),
+    EXPECT_THROW(test::runTask(start(di::Environment::release, &host)->udidAsync()),
                  toolkit::MissingPluginException);
 }
 
 TEST_F(AppPrefTest, FeedUrlFallsBackToTheDefault) {
-    const auto pref = start(base::di::Environment::test);
+    const auto pref = start(di::Environment::test);
     EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
               QStringLiteral("https://site.example/appcast.xml"));
     // Asked again, the default is still there.
@@ -260,8 +260,8 @@ TEST_F(AppPrefTest, UnwritablePreferencesStillGiveADeviceId) {
     const std::shared_ptr<BasePreferences> forbidden =
         openBasePreferences(QStringLiteral("/proc/forbidden"), scheduler);
     deps.openPreferences = [forbidden]() { return forbidden; };
-    base::di::ServiceContainer container;
-    AppPref::initDependencies(container, base::di::Environment::test,
+    di::ServiceContainer container;
+    AppPref::initDependencies(container, di::Environment::test,
                               utils::LoggerDi::logger(QStringLiteral("main")), deps);
     const QString udid = test::runTask(AppPref::instance(container)->udidAsync());
     EXPECT_FALSE(QUuid::fromString(udid).isNull());
@@ -271,7 +271,7 @@ TEST_F(AppPrefTest, UnwritablePreferencesStillGiveADeviceId) {
 TEST_F(AppPrefTest, ValuesOfTheOldIniFileMoveInOnceAndKeepTheirText) {
     writeLegacyIni(QStringLiteral("udid"), QStringLiteral("device-7"));
     writeLegacyIni(QStringLiteral("feedURL"), QStringLiteral("https://feed.example/old.xml"));
-    const auto pref = start(base::di::Environment::testIntegration);
+    const auto pref = start(di::Environment::testIntegration);
     EXPECT_EQ(test::runTask(pref->udidAsync()), QStringLiteral("device-7"));
     EXPECT_EQ(test::runTask(pref->getFeedURLAsync()),
               QStringLiteral("https://feed.example/old.xml"));
@@ -281,4 +281,4 @@ TEST_F(AppPrefTest, ValuesOfTheOldIniFileMoveInOnceAndKeepTheirText) {
 }
 
 } // namespace
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,22 +1,22 @@
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 
 #include "utils/base_exception.h"
 #include "utils/dynamic_casts.h"
 #include "utils/transformer_json.h"
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 namespace {
 
 using utils::DynamicCasts;
 using utils::Json;
 
-base::di::Environment readEnvironment(const Json &value) {
+di::Environment readEnvironment(const Json &value) {
     if (value.is_null()) {
         throw utils::RequiredException(QStringLiteral("AppConfig: \"environment\" is missing"));
     }
     const QString name = DynamicCasts::asrString(value);
-    const std::optional<base::di::Environment> environment = base::di::environmentFromName(name);
+    const std::optional<di::Environment> environment = di::environmentFromName(name);
     if (!environment) {
         throw utils::RequiredException(QStringLiteral("AppConfig: unknown environment ") + name);
     }
@@ -57,7 +57,7 @@ ApiBase readEndpoint(const Json &map, std::string_view key) {
 
 AppConfig AppConfig::empty() {
     AppConfig config;
-    config.environment = base::di::Environment::dev;
+    config.environment = di::Environment::dev;
     config.useJsonApi = true;
     config.appleApi = ApiBase::empty();
     config.lirvaApi = ApiBase::empty();
@@ -111,7 +111,7 @@ Json AppConfig::toMap() const {
         return text ? Json(text->toStdString()) : Json();
     };
     Json map = Json::object();
-    map["environment"] = base::di::environmentText(environment).toStdString();
+    map["environment"] = di::environmentText(environment).toStdString();
     map["localizationDestributionId"] = optional(localizationDestributionId);
     map["nameId"] = optional(nameId);
     map["useJsonApi"] = useJsonApi;
@@ -127,4 +127,4 @@ QByteArray AppConfig::toJson() const {
     return utils::JsonSync::encodeBytes(toMap());
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -20,7 +20,7 @@ template <typename T>
 class SharedCompletion;
 } // namespace lirva::utils
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // An INI file of an earlier version whose entries move into a store once.
 struct LegacyIniFile {
@@ -111,4 +111,4 @@ private:
     QSet<QString> reported_;
 };
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/config/app_config.h"
+#include "app/base/config/app_config.h"
 #include "app/base/di/di_delegate.h"
 #include "utils/asset_loader.h"
 
@@ -11,7 +11,7 @@ namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // Holds the configuration loaded once at start-up.
 class AppSettings {
@@ -42,19 +42,19 @@ public:
 
 // Critical hook: `AppSettings` after the worker pool, then `AppConfig` after
 // `AppSettings`. A configuration that cannot be read fails the scope.
-class AppSettingsDi final : public base::di::CriticalDIDelegate {
+class AppSettingsDi final : public di::CriticalDIDelegate {
 public:
     AppSettingsDi() = default;
     explicit AppSettingsDi(utils::AssetLoader assets) : m_assets(std::move(assets)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AppSettingsDi"); }
-    void registerCritical(base::di::ServiceContainer &container) override;
+    void registerCritical(di::ServiceContainer &container) override;
 
     // The configured environment, dev when nothing is loaded.
-    [[nodiscard]] static base::di::Environment environment(const base::di::ServiceContainer &container);
+    [[nodiscard]] static di::Environment environment(const di::ServiceContainer &container);
 
 private:
     utils::AssetLoader m_assets;
 };
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

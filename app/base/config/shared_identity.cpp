@@ -1,10 +1,10 @@
-#include "app/core/config/shared_identity.h"
+#include "app/base/config/shared_identity.h"
 
 #include "toolkit/channel_names.h"
 #include "toolkit/channels/bounded_method_channel.h"
 #include "toolkit/channels/identity_methods.h"
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 namespace identity_channel = toolkit::channels::identity;
 
@@ -86,4 +86,4 @@ std::optional<QString> IdentityChannelSharedIdentity::heldToken() const {
     return m_state->heldToken;
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,9 +1,9 @@
-#include "app/core/config/api.h"
+#include "app/base/config/api.h"
 
 #include "utils/base_exception.h"
 #include "utils/dynamic_casts.h"
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 QString apiPathText(ApiPath path) {
     static const char *const names[] = {"albums",    "auth",     "catalog",        "getToken",
@@ -63,4 +63,4 @@ QUrl Api::getUrl(const EndPoint &endpoint,
     return url;
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

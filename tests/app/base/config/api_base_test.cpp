@@ -1,9 +1,9 @@
-#include "app/core/config/api.h"
-#include "app/core/config/api_base.h"
+#include "app/base/config/api.h"
+#include "app/base/config/api_base.h"
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 namespace {
 
 struct HostCase {
@@ -122,4 +122,4 @@ TEST(EndPoint, ParamListGoesAtTheEnd) {
 }
 
 } // namespace
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

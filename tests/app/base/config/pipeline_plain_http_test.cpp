@@ -1,12 +1,12 @@
-#include "app/core/config/api.h"
-#include "app/core/config/api_base.h"
-#include "app/core/config/app_settings.h"
+#include "app/base/config/api.h"
+#include "app/base/config/api_base.h"
+#include "app/base/config/app_settings.h"
 
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 namespace {
 
 struct PipelineSchemeCase {
@@ -81,7 +81,7 @@ TEST_F(ConfigFileOverride, TheNamedFileReplacesTheBuiltInConfiguration) {
 
     const AppConfig read = AppSettingsPersistent::appConfigNow(utils::AssetLoader(QStringList{}));
     EXPECT_EQ(read.lirvaApi.domain, QStringLiteral("127.0.0.1:47810"));
-    EXPECT_EQ(read.environment, base::di::Environment::test);
+    EXPECT_EQ(read.environment, di::Environment::test);
 }
 
 TEST_F(ConfigFileOverride, AMissingFileFailsInsteadOfFallingBack) {
@@ -91,4 +91,4 @@ TEST_F(ConfigFileOverride, AMissingFileFailsInsteadOfFallingBack) {
 }
 
 } // namespace
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,4 +1,4 @@
-#include "app/core/config/base_preferences.h"
+#include "app/base/config/base_preferences.h"
 
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
@@ -8,7 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 QString applicationDataFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -36,4 +36,4 @@ std::shared_ptr<BasePreferences> openBasePreferences(const QString &dataFolder,
                                     LegacyIniFile::Form::plainText}});
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

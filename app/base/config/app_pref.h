@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/config/base_preferences.h"
-#include "app/core/config/shared_identity.h"
+#include "app/base/config/base_preferences.h"
+#include "app/base/config/shared_identity.h"
 #include "app/base/di/environment.h"
 
 #include <QtCore/QString>
@@ -19,7 +19,7 @@ namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 // The account cache of earlier versions, opened only to hand its token to
 // the host once and then delete it.
@@ -56,10 +56,10 @@ public:
     // Registers AppPref unless one is registered. The shared identity is used
     // in every environment but test and testIntegration. A failure on the way
     // is printed and leaves AppPref unregistered.
-    static void initDependencies(base::di::ServiceContainer &container, base::di::Environment environment,
+    static void initDependencies(di::ServiceContainer &container, di::Environment environment,
                                  utils::Logger &logger, const AppPrefDependencies &dependencies);
     // Throws ServiceNotRegistered.
-    [[nodiscard]] static std::shared_ptr<AppPref> instance(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<AppPref> instance(const di::ServiceContainer &container);
 
     // With the shared identity, the host's device id (the legacy pair handed
     // over once); without it, the stored "udid", created on first read.
@@ -80,4 +80,4 @@ private:
     QString m_defaultFeedUrl;
 };
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -2,7 +2,7 @@
 // its two calls: the run fails with the channel error "channel_timeout" when
 // that call's limit has passed on the virtual clock, and is forgotten, so
 // the next start-up asks again.
-#include "app/core/config/shared_identity.h"
+#include "app/base/config/shared_identity.h"
 
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 namespace {
 
 using toolkit::Value;
@@ -109,4 +109,4 @@ INSTANTIATE_TEST_SUITE_P(Calls, SharedIdentityBounded,
                          });
 
 } // namespace
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config

@@ -1,4 +1,4 @@
-#include "app/core/config/app_pref.h"
+#include "app/base/config/app_pref.h"
 
 #include "app/base/di/service_container.h"
 #include "utils/logger.h"
@@ -9,7 +9,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QUuid>
 
-namespace lirva::app::core::config {
+namespace lirva::app::base::config {
 
 namespace {
 
@@ -41,14 +41,14 @@ AppPref::AppPref(std::shared_ptr<BasePreferences> preferences,
     , m_logger(&logger)
     , m_defaultFeedUrl(std::move(defaultFeedUrl)) {}
 
-void AppPref::initDependencies(base::di::ServiceContainer &container, base::di::Environment environment,
+void AppPref::initDependencies(di::ServiceContainer &container, di::Environment environment,
                                utils::Logger &logger, const AppPrefDependencies &dependencies) {
     if (container.isRegistered<AppPref>()) {
         return;
     }
     try {
         std::shared_ptr<SharedIdentity> identity;
-        if (!base::di::usesLocalDeviceId(environment) && dependencies.sharedIdentity) {
+        if (!di::usesLocalDeviceId(environment) && dependencies.sharedIdentity) {
             identity = dependencies.sharedIdentity();
         }
         std::shared_ptr<BasePreferences> preferences =
@@ -61,7 +61,7 @@ void AppPref::initDependencies(base::di::ServiceContainer &container, base::di::
     }
 }
 
-std::shared_ptr<AppPref> AppPref::instance(const base::di::ServiceContainer &container) {
+std::shared_ptr<AppPref> AppPref::instance(const di::ServiceContainer &container) {
     return container.get<AppPref>();
 }
 
@@ -137,4 +137,4 @@ QCoro::Task<QString> AppPref::getFeedURLAsync() {
     co_return QString(m_defaultFeedUrl);
 }
 
-} // namespace lirva::app::core::config
+} // namespace lirva::app::base::config
