@@ -18,7 +18,7 @@
 #include "app/core/home/home_di.h"
 #include "app/core/library/library_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
-#include "app/core/navigation/navigation_di.h"
+#include "app/base/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
@@ -54,7 +54,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
                 container, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")));
         });
     });
-    registry->add<navigation::NavigationDi>();
+    registry->add<base::navigation::NavigationDi>();
     registry->add<error::ErrorDi>();
     registry->add<update::UpdateDi>();
     registry->add<developing::DevelopingDi>();

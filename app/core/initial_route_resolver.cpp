@@ -1,17 +1,17 @@
 #include "app/core/initial_route_resolver.h"
 
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 
 namespace lirva::app::core {
 
 QCoro::Task<void> IntroInitialRouteResolver::resolveInitialRouteAsync() {
     (void)m_home->buildPage();
-    const QUrl intro = navigation::IntroNavigate::getUri();
+    const QUrl intro = base::navigation::IntroNavigate::getUri();
     router::RouteState introState;
     introState.uri = intro;
     if (m_home->currentConfiguration().uri !=
-        navigation::NavlvRouterDelegate::absolute(introState).uri) {
+        base::navigation::NavlvRouterDelegate::absolute(introState).uri) {
         m_home->replace(intro);
     }
     co_return;

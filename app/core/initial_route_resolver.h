@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 class NavlvRouterDelegate;
 }
 
@@ -21,12 +21,12 @@ public:
 // Routes to the intro page.
 class IntroInitialRouteResolver final : public InitialRouteResolver {
 public:
-    explicit IntroInitialRouteResolver(std::shared_ptr<navigation::NavlvRouterDelegate> home)
+    explicit IntroInitialRouteResolver(std::shared_ptr<base::navigation::NavlvRouterDelegate> home)
         : m_home(std::move(home)) {}
     [[nodiscard]] QCoro::Task<void> resolveInitialRouteAsync() override;
 
 private:
-    std::shared_ptr<navigation::NavlvRouterDelegate> m_home;
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> m_home;
 };
 
 } // namespace lirva::app::core

@@ -12,8 +12,8 @@
 #include "app/core/initial_route_resolver.h"
 #include "app/core/link_delivery.h"
 #include "app/core/main_presenter.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/core/single_instance/link_forwarding.h"
 #include "app/core/single_instance/link_policy.h"
 #include "app/core/update/updater_service.h"
@@ -88,7 +88,7 @@ QCoro::Task<void> resolveInitialRoute(base::di::ServiceContainer &container) {
         co_await container.get<InitialRouteResolver>()->resolveInitialRouteAsync();
         co_return;
     }
-    IntroInitialRouteResolver intro(navigation::NavigationDi::homeI(container));
+    IntroInitialRouteResolver intro(base::navigation::NavigationDi::homeI(container));
     co_await intro.resolveInitialRouteAsync();
 }
 
@@ -232,8 +232,8 @@ Main::initDependencies(base::di::Environment environment, utils::Logger &logger,
 
     // The application's one readiness: links and push banners wait for it,
     // the shell marks it. Registered before the scopes that use it.
-    if (!container.isRegistered<navigation::PageReadiness>()) {
-        container.registerSingleton(std::make_shared<navigation::PageReadiness>());
+    if (!container.isRegistered<base::navigation::PageReadiness>()) {
+        container.registerSingleton(std::make_shared<base::navigation::PageReadiness>());
     }
 
     (void)co_await base::di::MainDIConfigurator::initCritical(configurator);

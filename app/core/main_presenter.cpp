@@ -10,10 +10,10 @@
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/home/home_di.h"
 #include "app/core/home/home_tour_host.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
-#include "app/core/navigation/play_control_factory.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
+#include "app/base/navigation/play_control_factory.h"
 #include "app/core/rating/rating_di.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/platform_brightness.h"
@@ -116,12 +116,12 @@ public:
         nav::AppBarEnvironment bar;
         bar.openSettings = [router] {
             if (router) {
-                navigation::SettingsNavigate::open(*router);
+                base::navigation::SettingsNavigate::open(*router);
             }
         };
         bar.openNotifications = [router] {
             if (router) {
-                navigation::NotificationsNavigate::open(*router);
+                base::navigation::NotificationsNavigate::open(*router);
             }
         };
         if (container.isRegistered<base::config::AppConfig>()) {
@@ -163,8 +163,8 @@ public:
         const ui::UiContext context{theme, utils::QtScheduler::instance()};
         // Routes whose screens are not built yet, and links no route
         // matches, show the not-found page, whose way home replaces it.
-        if (container.isRegistered<navigation::PageRegistry>()) {
-            navigation::NavigationDi::pages(container)->setFallback(
+        if (container.isRegistered<base::navigation::PageRegistry>()) {
+            base::navigation::NavigationDi::pages(container)->setFallback(
                 [context, router](const router::RouteState &state) {
                     return std::make_unique<screens::unknown::UnknownPage>(
                         context,
@@ -190,8 +190,8 @@ public:
             new nav::AdaptiveScaffold(context, *preferences_, std::move(menu), std::move(bar),
                                       frameBody_, nav::AdaptiveScaffold::Options{}, views_);
         new nav::RouterScaffoldBinding(*scaffold_, home, routerView_);
-        if (container.isRegistered<navigation::PlayControlFactory>()) {
-            playControl_ = container.get<navigation::PlayControlFactory>();
+        if (container.isRegistered<base::navigation::PlayControlFactory>()) {
+            playControl_ = container.get<base::navigation::PlayControlFactory>();
         }
         // Home starts the first-run tour of the page pill from its first
         // frame; the frame is where the pill is.
@@ -257,7 +257,7 @@ private:
     QWidget *frameBody_ = nullptr;
     router::RouterView *routerView_ = nullptr;
     components::scaffold::AdaptiveScaffold *scaffold_ = nullptr;
-    std::shared_ptr<navigation::PlayControlFactory> playControl_;
+    std::shared_ptr<base::navigation::PlayControlFactory> playControl_;
     std::shared_ptr<home::HomeTourHost> tourHost_;
     std::shared_ptr<components::ShareLinkSource> shareSource_;
     std::unique_ptr<components::scaffold::NavigationPreferences> preferences_;
@@ -287,7 +287,7 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     const utils::SharedCompletion<bool> splashDone = screens::splash::SplashPage::completed();
     co_await splashDone.waitAsync();
     utils::LoggerDi::logger(QStringLiteral("main")).d(QStringLiteral("Show App"), kPresenterTag);
-    const auto home = navigation::NavigationDi::homeI(container);
+    const auto home = base::navigation::NavigationDi::homeI(container);
     const bool themed = container.isRegistered<ui::theme::ThemeBloc>();
     if (themed) {
         // The app page inside the theme page: the stored theme from the
@@ -326,13 +326,13 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     }
     // The version check and the foreground hook, once the root is shown.
     app_root::AppDi::start(container);
-    if (container.isRegistered<navigation::PageReadiness>()) {
-        const auto readiness = container.get<navigation::PageReadiness>();
+    if (container.isRegistered<base::navigation::PageReadiness>()) {
+        const auto readiness = container.get<base::navigation::PageReadiness>();
         readiness->markAppPageReady();
         // Home marks itself when it is first shown; without a home page
         // the shell's pages are where links and banners land.
-        if (!container.isRegistered<navigation::PageRegistry>() ||
-            !navigation::NavigationDi::pages(container)->has(navigation::RouteId::home)) {
+        if (!container.isRegistered<base::navigation::PageRegistry>() ||
+            !base::navigation::NavigationDi::pages(container)->has(base::navigation::RouteId::home)) {
             readiness->markHomePageReady();
         }
     }

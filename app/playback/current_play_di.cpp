@@ -6,9 +6,9 @@
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 #include "app/playback/current_play_active_link.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
@@ -190,10 +190,10 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
     container.registerLazySingleton<services::common::PlayControlService>([c]() {
         services::common::PlayControlService::Actions actions;
         actions.openRoute = [c]() {
-            if (c->isRegistered<core::navigation::NavlvRouterDelegate>(
-                    QString::fromLatin1(core::navigation::NavigationDi::kHomeName))) {
-                core::navigation::CurrentPlayNavigate::open(
-                    *core::navigation::NavigationDi::homeI(*c));
+            if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
+                base::navigation::CurrentPlayNavigate::open(
+                    *base::navigation::NavigationDi::homeI(*c));
             }
         };
         actions.refreshNative = [c]() {

@@ -1,8 +1,8 @@
 #include "app/auth/sign_in/auth_navigate.h"
 
 #include "app/auth/sign_in/auth_bloc.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 

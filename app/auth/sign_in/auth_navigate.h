@@ -16,7 +16,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 class NavlvRouterDelegate;
 }
 
@@ -45,7 +45,7 @@ public:
     // meanwhile, and afterwards the state there is is routed.
     static constexpr qint64 kFirstStateTimeoutMs = 120'000;
 
-    AuthNavigate(AuthBloc &bloc, std::shared_ptr<core::navigation::NavlvRouterDelegate> home,
+    AuthNavigate(AuthBloc &bloc, std::shared_ptr<base::navigation::NavlvRouterDelegate> home,
                  utils::Scheduler &scheduler, AuthNavigateHooks hooks, QObject *parent = nullptr);
     ~AuthNavigate() override;
 
@@ -63,7 +63,7 @@ private:
     void onState(const AuthState &state);
 
     AuthBloc &m_bloc;
-    std::shared_ptr<core::navigation::NavlvRouterDelegate> m_home;
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> m_home;
     utils::Scheduler &m_scheduler;
     AuthNavigateHooks m_hooks;
     bool m_subscribed = false;

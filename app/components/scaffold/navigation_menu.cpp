@@ -1,6 +1,6 @@
 #include "app/components/scaffold/navigation_menu.h"
 
-#include "app/core/navigation/navigates.h"
+#include "app/base/navigation/navigates.h"
 #include "app/ui/theme/navigation_accents.h"
 #include "app/l10n/custom_localization.h"
 #include "utils/color_extensions.h"

@@ -1,6 +1,6 @@
 #include "app/components/scaffold/router_scaffold_binding.h"
 
-#include "app/core/navigation/navigates.h"
+#include "app/base/navigation/navigates.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/navigation_menu.h"
 #include "router/base_router_delegate.h"
@@ -45,7 +45,7 @@ void RouterScaffoldBinding::sync() {
         scaffold_->setPageFrame(frame != nullptr ? *frame : PageFrame{});
     }
     const int rating = top.name == QStringLiteral("RatingPage")
-                           ? core::navigation::RatingNavigate::settings(top.state)
+                           ? base::navigation::RatingNavigate::settings(top.state)
                            : 1;
     const std::optional<QString> key = menuKeyForPage(top.name, rating);
     const std::optional<QString> marked = frame != nullptr && frame->navigationRouteName

@@ -5,9 +5,9 @@
 #include "app/core/app_root/app_version_check.h"
 #include "app/core/app_root/foreground_hook.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/push/shared_playback_wake.h"
@@ -49,15 +49,15 @@ AppVersionCheckDeps appDiVersionDeps(ServiceContainer *c) {
     }
     // The update screen is a page of the router like any other; until its
     // screen is built the route shows the not-found page.
-    QPointer<router::BaseRouterDelegate> home(navigation::NavigationDi::homeI(*c).get());
+    QPointer<router::BaseRouterDelegate> home(base::navigation::NavigationDi::homeI(*c).get());
     deps.open = [home](const std::optional<QString> &message) {
         if (home) {
-            navigation::UpdateNavigate::open(*home, message);
+            base::navigation::UpdateNavigate::open(*home, message);
         }
     };
     deps.openReplace = [home](const std::optional<QString> &message) {
         if (home) {
-            navigation::UpdateNavigate::openReplace(*home, message);
+            base::navigation::UpdateNavigate::openReplace(*home, message);
         }
     };
     deps.logger = &utils::LoggerDi::logger(QStringLiteral("flowApp"));
@@ -74,8 +74,8 @@ ForegroundHookDeps appDiForegroundDeps() {
 
 // The feedback of the Navigates' opens: haptics (none on this platform) and
 // the opening analytics, each looked up when it happens.
-navigation::NavigateFeedback appDiNavigateFeedback(ServiceContainer *c) {
-    navigation::NavigateFeedback feedback;
+base::navigation::NavigateFeedback appDiNavigateFeedback(ServiceContainer *c) {
+    base::navigation::NavigateFeedback feedback;
     feedback.tap = [c]() {
         if (c->isRegistered<services::VibrationService>()) {
             c->get<services::VibrationService>()->selectionClick();
@@ -111,7 +111,7 @@ private:
 void AppDi::registerScreenBaseScope(ServiceContainer &container) {
     ServiceContainer *c = &container;
     container.registerSingleton(
-        std::make_shared<navigation::NavigateFeedback>(appDiNavigateFeedback(c)));
+        std::make_shared<base::navigation::NavigateFeedback>(appDiNavigateFeedback(c)));
     container.registerLazySingleton<AppVersionCheck>(
         [c]() { return std::make_shared<AppVersionCheck>(appDiVersionDeps(c)); });
     container.registerLazySingleton<ForegroundHook>(

@@ -9,9 +9,9 @@
 #include "app/core/artist/artist_di.h"
 #include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
@@ -108,7 +108,7 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
+            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
                                             std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
@@ -120,8 +120,8 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
 
 void registerArtistPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::artist,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::artist,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
             const ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
@@ -136,14 +136,14 @@ void registerArtistPage(ServiceContainer &container) {
                           .factory = services->cards.get(),
                           .stations = services->stations.get()},
                 .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
-                .home = navigation::NavigationDi::homeI(*c).get(),
+                .home = base::navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .siteName = site,
                 .siteOrigin = QStringLiteral("https://") + site,
                 .searchEngine = QUrl(kArtistPagesSearchEngine),
                 .loader = nullptr};
             auto page = std::make_unique<screens::artist::ArtistPage>(
-                std::move(deps), navigation::ArtistNavigate::settings(state));
+                std::move(deps), base::navigation::ArtistNavigate::settings(state));
             // The page keeps the shared services alive while it lives.
             utils::keepAliveWith(page.get(), services);
             return page;
@@ -152,15 +152,15 @@ void registerArtistPage(ServiceContainer &container) {
 
 void registerAlbumPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::album,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::album,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
             const ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const QString site = artistPagesSiteHost(*c);
-            const navigation::AlbumArgs args = navigation::AlbumNavigate::settings(state);
+            const base::navigation::AlbumArgs args = base::navigation::AlbumNavigate::settings(state);
             std::optional<apple::Album> routeAlbum;
             if (const auto *album = std::any_cast<apple::Album>(&state.innerState)) {
                 routeAlbum = *album;
@@ -178,7 +178,7 @@ void registerAlbumPage(ServiceContainer &container) {
                             c->get<services::common::PlayControlService>()->open();
                         }
                     },
-                .home = navigation::NavigationDi::homeI(*c).get(),
+                .home = base::navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .siteName = site,
                 .siteOrigin = QStringLiteral("https://") + site,

@@ -3,9 +3,9 @@
 #include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
@@ -118,8 +118,8 @@ QCoro::Task<bool> DeepLink::processLink(std::optional<QUrl> uri) {
     // as the same one against repeats).
     const QUrl route = routeLinkOf(*uri);
     QPointer<DeepLink> self(this);
-    if (m_container->isRegistered<navigation::PageReadiness>()) {
-        const auto readiness = m_container->get<navigation::PageReadiness>();
+    if (m_container->isRegistered<base::navigation::PageReadiness>()) {
+        const auto readiness = m_container->get<base::navigation::PageReadiness>();
         utils::Logger *logger = m_logger;
         bool ready = true;
         try {
@@ -160,15 +160,15 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
         }
         co_return true;
     }
-    auto home = navigation::NavigationDi::homeI(*m_container);
+    auto home = base::navigation::NavigationDi::homeI(*m_container);
     if (count == 2 && segments[0] == QStringLiteral("invite")) {
-        navigation::RelationshipInviteNavigate::open(*home, segments[1]);
+        base::navigation::RelationshipInviteNavigate::open(*home, segments[1]);
         co_return true;
     }
     if ((count == 4 || count == 5) && segments[0] == QStringLiteral("playlist") &&
         segments[3] == QStringLiteral("author")) {
         const bool likes = count == 4 || segments[4] != QStringLiteral("dislikes");
-        navigation::PlaylistAuthorNavigate::open(*home, likes, segments[2], segments[1]);
+        base::navigation::PlaylistAuthorNavigate::open(*home, likes, segments[2], segments[1]);
         co_return true;
     }
     if (count != 3) {
@@ -178,15 +178,15 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
     const QString &storefront = segments[1];
     const QString &id = segments[2];
     if (kind == QStringLiteral("playlist")) {
-        navigation::PlaylistDetailArgs args;
+        base::navigation::PlaylistDetailArgs args;
         args.id = id;
         args.store = storefront;
-        navigation::PlaylistDetailNavigate::open(*home, args);
+        base::navigation::PlaylistDetailNavigate::open(*home, args);
     } else if (kind == QStringLiteral("album")) {
-        navigation::AlbumNavigate::open(*home, id, storefront);
+        base::navigation::AlbumNavigate::open(*home, id, storefront);
     } else if (kind == QStringLiteral("artist")) {
-        navigation::ArtistNavigate::open(
-            *home, navigation::ArtistArgs{id, storefront, std::nullopt, std::nullopt});
+        base::navigation::ArtistNavigate::open(
+            *home, base::navigation::ArtistArgs{id, storefront, std::nullopt, std::nullopt});
     } else if (kind == QStringLiteral("song")) {
         if (handlers) {
             co_await handlers->playSongByIsrcAsync(id, storefront);
@@ -249,7 +249,7 @@ QCoro::Task<bool> DeepLink::spotifyCallback(QUrl uri) {
 }
 
 bool DeepLink::defaultProcess(const QUrl &uri) {
-    auto home = navigation::NavigationDi::homeI(*m_container);
+    auto home = base::navigation::NavigationDi::homeI(*m_container);
     const std::vector<router::RouteConfig> &routes = home->routes();
     // The state as it arrived, not made absolute; the unknown route is left out.
     const router::RouteState state{uri, nullptr, {}};

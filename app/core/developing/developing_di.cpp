@@ -3,10 +3,10 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
 #include "app/screens/dev_tools/developing_page.h"
@@ -84,19 +84,19 @@ void DevelopingDi::registerServiceBaseScope(ServiceContainer &container,
 void DevelopingDi::registerScreenBaseScope(ServiceContainer &container) {
     const bool open =
         container.isRegistered<DevelopingAccess>() && container.get<DevelopingAccess>()->open;
-    if (!open || !container.isRegistered<navigation::PageRegistry>()) {
+    if (!open || !container.isRegistered<base::navigation::PageRegistry>()) {
         return;
     }
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::developing,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::developing,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             screens::dev_tools::DevelopingScreenDeps deps;
             services::common::AudioService *audio = readyAudio(*c);
             deps.audio = audio;
             deps.web = &developingWeb();
             deps.openInvite = [c]() {
-                navigation::RelationshipInviteNavigate::open(*navigation::NavigationDi::homeI(*c),
+                base::navigation::RelationshipInviteNavigate::open(*base::navigation::NavigationDi::homeI(*c),
                                                              std::nullopt);
             };
             if (audio != nullptr) {

@@ -6,9 +6,9 @@
 #include "app/base/di/service_container.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
@@ -53,16 +53,16 @@ discoveryErrorPanel(ServiceContainer *c) {
 
 void discoveryOpenAlbum(ServiceContainer *c, const std::optional<QString> &id,
                         const std::optional<QString> &store, std::any album = {}) {
-    navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*c), id, store,
+    base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c), id, store,
                                     std::move(album));
 }
 
 void discoveryOpenArtist(ServiceContainer *c, const QString &id,
                          const std::optional<QString> &name) {
-    navigation::ArtistArgs args;
+    base::navigation::ArtistArgs args;
     args.id = id;
     args.name = name;
-    navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+    base::navigation::ArtistNavigate::open(*base::navigation::NavigationDi::homeI(*c), args);
 }
 
 // The tiles of the recommendation groups, made once and kept while a page lives.
@@ -123,8 +123,8 @@ QWidget *RecommendationDi::homeBody(ServiceContainer &container, QWidget *parent
 
 void registerRecommendationPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::recommendation,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::recommendation,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
             return discoveryRecommendationPage(c, false);
@@ -133,8 +133,8 @@ void registerRecommendationPage(ServiceContainer &container) {
 
 void registerFeedPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::feed,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::feed,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
             screens::discovery::FeedPageDeps deps{
@@ -154,8 +154,8 @@ void registerFeedPage(ServiceContainer &container) {
 
 void registerNotificationsPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::notifications,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::notifications,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
             screens::discovery::NotificationsPageDeps deps{

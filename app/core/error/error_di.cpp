@@ -3,10 +3,10 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
 #include "app/l10n/custom_localization.h"
@@ -40,14 +40,14 @@ void ErrorDi::registerScreenBaseScope(ServiceContainer &container) {
     container.registerFactory<ErrorPageExceptionParser>(
         []() { return std::make_shared<ErrorPageExceptionParser>(); });
     ServiceContainer *c = &container;
-    if (container.isRegistered<navigation::PageRegistry>()) {
-        navigation::NavigationDi::pages(container)->set(
-            navigation::RouteId::error,
+    if (container.isRegistered<base::navigation::PageRegistry>()) {
+        base::navigation::NavigationDi::pages(container)->set(
+            base::navigation::RouteId::error,
             [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
                 const ui::UiContext ui{errorTheme(*c), utils::QtScheduler::instance()};
                 // A link to the route brings no error object: what it says
                 // in its query is not shown, only the generic message.
-                const std::exception_ptr error = navigation::ErrorNavigate::settings(state);
+                const std::exception_ptr error = base::navigation::ErrorNavigate::settings(state);
                 return std::make_unique<screens::error::ErrorPage>(
                     ui, services::errors::ErrorObject(error),
                     screens::error::CustomError::Actions{nullptr, [c]() { leaveError(*c); }},
@@ -57,12 +57,12 @@ void ErrorDi::registerScreenBaseScope(ServiceContainer &container) {
     components::CustomSnackBar::setErrorHandling(
         [c](std::exception_ptr error) { return shownText(*c, error); },
         [c](std::exception_ptr error) {
-            if (!c->isRegistered<navigation::NavlvRouterDelegate>(
-                    QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+            if (!c->isRegistered<base::navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
                 return;
             }
             const QString text = shownText(*c, error);
-            navigation::ErrorNavigate::open(*navigation::NavigationDi::homeI(*c), std::move(error),
+            base::navigation::ErrorNavigate::open(*base::navigation::NavigationDi::homeI(*c), std::move(error),
                                             text);
         });
 }
@@ -92,19 +92,19 @@ QString ErrorDi::shownText(const ServiceContainer &container, const std::excepti
 }
 
 void ErrorDi::leaveError(ServiceContainer &container) {
-    if (!container.isRegistered<navigation::NavlvRouterDelegate>(
-            QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+    if (!container.isRegistered<base::navigation::NavlvRouterDelegate>(
+            QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
         return;
     }
-    const auto home = navigation::NavigationDi::homeI(container);
+    const auto home = base::navigation::NavigationDi::homeI(container);
     if (!signedIn(container)) {
-        navigation::LoginNavigate::open(*home);
+        base::navigation::LoginNavigate::open(*home);
         return;
     }
     if (!home->history().empty()) {
         home->pop();
     } else {
-        navigation::HomeNavigate::open(*home);
+        base::navigation::HomeNavigate::open(*home);
     }
 }
 

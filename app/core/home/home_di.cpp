@@ -12,9 +12,9 @@
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
 #include "app/core/listening_filter/listening_filter_blocs.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
 #include "app/discovery/feed_bloc.h"
@@ -47,7 +47,7 @@ const ui::theme::CustomTheme &homeDiTheme(const ServiceContainer &container) {
 }
 
 std::vector<nav::MenuModel> homeDiShortcuts(ServiceContainer &container) {
-    QPointer<router::BaseRouterDelegate> router(navigation::NavigationDi::homeI(container).get());
+    QPointer<router::BaseRouterDelegate> router(base::navigation::NavigationDi::homeI(container).get());
     nav::MenuEnvironment menu;
     menu.push = [router](const QUrl &uri) {
         if (router) {
@@ -112,8 +112,8 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
         }
     };
     deps.firstShown = [c]() {
-        if (c->isRegistered<navigation::PageReadiness>()) {
-            c->get<navigation::PageReadiness>()->markHomePageReady();
+        if (c->isRegistered<base::navigation::PageReadiness>()) {
+            c->get<base::navigation::PageReadiness>()->markHomePageReady();
         }
     };
     deps.started = [c]() {
@@ -213,8 +213,8 @@ void HomeDi::registerScreenBaseScope(ServiceContainer &container) {
     if (!container.isRegistered<HomeTourHost>()) {
         container.registerSingleton(std::make_shared<HomeTourHost>());
     }
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::home,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::home,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> { return homeDiBuildPage(c); });
 }
 

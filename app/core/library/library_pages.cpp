@@ -12,9 +12,9 @@
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/settings/storefront_selection.h"
@@ -68,7 +68,7 @@ void libraryPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
     if (!playlist.id) {
         return;
     }
-    navigation::PlaylistDetailArgs args;
+    base::navigation::PlaylistDetailArgs args;
     args.id = playlist.id;
     args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
     args.heroTag = playlist.id;
@@ -78,7 +78,7 @@ void libraryPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
                                                playlist.resources->end());
         inner = std::any(resources);
     }
-    navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args, inner);
+    base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c), args, inner);
     libraryPagesLogOpen(c);
 }
 
@@ -98,8 +98,8 @@ QString libraryPagesWebHost(ServiceContainer *c) {
 
 void registerLibraryPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::library, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::library, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui = libraryPagesUi(*c);
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
                 ui, [c](const apple::Playlist &playlist) { libraryPagesOpen(c, playlist); });
@@ -154,8 +154,8 @@ void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistP
 
 void registerTopPlaylistPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::topPlaylist,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::topPlaylist,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui = libraryPagesUi(*c);
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
@@ -177,8 +177,8 @@ void registerTopPlaylistPage(ServiceContainer &container) {
 
 void registerSpotifyPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::spotify,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::spotify,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui = libraryPagesUi(*c);
             std::shared_ptr<spotify_import::SpotifyProvider> provider =
@@ -198,7 +198,7 @@ void registerSpotifyPage(ServiceContainer &container) {
                 .openAlbum =
                     [c](const spotify_import::AlbumSpotify &album) {
                         if (album.id) {
-                            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*c),
+                            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c),
                                                             QStringLiteral("sp.a-") + *album.id);
                         }
                     }};
@@ -217,7 +217,7 @@ void registerSpotifyPage(ServiceContainer &container) {
                 }
             }
             auto page = std::make_unique<screens::spotify::SpotifyPage>(
-                std::move(deps), navigation::SpotifyNavigate::settings(state));
+                std::move(deps), base::navigation::SpotifyNavigate::settings(state));
             utils::keepAliveWith(page.get(), provider);
             return page;
         });
@@ -235,9 +235,9 @@ void openCopyToLibrary(ServiceContainer &container, QWidget *parent,
             if (!id) {
                 return;
             }
-            navigation::PlaylistDetailArgs args;
+            base::navigation::PlaylistDetailArgs args;
             args.id = id;
-            navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+            base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c), args);
         },
         parent);
     if (container.isRegistered<services::ReviewService>()) {

@@ -15,10 +15,10 @@
 #include "app/catalogue/song_store.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
-#include "app/core/navigation/play_control_factory.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
+#include "app/base/navigation/play_control_factory.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_bloc.h"
@@ -60,37 +60,37 @@ const ui::theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container)
 }
 
 void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySource &source) {
-    if (!c.isRegistered<navigation::NavlvRouterDelegate>(
-            QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+    if (!c.isRegistered<base::navigation::NavlvRouterDelegate>(
+            QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
         return;
     }
-    auto &home = *navigation::NavigationDi::homeI(c);
+    auto &home = *base::navigation::NavigationDi::homeI(c);
     using Kind = screens_np::CurrentPlaySource::Kind;
     switch (source.kind) {
     case Kind::album:
-        navigation::AlbumNavigate::open(home, source.id);
+        base::navigation::AlbumNavigate::open(home, source.id);
         break;
     case Kind::playlist: {
-        navigation::PlaylistDetailArgs args;
+        base::navigation::PlaylistDetailArgs args;
         args.id = source.id;
         args.name = source.name;
-        navigation::PlaylistDetailNavigate::open(home, args, source.resources);
+        base::navigation::PlaylistDetailNavigate::open(home, args, source.resources);
         break;
     }
     case Kind::search:
         // The search page takes its query once it exists; the query is logged.
         utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
             .i(QStringLiteral("Opening search for the queue's query: ") + source.query);
-        navigation::SearchNavigate::open(home);
+        base::navigation::SearchNavigate::open(home);
         break;
     case Kind::recents:
-        navigation::RecentNavigate::open(home, 1);
+        base::navigation::RecentNavigate::open(home, 1);
         break;
     case Kind::liked:
-        navigation::RatingNavigate::open(home, 1);
+        base::navigation::RatingNavigate::open(home, 1);
         break;
     case Kind::disliked:
-        navigation::RatingNavigate::open(home, -1);
+        base::navigation::RatingNavigate::open(home, -1);
         break;
     }
 }
@@ -153,11 +153,11 @@ QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
     }
     const auto &artist = source->relationships->artists->data->front();
     if (!artist.id || artist.id->isEmpty() ||
-        !c->isRegistered<navigation::NavlvRouterDelegate>(
-            QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
+        !c->isRegistered<base::navigation::NavlvRouterDelegate>(
+            QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
         co_return;
     }
-    navigation::ArtistArgs args;
+    base::navigation::ArtistArgs args;
     args.id = artist.id;
     if (artist.attributes) {
         args.name = artist.attributes->name;
@@ -165,7 +165,7 @@ QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
             args.artwork = artist.attributes->artwork->url;
         }
     }
-    navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+    base::navigation::ArtistNavigate::open(*base::navigation::NavigationDi::homeI(*c), args);
 }
 
 // The volume row's controller: the shared session's when the app has one,
@@ -286,7 +286,7 @@ void registerRatingHints(ServiceContainer &container) {
 
 void registerPlayControl(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    auto factory = std::make_shared<navigation::PlayControlFactory>();
+    auto factory = std::make_shared<base::navigation::PlayControlFactory>();
     factory->make = [c]() -> QWidget * {
         if (!c->isRegistered<playback::CurrentPlayBloc>()) {
             return nullptr;
@@ -316,9 +316,9 @@ void registerPlayControl(ServiceContainer &container) {
             deps.openNarrow = [control]() { control->open(); };
         }
         deps.openWide = [c]() {
-            if (c->isRegistered<navigation::NavlvRouterDelegate>(
-                    QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
-                navigation::CurrentPlayNavigate::open(*navigation::NavigationDi::homeI(*c));
+            if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
+                base::navigation::CurrentPlayNavigate::open(*base::navigation::NavigationDi::homeI(*c));
             }
         };
         if (c->isRegistered<auth::AuthStoreReader>()) {
@@ -339,9 +339,9 @@ void registerPlayControl(ServiceContainer &container) {
         deps.testEnvironment =
             environment == base::di::Environment::test || environment == base::di::Environment::emulator;
         deps.closeRoute = [c]() {
-            if (c->isRegistered<navigation::NavlvRouterDelegate>(
-                    QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
-                (void)navigation::NavigationDi::homeI(*c)->pop();
+            if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
+                    QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
+                (void)base::navigation::NavigationDi::homeI(*c)->pop();
             }
         };
         const ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
@@ -356,8 +356,8 @@ void registerPlayControl(ServiceContainer &container) {
 
 void registerNowPlayingPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::currentPlay,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::currentPlay,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             screens_np::CurrentPlayPageDeps deps;
             deps.bloc = playback::CurrentPlayDi::bloc(*c);
@@ -450,9 +450,9 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.testEnvironment =
                 environment == base::di::Environment::test || environment == base::di::Environment::emulator;
             deps.closeRoute = [c]() {
-                if (c->isRegistered<navigation::NavlvRouterDelegate>(
-                        QString::fromLatin1(navigation::NavigationDi::kHomeName))) {
-                    (void)navigation::NavigationDi::homeI(*c)->pop();
+                if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
+                        QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
+                    (void)base::navigation::NavigationDi::homeI(*c)->pop();
                 }
             };
             if (c->isRegistered<services::settings::SettingsStore>()) {

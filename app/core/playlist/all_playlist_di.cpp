@@ -5,8 +5,8 @@
 #include "app/catalogue/all_playlist_provider.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/reporting/analytic_service.h"
@@ -113,11 +113,11 @@ void AllPlaylistDi::registerScreenUserScope(ServiceContainer &container,
             .random = []() { return allPlaylistDiRandom().nextUnit(); },
             .openRandom =
                 [c](const apple::Playlist &playlist) {
-                    navigation::PlaylistDetailArgs args;
+                    base::navigation::PlaylistDetailArgs args;
                     args.id = playlist.id;
                     args.random = true;
                     args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
-                    navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c),
+                    base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c),
                                                              args);
                 },
             .logRandom =

@@ -12,9 +12,9 @@
 #include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/library/library_pages.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
 #include "app/ui/theme/custom_theme.h"
@@ -103,15 +103,15 @@ screens::playlist::FavoritePlaylistBackend playlistPagesFavorites(ServiceContain
 
 void registerPlaylistDetailPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::playlistDetail,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::playlistDetail,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const std::shared_ptr<PlaylistPagesServices> services = playlistPagesServices(*c);
             const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
-            const navigation::PlaylistDetailArgs route =
-                navigation::PlaylistDetailNavigate::settings(state);
+            const base::navigation::PlaylistDetailArgs route =
+                base::navigation::PlaylistDetailNavigate::settings(state);
             screens::playlist::PlaylistPageDeps deps{
                 .ui = ui,
                 .bloc = PlaylistDetailDi::bloc(*c),
@@ -125,7 +125,7 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                             c->get<services::common::PlayControlService>()->open();
                         }
                     },
-                .home = navigation::NavigationDi::homeI(*c).get(),
+                .home = base::navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .ownStorefront = [authStore]() { return authStore->storeFront(); },
                 .productName = QString::fromLatin1(PlaylistDetailDi::kProductName),
@@ -200,11 +200,11 @@ void playlistPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
     if (!playlist.id) {
         return;
     }
-    navigation::PlaylistDetailArgs args;
+    base::navigation::PlaylistDetailArgs args;
     args.id = playlist.id;
     args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
     args.heroTag = playlist.id;
-    navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c), args,
+    base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c), args,
                                              std::any(playlist));
     if (c->isRegistered<services::reporting::AnalyticService>()) {
         c->get<services::reporting::AnalyticService>()->openPlaylist();
@@ -213,8 +213,8 @@ void playlistPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
 
 void registerAllPlaylistPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::allPlaylist,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::allPlaylist,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
@@ -269,12 +269,12 @@ catalogue::PlaylistAuthorSources playlistPagesAuthorSources(ServiceContainer *c)
 
 void registerPlaylistAuthorPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::playlistAuthor,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::playlistAuthor,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
-            const navigation::PlaylistAuthorArgs route =
-                navigation::PlaylistAuthorNavigate::settings(state);
+            const base::navigation::PlaylistAuthorArgs route =
+                base::navigation::PlaylistAuthorNavigate::settings(state);
             screens::playlist::PlaylistAuthorArtistCardDeps rows{
                 .ui = ui, .lookup = {}, .loader = nullptr, .openArtist = {}};
             std::shared_ptr<catalogue::ArtistProvider> artists;
@@ -286,12 +286,12 @@ void registerPlaylistAuthorPage(ServiceContainer &container) {
             }
             rows.openArtist = [c](const apple::Artist &shown, const QString &storeFront) {
                 const std::optional<apple::Artwork> artwork = shown.artwork();
-                navigation::ArtistArgs args;
+                base::navigation::ArtistArgs args;
                 args.id = shown.id;
                 args.store = storeFront;
                 args.name = shown.attributes ? shown.attributes->name : std::nullopt;
                 args.artwork = artwork ? artwork->url : std::nullopt;
-                navigation::ArtistNavigate::open(*navigation::NavigationDi::homeI(*c), args);
+                base::navigation::ArtistNavigate::open(*base::navigation::NavigationDi::homeI(*c), args);
             };
             screens::playlist::PlaylistAuthorPageDeps deps{.ui = ui,
                                                            .sources = playlistPagesAuthorSources(c),

@@ -5,9 +5,9 @@
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/rating/rating_di.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
@@ -112,13 +112,13 @@ QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui,
                                            .bloc = artist::ArtistDi::bloc(*c, artist),
                                            .openArtist =
                                                [c, artist](const QString &artistId) {
-                                                   navigation::ArtistArgs args;
+                                                   base::navigation::ArtistArgs args;
                                                    args.id = artistId;
                                                    if (artist.attributes) {
                                                        args.name = artist.attributes->name;
                                                    }
-                                                   navigation::ArtistNavigate::open(
-                                                       *navigation::NavigationDi::homeI(*c), args);
+                                                   base::navigation::ArtistNavigate::open(
+                                                       *base::navigation::NavigationDi::homeI(*c), args);
                                                },
                                            .loader = nullptr};
     return new screens::artist::ArtistCard(std::move(deps), artist, true, parent);
@@ -128,10 +128,10 @@ QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui,
 
 void registerRatingPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::rating,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::rating,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const int rating = navigation::RatingNavigate::settings(state) == -1 ? -1 : 1;
+            const int rating = base::navigation::RatingNavigate::settings(state) == -1 ? -1 : 1;
             const std::shared_ptr<RatingPagesServices> services = ratingPagesServices(*c);
             const ui::UiContext ui{ratingPagesTheme(*c), utils::QtScheduler::instance()};
             std::shared_ptr<catalogue::RatingSongBloc> songs = RatingSongDi::bloc(*c, rating);
@@ -163,15 +163,15 @@ void registerRatingPage(ServiceContainer &container) {
                 .playlistList = {.ui = ui,
                                  .openPlaylist =
                                      [c](const catalogue::FavoritePlaylistEntry &entry) {
-                                         navigation::PlaylistDetailArgs args;
+                                         base::navigation::PlaylistDetailArgs args;
                                          args.id = entry.playlistId;
                                          args.store = entry.storeFront;
                                          args.name = entry.name;
-                                         navigation::PlaylistDetailNavigate::open(
-                                             *navigation::NavigationDi::homeI(*c), args);
+                                         base::navigation::PlaylistDetailNavigate::open(
+                                             *base::navigation::NavigationDi::homeI(*c), args);
                                      }},
                 .switchTo = [c](int other) {
-                    navigation::RatingNavigate::switchTo(*navigation::NavigationDi::homeI(*c),
+                    base::navigation::RatingNavigate::switchTo(*base::navigation::NavigationDi::homeI(*c),
                                                          other);
                 }};
             auto page = std::make_unique<screens::rating::RatingPage>(std::move(deps));

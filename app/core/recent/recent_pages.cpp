@@ -5,9 +5,9 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/recent/recent_di.h"
 #include "app/ui/theme/custom_theme.h"
@@ -55,7 +55,7 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{recentPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
+            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
                                             std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
@@ -106,11 +106,11 @@ void recentPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
 
 void registerRecentPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::recent,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::recent,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             // Absent, not a number or outside the three tabs: the first.
-            const int asked = navigation::RecentNavigate::settings(state).value_or(0);
+            const int asked = base::navigation::RecentNavigate::settings(state).value_or(0);
             const int tab = asked >= 0 && asked <= 2 ? asked : 0;
             const std::shared_ptr<RecentPagesServices> services = recentPagesServices(*c);
             const ui::UiContext ui{recentPagesTheme(*c), utils::QtScheduler::instance()};

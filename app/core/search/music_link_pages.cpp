@@ -6,9 +6,9 @@
 #include "app/components/cards/station_card.h"
 #include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/search/search_di.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
@@ -65,23 +65,23 @@ bool musicLinkOpenOwn(ServiceContainer &c, const QString &text) {
         !id.match(parts[2]).hasMatch()) {
         return false;
     }
-    router::BaseRouterDelegate &home = *navigation::NavigationDi::homeI(c);
+    router::BaseRouterDelegate &home = *base::navigation::NavigationDi::homeI(c);
     if (parts[0] == QStringLiteral("album")) {
-        navigation::AlbumNavigate::open(home, parts[2], parts[1]);
+        base::navigation::AlbumNavigate::open(home, parts[2], parts[1]);
         return true;
     }
     if (parts[0] == QStringLiteral("artist")) {
-        navigation::ArtistArgs args;
+        base::navigation::ArtistArgs args;
         args.id = parts[2];
         args.store = parts[1];
-        navigation::ArtistNavigate::open(home, args);
+        base::navigation::ArtistNavigate::open(home, args);
         return true;
     }
     if (parts[0] == QStringLiteral("playlist")) {
-        navigation::PlaylistDetailArgs args;
+        base::navigation::PlaylistDetailArgs args;
         args.id = parts[2];
         args.store = parts[1];
-        navigation::PlaylistDetailNavigate::open(home, args);
+        base::navigation::PlaylistDetailNavigate::open(home, args);
         return true;
     }
     return false;
@@ -111,9 +111,9 @@ bool musicLinkOpenStreaming(ServiceContainer &c, const QString &text) {
     } else {
         return false;
     }
-    navigation::PlaylistDetailArgs args;
+    base::navigation::PlaylistDetailArgs args;
     args.id = prefix + parts[1];
-    navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(c), args);
+    base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(c), args);
     return true;
 }
 
@@ -177,8 +177,8 @@ AppleMusicLinkDi::provider(ServiceContainer &container) {
 
 void registerMusicLinkPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::appleMusicLink,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::appleMusicLink,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui{musicLinkTheme(*c), utils::QtScheduler::instance()};
             playback::CurrentPlayStationPlayback::Deps stationDeps;
@@ -211,15 +211,15 @@ void registerMusicLinkPage(ServiceContainer &container) {
             };
             actions.openAlbum = [c](const apple::Album &album,
                                     const catalogue::AppleMusicLinkTarget &target) {
-                navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*c), album.id,
+                base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c), album.id,
                                                 target.storefront, album);
             };
             actions.openPlaylist = [c](const apple::Playlist &playlist,
                                        const catalogue::AppleMusicLinkTarget &target) {
-                navigation::PlaylistDetailArgs args;
+                base::navigation::PlaylistDetailArgs args;
                 args.id = playlist.id;
                 args.store = target.storefront;
-                navigation::PlaylistDetailNavigate::open(*navigation::NavigationDi::homeI(*c),
+                base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c),
                                                          args);
             };
             actions.playStation = [stations](const catalogue::AppleMusicLinkTarget &target) {
@@ -243,7 +243,7 @@ void registerMusicLinkPage(ServiceContainer &container) {
             column->setContentsMargins(0, 0, 0, 0);
             column->addWidget(new screens::link_opener::LinkOpenerScreen(
                 ui, *AppleMusicLinkDi::provider(*c), std::move(actions),
-                navigation::AppleMusicLinkNavigate::settings(state), page.get()));
+                base::navigation::AppleMusicLinkNavigate::settings(state), page.get()));
             utils::keepAliveWith(page.get(), stations);
             return page;
         });

@@ -7,9 +7,9 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/search/search_di.h"
 #include "app/ui/theme/custom_theme.h"
@@ -77,7 +77,7 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            navigation::AlbumNavigate::open(*navigation::NavigationDi::homeI(*container), album.id,
+            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
                                             std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
@@ -106,8 +106,8 @@ void searchPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
 
 void registerSearchPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::search,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::search,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
             const std::shared_ptr<SearchPagesServices> services = searchPagesServices(*c);
@@ -130,13 +130,13 @@ void registerSearchPage(ServiceContainer &container) {
                         .bloc = artist::ArtistDi::bloc(*c, artist),
                         .openArtist =
                             [c, artist](const QString &artistId) {
-                                navigation::ArtistArgs args;
+                                base::navigation::ArtistArgs args;
                                 args.id = artistId;
                                 if (artist.attributes) {
                                     args.name = artist.attributes->name;
                                 }
-                                navigation::ArtistNavigate::open(
-                                    *navigation::NavigationDi::homeI(*c), args);
+                                base::navigation::ArtistNavigate::open(
+                                    *base::navigation::NavigationDi::homeI(*c), args);
                             },
                         .loader = nullptr};
                     return new screens::artist::ArtistCard(std::move(deps), artist, false, parent);

@@ -21,8 +21,8 @@
 #include "app/core/http_client_base/http_client_base.h"
 #include "app/core/http_client_base/retry_runner.h"
 #include "app/core/initial_route_resolver.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
 #include "app/core/sign_in/sign_in_pages.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -212,8 +212,8 @@ sign::AuthBlocHooks authDiBlocHooks(ServiceContainer *c) {
     // not offered as an owner playback device yet.
     hooks.registerOwnerDevice = []() {};
     hooks.leaveIntro = [c]() {
-        const auto home = navigation::NavigationDi::homeI(*c);
-        navigation::LoginNavigate::open(*home);
+        const auto home = base::navigation::NavigationDi::homeI(*c);
+        base::navigation::LoginNavigate::open(*home);
         AuthDi::navigate(*c)->route(AuthDi::bloc(*c)->state());
     };
     hooks.signedOut = [c]() {
@@ -304,7 +304,7 @@ void AuthDi::registerScreenUserScope(ServiceContainer &container, base::di::Envi
             }
         };
         auto navigate = std::make_shared<sign::AuthNavigate>(
-            *AuthDi::bloc(*c), navigation::NavigationDi::homeI(*c), utils::QtScheduler::instance(),
+            *AuthDi::bloc(*c), base::navigation::NavigationDi::homeI(*c), utils::QtScheduler::instance(),
             std::move(hooks));
         navigate->subscribe();
         return navigate;

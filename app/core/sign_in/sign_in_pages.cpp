@@ -6,8 +6,8 @@
 #include "app/auth/sign_in/login_bloc.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
@@ -41,8 +41,8 @@ void signInPagesMessage(const QString &text) {
 
 void registerIntroPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::intro, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::intro, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             screens::intro::IntroPageDeps deps;
             deps.auth = AuthDi::bloc(*c);
             deps.flow.scheduler = &utils::QtScheduler::instance();
@@ -67,8 +67,8 @@ void registerIntroPage(ServiceContainer &container) {
 
 void registerLoginPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::login, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::login, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             screens::login::LoginPageDeps deps;
             deps.login = LoginDi::bloc(*c);
             deps.auth = AuthDi::bloc(*c);

@@ -2,10 +2,10 @@
 
 #include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
 #include "app/screens/update/update_page.h"
@@ -31,8 +31,8 @@ const ui::theme::CustomTheme &updateTheme(const ServiceContainer &container) {
 }
 
 bool hasHome(const ServiceContainer &container) {
-    return container.isRegistered<navigation::NavlvRouterDelegate>(
-        QString::fromLatin1(navigation::NavigationDi::kHomeName));
+    return container.isRegistered<base::navigation::NavlvRouterDelegate>(
+        QString::fromLatin1(base::navigation::NavigationDi::kHomeName));
 }
 
 // Opens the update screen when the updater finds a version it has not
@@ -58,14 +58,14 @@ private:
             return;
         }
         m_shownVersion = progress.version;
-        const auto home = navigation::NavigationDi::homeI(*m_container);
+        const auto home = base::navigation::NavigationDi::homeI(*m_container);
         const auto &pages = home->pages();
         if (pages && !pages->empty() &&
             pages->back().name ==
-                QString::fromLatin1(navigation::routeInfo(navigation::RouteId::update).pageName)) {
+                QString::fromLatin1(base::navigation::routeInfo(base::navigation::RouteId::update).pageName)) {
             return;
         }
-        navigation::UpdateNavigate::open(*home, std::nullopt);
+        base::navigation::UpdateNavigate::open(*home, std::nullopt);
     }
 
     ServiceContainer *m_container;
@@ -117,12 +117,12 @@ void UpdateDi::registerScreenBaseScope(ServiceContainer &container) {
         }
     }
     new UpdateOpener(container, updater);
-    if (!container.isRegistered<navigation::PageRegistry>()) {
+    if (!container.isRegistered<base::navigation::PageRegistry>()) {
         return;
     }
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::update,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::update,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             UpdaterService &service = UpdaterService::instance();
             const ui::UiContext ui{updateTheme(*c), utils::QtScheduler::instance()};
@@ -130,7 +130,7 @@ void UpdateDi::registerScreenBaseScope(ServiceContainer &container) {
             actions.install = [] { UpdaterService::instance().install(); };
             actions.checkAgain = [] { UpdaterService::instance().checkForUpdates(); };
             auto page = std::make_unique<screens::update::UpdatePage>(
-                ui, navigation::UpdateNavigate::settings(state), std::move(actions));
+                ui, base::navigation::UpdateNavigate::settings(state), std::move(actions));
             screens::update::UpdateScreen *screen = page->screen();
             screen->render(screenState(service.progress()));
             QObject::connect(&service, &UpdaterService::changed, screen,

@@ -20,7 +20,7 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/core/navigation/navigates.h"
+#include "app/base/navigation/navigates.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/x_theme.h"
@@ -640,7 +640,7 @@ void AlbumPage::openSongArtist(const apple::SongPtr &song) {
     if (!id || id->isEmpty() || m_deps.home == nullptr) {
         return;
     }
-    core::navigation::ArtistNavigate::open(
+    base::navigation::ArtistNavigate::open(
         *m_deps.home, {.id = id,
                        .store = std::nullopt,
                        .artwork = std::nullopt,
@@ -660,7 +660,7 @@ void AlbumPage::goToArtist() {
     if (!artist.id) {
         return;
     }
-    core::navigation::ArtistNavigate::open(
+    base::navigation::ArtistNavigate::open(
         *m_deps.home, {.id = artist.id,
                        .store = std::nullopt,
                        .artwork = artist.artworkUrl(),

@@ -125,7 +125,7 @@ components::cards::GridResources artistPageResources(const std::vector<apple::Al
 
 } // namespace
 
-ArtistPage::ArtistPage(ArtistPageDeps deps, core::navigation::ArtistArgs args, QWidget *parent)
+ArtistPage::ArtistPage(ArtistPageDeps deps, base::navigation::ArtistArgs args, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)), m_args(std::move(args)) {
     setObjectName(QStringLiteral("artist_page"));
     setupFrame();
@@ -622,7 +622,7 @@ void ArtistPage::renderSections() {
                 similar.artwork(), title, false,
                 [this, similar] {
                     if (m_deps.home != nullptr) {
-                        core::navigation::ArtistNavigate::open(
+                        base::navigation::ArtistNavigate::open(
                             *m_deps.home,
                             {.id = similar.id,
                              .store = storefront(),
@@ -731,7 +731,7 @@ void ArtistPage::openAlbum(const apple::Album &album) {
     if (m_deps.home == nullptr || !album.id) {
         return;
     }
-    core::navigation::AlbumNavigate::open(*m_deps.home, album.id, storefront(), album);
+    base::navigation::AlbumNavigate::open(*m_deps.home, album.id, storefront(), album);
 }
 
 } // namespace lirva::app::screens::artist

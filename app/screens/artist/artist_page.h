@@ -3,7 +3,7 @@
 #include "app/apple/station/station.h"
 #include "app/catalogue/artist_state.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/core/navigation/navigates.h"
+#include "app/base/navigation/navigates.h"
 #include "app/screens/artist/artist_rows.h"
 
 #include <QtCore/QUrl>
@@ -56,7 +56,7 @@ class ArtistPage final : public QWidget {
     Q_OBJECT
 
 public:
-    ArtistPage(ArtistPageDeps deps, core::navigation::ArtistArgs args, QWidget *parent = nullptr);
+    ArtistPage(ArtistPageDeps deps, base::navigation::ArtistArgs args, QWidget *parent = nullptr);
     ~ArtistPage() override;
 
     // Reloads from the catalogue (the refresh action).
@@ -97,7 +97,7 @@ private:
     [[nodiscard]] int sectionWidth() const;
 
     ArtistPageDeps m_deps;
-    core::navigation::ArtistArgs m_args;
+    base::navigation::ArtistArgs m_args;
     std::optional<catalogue::ArtistViewModel> m_viewModel;
     QString m_rememberedName;
     std::optional<QString> m_rememberedArtwork;

@@ -21,7 +21,7 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/core/navigation/navigates.h"
+#include "app/base/navigation/navigates.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/x_theme.h"
@@ -904,7 +904,7 @@ void PlaylistDetailPage::openSongArtist(const apple::SongPtr &song) {
     if (!id || id->isEmpty() || m_deps.home == nullptr) {
         return;
     }
-    core::navigation::ArtistNavigate::open(
+    base::navigation::ArtistNavigate::open(
         *m_deps.home, {.id = id,
                        .store = std::nullopt,
                        .artwork = std::nullopt,
@@ -915,7 +915,7 @@ void PlaylistDetailPage::openAuthor(bool likes) {
     if (m_deps.home == nullptr) {
         return;
     }
-    core::navigation::PlaylistAuthorNavigate::open(*m_deps.home, likes, sourceId(), storeFront());
+    base::navigation::PlaylistAuthorNavigate::open(*m_deps.home, likes, sourceId(), storeFront());
 }
 
 } // namespace lirva::app::screens::playlist

@@ -4,7 +4,7 @@
 
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/services/push/deep_link_opener.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_messaging_service.h"
@@ -91,7 +91,7 @@ struct PushParts {
         , analytics(container.get<reporting::AnalyticService>())
         , opener(ensureUrlOpener(container))
         , settings(container.get<settings::SettingsService>())
-        , readiness(container.get<core::navigation::PageReadiness>())
+        , readiness(container.get<base::navigation::PageReadiness>())
         , wake(container.get<push::SharedPlaybackWake>())
         , deepLinks(container)
         , registrar(container)
@@ -105,7 +105,7 @@ struct PushParts {
     std::shared_ptr<reporting::AnalyticService> analytics;
     std::shared_ptr<UrlOpener> opener;
     std::shared_ptr<settings::SettingsService> settings;
-    std::shared_ptr<core::navigation::PageReadiness> readiness;
+    std::shared_ptr<base::navigation::PageReadiness> readiness;
     std::shared_ptr<push::SharedPlaybackWake> wake;
     LateDeepLinks deepLinks;
     LateRegistrar registrar;

@@ -1,6 +1,6 @@
 #include "app/services/push/push_messaging_service.h"
 
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_service.h"
 #include "app/services/push/push_transport.h"
@@ -95,7 +95,7 @@ QCoro::Task<void> PushMessagingService::requestPermission() {
     }
 }
 
-void PushMessagingService::schedulePermissionRequest(core::navigation::PageReadiness &readiness,
+void PushMessagingService::schedulePermissionRequest(base::navigation::PageReadiness &readiness,
                                                      utils::Scheduler &scheduler) {
     utils::Scheduler *clock = &scheduler;
     readiness.whenAppPageReady(this, [this, clock]() {

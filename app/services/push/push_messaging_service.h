@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 class PageReadiness;
 }
 
@@ -40,7 +40,7 @@ public:
     // Once the application page exists, waits a second and asks for the
     // permission. Nothing waits meanwhile: a connection and a timer, both
     // dropped with the service.
-    void schedulePermissionRequest(core::navigation::PageReadiness &readiness,
+    void schedulePermissionRequest(base::navigation::PageReadiness &readiness,
                                    utils::Scheduler &scheduler);
 
     [[nodiscard]] bool isReady() const { return ready_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/page_readiness.h"
 #include "utils/logger.h"
 
 #include <QtCore/QString>
@@ -36,7 +36,7 @@ public:
     static constexpr qint64 kBannerDurationMs = 60'000;
     static constexpr const char *kTag = "PushPresenter";
 
-    PushPresenter(const core::navigation::PageReadiness &readiness, PushBannerHost &host,
+    PushPresenter(const base::navigation::PageReadiness &readiness, PushBannerHost &host,
                   utils::Logger &logger)
         : readiness_(readiness), host_(host), logger_(logger) {}
 
@@ -44,7 +44,7 @@ public:
     QCoro::Task<void> showPushAsync(PushModel model);
 
 private:
-    const core::navigation::PageReadiness &readiness_;
+    const base::navigation::PageReadiness &readiness_;
     PushBannerHost &host_;
     utils::Logger &logger_;
 };

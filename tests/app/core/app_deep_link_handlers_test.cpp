@@ -3,7 +3,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/core/app_deep_link_handlers.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigation_di.h"
+#include "app/base/navigation/navigation_di.h"
 #include "app/playback/current_play_di.h"
 #include "bloc/bloc_observer.h"
 #include "cache/drift_manager.h"
@@ -36,7 +36,7 @@ public:
 struct AppDeepLinkBed {
     explicit AppDeepLinkBed(bool withCurrentPlay = true) {
         bloc::BlocObserver::install(observer);
-        navigation::NavigationDi().registerScreenBaseScope(container);
+        base::navigation::NavigationDi().registerScreenBaseScope(container);
         if (withCurrentPlay) {
             playback::CurrentPlayDi di(folder.path());
             di.registerServiceBaseScope(container, base::di::Environment::test);
@@ -64,7 +64,7 @@ struct AppDeepLinkBed {
 
     QStringList pages() const {
         QStringList names;
-        const auto home = navigation::NavigationDi::homeI(container);
+        const auto home = base::navigation::NavigationDi::homeI(container);
         for (const auto &page : home->pages().value_or(std::vector<router::RoutePage>{})) {
             names << page.name;
         }

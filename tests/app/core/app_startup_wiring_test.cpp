@@ -23,11 +23,11 @@
 #include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/main.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
-#include "app/core/navigation/page_registry.h"
-#include "app/core/navigation/play_control_factory.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
+#include "app/base/navigation/page_registry.h"
+#include "app/base/navigation/play_control_factory.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/relative_size.h"
@@ -184,7 +184,7 @@ protected:
     // What the presenter marks once the app and home pages are shown: links
     // are taken from then on.
     void showPages() {
-        const auto readiness = container.get<navigation::PageReadiness>();
+        const auto readiness = container.get<base::navigation::PageReadiness>();
         readiness->markAppPageReady();
         readiness->markHomePageReady();
     }
@@ -365,8 +365,8 @@ const std::vector<RootConnection> &rootConnections() {
          }},
         {"navigation: opens report taps and openings",
          [](base::di::ServiceContainer &c) {
-             const auto &feedback = navigation::NavigationDi::homeI(c)->feedback();
-             return c.isRegistered<navigation::NavigateFeedback>() && bool(feedback.tap) &&
+             const auto &feedback = base::navigation::NavigationDi::homeI(c)->feedback();
+             return c.isRegistered<base::navigation::NavigateFeedback>() && bool(feedback.tap) &&
                     bool(feedback.albumOpened) && bool(feedback.playlistOpened);
          }},
         {"partner import: its provider, and a new bloc on each request",
@@ -515,8 +515,8 @@ TEST_F(AppStartupWiringTest, OnlyNewLeavesOutTheSongsListenedBefore) {
 // The page as the router builds it, in a window on screen.
 struct StartupNowPlayingWindow {
     explicit StartupNowPlayingWindow(base::di::ServiceContainer &container) {
-        auto builder = navigation::NavigationDi::pages(container)->builderFor(
-            navigation::RouteId::currentPlay);
+        auto builder = base::navigation::NavigationDi::pages(container)->builderFor(
+            base::navigation::RouteId::currentPlay);
         if (builder) {
             page = builder(router::RouteState{}).release();
             page->setParent(&window);
@@ -633,7 +633,7 @@ TEST_F(AppStartupWiringTest, ACallbackWithAStateThisProcessDidNotIssueIsNeverExc
 TEST_F(AppStartupWiringTest, TheSettingsPageConnectsTheStreamingAccountWithItsOwnRow) {
     showPages();
     auto builder =
-        navigation::NavigationDi::pages(container)->builderFor(navigation::RouteId::settings);
+        base::navigation::NavigationDi::pages(container)->builderFor(base::navigation::RouteId::settings);
     ASSERT_TRUE(builder);
     QWidget window;
     std::unique_ptr<QWidget> page = builder(router::RouteState{});
@@ -668,13 +668,13 @@ protected:
 };
 
 TEST_F(AppStartupReportingWiringTest, OpeningAnAlbumOrAPlaylistIsReported) {
-    const auto home = navigation::NavigationDi::homeI(container);
-    navigation::AlbumNavigate::open(*home, QStringLiteral("800000001"), QStringLiteral("us"));
-    navigation::AlbumNavigate::open(*home, std::nullopt);
+    const auto home = base::navigation::NavigationDi::homeI(container);
+    base::navigation::AlbumNavigate::open(*home, QStringLiteral("800000001"), QStringLiteral("us"));
+    base::navigation::AlbumNavigate::open(*home, std::nullopt);
     apple::Playlist playlist;
     playlist.id = QStringLiteral("pl.u-7");
-    navigation::PlaylistDetailNavigate::openPlaylist(*home, &playlist);
-    navigation::PlaylistDetailNavigate::openPlaylist(*home, nullptr);
+    base::navigation::PlaylistDetailNavigate::openPlaylist(*home, &playlist);
+    base::navigation::PlaylistDetailNavigate::openPlaylist(*home, nullptr);
     // Other screens report their own events: only these two kinds count.
     std::vector<nlohmann::json> opened;
     for (const QString &line : eventLines()) {

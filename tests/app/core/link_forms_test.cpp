@@ -3,8 +3,8 @@
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/link_delivery.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/core/single_instance/link_forwarding.h"
 #include "app/core/single_instance/link_policy.h"
 #include "app/services/push/deep_link_opener.h"
@@ -25,12 +25,12 @@ namespace {
 // pages ready.
 struct LinkFormsBed {
     LinkFormsBed() {
-        navigation::NavigationDi().registerScreenBaseScope(container);
+        base::navigation::NavigationDi().registerScreenBaseScope(container);
         auto configuration = std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
         configuration->lirvaApi.properties.insert(QStringLiteral("webHosts"),
                                                   QStringLiteral("lirva.app,www.lirva.app"));
         container.registerSingleton(configuration);
-        auto readiness = std::make_shared<navigation::PageReadiness>();
+        auto readiness = std::make_shared<base::navigation::PageReadiness>();
         readiness->markAppPageReady();
         readiness->markHomePageReady();
         container.registerSingleton(readiness);
@@ -40,7 +40,7 @@ struct LinkFormsBed {
 
     QStringList pages() const {
         QStringList names;
-        const auto home = navigation::NavigationDi::homeI(container);
+        const auto home = base::navigation::NavigationDi::homeI(container);
         for (const auto &page : home->pages().value_or(std::vector<router::RoutePage>{})) {
             names << page.name;
         }

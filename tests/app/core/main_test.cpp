@@ -4,8 +4,8 @@
 #include "app/core/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/main.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/core/update/updater_service.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
@@ -34,7 +34,7 @@ namespace {
 
 QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
 dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, base::di::ServiceContainer *container) {
-    navigation::NavigationDi().registerScreenBaseScope(*container);
+    base::navigation::NavigationDi().registerScreenBaseScope(*container);
     co_await scheduler->sleepAsync(ms);
     co_return std::shared_ptr<base::di::MainDIConfiguratorX>{};
 }
@@ -44,8 +44,8 @@ dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, base::di::Serv
 QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
 dependenciesListeningTo(utils::VirtualScheduler *scheduler, base::di::ServiceContainer *container,
                         deep_link::IncomingLinks *incoming) {
-    navigation::NavigationDi().registerScreenBaseScope(*container);
-    container->registerSingleton(std::make_shared<navigation::PageReadiness>());
+    base::navigation::NavigationDi().registerScreenBaseScope(*container);
+    container->registerSingleton(std::make_shared<base::navigation::PageReadiness>());
     deep_link::DeepLinkDi(*incoming, *scheduler)
         .registerServiceBaseScope(*container, base::di::Environment::release);
     co_return std::shared_ptr<base::di::MainDIConfiguratorX>{};
@@ -107,7 +107,7 @@ TEST_F(StartupTest, QuickDependenciesStillKeepTheSplashFor1400Ms) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pageKeys().size(), 1);
     EXPECT_NE(qobject_cast<screens::unknown::UnknownPage *>(view->topPage()), nullptr);
-    EXPECT_EQ(navigation::NavigationDi::homeI(container)->currentConfiguration().location(),
+    EXPECT_EQ(base::navigation::NavigationDi::homeI(container)->currentConfiguration().location(),
               QStringLiteral("/intro"));
     controller.show();
     EXPECT_FALSE(test::saveScreenshot(controller, QStringLiteral("startup_intro")).isEmpty());
@@ -133,7 +133,7 @@ TEST_F(StartupTest, LinkOfTheLaunchIsRoutedOnceTheAppIsShown) {
     Main::start(controller.appMessenger(), controller, std::move(o));
     const auto routedNames = [this]() {
         QStringList names;
-        const auto &pages = navigation::NavigationDi::homeI(container)->pages();
+        const auto &pages = base::navigation::NavigationDi::homeI(container)->pages();
         for (const auto &page : pages.value_or(std::vector<router::RoutePage>{})) {
             names << page.name;
         }
@@ -234,7 +234,7 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
     EXPECT_EQ(container.get<base::config::AppConfig>()->appleApi.domain,
               QStringLiteral("api.music.apple.com"));
     EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
-    EXPECT_NE(navigation::NavigationDi::homeI(container), nullptr);
+    EXPECT_NE(base::navigation::NavigationDi::homeI(container), nullptr);
     EXPECT_FALSE(UpdaterService::instance().isActive());
     // The backend services and the providers they look up by name are all
     // there, and playback can be asked to play.
@@ -253,7 +253,7 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
 TEST_F(DependenciesTest, LinksWaitForTheOneReadinessAndKeepToTheShippedWebHosts) {
     (void)test::runTask(Main::initDependencies(
         base::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
-    const auto readiness = container.get<navigation::PageReadiness>();
+    const auto readiness = container.get<base::navigation::PageReadiness>();
     readiness->markAppPageReady();
     readiness->markHomePageReady();
     const auto link = deep_link::DeepLinkDi::deepLink(container);
@@ -261,7 +261,7 @@ TEST_F(DependenciesTest, LinksWaitForTheOneReadinessAndKeepToTheShippedWebHosts)
         test::runTask(link->processLink(QUrl(QStringLiteral("https://any.host/settings")))));
     EXPECT_TRUE(
         test::runTask(link->processLink(QUrl(QStringLiteral("https://www.lirva.app/settings")))));
-    EXPECT_EQ(navigation::NavigationDi::homeI(container)->pages()->back().name,
+    EXPECT_EQ(base::navigation::NavigationDi::homeI(container)->pages()->back().name,
               QStringLiteral("SettingsPage"));
 }
 

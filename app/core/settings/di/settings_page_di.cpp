@@ -10,8 +10,8 @@
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/core/settings/settings_bloc.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/ui/theme/custom_theme.h"
@@ -243,7 +243,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
     }
     deps.showMessage = [](const QString &text) { components::CustomSnackBar::showMessage(text); };
     deps.showError = [](std::exception_ptr error) { components::CustomSnackBar::showError(error); };
-    deps.onBack = [c]() { (void)navigation::NavigationDi::homeI(*c)->pop(); };
+    deps.onBack = [c]() { (void)base::navigation::NavigationDi::homeI(*c)->pop(); };
     deps.supportAddress = QString::fromLatin1(SettingsPageDi::kSupportAddress);
     deps.website = QUrl(QString::fromLatin1(SettingsPageDi::kWebsite));
     deps.version = QString::fromLatin1(base::di::MainDIConfiguratorX::kAppVersion);
@@ -255,8 +255,8 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
 
 void SettingsPageDi::registerScreenBaseScope(ServiceContainer &container) {
     ServiceContainer *c = &container;
-    navigation::NavigationDi::pages(container)->set(
-        navigation::RouteId::settings,
+    base::navigation::NavigationDi::pages(container)->set(
+        base::navigation::RouteId::settings,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> { return settingsDiPage(c); });
 }
 

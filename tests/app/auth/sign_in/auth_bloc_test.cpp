@@ -3,8 +3,8 @@
 #include "app/auth/sign_in/auth_navigate.h"
 #include "app/auth/sign_in/intro_flow.h"
 #include "app/auth/sign_in/login_bloc.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 #include "tests/app/auth/sign_in/sign_in_rig.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +52,13 @@ protected:
         hooks.registerOwnerDevice = [this]() { ++ownerDevices; };
         hooks.leaveIntro = [this]() {
             ++introsLeft;
-            core::navigation::LoginNavigate::open(*home);
+            base::navigation::LoginNavigate::open(*home);
             navigate->route(bloc->state());
         };
         hooks.signedOut = [this]() { ++signOuts; };
         bloc = std::make_unique<AuthBloc>(*rig.provider, *rig.store, login, hooks);
-        home = core::navigation::NavlvRouterDelegate::home(
-            std::make_shared<core::navigation::PageRegistry>());
+        home = base::navigation::NavlvRouterDelegate::home(
+            std::make_shared<base::navigation::PageRegistry>());
         AuthNavigateHooks navigation;
         navigation.introSeen = [this]() { return introSeen; };
         navigation.configTestEnvironment = [this]() { return configTest; };
@@ -111,7 +111,7 @@ protected:
     int routerChanges = 0;
     std::shared_ptr<LoginBloc> login;
     std::unique_ptr<AuthBloc> bloc;
-    std::shared_ptr<core::navigation::NavlvRouterDelegate> home;
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> home;
     std::unique_ptr<AuthNavigate> navigate;
 };
 

@@ -1,9 +1,9 @@
 // Every entry of the frame's menu must land on its own route's page: a
 // location that no route matches would show the not-found page, and a page
 // whose name maps to another entry would mark the wrong destination.
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/components/scaffold/navigation_menu.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ TEST(MenuRoutesTest, EveryEntryOpensThePageOfItsRouteAndMarksItself) {
         {"/relationship-requests", "RelationshipsPage-requests"},
         {"hits", "PlaylistDetailPage"},
     };
-    auto pages = std::make_shared<core::navigation::PageRegistry>();
-    const auto home = core::navigation::NavlvRouterDelegate::home(pages);
+    auto pages = std::make_shared<base::navigation::PageRegistry>();
+    const auto home = base::navigation::NavlvRouterDelegate::home(pages);
     MenuEnvironment env;
     env.dev = true;
     env.push = [&home](const QUrl &uri) { home->push(uri); };
@@ -59,7 +59,7 @@ TEST(MenuRoutesTest, EveryEntryOpensThePageOfItsRouteAndMarksItself) {
             continue;
         }
         const int rating = top.name == QStringLiteral("RatingPage")
-                               ? core::navigation::RatingNavigate::settings(top.state)
+                               ? base::navigation::RatingNavigate::settings(top.state)
                                : 1;
         EXPECT_EQ(menuKeyForPage(top.name, rating), QString::fromLatin1(c.key)) << c.key;
     }

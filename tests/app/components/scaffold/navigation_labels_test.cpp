@@ -1,6 +1,6 @@
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/navigation_entry.h"
@@ -31,8 +31,8 @@ TEST_P(NavigationLabelsTest, NoTitleIsCutAt1024) {
     ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences preferences;
-    auto home = core::navigation::NavlvRouterDelegate::home(
-        std::make_shared<core::navigation::PageRegistry>());
+    auto home = base::navigation::NavlvRouterDelegate::home(
+        std::make_shared<base::navigation::PageRegistry>());
     NavigationScrollMemory::sideOffset() = 0;
     QWidget window;
     window.setFont(theme.theme().font(theme.theme().text.bodyMedium));

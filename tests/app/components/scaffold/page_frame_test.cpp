@@ -1,6 +1,6 @@
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/custom_app_bar.h"
@@ -18,7 +18,7 @@
 namespace lirva::app::components::scaffold {
 namespace {
 
-using core::navigation::RouteId;
+using base::navigation::RouteId;
 
 // A view of a fixed size, found by its key.
 QWidget *pageFrameView(const QString &key, QWidget *parent, QSize size = {44, 44}) {
@@ -37,8 +37,8 @@ struct CustomBarLog {
 // The frame with the router inside; pages of some routes carry frames.
 struct PageFrameBed {
     explicit PageFrameBed(int width)
-        : registry(std::make_shared<core::navigation::PageRegistry>())
-        , home(core::navigation::NavlvRouterDelegate::home(registry)) {
+        : registry(std::make_shared<base::navigation::PageRegistry>())
+        , home(base::navigation::NavlvRouterDelegate::home(registry)) {
         MenuEnvironment menu;
         menu.push = [this](const QUrl &uri) { home->push(uri); };
         view = new router::RouterView(*home);
@@ -80,8 +80,8 @@ struct PageFrameBed {
     ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences preferences;
-    std::shared_ptr<core::navigation::PageRegistry> registry;
-    std::shared_ptr<core::navigation::NavlvRouterDelegate> home;
+    std::shared_ptr<base::navigation::PageRegistry> registry;
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> home;
     QWidget window;
     router::RouterView *view = nullptr;
     AdaptiveScaffold *scaffold = nullptr;
@@ -95,12 +95,12 @@ TEST(PageFrameTest, APagesOwnActionsComeFirstWhileItIsOnTopAndReturnWithIt) {
                                       pageFrameView(QStringLiteral("sort_action"), parent)};
     };
     bed.framePage(RouteId::feed, frame);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     EXPECT_EQ(
         bed.actionKeys(),
         (QStringList{QStringLiteral("filter_action"), QStringLiteral("sort_action"),
                      QStringLiteral("Notifications_button"), QStringLiteral("settings_button")}));
-    core::navigation::SearchNavigate::open(*bed.home);
+    base::navigation::SearchNavigate::open(*bed.home);
     EXPECT_EQ(bed.actionKeys(), (QStringList{QStringLiteral("Notifications_button"),
                                              QStringLiteral("settings_button")}));
     bed.home->pop();
@@ -119,7 +119,7 @@ TEST(PageFrameTest, ACustomBarReplacesTheStandardOneAndHearsWhetherItOpensTheDra
         return pageFrameView(QStringLiteral("own_bar"), parent, {200, 56});
     };
     bed.framePage(RouteId::feed, frame);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     auto *own = bed.scaffold->customAppBar();
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->objectName(), QStringLiteral("own_bar"));
@@ -143,7 +143,7 @@ TEST(PageFrameTest, ACustomBuilderThatGivesNothingKeepsTheStandardBar) {
         return nullptr;
     };
     bed.framePage(RouteId::feed, frame);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     EXPECT_EQ(bed.scaffold->customAppBar(), nullptr);
     EXPECT_TRUE(bed.scaffold->appBar()->isVisible());
 }
@@ -156,7 +156,7 @@ TEST(PageFrameTest, ACustomBarWithoutADestinationMarksNothingAndHasNoDrawer) {
     };
     // The update page has no entry in the menu.
     bed.framePage(RouteId::update, frame);
-    core::navigation::UpdateNavigate::open(*bed.home, QStringLiteral("Please update"));
+    base::navigation::UpdateNavigate::open(*bed.home, QStringLiteral("Please update"));
     EXPECT_EQ(bed.scaffold->selectedIndex(), -1);
     EXPECT_FALSE(bed.scaffold->drawerAvailable());
     bed.scaffold->openDrawer();
@@ -171,7 +171,7 @@ TEST(PageFrameTest, WithoutAnAppBarThereIsNoBarAndNoDrawer) {
         return pageFrameView(QStringLiteral("own_bar"), parent);
     };
     bed.framePage(RouteId::feed, frame);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     QApplication::processEvents();
     EXPECT_FALSE(bed.scaffold->appBar()->isVisible());
     EXPECT_EQ(bed.scaffold->customAppBar(), nullptr);
@@ -179,7 +179,7 @@ TEST(PageFrameTest, WithoutAnAppBarThereIsNoBarAndNoDrawer) {
     bed.scaffold->openDrawer();
     EXPECT_EQ(bed.scaffold->drawer(), nullptr);
     // The next page has its bar again.
-    core::navigation::SearchNavigate::open(*bed.home);
+    base::navigation::SearchNavigate::open(*bed.home);
     EXPECT_TRUE(bed.scaffold->appBar()->isVisible());
 }
 
@@ -188,10 +188,10 @@ TEST(PageFrameTest, WithoutThePlayControlThereIsNoMiniPlayerInAnyMode) {
     PageFrame frame;
     frame.showPlayControl = false;
     bed.framePage(RouteId::currentPlay, frame);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     EXPECT_TRUE(bed.scaffold->playControlSlot()->isVisible());
     EXPECT_EQ(bed.scaffold->contentSlot()->height(), 700 - 64);
-    core::navigation::CurrentPlayNavigate::open(*bed.home);
+    base::navigation::CurrentPlayNavigate::open(*bed.home);
     for (const int width : {599, 800, 1200}) {
         bed.resize(width);
         EXPECT_FALSE(bed.scaffold->playControlSlot()->isVisible()) << width;
@@ -208,7 +208,7 @@ TEST(PageFrameTest, WithoutTheInsetThePageTouchesTheSideBarAndTheTitleMovesIn) {
         PageFrame frame;
         frame.insetExpandedContent = false;
         bed.framePage(RouteId::feed, frame);
-        core::navigation::SearchNavigate::open(*bed.home);
+        base::navigation::SearchNavigate::open(*bed.home);
         QApplication::processEvents();
         QWidget *page = bed.scaffold->pageScaffold();
         const auto leadingGap = [&bed, direction](const QWidget *w) {
@@ -224,7 +224,7 @@ TEST(PageFrameTest, WithoutTheInsetThePageTouchesTheSideBarAndTheTitleMovesIn) {
             return direction == Qt::LeftToRight ? box.left() : bar->width() - 1 - box.right();
         };
         EXPECT_EQ(titleGap(), 8);
-        core::navigation::FeedNavigate::open(*bed.home);
+        base::navigation::FeedNavigate::open(*bed.home);
         QApplication::processEvents();
         EXPECT_EQ(leadingGap(page), 0);
         EXPECT_EQ(titleGap(), 24);
@@ -246,7 +246,7 @@ TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels)
             return trailing;
         };
         bed.framePage(RouteId::feed, frame);
-        core::navigation::FeedNavigate::open(*bed.home);
+        base::navigation::FeedNavigate::open(*bed.home);
         QApplication::processEvents();
         CustomAppBar *bar = bed.scaffold->appBar();
         QWidget *trailing = bar->titleTrailing();
@@ -259,7 +259,7 @@ TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels)
         const int titleEnd = title->mapTo(bar, QPoint(title->width(), 0)).x();
         EXPECT_EQ(trailing->mapTo(bar, QPoint(0, 0)).x() - titleEnd, c.gap) << c.width;
         EXPECT_LE(trailing->width(), c.maxWidth);
-        core::navigation::SearchNavigate::open(*bed.home);
+        base::navigation::SearchNavigate::open(*bed.home);
         EXPECT_EQ(bar->titleTrailing(), nullptr);
     }
 }
@@ -272,7 +272,7 @@ TEST(PageFrameTest, TheScaffoldKeyNamesThePagesScaffoldAndTheMarkedRouteCanBeAno
     bed.framePage(RouteId::feed, frame);
     EXPECT_EQ(bed.scaffold->pageScaffold()->objectName(),
               QStringLiteral("adaptive_navigation_page"));
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     EXPECT_EQ(bed.scaffold->pageScaffold()->objectName(), QStringLiteral("feed_scaffold"));
     EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/feed"));
     ASSERT_GE(bed.scaffold->selectedIndex(), 0);
@@ -293,7 +293,7 @@ namespace {
 // content. Wider, it spans the rail or side bar and the content.
 TEST(PageFrameTest, TheMiniPlayerIsPartOfThePageUnderTheDrawerAndSpansTheFrameBeside) {
     PageFrameBed bed(599);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     PlayControlWrapper *bar = bed.scaffold->playControlSlot();
     EXPECT_EQ(bar->parentWidget(), bed.scaffold->contentSlot());
     const QRect shown(bar->mapTo(bed.scaffold, QPoint(0, 0)), bar->size());

@@ -1,7 +1,7 @@
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
-#include "app/core/navigation/route_id.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
+#include "app/base/navigation/route_id.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/backdrop_blur.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
@@ -31,10 +31,10 @@ namespace {
 struct ScaffoldScreenshotBed {
     ScaffoldScreenshotBed(ui::theme::Brightness brightness, int width, Qt::LayoutDirection direction)
         : theme(brightness)
-        , registry(std::make_shared<core::navigation::PageRegistry>())
-        , home(core::navigation::NavlvRouterDelegate::home(registry)) {
-        for (const core::navigation::RouteInfo &route : core::navigation::allRoutes()) {
-            if (route.id == core::navigation::RouteId::unknown) {
+        , registry(std::make_shared<base::navigation::PageRegistry>())
+        , home(base::navigation::NavlvRouterDelegate::home(registry)) {
+        for (const base::navigation::RouteInfo &route : base::navigation::allRoutes()) {
+            if (route.id == base::navigation::RouteId::unknown) {
                 continue;
             }
             registry->set(route.id, [this](const router::RouteState &) {
@@ -55,8 +55,8 @@ struct ScaffoldScreenshotBed {
         MenuEnvironment menu;
         menu.push = [this](const QUrl &uri) { home->push(uri); };
         AppBarEnvironment bar;
-        bar.openSettings = [this] { core::navigation::SettingsNavigate::open(*home); };
-        bar.openNotifications = [this] { core::navigation::NotificationsNavigate::open(*home); };
+        bar.openSettings = [this] { base::navigation::SettingsNavigate::open(*home); };
+        bar.openNotifications = [this] { base::navigation::NotificationsNavigate::open(*home); };
         view = new router::RouterView(*home);
         scaffold = new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu, bar, view,
                                         AdaptiveScaffold::Options{}, &window);
@@ -70,8 +70,8 @@ struct ScaffoldScreenshotBed {
     ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     MemoryNavigationPreferences preferences;
-    std::shared_ptr<core::navigation::PageRegistry> registry;
-    std::shared_ptr<core::navigation::NavlvRouterDelegate> home;
+    std::shared_ptr<base::navigation::PageRegistry> registry;
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> home;
     QWidget window;
     router::RouterView *view = nullptr;
     AdaptiveScaffold *scaffold = nullptr;
@@ -91,7 +91,7 @@ TEST(ScaffoldScreenshotTest, TheFrameAtTheFourWidthsInBothThemesWithTheRouterIns
             ScaffoldScreenshotBed bed(brightness, width, Qt::LeftToRight);
             // A destination of the menu: its page inside, the entry marked
             // in the navigation, the mini player under it all.
-            core::navigation::RecentNavigate::open(*bed.home, 0);
+            base::navigation::RecentNavigate::open(*bed.home, 0);
             bed.scheduler.advance(1000);
             QApplication::processEvents();
             EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/recent"));
@@ -110,14 +110,14 @@ TEST(ScaffoldScreenshotTest, RightToLeftAndTheOpenDrawer) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         for (const int width : {600, 1024}) {
             ScaffoldScreenshotBed bed(brightness, width, Qt::RightToLeft);
-            core::navigation::SearchNavigate::open(*bed.home);
+            base::navigation::SearchNavigate::open(*bed.home);
             bed.scheduler.advance(1000);
             EXPECT_FALSE(lirva::test::saveScreenshot(
                              bed.window, scaffoldScreenshotName(brightness, width, "_rtl"))
                              .isEmpty());
         }
         ScaffoldScreenshotBed bed(brightness, 420, Qt::LeftToRight);
-        core::navigation::FeedNavigate::open(*bed.home);
+        base::navigation::FeedNavigate::open(*bed.home);
         bed.scheduler.advance(1000);
         bed.scaffold->openDrawer();
         bed.scheduler.advance(1000);
@@ -178,13 +178,13 @@ TEST(ScaffoldScreenshotTest, TheNotFoundPageInTheFrame) {
 
 TEST(RouterScaffoldBindingTest, APushedPageSlidesInAndAPoppedOneSlidesOutOverThePageBelow) {
     ScaffoldScreenshotBed bed(ui::theme::Brightness::light, 1200, Qt::LeftToRight);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     AdaptiveNavigationBodyTransition *body = bed.scaffold->bodyTransition();
     EXPECT_TRUE(body->isRunning());
     EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("/feed"));
     bed.scheduler.advance(300);
     EXPECT_FALSE(body->isRunning());
-    core::navigation::RatingNavigate::open(*bed.home, -1);
+    base::navigation::RatingNavigate::open(*bed.home, -1);
     EXPECT_TRUE(body->isRunning());
     // The disliked songs title the bar; the navigation marks the liked ones.
     EXPECT_EQ(bed.scaffold->destination()->key, QStringLiteral("disliked"));
@@ -225,9 +225,9 @@ TEST(RouterScaffoldBindingTest, APushedPageSlidesInAndAPoppedOneSlidesOutOverThe
 
 TEST(RouterScaffoldBindingTest, TheLeavingPageIsThePictureOfThePageThatWasOnTop) {
     ScaffoldScreenshotBed bed(ui::theme::Brightness::light, 1200, Qt::LeftToRight);
-    core::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::FeedNavigate::open(*bed.home);
     bed.scheduler.advance(300);
-    core::navigation::SearchNavigate::open(*bed.home);
+    base::navigation::SearchNavigate::open(*bed.home);
     bed.scheduler.advance(300);
     QWidget *search = bed.view->topPage();
     const QImage before = search->grab().toImage();
@@ -245,7 +245,7 @@ TEST(RouterScaffoldBindingTest, TheLeavingPageIsThePictureOfThePageThatWasOnTop)
     }
     EXPECT_EQ(differing, 0) << shown.format() << " " << before.format();
     // A new page cuts the leaving one short.
-    core::navigation::NotificationsNavigate::open(*bed.home);
+    base::navigation::NotificationsNavigate::open(*bed.home);
     EXPECT_FALSE(body->isLeaving());
     EXPECT_FALSE(body->leavingLayer()->isVisible());
 }
@@ -254,7 +254,7 @@ TEST(ScaffoldScreenshotTest, TheFirstRunTourOverThePagePill) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ScaffoldScreenshotBed bed(brightness, 420, Qt::LeftToRight);
         bed.preferences.clearHomeSc();
-        core::navigation::RecommendationNavigate::open(*bed.home);
+        base::navigation::RecommendationNavigate::open(*bed.home);
         bed.scheduler.advance(1000);
         ASSERT_TRUE(bed.scaffold->startNavigationTour());
         EXPECT_FALSE(lirva::test::saveScreenshot(bed.window,

@@ -3,9 +3,9 @@
 #include "app/core/deep_link/deep_link_di.h"
 #include "app/core/deep_link/deep_link_handlers.h"
 #include "app/core/deep_link/incoming_links.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/services/push/deep_link_opener.h"
 
 #include "tests/support/run_task.h"
@@ -50,7 +50,7 @@ protected:
     }
 
     DeepLinkTest() {
-        navigation::NavigationDi().registerScreenBaseScope(container);
+        base::navigation::NavigationDi().registerScreenBaseScope(container);
         container.registerSingleton(readiness);
         container.registerSingleton<DeepLinkHandlers>(handlers);
         readiness->markAppPageReady();
@@ -67,15 +67,15 @@ protected:
         }
         return names;
     }
-    std::shared_ptr<navigation::NavlvRouterDelegate> home() const {
-        return navigation::NavigationDi::homeI(container);
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> home() const {
+        return base::navigation::NavigationDi::homeI(container);
     }
 
     test::LogCapture logs;
     utils::VirtualScheduler scheduler;
     base::di::ServiceContainer container;
-    std::shared_ptr<navigation::PageReadiness> readiness =
-        std::make_shared<navigation::PageReadiness>();
+    std::shared_ptr<base::navigation::PageReadiness> readiness =
+        std::make_shared<base::navigation::PageReadiness>();
     std::shared_ptr<FakeHandlers> handlers = std::make_shared<FakeHandlers>();
     DeepLink deepLink{container, scheduler,
                       utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")), webPolicy()};
@@ -223,9 +223,9 @@ TEST_F(DeepLinkTest, TheFormsOfOneRouteCountAsOneLinkAgainstRepeats) {
 }
 
 TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
-    auto waiting = std::make_shared<navigation::PageReadiness>();
+    auto waiting = std::make_shared<base::navigation::PageReadiness>();
     base::di::ServiceContainer other;
-    navigation::NavigationDi().registerScreenBaseScope(other);
+    base::navigation::NavigationDi().registerScreenBaseScope(other);
     other.registerSingleton(waiting);
     DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
                   webPolicy());
@@ -236,7 +236,7 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
     // The sign-in callback never waits.
     EXPECT_TRUE(test::runTask(
         link.processLink(QUrl(QStringLiteral("lirvaapp://auth/apple/callback?code=1")))));
-    auto homeDelegate = navigation::NavigationDi::homeI(other);
+    auto homeDelegate = base::navigation::NavigationDi::homeI(other);
     waiting->markAppPageReady();
     EXPECT_FALSE(homeDelegate->pages().has_value());
     waiting->markHomePageReady();
@@ -249,9 +249,9 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
 }
 
 TEST_F(DeepLinkTest, LinkIsDroppedWhenThePagesAreNotReadyWithinAMinute) {
-    auto waiting = std::make_shared<navigation::PageReadiness>();
+    auto waiting = std::make_shared<base::navigation::PageReadiness>();
     base::di::ServiceContainer other;
-    navigation::NavigationDi().registerScreenBaseScope(other);
+    base::navigation::NavigationDi().registerScreenBaseScope(other);
     other.registerSingleton(waiting);
     DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
                   webPolicy());
@@ -269,7 +269,7 @@ TEST_F(DeepLinkTest, LinkIsDroppedWhenThePagesAreNotReadyWithinAMinute) {
                              "within 60000 ms."));
     // Pages that come later do not bring the dropped link back.
     waiting->markHomePageReady();
-    auto homeDelegate = navigation::NavigationDi::homeI(other);
+    auto homeDelegate = base::navigation::NavigationDi::homeI(other);
     EXPECT_FALSE(homeDelegate->pages().has_value());
     EXPECT_TRUE(test::runTask(link.processLink(QUrl(QStringLiteral("lirvaapp://open/feed")))));
     ASSERT_TRUE(homeDelegate->pages().has_value());
@@ -290,7 +290,7 @@ TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
     utils::VirtualScheduler scheduler;
     for (const bool configured : {true, false}) {
         base::di::ServiceContainer container;
-        navigation::NavigationDi().registerScreenBaseScope(container);
+        base::navigation::NavigationDi().registerScreenBaseScope(container);
         if (configured) {
             auto appConfig = std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
             appConfig->lirvaApi.properties.insert(QStringLiteral("webHosts"),
@@ -331,7 +331,7 @@ TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {
 TEST(DeepLinkDi, PushLinksTakeTheSameRoutingAsLinksFromOutside) {
     utils::VirtualScheduler scheduler;
     base::di::ServiceContainer container;
-    navigation::NavigationDi().registerScreenBaseScope(container);
+    base::navigation::NavigationDi().registerScreenBaseScope(container);
     IncomingLinks incoming;
     DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, base::di::Environment::test);
     const auto opener = container.get<services::push::DeepLinkOpener>();

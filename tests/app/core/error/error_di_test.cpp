@@ -4,9 +4,9 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
 #include "app/core/error/error_di.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
@@ -36,7 +36,7 @@ private:
 
 struct ErrorDiBed {
     explicit ErrorDiBed(bool signedIn) {
-        navigation::NavigationDi().registerScreenBaseScope(container);
+        base::navigation::NavigationDi().registerScreenBaseScope(container);
         container.registerSingleton<auth::AuthStoreReader>(
             std::make_shared<FixedAuthReader>(signedIn));
         ErrorDi().registerScreenBaseScope(container);
@@ -46,8 +46,8 @@ struct ErrorDiBed {
         components::CustomSnackBar::setErrorHandling({}, {});
     }
 
-    [[nodiscard]] std::shared_ptr<navigation::NavlvRouterDelegate> home() const {
-        return navigation::NavigationDi::homeI(container);
+    [[nodiscard]] std::shared_ptr<base::navigation::NavlvRouterDelegate> home() const {
+        return base::navigation::NavigationDi::homeI(container);
     }
     [[nodiscard]] QStringList pages() const {
         QStringList names;

@@ -7,8 +7,8 @@
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
 #include "app/core/main.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/screens/album/album_page.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/run_task.h"
@@ -76,8 +76,8 @@ protected:
 // The fakes serve "Low Sun" with three tracks known by their ISRCs: the page
 // lists the three, not "No songs".
 TEST_F(ImportedAlbumWiringTest, AnImportedAlbumsPageListsItsTracks) {
-    const navigation::PageRegistry::Builder build =
-        navigation::NavigationDi::pages(container)->builderFor(navigation::RouteId::album);
+    const base::navigation::PageRegistry::Builder build =
+        base::navigation::NavigationDi::pages(container)->builderFor(base::navigation::RouteId::album);
     ASSERT_TRUE(build);
     router::RouteState state;
     state.uri = QUrl(QStringLiteral("/album?id=sp.a-spalbum01"));

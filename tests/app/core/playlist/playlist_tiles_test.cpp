@@ -3,7 +3,7 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigation_di.h"
+#include "app/base/navigation/navigation_di.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "router/base_router_delegate.h"
@@ -46,7 +46,7 @@ apple::Playlist playlistTilesPlaylist(const QString &id, const std::optional<QSt
 class PlaylistTilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        navigation::NavigationDi().registerScreenBaseScope(container);
+        base::navigation::NavigationDi().registerScreenBaseScope(container);
         tiles = makePlaylistTiles(container, &albums);
     }
 
@@ -57,7 +57,7 @@ protected:
         if (surface != nullptr) {
             QTest::mouseClick(surface, Qt::LeftButton);
         }
-        return navigation::NavigationDi::homeI(container)->currentConfiguration();
+        return base::navigation::NavigationDi::homeI(container)->currentConfiguration();
     }
 
     base::di::ServiceContainer container;
@@ -122,7 +122,7 @@ TEST_F(PlaylistTilesTest, TheAllRecommendationsMixHasItsOwnArtworkAndAlbumsComeF
     QWidget *slot = tiles->playlistCard(nullptr, QString(), 160, &parent);
     ASSERT_NE(qobject_cast<screens::playlist::PlaylistCard *>(slot), nullptr);
     const QString before =
-        navigation::NavigationDi::homeI(container)->currentConfiguration().location();
+        base::navigation::NavigationDi::homeI(container)->currentConfiguration().location();
     EXPECT_EQ(tap(slot).location(), before);
     apple::Album album;
     album.id = QStringLiteral("800000001");

@@ -4,7 +4,7 @@
 #include "app/base/di/feature_delegate_registry.h"
 #include "app/base/di/service_container.h"
 #include "app/core/initial_route_resolver.h"
-#include "app/core/navigation/navigation_di.h"
+#include "app/base/navigation/navigation_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "tests/support/run_task.h"
 
@@ -31,7 +31,7 @@ TEST(AuthDi, RegistersTheStoreThePagesAndTheRoadsOfTheSignIn) {
     LoginDi login;
     auth.registerServiceBaseScope(container, base::di::Environment::test);
     test::runTask(container.allReady());
-    navigation::NavigationDi().registerScreenBaseScope(container);
+    base::navigation::NavigationDi().registerScreenBaseScope(container);
     auth.registerScreenBaseScope(container);
     login.registerScreenBaseScope(container);
     container.pushNewScope(QStringLiteral("user"));
@@ -41,9 +41,9 @@ TEST(AuthDi, RegistersTheStoreThePagesAndTheRoadsOfTheSignIn) {
     // The catalogue reads the sign-in's record through the reader.
     const auto reader = container.get<auth::AuthStoreReader>();
     EXPECT_EQ(reader.get(), static_cast<auth::AuthStoreReader *>(AuthDi::store(container).get()));
-    const auto pages = navigation::NavigationDi::pages(container);
-    EXPECT_TRUE(pages->has(navigation::RouteId::intro));
-    EXPECT_TRUE(pages->has(navigation::RouteId::login));
+    const auto pages = base::navigation::NavigationDi::pages(container);
+    EXPECT_TRUE(pages->has(base::navigation::RouteId::intro));
+    EXPECT_TRUE(pages->has(base::navigation::RouteId::login));
     EXPECT_TRUE(container.isRegistered<InitialRouteResolver>());
     EXPECT_TRUE(container.isRegistered<auth::apple::MusicSignIn>());
     test::runTask(AuthDi::store(container)->loadAsync());

@@ -2,8 +2,8 @@
 // "/update", opens the update screen when a version is found, and the
 // screen shows the download and the verified package.
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/navigation_di.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 #include "app/core/update/update_di.h"
 #include "app/core/update/updater_service.h"
 #include "app/screens/update/update_page.h"
@@ -43,10 +43,10 @@ struct UpdateDiBed {
                     toolkit::Value(call.method != QStringLiteral("install") || installOpens));
             }
         });
-        navigation::NavigationDi().registerScreenBaseScope(container);
+        base::navigation::NavigationDi().registerScreenBaseScope(container);
         container.registerSingleton<toolkit::BinaryMessenger>(app);
         UpdateDi().registerScreenBaseScope(container);
-        navigation::NavigationDi::homeI(container)->replace(QUrl(QStringLiteral("home")));
+        base::navigation::NavigationDi::homeI(container)->replace(QUrl(QStringLiteral("home")));
     }
     ~UpdateDiBed() { UpdaterService::instance().detach(); }
 
@@ -61,7 +61,7 @@ struct UpdateDiBed {
     }
     [[nodiscard]] QStringList pages() const {
         QStringList names;
-        for (const auto &page : navigation::NavigationDi::homeI(container)->pages().value()) {
+        for (const auto &page : base::navigation::NavigationDi::homeI(container)->pages().value()) {
             names << page.name;
         }
         return names;
@@ -91,7 +91,7 @@ TEST(UpdateDiTest, AFoundVersionOpensTheUpdateScreenWhichFollowsItToTheVerifiedP
     bed.send(hostState("available", 0, 4800));
     EXPECT_EQ(bed.pages(), (QStringList{QStringLiteral("HomePage"), QStringLiteral("UpdatePage")}));
     const std::unique_ptr<QWidget> built =
-        navigation::NavigationDi::homeI(bed.container)->pages()->back().build();
+        base::navigation::NavigationDi::homeI(bed.container)->pages()->back().build();
     auto *page = dynamic_cast<screens::update::UpdatePage *>(built.get());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->screen()->message(), QStringLiteral("Please update to continue"));

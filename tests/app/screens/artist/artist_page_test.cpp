@@ -62,7 +62,7 @@ protected:
                             .loader = nullptr};
         auto page = std::make_unique<ArtistPage>(
             std::move(deps),
-            core::navigation::ArtistArgs{
+            base::navigation::ArtistArgs{
                 .id = id, .store = std::nullopt, .artwork = std::nullopt, .name = std::nullopt});
         page->setLayoutDirection(direction);
         page->resize(size);

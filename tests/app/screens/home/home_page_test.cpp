@@ -3,9 +3,9 @@
 #include "app/apple/common/resource_json.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/gallery_pages/gallery_artwork.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
@@ -56,10 +56,10 @@ struct HomeBed {
     HomeBed(ui::theme::Brightness brightness, int width, Qt::LayoutDirection direction,
             std::vector<apple::SongPtr> songs)
         : theme(brightness)
-        , registry(std::make_shared<core::navigation::PageRegistry>())
-        , router(core::navigation::NavlvRouterDelegate::home(registry)) {
+        , registry(std::make_shared<base::navigation::PageRegistry>())
+        , router(base::navigation::NavlvRouterDelegate::home(registry)) {
         preferences.clearHomeSc();
-        registry->set(core::navigation::RouteId::home,
+        registry->set(base::navigation::RouteId::home,
                       [this, songs](const router::RouteState &) -> std::unique_ptr<QWidget> {
                           HomePageDeps deps;
                           nav::MenuEnvironment env;
@@ -94,7 +94,7 @@ struct HomeBed {
                                              menu, nav::AppBarEnvironment{}, view,
                                              nav::AdaptiveScaffold::Options{}, &window);
         new nav::RouterScaffoldBinding(*scaffold, *router, view);
-        router->replace(core::navigation::HomeNavigate::getUri());
+        router->replace(base::navigation::HomeNavigate::getUri());
         window.resize(width, 760);
         scaffold->setGeometry(0, 0, width, 760);
         window.show();
@@ -106,8 +106,8 @@ struct HomeBed {
     ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     nav::MemoryNavigationPreferences preferences;
-    std::shared_ptr<core::navigation::PageRegistry> registry;
-    std::shared_ptr<core::navigation::NavlvRouterDelegate> router;
+    std::shared_ptr<base::navigation::PageRegistry> registry;
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> router;
     QWidget window;
     router::RouterView *view = nullptr;
     nav::AdaptiveScaffold *scaffold = nullptr;
@@ -148,7 +148,7 @@ TEST(HomePageTest, NoTourOnceItWasShownAndShortcutsOpenTheirRoutes) {
     EXPECT_EQ(bed.tourStarts, 2);
     bed.scaffold->navigationTour()->close();
     // A second home page (pushed again) starts no tour: it was shown.
-    core::navigation::HomeNavigate::open(*bed.router);
+    base::navigation::HomeNavigate::open(*bed.router);
     QApplication::processEvents();
     bed.scheduler.advance(2000);
     EXPECT_EQ(bed.tourStarts, 2);

@@ -18,9 +18,9 @@
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/settings_list.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
@@ -118,10 +118,10 @@ public:
 // The window as the app shows it: the real router in the scaffold, the mini
 // player under the pages.
 struct RtlFrame {
-    std::shared_ptr<core::navigation::PageRegistry> registry =
-        std::make_shared<core::navigation::PageRegistry>();
-    std::shared_ptr<core::navigation::NavlvRouterDelegate> router =
-        core::navigation::NavlvRouterDelegate::home(registry);
+    std::shared_ptr<base::navigation::PageRegistry> registry =
+        std::make_shared<base::navigation::PageRegistry>();
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> router =
+        base::navigation::NavlvRouterDelegate::home(registry);
     nav::MemoryNavigationPreferences preferences;
     QWidget window;
     nav::AdaptiveScaffold *scaffold = nullptr;
@@ -483,7 +483,7 @@ protected:
         RtlFrame *f = frame.get();
         f->preferences.setHomeSc(true);
         const ui::UiContext ui{theme, scheduler};
-        f->registry->set(core::navigation::RouteId::home,
+        f->registry->set(base::navigation::RouteId::home,
                          [this, f, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
                              home::HomePageDeps deps;
                              nav::MenuEnvironment env;
@@ -499,7 +499,7 @@ protected:
                              return std::make_unique<home::HomePage>(ui, std::move(deps));
                          });
         f->registry->set(
-            core::navigation::RouteId::album,
+            base::navigation::RouteId::album,
             [this, f, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
                 album::AlbumPageDeps deps{
                     .ui = ui,
@@ -509,7 +509,7 @@ protected:
                     .host = host,
                     .currentPlay = [this] { return bloc; },
                     .openNowPlaying =
-                        [f] { core::navigation::CurrentPlayNavigate::open(*f->router); },
+                        [f] { base::navigation::CurrentPlayNavigate::open(*f->router); },
                     .home = nullptr,
                     .browsingStorefront = [] { return QStringLiteral("us"); },
                     .siteName = QStringLiteral("lirva.app"),
@@ -520,7 +520,7 @@ protected:
                     std::move(deps), QString::fromLatin1(kRtlAlbumId), std::nullopt, std::nullopt);
             });
         f->registry->set(
-            core::navigation::RouteId::currentPlay,
+            base::navigation::RouteId::currentPlay,
             [this, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
                 now_playing::CurrentPlayPageDeps deps;
                 deps.bloc = bloc;
@@ -542,7 +542,7 @@ protected:
                 };
                 return std::make_unique<now_playing::CurrentPlayPage>(ui, std::move(deps));
             });
-        f->registry->set(core::navigation::RouteId::settings,
+        f->registry->set(base::navigation::RouteId::settings,
                          [this, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
                              return std::make_unique<settings::SettingsPage>(ui, settingsBed->deps);
                          });
@@ -551,7 +551,7 @@ protected:
         nav::MenuEnvironment menu;
         menu.push = [f](const QUrl &uri) { f->router->push(uri); };
         nav::AppBarEnvironment bar;
-        bar.openSettings = [f] { core::navigation::SettingsNavigate::open(*f->router); };
+        bar.openSettings = [f] { base::navigation::SettingsNavigate::open(*f->router); };
         auto *view = new router::RouterView(*f->router);
         f->scaffold = new nav::AdaptiveScaffold(ui, f->preferences, menu, bar, view,
                                                 nav::AdaptiveScaffold::Options{}, &f->window);
@@ -561,12 +561,12 @@ protected:
         barDeps.slider = &slider;
         barDeps.songs = &rowSongs;
         barDeps.playStore = &playStore;
-        barDeps.openNarrow = [f] { core::navigation::CurrentPlayNavigate::open(*f->router); };
+        barDeps.openNarrow = [f] { base::navigation::CurrentPlayNavigate::open(*f->router); };
         barDeps.openWide = barDeps.openNarrow;
         barDeps.locale = locale;
         f->scaffold->playControlSlot()->setPlayControl(
             new now_playing::PlayControl(ui, std::move(barDeps)));
-        f->router->replace(core::navigation::HomeNavigate::getUri());
+        f->router->replace(base::navigation::HomeNavigate::getUri());
         f->window.resize(width, 760);
         f->scaffold->setGeometry(0, 0, width, 760);
         f->window.show();
@@ -686,7 +686,7 @@ TEST_F(RtlAppScreensTest, HebrewAndArabicLayTheWholeAppOutRightToLeft) {
                     .isEmpty());
 
             // An album's song list.
-            core::navigation::AlbumNavigate::open(*frame->router, QString::fromLatin1(kRtlAlbumId));
+            base::navigation::AlbumNavigate::open(*frame->router, QString::fromLatin1(kRtlAlbumId));
             settle();
             auto *albumPage = shown<album::AlbumPage>(*frame);
             ASSERT_NE(albumPage, nullptr);
@@ -736,7 +736,7 @@ TEST_F(RtlAppScreensTest, HebrewAndArabicLayTheWholeAppOutRightToLeft) {
             settle(600);
 
             // Now playing.
-            core::navigation::CurrentPlayNavigate::open(*frame->router);
+            base::navigation::CurrentPlayNavigate::open(*frame->router);
             settle();
             auto *nowPlaying = shown<now_playing::CurrentPlayPage>(*frame);
             expectRightToLeftWindow(*frame, nowPlaying, width);
@@ -764,7 +764,7 @@ TEST_F(RtlAppScreensTest, HebrewAndArabicLayTheWholeAppOutRightToLeft) {
                              .isEmpty());
 
             // Settings.
-            core::navigation::SettingsNavigate::open(*frame->router);
+            base::navigation::SettingsNavigate::open(*frame->router);
             settle();
             auto *settingsPage = shown<settings::SettingsPage>(*frame);
             ASSERT_NE(settingsPage, nullptr);
@@ -795,7 +795,7 @@ TEST_F(RtlAppScreensTest, ChoosingHebrewTurnsTheOpenPagesRound) {
     chooseLanguage({"en", Qt::LeftToRight});
     std::unique_ptr<RtlFrame> frame = openFrame(1024);
     playQueue();
-    core::navigation::AlbumNavigate::open(*frame->router, QString::fromLatin1(kRtlAlbumId));
+    base::navigation::AlbumNavigate::open(*frame->router, QString::fromLatin1(kRtlAlbumId));
     settle();
     auto *albumPage = shown<album::AlbumPage>(*frame);
     ASSERT_NE(albumPage, nullptr);
@@ -824,7 +824,7 @@ TEST_F(RtlAppScreensTest, GeorgianDrawsItsScriptWithoutBoxes) {
     chooseLanguage({"ka", Qt::LeftToRight});
     for (const int width : {599, 1024}) {
         std::unique_ptr<RtlFrame> frame = openFrame(width);
-        core::navigation::SettingsNavigate::open(*frame->router);
+        base::navigation::SettingsNavigate::open(*frame->router);
         settle();
         auto *page = shown<settings::SettingsPage>(*frame);
         ASSERT_NE(page, nullptr);

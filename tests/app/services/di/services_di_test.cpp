@@ -1,6 +1,6 @@
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/services/di/app_services_di.h"
 #include "app/services/di/push_service_di.h"
 #include "app/services/di/reporting_di.h"
@@ -93,7 +93,7 @@ TEST(ServicesDiTest, PushHandlingIsWiredToTheRegisteredFeatures) {
     f.container.registerSingleton<push::DeepLinkOpener>(deepLinks);
     f.container.registerSingleton<push::PushBannerHost>(banners);
     // Start-up registers the application's readiness before any scope runs.
-    auto readiness = std::make_shared<core::navigation::PageReadiness>();
+    auto readiness = std::make_shared<base::navigation::PageReadiness>();
     f.container.registerSingleton(readiness);
     SettingsDi(f.dir.path()).registerServiceBaseScope(f.container, Environment::test);
     ReviewServiceDi().registerServiceBaseScope(f.container, Environment::test);

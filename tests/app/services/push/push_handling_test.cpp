@@ -1,4 +1,4 @@
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/page_readiness.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_messaging_service.h"
 #include "app/services/push/push_transport.h"
@@ -54,7 +54,7 @@ struct Fixture {
     SafeUrlOpener safeOpener;
     test::RecordingDeepLinks deepLinks;
     test::RecordingBanners banners;
-    core::navigation::PageReadiness readiness;
+    base::navigation::PageReadiness readiness;
     PushPresenter presenter;
     SharedPlaybackWake wake;
     PushMessageHandler handler;

@@ -12,7 +12,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 // When the application page and the home page have first been built: the
 // one readiness of the application. Start-up registers it once in the
@@ -52,4 +52,4 @@ private:
     utils::SharedCompletion<bool> m_homePage;
 };
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

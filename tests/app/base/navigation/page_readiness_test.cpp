@@ -1,10 +1,10 @@
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/page_readiness.h"
 
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 namespace {
 
 QCoro::Task<void> pageReadinessWait(const PageReadiness *readiness, utils::Scheduler *scheduler,
@@ -79,4 +79,4 @@ TEST(PageReadiness, AppPageCallbackRunsOnceAndNeverForAContextThatIsGone) {
 }
 
 } // namespace
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

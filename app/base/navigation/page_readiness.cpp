@@ -1,10 +1,10 @@
-#include "app/core/navigation/page_readiness.h"
+#include "app/base/navigation/page_readiness.h"
 
 #include "utils/scheduler.h"
 
 #include <algorithm>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 namespace {
 
@@ -55,4 +55,4 @@ QCoro::Task<void> PageReadiness::pagesReadyAsync(utils::Scheduler &scheduler,
     return waitForBoth(m_appPage, m_homePage, &scheduler, limitMs);
 }
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

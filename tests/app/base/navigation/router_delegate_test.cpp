@@ -1,12 +1,12 @@
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 #include "router/router_view.h"
 
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 namespace {
 
 using router::RouteState;
@@ -181,4 +181,4 @@ TEST_F(DelegateTest, WithoutANotFoundPageARouteWithoutAScreenShowsAnEmptyPage) {
 }
 
 } // namespace
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/navigation/route_id.h"
+#include "app/base/navigation/route_id.h"
 #include "router/route_state.h"
 
 #include <QtCore/QHash>
@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 // Where screens add the page of their route, from their screen-base hook.
 // A route without a page shows the not-found page.
@@ -40,4 +40,4 @@ private:
     Builder m_fallback;
 };
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

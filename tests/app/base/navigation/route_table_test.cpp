@@ -1,11 +1,11 @@
-#include "app/core/navigation/navigates.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 namespace {
 
 using router::RouteState;
@@ -237,4 +237,4 @@ TEST(RouteTable, AuthorAndDetailLinksMatchExactlyOneOfTheTwo) {
 }
 
 } // namespace
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

@@ -1,10 +1,10 @@
-#include "app/core/navigation/navlv_router_delegate.h"
-#include "app/core/navigation/route_id.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/route_id.h"
 
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 namespace {
 
@@ -167,4 +167,4 @@ NavlvRouterDelegate::home(std::shared_ptr<const PageRegistry> pages) {
                                                  wrap(makeRoute(RouteId::unknown, pages)));
 }
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

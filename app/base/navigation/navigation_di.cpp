@@ -1,11 +1,11 @@
-#include "app/core/navigation/navigation_di.h"
+#include "app/base/navigation/navigation_di.h"
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
-void NavigationDi::registerScreenBaseScope(base::di::ServiceContainer &container) {
+void NavigationDi::registerScreenBaseScope(di::ServiceContainer &container) {
     auto pages = std::make_shared<PageRegistry>();
     container.registerSingleton(pages);
-    base::di::ServiceContainer *c = &container;
+    di::ServiceContainer *c = &container;
     container.registerLazySingleton<NavlvRouterDelegate>(
         [pages, c]() {
             auto home = NavlvRouterDelegate::home(pages);
@@ -39,17 +39,17 @@ void NavigationDi::registerScreenBaseScope(base::di::ServiceContainer &container
         []() { return std::make_shared<router::StateRouteInformationParser>(); });
 }
 
-std::shared_ptr<NavlvRouterDelegate> NavigationDi::homeI(const base::di::ServiceContainer &container) {
+std::shared_ptr<NavlvRouterDelegate> NavigationDi::homeI(const di::ServiceContainer &container) {
     return container.get<NavlvRouterDelegate>(QString::fromLatin1(kHomeName));
 }
 
 std::shared_ptr<router::StateRouteInformationParser>
-NavigationDi::stateRouteParser(const base::di::ServiceContainer &container) {
+NavigationDi::stateRouteParser(const di::ServiceContainer &container) {
     return container.get<router::StateRouteInformationParser>();
 }
 
-std::shared_ptr<PageRegistry> NavigationDi::pages(const base::di::ServiceContainer &container) {
+std::shared_ptr<PageRegistry> NavigationDi::pages(const di::ServiceContainer &container) {
     return container.get<PageRegistry>();
 }
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

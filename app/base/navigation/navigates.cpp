@@ -1,12 +1,12 @@
-#include "app/core/navigation/navigates.h"
+#include "app/base/navigation/navigates.h"
 
 #include "app/apple/album/album.h"
 #include "app/apple/playlist/playlist.h"
-#include "app/core/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/navlv_router_delegate.h"
 
 #include <QtCore/QUrlQuery>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 namespace {
 
@@ -335,4 +335,4 @@ void SpotifyNavigate::open(router::BaseRouterDelegate &home, const std::optional
     home.push(getUri(id));
 }
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/navigation/page_registry.h"
+#include "app/base/navigation/page_registry.h"
 #include "router/base_router_delegate.h"
 
 #include <QtCore/QString>
@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 // What the Navigates' opens report besides the push: the tap's haptic
 // feedback first, then the analytics of opening an album or a playlist.
@@ -49,4 +49,4 @@ private:
 // registry's not-found page when the route has none).
 [[nodiscard]] router::RouteConfig makeRoute(RouteId id, std::shared_ptr<const PageRegistry> pages);
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

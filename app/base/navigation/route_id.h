@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 // The routes of the table, in table order.
 enum class RouteId {
@@ -58,4 +58,4 @@ struct RouteInfo {
 [[nodiscard]] const RouteInfo &routeInfo(RouteId id);
 [[nodiscard]] const std::array<RouteInfo, kRouteCount> &allRoutes();
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 // Builds the mini player for the navigation frame's play-bar slot. It
 // answers null while the signed-in scope it shows is not there yet; the
@@ -13,4 +13,4 @@ struct PlayControlFactory {
     std::function<QWidget *()> make;
 };
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation

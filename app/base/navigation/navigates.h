@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/navigation/route_id.h"
+#include "app/base/navigation/route_id.h"
 #include "router/base_router_delegate.h"
 
 #include <QtCore/QUrl>
@@ -13,7 +13,7 @@ class Album;
 class Playlist;
 } // namespace lirva::app::apple
 
-namespace lirva::app::core::navigation {
+namespace lirva::app::base::navigation {
 
 // Every open first asks for the tap's haptic feedback (the home delegate's
 // `NavigateFeedback`; nothing on other delegates).
@@ -199,4 +199,4 @@ public:
                      const std::optional<QString> &id = std::nullopt);
 };
 
-} // namespace lirva::app::core::navigation
+} // namespace lirva::app::base::navigation
