@@ -2,8 +2,8 @@
 
 #include "app/base/config/app_settings.h"
 #include "app/core/deep_link/incoming_links.h"
-#include "app/core/single_instance/link_forwarding.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_forwarding.h"
+#include "app/base/single_instance/link_policy.h"
 #include "utils/asset_loader.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -20,67 +20,67 @@ constexpr qsizetype kLoggedArgumentChars = 120;
 
 } // namespace
 
-single_instance::LinkPolicy LinkDelivery::policyOfConfiguration(const utils::AssetLoader &assets) {
+base::single_instance::LinkPolicy LinkDelivery::policyOfConfiguration(const utils::AssetLoader &assets) {
     try {
-        return single_instance::LinkPolicy(
+        return base::single_instance::LinkPolicy(
             base::config::AppSettingsPersistent::appConfigNow(assets).webHosts());
     } catch (...) {
         utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"))
             .w(QStringLiteral("No configuration, web links are refused: ") +
                    utils::describeException(std::current_exception()),
                QStringLiteral("LinkDelivery"));
-        return single_instance::LinkPolicy();
+        return base::single_instance::LinkPolicy();
     }
 }
 
 LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments,
                                           deep_link::IncomingLinks &links,
                                           const QString &serverName,
-                                          const single_instance::LinkPolicy &policy,
+                                          const base::single_instance::LinkPolicy &policy,
                                           std::function<void()> onActivate) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
-    QList<single_instance::LinkRefusal> refusals;
+    QList<base::single_instance::LinkRefusal> refusals;
     const QList<QUrl> fromCommandLine = policy.linksFromArguments(arguments, &refusals);
-    for (const single_instance::LinkRefusal &refusal : refusals) {
+    for (const base::single_instance::LinkRefusal &refusal : refusals) {
         logger.w(QStringLiteral("Link of the command line refused (") + refusal.reason +
                      QStringLiteral("): ") + refusal.text.left(kLoggedArgumentChars),
                  QStringLiteral("LinkDelivery"));
     }
     // Parented to the application, so it lives as long as the process does.
-    auto *server = new single_instance::LinkForwardServer(utils::QtScheduler::instance(), policy,
+    auto *server = new base::single_instance::LinkForwardServer(utils::QtScheduler::instance(), policy,
                                                           QCoreApplication::instance());
     switch (server->listen(serverName)) {
-    case single_instance::LinkForwardServer::ListenResult::otherInstanceRunning: {
+    case base::single_instance::LinkForwardServer::ListenResult::otherInstanceRunning: {
         delete server;
-        const single_instance::ForwardResult result =
-            single_instance::forwardToRunningInstance(fromCommandLine, serverName);
-        if (result == single_instance::ForwardResult::delivered) {
+        const base::single_instance::ForwardResult result =
+            base::single_instance::forwardToRunningInstance(fromCommandLine, serverName);
+        if (result == base::single_instance::ForwardResult::delivered) {
             return Outcome::forwarded;
         }
         // The links are not lost: this launch goes on and handles them.
         logger.w(QStringLiteral("Running instance did not take the links (") +
-                     single_instance::forwardResultText(result) +
+                     base::single_instance::forwardResultText(result) +
                      QStringLiteral("); this instance handles them"),
                  QStringLiteral("LinkDelivery"));
         break;
     }
-    case single_instance::LinkForwardServer::ListenResult::failed:
+    case base::single_instance::LinkForwardServer::ListenResult::failed:
         logger.w(QStringLiteral("Link socket unavailable; links of later launches are lost"),
                  QStringLiteral("LinkDelivery"));
         delete server;
         break;
-    case single_instance::LinkForwardServer::ListenResult::listening:
-        QObject::connect(server, &single_instance::LinkForwardServer::linkReceived, &links,
+    case base::single_instance::LinkForwardServer::ListenResult::listening:
+        QObject::connect(server, &base::single_instance::LinkForwardServer::linkReceived, &links,
                          &deep_link::IncomingLinks::deliver);
-        QObject::connect(server, &single_instance::LinkForwardServer::linkRejected, server,
+        QObject::connect(server, &base::single_instance::LinkForwardServer::linkRejected, server,
                          [&logger](const QString &reason) {
                              logger.w(QStringLiteral("Forwarded link refused: ") + reason,
                                       QStringLiteral("LinkDelivery"));
                          });
         if (onActivate) {
-            QObject::connect(server, &single_instance::LinkForwardServer::activationRequested,
+            QObject::connect(server, &base::single_instance::LinkForwardServer::activationRequested,
                              server, onActivate);
-            QObject::connect(server, &single_instance::LinkForwardServer::linkReceived, server,
+            QObject::connect(server, &base::single_instance::LinkForwardServer::linkReceived, server,
                              onActivate);
         }
         for (const QUrl &link : fromCommandLine) {

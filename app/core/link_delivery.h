@@ -9,7 +9,7 @@ namespace lirva::app::core::deep_link {
 class IncomingLinks;
 }
 
-namespace lirva::app::core::single_instance {
+namespace lirva::app::base::single_instance {
 class LinkPolicy;
 }
 
@@ -40,11 +40,11 @@ public:
     // and the product's web hosts from the configuration asset, read at once
     // because links arrive before start-up has loaded it. Without a readable
     // configuration only the application's scheme passes (logged).
-    [[nodiscard]] static single_instance::LinkPolicy
+    [[nodiscard]] static base::single_instance::LinkPolicy
     policyOfConfiguration(const utils::AssetLoader &assets);
 
     static Outcome begin(const QStringList &arguments, deep_link::IncomingLinks &links,
-                         const QString &serverName, const single_instance::LinkPolicy &policy,
+                         const QString &serverName, const base::single_instance::LinkPolicy &policy,
                          std::function<void()> onActivate = {});
 };
 

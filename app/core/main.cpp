@@ -14,8 +14,8 @@
 #include "app/core/main_presenter.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
-#include "app/core/single_instance/link_forwarding.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_forwarding.h"
+#include "app/base/single_instance/link_policy.h"
 #include "app/core/update/updater_service.h"
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
@@ -120,7 +120,7 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
     installGuard(rootSlot);
     if (options.singleInstance) {
         const QString serverName = options.linkServerName.isEmpty()
-                                       ? single_instance::LinkForwardServer::defaultServerName()
+                                       ? base::single_instance::LinkForwardServer::defaultServerName()
                                        : options.linkServerName;
         const LinkDelivery::Outcome outcome = LinkDelivery::begin(
             QCoreApplication::arguments(), deep_link::IncomingLinks::instance(), serverName,

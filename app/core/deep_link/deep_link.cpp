@@ -31,7 +31,7 @@ QString nonEmptyQuery(const QUrl &uri, const QString &key) {
 } // namespace
 
 DeepLink::DeepLink(base::di::ServiceContainer &container, utils::Scheduler &scheduler,
-                   utils::Logger &logger, single_instance::LinkPolicy policy, QObject *parent)
+                   utils::Logger &logger, base::single_instance::LinkPolicy policy, QObject *parent)
     : QObject(parent)
     , m_container(&container)
     , m_scheduler(&scheduler)

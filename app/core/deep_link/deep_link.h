@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/deep_link/link_deduplicator.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_policy.h"
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
@@ -39,7 +39,7 @@ public:
     static constexpr qint64 kReadyLimitMs = 60'000;
 
     DeepLink(base::di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger,
-             single_instance::LinkPolicy policy, QObject *parent = nullptr);
+             base::single_instance::LinkPolicy policy, QObject *parent = nullptr);
     ~DeepLink() override;
 
     // Subscribes once; every link is handled in a task of its own.
@@ -73,7 +73,7 @@ private:
     base::di::ServiceContainer *m_container;
     utils::Scheduler *m_scheduler;
     utils::Logger *m_logger;
-    single_instance::LinkPolicy m_policy;
+    base::single_instance::LinkPolicy m_policy;
     LinkDeduplicator m_recent;
     QMetaObject::Connection m_subscription;
 };

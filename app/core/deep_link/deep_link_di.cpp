@@ -41,9 +41,9 @@ void DeepLinkDi::registerServiceBaseScope(base::di::ServiceContainer &container,
                                           base::di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
     // The critical scope has loaded the configuration by now.
-    single_instance::LinkPolicy policy;
+    base::single_instance::LinkPolicy policy;
     if (container.isReady(base::di::ServiceKey::of<base::config::AppConfig>())) {
-        policy = single_instance::LinkPolicy(container.get<base::config::AppConfig>()->webHosts());
+        policy = base::single_instance::LinkPolicy(container.get<base::config::AppConfig>()->webHosts());
     } else {
         logger.w(QStringLiteral("No configuration: web links are not routed"),
                  QString::fromLatin1(DeepLink::kTag));

@@ -2,8 +2,8 @@
 
 #include "app/core/deep_link/incoming_links.h"
 #include "app/core/main.h"
-#include "app/core/single_instance/link_forwarding.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_forwarding.h"
+#include "app/base/single_instance/link_policy.h"
 #include "utils/asset_loader.h"
 #include "utils/virtual_scheduler.h"
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         name = dir.filePath(QStringLiteral("links"));
-        QObject::connect(&running, &single_instance::LinkForwardServer::linkReceived, &running,
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &running,
                          [this](const QUrl &url) { received << url.toString(); });
     }
     QStringList warnings() const {
@@ -36,16 +36,16 @@ protected:
     test::LogCapture logs;
     QTemporaryDir dir;
     QString name;
-    single_instance::LinkPolicy policy{{QStringLiteral("lirva.app")}};
+    base::single_instance::LinkPolicy policy{{QStringLiteral("lirva.app")}};
     utils::VirtualScheduler scheduler;
     // The instance that runs already.
-    single_instance::LinkForwardServer running{scheduler, policy};
+    base::single_instance::LinkForwardServer running{scheduler, policy};
     deep_link::IncomingLinks links;
     QStringList received;
 };
 
 TEST_F(LinkDeliveryTest, LinksRefusedAtIntakeAreLoggedAndTheRestIsForwarded) {
-    ASSERT_EQ(running.listen(name), single_instance::LinkForwardServer::ListenResult::listening);
+    ASSERT_EQ(running.listen(name), base::single_instance::LinkForwardServer::ListenResult::listening);
     const QString longInvite =
         QStringLiteral("https://lirva.app/invite/") + QString(700, QChar(0x0436));
     const LinkDelivery::Outcome outcome =
@@ -72,7 +72,7 @@ TEST(LinkDeliveryPolicy, WithoutConfigurationOnlyTheAppSchemePasses) {
     test::LogCapture logs;
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
-    const single_instance::LinkPolicy policy =
+    const base::single_instance::LinkPolicy policy =
         LinkDelivery::policyOfConfiguration(utils::AssetLoader(QStringList{empty.path()}));
     EXPECT_TRUE(policy.webHosts().isEmpty());
     EXPECT_FALSE(policy.accept(QStringLiteral("https://lirva.app/s/AbC")).has_value());

@@ -5,8 +5,8 @@
 #include "app/core/link_delivery.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
-#include "app/core/single_instance/link_forwarding.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_forwarding.h"
+#include "app/base/single_instance/link_policy.h"
 #include "app/services/push/deep_link_opener.h"
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
@@ -47,7 +47,7 @@ struct LinkFormsBed {
         return names;
     }
 
-    single_instance::LinkPolicy policy{
+    base::single_instance::LinkPolicy policy{
         QStringList{QStringLiteral("lirva.app"), QStringLiteral("www.lirva.app")}};
     test::LogCapture logs;
     utils::VirtualScheduler scheduler;
@@ -85,18 +85,18 @@ QStringList linkFormsDeliver(LinkPath path, const QString &text) {
     }
     case LinkPath::secondInstance: {
         // This process runs already; a later launch forwards its argument.
-        single_instance::LinkForwardServer running(bed.scheduler, bed.policy);
+        base::single_instance::LinkForwardServer running(bed.scheduler, bed.policy);
         EXPECT_EQ(running.listen(server),
-                  single_instance::LinkForwardServer::ListenResult::listening);
-        QObject::connect(&running, &single_instance::LinkForwardServer::linkReceived, &bed.incoming,
+                  base::single_instance::LinkForwardServer::ListenResult::listening);
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &bed.incoming,
                          &deep_link::IncomingLinks::deliver);
         // The message is read once the later launch has closed its end.
         bool read = false;
-        QObject::connect(&running, &single_instance::LinkForwardServer::linkReceived, &running,
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &running,
                          [&read] { read = true; });
-        QObject::connect(&running, &single_instance::LinkForwardServer::linkRejected, &running,
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkRejected, &running,
                          [&read] { read = true; });
-        QObject::connect(&running, &single_instance::LinkForwardServer::activationRequested,
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::activationRequested,
                          &running, [&read] { read = true; });
         deep_link::IncomingLinks later;
         EXPECT_EQ(LinkDelivery::begin({QStringLiteral("lirva"), text}, later, server, bed.policy),

@@ -9,7 +9,7 @@
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_policy.h"
 #include "router/base_router_delegate.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "utils/logger_di.h"

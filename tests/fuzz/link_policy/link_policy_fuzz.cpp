@@ -4,17 +4,17 @@
 // web host, within the bound of its wire form, and must reach the running
 // instance unchanged: a link taken at intake is never refused or altered by
 // the hand-over.
-#include "app/core/single_instance/link_forwarding.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_forwarding.h"
+#include "app/base/single_instance/link_policy.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
 #include <cstdlib>
 
-using lirva::app::core::single_instance::encodeForwardedLinks;
-using lirva::app::core::single_instance::ForwardedLine;
-using lirva::app::core::single_instance::ForwardedMessage;
-using lirva::app::core::single_instance::LinkPolicy;
-using lirva::app::core::single_instance::readForwardedMessage;
+using lirva::app::base::single_instance::encodeForwardedLinks;
+using lirva::app::base::single_instance::ForwardedLine;
+using lirva::app::base::single_instance::ForwardedMessage;
+using lirva::app::base::single_instance::LinkPolicy;
+using lirva::app::base::single_instance::readForwardedMessage;
 
 namespace link_policy_fuzz {
 

@@ -44,8 +44,8 @@ public:
 class DeepLinkTest : public ::testing::Test {
 protected:
     // The shipped configuration's web hosts.
-    static single_instance::LinkPolicy webPolicy() {
-        return single_instance::LinkPolicy(
+    static base::single_instance::LinkPolicy webPolicy() {
+        return base::single_instance::LinkPolicy(
             {QStringLiteral("lirva.app"), QStringLiteral("www.lirva.app")});
     }
 

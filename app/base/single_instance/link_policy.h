@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace lirva::app::core::single_instance {
+namespace lirva::app::base::single_instance {
 
 // An argument that is not taken as a link, and why.
 struct LinkRefusal {
@@ -61,4 +61,4 @@ private:
     QStringList m_webHosts;
 };
 
-} // namespace lirva::app::core::single_instance
+} // namespace lirva::app::base::single_instance

@@ -1,4 +1,4 @@
-#include "app/core/single_instance/link_forwarding.h"
+#include "app/base/single_instance/link_forwarding.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -6,7 +6,7 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
-namespace lirva::app::core::single_instance {
+namespace lirva::app::base::single_instance {
 
 struct LinkForwardServer::Connection {
     QByteArray buffer;
@@ -231,4 +231,4 @@ QString forwardResultText(ForwardResult result) {
     return QString();
 }
 
-} // namespace lirva::app::core::single_instance
+} // namespace lirva::app::base::single_instance

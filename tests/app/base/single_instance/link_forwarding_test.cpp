@@ -1,5 +1,5 @@
-#include "app/core/single_instance/link_forwarding.h"
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_forwarding.h"
+#include "app/base/single_instance/link_policy.h"
 
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::single_instance {
+namespace lirva::app::base::single_instance {
 namespace {
 
 // The web hosts of the shipped configuration.
@@ -276,4 +276,4 @@ TEST_F(ForwardingTest, EveryLinkThePolicyTakesReachesTheRunningInstance) {
 }
 
 } // namespace
-} // namespace lirva::app::core::single_instance
+} // namespace lirva::app::base::single_instance

@@ -1,6 +1,6 @@
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_policy.h"
 
-namespace lirva::app::core::single_instance {
+namespace lirva::app::base::single_instance {
 
 namespace {
 
@@ -102,4 +102,4 @@ QList<QUrl> LinkPolicy::linksFromArguments(const QStringList &arguments,
     return links;
 }
 
-} // namespace lirva::app::core::single_instance
+} // namespace lirva::app::base::single_instance

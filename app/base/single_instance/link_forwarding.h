@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/single_instance/link_policy.h"
+#include "app/base/single_instance/link_policy.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QObject>
@@ -12,7 +12,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-namespace lirva::app::core::single_instance {
+namespace lirva::app::base::single_instance {
 
 // The running instance's end: accepts local connections, reads one message
 // of newline-separated links from each (bounded in size and time) and
@@ -106,4 +106,4 @@ forwardToRunningInstance(const QList<QUrl> &links,
                          const QString &serverName = LinkForwardServer::defaultServerName(),
                          int timeoutMs = 1000);
 
-} // namespace lirva::app::core::single_instance
+} // namespace lirva::app::base::single_instance
