@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/deep_link_handlers.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -29,7 +29,7 @@ namespace lirva::app::core {
 // screens: the first one says so in the log, the rest are dropped quietly. A
 // feature that is not there is named in the log (once), never thrown at the
 // link's sender.
-class AppDeepLinkHandlers final : public deep_link::DeepLinkHandlers {
+class AppDeepLinkHandlers final : public base::deep_link::DeepLinkHandlers {
 public:
     // The songs of an ISRC; by default the app's song provider.
     using SongLookup = std::function<QCoro::Task<std::vector<std::shared_ptr<apple::Song>>>(

@@ -10,7 +10,7 @@
 #include "app/core/backend_adapters/backend_adapters_di.h"
 #include "app/base/config/app_settings.h"
 #include "app/core/core_delegates.h"
-#include "app/core/deep_link/deep_link_di.h"
+#include "app/base/deep_link/deep_link_di.h"
 #include "app/core/developing/developing_di.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/discovery/discovery_di.h"
@@ -48,7 +48,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<ComputerDelegate>();
     registry->add<base::config::AppSettingsDi>();
     registry->add(QStringLiteral("DeepLinkDi"), [] {
-        return std::make_shared<deep_link::DeepLinkDi>([](base::di::ServiceContainer &container,
+        return std::make_shared<base::deep_link::DeepLinkDi>([](base::di::ServiceContainer &container,
                                                           utils::Scheduler &scheduler) {
             return std::make_shared<AppDeepLinkHandlers>(
                 container, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")));

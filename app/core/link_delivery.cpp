@@ -1,7 +1,7 @@
 #include "app/core/link_delivery.h"
 
 #include "app/base/config/app_settings.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/base/single_instance/link_forwarding.h"
 #include "app/base/single_instance/link_policy.h"
 #include "utils/asset_loader.h"
@@ -34,7 +34,7 @@ base::single_instance::LinkPolicy LinkDelivery::policyOfConfiguration(const util
 }
 
 LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments,
-                                          deep_link::IncomingLinks &links,
+                                          base::deep_link::IncomingLinks &links,
                                           const QString &serverName,
                                           const base::single_instance::LinkPolicy &policy,
                                           std::function<void()> onActivate) {
@@ -71,7 +71,7 @@ LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments,
         break;
     case base::single_instance::LinkForwardServer::ListenResult::listening:
         QObject::connect(server, &base::single_instance::LinkForwardServer::linkReceived, &links,
-                         &deep_link::IncomingLinks::deliver);
+                         &base::deep_link::IncomingLinks::deliver);
         QObject::connect(server, &base::single_instance::LinkForwardServer::linkRejected, server,
                          [&logger](const QString &reason) {
                              logger.w(QStringLiteral("Forwarded link refused: ") + reason,

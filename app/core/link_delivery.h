@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 class IncomingLinks;
 }
 
@@ -43,7 +43,7 @@ public:
     [[nodiscard]] static base::single_instance::LinkPolicy
     policyOfConfiguration(const utils::AssetLoader &assets);
 
-    static Outcome begin(const QStringList &arguments, deep_link::IncomingLinks &links,
+    static Outcome begin(const QStringList &arguments, base::deep_link::IncomingLinks &links,
                          const QString &serverName, const base::single_instance::LinkPolicy &policy,
                          std::function<void()> onActivate = {});
 };

@@ -5,7 +5,7 @@
 
 #include "app/auth/lirva/macos_shared_identity.h"
 #include "app/base/config/app_pref.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/feature_delegates.h"
 #include "app/core/first_frame_probe.h"
@@ -123,7 +123,7 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
                                        ? base::single_instance::LinkForwardServer::defaultServerName()
                                        : options.linkServerName;
         const LinkDelivery::Outcome outcome = LinkDelivery::begin(
-            QCoreApplication::arguments(), deep_link::IncomingLinks::instance(), serverName,
+            QCoreApplication::arguments(), base::deep_link::IncomingLinks::instance(), serverName,
             LinkDelivery::policyOfConfiguration(utils::AssetLoader()), [&rootSlot]() {
                 if (QWidget *root = rootSlot.rootView()) {
                     QWidget *window = root->window();

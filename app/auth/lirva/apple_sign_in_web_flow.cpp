@@ -1,7 +1,7 @@
 #include "app/auth/lirva/apple_sign_in_web_flow.h"
 
 #include "app/auth/common/browser_launcher.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "utils/json_sync.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
@@ -43,7 +43,7 @@ AppleSignInException::AppleSignInException(AppleSignInErrorKind kind, const QStr
     , m_kind(kind)
     , m_text(message) {}
 
-AppleSignInWebFlow::AppleSignInWebFlow(core::deep_link::IncomingLinks &links,
+AppleSignInWebFlow::AppleSignInWebFlow(base::deep_link::IncomingLinks &links,
                                        BrowserLauncher &launcher, utils::Scheduler &scheduler,
                                        QString clientId)
     : m_links(&links)
@@ -132,7 +132,7 @@ QCoro::Task<AppleIdCredential> AppleSignInWebFlow::authenticate(QString nonce, Q
     const utils::SharedCompletion<AppleIdCredential> completion;
     // Destroying the context ends the subscription on every way out.
     auto subscription = std::make_unique<QObject>();
-    QObject::connect(m_links, &core::deep_link::IncomingLinks::linkArrived, subscription.get(),
+    QObject::connect(m_links, &base::deep_link::IncomingLinks::linkArrived, subscription.get(),
                      [completion, state](const QUrl &link) {
                          if (!isCallback(link) || completion.isCompleted()) {
                              return;

@@ -13,7 +13,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 class IncomingLinks;
 }
 
@@ -64,7 +64,7 @@ public:
     static constexpr auto kAuthorizeHost = "appleid.apple.com";
     static constexpr qint64 kCallbackWaitMs = 300'000;
 
-    AppleSignInWebFlow(core::deep_link::IncomingLinks &links, BrowserLauncher &launcher,
+    AppleSignInWebFlow(base::deep_link::IncomingLinks &links, BrowserLauncher &launcher,
                        utils::Scheduler &scheduler, QString clientId);
 
     // Listens before the browser opens, so a callback that comes at once is
@@ -80,7 +80,7 @@ public:
     [[nodiscard]] static bool isCallback(const QUrl &uri);
 
 private:
-    core::deep_link::IncomingLinks *m_links;
+    base::deep_link::IncomingLinks *m_links;
     BrowserLauncher *m_launcher;
     utils::Scheduler *m_scheduler;
     QString m_clientId;

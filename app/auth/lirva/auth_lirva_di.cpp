@@ -10,7 +10,7 @@
 #include "app/auth/lirva/auth_lirva_repository.h"
 #include "app/auth/lirva/auth_lirva_store.h"
 #include "app/auth/lirva/macos_shared_identity.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
 #include "app/services/settings/settings_service.h"
@@ -101,7 +101,7 @@ void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,
                        : QString();
         };
         deps.makeAppleFlow = [clientId, scheduler]() {
-            return std::make_unique<AppleSignInWebFlow>(core::deep_link::IncomingLinks::instance(),
+            return std::make_unique<AppleSignInWebFlow>(base::deep_link::IncomingLinks::instance(),
                                                         browser, *scheduler, clientId);
         };
         deps.appleRedirectUri = redirect;

@@ -1,8 +1,8 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/custom_snack_bar.h"
-#include "app/core/deep_link/deep_link.h"
-#include "app/core/deep_link/deep_link_di.h"
+#include "app/base/deep_link/deep_link.h"
+#include "app/base/deep_link/deep_link_di.h"
 #include "app/base/di/service_container.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
@@ -163,8 +163,8 @@ void registerNotificationsPage(ServiceContainer &container) {
                 .bloc = NotificationsDi::bloc(*c),
                 .loader = nullptr,
                 .openLink = [c](QUrl link) -> QCoro::Task<bool> {
-                    const std::shared_ptr<deep_link::DeepLink> links =
-                        deep_link::DeepLinkDi::deepLink(*c);
+                    const std::shared_ptr<base::deep_link::DeepLink> links =
+                        base::deep_link::DeepLinkDi::deepLink(*c);
                     if (!links) {
                         co_return false;
                     }

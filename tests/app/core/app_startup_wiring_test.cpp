@@ -17,8 +17,8 @@
 #include "app/core/app_root/app_di.h"
 #include "app/core/app_root/app_version_check.h"
 #include "app/base/config/app_settings.h"
-#include "app/core/deep_link/deep_link_handlers.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
@@ -107,7 +107,7 @@ public:
             const QUrl back(QString::fromUtf8(reply->rawHeader("Location")));
             if (back.isValid() && !back.isEmpty()) {
                 followed << back;
-                deep_link::IncomingLinks::instance().deliver(back);
+                base::deep_link::IncomingLinks::instance().deliver(back);
             }
         });
         co_return true;
@@ -359,7 +359,7 @@ const std::vector<RootConnection> &rootConnections() {
          }},
         {"streaming account: the link actions and the authorisation",
          [](base::di::ServiceContainer &c) {
-             return c.isRegistered<deep_link::DeepLinkHandlers>() &&
+             return c.isRegistered<base::deep_link::DeepLinkHandlers>() &&
                     c.isRegistered<auth::spotify::SpotifyAuthorization>() &&
                     auth::spotify::AuthSpotifyDi::authorization(c)->isAvailable();
          }},
@@ -622,7 +622,7 @@ TEST_F(AppStartupWiringTest, ACallbackWithAStateThisProcessDidNotIssueIsNeverExc
     for (const char *link :
          {"lirvaapp://open/api/spotify/callback?code=fake-streaming-code&state=forged",
           "lirvaapp://open/api/spotify/callback?code=fake-streaming-code"}) {
-        deep_link::IncomingLinks::instance().deliver(QUrl(QString::fromLatin1(link)));
+        base::deep_link::IncomingLinks::instance().deliver(QUrl(QString::fromLatin1(link)));
     }
     EXPECT_TRUE(test::runTask(authorization->startAsync()));
     ASSERT_TRUE(

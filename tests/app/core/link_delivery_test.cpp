@@ -1,6 +1,6 @@
 #include "app/core/link_delivery.h"
 
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/core/main.h"
 #include "app/base/single_instance/link_forwarding.h"
 #include "app/base/single_instance/link_policy.h"
@@ -40,7 +40,7 @@ protected:
     utils::VirtualScheduler scheduler;
     // The instance that runs already.
     base::single_instance::LinkForwardServer running{scheduler, policy};
-    deep_link::IncomingLinks links;
+    base::deep_link::IncomingLinks links;
     QStringList received;
 };
 

@@ -1,7 +1,7 @@
 #include "app/base/config/app_config.h"
-#include "app/core/deep_link/deep_link.h"
-#include "app/core/deep_link/deep_link_di.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/deep_link.h"
+#include "app/base/deep_link/deep_link_di.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/core/link_delivery.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
@@ -34,7 +34,7 @@ struct LinkFormsBed {
         readiness->markAppPageReady();
         readiness->markHomePageReady();
         container.registerSingleton(readiness);
-        deep_link::DeepLinkDi(incoming, scheduler)
+        base::deep_link::DeepLinkDi(incoming, scheduler)
             .registerServiceBaseScope(container, base::di::Environment::release);
     }
 
@@ -51,7 +51,7 @@ struct LinkFormsBed {
         QStringList{QStringLiteral("lirva.app"), QStringLiteral("www.lirva.app")}};
     test::LogCapture logs;
     utils::VirtualScheduler scheduler;
-    deep_link::IncomingLinks incoming;
+    base::deep_link::IncomingLinks incoming;
     base::di::ServiceContainer container;
 };
 
@@ -89,7 +89,7 @@ QStringList linkFormsDeliver(LinkPath path, const QString &text) {
         EXPECT_EQ(running.listen(server),
                   base::single_instance::LinkForwardServer::ListenResult::listening);
         QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &bed.incoming,
-                         &deep_link::IncomingLinks::deliver);
+                         &base::deep_link::IncomingLinks::deliver);
         // The message is read once the later launch has closed its end.
         bool read = false;
         QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &running,
@@ -98,7 +98,7 @@ QStringList linkFormsDeliver(LinkPath path, const QString &text) {
                          [&read] { read = true; });
         QObject::connect(&running, &base::single_instance::LinkForwardServer::activationRequested,
                          &running, [&read] { read = true; });
-        deep_link::IncomingLinks later;
+        base::deep_link::IncomingLinks later;
         EXPECT_EQ(LinkDelivery::begin({QStringLiteral("lirva"), text}, later, server, bed.policy),
                   LinkDelivery::Outcome::forwarded);
         EXPECT_TRUE(test::pumpUntil([&read] { return read; }, bed.scheduler));

@@ -1,7 +1,7 @@
 #include "app/base/config/app_settings.h"
-#include "app/core/deep_link/deep_link.h"
-#include "app/core/deep_link/deep_link_di.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/deep_link.h"
+#include "app/base/deep_link/deep_link_di.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/main.h"
 #include "app/base/navigation/navigation_di.h"
@@ -43,10 +43,10 @@ dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, base::di::Serv
 // registers, the pages and the deep-link service listening to `incoming`.
 QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
 dependenciesListeningTo(utils::VirtualScheduler *scheduler, base::di::ServiceContainer *container,
-                        deep_link::IncomingLinks *incoming) {
+                        base::deep_link::IncomingLinks *incoming) {
     base::navigation::NavigationDi().registerScreenBaseScope(*container);
     container->registerSingleton(std::make_shared<base::navigation::PageReadiness>());
-    deep_link::DeepLinkDi(*incoming, *scheduler)
+    base::deep_link::DeepLinkDi(*incoming, *scheduler)
         .registerServiceBaseScope(*container, base::di::Environment::release);
     co_return std::shared_ptr<base::di::MainDIConfiguratorX>{};
 }
@@ -124,7 +124,7 @@ TEST_F(StartupTest, SlowDependenciesShowTheAppRightAfterThey) {
 }
 
 TEST_F(StartupTest, LinkOfTheLaunchIsRoutedOnceTheAppIsShown) {
-    deep_link::IncomingLinks incoming;
+    base::deep_link::IncomingLinks incoming;
     incoming.deliver(QUrl(QStringLiteral("lirvaapp://open/settings")));
     MainOptions o = options(0);
     o.initDependencies = [this, &incoming]() {
@@ -233,7 +233,7 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
     EXPECT_EQ(container.get<base::config::AppConfig>()->environment, base::di::Environment::release);
     EXPECT_EQ(container.get<base::config::AppConfig>()->appleApi.domain,
               QStringLiteral("api.music.apple.com"));
-    EXPECT_FALSE(deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
+    EXPECT_FALSE(base::deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
     EXPECT_NE(base::navigation::NavigationDi::homeI(container), nullptr);
     EXPECT_FALSE(UpdaterService::instance().isActive());
     // The backend services and the providers they look up by name are all
@@ -256,7 +256,7 @@ TEST_F(DependenciesTest, LinksWaitForTheOneReadinessAndKeepToTheShippedWebHosts)
     const auto readiness = container.get<base::navigation::PageReadiness>();
     readiness->markAppPageReady();
     readiness->markHomePageReady();
-    const auto link = deep_link::DeepLinkDi::deepLink(container);
+    const auto link = base::deep_link::DeepLinkDi::deepLink(container);
     EXPECT_FALSE(
         test::runTask(link->processLink(QUrl(QStringLiteral("https://any.host/settings")))));
     EXPECT_TRUE(

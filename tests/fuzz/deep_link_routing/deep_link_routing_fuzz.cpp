@@ -4,8 +4,8 @@
 // ready, must route nothing the link policy refuses (another host, user
 // information, another port) and must not depend on which of the product's
 // web hosts a link names. The router itself must take any URI.
-#include "app/core/deep_link/deep_link.h"
-#include "app/core/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/deep_link.h"
+#include "app/base/deep_link/deep_link_handlers.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"

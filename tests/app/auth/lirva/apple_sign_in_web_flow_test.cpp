@@ -1,6 +1,6 @@
 #include "app/auth/common/browser_launcher.h"
 #include "app/auth/lirva/apple_sign_in_web_flow.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "tests/app/auth/auth_test_support.h"
 
 #include <QtCore/QUrlQuery>
@@ -28,7 +28,7 @@ public:
 
     bool answer = true;
     std::vector<QUrl> opened;
-    core::deep_link::IncomingLinks *links = nullptr;
+    base::deep_link::IncomingLinks *links = nullptr;
     std::optional<QUrl> returnLink;
 };
 
@@ -167,7 +167,7 @@ protected:
                                  kWebFlowState);
     }
 
-    core::deep_link::IncomingLinks links;
+    base::deep_link::IncomingLinks links;
     WebFlowFakeBrowser browser;
     utils::VirtualScheduler scheduler;
     AppleSignInWebFlow flow{links, browser, scheduler, QStringLiteral("app.lirva.web")};

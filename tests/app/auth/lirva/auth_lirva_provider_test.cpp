@@ -6,7 +6,7 @@
 #include "app/auth/lirva/auth_lirva_provider.h"
 #include "app/auth/lirva/auth_lirva_repository.h"
 #include "app/auth/lirva/auth_lirva_store.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/services/network/https/error_interceptors.h"
 #include "tests/app/auth/auth_test_support.h"
 #include "utils/json_sync.h"
@@ -37,7 +37,7 @@ public:
         co_return true;
     }
 
-    core::deep_link::IncomingLinks *links = nullptr;
+    base::deep_link::IncomingLinks *links = nullptr;
     QString returnQuery = QStringLiteral("&code=apple-code&id_token=apple-id-token");
     std::vector<QString> nonces;
     std::vector<QString> states;
@@ -93,7 +93,7 @@ protected:
     utils::VirtualScheduler scheduler;
     test_support::AuthRecordingLogger logger;
     test::LoopbackHttpsServer server;
-    core::deep_link::IncomingLinks links;
+    base::deep_link::IncomingLinks links;
     ProviderFakeBrowser browser;
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
     std::shared_ptr<test_support::AuthFakeStore> authStore =

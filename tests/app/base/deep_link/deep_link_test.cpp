@@ -1,8 +1,8 @@
 #include "app/base/config/app_config.h"
-#include "app/core/deep_link/deep_link.h"
-#include "app/core/deep_link/deep_link_di.h"
-#include "app/core/deep_link/deep_link_handlers.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/deep_link.h"
+#include "app/base/deep_link/deep_link_di.h"
+#include "app/base/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 namespace {
 
 class FakeHandlers final : public DeepLinkHandlers {
@@ -44,13 +44,13 @@ public:
 class DeepLinkTest : public ::testing::Test {
 protected:
     // The shipped configuration's web hosts.
-    static base::single_instance::LinkPolicy webPolicy() {
-        return base::single_instance::LinkPolicy(
+    static single_instance::LinkPolicy webPolicy() {
+        return single_instance::LinkPolicy(
             {QStringLiteral("lirva.app"), QStringLiteral("www.lirva.app")});
     }
 
     DeepLinkTest() {
-        base::navigation::NavigationDi().registerScreenBaseScope(container);
+        navigation::NavigationDi().registerScreenBaseScope(container);
         container.registerSingleton(readiness);
         container.registerSingleton<DeepLinkHandlers>(handlers);
         readiness->markAppPageReady();
@@ -67,15 +67,15 @@ protected:
         }
         return names;
     }
-    std::shared_ptr<base::navigation::NavlvRouterDelegate> home() const {
-        return base::navigation::NavigationDi::homeI(container);
+    std::shared_ptr<navigation::NavlvRouterDelegate> home() const {
+        return navigation::NavigationDi::homeI(container);
     }
 
     test::LogCapture logs;
     utils::VirtualScheduler scheduler;
-    base::di::ServiceContainer container;
-    std::shared_ptr<base::navigation::PageReadiness> readiness =
-        std::make_shared<base::navigation::PageReadiness>();
+    di::ServiceContainer container;
+    std::shared_ptr<navigation::PageReadiness> readiness =
+        std::make_shared<navigation::PageReadiness>();
     std::shared_ptr<FakeHandlers> handlers = std::make_shared<FakeHandlers>();
     DeepLink deepLink{container, scheduler,
                       utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")), webPolicy()};
@@ -223,9 +223,9 @@ TEST_F(DeepLinkTest, TheFormsOfOneRouteCountAsOneLinkAgainstRepeats) {
 }
 
 TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
-    auto waiting = std::make_shared<base::navigation::PageReadiness>();
-    base::di::ServiceContainer other;
-    base::navigation::NavigationDi().registerScreenBaseScope(other);
+    auto waiting = std::make_shared<navigation::PageReadiness>();
+    di::ServiceContainer other;
+    navigation::NavigationDi().registerScreenBaseScope(other);
     other.registerSingleton(waiting);
     DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
                   webPolicy());
@@ -236,7 +236,7 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
     // The sign-in callback never waits.
     EXPECT_TRUE(test::runTask(
         link.processLink(QUrl(QStringLiteral("lirvaapp://auth/apple/callback?code=1")))));
-    auto homeDelegate = base::navigation::NavigationDi::homeI(other);
+    auto homeDelegate = navigation::NavigationDi::homeI(other);
     waiting->markAppPageReady();
     EXPECT_FALSE(homeDelegate->pages().has_value());
     waiting->markHomePageReady();
@@ -249,9 +249,9 @@ TEST_F(DeepLinkTest, LinksWaitForTheAppAndHomePages) {
 }
 
 TEST_F(DeepLinkTest, LinkIsDroppedWhenThePagesAreNotReadyWithinAMinute) {
-    auto waiting = std::make_shared<base::navigation::PageReadiness>();
-    base::di::ServiceContainer other;
-    base::navigation::NavigationDi().registerScreenBaseScope(other);
+    auto waiting = std::make_shared<navigation::PageReadiness>();
+    di::ServiceContainer other;
+    navigation::NavigationDi().registerScreenBaseScope(other);
     other.registerSingleton(waiting);
     DeepLink link(other, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")),
                   webPolicy());
@@ -269,7 +269,7 @@ TEST_F(DeepLinkTest, LinkIsDroppedWhenThePagesAreNotReadyWithinAMinute) {
                              "within 60000 ms."));
     // Pages that come later do not bring the dropped link back.
     waiting->markHomePageReady();
-    auto homeDelegate = base::navigation::NavigationDi::homeI(other);
+    auto homeDelegate = navigation::NavigationDi::homeI(other);
     EXPECT_FALSE(homeDelegate->pages().has_value());
     EXPECT_TRUE(test::runTask(link.processLink(QUrl(QStringLiteral("lirvaapp://open/feed")))));
     ASSERT_TRUE(homeDelegate->pages().has_value());
@@ -289,16 +289,16 @@ TEST_F(DeepLinkTest, UnhandledIncomingLinkIsLoggedAsAWarning) {
 TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
     utils::VirtualScheduler scheduler;
     for (const bool configured : {true, false}) {
-        base::di::ServiceContainer container;
-        base::navigation::NavigationDi().registerScreenBaseScope(container);
+        di::ServiceContainer container;
+        navigation::NavigationDi().registerScreenBaseScope(container);
         if (configured) {
-            auto appConfig = std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
+            auto appConfig = std::make_shared<config::AppConfig>(config::AppConfig::empty());
             appConfig->lirvaApi.properties.insert(QStringLiteral("webHosts"),
                                                   QStringLiteral("share.example"));
             container.registerSingleton(appConfig);
         }
         IncomingLinks incoming;
-        DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, base::di::Environment::test);
+        DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, di::Environment::test);
         const auto link = DeepLinkDi::deepLink(container);
         EXPECT_EQ(
             test::runTask(link->processLink(QUrl(QStringLiteral("https://share.example/feed")))),
@@ -311,13 +311,13 @@ TEST(DeepLinkDi, WebHostsComeFromTheConfiguration) {
 
 TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {
     utils::VirtualScheduler scheduler;
-    for (const auto environment : {base::di::Environment::test, base::di::Environment::release}) {
-        base::di::ServiceContainer container;
+    for (const auto environment : {di::Environment::test, di::Environment::release}) {
+        di::ServiceContainer container;
         IncomingLinks incoming;
         DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, environment);
         EXPECT_EQ(DeepLinkDi::deepLink(container)->isSubscribed(),
-                  environment != base::di::Environment::test);
-        EXPECT_EQ(incoming.isAttached(), environment != base::di::Environment::test);
+                  environment != di::Environment::test);
+        EXPECT_EQ(incoming.isAttached(), environment != di::Environment::test);
         EXPECT_EQ(DeepLinkDi::share(container)
                       ->createDynamicLink(QStringLiteral("https://lirva.app/s/x"))
                       .path(),
@@ -330,10 +330,10 @@ TEST(DeepLinkDi, TestEnvironmentDoesNotSubscribe) {
 
 TEST(DeepLinkDi, PushLinksTakeTheSameRoutingAsLinksFromOutside) {
     utils::VirtualScheduler scheduler;
-    base::di::ServiceContainer container;
-    base::navigation::NavigationDi().registerScreenBaseScope(container);
+    di::ServiceContainer container;
+    navigation::NavigationDi().registerScreenBaseScope(container);
     IncomingLinks incoming;
-    DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, base::di::Environment::test);
+    DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, di::Environment::test);
     const auto opener = container.get<services::push::DeepLinkOpener>();
     EXPECT_TRUE(
         test::runTask(opener->processLinkAsync(QUrl(QStringLiteral("lirvaapp://open/feed")))));
@@ -343,4 +343,4 @@ TEST(DeepLinkDi, PushLinksTakeTheSameRoutingAsLinksFromOutside) {
 }
 
 } // namespace
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

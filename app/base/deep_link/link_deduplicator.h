@@ -5,7 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 // The same link arriving twice within the window is acted on once. Each
 // entry holds the local time it was routed and is removed when the window
@@ -35,4 +35,4 @@ private:
     QHash<QString, Entry> m_routed;
 };
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

@@ -1,6 +1,6 @@
-#include "app/core/deep_link/link_deduplicator.h"
+#include "app/base/deep_link/link_deduplicator.h"
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 LinkDeduplicator::~LinkDeduplicator() {
     for (const Entry &entry : std::as_const(m_routed)) {
@@ -20,4 +20,4 @@ bool LinkDeduplicator::admit(const QString &key) {
     return true;
 }
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

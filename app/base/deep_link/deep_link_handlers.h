@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 // The link actions that belong to other features: shared listening, playback
 // and the second streaming service's sign-in, plus the analytics of opened
@@ -25,4 +25,4 @@ public:
     virtual void sharedOpen(const QString &kind, const QString &id, const QString &storefront) = 0;
 };
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

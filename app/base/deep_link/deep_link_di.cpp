@@ -1,15 +1,15 @@
-#include "app/core/deep_link/deep_link_di.h"
+#include "app/base/deep_link/deep_link_di.h"
 
-#include "app/core/deep_link/deep_link.h"
+#include "app/base/deep_link/deep_link.h"
 
 #include "app/base/config/app_config.h"
-#include "app/core/deep_link/deep_link_handlers.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/services/push/deep_link_opener.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 namespace {
 
@@ -37,13 +37,13 @@ DeepLinkDi::DeepLinkDi(HandlersFactory handlers)
     , m_scheduler(&utils::QtScheduler::instance())
     , m_handlers(std::move(handlers)) {}
 
-void DeepLinkDi::registerServiceBaseScope(base::di::ServiceContainer &container,
-                                          base::di::Environment environment) {
+void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
+                                          di::Environment environment) {
     utils::Logger &logger = utils::LoggerDi::logger(QStringLiteral("serviceDeepLink"));
     // The critical scope has loaded the configuration by now.
-    base::single_instance::LinkPolicy policy;
-    if (container.isReady(base::di::ServiceKey::of<base::config::AppConfig>())) {
-        policy = base::single_instance::LinkPolicy(container.get<base::config::AppConfig>()->webHosts());
+    single_instance::LinkPolicy policy;
+    if (container.isReady(di::ServiceKey::of<config::AppConfig>())) {
+        policy = single_instance::LinkPolicy(container.get<config::AppConfig>()->webHosts());
     } else {
         logger.w(QStringLiteral("No configuration: web links are not routed"),
                  QString::fromLatin1(DeepLink::kTag));
@@ -54,22 +54,22 @@ void DeepLinkDi::registerServiceBaseScope(base::di::ServiceContainer &container,
     container.registerSingleton<services::push::DeepLinkOpener>(
         std::make_shared<PushDeepLinkOpener>(link));
     if (m_handlers && !container.isRegistered<DeepLinkHandlers>()) {
-        base::di::ServiceContainer *c = &container;
+        di::ServiceContainer *c = &container;
         utils::Scheduler *scheduler = m_scheduler;
         container.registerLazySingleton<DeepLinkHandlers>(
             [c, scheduler, factory = m_handlers]() { return factory(*c, *scheduler); });
     }
-    if (environment != base::di::Environment::test) {
+    if (environment != di::Environment::test) {
         link->initUniLinks(*m_links);
     }
 }
 
-std::shared_ptr<ShareLink> DeepLinkDi::share(const base::di::ServiceContainer &container) {
+std::shared_ptr<ShareLink> DeepLinkDi::share(const di::ServiceContainer &container) {
     return container.get<ShareLink>();
 }
 
-std::shared_ptr<DeepLink> DeepLinkDi::deepLink(const base::di::ServiceContainer &container) {
+std::shared_ptr<DeepLink> DeepLinkDi::deepLink(const di::ServiceContainer &container) {
     return container.get<DeepLink>();
 }
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

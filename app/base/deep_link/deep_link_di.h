@@ -10,7 +10,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 class DeepLink;
 class DeepLinkHandlers;
@@ -22,12 +22,12 @@ class ShareLink;
 // the subscription to incoming links. The web hosts links may
 // point to come from the configuration (`config::AppConfig`); without it only
 // links of the application's scheme are routed.
-class DeepLinkDi final : public base::di::ServiceBaseDIDelegate {
+class DeepLinkDi final : public di::ServiceBaseDIDelegate {
 public:
     // Makes the link actions of the app's features (`DeepLinkHandlers`),
     // registered lazily: they are made for the first link that needs them.
     using HandlersFactory = std::function<std::shared_ptr<DeepLinkHandlers>(
-        base::di::ServiceContainer &container, utils::Scheduler &scheduler)>;
+        di::ServiceContainer &container, utils::Scheduler &scheduler)>;
 
     DeepLinkDi();
     explicit DeepLinkDi(HandlersFactory handlers);
@@ -35,13 +35,13 @@ public:
         : m_links(&links), m_scheduler(&scheduler), m_handlers(std::move(handlers)) {}
 
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("DeepLinkDi"); }
-    void registerServiceBaseScope(base::di::ServiceContainer &container,
-                                  base::di::Environment environment) override;
+    void registerServiceBaseScope(di::ServiceContainer &container,
+                                  di::Environment environment) override;
 
     [[nodiscard]] static std::shared_ptr<ShareLink>
-    share(const base::di::ServiceContainer &container = base::di::ServiceContainer::instance());
+    share(const di::ServiceContainer &container = di::ServiceContainer::instance());
     [[nodiscard]] static std::shared_ptr<DeepLink>
-    deepLink(const base::di::ServiceContainer &container = base::di::ServiceContainer::instance());
+    deepLink(const di::ServiceContainer &container = di::ServiceContainer::instance());
 
 private:
     IncomingLinks *m_links;
@@ -49,4 +49,4 @@ private:
     HandlersFactory m_handlers;
 };
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

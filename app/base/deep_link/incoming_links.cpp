@@ -1,6 +1,6 @@
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/incoming_links.h"
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 namespace {
 
@@ -28,4 +28,4 @@ QList<QUrl> IncomingLinks::attach() {
     return std::exchange(m_pending, {});
 }
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

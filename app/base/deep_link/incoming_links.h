@@ -4,7 +4,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 // The stream of links that reach the process from the operating system (the
 // command line, a second launch). Links that arrive before anyone listens
@@ -29,4 +29,4 @@ private:
     QList<QUrl> m_pending;
 };
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

@@ -1,7 +1,7 @@
-#include "app/core/deep_link/deep_link.h"
+#include "app/base/deep_link/deep_link.h"
 
-#include "app/core/deep_link/deep_link_handlers.h"
-#include "app/core/deep_link/incoming_links.h"
+#include "app/base/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
@@ -14,13 +14,13 @@
 
 #include <stdexcept>
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 namespace {
 
 const QString kTagText = QString::fromLatin1(DeepLink::kTag);
 
-std::shared_ptr<DeepLinkHandlers> handlersOf(const base::di::ServiceContainer &container) {
+std::shared_ptr<DeepLinkHandlers> handlersOf(const di::ServiceContainer &container) {
     return container.isRegistered<DeepLinkHandlers>() ? container.get<DeepLinkHandlers>() : nullptr;
 }
 
@@ -30,8 +30,8 @@ QString nonEmptyQuery(const QUrl &uri, const QString &key) {
 
 } // namespace
 
-DeepLink::DeepLink(base::di::ServiceContainer &container, utils::Scheduler &scheduler,
-                   utils::Logger &logger, base::single_instance::LinkPolicy policy, QObject *parent)
+DeepLink::DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler,
+                   utils::Logger &logger, single_instance::LinkPolicy policy, QObject *parent)
     : QObject(parent)
     , m_container(&container)
     , m_scheduler(&scheduler)
@@ -118,8 +118,8 @@ QCoro::Task<bool> DeepLink::processLink(std::optional<QUrl> uri) {
     // as the same one against repeats).
     const QUrl route = routeLinkOf(*uri);
     QPointer<DeepLink> self(this);
-    if (m_container->isRegistered<base::navigation::PageReadiness>()) {
-        const auto readiness = m_container->get<base::navigation::PageReadiness>();
+    if (m_container->isRegistered<navigation::PageReadiness>()) {
+        const auto readiness = m_container->get<navigation::PageReadiness>();
         utils::Logger *logger = m_logger;
         bool ready = true;
         try {
@@ -160,15 +160,15 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
         }
         co_return true;
     }
-    auto home = base::navigation::NavigationDi::homeI(*m_container);
+    auto home = navigation::NavigationDi::homeI(*m_container);
     if (count == 2 && segments[0] == QStringLiteral("invite")) {
-        base::navigation::RelationshipInviteNavigate::open(*home, segments[1]);
+        navigation::RelationshipInviteNavigate::open(*home, segments[1]);
         co_return true;
     }
     if ((count == 4 || count == 5) && segments[0] == QStringLiteral("playlist") &&
         segments[3] == QStringLiteral("author")) {
         const bool likes = count == 4 || segments[4] != QStringLiteral("dislikes");
-        base::navigation::PlaylistAuthorNavigate::open(*home, likes, segments[2], segments[1]);
+        navigation::PlaylistAuthorNavigate::open(*home, likes, segments[2], segments[1]);
         co_return true;
     }
     if (count != 3) {
@@ -178,15 +178,15 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
     const QString &storefront = segments[1];
     const QString &id = segments[2];
     if (kind == QStringLiteral("playlist")) {
-        base::navigation::PlaylistDetailArgs args;
+        navigation::PlaylistDetailArgs args;
         args.id = id;
         args.store = storefront;
-        base::navigation::PlaylistDetailNavigate::open(*home, args);
+        navigation::PlaylistDetailNavigate::open(*home, args);
     } else if (kind == QStringLiteral("album")) {
-        base::navigation::AlbumNavigate::open(*home, id, storefront);
+        navigation::AlbumNavigate::open(*home, id, storefront);
     } else if (kind == QStringLiteral("artist")) {
-        base::navigation::ArtistNavigate::open(
-            *home, base::navigation::ArtistArgs{id, storefront, std::nullopt, std::nullopt});
+        navigation::ArtistNavigate::open(
+            *home, navigation::ArtistArgs{id, storefront, std::nullopt, std::nullopt});
     } else if (kind == QStringLiteral("song")) {
         if (handlers) {
             co_await handlers->playSongByIsrcAsync(id, storefront);
@@ -249,7 +249,7 @@ QCoro::Task<bool> DeepLink::spotifyCallback(QUrl uri) {
 }
 
 bool DeepLink::defaultProcess(const QUrl &uri) {
-    auto home = base::navigation::NavigationDi::homeI(*m_container);
+    auto home = navigation::NavigationDi::homeI(*m_container);
     const std::vector<router::RouteConfig> &routes = home->routes();
     // The state as it arrived, not made absolute; the unknown route is left out.
     const router::RouteState state{uri, nullptr, {}};
@@ -274,4 +274,4 @@ QUrl ShareLink::createDynamicLink(const QString &text) const {
     return uri;
 }
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/deep_link/link_deduplicator.h"
+#include "app/base/deep_link/link_deduplicator.h"
 #include "app/base/single_instance/link_policy.h"
 
 #include <QtCore/QMetaObject>
@@ -19,7 +19,7 @@ namespace lirva::app::base::di {
 class ServiceContainer;
 }
 
-namespace lirva::app::core::deep_link {
+namespace lirva::app::base::deep_link {
 
 class IncomingLinks;
 
@@ -38,8 +38,8 @@ public:
     // ever route does not wait for the life of the process.
     static constexpr qint64 kReadyLimitMs = 60'000;
 
-    DeepLink(base::di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger,
-             base::single_instance::LinkPolicy policy, QObject *parent = nullptr);
+    DeepLink(di::ServiceContainer &container, utils::Scheduler &scheduler, utils::Logger &logger,
+             single_instance::LinkPolicy policy, QObject *parent = nullptr);
     ~DeepLink() override;
 
     // Subscribes once; every link is handled in a task of its own.
@@ -70,10 +70,10 @@ private:
     [[nodiscard]] bool defaultProcess(const QUrl &uri);
     void handleIncoming(const QUrl &uri);
 
-    base::di::ServiceContainer *m_container;
+    di::ServiceContainer *m_container;
     utils::Scheduler *m_scheduler;
     utils::Logger *m_logger;
-    base::single_instance::LinkPolicy m_policy;
+    single_instance::LinkPolicy m_policy;
     LinkDeduplicator m_recent;
     QMetaObject::Connection m_subscription;
 };
@@ -85,4 +85,4 @@ public:
     [[nodiscard]] QUrl createDynamicLink(const QString &text) const;
 };
 
-} // namespace lirva::app::core::deep_link
+} // namespace lirva::app::base::deep_link
