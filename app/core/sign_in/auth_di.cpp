@@ -18,8 +18,8 @@
 #include "app/base/config/app_settings.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/core/initial_route_resolver.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
@@ -57,7 +57,7 @@ const QString kAuthDiLogger = QStringLiteral("flowAuth");
 // registration: the storefront lookups go through it.
 struct AuthDiWeb {
     AuthDiWeb(ServiceContainer &container, utils::Logger &logger,
-              http_client_base::HttpClientBase::Settings settings,
+              services::http_client_base::HttpClientBase::Settings settings,
               services::http_service_base::HttpService::Config config)
         : context(container, logger)
         , client(utils::QtScheduler::instance(), logger, std::move(settings))
@@ -66,9 +66,9 @@ struct AuthDiWeb {
     }
 
     services::common::di::LegacyHttpContext context;
-    http_client_base::HttpClientBase client;
+    services::http_client_base::HttpClientBase client;
     utils::SystemRandomSource random;
-    http_client_base::RetryRunner runner;
+    services::http_client_base::RetryRunner runner;
     services::http_service_base::HttpService http;
 };
 
@@ -90,7 +90,7 @@ bool authDiConfigTest(const ServiceContainer &container) {
 
 std::shared_ptr<AuthDiWeb> authDiBuildWeb(ServiceContainer &container, utils::Logger &logger,
                                           base::di::Environment environment) {
-    http_client_base::HttpClientBase::Settings settings;
+    services::http_client_base::HttpClientBase::Settings settings;
     services::http_service_base::HttpService::Config config;
     config.environmentText = base::di::environmentText(environment);
     if (container.isRegistered<base::config::AppSettings>()) {

@@ -74,8 +74,8 @@ utils::L10NMessage httpServiceFailureMessage() {
 LegacyHttpException::LegacyHttpException(std::exception_ptr cause, QString stackTrace)
     : utils::BaseException(httpServiceFailureMessage(), std::move(cause), std::move(stackTrace)) {}
 
-HttpService::HttpService(core::http_client_base::HttpClientBase &client,
-                         HttpServiceContext &context, core::http_client_base::RetryRunner &runner,
+HttpService::HttpService(http_client_base::HttpClientBase &client,
+                         HttpServiceContext &context, http_client_base::RetryRunner &runner,
                          utils::Scheduler &scheduler, utils::Logger &logger, Config config)
     : m_client(&client)
     , m_context(&context)
@@ -108,7 +108,7 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::getHttpAsync(QString path,
         std::optional<HttpResponse> response = co_await m_client->get(address, std::move(headers));
         co_return response ? std::move(*response) : HttpResponse();
     };
-    const core::http_client_base::RetryRunner::Predicate predicate =
+    const http_client_base::RetryRunner::Predicate predicate =
         [this, &path](std::exception_ptr failure) -> QCoro::Task<bool> {
         m_logger->e(QStringLiteral("getHttpAsync, uri: ") + httpServiceMasked(path), failure,
                     kHttpServiceTag);
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::postHttpAsync(QString path
         HttpResponse response = co_await m_client->post(address, body, std::move(headers));
         co_return response;
     };
-    const core::http_client_base::RetryRunner::Predicate predicate =
+    const http_client_base::RetryRunner::Predicate predicate =
         [this, &address, &body](std::exception_ptr failure) -> QCoro::Task<bool> {
         m_logger->e(QStringLiteral("uri: ") + httpServiceMasked(address) +
                         QStringLiteral(" \r\nbody:") +
@@ -196,7 +196,7 @@ HttpService::getAppleHttpAsync(QString path, bool isThrow, int maxAttempts,
         std::optional<HttpResponse> response = co_await m_client->get(address, headers);
         co_return response;
     };
-    const core::http_client_base::RetryRunner::Predicate predicate =
+    const http_client_base::RetryRunner::Predicate predicate =
         [this, &address, &stored, skip404](std::exception_ptr failure) -> QCoro::Task<bool> {
         m_logger->e(QStringLiteral("getAppleHttpAsync, uri: ") + httpServiceMasked(address),
                     failure, kHttpServiceTag);

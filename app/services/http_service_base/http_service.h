@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/services/http_service_base/http_service_context.h"
 #include "utils/base_exception.h"
 
@@ -40,8 +40,8 @@ public:
         QString environmentText;
     };
 
-    HttpService(core::http_client_base::HttpClientBase &client, HttpServiceContext &context,
-                core::http_client_base::RetryRunner &runner, utils::Scheduler &scheduler,
+    HttpService(http_client_base::HttpClientBase &client, HttpServiceContext &context,
+                http_client_base::RetryRunner &runner, utils::Scheduler &scheduler,
                 utils::Logger &logger, Config config);
 
     // A GET below the backend's base with the account token.
@@ -64,9 +64,9 @@ private:
     [[nodiscard]] QCoro::Task<network::HttpHeaders> lirvaHeaders();
     [[nodiscard]] QCoro::Task<void> pauseAsync();
 
-    core::http_client_base::HttpClientBase *m_client;
+    http_client_base::HttpClientBase *m_client;
     HttpServiceContext *m_context;
-    core::http_client_base::RetryRunner *m_runner;
+    http_client_base::RetryRunner *m_runner;
     utils::Scheduler *m_scheduler;
     utils::Logger *m_logger;
     Config m_config;

@@ -11,9 +11,9 @@ utils::Scheduler &legacyRoadScheduler(const LegacyHttpRoad::Options &options) {
     return options.scheduler != nullptr ? *options.scheduler : utils::QtScheduler::instance();
 }
 
-core::http_client_base::HttpClientBase::Settings
+http_client_base::HttpClientBase::Settings
 legacyRoadClientSettings(const LegacyHttpRoad::Options &options) {
-    core::http_client_base::HttpClientBase::Settings settings;
+    http_client_base::HttpClientBase::Settings settings;
     settings.musicApiBase = options.musicApiBase;
     settings.sslConfiguration = options.sslConfiguration;
     // Development builds print the road's traffic, credentials masked.

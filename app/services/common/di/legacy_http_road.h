@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/base/di/environment.h"
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/services/common/di/legacy_http_context.h"
 #include "app/services/http_service_base/http_service.h"
 
@@ -40,8 +40,8 @@ public:
 private:
     LegacyHttpContext m_context;
     utils::SystemRandomSource m_systemRandom;
-    core::http_client_base::HttpClientBase m_client;
-    core::http_client_base::RetryRunner m_runner;
+    http_client_base::HttpClientBase m_client;
+    http_client_base::RetryRunner m_runner;
     http_service_base::HttpService m_http;
 };
 

@@ -9,8 +9,8 @@
 #include "app/auth/sign_in/auth_provider.h"
 #include "app/auth/sign_in/auth_storage.h"
 #include "app/auth/sign_in/auth_store.h"
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/l10n/custom_localization.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/http_service_base/http_service.h"
@@ -255,7 +255,7 @@ public:
         , storage(std::make_shared<AuthStorage>(*cache, secrets, logger))
         , store(std::make_unique<AuthStore>(storage, [this]() { return language; }))
         , client(scheduler, logger,
-                 core::http_client_base::HttpClientBase::Settings{
+                 services::http_client_base::HttpClientBase::Settings{
                      music.url(QStringLiteral("/v1/")).toString(),
                      test::TestCertificate::instance().clientConfiguration(), false, &network})
         , web(client, context, runner, scheduler, logger,
@@ -393,10 +393,10 @@ public:
     std::unique_ptr<SignInHostEnd> host;
     test::LoopbackHttpsServer music;
     SignInRandom random;
-    core::http_client_base::RetryRunner runner{scheduler, random};
+    services::http_client_base::RetryRunner runner{scheduler, random};
     SignInWebContext context;
     SignInCountingNetwork network;
-    core::http_client_base::HttpClientBase client;
+    services::http_client_base::HttpClientBase client;
     services::http_service_base::HttpService web;
     l10n::CustomLocalization texts;
     std::optional<QString> developerToken = QStringLiteral("dev-token");

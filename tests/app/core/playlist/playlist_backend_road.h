@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/http_service_base/http_service.h"
 #include "tests/support/fake_services/fake_services.h"
@@ -51,9 +51,9 @@ struct PlaylistBackendRoad {
         }
         const QString music =
             QStringLiteral("http://") + fakes.musicAuthority() + QStringLiteral("/v1/");
-        client = std::make_unique<core::http_client_base::HttpClientBase>(
+        client = std::make_unique<services::http_client_base::HttpClientBase>(
             scheduler, logger,
-            core::http_client_base::HttpClientBase::Settings{music, std::nullopt, false, nullptr});
+            services::http_client_base::HttpClientBase::Settings{music, std::nullopt, false, nullptr});
         http = std::make_unique<services::http_service_base::HttpService>(
             *client, context, runner, scheduler, logger,
             services::http_service_base::HttpService::Config{
@@ -70,9 +70,9 @@ struct PlaylistBackendRoad {
     utils::Logger &logger;
     test::FakeServices fakes;
     PlaylistRoadRandom random;
-    core::http_client_base::RetryRunner runner{scheduler, random};
+    services::http_client_base::RetryRunner runner{scheduler, random};
     PlaylistRoadContext context;
-    std::unique_ptr<core::http_client_base::HttpClientBase> client;
+    std::unique_ptr<services::http_client_base::HttpClientBase> client;
     std::unique_ptr<services::http_service_base::HttpService> http;
     std::unique_ptr<services::common::lirva::LirvaService> lirva;
 };

@@ -13,9 +13,9 @@
 namespace lirva::app::services::http_service_base {
 namespace {
 
-using core::http_client_base::HttpClientBase;
-using core::http_client_base::RandomSource;
-using core::http_client_base::RetryRunner;
+using http_client_base::HttpClientBase;
+using http_client_base::RandomSource;
+using http_client_base::RetryRunner;
 using test::ScriptedReply;
 using test::ScriptedRequest;
 

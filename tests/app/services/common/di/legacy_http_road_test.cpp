@@ -1,6 +1,6 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/base/di/service_container.h"
-#include "app/core/http_client_base/legacy_request_log.h"
+#include "app/services/http_client_base/legacy_request_log.h"
 #include "app/services/common/di/legacy_http_road.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "tests/support/loopback_https_server.h"
@@ -111,7 +111,7 @@ TEST_P(LegacyHttpRoadTest, ReadsCarryTheAppsTokensAndLogUnderTheirOwnNames) {
     ASSERT_TRUE(test::pumpUntil(failureLogged));
     // The pause after a failure, then the back-off of one attempt.
     scheduler.advance(2'000);
-    scheduler.advance(core::http_client_base::RetryRunner::delayMs(1, 0.5));
+    scheduler.advance(http_client_base::RetryRunner::delayMs(1, 0.5));
     const std::optional<utils::Json> found = test::runTask(std::move(running));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ((*found)["id"], "1");
@@ -127,7 +127,7 @@ TEST_P(LegacyHttpRoadTest, ReadsCarryTheAppsTokensAndLogUnderTheirOwnNames) {
     int requestLog = 0;
     for (const test::LogCapture::Entry &entry : capture.entries()) {
         const utils::LogRecord &record = entry.record;
-        if (record.tag == QString::fromLatin1(core::http_client_base::LegacyRequestLog::kTag)) {
+        if (record.tag == QString::fromLatin1(http_client_base::LegacyRequestLog::kTag)) {
             ++requestLog;
             EXPECT_EQ(record.logger, QStringLiteral("HttpClientBase"));
         }

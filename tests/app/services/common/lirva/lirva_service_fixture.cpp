@@ -6,7 +6,7 @@
 
 namespace lirva::app::services::common::lirva {
 
-using core::http_client_base::HttpClientBase;
+using http_client_base::HttpClientBase;
 
 LirvaServiceFixture::LirvaServiceFixture()
     : client(scheduler, logger,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
 #include "app/services/http_service_base/http_service.h"
@@ -66,7 +66,7 @@ protected:
             EXPECT_TRUE(test::pumpUntil(
                 [this, &failureLine, failure]() { return logger.count(failureLine) >= failure; }));
             scheduler.advance(2'000);
-            scheduler.advance(core::http_client_base::RetryRunner::delayMs(failure, 0.5));
+            scheduler.advance(http_client_base::RetryRunner::delayMs(failure, 0.5));
         }
         return test::runTask(std::move(task));
     }
@@ -75,10 +75,10 @@ protected:
     utils::VirtualScheduler storageScheduler;
     test::RecordingLogger logger;
     LirvaServiceTestRandom random;
-    core::http_client_base::RetryRunner runner{scheduler, random};
+    http_client_base::RetryRunner runner{scheduler, random};
     test::LoopbackHttpsServer server;
     LirvaServiceTestContext context;
-    core::http_client_base::HttpClientBase client;
+    http_client_base::HttpClientBase client;
     http_service_base::HttpService http;
     QTemporaryDir folder;
     cache::SharedIsolatePool pool;

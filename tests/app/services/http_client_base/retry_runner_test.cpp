@@ -1,4 +1,4 @@
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace lirva::app::core::http_client_base {
+namespace lirva::app::services::http_client_base {
 namespace {
 
 struct BackOffCase {
@@ -76,7 +76,7 @@ TEST(RetryRunner, WaitsTheBackOffOnTheSchedulerBetweenAttempts) {
     rig.scheduler.advance(799);
     EXPECT_EQ(rig.attempts, 2);
     rig.scheduler.advance(1);
-    EXPECT_EQ(test::runTask(std::move(running)), 3);
+    EXPECT_EQ(lirva::test::runTask(std::move(running)), 3);
     EXPECT_EQ(rig.asked, 2);
 }
 
@@ -84,7 +84,7 @@ TEST(RetryRunner, TheLastFailureEndsTheRunWithoutAskingAgain) {
     RetryRunnerRig rig;
     QCoro::Task<int> running = rig.runner.run<int>(rig.attempt(0), 2, rig.predicate(true));
     rig.scheduler.advance(400);
-    EXPECT_THROW((void)test::runTask(std::move(running)), std::runtime_error);
+    EXPECT_THROW((void)lirva::test::runTask(std::move(running)), std::runtime_error);
     EXPECT_EQ(rig.attempts, 2);
     EXPECT_EQ(rig.asked, 1);
 }
@@ -92,7 +92,7 @@ TEST(RetryRunner, TheLastFailureEndsTheRunWithoutAskingAgain) {
 TEST(RetryRunner, ANoFromThePredicateStopsAtOnce) {
     RetryRunnerRig rig;
     QCoro::Task<int> running = rig.runner.run<int>(rig.attempt(0), 3, rig.predicate(false));
-    EXPECT_THROW((void)test::runTask(std::move(running)), std::runtime_error);
+    EXPECT_THROW((void)lirva::test::runTask(std::move(running)), std::runtime_error);
     EXPECT_EQ(rig.attempts, 1);
     EXPECT_EQ(rig.scheduler.pendingCount(), 0U);
 }
@@ -100,9 +100,9 @@ TEST(RetryRunner, ANoFromThePredicateStopsAtOnce) {
 TEST(RetryRunner, OneAttemptNeverAsksThePredicate) {
     RetryRunnerRig rig;
     QCoro::Task<int> running = rig.runner.run<int>(rig.attempt(0), 1, rig.predicate(true));
-    EXPECT_THROW((void)test::runTask(std::move(running)), std::runtime_error);
+    EXPECT_THROW((void)lirva::test::runTask(std::move(running)), std::runtime_error);
     EXPECT_EQ(rig.asked, 0);
 }
 
 } // namespace
-} // namespace lirva::app::core::http_client_base
+} // namespace lirva::app::services::http_client_base

@@ -1,11 +1,11 @@
-#include "app/core/http_client_base/retry_runner.h"
+#include "app/services/http_client_base/retry_runner.h"
 
 #include "utils/scheduler.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace lirva::app::core::http_client_base {
+namespace lirva::app::services::http_client_base {
 
 namespace {
 
@@ -25,4 +25,4 @@ QCoro::Task<void> RetryRunner::waitAsync(qint64 ms) {
     co_await m_scheduler->sleepAsync(ms);
 }
 
-} // namespace lirva::app::core::http_client_base
+} // namespace lirva::app::services::http_client_base

@@ -13,7 +13,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::http_client_base {
+namespace lirva::app::services::http_client_base {
 
 // The back-off's randomness (tests fix it).
 using utils::RandomSource;
@@ -68,4 +68,4 @@ private:
     RandomSource *m_random;
 };
 
-} // namespace lirva::app::core::http_client_base
+} // namespace lirva::app::services::http_client_base

@@ -12,10 +12,10 @@ class Logger;
 class Scheduler;
 } // namespace lirva::utils
 
-namespace lirva::app::core::http_client_base {
+namespace lirva::app::services::http_client_base {
 
-using services::network::HttpHeaders;
-using services::network::HttpResponse;
+using network::HttpHeaders;
+using network::HttpResponse;
 
 // The legacy road's two plain clients, without the request pipeline's chain:
 // the standard one (connect and receive time-outs of 60 s) and the quick one
@@ -50,18 +50,18 @@ public:
                                                  HttpHeaders headers);
 
 private:
-    [[nodiscard]] services::network::HttpClient &standard();
-    [[nodiscard]] services::network::HttpClient &quick();
-    [[nodiscard]] QCoro::Task<HttpResponse> send(services::network::HttpClient *client,
+    [[nodiscard]] network::HttpClient &standard();
+    [[nodiscard]] network::HttpClient &quick();
+    [[nodiscard]] QCoro::Task<HttpResponse> send(network::HttpClient *client,
                                                  QString method, QString address,
-                                                 services::network::RequestBody body,
+                                                 network::RequestBody body,
                                                  HttpHeaders headers);
 
     utils::Scheduler *m_scheduler;
     utils::Logger *m_logger;
     Settings m_settings;
-    std::unique_ptr<services::network::HttpClient> m_standard;
-    std::unique_ptr<services::network::HttpClient> m_quick;
+    std::unique_ptr<network::HttpClient> m_standard;
+    std::unique_ptr<network::HttpClient> m_quick;
 };
 
-} // namespace lirva::app::core::http_client_base
+} // namespace lirva::app::services::http_client_base

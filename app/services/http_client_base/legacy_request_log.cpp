@@ -1,15 +1,15 @@
-#include "app/core/http_client_base/legacy_request_log.h"
+#include "app/services/http_client_base/legacy_request_log.h"
 
 #include "app/services/network/https/credential_mask.h"
 #include "app/services/network/https/log_interceptors.h"
 #include "utils/log_redactor.h"
 #include "utils/logger.h"
 
-namespace lirva::app::core::http_client_base {
+namespace lirva::app::services::http_client_base {
 
 namespace {
 
-using services::network::CredentialMask;
+using network::CredentialMask;
 
 const QString kLegacyRequestLogTag = QString::fromLatin1(LegacyRequestLog::kTag);
 
@@ -24,16 +24,16 @@ QString legacyRequestLogSafe(const QString &text) {
 LegacyRequestLog::LegacyRequestLog(utils::Logger &logger)
     : Interceptor(kRequest | kResponse | kError), m_logger(&logger) {}
 
-QCoro::Task<std::optional<services::network::HttpResponse>>
-LegacyRequestLog::onRequest(std::shared_ptr<services::network::RequestOptions> request) {
+QCoro::Task<std::optional<network::HttpResponse>>
+LegacyRequestLog::onRequest(std::shared_ptr<network::RequestOptions> request) {
     m_logger->d(
-        utils::LogRedactor::redact(services::network::RequestLogInterceptor::requestLine(*request)),
+        utils::LogRedactor::redact(network::RequestLogInterceptor::requestLine(*request)),
         kLegacyRequestLogTag);
     co_return std::nullopt;
 }
 
 QCoro::Task<void>
-LegacyRequestLog::onResponse(std::shared_ptr<services::network::HttpResponse> response) {
+LegacyRequestLog::onResponse(std::shared_ptr<network::HttpResponse> response) {
     m_logger->d(QStringLiteral("[") + CredentialMask::maskUrl(response->request.uri) +
                     QStringLiteral("] response status: %1, body: ").arg(response->statusCode) +
                     legacyRequestLogSafe(response->toString()),
@@ -41,14 +41,14 @@ LegacyRequestLog::onResponse(std::shared_ptr<services::network::HttpResponse> re
     co_return;
 }
 
-QCoro::Task<services::network::ErrorStepOutcome>
-LegacyRequestLog::onError(services::network::TransportError error) {
+QCoro::Task<network::ErrorStepOutcome>
+LegacyRequestLog::onError(network::TransportError error) {
     const QString reply = error.response() ? legacyRequestLogSafe(error.response()->toString())
                                            : QStringLiteral("null");
     m_logger->d(QStringLiteral("[") + CredentialMask::maskUrl(error.request().uri) +
                     QStringLiteral("] error: ") + error.message() + QStringLiteral(": ") + reply,
                 kLegacyRequestLogTag);
-    co_return services::network::ErrorStepOutcome::next(std::move(error));
+    co_return network::ErrorStepOutcome::next(std::move(error));
 }
 
-} // namespace lirva::app::core::http_client_base
+} // namespace lirva::app::services::http_client_base

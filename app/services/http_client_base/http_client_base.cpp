@@ -1,15 +1,15 @@
-#include "app/core/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/http_client_base.h"
 
-#include "app/core/http_client_base/legacy_request_log.h"
+#include "app/services/http_client_base/legacy_request_log.h"
 
 #include "utils/logger.h"
 
-namespace lirva::app::core::http_client_base {
+namespace lirva::app::services::http_client_base {
 
 namespace {
 
-using services::network::ClientSettings;
-using services::network::HttpClient;
+using network::ClientSettings;
+using network::HttpClient;
 
 constexpr qint64 kStandardTimeoutMs = 60'000;
 constexpr qint64 kQuickTimeoutMs = 15'000;
@@ -48,9 +48,9 @@ HttpClient &HttpClientBase::quick() {
 }
 
 QCoro::Task<HttpResponse> HttpClientBase::send(HttpClient *client, QString method, QString address,
-                                               services::network::RequestBody body,
+                                               network::RequestBody body,
                                                HttpHeaders headers) {
-    services::network::RequestOptions request =
+    network::RequestOptions request =
         client->newRequest(std::move(method), QUrl(address, QUrl::StrictMode));
     request.headers = std::move(headers);
     request.data = std::move(body);
@@ -81,4 +81,4 @@ QCoro::Task<HttpResponse> HttpClientBase::post(QString address, utils::Json body
     co_return response;
 }
 
-} // namespace lirva::app::core::http_client_base
+} // namespace lirva::app::services::http_client_base

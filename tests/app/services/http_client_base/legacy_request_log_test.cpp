@@ -1,5 +1,5 @@
-#include "app/core/http_client_base/http_client_base.h"
-#include "app/core/http_client_base/legacy_request_log.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/legacy_request_log.h"
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::http_client_base {
+namespace lirva::app::services::http_client_base {
 namespace {
 
-using test::ScriptedReply;
-using test::ScriptedRequest;
+using lirva::test::ScriptedReply;
+using lirva::test::ScriptedRequest;
 
 // Secrets that travel with the requests and replies below; none may be
 // written by the log.
@@ -32,12 +32,12 @@ protected:
     LegacyRequestLogTest()
         : client(scheduler, logger,
                  HttpClientBase::Settings{server.url(QStringLiteral("/v1/")).toString(),
-                                          test::TestCertificate::instance().clientConfiguration(),
+                                          lirva::test::TestCertificate::instance().clientConfiguration(),
                                           GetParam().requestLog, nullptr}) {}
 
     utils::VirtualScheduler scheduler;
-    test::RecordingLogger logger{QStringLiteral("HttpClientBase")};
-    test::LoopbackHttpsServer server;
+    lirva::test::RecordingLogger logger{QStringLiteral("HttpClientBase")};
+    lirva::test::LoopbackHttpsServer server;
     HttpClientBase client;
 };
 
@@ -57,7 +57,7 @@ TEST_P(LegacyRequestLogTest, PrintsTheTrafficWithoutItsSecrets) {
     const QString address = server.url(QStringLiteral("/v1/catalog/us/songs/1")).toString() +
                             QStringLiteral("?l=en&token=query-secret");
     try {
-        (void)test::runTask(client.get(address, headers));
+        (void)lirva::test::runTask(client.get(address, headers));
     } catch (const std::exception &) {
         // A failed status is the caller's business; only the log counts here.
     }
@@ -97,4 +97,4 @@ INSTANTIATE_TEST_SUITE_P(Exchanges, LegacyRequestLogTest,
                          });
 
 } // namespace
-} // namespace lirva::app::core::http_client_base
+} // namespace lirva::app::services::http_client_base
