@@ -4,8 +4,8 @@
 
 #include "app/base/config/app_config.h"
 #include "app/base/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "app/base/deep_link/incoming_links.h"
-#include "app/services/push/deep_link_opener.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 // Push messages open their links through the same routing as links from
 // outside.
-class PushDeepLinkOpener final : public services::push::DeepLinkOpener {
+class PushDeepLinkOpener final : public DeepLinkOpener {
 public:
     explicit PushDeepLinkOpener(std::shared_ptr<DeepLink> link) : m_link(std::move(link)) {}
     QCoro::Task<bool> processLinkAsync(QUrl uri) override {
@@ -51,7 +51,7 @@ void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
     auto link = std::make_shared<DeepLink>(container, *m_scheduler, logger, std::move(policy));
     container.registerSingleton(link);
     container.registerSingleton(std::make_shared<ShareLink>());
-    container.registerSingleton<services::push::DeepLinkOpener>(
+    container.registerSingleton<DeepLinkOpener>(
         std::make_shared<PushDeepLinkOpener>(link));
     if (m_handlers && !container.isRegistered<DeepLinkHandlers>()) {
         di::ServiceContainer *c = &container;

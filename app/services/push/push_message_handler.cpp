@@ -1,6 +1,6 @@
 #include "app/services/push/push_message_handler.h"
 
-#include "app/services/push/deep_link_opener.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "app/services/push/push_data.h"
 #include "app/services/push/push_presenter.h"
 #include "app/services/push/shared_playback_wake.h"

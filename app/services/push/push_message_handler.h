@@ -13,9 +13,13 @@ namespace lirva::app::services::reporting {
 class AnalyticService;
 }
 
+namespace lirva::app::base::deep_link {
+class DeepLinkOpener;
+}
+
 namespace lirva::app::services::push {
 
-class DeepLinkOpener;
+using base::deep_link::DeepLinkOpener;
 class PushPresenter;
 class SharedPlaybackWake;
 

@@ -6,7 +6,7 @@
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
-#include "app/services/push/deep_link_opener.h"
+#include "app/base/deep_link/deep_link_opener.h"
 
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"

@@ -5,7 +5,7 @@
 #include "app/services/di/push_service_di.h"
 #include "app/services/di/reporting_di.h"
 #include "app/services/di/settings_di.h"
-#include "app/services/push/deep_link_opener.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "app/services/push/push_messaging_service.h"
 #include "app/services/push/push_presenter.h"
 #include "app/services/push/push_transport.h"

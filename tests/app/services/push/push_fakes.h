@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/push/deep_link_opener.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "app/services/push/push_presenter.h"
 #include "app/services/push/push_service.h"
 #include "app/services/push/shared_playback_wake.h"

@@ -4,9 +4,10 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace lirva::app::services::push {
+namespace lirva::app::base::deep_link {
 
-// The deep-link service as push handling sees it.
+// The deep-link service as its users outside the link module see it (push
+// messages open their links through it).
 class DeepLinkOpener {
 public:
     virtual ~DeepLinkOpener() = default;
@@ -14,4 +15,4 @@ public:
     virtual QCoro::Task<bool> processLinkAsync(QUrl uri) = 0;
 };
 
-} // namespace lirva::app::services::push
+} // namespace lirva::app::base::deep_link
