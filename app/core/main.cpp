@@ -9,7 +9,7 @@
 #include "app/base/di/main_di_configurator.h"
 #include "app/core/feature_delegates.h"
 #include "app/core/first_frame_probe.h"
-#include "app/core/initial_route_resolver.h"
+#include "app/base/navigation/initial_route_resolver.h"
 #include "app/core/link_delivery.h"
 #include "app/core/main_presenter.h"
 #include "app/base/navigation/navigation_di.h"
@@ -84,11 +84,11 @@ std::optional<base::di::Environment> environmentFromProcess() {
 }
 
 QCoro::Task<void> resolveInitialRoute(base::di::ServiceContainer &container) {
-    if (container.isRegistered<InitialRouteResolver>()) {
-        co_await container.get<InitialRouteResolver>()->resolveInitialRouteAsync();
+    if (container.isRegistered<base::navigation::InitialRouteResolver>()) {
+        co_await container.get<base::navigation::InitialRouteResolver>()->resolveInitialRouteAsync();
         co_return;
     }
-    IntroInitialRouteResolver intro(base::navigation::NavigationDi::homeI(container));
+    base::navigation::IntroInitialRouteResolver intro(base::navigation::NavigationDi::homeI(container));
     co_await intro.resolveInitialRouteAsync();
 }
 

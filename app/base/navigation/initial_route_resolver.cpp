@@ -1,20 +1,20 @@
-#include "app/core/initial_route_resolver.h"
+#include "app/base/navigation/initial_route_resolver.h"
 
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 
-namespace lirva::app::core {
+namespace lirva::app::base::navigation {
 
 QCoro::Task<void> IntroInitialRouteResolver::resolveInitialRouteAsync() {
     (void)m_home->buildPage();
-    const QUrl intro = base::navigation::IntroNavigate::getUri();
+    const QUrl intro = IntroNavigate::getUri();
     router::RouteState introState;
     introState.uri = intro;
     if (m_home->currentConfiguration().uri !=
-        base::navigation::NavlvRouterDelegate::absolute(introState).uri) {
+        NavlvRouterDelegate::absolute(introState).uri) {
         m_home->replace(intro);
     }
     co_return;
 }
 
-} // namespace lirva::app::core
+} // namespace lirva::app::base::navigation

@@ -5,10 +5,8 @@
 #include <memory>
 
 namespace lirva::app::base::navigation {
-class NavlvRouterDelegate;
-}
 
-namespace lirva::app::core {
+class NavlvRouterDelegate;
 
 // Chooses the first route from the sign-in state. The sign-in feature
 // registers its own in the container; until then start-up uses the intro.
@@ -21,12 +19,12 @@ public:
 // Routes to the intro page.
 class IntroInitialRouteResolver final : public InitialRouteResolver {
 public:
-    explicit IntroInitialRouteResolver(std::shared_ptr<base::navigation::NavlvRouterDelegate> home)
+    explicit IntroInitialRouteResolver(std::shared_ptr<NavlvRouterDelegate> home)
         : m_home(std::move(home)) {}
     [[nodiscard]] QCoro::Task<void> resolveInitialRouteAsync() override;
 
 private:
-    std::shared_ptr<base::navigation::NavlvRouterDelegate> m_home;
+    std::shared_ptr<NavlvRouterDelegate> m_home;
 };
 
-} // namespace lirva::app::core
+} // namespace lirva::app::base::navigation

@@ -20,7 +20,7 @@
 #include "app/base/di/service_container.h"
 #include "app/services/http_client_base/http_client_base.h"
 #include "app/services/http_client_base/retry_runner.h"
-#include "app/core/initial_route_resolver.h"
+#include "app/base/navigation/initial_route_resolver.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/core/sign_in/sign_in_pages.h"
@@ -178,7 +178,7 @@ private:
 };
 
 // The start-up sequence routes through the sign-in's start routing.
-class AuthDiInitialRoute final : public InitialRouteResolver {
+class AuthDiInitialRoute final : public base::navigation::InitialRouteResolver {
 public:
     explicit AuthDiInitialRoute(ServiceContainer &container) : container_(&container) {}
     QCoro::Task<void> resolveInitialRouteAsync() override {
@@ -309,7 +309,7 @@ void AuthDi::registerScreenUserScope(ServiceContainer &container, base::di::Envi
         navigate->subscribe();
         return navigate;
     });
-    container.registerSingleton<InitialRouteResolver>(
+    container.registerSingleton<base::navigation::InitialRouteResolver>(
         std::make_shared<AuthDiInitialRoute>(container));
     container.registerSingleton<auth::apple::MusicSignIn>(
         std::make_shared<AuthDiMusicSignIn>(container));

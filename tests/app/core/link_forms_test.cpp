@@ -7,7 +7,7 @@
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/single_instance/link_forwarding.h"
 #include "app/base/single_instance/link_policy.h"
-#include "app/services/push/deep_link_opener.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
 #include "utils/virtual_scheduler.h"

@@ -3,7 +3,7 @@
 #include "app/auth/sign_in/auth_store.h"
 #include "app/base/di/feature_delegate_registry.h"
 #include "app/base/di/service_container.h"
-#include "app/core/initial_route_resolver.h"
+#include "app/base/navigation/initial_route_resolver.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "tests/support/run_task.h"
@@ -44,7 +44,7 @@ TEST(AuthDi, RegistersTheStoreThePagesAndTheRoadsOfTheSignIn) {
     const auto pages = base::navigation::NavigationDi::pages(container);
     EXPECT_TRUE(pages->has(base::navigation::RouteId::intro));
     EXPECT_TRUE(pages->has(base::navigation::RouteId::login));
-    EXPECT_TRUE(container.isRegistered<InitialRouteResolver>());
+    EXPECT_TRUE(container.isRegistered<base::navigation::InitialRouteResolver>());
     EXPECT_TRUE(container.isRegistered<auth::apple::MusicSignIn>());
     test::runTask(AuthDi::store(container)->loadAsync());
 }
