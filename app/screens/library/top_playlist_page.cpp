@@ -5,8 +5,8 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
-#include "app/core/settings/settings_bloc.h"
-#include "app/core/settings/settings_events.h"
+#include "app/settings/settings_bloc.h"
+#include "app/settings/settings_events.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/custom_refresher.h"
@@ -137,7 +137,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     }
     if (m_deps.settings) {
         m_deps.settings->listen(this,
-                                [this](const core::settings::SettingsState &) { renderRegion(); });
+                                [this](const app::settings::SettingsState &) { renderRegion(); });
     }
     renderRegion();
     m_deps.bloc->listen(this,
@@ -189,21 +189,21 @@ void TopPlaylistPage::renderRegion() {
         m_region->hide();
         return;
     }
-    const core::settings::SettingsState &state = m_deps.settings->state();
-    const std::optional<core::settings::SettingsViewModel> &data = state.data();
+    const app::settings::SettingsState &state = m_deps.settings->state();
+    const std::optional<app::settings::SettingsViewModel> &data = state.data();
     if (!data && !state.error() && !m_settingsAsked) {
         m_settingsAsked = true;
-        m_deps.settings->add(std::make_shared<core::settings::LoadSettingsEvent>());
+        m_deps.settings->add(std::make_shared<app::settings::LoadSettingsEvent>());
     }
     if (state.error() || (data && !data->storefronts)) {
         m_region->hide();
         return;
     }
-    std::optional<core::settings::StorefrontData> current;
+    std::optional<app::settings::StorefrontData> current;
     if (data) {
         const QString selected =
             m_deps.selectedStorefront ? m_deps.selectedStorefront().toLower() : QString();
-        for (const core::settings::StorefrontData &storefront : *data->storefronts) {
+        for (const app::settings::StorefrontData &storefront : *data->storefronts) {
             if (!selected.isEmpty() && storefront.id.toLower() == selected) {
                 current = storefront;
                 break;
@@ -222,7 +222,7 @@ void TopPlaylistPage::openStorefronts() {
         !m_deps.settings->state().data()->storefronts) {
         return;
     }
-    const core::settings::SettingsViewModel model = *m_deps.settings->state().data();
+    const app::settings::SettingsViewModel model = *m_deps.settings->state().data();
     QString currentId = m_deps.selectedStorefront ? m_deps.selectedStorefront() : QString();
     if (currentId.isEmpty() && model.storeFront) {
         currentId = model.storeFront->id;
@@ -237,7 +237,7 @@ void TopPlaylistPage::openStorefronts() {
             const QPointer<QWidget> sheetRef(&sheet);
             return new settings::StorefrontPicker(
                 self->m_deps.ui, *model.storefronts, currentId,
-                [self, sheetRef](const core::settings::StorefrontData &storefront) {
+                [self, sheetRef](const app::settings::StorefrontData &storefront) {
                     if (self) {
                         utils::spawn(self->pickStorefront(storefront, sheetRef));
                     }
@@ -247,7 +247,7 @@ void TopPlaylistPage::openStorefronts() {
     modal->show();
 }
 
-QCoro::Task<void> TopPlaylistPage::pickStorefront(core::settings::StorefrontData storefront,
+QCoro::Task<void> TopPlaylistPage::pickStorefront(app::settings::StorefrontData storefront,
                                                   QPointer<QWidget> sheet) {
     if (!m_deps.selectStorefront) {
         co_return;

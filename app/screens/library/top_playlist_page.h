@@ -3,7 +3,7 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/charts/top_playlist_bloc.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/core/settings/settings_view_model.h"
+#include "app/settings/settings_view_model.h"
 #include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
@@ -22,7 +22,7 @@ class ResourceGridView;
 class ResourceCardFactory;
 } // namespace lirva::app::components::cards
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 class SettingsBloc;
 }
 namespace lirva::app::ui {
@@ -47,12 +47,12 @@ struct TopPlaylistPageDeps {
     components::cards::ResourceCardFactory *cards = nullptr;
     // The storefront card above the charts follows the settings' list of
     // storefronts; no card without them.
-    std::shared_ptr<core::settings::SettingsBloc> settings{};
+    std::shared_ptr<app::settings::SettingsBloc> settings{};
     // The storefront the user browses (the card's current one).
     std::function<QString()> selectedStorefront{};
     // Saves a picked storefront and reloads the charts for it; true once
     // the pick took effect (the picker then closes).
-    std::function<QCoro::Task<bool>(core::settings::StorefrontData)> selectStorefront{};
+    std::function<QCoro::Task<bool>(app::settings::StorefrontData)> selectStorefront{};
 };
 
 // The page of the route "topPlaylist": the storefront card (a tap picks
@@ -93,7 +93,7 @@ private:
     void loadMoreIfNear();
     [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
-    QCoro::Task<void> pickStorefront(core::settings::StorefrontData storefront,
+    QCoro::Task<void> pickStorefront(app::settings::StorefrontData storefront,
                                      QPointer<QWidget> sheet);
 
     TopPlaylistPageDeps m_deps;

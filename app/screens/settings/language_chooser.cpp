@@ -2,7 +2,7 @@
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/input_search.h"
-#include "app/core/settings/language_choices.h"
+#include "app/settings/language_choices.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
@@ -112,10 +112,10 @@ void LanguageChooser::rebuildList() {
         delete item->widget();
         delete item;
     }
-    for (const l10n::LocaleId &locale : core::settings::filterLanguages(query_)) {
+    for (const l10n::LocaleId &locale : app::settings::filterLanguages(query_)) {
         const bool current = current_ && *current_ == locale;
         rows_->addWidget(new LanguageRow(
-            ui_, core::settings::langLabel(locale, true), current,
+            ui_, app::settings::langLabel(locale, true), current,
             [this, locale]() {
                 query_.clear();
                 if (onChoose_) {

@@ -7,8 +7,8 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
 #include "app/components/streaming_account_row.h"
-#include "app/core/settings/language_choices.h"
-#include "app/core/settings/settings_bloc.h"
+#include "app/settings/language_choices.h"
+#include "app/settings/settings_bloc.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -41,7 +41,7 @@ using components::Glyph;
 using components::SettingsListRow;
 using components::SettingsListSection;
 using components::SettingsSwitchRow;
-using core::settings::SettingsState;
+using app::settings::SettingsState;
 
 constexpr auto kSettingsTag = "SettingsPage";
 
@@ -273,7 +273,7 @@ SettingsPage::SettingsPage(ui::UiContext ui, SettingsPageDeps deps, QWidget *par
     if (deps_.bloc) {
         deps_.bloc->listen(this, [this](const SettingsState &state) { render(state); });
         render(deps_.bloc->state());
-        deps_.bloc->add(std::make_shared<core::settings::LoadSettingsEvent>());
+        deps_.bloc->add(std::make_shared<app::settings::LoadSettingsEvent>());
     }
     utils::spawn(loadAccount());
     utils::spawn(loadArtistPrivacy());
@@ -366,7 +366,7 @@ QWidget *SettingsPage::setupLanguageRegion() {
         ui_, texts.errorControl(),
         [this]() {
             if (deps_.bloc) {
-                deps_.bloc->add(std::make_shared<core::settings::LoadSettingsEvent>());
+                deps_.bloc->add(std::make_shared<app::settings::LoadSettingsEvent>());
             }
         },
         v_->storefrontSlot);
@@ -381,7 +381,7 @@ QWidget *SettingsPage::setupLanguageRegion() {
         deps_.currentLocale ? std::optional(deps_.currentLocale()) : std::nullopt;
     languageRow_ = new SettingsListRow(
         ui_, {.title = texts.settingChooseLang(),
-              .subtitle = locale ? core::settings::langLabel(*locale, false) : QString(),
+              .subtitle = locale ? app::settings::langLabel(*locale, false) : QString(),
               .glyph = Glyph::language,
               .tint = indigo,
               .chevron = true,
@@ -403,7 +403,7 @@ QWidget *SettingsPage::setupPlayback() {
             themeRow_->setValue(on);
             if (deps_.bloc) {
                 deps_.bloc->add(
-                    std::make_shared<core::settings::UpdateBrightnessSettingsEvent>(!on));
+                    std::make_shared<app::settings::UpdateBrightnessSettingsEvent>(!on));
             }
         });
     themeRow_->setObjectName(QStringLiteral("settings_dark_mode"));
@@ -678,16 +678,16 @@ void SettingsPage::render(const SettingsState &state) {
     v_->storefrontSlot->setVisible(placeholder || failed || row);
     if (row && state.data()->storeFront) {
         QString id = deps_.selection.selectedId ? deps_.selection.selectedId() : QString();
-        std::optional<core::settings::StorefrontData> current = state.data()->storeFront;
+        std::optional<app::settings::StorefrontData> current = state.data()->storeFront;
         for (const auto &storefront : *state.data()->storefronts) {
             if (!id.isEmpty() && storefront.id.toLower() == id.toLower()) {
                 current = storefront;
             }
         }
-        storefrontRow_->setSubtitle(core::settings::storefrontSubtitle(*current));
+        storefrontRow_->setSubtitle(app::settings::storefrontSubtitle(*current));
     }
     if (deps_.currentLocale) {
-        languageRow_->setSubtitle(core::settings::langLabel(deps_.currentLocale(), false));
+        languageRow_->setSubtitle(app::settings::langLabel(deps_.currentLocale(), false));
     }
     if (deps_.store != nullptr) {
         v_->rotate->setValue(deps_.store->isRotated());
@@ -698,7 +698,7 @@ void SettingsPage::openStorefronts() {
     if (!deps_.bloc || !deps_.bloc->state().data() || !deps_.bloc->state().data()->storefronts) {
         return;
     }
-    const core::settings::SettingsViewModel model = *deps_.bloc->state().data();
+    const app::settings::SettingsViewModel model = *deps_.bloc->state().data();
     QString currentId = deps_.selection.selectedId ? deps_.selection.selectedId() : QString();
     if (currentId.isEmpty() && model.storeFront) {
         currentId = model.storeFront->id;
@@ -713,7 +713,7 @@ void SettingsPage::openStorefronts() {
             const QPointer<QWidget> sheetRef(&sheet);
             return new StorefrontPicker(
                 self->ui_, *model.storefronts, currentId,
-                [self, sheetRef](const core::settings::StorefrontData &storefront) {
+                [self, sheetRef](const app::settings::StorefrontData &storefront) {
                     if (self) {
                         utils::spawn(self->selectStorefront(storefront, sheetRef));
                     }
@@ -747,7 +747,7 @@ void SettingsPage::openLanguages() {
 QCoro::Task<void> SettingsPage::chooseLanguage(l10n::LocaleId locale, QPointer<QWidget> sheet) {
     // Copies: a new language builds the app's pages again, this one too, so
     // what the rest needs must outlive the page.
-    const std::shared_ptr<core::settings::SettingsBloc> bloc = deps_.bloc;
+    const std::shared_ptr<app::settings::SettingsBloc> bloc = deps_.bloc;
     utils::Scheduler &scheduler = ui_.scheduler;
     if (deps_.changeLocale) {
         co_await deps_.changeLocale(locale);
@@ -758,19 +758,19 @@ QCoro::Task<void> SettingsPage::chooseLanguage(l10n::LocaleId locale, QPointer<Q
         co_return;
     }
     if (bloc) {
-        bloc->add(std::make_shared<core::settings::LoadSettingsEvent>());
+        bloc->add(std::make_shared<app::settings::LoadSettingsEvent>());
     }
     if (auto *modal = qobject_cast<ui::AdaptiveModal *>(sheet.data())) {
         modal->close();
     }
 }
 
-QCoro::Task<void> SettingsPage::selectStorefront(core::settings::StorefrontData storefront,
+QCoro::Task<void> SettingsPage::selectStorefront(app::settings::StorefrontData storefront,
                                                  QPointer<QWidget> sheet) {
     const QPointer<SettingsPage> self(this);
-    core::settings::StorefrontSelectionDeps selection = deps_.selection;
+    app::settings::StorefrontSelectionDeps selection = deps_.selection;
     selection.scheduler = &ui_.scheduler;
-    const bool done = co_await core::settings::StorefrontSelection::select(std::move(selection),
+    const bool done = co_await app::settings::StorefrontSelection::select(std::move(selection),
                                                                            std::move(storefront));
     if (!self || !done || !sheet) {
         co_return;

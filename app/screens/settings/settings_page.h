@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/components/streaming_account_row.h"
-#include "app/core/settings/storefront_selection.h"
+#include "app/settings/storefront_selection.h"
 #include "app/ui/ui_context.h"
 #include "app/l10n/locale_id.h"
 
@@ -15,10 +15,10 @@
 #include <memory>
 #include <optional>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 class SettingsBloc;
 class SettingsState;
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings
 
 namespace lirva::app::services::settings {
 class SettingsStore;
@@ -42,14 +42,14 @@ struct ArtistPrivacy {
 // What the settings page is made with, from the service container. Every
 // function may be empty where the service is missing: its row then says so.
 struct SettingsPageDeps {
-    std::shared_ptr<core::settings::SettingsBloc> bloc;
+    std::shared_ptr<app::settings::SettingsBloc> bloc;
     services::settings::SettingsStore *store = nullptr;
     // The interface language: the one in use, and the switch to another
     // (the app then redraws and stores it).
     std::function<l10n::LocaleId()> currentLocale;
     std::function<QCoro::Task<void>(l10n::LocaleId)> changeLocale;
     // Picking a storefront (the authorisation bloc, the chart reloads).
-    core::settings::StorefrontSelectionDeps selection;
+    app::settings::StorefrontSelectionDeps selection;
     // The mini player's switch, through the current-play bloc.
     std::function<bool()> showControlPanel;
     std::function<void(bool)> setShowControlPanel;
@@ -122,7 +122,7 @@ private:
     QWidget *setupAccount();
     QWidget *setupSupport();
     QWidget *setupLastLines();
-    void render(const core::settings::SettingsState &state);
+    void render(const app::settings::SettingsState &state);
     void renderAccount();
     void renderArtistPrivacy();
     QCoro::Task<void> refreshSound();
@@ -132,7 +132,7 @@ private:
     QCoro::Task<void> loadAccount();
     QCoro::Task<void> tapAccount();
     QCoro::Task<void> chooseLanguage(l10n::LocaleId locale, QPointer<QWidget> sheet);
-    QCoro::Task<void> selectStorefront(core::settings::StorefrontData storefront,
+    QCoro::Task<void> selectStorefront(app::settings::StorefrontData storefront,
                                        QPointer<QWidget> sheet);
     void mailSupport();
     [[nodiscard]] bool isRussian() const;

@@ -4,8 +4,8 @@
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
 #include "app/components/lirva_icon.h"
-#include "app/core/settings/settings_bloc.h"
-#include "app/core/settings/storefront_selection.h"
+#include "app/settings/settings_bloc.h"
+#include "app/settings/storefront_selection.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/overlay_scroll_bar.h"
@@ -41,7 +41,7 @@ bool storefrontFlagsDrawable() {
 }
 
 QString storefrontShownFlag(const QString &code) {
-    const QString flag = core::settings::storefrontFlag(code);
+    const QString flag = app::settings::storefrontFlag(code);
     if (storefrontFlagsDrawable()) {
         return flag;
     }
@@ -101,7 +101,7 @@ public:
         row->addWidget(new StorefrontFlagBox(ui, storefrontShownFlag(storefront.id), content));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        name_ = new QLabel(core::settings::storefrontName(storefront), content);
+        name_ = new QLabel(app::settings::storefrontName(storefront), content);
         subtitle_ = new QLabel(QStringLiteral("Apple Music · ") + storefront.id.toUpper(), content);
         texts->addWidget(name_);
         texts->addWidget(subtitle_);
@@ -220,7 +220,7 @@ void StorefrontPicker::rebuildList() {
         delete item;
     }
     const std::vector<StorefrontData> shown =
-        core::settings::filterStorefronts(storefronts_, query_);
+        app::settings::filterStorefronts(storefronts_, query_);
     for (const StorefrontData &storefront : shown) {
         const bool current = storefront.id.toLower() == currentId_.toLower();
         rows_->addWidget(new StorefrontEntry(

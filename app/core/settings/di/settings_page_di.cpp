@@ -12,7 +12,7 @@
 #include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/core/settings/settings_bloc.h"
+#include "app/settings/settings_bloc.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_bloc.h"
@@ -38,7 +38,7 @@
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 namespace {
 
@@ -208,7 +208,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
         };
     }
     deps.filterScreen = [c](QWidget *parent) {
-        return listening_filter::makeFilterScreen(*c, true, parent);
+        return core::listening_filter::makeFilterScreen(*c, true, parent);
     };
     if (c->isRegistered<services::common::AudioService>()) {
         deps.audioQuality = [c]() { return settingsDiAudioQuality(c); };
@@ -297,4 +297,4 @@ StorefrontSelectionDeps SettingsPageDi::storefrontSelection(ServiceContainer &co
     return settingsDiSelection(&container);
 }
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

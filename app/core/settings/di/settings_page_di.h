@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/core/settings/storefront_selection.h"
+#include "app/settings/storefront_selection.h"
 
 #include "app/base/di/di_delegate.h"
 
 #include <memory>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 class SettingsBloc;
 
@@ -33,4 +33,4 @@ public:
     storefrontSelection(base::di::ServiceContainer &container);
 };
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

@@ -7,7 +7,7 @@
 #include "app/components/settings_list.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
-#include "app/core/settings/settings_bloc.h"
+#include "app/settings/settings_bloc.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
@@ -250,8 +250,8 @@ TEST_F(LibraryPagesTest, TheChartsShowTheAllTileFirstAndArePictured) {
     }
 }
 
-core::settings::StorefrontData libraryPagesStorefront(const char *id, const char *name) {
-    core::settings::StorefrontData storefront;
+app::settings::StorefrontData libraryPagesStorefront(const char *id, const char *name) {
+    app::settings::StorefrontData storefront;
     storefront.id = QString::fromLatin1(id);
     storefront.attributes.emplace();
     storefront.attributes->name = QString::fromLatin1(name);
@@ -259,20 +259,20 @@ core::settings::StorefrontData libraryPagesStorefront(const char *id, const char
 }
 
 TEST_F(LibraryPagesTest, TheChartsCardShowsTheBrowsedStorefrontAndAPickReloadsTheCharts) {
-    const std::vector<core::settings::StorefrontData> storefronts{
+    const std::vector<app::settings::StorefrontData> storefronts{
         libraryPagesStorefront("us", "United States"), libraryPagesStorefront("fr", "France")};
-    core::settings::SettingsBlocDeps settingsDeps;
+    app::settings::SettingsBlocDeps settingsDeps;
     settingsDeps.storefronts =
-        [storefronts]() -> QCoro::Task<std::optional<std::vector<core::settings::StorefrontData>>> {
+        [storefronts]() -> QCoro::Task<std::optional<std::vector<app::settings::StorefrontData>>> {
         co_return storefronts;
     };
     settingsDeps.selectedStoreFront = [storefronts]() { return storefronts.front(); };
-    settingsDeps.brightness = []() -> QCoro::Task<std::optional<core::settings::Brightness>> {
+    settingsDeps.brightness = []() -> QCoro::Task<std::optional<app::settings::Brightness>> {
         co_return std::nullopt;
     };
     settingsDeps.isRotated = []() { return false; };
-    settingsDeps.chooseBrightness = [](core::settings::Brightness) {};
-    auto settings = std::make_shared<core::settings::SettingsBloc>(settingsDeps);
+    settingsDeps.chooseBrightness = [](app::settings::Brightness) {};
+    auto settings = std::make_shared<app::settings::SettingsBloc>(settingsDeps);
     QString browsing = QStringLiteral("fr");
     std::vector<QString> picked;
     auto bloc =
@@ -284,7 +284,7 @@ TEST_F(LibraryPagesTest, TheChartsCardShowsTheBrowsedStorefrontAndAPickReloadsTh
         .settings = settings,
         .selectedStorefront = [&browsing]() { return browsing; },
         .selectStorefront =
-            [&picked](core::settings::StorefrontData storefront) -> QCoro::Task<bool> {
+            [&picked](app::settings::StorefrontData storefront) -> QCoro::Task<bool> {
             picked.push_back(storefront.id);
             co_return true;
         }});

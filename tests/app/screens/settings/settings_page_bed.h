@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/settings/settings_bloc.h"
+#include "app/settings/settings_bloc.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/ui_context.h"
 #include "app/screens/settings/settings_page.h"
@@ -65,7 +65,7 @@ struct SettingsPageBed {
     explicit SettingsPageBed(const QString &folder)
         : settings(folder), ui{theme, settings.scheduler}, window(theme) {
         settings.load();
-        core::settings::SettingsBlocDeps blocDeps;
+        app::settings::SettingsBlocDeps blocDeps;
         blocDeps.storefronts = [this]() -> QCoro::Task<std::optional<std::vector<StorefrontData>>> {
             co_return storefronts;
         };
@@ -83,7 +83,7 @@ struct SettingsPageBed {
             chosen.push_back(brightness);
             theme.setBrightness(brightness);
         };
-        bloc = std::make_shared<core::settings::SettingsBloc>(std::move(blocDeps));
+        bloc = std::make_shared<app::settings::SettingsBloc>(std::move(blocDeps));
         deps.bloc = bloc;
         deps.store = &settings.store;
         deps.currentLocale = [this]() {
@@ -105,7 +105,7 @@ struct SettingsPageBed {
             authStates.setObjectName(storefront.id);
         };
         deps.selection.updateSettings = [this]() {
-            bloc->add(std::make_shared<core::settings::UpdateSettingsEvent>());
+            bloc->add(std::make_shared<app::settings::UpdateSettingsEvent>());
         };
         deps.audioQuality = []() -> QCoro::Task<QString> { co_return QStringLiteral("lossless"); };
         deps.mediaKeyAccess = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
@@ -148,7 +148,7 @@ struct SettingsPageBed {
     ui::theme::CustomTheme theme;
     ui::UiContext ui;
     SettingsWindow window;
-    std::shared_ptr<core::settings::SettingsBloc> bloc;
+    std::shared_ptr<app::settings::SettingsBloc> bloc;
     SettingsPageDeps deps;
     SettingsPage *page = nullptr;
     std::optional<std::vector<StorefrontData>> storefronts = settingsStorefronts();

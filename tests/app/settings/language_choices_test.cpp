@@ -1,8 +1,8 @@
-#include "app/core/settings/language_choices.h"
+#include "app/settings/language_choices.h"
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 namespace {
 
 QStringList languageCodes(const QList<l10n::LocaleId> &locales) {
@@ -77,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{l10n::LocaleId("tlh"), "tlh - ", "TLH - "}));
 
 } // namespace
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

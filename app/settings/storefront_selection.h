@@ -15,7 +15,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 using auth::sign_in::StorefrontData;
 
@@ -66,4 +66,4 @@ public:
                                                   StorefrontData storefront);
 };
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

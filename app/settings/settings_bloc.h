@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/settings/settings_events.h"
-#include "app/core/settings/settings_state.h"
+#include "app/settings/settings_events.h"
+#include "app/settings/settings_state.h"
 #include "bloc/qv_bloc.h"
 
 #include <qcoro/qcorotask.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 // Where the settings bloc reads and writes, from the service container.
 struct SettingsBlocDeps {
@@ -49,4 +49,4 @@ private:
 // "US - United States"; the upper-case id alone for a storefront without a name.
 [[nodiscard]] QString storefrontSubtitle(const StorefrontData &storefront);
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/settings/settings_view_model.h"
+#include "app/settings/settings_view_model.h"
 #include "bloc/qv_state.h"
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 class SettingsState final : public bloc::QvStateBase<SettingsState, SettingsViewModel> {
 public:
@@ -15,4 +15,4 @@ public:
     }
 };
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

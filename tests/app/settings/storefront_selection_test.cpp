@@ -1,4 +1,4 @@
-#include "app/core/settings/storefront_selection.h"
+#include "app/settings/storefront_selection.h"
 
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 namespace {
 
 StorefrontData storefrontOf(const QString &id, std::optional<QString> name = std::nullopt) {
@@ -112,7 +112,7 @@ TEST(StorefrontSelectionTest, ANewStorefrontWaitsForTheBlocThenReloadsAt300And70
     bed.scheduler.advance(0);
     EXPECT_FALSE(result.has_value());
     bed.confirm(QStringLiteral("DE"));
-    ASSERT_TRUE(lirva::test::pumpUntil([&result]() { return result.has_value(); }, bed.scheduler));
+    ASSERT_TRUE(test::pumpUntil([&result]() { return result.has_value(); }, bed.scheduler));
     EXPECT_TRUE(*result);
     EXPECT_EQ(bed.updates, 1);
     EXPECT_EQ(bed.logged, QStringList{"de"});
@@ -133,7 +133,7 @@ TEST(StorefrontSelectionTest, NoConfirmationWithin3SecondsReloadsNothing) {
     bed.scheduler.advance(2999);
     EXPECT_FALSE(result.has_value());
     bed.scheduler.advance(1);
-    ASSERT_TRUE(lirva::test::pumpUntil([&result]() { return result.has_value(); }, bed.scheduler));
+    ASSERT_TRUE(test::pumpUntil([&result]() { return result.has_value(); }, bed.scheduler));
     EXPECT_FALSE(*result);
     // A late confirmation changes nothing any more.
     bed.confirm(QStringLiteral("de"));
@@ -149,7 +149,7 @@ TEST(StorefrontSelectionTest, TheSelectedStorefrontSkipsTheWaitAndStillReloads) 
     SelectionBed bed;
     std::optional<bool> result;
     auto task = selectInto(bed.deps, storefrontOf("US"), &result);
-    ASSERT_TRUE(lirva::test::pumpUntil([&result]() { return result.has_value(); }, bed.scheduler));
+    ASSERT_TRUE(test::pumpUntil([&result]() { return result.has_value(); }, bed.scheduler));
     EXPECT_TRUE(*result);
     EXPECT_EQ(bed.added, QStringList{"US"});
     EXPECT_EQ(bed.updates, 1);
@@ -159,4 +159,4 @@ TEST(StorefrontSelectionTest, TheSelectedStorefrontSkipsTheWaitAndStillReloads) 
 }
 
 } // namespace
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

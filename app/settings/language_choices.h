@@ -5,7 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 // The native name of an interface language ("Deutsch", "繁體中文"): a locale
 // with a script is looked up as language-script ("ZH-HANT"), any other by its
@@ -20,4 +20,4 @@ namespace lirva::app::core::settings {
 // language code, the two Chinese locales in the catalogue's order.
 [[nodiscard]] QList<l10n::LocaleId> filterLanguages(const QString &query);
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

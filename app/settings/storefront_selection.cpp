@@ -1,9 +1,9 @@
-#include "app/core/settings/storefront_selection.h"
+#include "app/settings/storefront_selection.h"
 
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 QString storefrontFlag(const QString &code) {
     const QString upper = code.toUpper();
@@ -78,4 +78,4 @@ QCoro::Task<bool> StorefrontSelection::select(StorefrontSelectionDeps deps,
     co_return true;
 }
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

@@ -1,4 +1,4 @@
-#include "app/core/settings/language_choices.h"
+#include "app/settings/language_choices.h"
 
 #include "app/l10n/supported_locales.h"
 
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 namespace {
 
@@ -87,4 +87,4 @@ QList<l10n::LocaleId> filterLanguages(const QString &query) {
     return kept;
 }
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 using auth::sign_in::StorefrontData;
 using services::settings::Brightness;
@@ -49,4 +49,4 @@ struct SettingsViewModel {
     }
 };
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

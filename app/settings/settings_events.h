@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/settings/settings_state.h"
+#include "app/settings/settings_state.h"
 #include "bloc/qv_bloc_event.h"
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 class SettingsBloc;
 
@@ -38,4 +38,4 @@ private:
     bool isLight_;
 };
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings

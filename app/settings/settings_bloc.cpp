@@ -1,8 +1,8 @@
-#include "app/core/settings/settings_bloc.h"
+#include "app/settings/settings_bloc.h"
 
 #include <stdexcept>
 
-namespace lirva::app::core::settings {
+namespace lirva::app::settings {
 
 namespace {
 
@@ -98,4 +98,4 @@ QCoro::Task<void> UpdateBrightnessSettingsEvent::applyAsync(SettingsBloc &bloc,
     emitter(bloc.state().copy({.data = current->copyWith(brightness)}));
 }
 
-} // namespace lirva::app::core::settings
+} // namespace lirva::app::settings
