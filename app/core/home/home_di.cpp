@@ -11,7 +11,7 @@
 #include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
-#include "app/core/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/navigation/page_registry.h"
@@ -172,8 +172,8 @@ HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, base::di::Environment envir
     }
     // The genres the filter screen lists: the storefront's top genres.
     jobs.loadGenres = [c]() {
-        if (c->isRegistered<listening_filter::GenresBloc>()) {
-            c->get<listening_filter::GenresBloc>()->emplace<listening_filter::LoadGenresEvent>();
+        if (c->isRegistered<playback::listening_filter::GenresBloc>()) {
+            c->get<playback::listening_filter::GenresBloc>()->emplace<playback::listening_filter::LoadGenresEvent>();
         }
     };
     jobs.loadFeed = [c]() { return homeDiWarmFeed(c); };

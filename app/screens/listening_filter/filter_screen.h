@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -39,8 +39,8 @@ struct FilterScreenDeps {
     std::function<void()> haptic;
     // The sentence the error panel shows for a failure.
     std::function<QString(std::exception_ptr)> errorText;
-    std::shared_ptr<core::listening_filter::GenresBloc> genres;
-    std::shared_ptr<core::listening_filter::YearRangeBloc> years;
+    std::shared_ptr<playback::listening_filter::GenresBloc> genres;
+    std::shared_ptr<playback::listening_filter::YearRangeBloc> years;
 };
 
 // The listening filters: only new songs, no explicit songs, no Cyrillic

@@ -25,11 +25,11 @@ namespace lirva::app::screens::listening_filter {
 
 namespace {
 
-using core::listening_filter::GenresBloc;
-using core::listening_filter::GenresModel;
-using core::listening_filter::GenresState;
-using core::listening_filter::GenresStore;
-using core::listening_filter::GenresViewModel;
+using playback::listening_filter::GenresBloc;
+using playback::listening_filter::GenresModel;
+using playback::listening_filter::GenresState;
+using playback::listening_filter::GenresStore;
+using playback::listening_filter::GenresViewModel;
 using Style = ListeningFilterStyle;
 
 void genresLabelColor(QLabel *label, const QColor &color) {
@@ -283,7 +283,7 @@ GenresScreen::GenresScreen(ui::UiContext ui, std::shared_ptr<GenresBloc> bloc,
     layout_->setAlignment(Qt::AlignTop);
     bloc_->listen(this, [this](const GenresState &state) { render(state); });
     if (bloc_->state().hasNoData()) {
-        bloc_->emplace<core::listening_filter::LoadGenresEvent>();
+        bloc_->emplace<playback::listening_filter::LoadGenresEvent>();
     }
     render(bloc_->state());
 }
@@ -321,7 +321,7 @@ void GenresScreen::render(const GenresState &state) {
             ui_, message,
             [self]() {
                 if (self) {
-                    self->bloc_->emplace<core::listening_filter::LoadGenresEvent>();
+                    self->bloc_->emplace<playback::listening_filter::LoadGenresEvent>();
                 }
             },
             this));
@@ -375,7 +375,7 @@ void GenrePillRow::rebuild() {
             continue;
         }
         shown.insert(name.toLower());
-        const core::listening_filter::GenresModel *known = store->find(name);
+        const playback::listening_filter::GenresModel *known = store->find(name);
         const bool enabled = primary || known == nullptr || known->enabled;
         std::function<void()> tap;
         if (!primary) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -23,8 +23,8 @@ namespace lirva::app::screens::listening_filter {
 // then the other genres by name, split by their switch and narrowed by the
 // search text (trimmed, any case).
 struct GenreEditorContent {
-    std::vector<core::listening_filter::GenresModel> included;
-    std::vector<core::listening_filter::GenresModel> excluded;
+    std::vector<playback::listening_filter::GenresModel> included;
+    std::vector<playback::listening_filter::GenresModel> excluded;
     // Over every genre, whatever the search: how many are in and out.
     int includedCount = 0;
     int excludedCount = 0;
@@ -32,8 +32,8 @@ struct GenreEditorContent {
 };
 
 [[nodiscard]] GenreEditorContent
-genreEditorContent(const core::listening_filter::GenresStore &store,
-                   const std::vector<core::listening_filter::GenresModel> &genres,
+genreEditorContent(const playback::listening_filter::GenresStore &store,
+                   const std::vector<playback::listening_filter::GenresModel> &genres,
                    const QString &query);
 
 // The line under the editor's title.
@@ -51,10 +51,10 @@ class GenreSettings final : public QWidget {
     Q_OBJECT
 
 public:
-    GenreSettings(ui::UiContext ui, std::shared_ptr<core::listening_filter::GenresBloc> bloc,
+    GenreSettings(ui::UiContext ui, std::shared_ptr<playback::listening_filter::GenresBloc> bloc,
                   QWidget *parent = nullptr);
 
-    void show(const core::listening_filter::GenresViewModel &model);
+    void show(const playback::listening_filter::GenresViewModel &model);
     [[nodiscard]] bool isSearchOpen() const { return searchOpen_; }
     [[nodiscard]] const QString &searchText() const { return searchText_; }
     void setSearchText(const QString &text);
@@ -65,13 +65,13 @@ private:
     void rebuild();
     void rebuildSoon();
     QWidget *group(const QString &key, const QString &title,
-                   const std::vector<core::listening_filter::GenresModel> &items, bool included,
+                   const std::vector<playback::listening_filter::GenresModel> &items, bool included,
                    const QString &locked, const QString &emptyText);
     void applyTheme();
 
     ui::UiContext ui_;
-    std::shared_ptr<core::listening_filter::GenresBloc> bloc_;
-    core::listening_filter::GenresViewModel model_;
+    std::shared_ptr<playback::listening_filter::GenresBloc> bloc_;
+    playback::listening_filter::GenresViewModel model_;
     bool searchOpen_ = false;
     QString searchText_;
     bool rebuildQueued_ = false;
@@ -89,17 +89,17 @@ class GenresScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    GenresScreen(ui::UiContext ui, std::shared_ptr<core::listening_filter::GenresBloc> bloc,
+    GenresScreen(ui::UiContext ui, std::shared_ptr<playback::listening_filter::GenresBloc> bloc,
                  std::function<QString(std::exception_ptr)> errorText = {},
                  QWidget *parent = nullptr);
 
     [[nodiscard]] GenreSettings *editor() const { return editor_; }
 
 private:
-    void render(const core::listening_filter::GenresState &state);
+    void render(const playback::listening_filter::GenresState &state);
 
     ui::UiContext ui_;
-    std::shared_ptr<core::listening_filter::GenresBloc> bloc_;
+    std::shared_ptr<playback::listening_filter::GenresBloc> bloc_;
     std::function<QString(std::exception_ptr)> errorText_;
     QVBoxLayout *layout_ = nullptr;
     QWidget *current_ = nullptr;
@@ -115,7 +115,7 @@ class GenrePillRow final : public QWidget {
 
 public:
     GenrePillRow(ui::UiContext ui, std::optional<QStringList> names,
-                 std::shared_ptr<core::listening_filter::GenresBloc> bloc,
+                 std::shared_ptr<playback::listening_filter::GenresBloc> bloc,
                  QWidget *parent = nullptr);
 
 private:
@@ -123,7 +123,7 @@ private:
 
     ui::UiContext ui_;
     std::optional<QStringList> names_;
-    std::shared_ptr<core::listening_filter::GenresBloc> bloc_;
+    std::shared_ptr<playback::listening_filter::GenresBloc> bloc_;
 };
 
 } // namespace lirva::app::screens::listening_filter

@@ -25,10 +25,10 @@ namespace lirva::app::screens::listening_filter {
 
 namespace {
 
-using core::listening_filter::SetYearRangeEvent;
-using core::listening_filter::YearRangeBloc;
-using core::listening_filter::YearRangeState;
-using core::listening_filter::YearRangeViewModel;
+using playback::listening_filter::SetYearRangeEvent;
+using playback::listening_filter::YearRangeBloc;
+using playback::listening_filter::YearRangeState;
+using playback::listening_filter::YearRangeViewModel;
 using Style = ListeningFilterStyle;
 
 QString yearText(double value) {
@@ -420,7 +420,7 @@ void YearRange::render(const YearRangeState &state) {
             ui_, errorText_ ? errorText_(state.error()) : QString(),
             [self]() {
                 if (self) {
-                    self->bloc_->emplace<core::listening_filter::LoadYearRangeEvent>();
+                    self->bloc_->emplace<playback::listening_filter::LoadYearRangeEvent>();
                 }
             },
             this);

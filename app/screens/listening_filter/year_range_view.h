@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/ui/kit_accessible.h"
 #include "app/ui/ui_context.h"
 
@@ -32,7 +32,7 @@ struct YearRangeShown {
 };
 
 [[nodiscard]] YearRangeShown
-yearRangeShown(const std::optional<core::listening_filter::YearRangeViewModel> &range,
+yearRangeShown(const std::optional<playback::listening_filter::YearRangeViewModel> &range,
                int nextYear);
 
 // A change made on the slider or in a field, made valid: years below 1800
@@ -40,7 +40,7 @@ yearRangeShown(const std::optional<core::listening_filter::YearRangeViewModel> &
 // the end; 1800 and next year are sent as open ends.
 struct YearRangeEdit {
     YearRangeShown shown;
-    core::listening_filter::YearRangeViewModel range;
+    playback::listening_filter::YearRangeViewModel range;
 };
 
 [[nodiscard]] YearRangeEdit yearRangeEdit(std::optional<double> start, std::optional<double> end,
@@ -104,7 +104,7 @@ class YearRange final : public QWidget {
     Q_OBJECT
 
 public:
-    YearRange(ui::UiContext ui, std::shared_ptr<core::listening_filter::YearRangeBloc> bloc,
+    YearRange(ui::UiContext ui, std::shared_ptr<playback::listening_filter::YearRangeBloc> bloc,
               std::function<QString(std::exception_ptr)> errorText = {}, QWidget *parent = nullptr);
 
     [[nodiscard]] int nextYear() const { return nextYear_; }
@@ -119,12 +119,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void render(const core::listening_filter::YearRangeState &state);
+    void render(const playback::listening_filter::YearRangeState &state);
     void showValues(const YearRangeShown &shown);
     void setupFields(QBoxLayout *column);
 
     ui::UiContext ui_;
-    std::shared_ptr<core::listening_filter::YearRangeBloc> bloc_;
+    std::shared_ptr<playback::listening_filter::YearRangeBloc> bloc_;
     std::function<QString(std::exception_ptr)> errorText_;
     int nextYear_;
     YearRangeShown shown_;
@@ -144,7 +144,7 @@ class YearRangeScreen final : public QWidget {
 
 public:
     YearRangeScreen(ui::UiContext ui,
-                    std::shared_ptr<core::listening_filter::YearRangeBloc> bloc,
+                    std::shared_ptr<playback::listening_filter::YearRangeBloc> bloc,
                     std::function<QString(std::exception_ptr)> errorText = {},
                     QWidget *parent = nullptr);
 

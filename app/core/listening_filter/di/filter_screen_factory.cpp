@@ -15,7 +15,7 @@
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 namespace {
 
@@ -79,7 +79,7 @@ FilterScreenDeps filterScreenDeps(ServiceContainer *c) {
         const auto vibration = c->get<services::VibrationService>();
         deps.haptic = [vibration]() { vibration->lightImpact(); };
     }
-    deps.errorText = [c](std::exception_ptr error) { return error::ErrorDi::shownText(*c, error); };
+    deps.errorText = [c](std::exception_ptr error) { return core::error::ErrorDi::shownText(*c, error); };
     if (c->isRegistered<GenresBloc>()) {
         deps.genres = c->get<GenresBloc>();
     }
@@ -118,4 +118,4 @@ void openFilterPage(ServiceContainer &container, QWidget *from) {
     }(from, ui, std::move(options), c));
 }
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

@@ -5,7 +5,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
-#include "app/core/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/vibration_service.h"
 #include "cache/feature_databases.h"
@@ -14,7 +14,7 @@
 
 #include <QtCore/QDir>
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::shared_ptr<YearRangeBloc> YearRangeDi::bloc(ServiceContainer &container) {
     return container.get<YearRangeBloc>();
 }
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 class GenresBloc;
 class GenresStore;
@@ -70,4 +70,4 @@ public:
 // icon button's action).
 void openFilterPage(base::di::ServiceContainer &container, QWidget *from);
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

@@ -2,9 +2,9 @@
 
 // The listening filter views over real stores in a temporary folder, the
 // virtual clock and a window in the theme's background.
-#include "app/core/listening_filter/genres_store.h"
-#include "app/core/listening_filter/listening_filter_blocs.h"
-#include "app/core/listening_filter/year_range_store.h"
+#include "app/playback/listening_filter/genres_store.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/year_range_store.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/ui_context.h"
 #include "cache/feature_databases.h"

@@ -21,7 +21,7 @@ namespace lirva::utils {
 class Logger;
 }
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 // One known genre and whether songs of it may play.
 struct GenresModel {
@@ -108,4 +108,4 @@ private:
     QSet<QString> disabled_;
 };
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

@@ -1,7 +1,7 @@
-#include "app/core/listening_filter/listening_filter_blocs.h"
-#include "app/core/listening_filter/year_range_store.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/year_range_store.h"
 #include "cache/feature_databases.h"
-#include "tests/app/core/listening_filter/listening_filter_songs.h"
+#include "tests/app/playback/listening_filter/listening_filter_songs.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -191,4 +191,4 @@ TEST_F(YearRangeBlocTest, ALoadReadsTheStoredRangeAgain) {
 }
 
 } // namespace
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

@@ -2,12 +2,12 @@
 // a candidate song: the real genre and year stores reached through the
 // container, the rules of current play over them.
 #include "app/base/di/service_container.h"
-#include "app/core/listening_filter/genres_store.h"
-#include "app/core/listening_filter/year_range_store.h"
+#include "app/playback/listening_filter/genres_store.h"
+#include "app/playback/listening_filter/year_range_store.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/listening_filter_checks.h"
 #include "cache/feature_databases.h"
-#include "tests/app/core/listening_filter/listening_filter_songs.h"
+#include "tests/app/playback/listening_filter/listening_filter_songs.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 namespace {
 
 using test::runTask;
@@ -278,4 +278,4 @@ TEST(ListeningFilterQueue, FilteredSongsGoBehindThePlayableOnes) {
 }
 
 } // namespace
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

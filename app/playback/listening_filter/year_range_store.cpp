@@ -1,10 +1,10 @@
-#include "app/core/listening_filter/year_range_store.h"
+#include "app/playback/listening_filter/year_range_store.h"
 
 #include "cache/drift_manager.h"
 #include "utils/dynamic_casts.h"
 #include "utils/logger.h"
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool YearRangeStore::isValidTime(const apple::Song &song) const {
     return !(current_->end && year > *current_->end);
 }
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

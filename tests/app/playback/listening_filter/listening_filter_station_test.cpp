@@ -4,8 +4,8 @@
 // stands in for the station's song generator, which turns the station's
 // entry into its first song and keeps one song queued ahead.
 #include "app/base/di/service_container.h"
-#include "app/core/listening_filter/genres_store.h"
-#include "app/core/listening_filter/year_range_store.h"
+#include "app/playback/listening_filter/genres_store.h"
+#include "app/playback/listening_filter/year_range_store.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
@@ -16,7 +16,7 @@
 #include "host/platform/music_item.h"
 #include "host/platform/music_player.h"
 #include "host/platform/simulated_music_player.h"
-#include "tests/app/core/listening_filter/listening_filter_songs.h"
+#include "tests/app/playback/listening_filter/listening_filter_songs.h"
 #include "tests/app/playback/current_play_host_fixture.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
@@ -28,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 namespace {
 
 namespace platform = host::platform;
@@ -188,7 +188,7 @@ protected:
     std::shared_ptr<playback::CurrentPlayListeningRules> rules;
 
     playback::CurrentPlayManager manager;
-    playback::host_fixture::CurrentPlayHostEnd hostEnd{scheduler};
+    host_fixture::CurrentPlayHostEnd hostEnd{scheduler};
     services::common::AudioService audio;
     std::unique_ptr<CurrentPlayBloc> bloc;
     QHash<QString, apple::SongPtr> catalogue;
@@ -257,4 +257,4 @@ TEST_F(ListeningFilterStation, AGenreSwitchedOffWhileItsSongPlaysIsPassedAtTheNe
 }
 
 } // namespace
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

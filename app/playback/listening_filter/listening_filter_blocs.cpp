@@ -1,4 +1,4 @@
-#include "app/core/listening_filter/listening_filter_blocs.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 
 #include "utils/logger.h"
 #include "utils/scheduler.h"
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 namespace {
 
@@ -149,4 +149,4 @@ QCoro::Task<void> SetYearRangeEvent::applyAsync(YearRangeBloc &bloc,
         {.data = bloc.store().current(), .isLoading = false, .clearError = true}));
 }
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

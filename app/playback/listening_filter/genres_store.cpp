@@ -1,11 +1,11 @@
-#include "app/core/listening_filter/genres_store.h"
+#include "app/playback/listening_filter/genres_store.h"
 
 #include "cache/drift_manager.h"
 #include "utils/dynamic_casts.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 namespace {
 
@@ -217,4 +217,4 @@ QCoro::Task<void> GenresStore::disable(QString name) {
     utils::spawn(repository_.disable(name));
 }
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

@@ -1,6 +1,6 @@
-#include "app/core/listening_filter/genres_store.h"
+#include "app/playback/listening_filter/genres_store.h"
 #include "cache/feature_databases.h"
-#include "tests/app/core/listening_filter/listening_filter_songs.h"
+#include "tests/app/playback/listening_filter/listening_filter_songs.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -173,4 +173,4 @@ TEST_F(GenresStoreTest, SwitchingAGenreTheStoreNeverMetChangesNothing) {
 }
 
 } // namespace
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace lirva::app::core::listening_filter::test_songs {
+namespace lirva::app::playback::listening_filter::test_songs {
 
 struct SongFacts {
     QString id = QStringLiteral("1");
@@ -60,4 +60,4 @@ inline apple::SongPtr filterSong(const SongFacts &facts) {
     return song;
 }
 
-} // namespace lirva::app::core::listening_filter::test_songs
+} // namespace lirva::app::playback::listening_filter::test_songs

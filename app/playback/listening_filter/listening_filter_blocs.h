@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/listening_filter/genres_store.h"
-#include "app/core/listening_filter/year_range_store.h"
+#include "app/playback/listening_filter/genres_store.h"
+#include "app/playback/listening_filter/year_range_store.h"
 #include "bloc/qv_bloc.h"
 #include "bloc/qv_bloc_event.h"
 #include "bloc/qv_state.h"
@@ -16,7 +16,7 @@ namespace lirva::utils {
 class Scheduler;
 }
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 // The store's genres at the moment of a state (the views read the store
 // itself for the primary name).
@@ -132,4 +132,4 @@ private:
     std::function<void()> haptic_;
 };
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter

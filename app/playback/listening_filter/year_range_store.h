@@ -16,7 +16,7 @@ namespace lirva::utils {
 class Logger;
 }
 
-namespace lirva::app::core::listening_filter {
+namespace lirva::app::playback::listening_filter {
 
 // The years a song may be released in; either end may be open (none). Both
 // ends are inclusive.
@@ -67,4 +67,4 @@ private:
     std::optional<YearRangeViewModel> current_;
 };
 
-} // namespace lirva::app::core::listening_filter
+} // namespace lirva::app::playback::listening_filter
