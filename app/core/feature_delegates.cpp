@@ -103,8 +103,8 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<app_root::AppDi>();
     registry->add<home::HomeDi>();
     registry->add<now_playing::NowPlayingDi>();
-    registry->add<playback::listening_filter::GenresDi>();
-    registry->add<playback::listening_filter::YearRangeDi>();
+    registry->add<listening_filter::GenresDi>();
+    registry->add<listening_filter::YearRangeDi>();
     registry->add<search::SearchDi>();
     registry->add<search::AppleMusicLinkDi>();
     registry->add<rating::RatingSongDi>();

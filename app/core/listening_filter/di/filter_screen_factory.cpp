@@ -15,7 +15,10 @@
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
-namespace lirva::app::playback::listening_filter {
+namespace lirva::app::core::listening_filter {
+
+// The registrations build the domain module's blocs and stores.
+using namespace ::lirva::app::playback::listening_filter;
 
 namespace {
 
@@ -118,4 +121,4 @@ void openFilterPage(ServiceContainer &container, QWidget *from) {
     }(from, ui, std::move(options), c));
 }
 
-} // namespace lirva::app::playback::listening_filter
+} // namespace lirva::app::core::listening_filter

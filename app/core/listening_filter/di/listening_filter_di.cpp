@@ -14,7 +14,10 @@
 
 #include <QtCore/QDir>
 
-namespace lirva::app::playback::listening_filter {
+namespace lirva::app::core::listening_filter {
+
+// The registrations build the domain module's blocs and stores.
+using namespace ::lirva::app::playback::listening_filter;
 
 namespace {
 
@@ -171,4 +174,4 @@ std::shared_ptr<YearRangeBloc> YearRangeDi::bloc(ServiceContainer &container) {
     return container.get<YearRangeBloc>();
 }
 
-} // namespace lirva::app::playback::listening_filter
+} // namespace lirva::app::core::listening_filter

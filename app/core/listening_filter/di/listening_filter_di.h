@@ -9,11 +9,15 @@
 class QWidget;
 
 namespace lirva::app::playback::listening_filter {
-
 class GenresBloc;
 class GenresStore;
 class YearRangeBloc;
 class YearRangeStore;
+} // namespace lirva::app::playback::listening_filter
+
+namespace lirva::app::core::listening_filter {
+
+namespace filter = playback::listening_filter;
 
 // The genre filter: in the service-base scope the genres cache ("genres",
 // rows never expire), its repository and the store, loaded before it is
@@ -35,8 +39,8 @@ public:
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<GenresStore> store(base::di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<GenresBloc> bloc(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::GenresStore> store(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::GenresBloc> bloc(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;
@@ -57,8 +61,8 @@ public:
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<YearRangeStore> store(base::di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<YearRangeBloc> bloc(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::YearRangeStore> store(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::YearRangeBloc> bloc(base::di::ServiceContainer &container);
 };
 
 // The listening filter screen over what the container holds: embedded (the
@@ -70,4 +74,4 @@ public:
 // icon button's action).
 void openFilterPage(base::di::ServiceContainer &container, QWidget *from);
 
-} // namespace lirva::app::playback::listening_filter
+} // namespace lirva::app::core::listening_filter

@@ -38,7 +38,10 @@
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
-namespace lirva::app::settings {
+namespace lirva::app::core::settings {
+
+// The registrations build the domain module's blocs and stores.
+using namespace ::lirva::app::settings;
 
 namespace {
 
@@ -297,4 +300,4 @@ StorefrontSelectionDeps SettingsPageDi::storefrontSelection(ServiceContainer &co
     return settingsDiSelection(&container);
 }
 
-} // namespace lirva::app::settings
+} // namespace lirva::app::core::settings

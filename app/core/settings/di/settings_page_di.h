@@ -7,8 +7,10 @@
 #include <memory>
 
 namespace lirva::app::settings {
-
 class SettingsBloc;
+}
+
+namespace lirva::app::core::settings {
 
 // The settings page: in the screen-base scope the page of the route
 // "settings", in the screen-user scope the one settings bloc (made at first
@@ -26,11 +28,11 @@ public:
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<SettingsBloc> bloc(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<app::settings::SettingsBloc> bloc(const base::di::ServiceContainer &container);
     // What a storefront pick needs of the app, for every page that offers
     // one; the pages with lists of their own add their reloads.
-    [[nodiscard]] static StorefrontSelectionDeps
+    [[nodiscard]] static app::settings::StorefrontSelectionDeps
     storefrontSelection(base::di::ServiceContainer &container);
 };
 
-} // namespace lirva::app::settings
+} // namespace lirva::app::core::settings
