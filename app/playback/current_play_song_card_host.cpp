@@ -70,8 +70,8 @@ void CurrentPlaySongCardHost::setArtistRating(const apple::SongPtr &song, int ra
     }
 }
 
-bool CurrentPlaySongCardHost::canPlaySong(const apple::Song &song) const {
-    return !hooks_.canPlaySong || hooks_.canPlaySong(song);
+bool CurrentPlaySongCardHost::isPlayable(const apple::Song &song) const {
+    return hooks_.isPlayable ? hooks_.isPlayable(song) : song.isPlayable();
 }
 
 void CurrentPlaySongCardHost::tapFeedback() {

@@ -59,7 +59,7 @@ bool CurrentPlayBloc::canPlayCurrentSong(const apple::SongPtr &song,
         const bool allLoved = hooks.allLoved ? hooks.allLoved(songs) : false;
         return hooks.canPlaySong(song, allLoved, true);
     }
-    return currentPlayUsableSong(song);
+    return song && song->isPlayable();
 }
 
 void CurrentPlayBloc::scheduleForwardIfCurrentSongCannotPlay(

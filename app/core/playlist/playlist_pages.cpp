@@ -72,8 +72,8 @@ std::shared_ptr<PlaylistPagesServices> playlistPagesServices(ServiceContainer &c
     if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
         std::shared_ptr<playback::CurrentPlayListeningRules> rules =
             c.get<playback::CurrentPlayListeningRules>();
-        hooks.canPlaySong = [rules](const apple::Song &song) {
-            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
+        hooks.isPlayable = [rules](const apple::Song &song) {
+            return rules->isPlayable(song);
         };
     }
     services->host = std::make_unique<playback::CurrentPlaySongCardHost>(

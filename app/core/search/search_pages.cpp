@@ -67,8 +67,8 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
     if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
         std::shared_ptr<playback::CurrentPlayListeningRules> rules =
             c.get<playback::CurrentPlayListeningRules>();
-        hooks.canPlaySong = [rules](const apple::Song &song) {
-            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
+        hooks.isPlayable = [rules](const apple::Song &song) {
+            return rules->isPlayable(song);
         };
     }
     services->host = std::make_unique<playback::CurrentPlaySongCardHost>(

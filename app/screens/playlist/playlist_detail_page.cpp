@@ -320,7 +320,7 @@ void PlaylistDetailPage::setupSections() {
         new components::song::SongListModel({m_deps.songs, m_deps.songStore, m_deps.host}, m_list);
     m_list->setModel(m_model);
     components::song::SongRowOptions options;
-    options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) { beforePlay(song); };
+    options.hooks.play = [this](const apple::SongPtr &song) { beforePlay(song); };
     options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
     m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
                                                        options, m_list, m_deps.rowArtwork);

@@ -253,7 +253,7 @@ SongRowDelegate::commandsOf(const QModelIndex &index) const {
         return {};
     }
     std::vector<RowCommand> commands;
-    if (songCardCanPlay(*song)) {
+    if (song->isPlayable()) {
         commands = {RowCommand::play, RowCommand::playAndOpen};
     }
     // The panes in the order they are painted: the start pane, then the end.

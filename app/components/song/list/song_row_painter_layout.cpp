@@ -117,7 +117,7 @@ SongRowContent songRowContent(const apple::Song &song, int duplicateCount, SongF
             }
         }
     }
-    content.greyed = cards::SongName::isGreyed(song);
+    content.greyed = !song.isPlayable();
     content.isExplicit = song.isExplicit();
     content.canUseSongId = song.canUseSongId();
     content.filter = filter;
@@ -329,7 +329,10 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
     if (!badge.isEmpty()) {
         g.badge = QRect(QPoint(descLeft + nameWidth + UiKitRolesB::kGapSmall, top), badge);
     }
-    g.artist = QRect(descLeft, top + titleRowHeight, descWidth, smallHeight);
+    // Only the name is the artist's link: the rest of its line plays the
+    // song, as the row does.
+    const int artistWidth = std::min(textWidth(Face::small, content.artist), descWidth);
+    g.artist = QRect(descLeft, top + titleRowHeight, artistWidth, smallHeight);
     const int albumTop = top + titleRowHeight + smallHeight + UiKitRolesB::kGapSmall;
     if (content.release.isEmpty()) {
         const int albumWidth = std::min(textWidth(Face::small, content.album), descWidth);

@@ -101,7 +101,7 @@ TEST_F(SongCardTest, UnplayableSongsIgnoreTapsEntirely) {
         ++n;
         // Spoiled once the row holds it: a row given an unresolved song
         // refreshes it from the provider, which would mend it in place.
-        auto card = makeCard(song, {.beforePlayFunction = [this](const apple::SongPtr &) {
+        auto card = makeCard(song, {.play = [this](const apple::SongPtr &) {
                                  hooks << QStringLiteral("before");
                              }});
         c.spoil(*song);
@@ -116,7 +116,7 @@ TEST_F(SongCardTest, UnplayableSongsIgnoreTapsEntirely) {
 
 TEST_F(SongCardTest, SingleClickPlaysWithTheMoveHookAndLogsTheTap) {
     const apple::SongPtr song = resolved(QStringLiteral("22"), QStringLiteral("GBCRD0000002"));
-    auto card = makeCard(song, {.beforePlayFunction =
+    auto card = makeCard(song, {.play =
                                     [this, song](const apple::SongPtr &tapped) {
                                         hooks << (tapped == song ? QStringLiteral("before")
                                                                  : QStringLiteral("other"));
@@ -133,7 +133,7 @@ TEST_F(SongCardTest, SingleClickPlaysWithTheMoveHookAndLogsTheTap) {
 TEST_F(SongCardTest, DoubleClickPlaysWithoutMoveAndOpensNowPlayingWhileMounted) {
     const apple::SongPtr song = resolved(QStringLiteral("23"), QStringLiteral("GBCRD0000003"));
     SongCardOptions options{
-        .beforePlayFunction = [this](const apple::SongPtr &) { hooks << QStringLiteral("before"); },
+        .play = [this](const apple::SongPtr &) { hooks << QStringLiteral("before"); },
         .moveFunction = [this] { hooks << QStringLiteral("move"); }};
     auto card = makeCard(song, options);
     const QPoint at(200, 30);

@@ -66,7 +66,7 @@ protected:
             scheduler));
     }
     SongRowOptions recordingHooks() {
-        return {.hooks = {.beforePlayFunction =
+        return {.hooks = {.play =
                               [this](const apple::SongPtr &song) {
                                   hooks << QStringLiteral("before ") + song->id.value_or(QString());
                               },
