@@ -8,6 +8,7 @@
 #include "app/core/app_root/app_di.h"
 #include "app/core/artist/artist_di.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
+#include "app/core/playback_adapters/playback_adapters_di.h"
 #include "app/base/config/app_settings.h"
 #include "app/core/core_delegates.h"
 #include "app/base/deep_link/deep_link_di.h"
@@ -96,6 +97,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<library::PartnerSpotifyDi>();
     registry->add<library::TopPlaylistDi>();
     registry->add<playback::CurrentPlayDi>();
+    registry->add<playback_adapters::PlaybackAdaptersDi>();
     registry->add<playback::SongSliderDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();

@@ -18,8 +18,8 @@
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_song_card_host.h"
-#include "app/playback/current_play_station_playback.h"
+#include "app/core/playback_adapters/current_play_song_card_host.h"
+#include "app/core/playback_adapters/current_play_station_playback.h"
 #include "app/playback/play_store.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/album/album_page.h"
@@ -59,8 +59,8 @@ QString artistPagesSiteHost(const ServiceContainer &container) {
 // rows' road to current play, the station road, the album tiles.
 struct ArtistPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
-    std::unique_ptr<playback::CurrentPlayStationPlayback> stations;
+    std::unique_ptr<playback_adapters::CurrentPlaySongCardHost> host;
+    std::unique_ptr<playback_adapters::CurrentPlayStationPlayback> stations;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
     // The artist's playlists as playlist tiles, albums as album tiles.
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
@@ -75,7 +75,7 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     ServiceContainer *container = &c;
     services->songs =
         std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    playback::SongCardHostHooks hooks;
+    playback_adapters::SongCardHostHooks hooks;
     std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
     hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
         utils::spawn(songProvider->setArtistRating(song, rating));
@@ -87,10 +87,10 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
             return rules->isPlayable(song);
         };
     }
-    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
+    services->host = std::make_unique<playback_adapters::CurrentPlaySongCardHost>(
         *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
         std::move(hooks));
-    playback::CurrentPlayStationPlayback::Deps stationDeps;
+    playback_adapters::CurrentPlayStationPlayback::Deps stationDeps;
     stationDeps.bloc = [container]() { return playback::CurrentPlayDi::bloc(*container); };
     stationDeps.manager = playback::CurrentPlayDi::manager(c).get();
     stationDeps.selectedStorefront = [container]() {
@@ -104,7 +104,7 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     stationDeps.openNowPlaying = [container]() {
         container->get<services::common::PlayControlService>()->open();
     };
-    services->stations = std::make_unique<playback::CurrentPlayStationPlayback>(stationDeps);
+    services->stations = std::make_unique<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
     const ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {

@@ -15,7 +15,7 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_events.h"
-#include "app/playback/current_play_station_playback.h"
+#include "app/core/playback_adapters/current_play_station_playback.h"
 #include "app/screens/link_opener/link_opener_screen.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
@@ -181,7 +181,7 @@ void registerMusicLinkPage(ServiceContainer &container) {
         base::navigation::RouteId::appleMusicLink,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui{musicLinkTheme(*c), utils::QtScheduler::instance()};
-            playback::CurrentPlayStationPlayback::Deps stationDeps;
+            playback_adapters::CurrentPlayStationPlayback::Deps stationDeps;
             stationDeps.bloc = [c]() { return playback::CurrentPlayDi::bloc(*c); };
             stationDeps.manager = playback::CurrentPlayDi::manager(*c).get();
             stationDeps.selectedStorefront = [c]() {
@@ -191,7 +191,7 @@ void registerMusicLinkPage(ServiceContainer &container) {
             stationDeps.openNowPlaying = [c]() {
                 c->get<services::common::PlayControlService>()->open();
             };
-            auto stations = std::make_shared<playback::CurrentPlayStationPlayback>(stationDeps);
+            auto stations = std::make_shared<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
             screens::link_opener::LinkOpenerActions actions;
             actions.playSong = [c](const apple::SongPtr &song) {
                 const std::shared_ptr<playback::CurrentPlayBloc> bloc =

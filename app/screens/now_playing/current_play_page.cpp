@@ -13,12 +13,12 @@
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_bloc_button_source.h"
+#include "app/core/playback_adapters/current_play_bloc_button_source.h"
 #include "app/playback/current_play_continuity.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_playback_deps.h"
-#include "app/playback/current_play_song_card_host.h"
+#include "app/core/playback_adapters/current_play_song_card_host.h"
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -156,7 +156,7 @@ void CurrentPlayPage::bind() {
     bloc_ = std::move(bloc);
     CurrentPlayBloc *raw = bloc_.get();
 
-    playback::SongCardHostHooks hostHooks;
+    core::playback_adapters::SongCardHostHooks hostHooks;
     if (deps_.artists != nullptr) {
         auto *artists = deps_.artists;
         hostHooks.setArtistRating = [artists](const apple::SongPtr &song, int rating) {
@@ -164,9 +164,9 @@ void CurrentPlayPage::bind() {
             Q_UNUSED(task);
         };
     }
-    host_ = std::make_unique<playback::CurrentPlaySongCardHost>(*raw, *deps_.playControl,
+    host_ = std::make_unique<core::playback_adapters::CurrentPlaySongCardHost>(*raw, *deps_.playControl,
                                                                 std::move(hostHooks));
-    playSource_ = std::make_unique<playback::CurrentPlayBlocButtonSource>(*raw);
+    playSource_ = std::make_unique<core::playback_adapters::CurrentPlayBlocButtonSource>(*raw);
 
     CurrentScreenDeps screen;
     screen.songs = deps_.songs;

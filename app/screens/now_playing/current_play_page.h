@@ -29,12 +29,14 @@ class ImageLoader;
 namespace lirva::app::playback {
 class CurrentPlayArtistRatings;
 class CurrentPlayBloc;
-class CurrentPlayBlocButtonSource;
 class CurrentPlayDeviceRegistry;
 class CurrentPlayManager;
-class CurrentPlaySongCardHost;
 class CurrentPlayState;
 } // namespace lirva::app::playback
+namespace lirva::app::core::playback_adapters {
+class CurrentPlayBlocButtonSource;
+class CurrentPlaySongCardHost;
+} // namespace lirva::app::core::playback_adapters
 namespace lirva::app::services::common {
 class PlayControlService;
 class SharedPlaybackCoordinator;
@@ -132,8 +134,8 @@ private:
     CurrentPlayPageDeps deps_;
     std::shared_ptr<playback::CurrentPlayBloc> bloc_;
     std::unique_ptr<QObject> blocContext_;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host_;
-    std::unique_ptr<playback::CurrentPlayBlocButtonSource> playSource_;
+    std::unique_ptr<core::playback_adapters::CurrentPlaySongCardHost> host_;
+    std::unique_ptr<core::playback_adapters::CurrentPlayBlocButtonSource> playSource_;
     QVBoxLayout *column_ = nullptr;
     QWidget *toolbar_ = nullptr;
     QLabel *title_ = nullptr;

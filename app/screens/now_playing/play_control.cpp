@@ -14,7 +14,7 @@
 #include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_bloc_button_source.h"
+#include "app/core/playback_adapters/current_play_bloc_button_source.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_playback_deps.h"
@@ -187,7 +187,7 @@ void PlayControl::bind() {
     bloc_ = std::move(bloc);
     playSource_.reset();
     if (bloc_) {
-        playSource_ = std::make_unique<playback::CurrentPlayBlocButtonSource>(*bloc_);
+        playSource_ = std::make_unique<core::playback_adapters::CurrentPlayBlocButtonSource>(*bloc_);
         bloc_->listen(blocContext_.get(), [this](const playback::CurrentPlayState &) { render(); });
     }
     for (auto *play : {narrowPlay_, widePlay_, compactPlay_}) {

@@ -32,10 +32,13 @@ class ForwardButton;
 } // namespace play_buttons
 } // namespace lirva::app::components
 
+namespace lirva::app::core::playback_adapters {
+class CurrentPlayBlocButtonSource;
+}
+
 namespace lirva::app::playback {
 class CurrentPlayArtistRatings;
 class CurrentPlayBloc;
-class CurrentPlayBlocButtonSource;
 class CurrentPlayDeviceRegistry;
 class CurrentPlayState;
 class PlayStore;
@@ -126,7 +129,7 @@ private:
     PlayControlDeps deps_;
     std::shared_ptr<playback::CurrentPlayBloc> bloc_;
     std::unique_ptr<QObject> blocContext_;
-    std::unique_ptr<playback::CurrentPlayBlocButtonSource> playSource_;
+    std::unique_ptr<core::playback_adapters::CurrentPlayBlocButtonSource> playSource_;
     Look look_ = Look::hidden;
     utils::Timer tap_;
     bool doubleTapped_ = false;

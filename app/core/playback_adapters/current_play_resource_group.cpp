@@ -1,4 +1,4 @@
-#include "app/playback/current_play_resource_group.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
 
 #include "app/apple/common/resource.h"
 #include "app/apple/song/song.h"
@@ -6,7 +6,7 @@
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
 
-namespace lirva::app::playback {
+namespace lirva::app::core::playback_adapters {
 
 CurrentPlayResourceGroupPlayback::CurrentPlayResourceGroupPlayback(
     services::common::AudioService *audio, services::common::PlayControlService *playControl,
@@ -39,9 +39,9 @@ void CurrentPlayResourceGroupPlayback::playSongs(const QString &name,
     for (auto &song : songs) {
         queue.push_back(std::make_shared<apple::Song>(std::move(song)));
     }
-    auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-    event->currentPlayModel = CurrentPlayModel(
-        name, CurrentPlayModel::Args{0, std::move(queue), std::nullopt, resources});
+    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    event->currentPlayModel = playback::CurrentPlayModel(
+        name, playback::CurrentPlayModel::Args{0, std::move(queue), std::nullopt, resources});
     event->song = event->currentPlayModel.currentSong();
     bloc->add(std::move(event));
     if (playControl_) {
@@ -55,4 +55,4 @@ void CurrentPlayResourceGroupPlayback::logPlayAll(const QString &type) {
     }
 }
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

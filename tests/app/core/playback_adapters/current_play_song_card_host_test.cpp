@@ -1,4 +1,4 @@
-#include "app/playback/current_play_song_card_host.h"
+#include "app/core/playback_adapters/current_play_song_card_host.h"
 #include "app/services/common/play_control_service.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 
@@ -8,6 +8,7 @@ namespace lirva::app::playback {
 namespace {
 
 using components::song::SongCardHost;
+using core::playback_adapters::CurrentPlaySongCardHost;
 using harness::CurrentPlayBlocHarness;
 using harness::harnessSongs;
 

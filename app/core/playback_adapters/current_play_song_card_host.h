@@ -9,8 +9,10 @@ class PlayControlService;
 }
 
 namespace lirva::app::playback {
-
 class CurrentPlayBloc;
+} // namespace lirva::app::playback
+
+namespace lirva::app::core::playback_adapters {
 
 // The song rows' host over the current-play bloc of the selected device and
 // the play-control service. Analytics, the rating hint, artist ratings and
@@ -31,7 +33,7 @@ class CurrentPlaySongCardHost final : public components::song::SongCardHost {
 
 public:
     // Both outlive the host.
-    CurrentPlaySongCardHost(CurrentPlayBloc &bloc,
+    CurrentPlaySongCardHost(playback::CurrentPlayBloc &bloc,
                             services::common::PlayControlService &playControl,
                             SongCardHostHooks hooks, QObject *parent = nullptr);
 
@@ -48,9 +50,9 @@ public:
     void tapFeedback() override;
 
 private:
-    CurrentPlayBloc &bloc_;
+    playback::CurrentPlayBloc &bloc_;
     services::common::PlayControlService &playControl_;
     SongCardHostHooks hooks_;
 };
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

@@ -1,6 +1,6 @@
 // A group of albums and playlists played through its play button: the stop,
 // the queue at the bloc, the player's play and the now-playing page.
-#include "app/playback/current_play_resource_group.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
 #include "app/services/common/play_control_service.h"
 #include "tests/app/playback/current_play_playback_fixture.h"
 
@@ -8,6 +8,8 @@
 
 namespace lirva::app::playback::harness {
 namespace {
+
+using core::playback_adapters::CurrentPlayResourceGroupPlayback;
 
 TEST(CurrentPlayResourceGroup, AGroupStopsThePlayerPlaysItsSongsAndOpensNowPlaying) {
     CurrentPlayPlaybackFixture f;

@@ -11,8 +11,10 @@ class PlayControlService;
 } // namespace lirva::app::services::common
 
 namespace lirva::app::playback {
-
 class CurrentPlayBloc;
+} // namespace lirva::app::playback
+
+namespace lirva::app::core::playback_adapters {
 
 // The play buttons of album and playlist groups, over current play: the
 // queue goes to the bloc of the selected device and the now-playing page
@@ -22,7 +24,7 @@ class CurrentPlayResourceGroupPlayback final : public components::ResourceGroupP
 public:
     struct Hooks {
         // The bloc that receives commands now (the selected device's).
-        std::function<std::shared_ptr<CurrentPlayBloc>()> bloc;
+        std::function<std::shared_ptr<playback::CurrentPlayBloc>()> bloc;
         std::function<QCoro::Task<std::vector<apple::Song>>(components::ResourceList resources)>
             loadSongs;
         std::function<void(const QString &type)> logPlayAll;
@@ -45,4 +47,4 @@ private:
     Hooks hooks_;
 };
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters
