@@ -2,6 +2,7 @@
 
 #include "app/core/now_playing/local_volume_controller.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/screens/now_playing/current_output_volume.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/services/common/output_volume.h"
@@ -310,6 +311,7 @@ void registerPlayControl(ServiceContainer &container) {
         if (c->isRegistered<playback::PlayStore>()) {
             deps.playStore = c->get<playback::PlayStore>().get();
         }
+        deps.makePlaySource = &playback_adapters::makePlayButtonSource;
         if (c->isRegistered<services::common::PlayControlService>()) {
             std::shared_ptr<services::common::PlayControlService> control =
                 c->get<services::common::PlayControlService>();
@@ -384,6 +386,10 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 };
             }
             deps.playControl = c->get<services::common::PlayControlService>().get();
+            deps.makeSongCardHost = [c](playback::CurrentPlayBloc &bloc) {
+                return playback_adapters::makeSongCardHost(*c, bloc);
+            };
+            deps.makePlaySource = &playback_adapters::makePlayButtonSource;
             if (c->isRegistered<playback::CurrentPlaySongSideArtists>()) {
                 deps.artists = c->get<playback::CurrentPlaySongSideArtists>().get();
             }

@@ -22,7 +22,7 @@
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/core/playback_adapters/current_play_song_card_host.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/playback/play_store.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_author_page.h"
@@ -54,7 +54,7 @@ const ui::theme::CustomTheme &playlistPagesTheme(const ServiceContainer &contain
 // road to current play.
 struct PlaylistPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback_adapters::CurrentPlaySongCardHost> host;
+    std::unique_ptr<components::song::SongCardHost> host;
 };
 
 std::shared_ptr<PlaylistPagesServices> playlistPagesServices(ServiceContainer &c) {
@@ -65,20 +65,7 @@ std::shared_ptr<PlaylistPagesServices> playlistPagesServices(ServiceContainer &c
     auto services = std::make_shared<PlaylistPagesServices>();
     std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
     services->songs = std::make_unique<catalogue::SongProviderAccess>(*songProvider);
-    playback_adapters::SongCardHostHooks hooks;
-    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-        utils::spawn(songProvider->setArtistRating(song, rating));
-    };
-    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-            c.get<playback::CurrentPlayListeningRules>();
-        hooks.isPlayable = [rules](const apple::Song &song) {
-            return rules->isPlayable(song);
-        };
-    }
-    services->host = std::make_unique<playback_adapters::CurrentPlaySongCardHost>(
-        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-        std::move(hooks));
+    services->host = playback_adapters::makeSongCardHost(c);
     made = services;
     return services;
 }

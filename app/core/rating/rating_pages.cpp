@@ -16,7 +16,7 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_events.h"
-#include "app/core/playback_adapters/current_play_song_card_host.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/playback/play_store.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/rating/rating_page.h"
@@ -42,7 +42,7 @@ const ui::theme::CustomTheme &ratingPagesTheme(const ServiceContainer &container
 // while a page lives.
 struct RatingPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback_adapters::CurrentPlaySongCardHost> host;
+    std::unique_ptr<components::song::SongCardHost> host;
 };
 
 std::shared_ptr<RatingPagesServices> ratingPagesServices(ServiceContainer &c) {
@@ -58,21 +58,7 @@ std::shared_ptr<RatingPagesServices> ratingPagesServices(ServiceContainer &c) {
     }
     services->songs =
         std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    playback_adapters::SongCardHostHooks hooks;
-    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
-    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-        utils::spawn(songProvider->setArtistRating(song, rating));
-    };
-    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-            c.get<playback::CurrentPlayListeningRules>();
-        hooks.isPlayable = [rules](const apple::Song &song) {
-            return rules->isPlayable(song);
-        };
-    }
-    services->host = std::make_unique<playback_adapters::CurrentPlaySongCardHost>(
-        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-        std::move(hooks));
+    services->host = playback_adapters::makeSongCardHost(c);
     made = services;
     return services;
 }

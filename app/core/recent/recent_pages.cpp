@@ -17,7 +17,7 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_events.h"
-#include "app/core/playback_adapters/current_play_song_card_host.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
 #include "app/services/common/play_control_service.h"
@@ -40,7 +40,7 @@ const ui::theme::CustomTheme &recentPagesTheme(const ServiceContainer &container
 
 struct RecentPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback_adapters::CurrentPlaySongCardHost> host;
+    std::unique_ptr<components::song::SongCardHost> host;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
@@ -63,21 +63,7 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
         c.isRegistered<services::common::PlayControlService>()) {
         services->songs =
             std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-        playback_adapters::SongCardHostHooks hooks;
-        std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
-        hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-            utils::spawn(songProvider->setArtistRating(song, rating));
-        };
-        if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-            std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-                c.get<playback::CurrentPlayListeningRules>();
-            hooks.isPlayable = [rules](const apple::Song &song) {
-                return rules->isPlayable(song);
-            };
-        }
-        services->host = std::make_unique<playback_adapters::CurrentPlaySongCardHost>(
-            *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-            std::move(hooks));
+        services->host = playback_adapters::makeSongCardHost(c);
     }
     made = services;
     return services;

@@ -7,18 +7,18 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/images/image_loader.h"
 #include "app/components/lirva_icon.h"
+#include "app/components/play_buttons/play_button_source.h"
 #include "app/components/share_resource_link.h"
+#include "app/components/song/card/song_card_host.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
-#include "app/core/playback_adapters/current_play_bloc_button_source.h"
 #include "app/playback/current_play_continuity.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_playback_deps.h"
-#include "app/core/playback_adapters/current_play_song_card_host.h"
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -156,17 +156,12 @@ void CurrentPlayPage::bind() {
     bloc_ = std::move(bloc);
     CurrentPlayBloc *raw = bloc_.get();
 
-    core::playback_adapters::SongCardHostHooks hostHooks;
-    if (deps_.artists != nullptr) {
-        auto *artists = deps_.artists;
-        hostHooks.setArtistRating = [artists](const apple::SongPtr &song, int rating) {
-            auto task = artists->setArtistRating(song, rating);
-            Q_UNUSED(task);
-        };
+    if (deps_.makeSongCardHost) {
+        host_ = deps_.makeSongCardHost(*raw);
     }
-    host_ = std::make_unique<core::playback_adapters::CurrentPlaySongCardHost>(*raw, *deps_.playControl,
-                                                                std::move(hostHooks));
-    playSource_ = std::make_unique<core::playback_adapters::CurrentPlayBlocButtonSource>(*raw);
+    if (deps_.makePlaySource) {
+        playSource_ = deps_.makePlaySource(*raw);
+    }
 
     CurrentScreenDeps screen;
     screen.songs = deps_.songs;

@@ -8,13 +8,13 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
+#include "app/components/play_buttons/play_button_source.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
-#include "app/core/playback_adapters/current_play_bloc_button_source.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_playback_deps.h"
@@ -187,7 +187,9 @@ void PlayControl::bind() {
     bloc_ = std::move(bloc);
     playSource_.reset();
     if (bloc_) {
-        playSource_ = std::make_unique<core::playback_adapters::CurrentPlayBlocButtonSource>(*bloc_);
+        if (deps_.makePlaySource) {
+            playSource_ = deps_.makePlaySource(*bloc_);
+        }
         bloc_->listen(blocContext_.get(), [this](const playback::CurrentPlayState &) { render(); });
     }
     for (auto *play : {narrowPlay_, widePlay_, compactPlay_}) {

@@ -28,13 +28,10 @@ class MusicImage;
 } // namespace images
 namespace play_buttons {
 class PlayButton;
+class PlayButtonSource;
 class ForwardButton;
 } // namespace play_buttons
 } // namespace lirva::app::components
-
-namespace lirva::app::core::playback_adapters {
-class CurrentPlayBlocButtonSource;
-}
 
 namespace lirva::app::playback {
 class CurrentPlayArtistRatings;
@@ -63,6 +60,11 @@ struct PlayControlDeps {
     playback::CurrentPlayArtistRatings *artists = nullptr;
     playback::PlayStore *playStore = nullptr;
     components::images::ImageLoader *imageLoader = nullptr;
+    // The play buttons' source over the bound bloc (the composition root's
+    // adapter to the kit); without it the buttons show nothing playing.
+    std::function<std::unique_ptr<components::play_buttons::PlayButtonSource>(
+        playback::CurrentPlayBloc &bloc)>
+        makePlaySource;
     // The narrow way into now playing (with the native refresh) and the wide.
     std::function<void()> openNarrow;
     std::function<void()> openWide;
@@ -129,7 +131,7 @@ private:
     PlayControlDeps deps_;
     std::shared_ptr<playback::CurrentPlayBloc> bloc_;
     std::unique_ptr<QObject> blocContext_;
-    std::unique_ptr<core::playback_adapters::CurrentPlayBlocButtonSource> playSource_;
+    std::unique_ptr<components::play_buttons::PlayButtonSource> playSource_;
     Look look_ = Look::hidden;
     utils::Timer tap_;
     bool doubleTapped_ = false;

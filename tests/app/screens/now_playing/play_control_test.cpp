@@ -21,6 +21,7 @@
 #include "app/screens/now_playing/transport_buttons.h"
 #include "app/services/network/https/http_client.h"
 #include "tests/app/components/images/image_test_server.h"
+#include "tests/app/screens/now_playing/now_playing_adapters.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 #include "utils/image_cache.h"
@@ -138,6 +139,7 @@ struct BarFixture {
         d.slider = &slider;
         d.songs = &access;
         d.playStore = &store;
+        d.makePlaySource = &test::nowPlayingPlaySource;
         d.openNarrow = [this]() { ++narrowOpens; };
         d.openWide = [this]() { ++wideOpens; };
         return d;

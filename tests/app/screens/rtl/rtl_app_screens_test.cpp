@@ -41,6 +41,7 @@
 #include "cache/feature_databases.h"
 #include "router/router_view.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
+#include "tests/app/screens/now_playing/now_playing_adapters.h"
 #include "tests/app/screens/settings/settings_page_bed.h"
 #include "tests/app/services/network/https/apis/apis_services_test_support.h"
 #include "tests/support/fake_services/fake_services.h"
@@ -527,6 +528,8 @@ protected:
                 deps.songs = &rowSongs;
                 deps.songStore = &songStore;
                 deps.playControl = &playControl;
+                deps.makeSongCardHost = now_playing::test::nowPlayingSongCardHosts(playControl);
+                deps.makePlaySource = &now_playing::test::nowPlayingPlaySource;
                 deps.library.library =
                     [this]() -> const std::optional<QHash<QString, catalogue::NativeSong>> & {
                     return library;
@@ -561,6 +564,7 @@ protected:
         barDeps.slider = &slider;
         barDeps.songs = &rowSongs;
         barDeps.playStore = &playStore;
+        barDeps.makePlaySource = &now_playing::test::nowPlayingPlaySource;
         barDeps.openNarrow = [f] { base::navigation::CurrentPlayNavigate::open(*f->router); };
         barDeps.openWide = barDeps.openNarrow;
         barDeps.locale = locale;
