@@ -10,22 +10,21 @@
 
 #include "app/apple/song/song_relationships.h"
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/artist_provider.h"
-#include "app/catalogue/song_access.h"
-#include "app/catalogue/song_provider.h"
-#include "app/catalogue/song_store.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/base/navigation/play_control_factory.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
+#include "app/catalogue/artist_provider.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_side.h"
 #include "app/playback/play_store.h"
+#include "app/playback/song_play_port.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/playback/song_slider_di.h"
 #include "app/screens/now_playing/current_play_page.h"
@@ -38,6 +37,8 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/url_opener.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -320,7 +321,8 @@ void registerPlayControl(ServiceContainer &container) {
         deps.openWide = [c]() {
             if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                     QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
-                base::navigation::CurrentPlayNavigate::open(*base::navigation::NavigationDi::homeI(*c));
+                base::navigation::CurrentPlayNavigate::open(
+                    *base::navigation::NavigationDi::homeI(*c));
             }
         };
         if (c->isRegistered<auth::AuthStoreReader>()) {
@@ -338,8 +340,8 @@ void registerPlayControl(ServiceContainer &container) {
             }
         }
         const auto environment = base::config::AppSettingsDi::environment(*c);
-        deps.testEnvironment =
-            environment == base::di::Environment::test || environment == base::di::Environment::emulator;
+        deps.testEnvironment = environment == base::di::Environment::test ||
+                               environment == base::di::Environment::emulator;
         deps.closeRoute = [c]() {
             if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                     QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
@@ -390,6 +392,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 return playback_adapters::makeSongCardHost(*c, bloc);
             };
             deps.makePlaySource = &playback_adapters::makePlayButtonSource;
+            deps.play = playback::CurrentPlayDi::play(*c).get();
             if (c->isRegistered<playback::CurrentPlaySongSideArtists>()) {
                 deps.artists = c->get<playback::CurrentPlaySongSideArtists>().get();
             }
@@ -453,8 +456,8 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.webOrigin = QString::fromLatin1(NowPlayingDi::kWebOrigin);
             deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
             const auto environment = base::config::AppSettingsDi::environment(*c);
-            deps.testEnvironment =
-                environment == base::di::Environment::test || environment == base::di::Environment::emulator;
+            deps.testEnvironment = environment == base::di::Environment::test ||
+                                   environment == base::di::Environment::emulator;
             deps.closeRoute = [c]() {
                 if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                         QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {

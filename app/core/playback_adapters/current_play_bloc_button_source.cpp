@@ -4,7 +4,8 @@
 
 namespace lirva::app::core::playback_adapters {
 
-CurrentPlayBlocButtonSource::CurrentPlayBlocButtonSource(playback::CurrentPlayBloc &bloc, QObject *parent)
+CurrentPlayBlocButtonSource::CurrentPlayBlocButtonSource(playback::CurrentPlayBloc &bloc,
+                                                         QObject *parent)
     : PlayButtonSource(parent), bloc_(bloc) {
     bloc_.listen(this, [this](const playback::CurrentPlayState &) { Q_EMIT stateChanged(); });
 }

@@ -13,7 +13,8 @@ class CurrentPlayBlocButtonSource final : public components::play_buttons::PlayB
     Q_OBJECT
 
 public:
-    explicit CurrentPlayBlocButtonSource(playback::CurrentPlayBloc &bloc, QObject *parent = nullptr);
+    explicit CurrentPlayBlocButtonSource(playback::CurrentPlayBloc &bloc,
+                                         QObject *parent = nullptr);
 
     [[nodiscard]] std::optional<services::common::PlayerStateType> playerState() const override;
     [[nodiscard]] QCoro::Task<void>

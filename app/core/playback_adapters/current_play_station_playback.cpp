@@ -8,7 +8,8 @@ namespace lirva::app::core::playback_adapters {
 using components::cards::StationRestriction;
 
 StationRestriction CurrentPlayStationPlayback::stationRestriction() {
-    const auto restriction = playback::CurrentPlayStationPolicy(deps_.manager).stationPlaybackRestriction();
+    const auto restriction =
+        playback::CurrentPlayStationPolicy(deps_.manager).stationPlaybackRestriction();
     if (!restriction) {
         return StationRestriction::none;
     }

@@ -3,6 +3,7 @@
 #include "app/base/di/service_container.h"
 #include "app/core/playback_adapters/current_play_resource_group.h"
 #include "app/playback/current_play_di.h"
+#include "app/playback/song_play_port.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
 
@@ -15,7 +16,7 @@ void PlaybackAdaptersDi::registerScreenUserScope(base::di::ServiceContainer &con
     // group's songs is bound by the feature that owns it.
     container.registerLazySingleton<CurrentPlayResourceGroupPlayback>([c]() {
         CurrentPlayResourceGroupPlayback::Hooks hooks;
-        hooks.bloc = [c]() { return playback::CurrentPlayDi::bloc(*c); };
+        hooks.play = playback::CurrentPlayDi::play(*c).get();
         services::common::AudioService *audio = nullptr;
         if (c->isRegistered<services::common::AudioService>()) {
             audio = c->get<services::common::AudioService>().get();

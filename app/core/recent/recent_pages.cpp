@@ -1,26 +1,24 @@
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/resource_recent_blocs.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/base/di/service_container.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_registry.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/recent/recent_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_app_playback.h"
-#include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_events.h"
-#include "app/core/playback_adapters/song_card_hosts.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
 #include "app/services/common/play_control_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -55,8 +53,8 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{recentPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
-                                            std::nullopt, album);
+            base::navigation::AlbumNavigate::open(
+                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     if (c.isRegistered<catalogue::SongProvider>() &&
@@ -73,19 +71,16 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
 // with a blank, with the source the now-playing page goes back to.
 void recentPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
                      std::vector<apple::SongPtr> copies) {
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
-    if (!bloc || !song) {
+    const std::shared_ptr<playback::SongPlayPort> port = playback::CurrentPlayDi::play(c);
+    if (!port || !song) {
         return;
     }
     const l10n::CustomLocalization texts;
     const QString name =
         QLatin1Char(' ') + texts.recentTitle() + QLatin1Char(' ') + texts.recentSongTab();
-    playback::CurrentPlayModel model(
-        name, {.songs = std::move(copies), .sourceId = QStringLiteral("/songRecent")});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    port->playSongs(playback::CurrentPlayModel(name, {.songs = std::move(copies),
+                                                      .sourceId = QStringLiteral("/songRecent")}),
+                    song);
 }
 
 } // namespace

@@ -1,24 +1,24 @@
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/album_provider.h"
-#include "app/catalogue/music_link_provider.h"
-#include "app/catalogue/playlist_detail_provider.h"
-#include "app/catalogue/song_provider.h"
-#include "app/components/cards/station_card.h"
 #include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/catalogue/album_provider.h"
+#include "app/catalogue/music_link_provider.h"
+#include "app/catalogue/playlist_detail_provider.h"
+#include "app/catalogue/song_provider.h"
+#include "app/components/cards/station_card.h"
+#include "app/core/playback_adapters/current_play_station_playback.h"
 #include "app/core/search/search_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_events.h"
-#include "app/core/playback_adapters/current_play_station_playback.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/link_opener/link_opener_screen.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "cache/feature_databases.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
@@ -191,36 +191,33 @@ void registerMusicLinkPage(ServiceContainer &container) {
             stationDeps.openNowPlaying = [c]() {
                 c->get<services::common::PlayControlService>()->open();
             };
-            auto stations = std::make_shared<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
+            auto stations =
+                std::make_shared<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
             screens::link_opener::LinkOpenerActions actions;
             actions.playSong = [c](const apple::SongPtr &song) {
-                const std::shared_ptr<playback::CurrentPlayBloc> bloc =
-                    playback::CurrentPlayDi::bloc(*c);
-                if (!bloc || !song) {
+                const std::shared_ptr<playback::SongPlayPort> port =
+                    playback::CurrentPlayDi::play(*c);
+                if (!port || !song) {
                     return;
                 }
                 const std::optional<QString> name =
                     song->attributes ? song->attributes->name : std::nullopt;
-                playback::CurrentPlayModel model(name,
-                                                 {.songs = std::vector<apple::SongPtr>{song}});
-                auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-                event->song = song;
-                event->currentPlayModel = std::move(model);
-                bloc->add(event);
-                c->get<services::common::PlayControlService>()->open();
+                port->playSongs(
+                    playback::CurrentPlayModel(name, {.songs = std::vector<apple::SongPtr>{song}}),
+                    song, {.openNowPlaying = true});
             };
             actions.openAlbum = [c](const apple::Album &album,
                                     const catalogue::AppleMusicLinkTarget &target) {
-                base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c), album.id,
-                                                target.storefront, album);
+                base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c),
+                                                      album.id, target.storefront, album);
             };
             actions.openPlaylist = [c](const apple::Playlist &playlist,
                                        const catalogue::AppleMusicLinkTarget &target) {
                 base::navigation::PlaylistDetailArgs args;
                 args.id = playlist.id;
                 args.store = target.storefront;
-                base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c),
-                                                         args);
+                base::navigation::PlaylistDetailNavigate::open(
+                    *base::navigation::NavigationDi::homeI(*c), args);
             };
             actions.playStation = [stations](const catalogue::AppleMusicLinkTarget &target) {
                 // Refused while playing elsewhere or listening together,

@@ -1,4 +1,8 @@
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/artist_bloc.h"
 #include "app/catalogue/search_bloc.h"
 #include "app/catalogue/song_access.h"
@@ -6,24 +10,18 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
-#include "app/base/di/service_container.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_registry.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/search/search_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
-#include "app/playback/current_play_app_playback.h"
-#include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_events.h"
-#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/playback/play_store.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/search/search_page.h"
 #include "app/services/common/play_control_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -63,8 +61,8 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
-                                            std::nullopt, album);
+            base::navigation::AlbumNavigate::open(
+                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     made = services;
@@ -75,17 +73,15 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
 // that now playing can go back to this search.
 void searchPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
                      const catalogue::SearchViewModel &shown) {
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
-    if (!bloc) {
+    const std::shared_ptr<playback::SongPlayPort> port = playback::CurrentPlayDi::play(c);
+    if (!port) {
         return;
     }
-    playback::CurrentPlayModel model(std::nullopt, {.songs = shown.getCopySongs(),
-                                                    .sourceId = QStringLiteral("searchSong&") +
-                                                                shown.query.value_or(QString())});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    port->playSongs(
+        playback::CurrentPlayModel(std::nullopt, {.songs = shown.getCopySongs(),
+                                                  .sourceId = QStringLiteral("searchSong&") +
+                                                              shown.query.value_or(QString())}),
+        song);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/apple/album/album_relationships.h"
 #include "app/apple/song/song_isrc_group.h"
+#include "app/base/navigation/navigates.h"
 #include "app/catalogue/album_bloc.h"
 #include "app/components/app_bar_buttons.h"
 #include "app/components/apple_interactive_surface.h"
@@ -20,15 +21,12 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/base/navigation/navigates.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
-#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_model.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/album/album_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/x_theme.h"
 #include "utils/base_exception.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -239,7 +237,7 @@ void AlbumPage::setupSections() {
         new components::song::SongListModel({m_deps.songs, m_deps.songStore, m_deps.host}, m_list);
     m_list->setModel(m_model);
     components::song::SongRowOptions options;
-    options.hooks.play = [this](const apple::SongPtr &song) { beforePlay(song); };
+    options.hooks.play = [this](const apple::SongPtr &song) { playSong(song); };
     options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
     m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
                                                        options, m_list, m_deps.rowArtwork);
@@ -574,43 +572,25 @@ void AlbumPage::reload(bool useCache) {
         std::make_shared<catalogue::LoadAlbumEvent>(sourceId(), std::nullopt, useCache));
 }
 
-void AlbumPage::beforePlay(const apple::SongPtr &song) {
-    if (!m_viewModel || !m_deps.currentPlay) {
+void AlbumPage::playSong(const apple::SongPtr &song) {
+    if (!m_viewModel || m_deps.play == nullptr) {
         return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
-        return;
-    }
-    playback::CurrentPlayModel model(
-        name(), {.songs = m_viewModel->getCopySongs(), .sourceId = sourceId()});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    m_deps.play->playSongs(playback::CurrentPlayModel(name(), {.songs = m_viewModel->getCopySongs(),
+                                                               .sourceId = sourceId()}),
+                           song);
 }
 
 void AlbumPage::play(bool shuffle) {
-    if (!m_viewModel || !m_deps.currentPlay || !m_viewModel->songs || m_viewModel->songs->empty()) {
-        return;
-    }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
+    if (!m_viewModel || m_deps.play == nullptr || !m_viewModel->songs ||
+        m_viewModel->songs->empty()) {
         return;
     }
     std::vector<apple::SongPtr> copies = m_viewModel->getCopySongs();
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = copies.empty() ? nullptr : copies.front();
-    event->currentPlayModel =
-        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()});
-    if (shuffle) {
-        event->initialShuffleState = services::common::ShuffleState::shuffle;
-    }
-    bloc->add(event);
-    // Now playing opens on the next turn, while the page still stands.
-    if (m_deps.openNowPlaying) {
-        (void)m_deps.ui.scheduler.schedule(0, this, [open = m_deps.openNowPlaying]() { open(); });
-    }
+    apple::SongPtr first = copies.empty() ? nullptr : copies.front();
+    m_deps.play->playSongs(
+        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()}),
+        std::move(first), {.shuffle = shuffle, .openNowPlaying = true});
 }
 
 void AlbumPage::goToSong(const QString &isrcKey) {

@@ -24,7 +24,7 @@ class SongAccess;
 class SongStore;
 } // namespace lirva::app::catalogue
 namespace lirva::app::playback {
-class CurrentPlayBloc;
+class SongPlayPort;
 }
 namespace lirva::app::components::song {
 class SongCardHost;
@@ -47,10 +47,10 @@ struct AlbumPageDeps {
     catalogue::SongAccess &songs;
     catalogue::SongStore &songStore;
     components::song::SongCardHost &host;
-    // The bloc of the selected playback device.
-    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
-    // The now-playing page, after the play or shuffle button started the album.
-    std::function<void()> openNowPlaying{};
+    // The one road to playback: a tapped track plays the album from it, the
+    // play and shuffle buttons play it all and open now playing. Outlives
+    // the page; none plays nothing.
+    playback::SongPlayPort *play = nullptr;
     // The home router: the artist link and the back arrow.
     router::BaseRouterDelegate *home = nullptr;
     // The storefront the user browses (shared links name it).
@@ -77,7 +77,7 @@ public:
     void reload(bool useCache = true);
     // The hook of every track row: plays deep copies of the album's tracks
     // from the tapped one.
-    void beforePlay(const apple::SongPtr &song);
+    void playSong(const apple::SongPtr &song);
     // Scrolls to the row of the recording with this ISRC key (the song the
     // mini player picked); nothing when the album has none.
     void goToSong(const QString &isrcKey);

@@ -15,14 +15,12 @@
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_model.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QClipboard>
@@ -679,12 +677,8 @@ void ArtistPage::onViewportResized() {
 }
 
 void ArtistPage::playTopSong(const apple::SongPtr &song) {
-    if (!m_deps.currentPlay || artist() == nullptr || !artist()->views ||
+    if (m_deps.play == nullptr || artist() == nullptr || !artist()->views ||
         !artist()->views->topSongs || !artist()->views->topSongs->data) {
-        return;
-    }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
         return;
     }
     std::vector<apple::SongPtr> copies;
@@ -693,11 +687,9 @@ void ArtistPage::playTopSong(const apple::SongPtr &song) {
             copies.push_back(std::make_shared<apple::Song>(*top));
         }
     }
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel =
-        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()});
-    bloc->add(event);
+    m_deps.play->playSongs(
+        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()}),
+        song);
 }
 
 void ArtistPage::playStation(const apple::Station &station) {

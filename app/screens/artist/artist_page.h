@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/apple/station/station.h"
+#include "app/base/navigation/navigates.h"
 #include "app/catalogue/artist_state.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/base/navigation/navigates.h"
 #include "app/screens/artist/artist_rows.h"
 
 #include <QtCore/QUrl>
@@ -21,7 +21,7 @@ namespace lirva::app::catalogue {
 class ArtistBloc;
 }
 namespace lirva::app::playback {
-class CurrentPlayBloc;
+class SongPlayPort;
 }
 namespace lirva::app::components {
 class BaseIconButton;
@@ -39,7 +39,9 @@ struct ArtistPageDeps {
     ArtistSongRows rows;
     // The release grids' tiles (the album tile among them) and stations.
     components::cards::ResourceCardServices cards;
-    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    // The one road to playback: a tapped top song plays the top songs from
+    // it. Outlives the page; none plays nothing.
+    playback::SongPlayPort *play = nullptr;
     router::BaseRouterDelegate *home = nullptr;
     std::function<QString()> browsingStorefront;
     QString siteName;

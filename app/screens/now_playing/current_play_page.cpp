@@ -10,20 +10,21 @@
 #include "app/components/play_buttons/play_button_source.h"
 #include "app/components/share_resource_link.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/box_shadow.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_continuity.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_playback_deps.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/screens/now_playing/share_playback_button.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "app/ui/box_shadow.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 #include "utils/spawn.h"
 
@@ -261,18 +262,15 @@ void CurrentPlayPage::bind() {
                                                     : services::common::PlayerStateType::pause);
         Q_UNUSED(completion);
     };
-    screen.playFromQueue = [raw](const apple::SongPtr &song) {
+    screen.playFromQueue = [raw, port = deps_.play](const apple::SongPtr &song) {
         const auto &data = raw->state().data();
-        if (!data || !song) {
+        if (!data || !song || port == nullptr) {
             return;
         }
         const bool remote =
             raw->deps().manager != nullptr && raw->deps().manager->isRemoteControlMode();
-        auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-        event->song = song;
-        event->currentPlayModel = currentPlaySelectionModel(*data, song, remote);
-        event->sourceOfEvent = playback::FromPlayState::current;
-        raw->add(std::move(event));
+        port->playSongs(currentPlaySelectionModel(*data, song, remote), song,
+                        {.fromCurrentQueue = true});
     };
     screen.diagnose = [account = deps_.accountStorefront](const std::exception_ptr &error) {
         return playback::AppleMusicStorefrontRecovery::fromError(error, account ? account()

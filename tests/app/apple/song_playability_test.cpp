@@ -97,43 +97,61 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SongPlayabilityTable,
     ::testing::Values(
         PlayabilityCase{"Complete", &playabilityPlain, Under::songAlone, false, {}},
-        PlayabilityCase{"LoadedAndComplete",
-                        [] { return playabilityWith([](Song &s) { s.loadedIsrc = LoadedState::loaded; }); },
-                        Under::songAlone, false, {}},
+        PlayabilityCase{
+            "LoadedAndComplete",
+            [] { return playabilityWith([](Song &s) { s.loadedIsrc = LoadedState::loaded; }); },
+            Under::songAlone,
+            false,
+            {}},
         PlayabilityCase{"Unavailable",
                         [] {
                             return playabilityWith(
                                 [](Song &s) { s.loadedIsrc = LoadedState::unavailable; });
                         },
-                        Under::songAlone, false, {kUnavailable}},
+                        Under::songAlone,
+                        false,
+                        {kUnavailable}},
         PlayabilityCase{"OtherStorefront",
                         [] {
                             return appleSong({QStringLiteral("a"), std::nullopt, std::nullopt,
                                               std::nullopt, QStringLiteral("gb")});
                         },
-                        Under::songAlone, false, {kElsewhere}},
-        PlayabilityCase{"NoStorefrontAsked",
-                        [] { return playabilityWith([](Song &s) { s.currentStoreFront.reset(); }); },
-                        Under::songAlone, false, {kElsewhere}},
+                        Under::songAlone,
+                        false,
+                        {kElsewhere}},
+        PlayabilityCase{
+            "NoStorefrontAsked",
+            [] { return playabilityWith([](Song &s) { s.currentStoreFront.reset(); }); },
+            Under::songAlone,
+            false,
+            {kElsewhere}},
         PlayabilityCase{"NoUserStorefront",
                         [] { return playabilityWith([](Song &s) { s.userStoreFront.reset(); }); },
-                        Under::songAlone, false, {kElsewhere}},
-        PlayabilityCase{"NoId", [] { return playabilityWith([](Song &s) { s.id.reset(); }); },
-                        Under::songAlone, false, {kElsewhere}},
+                        Under::songAlone,
+                        false,
+                        {kElsewhere}},
+        PlayabilityCase{"NoId",
+                        [] { return playabilityWith([](Song &s) { s.id.reset(); }); },
+                        Under::songAlone,
+                        false,
+                        {kElsewhere}},
         PlayabilityCase{"NoAttributes",
                         [] { return playabilityWith([](Song &s) { s.attributes.reset(); }); },
-                        Under::songAlone, false, {kIncomplete}},
-        PlayabilityCase{"NoDuration",
-                        [] {
-                            return playabilityWith(
-                                [](Song &s) { s.attributes->durationInMillis.reset(); });
-                        },
-                        Under::songAlone, false, {kIncomplete}},
-        PlayabilityCase{"NoPlayParameters",
-                        [] {
-                            return playabilityWith([](Song &s) { s.attributes->playParams.reset(); });
-                        },
-                        Under::songAlone, false, {kIncomplete}},
+                        Under::songAlone,
+                        false,
+                        {kIncomplete}},
+        PlayabilityCase{
+            "NoDuration",
+            [] { return playabilityWith([](Song &s) { s.attributes->durationInMillis.reset(); }); },
+            Under::songAlone,
+            false,
+            {kIncomplete}},
+        PlayabilityCase{
+            "NoPlayParameters",
+            [] { return playabilityWith([](Song &s) { s.attributes->playParams.reset(); }); },
+            Under::songAlone,
+            false,
+            {kIncomplete}},
         PlayabilityCase{"UnavailableElsewhereAndIncomplete",
                         [] {
                             return playabilityWith([](Song &s) {
@@ -142,58 +160,111 @@ INSTANTIATE_TEST_SUITE_P(
                                 s.attributes->playParams.reset();
                             });
                         },
-                        Under::songAlone, false, {kUnavailable, kElsewhere, kIncomplete}},
+                        Under::songAlone,
+                        false,
+                        {kUnavailable, kElsewhere, kIncomplete}},
         // Ratings are listening filters: a tap plays a disliked song.
         PlayabilityCase{"DislikedSongAlone",
-                        [] { return appleSong({QStringLiteral("a"), std::nullopt, -1}); },
-                        Under::songAlone, false, {}},
+                        [] {
+                            return appleSong({QStringLiteral("a"), std::nullopt, -1});
+                        },
+                        Under::songAlone,
+                        false,
+                        {}},
         PlayabilityCase{"PassesTheFilters", &playabilityPlain, Under::filters, false, {}},
-        PlayabilityCase{"Disliked", [] { return appleSong({QStringLiteral("a"), std::nullopt, -1}); },
-                        Under::filters, false, {kFiltered}},
-        PlayabilityCase{"Liked", [] { return appleSong({QStringLiteral("a"), std::nullopt, 1}); },
-                        Under::filters, false, {}},
+        PlayabilityCase{"Disliked",
+                        [] {
+                            return appleSong({QStringLiteral("a"), std::nullopt, -1});
+                        },
+                        Under::filters,
+                        false,
+                        {kFiltered}},
+        PlayabilityCase{"Liked",
+                        [] {
+                            return appleSong({QStringLiteral("a"), std::nullopt, 1});
+                        },
+                        Under::filters,
+                        false,
+                        {}},
         PlayabilityCase{"ArtistDisliked",
                         [] {
                             return appleSong({QStringLiteral("a"), std::nullopt, std::nullopt,
                                               QStringLiteral("artist-disliked")});
                         },
-                        Under::filters, false, {kFiltered}},
+                        Under::filters,
+                        false,
+                        {kFiltered}},
         PlayabilityCase{"ArtistLiked",
                         [] {
                             return appleSong({QStringLiteral("a"), std::nullopt, std::nullopt,
                                               QStringLiteral("artist-liked")});
                         },
-                        Under::filters, false, {}},
-        PlayabilityCase{"Language", [] { return appleSong({QStringLiteral("cyrillic")}); },
-                        Under::filters, false, {kFiltered}},
-        PlayabilityCase{"Genre", [] { return appleSong({QStringLiteral("jazz")}); },
-                        Under::filters, false, {kFiltered}},
-        PlayabilityCase{"ReleaseYear", [] { return appleSong({QStringLiteral("1999")}); },
-                        Under::filters, false, {kFiltered}},
+                        Under::filters,
+                        false,
+                        {}},
+        PlayabilityCase{"Language",
+                        [] { return appleSong({QStringLiteral("cyrillic")}); },
+                        Under::filters,
+                        false,
+                        {kFiltered}},
+        PlayabilityCase{"Genre",
+                        [] { return appleSong({QStringLiteral("jazz")}); },
+                        Under::filters,
+                        false,
+                        {kFiltered}},
+        PlayabilityCase{"ReleaseYear",
+                        [] { return appleSong({QStringLiteral("1999")}); },
+                        Under::filters,
+                        false,
+                        {kFiltered}},
         PlayabilityCase{"FilteredWithoutAttributes",
                         [] { return playabilityWith([](Song &s) { s.attributes.reset(); }); },
-                        Under::filters, false, {kIncomplete, kFiltered}},
+                        Under::filters,
+                        false,
+                        {kIncomplete, kFiltered}},
         PlayabilityCase{"FilteredAndElsewhere",
                         [] {
                             return appleSong({QStringLiteral("jazz"), std::nullopt, std::nullopt,
                                               std::nullopt, QStringLiteral("gb")});
                         },
-                        Under::filters, false, {kElsewhere, kFiltered}},
+                        Under::filters,
+                        false,
+                        {kElsewhere, kFiltered}},
         PlayabilityCase{"HeardWithOnlyNewOff",
-                        [] { return appleSong({QStringLiteral("a"), QStringLiteral("GB0009")}); },
-                        Under::filters, false, {}},
+                        [] {
+                            return appleSong({QStringLiteral("a"), QStringLiteral("GB0009")});
+                        },
+                        Under::filters,
+                        false,
+                        {}},
         PlayabilityCase{"HeardWithOnlyNew",
-                        [] { return appleSong({QStringLiteral("a"), QStringLiteral("gb0009")}); },
-                        Under::filters, true, {kFiltered}},
+                        [] {
+                            return appleSong({QStringLiteral("a"), QStringLiteral("gb0009")});
+                        },
+                        Under::filters,
+                        true,
+                        {kFiltered}},
         PlayabilityCase{"HeardInAListOfLikedSongs",
-                        [] { return appleSong({QStringLiteral("a"), QStringLiteral("GB0009")}); },
-                        Under::filtersAllLoved, true, {}},
+                        [] {
+                            return appleSong({QStringLiteral("a"), QStringLiteral("GB0009")});
+                        },
+                        Under::filtersAllLoved,
+                        true,
+                        {}},
         PlayabilityCase{"HeardAndPlayingNow",
-                        [] { return appleSong({QStringLiteral("a"), QStringLiteral("GB0009")}); },
-                        Under::filtersCurrentPlay, true, {}},
+                        [] {
+                            return appleSong({QStringLiteral("a"), QStringLiteral("GB0009")});
+                        },
+                        Under::filtersCurrentPlay,
+                        true,
+                        {}},
         PlayabilityCase{"LikedCountsAsHeard",
-                        [] { return appleSong({QStringLiteral("a"), QStringLiteral("US0002"), 1}); },
-                        Under::filters, true, {kFiltered}},
+                        [] {
+                            return appleSong({QStringLiteral("a"), QStringLiteral("US0002"), 1});
+                        },
+                        Under::filters,
+                        true,
+                        {kFiltered}},
         PlayabilityCase{"NewWithOnlyNew", &playabilityPlain, Under::filters, true, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,6 +1,6 @@
 #include "app/components/play_buttons/play_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/core/playback_adapters/current_play_bloc_button_source.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/run_task.h"
 
@@ -10,8 +10,8 @@ namespace lirva::app::playback {
 namespace {
 
 using components::play_buttons::PlayButton;
-using core::playback_adapters::CurrentPlayBlocButtonSource;
 using components::play_buttons::PlayButtonController;
+using core::playback_adapters::CurrentPlayBlocButtonSource;
 using harness::CurrentPlayBlocHarness;
 using harness::harnessSongs;
 using services::common::PlayerStateType;

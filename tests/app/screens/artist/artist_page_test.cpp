@@ -2,11 +2,12 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/ui/theme/custom_theme.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_page.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/catalogue/artist_provider_test_support.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
@@ -47,13 +48,14 @@ protected:
          std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay = {},
          const QString &id = QStringLiteral("900100001"),
          const QString &name = QStringLiteral("Mira Solenne"), bool withTopSongs = true) {
+        this->currentPlay = std::move(currentPlay);
         components::cards::ResourceCardServices cards{.ui = {theme, scheduler},
                                                       .factory = &albumCards};
         ArtistPageDeps deps{.ui = {theme, scheduler},
                             .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
                             .rows = {songs, songStore, host, resourcePageRowArtwork()},
                             .cards = cards,
-                            .currentPlay = std::move(currentPlay),
+                            .play = &port,
                             .home = nullptr,
                             .browsingStorefront = [] { return QStringLiteral("us"); },
                             .siteName = QStringLiteral("lirva.app"),
@@ -86,6 +88,13 @@ protected:
     ResourcePageHost host;
     album::AlbumCardFactory albumCards{ui::UiContext{theme, scheduler}, {}};
     nlohmann::ordered_json artistBody = nlohmann::ordered_json::object();
+    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    int nowPlayingOpens = 0;
+    // The pages' road to playback, over whatever bloc `currentPlay` gives.
+    playback::CurrentPlaySongPlayPort port{
+        {.bloc = [this]() { return currentPlay ? currentPlay() : nullptr; },
+         .openNowPlaying = [this]() { ++nowPlayingOpens; },
+         .scheduler = scheduler}};
 };
 
 struct ColumnCase {
@@ -304,7 +313,7 @@ TEST_F(ArtistPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 if (direction == Qt::RightToLeft && size.width() == 1024) {

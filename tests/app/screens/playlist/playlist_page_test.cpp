@@ -8,12 +8,13 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
@@ -117,8 +118,7 @@ protected:
             .songs = songs,
             .songStore = songStore,
             .host = host,
-            .currentPlay = currentPlay,
-            .openNowPlaying = [this] { ++nowPlayingOpens; },
+            .play = &port,
             .home = nullptr,
             .browsingStorefront = [] { return QStringLiteral("us"); },
             .ownStorefront = [] { return QStringLiteral("us"); },
@@ -190,6 +190,11 @@ protected:
     playback::CurrentPlayManager manager;
     std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
     int nowPlayingOpens = 0;
+    // The pages' road to playback, over whatever bloc `currentPlay` gives.
+    playback::CurrentPlaySongPlayPort port{
+        {.bloc = [this]() { return currentPlay ? currentPlay() : nullptr; },
+         .openNowPlaying = [this]() { ++nowPlayingOpens; },
+         .scheduler = scheduler}};
     std::shared_ptr<PlaylistPageLibrary> library = std::make_shared<PlaylistPageLibrary>();
 };
 
@@ -398,7 +403,7 @@ TEST_F(PlaylistPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const Kind &kind : kinds) {
             for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
                 for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
@@ -519,7 +524,7 @@ TEST_F(AllPlaylistPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 auto page = open(size, direction);

@@ -9,6 +9,9 @@
 // page in Georgian shows its script drawn in full.
 #include "app/apple/song/song.h"
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navlv_router_delegate.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/album_bloc.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_repository.h"
@@ -16,18 +19,15 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/forward_button.h"
-#include "app/components/settings_list.h"
-#include "app/components/song/list/song_row_delegate.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navlv_router_delegate.h"
-#include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
+#include "app/components/settings_list.h"
+#include "app/components/song/list/song_row_delegate.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/playback/play_store.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/album/album_page.h"
@@ -38,6 +38,7 @@
 #include "app/screens/settings/settings_page.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
 #include "router/router_view.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
@@ -483,6 +484,7 @@ protected:
         auto frame = std::make_unique<RtlFrame>();
         RtlFrame *f = frame.get();
         f->preferences.setHomeSc(true);
+        openNowPlaying = [f] { base::navigation::CurrentPlayNavigate::open(*f->router); };
         const ui::UiContext ui{theme, scheduler};
         f->registry->set(base::navigation::RouteId::home,
                          [this, f, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
@@ -502,21 +504,18 @@ protected:
         f->registry->set(
             base::navigation::RouteId::album,
             [this, f, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
-                album::AlbumPageDeps deps{
-                    .ui = ui,
-                    .bloc = std::make_shared<catalogue::AlbumBloc>(*provider),
-                    .songs = rowSongs,
-                    .songStore = songStore,
-                    .host = host,
-                    .currentPlay = [this] { return bloc; },
-                    .openNowPlaying =
-                        [f] { base::navigation::CurrentPlayNavigate::open(*f->router); },
-                    .home = nullptr,
-                    .browsingStorefront = [] { return QStringLiteral("us"); },
-                    .siteName = QStringLiteral("lirva.app"),
-                    .siteOrigin = QStringLiteral("https://lirva.app"),
-                    .loader = nullptr,
-                    .rowArtwork = resourcePageRowArtwork()};
+                album::AlbumPageDeps deps{.ui = ui,
+                                          .bloc = std::make_shared<catalogue::AlbumBloc>(*provider),
+                                          .songs = rowSongs,
+                                          .songStore = songStore,
+                                          .host = host,
+                                          .play = &port,
+                                          .home = nullptr,
+                                          .browsingStorefront = [] { return QStringLiteral("us"); },
+                                          .siteName = QStringLiteral("lirva.app"),
+                                          .siteOrigin = QStringLiteral("https://lirva.app"),
+                                          .loader = nullptr,
+                                          .rowArtwork = resourcePageRowArtwork()};
                 return std::make_unique<album::AlbumPage>(
                     std::move(deps), QString::fromLatin1(kRtlAlbumId), std::nullopt, std::nullopt);
             });
@@ -613,6 +612,17 @@ protected:
     std::optional<QHash<QString, catalogue::NativeSong>> library;
     std::vector<apple::SongPtr> songs;
     std::optional<QLocale> locale;
+    // The album page's road to playback; now playing opens in the frame
+    // shown last.
+    std::function<void()> openNowPlaying;
+    playback::CurrentPlaySongPlayPort port{{.bloc = [this]() { return bloc; },
+                                            .openNowPlaying =
+                                                [this]() {
+                                                    if (openNowPlaying) {
+                                                        openNowPlaying();
+                                                    }
+                                                },
+                                            .scheduler = scheduler}};
 };
 
 QString rtlShotName(const char *language, const char *page, int width) {

@@ -101,9 +101,8 @@ TEST_F(SongCardTest, UnplayableSongsIgnoreTapsEntirely) {
         ++n;
         // Spoiled once the row holds it: a row given an unresolved song
         // refreshes it from the provider, which would mend it in place.
-        auto card = makeCard(song, {.play = [this](const apple::SongPtr &) {
-                                 hooks << QStringLiteral("before");
-                             }});
+        auto card = makeCard(
+            song, {.play = [this](const apple::SongPtr &) { hooks << QStringLiteral("before"); }});
         c.spoil(*song);
         hooks.clear();
         host.calls.clear();
