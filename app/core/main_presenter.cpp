@@ -94,7 +94,7 @@ class AppShell final : public QWidget {
 public:
     AppShell(router::BaseRouterDelegate &home, base::di::ServiceContainer &container,
              const ui::theme::CustomTheme &theme) {
-        namespace nav = ui::navigation;
+        namespace nav = components::scaffold;
         setObjectName(QStringLiteral("appShell"));
         if (container.isRegistered<services::settings::SettingsStore>()) {
             preferences_ = std::make_unique<nav::SettingsNavigationPreferences>(

@@ -19,11 +19,11 @@
 namespace {
 
 using namespace lirva::app;
-using core::listening_filter::GenresRepository;
-using core::listening_filter::GenresStore;
-using core::listening_filter::YearRangeRepository;
-using core::listening_filter::YearRangeStore;
-using core::listening_filter::YearRangeViewModel;
+using playback::listening_filter::GenresRepository;
+using playback::listening_filter::GenresStore;
+using playback::listening_filter::YearRangeRepository;
+using playback::listening_filter::YearRangeStore;
+using playback::listening_filter::YearRangeViewModel;
 
 const QStringList kBenchGenres{QStringLiteral("Pop"),        QStringLiteral("Rock"),
                                QStringLiteral("Jazz"),       QStringLiteral("Metal"),
@@ -92,7 +92,7 @@ struct BenchFilters {
     YearRangeRepository yearsRepository;
     std::shared_ptr<GenresStore> genres;
     std::shared_ptr<YearRangeStore> years;
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     QSet<QString> known;
 };
 

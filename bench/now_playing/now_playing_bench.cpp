@@ -102,7 +102,7 @@ const playback::CurrentPlayState &nowPlayingBenchState() {
 }
 
 struct NowPlayingBench {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     lirva::utils::VirtualScheduler scheduler;
     catalogue::SongStore store;
     NowPlayingBenchAccess access;

@@ -100,15 +100,15 @@ nlohmann::ordered_json albumBenchAlbum() {
 // built as the app builds it and never asked, the cache is warm.
 struct AlbumBenchBed {
     AlbumBenchBed() {
-        core::config::AppConfig config = core::config::AppConfig::empty();
+        base::config::AppConfig config = base::config::AppConfig::empty();
         config.appleApi.domain = QStringLiteral("127.0.0.1:9");
         config.appleApi.version = QStringLiteral("v1");
-        container.registerSingleton<core::config::AppSettings>(
-            std::make_shared<core::config::AppSettings>(config));
+        container.registerSingleton<base::config::AppSettings>(
+            std::make_shared<base::config::AppSettings>(config));
         services::network::ClientEnvironment environment;
         environment.scheduler = &lirva::utils::QtScheduler::instance();
         services::network::ApisServiceDi(environment)
-            .registerServiceBaseScope(container, core::di::Environment::test);
+            .registerServiceBaseScope(container, base::di::Environment::test);
         QCoro::waitFor(container.allReady());
         catalog = container.get<services::network::CatalogAppleHttpsService>(
             QStringLiteral("_catalogAppleHttpsService"));
@@ -142,11 +142,11 @@ struct AlbumBenchBed {
         return page;
     }
 
-    core::di::ServiceContainer container;
+    base::di::ServiceContainer container;
     std::shared_ptr<services::network::CatalogAppleHttpsService> catalog;
     QTemporaryDir folder;
     AlbumBenchAuth auth;
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     AlbumBenchSongs songs;
     catalogue::SongStore songStore;
     AlbumBenchHost host;

@@ -40,9 +40,9 @@ components::cards::GridResources uiBenchResources() {
 }
 
 struct UiBenchGrid {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     lirva::utils::VirtualScheduler scheduler;
-    core::ui::AnimationClock clock{scheduler};
+    ui::AnimationClock clock{scheduler};
     components::cards::ArtworkTileFactory factory{theme, nullptr, &clock};
     components::cards::ResourceGridView grid{
         components::cards::ResourceCardServices{

@@ -116,9 +116,9 @@ QCoro::Task<QImage> songListBenchArtwork(QString, int pixelEdge) {
 }
 
 struct SongListBench {
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     lirva::utils::VirtualScheduler scheduler;
-    core::ui::UiContext ui{theme, scheduler};
+    ui::UiContext ui{theme, scheduler};
     catalogue::SongStore store;
     SongListBenchAccess access;
     SongListBenchHost host;

@@ -10,7 +10,7 @@ namespace lirva::app::auth::sign_in {
 
 namespace {
 
-namespace nav = core::navigation;
+namespace nav = base::navigation;
 
 std::optional<bool> authNavigateFlag(const AuthState &state) {
     return state.data() ? std::optional<bool>(state.data()->isAuthenticated) : std::nullopt;

@@ -18,9 +18,9 @@ using namespace lirva::app;
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    core::theme::CustomTheme theme;
+    ui::theme::CustomTheme theme;
     lirva::utils::QtScheduler scheduler;
-    const core::ui::UiContext ui{theme, scheduler};
+    const ui::UiContext ui{theme, scheduler};
     QWidget window;
     window.setWindowTitle(QStringLiteral("Lirva gallery"));
     window.setFont(theme.theme().font(theme.text().bodyMedium));
@@ -29,7 +29,7 @@ int main(int argc, char **argv) {
     dark = new components::LirvaSwitch(ui, false, [&theme, &dark](bool on) {
         // The owner sets the value after the change.
         dark->setValue(on);
-        theme.setBrightness(on ? core::theme::Brightness::dark : core::theme::Brightness::light);
+        theme.setBrightness(on ? ui::theme::Brightness::dark : ui::theme::Brightness::light);
     });
     dark->setAccessibleName(QStringLiteral("Dark theme"));
     auto *stack = new QStackedWidget(&window);
@@ -39,7 +39,7 @@ int main(int argc, char **argv) {
         auto *scroll = new QScrollArea(stack);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        core::ui::OverlayScrollBar::install(theme, scroll);
+        ui::OverlayScrollBar::install(theme, scroll);
         scroll->setWidget(new components::gallery::GalleryPageView(ui, static_cast<int>(i)));
         stack->addWidget(scroll);
     }

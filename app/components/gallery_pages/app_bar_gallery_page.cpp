@@ -8,7 +8,7 @@
 namespace lirva::app::components::gallery_pages {
 
 void addAppBarGalleryPage(QWidget *host, ui::UiContext ui) {
-    namespace nav = ui::navigation;
+    namespace nav = components::scaffold;
     const nav::MenuTable table = nav::NavigationMenu::menus({});
     auto *column = qobject_cast<QVBoxLayout *>(host->layout());
     struct Sample {

@@ -31,7 +31,7 @@ private:
 } // namespace
 
 void addDrawerGalleryPage(QWidget *host, ui::UiContext ui) {
-    namespace nav = ui::navigation;
+    namespace nav = components::scaffold;
     auto *frame = new QWidget(host);
     frame->setFixedHeight(760);
     auto *backdrop = new DrawerGalleryBackdrop(ui, frame);

@@ -8,7 +8,7 @@
 namespace lirva::app::components::gallery_pages {
 
 void addSideNavigationGalleryPage(QWidget *host, ui::UiContext ui) {
-    namespace nav = ui::navigation;
+    namespace nav = components::scaffold;
     const auto items = nav::NavigationMenu::ordered(nav::NavigationMenu::menus({}));
     auto *row = new QWidget(host);
     row->setFixedHeight(820);

@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-AdaptiveNavigationBodyTransition::AdaptiveNavigationBodyTransition(UiContext ui, QWidget *content,
+AdaptiveNavigationBodyTransition::AdaptiveNavigationBodyTransition(ui::UiContext ui, QWidget *content,
                                                                    QWidget *parent)
     : QWidget(parent)
     , content_(content)

@@ -22,7 +22,7 @@ class AdaptiveNavigationBodyTransition final : public QWidget {
     Q_OBJECT
 
 public:
-    AdaptiveNavigationBodyTransition(UiContext ui, QWidget *content, QWidget *parent = nullptr);
+    AdaptiveNavigationBodyTransition(ui::UiContext ui, QWidget *content, QWidget *parent = nullptr);
 
     // Starts the forward transition from the start; a page still leaving is
     // gone at once.
@@ -56,10 +56,10 @@ private:
 
     QPointer<QWidget> content_;
     QGraphicsOpacityEffect *fade_ = nullptr;
-    Motion progress_;
+    ui::Motion progress_;
     QWidget *leavingLayer_ = nullptr;
     QPixmap leavingPicture_;
-    Motion leaving_;
+    ui::Motion leaving_;
 };
 
 } // namespace lirva::app::components::scaffold

@@ -28,7 +28,7 @@ namespace {
 // The content area's page background.
 class ScaffoldBackgroundBox final : public QWidget {
 public:
-    ScaffoldBackgroundBox(UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+    ScaffoldBackgroundBox(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
         connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     }
 
@@ -38,7 +38,7 @@ protected:
     }
 
 private:
-    UiContext ui_;
+    ui::UiContext ui_;
 };
 
 } // namespace
@@ -87,7 +87,7 @@ void PlayControlWrapper::resizeEvent(QResizeEvent *event) {
 
 // ---- the scaffold ----
 
-AdaptiveScaffold::AdaptiveScaffold(UiContext ui, NavigationPreferences &preferences,
+AdaptiveScaffold::AdaptiveScaffold(ui::UiContext ui, NavigationPreferences &preferences,
                                    MenuEnvironment menu, AppBarEnvironment appBar, QWidget *content,
                                    Options options, QWidget *parent)
     : QWidget(parent)
@@ -118,7 +118,7 @@ AdaptiveScaffold::AdaptiveScaffold(UiContext ui, NavigationPreferences &preferen
     connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
-    setPageFrame(PageFrame(frame_));
+    setPageFrame(ui::PageFrame(frame_));
 }
 
 AdaptiveScaffold::~AdaptiveScaffold() = default;
@@ -134,7 +134,7 @@ void AdaptiveScaffold::setupContentArea(QWidget *content) {
     // The page inside measures this box, not the window.
     page_ = new QWidget(contentArea_);
     page_->setObjectName(QStringLiteral("adaptive_navigation_page"));
-    LayoutContextProvider::mark(page_);
+    ui::LayoutContextProvider::mark(page_);
     areaColumn->addWidget(page_);
     auto *pageColumn = new QVBoxLayout(page_);
     pageColumn->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +145,7 @@ void AdaptiveScaffold::setupContentArea(QWidget *content) {
     pageColumn->addWidget(body_, 1);
 }
 
-void AdaptiveScaffold::setPageFrame(PageFrame frame) {
+void AdaptiveScaffold::setPageFrame(ui::PageFrame frame) {
     frame_ = std::move(frame);
     page_->setObjectName(frame_.scaffoldKey.isEmpty() ? QStringLiteral("adaptive_navigation_page")
                                                       : frame_.scaffoldKey);

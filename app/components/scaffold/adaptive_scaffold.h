@@ -55,9 +55,9 @@ class AdaptiveScaffold final : public QWidget {
 public:
     // The frame of the page shown at first (and of the content when no
     // router binding changes it).
-    using Options = PageFrame;
+    using Options = ui::PageFrame;
 
-    AdaptiveScaffold(UiContext ui, NavigationPreferences &preferences, MenuEnvironment menu,
+    AdaptiveScaffold(ui::UiContext ui, NavigationPreferences &preferences, MenuEnvironment menu,
                      AppBarEnvironment appBar, QWidget *content, Options options,
                      QWidget *parent = nullptr);
     ~AdaptiveScaffold() override;
@@ -69,8 +69,8 @@ public:
     // What the page now shown asks of the frame: its own app-bar actions
     // and title trailing (built now), a custom app bar or none, the mini
     // player, the inset beside the side bar, the key of its scaffold.
-    void setPageFrame(PageFrame frame);
-    [[nodiscard]] const PageFrame &pageFrame() const { return frame_; }
+    void setPageFrame(ui::PageFrame frame);
+    [[nodiscard]] const ui::PageFrame &pageFrame() const { return frame_; }
     // A new page came in: the content area plays its transition.
     void playContentTransition();
     // A page left (a pop, a back step): `leaving`, its picture, fades and
@@ -125,10 +125,10 @@ private:
     void refreshAppBar();
     void rebuildCustomAppBar();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     NavigationPreferences &preferences_;
     MenuEnvironment menuEnvironment_;
-    PageFrame frame_;
+    ui::PageFrame frame_;
     MenuTable table_;
     std::vector<MenuModel> items_;
     std::optional<QString> routeKey_;

@@ -29,7 +29,7 @@ std::optional<QString> selectedRouteOf(const std::vector<MenuModel> &items, int 
     return items[static_cast<std::size_t>(selectedIndex)].route;
 }
 
-NavigationDivider::NavigationDivider(UiContext ui, int sideInset, int above, int below,
+NavigationDivider::NavigationDivider(ui::UiContext ui, int sideInset, int above, int below,
                                      double opacity, QWidget *parent)
     : QWidget(parent), ui_(ui), side_(sideInset), above_(above), opacity_(opacity) {
     setFixedHeight(above + 1 + below);
@@ -77,7 +77,7 @@ void NavigationLogoBox::resizeEvent(QResizeEvent *event) {
     logo_->setGeometry(rect());
 }
 
-NavigationBrandMark::NavigationBrandMark(UiContext ui, int edge, double radius, int glyph,
+NavigationBrandMark::NavigationBrandMark(ui::UiContext ui, int edge, double radius, int glyph,
                                          QWidget *parent)
     : QWidget(parent), ui_(ui), radius_(radius), glyph_(glyph) {
     setFixedSize(edge, edge);
@@ -99,7 +99,7 @@ void NavigationBrandMark::paintEvent(QPaintEvent *) {
     components::paintGlyph(painter, box, components::Glyph::brandMark, colors.white);
 }
 
-AdaptiveSideNavigation::AdaptiveSideNavigation(UiContext ui, std::vector<MenuModel> items,
+AdaptiveSideNavigation::AdaptiveSideNavigation(ui::UiContext ui, std::vector<MenuModel> items,
                                                int selectedIndex, bool expanded, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)

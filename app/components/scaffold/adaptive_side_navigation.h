@@ -15,14 +15,14 @@ class RememberedNavigationList;
 // A hairline between groups of the navigation, inset at both sides.
 class NavigationDivider final : public QWidget {
 public:
-    NavigationDivider(UiContext ui, int sideInset, int above, int below, double opacity,
+    NavigationDivider(ui::UiContext ui, int sideInset, int above, int below, double opacity,
                       QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    UiContext ui_;
+    ui::UiContext ui_;
     int side_;
     int above_;
     double opacity_;
@@ -34,7 +34,7 @@ class AdaptiveSideNavigation final : public QWidget {
     Q_OBJECT
 
 public:
-    AdaptiveSideNavigation(UiContext ui, std::vector<MenuModel> items, int selectedIndex,
+    AdaptiveSideNavigation(ui::UiContext ui, std::vector<MenuModel> items, int selectedIndex,
                            bool expanded, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isExpanded() const { return expanded_; }
@@ -51,7 +51,7 @@ private:
     void setupHeader(QWidget *header);
     void setupList();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     std::vector<MenuModel> items_;
     int selectedIndex_;
     bool expanded_;
@@ -85,14 +85,14 @@ private:
 // The brand mark of the rail's header: the app glyph on the brand gradient.
 class NavigationBrandMark final : public QWidget {
 public:
-    NavigationBrandMark(UiContext ui, int edge, double radius, int glyph,
+    NavigationBrandMark(ui::UiContext ui, int edge, double radius, int glyph,
                         QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    UiContext ui_;
+    ui::UiContext ui_;
     double radius_;
     int glyph_;
 };

@@ -45,7 +45,7 @@ void appBarDrop(QWidget *view) {
 // The page title in large type; elided to the room it gets.
 class AppBarPageTitle final : public QLabel {
 public:
-    AppBarPageTitle(UiContext ui, QString text, QWidget *parent)
+    AppBarPageTitle(ui::UiContext ui, QString text, QWidget *parent)
         : QLabel(parent), ui_(ui), full_(std::move(text)) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         applyTheme();
@@ -97,7 +97,7 @@ private:
         setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(width(), 1)));
     }
 
-    UiContext ui_;
+    ui::UiContext ui_;
     QString full_;
 };
 
@@ -105,7 +105,7 @@ private:
 
 // ---- the page pill ----
 
-PagePill::PagePill(UiContext ui, MenuModel destination, bool compactStyle, QWidget *parent)
+PagePill::PagePill(ui::UiContext ui, MenuModel destination, bool compactStyle, QWidget *parent)
     : QWidget(parent), ui_(ui), destination_(std::move(destination)), compact_(compactStyle) {
     if (compact_) {
         setObjectName(QStringLiteral("mobile_page_menu_surface"));
@@ -184,9 +184,9 @@ void PagePill::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double radius = compact_ ? s.pillRadius : s.widePillRadius;
-    paintBoxShadow(
+    ui::paintBoxShadow(
         painter, body, radius,
-        BoxShadow{faded(colors.black, t.isDark() ? s.shadowOpacityDark : s.shadowOpacityLight),
+        ui::BoxShadow{faded(colors.black, t.isDark() ? s.shadowOpacityDark : s.shadowOpacityLight),
                   QPointF(0, s.shadowY), s.shadowBlur, 0});
     QPainterPath path;
     path.addRoundedRect(body, radius, radius);
@@ -258,7 +258,7 @@ void PagePill::paintEvent(QPaintEvent *) {
 
 // ---- the bar ----
 
-CustomAppBar::CustomAppBar(UiContext ui, AppBarEnvironment environment, QWidget *parent)
+CustomAppBar::CustomAppBar(ui::UiContext ui, AppBarEnvironment environment, QWidget *parent)
     : QWidget(parent), ui_(ui), environment_(std::move(environment)) {
     row_ = new QHBoxLayout(this);
     row_->setSpacing(0);
@@ -343,7 +343,7 @@ void CustomAppBar::openDrawer() {
     openDrawer_();
 }
 
-std::vector<QWidget *> CustomAppBar::actionsAppBar(UiContext ui, const AppBarEnvironment &env,
+std::vector<QWidget *> CustomAppBar::actionsAppBar(ui::UiContext ui, const AppBarEnvironment &env,
                                                    const std::optional<MenuModel> &destination,
                                                    std::vector<QWidget *> screenActions,
                                                    QWidget *parent) {

@@ -50,7 +50,7 @@ class PagePill final : public QWidget {
     Q_OBJECT
 
 public:
-    PagePill(UiContext ui, MenuModel destination, bool compactStyle, QWidget *parent = nullptr);
+    PagePill(ui::UiContext ui, MenuModel destination, bool compactStyle, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isIconOnly() const;
     [[nodiscard]] bool isCompactStyle() const { return compact_; }
@@ -67,7 +67,7 @@ private:
     [[nodiscard]] int chevronBlock() const;
     void placeKey();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     MenuModel destination_;
     bool compact_;
     QWidget *key_ = nullptr;
@@ -81,7 +81,7 @@ class CustomAppBar final : public QWidget {
     Q_OBJECT
 
 public:
-    CustomAppBar(UiContext ui, AppBarEnvironment environment, QWidget *parent = nullptr);
+    CustomAppBar(ui::UiContext ui, AppBarEnvironment environment, QWidget *parent = nullptr);
 
     // Rebuilds the title and actions for a destination (none: no title);
     // the screen's actions and the title's trailing view stay.
@@ -108,7 +108,7 @@ public:
 
     // The page actions of a destination after the screen's own.
     [[nodiscard]] static std::vector<QWidget *>
-    actionsAppBar(UiContext ui, const AppBarEnvironment &environment,
+    actionsAppBar(ui::UiContext ui, const AppBarEnvironment &environment,
                   const std::optional<MenuModel> &destination, std::vector<QWidget *> screenActions,
                   QWidget *parent);
 
@@ -121,7 +121,7 @@ private:
     void applyMargins();
     void openDrawer();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     AppBarEnvironment environment_;
     std::optional<MenuModel> destination_;
     std::vector<QWidget *> screenActions_;

@@ -30,7 +30,7 @@ namespace {
 // The panel: the blurred page behind, veiled by the page background.
 class NavigationDrawerPanel final : public QWidget {
 public:
-    NavigationDrawerPanel(UiContext ui, BackdropBlur *&backdrop, QWidget *parent)
+    NavigationDrawerPanel(ui::UiContext ui, ui::BackdropBlur *&backdrop, QWidget *parent)
         : QWidget(parent), ui_(ui), backdrop_(backdrop) {
         setObjectName(QStringLiteral("drawer_navigation"));
     }
@@ -46,13 +46,13 @@ protected:
     }
 
 private:
-    UiContext ui_;
-    BackdropBlur *&backdrop_;
+    ui::UiContext ui_;
+    ui::BackdropBlur *&backdrop_;
 };
 
 } // namespace
 
-NavigationDrawer::NavigationDrawer(UiContext ui, std::vector<MenuModel> items, int selectedIndex,
+NavigationDrawer::NavigationDrawer(ui::UiContext ui, std::vector<MenuModel> items, int selectedIndex,
                                    QWidget *host, QWidget *behind)
     : QWidget(host)
     , ui_(ui)
@@ -69,7 +69,7 @@ NavigationDrawer::NavigationDrawer(UiContext ui, std::vector<MenuModel> items, i
     }) {
     setObjectName(QStringLiteral("drawer_navigation_overlay"));
     setFocusPolicy(Qt::StrongFocus);
-    backdrop_ = new BackdropBlur(behind, kit::drawer.blurSigma, this);
+    backdrop_ = new ui::BackdropBlur(behind, kit::drawer.blurSigma, this);
     setupPanel();
     setGeometry(host->rect());
     host->installEventFilter(this);

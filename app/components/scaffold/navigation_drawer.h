@@ -26,13 +26,13 @@ class NavigationDrawer final : public QWidget {
 
 public:
     // Covers `host`; `behind` is what the panel blurs.
-    NavigationDrawer(UiContext ui, std::vector<MenuModel> items, int selectedIndex, QWidget *host,
+    NavigationDrawer(ui::UiContext ui, std::vector<MenuModel> items, int selectedIndex, QWidget *host,
                      QWidget *behind);
 
     [[nodiscard]] QWidget *panel() const { return panel_; }
     [[nodiscard]] const std::vector<NavigationEntry *> &entries() const { return entries_; }
     [[nodiscard]] RememberedNavigationList *list() const { return list_; }
-    [[nodiscard]] BackdropBlur *backdrop() const { return backdrop_; }
+    [[nodiscard]] ui::BackdropBlur *backdrop() const { return backdrop_; }
     [[nodiscard]] bool isClosing() const { return closing_; }
     [[nodiscard]] int panelWidth() const;
 
@@ -55,14 +55,14 @@ private:
     void setupList(QWidget *panel);
     void placePanel();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     std::vector<MenuModel> items_;
     int selectedIndex_;
     QWidget *panel_ = nullptr;
     RememberedNavigationList *list_ = nullptr;
-    BackdropBlur *backdrop_ = nullptr;
+    ui::BackdropBlur *backdrop_ = nullptr;
     std::vector<NavigationEntry *> entries_;
-    Motion slide_;
+    ui::Motion slide_;
     bool closing_ = false;
 };
 

@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-NavigationEntry::NavigationEntry(UiContext ui, MenuModel item, NavigationEntryVariant variant,
+NavigationEntry::NavigationEntry(ui::UiContext ui, MenuModel item, NavigationEntryVariant variant,
                                  bool highlight, bool selected, std::function<void()> onTap,
                                  QWidget *parent)
     : QWidget(parent)
@@ -70,7 +70,7 @@ NavigationEntry::NavigationEntry(UiContext ui, MenuModel item, NavigationEntryVa
               tile_->update();
           },
           selected ? 1 : 0) {
-    installKitAccessibility();
+    ui::installKitAccessibility();
     setObjectName(keyPrefix() + item_.key);
     setAccessibleName(item_.title);
     setAttribute(Qt::WA_Hover);

@@ -28,11 +28,11 @@ enum class NavigationEntryVariant {
 // selected state to assistive technology.
 class NavigationEntry final
     : public QWidget
-    , public KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
-    NavigationEntry(UiContext ui, MenuModel item, NavigationEntryVariant variant, bool highlight,
+    NavigationEntry(ui::UiContext ui, MenuModel item, NavigationEntryVariant variant, bool highlight,
                     bool selected, std::function<void()> onTap, QWidget *parent = nullptr);
 
     [[nodiscard]] const MenuModel &item() const { return item_; }
@@ -84,7 +84,7 @@ private:
     [[nodiscard]] QRect titleRect(const QRect &rect) const;
     void placeChildren();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     MenuModel item_;
     NavigationEntryVariant variant_;
     bool highlight_;
@@ -93,7 +93,7 @@ private:
     bool pressed_ = false;
     bool focused_ = false;
     std::function<void()> onTap_;
-    Motion selection_;
+    ui::Motion selection_;
     QWidget *surface_ = nullptr;
     QWidget *tile_ = nullptr;
 };

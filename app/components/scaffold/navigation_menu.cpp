@@ -12,7 +12,7 @@ namespace lirva::app::components::scaffold {
 namespace {
 
 using components::Glyph;
-namespace nav = core::navigation;
+namespace nav = base::navigation;
 
 // The open action: tap feedback first, then the destination's location.
 std::function<void()> navigationMenuOpen(const MenuEnvironment &environment, QUrl uri) {

@@ -44,13 +44,13 @@ private:
 
 } // namespace
 
-NavigationResizeHandle::NavigationResizeHandle(UiContext ui, Callbacks callbacks, QWidget *parent)
+NavigationResizeHandle::NavigationResizeHandle(ui::UiContext ui, Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , callbacks_(std::move(callbacks))
     , active_(ui.scheduler, this, [this] { refreshLook(); })
     , dragged_(ui.scheduler, this, [this] { refreshLook(); }) {
-    installKitAccessibility();
+    ui::installKitAccessibility();
     setObjectName(QStringLiteral("adaptive_navigation_resize_handle"));
     setAccessibleName(QStringLiteral("Resize navigation sidebar"));
     setAttribute(Qt::WA_Hover);

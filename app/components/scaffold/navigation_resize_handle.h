@@ -15,7 +15,7 @@ namespace lirva::app::components::scaffold {
 // actions in 16-pixel steps. It reports; the layout owns the width.
 class NavigationResizeHandle final
     : public QWidget
-    , public KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
@@ -31,7 +31,7 @@ public:
         std::function<double(double)> clamp;
     };
 
-    NavigationResizeHandle(UiContext ui, Callbacks callbacks, QWidget *parent = nullptr);
+    NavigationResizeHandle(ui::UiContext ui, Callbacks callbacks, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isHovered() const { return hovered_; }
     [[nodiscard]] bool isDragging() const { return dragging_; }
@@ -71,13 +71,13 @@ private:
     void refreshLook();
     void refreshDescription();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     Callbacks callbacks_;
     bool hovered_ = false;
     bool dragging_ = false;
     double lastX_ = 0;
-    Motion active_;
-    Motion dragged_;
+    ui::Motion active_;
+    ui::Motion dragged_;
 };
 
 } // namespace lirva::app::components::scaffold

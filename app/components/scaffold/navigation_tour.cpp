@@ -13,11 +13,11 @@ namespace lirva::app::components::scaffold {
 
 namespace kit = ui::theme::kit;
 
-NavigationTour::NavigationTour(UiContext ui, QWidget *target, QWidget *host,
+NavigationTour::NavigationTour(ui::UiContext ui, QWidget *target, QWidget *host,
                                std::function<void()> onDone)
     : QWidget(host), ui_(ui), target_(target), onDone_(std::move(onDone)) {
     setObjectName(QStringLiteral("navigation_tour"));
-    installKitAccessibility();
+    ui::installKitAccessibility();
     const l10n::CustomLocalization texts;
     title_ = texts.home_help_nav();
     description_ = texts.home_help_nav_desc();

@@ -15,11 +15,11 @@ namespace lirva::app::components::scaffold {
 // page". Any click or key ends it, once.
 class NavigationTour final
     : public QWidget
-    , public KitAccessible {
+    , public ui::KitAccessible {
     Q_OBJECT
 
 public:
-    NavigationTour(UiContext ui, QWidget *target, QWidget *host, std::function<void()> onDone);
+    NavigationTour(ui::UiContext ui, QWidget *target, QWidget *host, std::function<void()> onDone);
 
     [[nodiscard]] QRect holeRect() const;
     [[nodiscard]] QRect bubbleRect() const;
@@ -38,7 +38,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    UiContext ui_;
+    ui::UiContext ui_;
     QPointer<QWidget> target_;
     std::function<void()> onDone_;
     QString title_;

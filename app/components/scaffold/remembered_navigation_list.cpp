@@ -26,7 +26,7 @@ double &NavigationScrollMemory::drawerOffset() {
     return offset;
 }
 
-RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &storageKey,
+RememberedNavigationList::RememberedNavigationList(ui::UiContext ui, const QString &storageKey,
                                                    double initialOffset,
                                                    std::function<void(double)> onOffset,
                                                    QMargins padding, QWidget *parent)
@@ -38,7 +38,7 @@ RememberedNavigationList::RememberedNavigationList(UiContext ui, const QString &
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The kit's thin bar: the list keeps its whole width for the entries
     // and nothing opaque is drawn over the navigation's backdrop.
-    OverlayScrollBar::install(ui.theme, this);
+    ui::OverlayScrollBar::install(ui.theme, this);
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(this);
     content->setAutoFillBackground(false);

@@ -25,7 +25,7 @@ class RememberedNavigationList final : public QScrollArea {
     Q_OBJECT
 
 public:
-    RememberedNavigationList(UiContext ui, const QString &storageKey, double initialOffset,
+    RememberedNavigationList(ui::UiContext ui, const QString &storageKey, double initialOffset,
                              std::function<void(double)> onOffset, QMargins padding,
                              QWidget *parent = nullptr);
     ~RememberedNavigationList() override;
@@ -44,7 +44,7 @@ private:
     void rememberScrollOffset();
     void applyInitialOffset();
 
-    UiContext ui_;
+    ui::UiContext ui_;
     QVBoxLayout *column_ = nullptr;
     std::function<void(double)> onOffset_;
     double initialOffset_;

@@ -40,9 +40,9 @@ void RouterScaffoldBinding::sync() {
     // A page that was already in the stack is one uncovered by a pop; any
     // other (a push, a replace) comes in.
     const bool cameIn = changed && !keys_.contains(top.key);
-    const PageFrame *frame = view_ != nullptr ? PageFrame::of(view_->topPage()) : nullptr;
+    const ui::PageFrame *frame = view_ != nullptr ? ui::PageFrame::of(view_->topPage()) : nullptr;
     if (changed && view_ != nullptr) {
-        scaffold_->setPageFrame(frame != nullptr ? *frame : PageFrame{});
+        scaffold_->setPageFrame(frame != nullptr ? *frame : ui::PageFrame{});
     }
     const int rating = top.name == QStringLiteral("RatingPage")
                            ? base::navigation::RatingNavigate::settings(top.state)

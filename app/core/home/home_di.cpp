@@ -34,7 +34,7 @@ namespace lirva::app::core::home {
 namespace {
 
 using base::di::ServiceContainer;
-namespace nav = ui::navigation;
+namespace nav = components::scaffold;
 
 // The destinations home offers, in their order on the page.
 constexpr const char *kHomeShortcuts[] = {"love",          "/recent",     "/library",

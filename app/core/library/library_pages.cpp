@@ -122,7 +122,7 @@ void registerLibraryPage(ServiceContainer &container) {
 // goes to the authorisation bloc, then reloads these charts (300 ms) and
 // every playlist list (700 ms) for the new storefront.
 void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistPageDeps &deps) {
-    if (!c->isRegistered<settings::SettingsBloc>() || !c->isRegistered<auth::sign_in::AuthBloc>()) {
+    if (!c->isRegistered<app::settings::SettingsBloc>() || !c->isRegistered<auth::sign_in::AuthBloc>()) {
         return;
     }
     deps.settings = settings::SettingsPageDi::bloc(*c);
@@ -130,8 +130,8 @@ void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistP
         return core::sign_in::AuthDi::store(*c)->selectedStoreFrontId();
     };
     const std::weak_ptr<charts::TopPlaylistBloc> chartBloc = deps.bloc;
-    deps.selectStorefront = [c, chartBloc](settings::StorefrontData storefront) {
-        settings::StorefrontSelectionDeps selection =
+    deps.selectStorefront = [c, chartBloc](app::settings::StorefrontData storefront) {
+        app::settings::StorefrontSelectionDeps selection =
             settings::SettingsPageDi::storefrontSelection(*c);
         selection.reloadTopPlaylists = [chartBloc]() {
             if (const std::shared_ptr<charts::TopPlaylistBloc> bloc = chartBloc.lock()) {
@@ -148,7 +148,7 @@ void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistP
             c->get<catalogue::AllPlaylistBloc>()->add(
                 std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
         };
-        return settings::StorefrontSelection::select(std::move(selection), std::move(storefront));
+        return app::settings::StorefrontSelection::select(std::move(selection), std::move(storefront));
     };
 }
 

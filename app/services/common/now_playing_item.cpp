@@ -1,5 +1,7 @@
 #include "app/services/common/now_playing_item.h"
 
+#include "toolkit/value.h"
+
 #include "app/apple/common/isrc_key.h"
 
 namespace lirva::app::services::common {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/common/playback_types.h"
-#include "toolkit/value.h"
+#include "toolkit/value_fwd.h"
 
 #include <QtCore/QString>
 

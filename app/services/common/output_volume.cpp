@@ -1,5 +1,7 @@
 #include "app/services/common/output_volume.h"
 
+#include "toolkit/value.h"
+
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/channels/bounded_method_channel.h"

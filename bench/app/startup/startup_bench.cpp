@@ -87,7 +87,7 @@ QCoro::Task<void> startupSeed(QString dataFolder) {
     utils::Scheduler &scheduler = utils::QtScheduler::instance();
     {
         auto manager = std::make_shared<cache::SettingsDriftManager>(dataFolder, scheduler);
-        core::config::PreferenceStore settings(manager,
+        base::config::PreferenceStore settings(manager,
                                                utils::LoggerDi::logger(QStringLiteral("bench")),
                                                QStringLiteral("StartupBench"));
         co_await settings.putBoolAsync(QStringLiteral("intro"), true);

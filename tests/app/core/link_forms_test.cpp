@@ -73,7 +73,7 @@ QStringList linkFormsDeliver(LinkPath path, const QString &text) {
         // As the push handler parses a message's link.
         const QUrl url(text.trimmed(), QUrl::StrictMode);
         (void)test::runTask(
-            bed.container.get<services::push::DeepLinkOpener>()->processLinkAsync(url));
+            bed.container.get<base::deep_link::DeepLinkOpener>()->processLinkAsync(url));
         break;
     }
     case LinkPath::commandLine: {

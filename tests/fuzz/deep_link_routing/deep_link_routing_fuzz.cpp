@@ -20,7 +20,7 @@
 
 namespace deep_link_routing_fuzz {
 
-using namespace lirva::app::core;
+using namespace lirva::app::base;
 
 void require(bool condition) {
     if (!condition) {

@@ -211,7 +211,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
         };
     }
     deps.filterScreen = [c](QWidget *parent) {
-        return playback::listening_filter::makeFilterScreen(*c, true, parent);
+        return core::listening_filter::makeFilterScreen(*c, true, parent);
     };
     if (c->isRegistered<services::common::AudioService>()) {
         deps.audioQuality = [c]() { return settingsDiAudioQuality(c); };

@@ -334,7 +334,7 @@ TEST(DeepLinkDi, PushLinksTakeTheSameRoutingAsLinksFromOutside) {
     navigation::NavigationDi().registerScreenBaseScope(container);
     IncomingLinks incoming;
     DeepLinkDi(incoming, scheduler).registerServiceBaseScope(container, di::Environment::test);
-    const auto opener = container.get<services::push::DeepLinkOpener>();
+    const auto opener = container.get<base::deep_link::DeepLinkOpener>();
     EXPECT_TRUE(
         test::runTask(opener->processLinkAsync(QUrl(QStringLiteral("lirvaapp://open/feed")))));
     // Refused by the same policy: another scheme never routes.

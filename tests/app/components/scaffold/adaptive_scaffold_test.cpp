@@ -30,7 +30,7 @@ struct ScaffoldTestBed {
         AppBarEnvironment bar;
         bar.openSettings = [this] { pushed << QStringLiteral("settings"); };
         bar.openNotifications = [this] { pushed << QStringLiteral("notifications"); };
-        scaffold = new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu, bar,
+        scaffold = new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu, bar,
                                         new QWidget, AdaptiveScaffold::Options{}, &window);
         resize(width);
         window.show();

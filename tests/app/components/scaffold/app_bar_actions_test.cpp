@@ -23,7 +23,7 @@ public:
 
 struct AppBarActionsBed {
     explicit AppBarActionsBed(AppBarEnvironment environment)
-        : bar(UiContext{theme, scheduler}, std::move(environment)) {
+        : bar(ui::UiContext{theme, scheduler}, std::move(environment)) {
         bar.resize(1000, 72);
         bar.show();
     }

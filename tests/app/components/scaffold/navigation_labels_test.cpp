@@ -40,7 +40,7 @@ TEST_P(NavigationLabelsTest, NoTitleIsCutAt1024) {
     menu.push = [&home](const QUrl &uri) { home->push(uri); };
     AppBarEnvironment bar;
     auto *scaffold =
-        new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu, bar,
+        new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu, bar,
                              new router::RouterView(*home), AdaptiveScaffold::Options{}, &window);
     new RouterScaffoldBinding(*scaffold, *home);
     window.resize(1024, 900);

@@ -19,7 +19,7 @@ struct NavigationWidthStorageBed {
         settings.load();
         preferences = std::make_unique<SettingsNavigationPreferences>(settings.store);
         scaffold = std::make_unique<AdaptiveScaffold>(
-            UiContext{theme, settings.scheduler}, *preferences, MenuEnvironment{},
+            ui::UiContext{theme, settings.scheduler}, *preferences, MenuEnvironment{},
             AppBarEnvironment{}, new QWidget, AdaptiveScaffold::Options{});
         scaffold->resize(1280, 720);
         scaffold->show();

@@ -43,7 +43,7 @@ struct PageFrameBed {
         menu.push = [this](const QUrl &uri) { home->push(uri); };
         view = new router::RouterView(*home);
         scaffold =
-            new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu,
+            new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu,
                                  AppBarEnvironment{}, view, AdaptiveScaffold::Options{}, &window);
         new RouterScaffoldBinding(*scaffold, *home, view);
         auto *bar = new QWidget;
@@ -61,10 +61,10 @@ struct PageFrameBed {
     }
 
     // The route's page: a plain widget carrying `frame`.
-    void framePage(RouteId route, PageFrame frame) {
+    void framePage(RouteId route, ui::PageFrame frame) {
         registry->set(route, [frame](const router::RouteState &) {
             auto page = std::make_unique<QWidget>();
-            PageFrame::attach(*page, frame);
+            ui::PageFrame::attach(*page, frame);
             return page;
         });
     }
@@ -89,7 +89,7 @@ struct PageFrameBed {
 
 TEST(PageFrameTest, APagesOwnActionsComeFirstWhileItIsOnTopAndReturnWithIt) {
     PageFrameBed bed(1200);
-    PageFrame frame;
+    ui::PageFrame frame;
     frame.appBarActions = [](QWidget *parent) {
         return std::vector<QWidget *>{pageFrameView(QStringLiteral("filter_action"), parent),
                                       pageFrameView(QStringLiteral("sort_action"), parent)};
@@ -111,7 +111,7 @@ TEST(PageFrameTest, APagesOwnActionsComeFirstWhileItIsOnTopAndReturnWithIt) {
 TEST(PageFrameTest, ACustomBarReplacesTheStandardOneAndHearsWhetherItOpensTheDrawer) {
     PageFrameBed bed(1200);
     auto log = std::make_shared<CustomBarLog>();
-    PageFrame frame;
+    ui::PageFrame frame;
     frame.customAppBarBuilder = [log](bool showDrawer, std::function<void()> openDrawer,
                                       QWidget *parent) -> QWidget * {
         log->showDrawer << showDrawer;
@@ -138,7 +138,7 @@ TEST(PageFrameTest, ACustomBarReplacesTheStandardOneAndHearsWhetherItOpensTheDra
 
 TEST(PageFrameTest, ACustomBuilderThatGivesNothingKeepsTheStandardBar) {
     PageFrameBed bed(1200);
-    PageFrame frame;
+    ui::PageFrame frame;
     frame.customAppBarBuilder = [](bool, std::function<void()>, QWidget *) -> QWidget * {
         return nullptr;
     };
@@ -150,7 +150,7 @@ TEST(PageFrameTest, ACustomBuilderThatGivesNothingKeepsTheStandardBar) {
 
 TEST(PageFrameTest, ACustomBarWithoutADestinationMarksNothingAndHasNoDrawer) {
     PageFrameBed bed(599);
-    PageFrame frame;
+    ui::PageFrame frame;
     frame.customAppBarBuilder = [](bool, std::function<void()>, QWidget *parent) {
         return pageFrameView(QStringLiteral("own_bar"), parent, {200, 56});
     };
@@ -165,7 +165,7 @@ TEST(PageFrameTest, ACustomBarWithoutADestinationMarksNothingAndHasNoDrawer) {
 
 TEST(PageFrameTest, WithoutAnAppBarThereIsNoBarAndNoDrawer) {
     PageFrameBed bed(599);
-    PageFrame frame;
+    ui::PageFrame frame;
     frame.showAppBar = false;
     frame.customAppBarBuilder = [](bool, std::function<void()>, QWidget *parent) {
         return pageFrameView(QStringLiteral("own_bar"), parent);
@@ -185,7 +185,7 @@ TEST(PageFrameTest, WithoutAnAppBarThereIsNoBarAndNoDrawer) {
 
 TEST(PageFrameTest, WithoutThePlayControlThereIsNoMiniPlayerInAnyMode) {
     PageFrameBed bed(1200);
-    PageFrame frame;
+    ui::PageFrame frame;
     frame.showPlayControl = false;
     bed.framePage(RouteId::currentPlay, frame);
     base::navigation::FeedNavigate::open(*bed.home);
@@ -205,7 +205,7 @@ TEST(PageFrameTest, WithoutTheInsetThePageTouchesTheSideBarAndTheTitleMovesIn) {
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         PageFrameBed bed(1200);
         bed.window.setLayoutDirection(direction);
-        PageFrame frame;
+        ui::PageFrame frame;
         frame.insetExpandedContent = false;
         bed.framePage(RouteId::feed, frame);
         base::navigation::SearchNavigate::open(*bed.home);
@@ -239,7 +239,7 @@ TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels)
     };
     for (const Case c : {Case{1200, 24, 560}, Case{599, 8, 599}}) {
         PageFrameBed bed(c.width);
-        PageFrame frame;
+        ui::PageFrame frame;
         frame.titleTrailing = [](QWidget *parent) {
             auto *trailing = new QLabel(QStringLiteral("12 songs"), parent);
             trailing->setObjectName(QStringLiteral("title_trailing"));
@@ -266,7 +266,7 @@ TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels)
 
 TEST(PageFrameTest, TheScaffoldKeyNamesThePagesScaffoldAndTheMarkedRouteCanBeAnother) {
     PageFrameBed bed(1200);
-    PageFrame frame;
+    ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("feed_scaffold");
     frame.navigationRouteName = QStringLiteral("/recent");
     bed.framePage(RouteId::feed, frame);

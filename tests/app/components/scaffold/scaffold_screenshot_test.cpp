@@ -43,7 +43,7 @@ struct ScaffoldScreenshotBed {
         }
         registry->setFallback([this](const router::RouteState &state) {
             return std::make_unique<screens::unknown::UnknownPage>(
-                UiContext{this->theme, scheduler},
+                ui::UiContext{this->theme, scheduler},
                 [this] { home->replace(QUrl(QStringLiteral("home"))); }, state.location());
         });
         // Each picture starts at the top of its lists.
@@ -58,7 +58,7 @@ struct ScaffoldScreenshotBed {
         bar.openSettings = [this] { base::navigation::SettingsNavigate::open(*home); };
         bar.openNotifications = [this] { base::navigation::NotificationsNavigate::open(*home); };
         view = new router::RouterView(*home);
-        scaffold = new AdaptiveScaffold(UiContext{theme, scheduler}, preferences, menu, bar, view,
+        scaffold = new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu, bar, view,
                                         AdaptiveScaffold::Options{}, &window);
         new RouterScaffoldBinding(*scaffold, *home, view);
         scaffold->playControlSlot()->setPlayControl(new test::FrameStubPlayControl(theme));

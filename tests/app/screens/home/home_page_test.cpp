@@ -23,7 +23,7 @@
 namespace lirva::app::screens::home {
 namespace {
 
-namespace nav = ui::navigation;
+namespace nav = components::scaffold;
 
 // The songs of the fake services' catalogue, their covers drawn in their
 // own background colour without a network.

@@ -21,7 +21,7 @@
 
 namespace lirva::app::screens::listening_filter::test {
 
-using namespace core::listening_filter;
+using namespace playback::listening_filter;
 
 class FilterWindow final : public QWidget {
 public:

@@ -68,7 +68,7 @@
 namespace lirva::app::screens::rtl {
 namespace {
 
-namespace nav = ui::navigation;
+namespace nav = components::scaffold;
 using components::Glyph;
 using components::LirvaIcon;
 

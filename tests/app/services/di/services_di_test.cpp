@@ -26,7 +26,7 @@ namespace {
 using base::di::Environment;
 using base::di::ServiceContainer;
 
-class RecordingDeepLinks final : public push::DeepLinkOpener {
+class RecordingDeepLinks final : public base::deep_link::DeepLinkOpener {
 public:
     QCoro::Task<bool> processLinkAsync(QUrl uri) override {
         links.push_back(uri);
@@ -90,7 +90,7 @@ TEST(ServicesDiTest, PushHandlingIsWiredToTheRegisteredFeatures) {
     auto deepLinks = std::make_shared<RecordingDeepLinks>();
     auto banners = std::make_shared<RecordingBanners>();
     f.container.registerSingleton<push::PushTransport>(transport);
-    f.container.registerSingleton<push::DeepLinkOpener>(deepLinks);
+    f.container.registerSingleton<base::deep_link::DeepLinkOpener>(deepLinks);
     f.container.registerSingleton<push::PushBannerHost>(banners);
     // Start-up registers the application's readiness before any scope runs.
     auto readiness = std::make_shared<base::navigation::PageReadiness>();
