@@ -3,22 +3,22 @@
 #include "app/auth/apple/auth_apple_di.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/spotify/auth_spotify_di.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/deep_link/deep_link_di.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/navigation/navigation_di.h"
 #include "app/catalogue/song_di.h"
 #include "app/core/app_deep_link_handlers.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/artist/artist_di.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
-#include "app/base/config/app_settings.h"
 #include "app/core/core_delegates.h"
-#include "app/base/deep_link/deep_link_di.h"
 #include "app/core/developing/developing_di.h"
-#include "app/base/di/main_di_configurator.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
 #include "app/core/home/home_di.h"
 #include "app/core/library/library_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
-#include "app/base/navigation/navigation_di.h"
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
@@ -27,8 +27,6 @@
 #include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
-#include "app/ui/theme/theme_di.h"
-#include "app/ui/relative_size.h"
 #include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/song_slider_di.h"
@@ -38,6 +36,8 @@
 #include "app/services/di/reporting_di.h"
 #include "app/services/di/settings_di.h"
 #include "app/services/network/https/apis/apis_service_di.h"
+#include "app/ui/relative_size.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/logger_di.h"
 
 namespace lirva::app::core {
@@ -48,11 +48,12 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<ComputerDelegate>();
     registry->add<base::config::AppSettingsDi>();
     registry->add(QStringLiteral("DeepLinkDi"), [] {
-        return std::make_shared<base::deep_link::DeepLinkDi>([](base::di::ServiceContainer &container,
-                                                          utils::Scheduler &scheduler) {
-            return std::make_shared<AppDeepLinkHandlers>(
-                container, scheduler, utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")));
-        });
+        return std::make_shared<base::deep_link::DeepLinkDi>(
+            [](base::di::ServiceContainer &container, utils::Scheduler &scheduler) {
+                return std::make_shared<AppDeepLinkHandlers>(
+                    container, scheduler,
+                    utils::LoggerDi::logger(QStringLiteral("serviceDeepLink")));
+            });
     });
     registry->add<base::navigation::NavigationDi>();
     registry->add<error::ErrorDi>();

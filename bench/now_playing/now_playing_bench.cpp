@@ -10,10 +10,10 @@
 #include "app/components/play_buttons/play_button_source.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/current_screen.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>

@@ -4,6 +4,8 @@
 // of the collapsing header over the list, at 1280 x 900. Goal: under 16 ms
 // each in the release build.
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/di/service_container.h"
 #include "app/catalogue/album_bloc.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_repository.h"
@@ -11,12 +13,10 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/base/config/app_settings.h"
-#include "app/base/di/service_container.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/album/album_page.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "utils/logger_di.h"

@@ -6,6 +6,8 @@
 // recently read playlists (its stored row still checked); the stored open
 // reads and parses the stored row as the first visit of a session does.
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/di/service_container.h"
 #include "app/catalogue/playlist_catalog_source.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/catalogue/playlist_detail_provider.h"
@@ -14,12 +16,10 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/base/config/app_settings.h"
-#include "app/base/di/service_container.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/playlist/playlist_detail_page.h"
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "tests/support/fake_services/fake_playlists.h"

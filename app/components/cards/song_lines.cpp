@@ -66,8 +66,7 @@ AlbumName *AlbumName::fromSong(const ui::theme::CustomTheme &theme, const apple:
                          parent);
 }
 
-ReleaseDate::ReleaseDate(const ui::theme::CustomTheme &theme, const QString &text,
-                         QWidget *parent)
+ReleaseDate::ReleaseDate(const ui::theme::CustomTheme &theme, const QString &text, QWidget *parent)
     : CardTextLine(text, songLinesFont(theme, theme.text().bodySmall), theme.theme().hint, parent) {
     setObjectName(QStringLiteral("release_date"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -77,8 +77,7 @@ class DuplicateCountBadge final : public QWidget {
     Q_OBJECT
 
 public:
-    DuplicateCountBadge(const ui::theme::CustomTheme &theme, int count,
-                        QWidget *parent = nullptr);
+    DuplicateCountBadge(const ui::theme::CustomTheme &theme, int count, QWidget *parent = nullptr);
     [[nodiscard]] QString text() const { return m_text; }
     [[nodiscard]] QSize sizeHint() const override;
 

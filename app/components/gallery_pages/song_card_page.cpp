@@ -118,8 +118,8 @@ apple::SongPtr songCardPageSong(const QWidget *page, const SongCardPageSong &def
     // Square artwork, as the lists show it.
     // (The type scale, and so the row's height, is the same in both themes.)
     artwork.url = galleryArtwork(
-        def.artwork, ui::theme::UiKitRolesB::songCardHeight(
-                         ui::theme::AppTheme::light(), ui::theme::UiKitRolesB::textScale()));
+        def.artwork, ui::theme::UiKitRolesB::songCardHeight(ui::theme::AppTheme::light(),
+                                                            ui::theme::UiKitRolesB::textScale()));
     song->attributes->artwork = artwork;
     return song;
 }

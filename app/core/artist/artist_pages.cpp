@@ -1,20 +1,18 @@
 #include "app/core/artist/artist_pages.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/config/app_config.h"
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/album_bloc.h"
 #include "app/catalogue/artist_bloc.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
-#include "app/base/config/app_config.h"
-#include "app/base/di/service_container.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -25,6 +23,8 @@
 #include "app/screens/album/album_page.h"
 #include "app/screens/artist/artist_page.h"
 #include "app/services/common/play_control_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -108,8 +108,8 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
-                                            std::nullopt, album);
+            base::navigation::AlbumNavigate::open(
+                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     made = services;
@@ -160,7 +160,8 @@ void registerAlbumPage(ServiceContainer &container) {
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const QString site = artistPagesSiteHost(*c);
-            const base::navigation::AlbumArgs args = base::navigation::AlbumNavigate::settings(state);
+            const base::navigation::AlbumArgs args =
+                base::navigation::AlbumNavigate::settings(state);
             std::optional<apple::Album> routeAlbum;
             if (const auto *album = std::any_cast<apple::Album>(&state.innerState)) {
                 routeAlbum = *album;

@@ -1,17 +1,15 @@
 #include "app/apple/playlist/playlist.h"
-#include "app/components/cards/resource_grid.h"
-#include "app/components/custom_snack_bar.h"
 #include "app/base/deep_link/deep_link.h"
 #include "app/base/deep_link/deep_link_di.h"
 #include "app/base/di/service_container.h"
-#include "app/core/discovery/discovery_di.h"
-#include "app/core/error/error_di.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/components/cards/resource_grid.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/core/discovery/discovery_di.h"
+#include "app/core/error/error_di.h"
 #include "app/core/playlist/playlist_pages.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/discovery/notifications_bloc.h"
 #include "app/discovery/recommendation_bloc.h"
@@ -21,6 +19,8 @@
 #include "app/screens/discovery/notifications_page.h"
 #include "app/screens/discovery/recommendation_page.h"
 #include "app/screens/error/custom_error.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 
@@ -54,7 +54,7 @@ discoveryErrorPanel(ServiceContainer *c) {
 void discoveryOpenAlbum(ServiceContainer *c, const std::optional<QString> &id,
                         const std::optional<QString> &store, std::any album = {}) {
     base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c), id, store,
-                                    std::move(album));
+                                          std::move(album));
 }
 
 void discoveryOpenArtist(ServiceContainer *c, const QString &id,

@@ -9,18 +9,16 @@
 
 #include "app/apple/song/song_relationships.h"
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/artist_provider.h"
-#include "app/catalogue/song_access.h"
-#include "app/catalogue/song_provider.h"
-#include "app/catalogue/song_store.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/base/navigation/play_control_factory.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
+#include "app/catalogue/artist_provider.h"
+#include "app/catalogue/song_access.h"
+#include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_store.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_side.h"
@@ -37,6 +35,8 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/url_opener.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -318,7 +318,8 @@ void registerPlayControl(ServiceContainer &container) {
         deps.openWide = [c]() {
             if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                     QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
-                base::navigation::CurrentPlayNavigate::open(*base::navigation::NavigationDi::homeI(*c));
+                base::navigation::CurrentPlayNavigate::open(
+                    *base::navigation::NavigationDi::homeI(*c));
             }
         };
         if (c->isRegistered<auth::AuthStoreReader>()) {
@@ -336,8 +337,8 @@ void registerPlayControl(ServiceContainer &container) {
             }
         }
         const auto environment = base::config::AppSettingsDi::environment(*c);
-        deps.testEnvironment =
-            environment == base::di::Environment::test || environment == base::di::Environment::emulator;
+        deps.testEnvironment = environment == base::di::Environment::test ||
+                               environment == base::di::Environment::emulator;
         deps.closeRoute = [c]() {
             if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                     QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
@@ -447,8 +448,8 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.webOrigin = QString::fromLatin1(NowPlayingDi::kWebOrigin);
             deps.brandLabel = QString::fromLatin1(NowPlayingDi::kBrandLabel);
             const auto environment = base::config::AppSettingsDi::environment(*c);
-            deps.testEnvironment =
-                environment == base::di::Environment::test || environment == base::di::Environment::emulator;
+            deps.testEnvironment = environment == base::di::Environment::test ||
+                                   environment == base::di::Environment::emulator;
             deps.closeRoute = [c]() {
                 if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                         QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {

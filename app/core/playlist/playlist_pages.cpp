@@ -1,6 +1,10 @@
 #include "app/core/playlist/playlist_pages.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/artist_provider.h"
 #include "app/catalogue/artist_store.h"
 #include "app/catalogue/playlist_author.h"
@@ -9,16 +13,10 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/play_buttons/add_resource_button.h"
-#include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/library/library_pages.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -32,6 +30,8 @@
 #include "app/services/common/play_control_service.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -205,7 +205,7 @@ void playlistPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
     args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
     args.heroTag = playlist.id;
     base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c), args,
-                                             std::any(playlist));
+                                                   std::any(playlist));
     if (c->isRegistered<services::reporting::AnalyticService>()) {
         c->get<services::reporting::AnalyticService>()->openPlaylist();
     }
@@ -291,7 +291,8 @@ void registerPlaylistAuthorPage(ServiceContainer &container) {
                 args.store = storeFront;
                 args.name = shown.attributes ? shown.attributes->name : std::nullopt;
                 args.artwork = artwork ? artwork->url : std::nullopt;
-                base::navigation::ArtistNavigate::open(*base::navigation::NavigationDi::homeI(*c), args);
+                base::navigation::ArtistNavigate::open(*base::navigation::NavigationDi::homeI(*c),
+                                                       args);
             };
             screens::playlist::PlaylistAuthorPageDeps deps{.ui = ui,
                                                            .sources = playlistPagesAuthorSources(c),

@@ -1,16 +1,14 @@
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/artist_bloc.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
-#include "app/base/di/service_container.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_registry.h"
 #include "app/core/rating/rating_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
@@ -21,6 +19,8 @@
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/rating/rating_page.h"
 #include "app/services/common/play_control_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -106,8 +106,8 @@ void ratingPagesPlay(ServiceContainer &c, int rating, const apple::SongPtr &song
     bloc->add(event);
 }
 
-QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui,
-                              const apple::Artist &artist, QWidget *parent) {
+QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui, const apple::Artist &artist,
+                              QWidget *parent) {
     screens::artist::ArtistCard::Deps deps{.ui = ui,
                                            .bloc = artist::ArtistDi::bloc(*c, artist),
                                            .openArtist =
@@ -118,7 +118,8 @@ QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui,
                                                        args.name = artist.attributes->name;
                                                    }
                                                    base::navigation::ArtistNavigate::open(
-                                                       *base::navigation::NavigationDi::homeI(*c), args);
+                                                       *base::navigation::NavigationDi::homeI(*c),
+                                                       args);
                                                },
                                            .loader = nullptr};
     return new screens::artist::ArtistCard(std::move(deps), artist, true, parent);
@@ -171,8 +172,8 @@ void registerRatingPage(ServiceContainer &container) {
                                              *base::navigation::NavigationDi::homeI(*c), args);
                                      }},
                 .switchTo = [c](int other) {
-                    base::navigation::RatingNavigate::switchTo(*base::navigation::NavigationDi::homeI(*c),
-                                                         other);
+                    base::navigation::RatingNavigate::switchTo(
+                        *base::navigation::NavigationDi::homeI(*c), other);
                 }};
             auto page = std::make_unique<screens::rating::RatingPage>(std::move(deps));
             // A song picked in the mini player scrolls the songs list to it.

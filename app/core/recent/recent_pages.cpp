@@ -1,17 +1,15 @@
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/resource_recent_blocs.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/base/di/service_container.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/recent/recent_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
@@ -21,6 +19,8 @@
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
 #include "app/services/common/play_control_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -55,8 +55,8 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{recentPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
-                                            std::nullopt, album);
+            base::navigation::AlbumNavigate::open(
+                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     if (c.isRegistered<catalogue::SongProvider>() &&

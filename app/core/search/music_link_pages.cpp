@@ -1,17 +1,15 @@
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/album_provider.h"
-#include "app/catalogue/music_link_provider.h"
-#include "app/catalogue/playlist_detail_provider.h"
-#include "app/catalogue/song_provider.h"
-#include "app/components/cards/station_card.h"
 #include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/catalogue/album_provider.h"
+#include "app/catalogue/music_link_provider.h"
+#include "app/catalogue/playlist_detail_provider.h"
+#include "app/catalogue/song_provider.h"
+#include "app/components/cards/station_card.h"
 #include "app/core/search/search_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_events.h"
@@ -19,6 +17,8 @@
 #include "app/screens/link_opener/link_opener_screen.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "cache/feature_databases.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
@@ -211,16 +211,16 @@ void registerMusicLinkPage(ServiceContainer &container) {
             };
             actions.openAlbum = [c](const apple::Album &album,
                                     const catalogue::AppleMusicLinkTarget &target) {
-                base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c), album.id,
-                                                target.storefront, album);
+                base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c),
+                                                      album.id, target.storefront, album);
             };
             actions.openPlaylist = [c](const apple::Playlist &playlist,
                                        const catalogue::AppleMusicLinkTarget &target) {
                 base::navigation::PlaylistDetailArgs args;
                 args.id = playlist.id;
                 args.store = target.storefront;
-                base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c),
-                                                         args);
+                base::navigation::PlaylistDetailNavigate::open(
+                    *base::navigation::NavigationDi::homeI(*c), args);
             };
             actions.playStation = [stations](const catalogue::AppleMusicLinkTarget &target) {
                 // Refused while playing elsewhere or listening together,

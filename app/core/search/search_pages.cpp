@@ -1,4 +1,8 @@
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/artist_bloc.h"
 #include "app/catalogue/search_bloc.h"
 #include "app/catalogue/song_access.h"
@@ -6,14 +10,8 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
-#include "app/base/di/service_container.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_registry.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/search/search_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -24,6 +22,8 @@
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/search/search_page.h"
 #include "app/services/common/play_control_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -77,8 +77,8 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
     const ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*container), album.id,
-                                            std::nullopt, album);
+            base::navigation::AlbumNavigate::open(
+                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
     made = services;

@@ -2,6 +2,7 @@
 
 #include "app/apple/album/album_relationships.h"
 #include "app/apple/song/song_isrc_group.h"
+#include "app/base/navigation/navigates.h"
 #include "app/catalogue/album_bloc.h"
 #include "app/components/app_bar_buttons.h"
 #include "app/components/apple_interactive_surface.h"
@@ -20,15 +21,14 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/base/navigation/navigates.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
-#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_model.h"
 #include "app/screens/album/album_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/x_theme.h"
 #include "utils/base_exception.h"
 
 #include <QtCore/QPropertyAnimation>

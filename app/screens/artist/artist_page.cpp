@@ -15,14 +15,14 @@
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_model.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QClipboard>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/apple/station/station.h"
+#include "app/base/navigation/navigates.h"
 #include "app/catalogue/artist_state.h"
 #include "app/components/cards/resource_grid.h"
-#include "app/base/navigation/navigates.h"
 #include "app/screens/artist/artist_rows.h"
 
 #include <QtCore/QUrl>

@@ -5,9 +5,9 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

@@ -8,10 +8,10 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

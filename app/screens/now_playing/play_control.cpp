@@ -9,9 +9,6 @@
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
 #include "app/components/slidable_wrapper.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_bloc_button_source.h"
@@ -24,6 +21,9 @@
 #include "app/screens/now_playing/share_playback_button.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/screens/now_playing/transport_buttons.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "utils/logger_di.h"
 #include "utils/rating_type.h"
 
@@ -40,8 +40,8 @@ namespace lirva::app::screens::now_playing {
 namespace {
 
 using components::Glyph;
-using ui::theme::faded;
 using playback::CurrentPlayBloc;
+using ui::theme::faded;
 
 void playControlTint(QLabel *label, const QColor &color) {
     QPalette palette = label->palette();
@@ -112,10 +112,9 @@ private:
     ui::UiContext ui_;
 };
 
-components::BaseIconButton *playControlIcon(ui::UiContext ui, Glyph glyph,
-                                            const QString &label, const QString &key,
-                                            std::function<void()> action, int size,
-                                            QWidget *parent) {
+components::BaseIconButton *playControlIcon(ui::UiContext ui, Glyph glyph, const QString &label,
+                                            const QString &key, std::function<void()> action,
+                                            int size, QWidget *parent) {
     components::IconButtonOptions options;
     options.action = std::move(action);
     options.key = key;
@@ -214,8 +213,8 @@ void PlayControl::setupNarrow() {
     auto *row = new QHBoxLayout(narrowRow_);
     row->setContentsMargins(PlayControlStyle::kRowPadding, 0, PlayControlStyle::kGap, 0);
     row->setSpacing(PlayControlStyle::kRowPadding);
-    const int card = qRound(
-        ui::theme::UiKitRolesB::songCardHeight(theme, ui::theme::UiKitRolesB::textScale()));
+    const int card =
+        qRound(ui::theme::UiKitRolesB::songCardHeight(theme, ui::theme::UiKitRolesB::textScale()));
     narrowArt_ = new components::images::MusicImage(ui_.theme, narrowRow_);
     narrowArt_->setObjectName(QStringLiteral("play_control_artwork"));
     narrowArt_->setFixedSize(card, card);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QLocale>

@@ -3,9 +3,9 @@
 #include "app/apple/playlist/playlist.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/components/song/list/song_row_artwork.h"
-#include "app/ui/ui_context.h"
 #include "app/screens/playlist/favorite_playlist_button.h"
 #include "app/screens/playlist/playlist_author_ratings.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -5,10 +5,10 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
@@ -33,9 +33,8 @@ QListView *ratingSongListView(QWidget *parent, const QString &key) {
 }
 
 // An empty message that can be pulled (or F5) to reload.
-QWidget *ratingRefreshableEmpty(ui::UiContext ui, const QString &text,
-                                components::Glyph glyph, std::function<void()> reload,
-                                QWidget *parent) {
+QWidget *ratingRefreshableEmpty(ui::UiContext ui, const QString &text, components::Glyph glyph,
+                                std::function<void()> reload, QWidget *parent) {
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

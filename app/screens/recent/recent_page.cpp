@@ -5,10 +5,10 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
-#include "app/l10n/custom_localization.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>

@@ -7,9 +7,9 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>

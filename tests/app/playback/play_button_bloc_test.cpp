@@ -1,6 +1,6 @@
 #include "app/components/play_buttons/play_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc_button_source.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/run_task.h"
 

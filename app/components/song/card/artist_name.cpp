@@ -37,10 +37,9 @@ ArtistName::ArtistName(ui::UiContext ui, Params params, QWidget *parent)
     }
     const ui::XTheme xTheme(ui.theme.theme());
     const apple::Artwork *artwork = params_.artwork ? &*params_.artwork : nullptr;
-    const ui::DecoratedTextStyle style =
-        xTheme.songArtistTextStyle(params_.mode == ui::WidgetMode::other ? artwork : nullptr,
-                                   params_.disabled, params_.mode == ui::WidgetMode::primary,
-                                   params_.mode == ui::WidgetMode::secondary);
+    const ui::DecoratedTextStyle style = xTheme.songArtistTextStyle(
+        params_.mode == ui::WidgetMode::other ? artwork : nullptr, params_.disabled,
+        params_.mode == ui::WidgetMode::primary, params_.mode == ui::WidgetMode::secondary);
     color_ = style.color;
     if (!params_.name.isEmpty()) {
         auto *text = new cards::ShadowedText(params_.name, style, 1, params_.shadow, rowHost);

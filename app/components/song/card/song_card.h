@@ -59,8 +59,8 @@ class SongCard final : public QWidget {
     Q_OBJECT
 
 public:
-    SongCard(ui::UiContext ui, SongCardDeps deps, apple::SongPtr song,
-             SongCardOptions options = {}, QWidget *parent = nullptr);
+    SongCard(ui::UiContext ui, SongCardDeps deps, apple::SongPtr song, SongCardOptions options = {},
+             QWidget *parent = nullptr);
     ~SongCard() override;
 
     [[nodiscard]] static QColor getColor(std::optional<qint64> rating,

@@ -23,8 +23,8 @@
 namespace lirva::app::components::song {
 
 namespace kit = ui::theme::kit;
-using ui::theme::UiKitRolesB;
 using services::common::PlayerStateType;
+using ui::theme::UiKitRolesB;
 
 namespace {
 
@@ -187,8 +187,7 @@ ImageSong::ImageSong(ui::UiContext ui, SongCardHost *host, Params params, QWidge
     border->raise();
 }
 
-ImageSong *ImageSong::fromSong(ui::UiContext ui, SongCardHost *host,
-                               const apple::SongPtr &song,
+ImageSong *ImageSong::fromSong(ui::UiContext ui, SongCardHost *host, const apple::SongPtr &song,
                                std::optional<catalogue::SongViewModel> viewModel, bool fromCurrent,
                                std::optional<QString> idHeroCustom, QWidget *parent) {
     Params params;
@@ -274,8 +273,7 @@ FavoriteIcon::FavoriteIcon(ui::UiContext ui, catalogue::SongAccess &songProvider
     row->addWidget(button);
 }
 
-FilterIcon::FilterIcon(ui::UiContext ui, SongCardHost &host, apple::SongPtr song,
-                       QWidget *parent)
+FilterIcon::FilterIcon(ui::UiContext ui, SongCardHost &host, apple::SongPtr song, QWidget *parent)
     : QWidget(parent), ui_(ui), host_(host), song_(std::move(song)) {
     setObjectName(QStringLiteral("song_filter_icon"));
     auto *row = new QHBoxLayout(this);

@@ -34,8 +34,8 @@ class StateOfSongWidget final : public QWidget {
     Q_OBJECT
 
 public:
-    StateOfSongWidget(const ui::theme::CustomTheme &theme, SongCardHost &host,
-                      apple::SongPtr song, int edge, QWidget *parent = nullptr);
+    StateOfSongWidget(const ui::theme::CustomTheme &theme, SongCardHost &host, apple::SongPtr song,
+                      int edge, QWidget *parent = nullptr);
 
     // Which picture shows now; none when the mark is hidden.
     [[nodiscard]] std::optional<QString> shownAsset() const;

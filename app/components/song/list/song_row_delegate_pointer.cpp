@@ -7,9 +7,9 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/list/song_list_model.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/theme/ui_kit_styles_c.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>

@@ -6,11 +6,11 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/album/album_page.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/app/services/network/https/apis/apis_services_test_support.h"
@@ -215,7 +215,7 @@ TEST_F(AlbumPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 if (direction == Qt::RightToLeft && size.width() == 1024) {

@@ -2,11 +2,11 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_page.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/catalogue/artist_provider_test_support.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
@@ -304,7 +304,7 @@ TEST_F(ArtistPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 if (direction == Qt::RightToLeft && size.width() == 1024) {

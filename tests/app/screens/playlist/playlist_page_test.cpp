@@ -8,12 +8,12 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
@@ -398,7 +398,7 @@ TEST_F(PlaylistPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const Kind &kind : kinds) {
             for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
                 for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
@@ -519,7 +519,7 @@ TEST_F(AllPlaylistPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 auto page = open(size, direction);

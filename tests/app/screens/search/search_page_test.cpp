@@ -4,9 +4,9 @@
 #include "app/components/expandable_search.h"
 #include "app/components/segmented_control.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/search/search_page.h"
 #include "app/services/network/https/https_exception.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
@@ -290,7 +290,7 @@ TEST_F(SearchPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 const QString name =

@@ -424,8 +424,7 @@ protected:
         frame->show();
         // The row's size reaches the column through posted layout requests.
         EXPECT_TRUE(test::pumpUntil(
-            [card] { return card->height() > ui::theme::UiKitRolesB::kDividerHeight; },
-            scheduler));
+            [card] { return card->height() > ui::theme::UiKitRolesB::kDividerHeight; }, scheduler));
         return card;
     }
     // Where a piece of the card is; none when it takes no room.
