@@ -228,9 +228,10 @@ void PreviewMusicPlayer::setQueue(const QList<Song> &songs) {
         setStatus(PlaybackStatus::Stopped);
     }
     emit queueChanged();
-    // The first clip loads now, so that playing it starts at once.
+    // The output (and GStreamer's plug-ins with it, a second or two on the
+    // first use) is made before the press of play that follows.
     if (!m_entries.isEmpty()) {
-        (void)load(m_entries.front());
+        ensureOutput();
     }
 }
 
@@ -336,6 +337,7 @@ void PreviewMusicPlayer::setStatus(PlaybackStatus status) {
 }
 
 bool PreviewMusicPlayer::load(const QueueEntry &entry) {
+    // Only what plays is loaded (loadCurrentOrSkip says why).
     const auto clip = clipOf(entry);
     if (!clip) {
         return false;
@@ -365,7 +367,19 @@ bool PreviewMusicPlayer::load(const QueueEntry &entry) {
 
 void PreviewMusicPlayer::loadCurrentOrSkip() {
     const auto entry = currentEntry();
-    if (!entry || load(*entry)) {
+    if (!entry) {
+        return;
+    }
+    if (clipOf(*entry) && m_status != PlaybackStatus::Playing) {
+        // A clip is loaded when it is to play: one loaded ahead and started
+        // later is heard only as much later as it waited (the output's
+        // clock runs from the load), which is worse than loading it then.
+        if (m_media && m_loadedEntryId != entry->id) {
+            m_media->stop();
+        }
+        return;
+    }
+    if (load(*entry)) {
         return;
     }
     // Nothing of another entry may go on sounding meanwhile.

@@ -33,7 +33,7 @@ namespace lirva::host::preview {
 // clip: the player reports itself interrupted, tries the server again every
 // second, as the output volume does, and then goes on where it was.
 //
-// Main thread only; the output is made when the first clip loads.
+// Main thread only; the output is made with the first queue.
 class PreviewMusicPlayer final : public platform::MusicPlayer {
     Q_OBJECT
 public:
@@ -93,8 +93,8 @@ private:
     void ensureOutput();
     [[nodiscard]] platform::QueueEntry entryFor(platform::Song song);
     [[nodiscard]] static std::optional<QUrl> clipOf(const platform::QueueEntry &entry);
-    // Puts the entry's clip into the output (unless it holds it already),
-    // playing when the status says so. False when the entry has none.
+    // Puts the entry's clip into the output (unless it holds it already)
+    // and plays it. False when the entry has none.
     bool load(const platform::QueueEntry &entry);
     void loadCurrentOrSkip();
     void moveTo(int index);
