@@ -62,9 +62,14 @@ def hear_a_preview(desktop, ui):
     ui.find("list item", contains=FIRST)
     ui.press("push button", "Play")
 
-    # Heard: the app's one stream on the sound server, playing.
+    # Heard: the app's one stream on the sound server, playing. The clips
+    # last seconds: paused at once from the desktop's media controls, the
+    # first song stays while the mini player and now playing are looked at.
     wait_until("the app's stream playing on the sound server",
                lambda: _app_stream(desktop, corked=False))
+    _playerctl(desktop, "pause")
+    wait_until("the stream paused from the media controls",
+               lambda: _app_stream(desktop, corked=True))
     ui.press("push button", "Recently Played")
     on_mini_player(ui, FIRST)
     ui.near(("push button", "Open Now Playing"), "label", f"Preview · {ARTIST}", levels=3)
@@ -74,17 +79,19 @@ def hear_a_preview(desktop, ui):
     if not 1 <= length <= 35:
         raise JourneyFailed(f"the media controls give the song {length} s, not its clip's length")
 
+    ui.press("push button", "Play")
+    wait_until("the stream playing from the mini player",
+               lambda: _app_stream(desktop, corked=False))
     ui.press("push button", "Pause")
     wait_until("the stream paused with the mini player", lambda: _app_stream(desktop, corked=True))
-    ui.press("push button", "Play")
-    wait_until("the stream playing again", lambda: _app_stream(desktop, corked=False))
 
     ui.press("push button", "Open Now Playing")
     on_now_playing_page(ui, FIRST)
     ui.find("label", f"Preview · {ARTIST}")
     ui.shot("preview-on-now-playing")
 
-    # The fakes' clips last a few seconds: the end of the first moves on.
+    # The end of the clip moves on to the next song's.
+    ui.press("push button", "Play")
     on_now_playing_page(ui, SECOND)
     wait_until("the next clip playing", lambda: _app_stream(desktop, corked=False))
     ui.shot("next-preview")
