@@ -228,11 +228,6 @@ void PreviewMusicPlayer::setQueue(const QList<Song> &songs) {
         setStatus(PlaybackStatus::Stopped);
     }
     emit queueChanged();
-    // The output (and GStreamer's plug-ins with it, a second or two on the
-    // first use) is made before the press of play that follows.
-    if (!m_entries.isEmpty()) {
-        ensureOutput();
-    }
 }
 
 void PreviewMusicPlayer::pause() {

@@ -33,7 +33,9 @@ namespace lirva::host::preview {
 // clip: the player reports itself interrupted, tries the server again every
 // second, as the output volume does, and then goes on where it was.
 //
-// Main thread only; the output is made with the first queue.
+// Main thread only. The output is made when the first clip plays (it
+// takes a fifth of a second of the main thread, and the first pipeline of a
+// process loads GStreamer's plug-ins): never while the app starts.
 class PreviewMusicPlayer final : public platform::MusicPlayer {
     Q_OBJECT
 public:

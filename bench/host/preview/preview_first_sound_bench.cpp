@@ -200,8 +200,8 @@ void runFirstSound(benchmark::State &state, bool resume) {
     host::preview::PreviewMusicPlayer player(utils::QtScheduler::instance());
     std::vector<double> samples;
     int index = 0;
-    // Once first: the process's first output loads GStreamer's plug-ins (a
-    // second or two, paid once a session, before the host's first play).
+    // Once first: the process's first play makes the output and loads
+    // GStreamer's plug-ins (a second or two, once a session).
     {
         player.setQueue({bench.song(index++)});
         auto warm = player.playAsync();
