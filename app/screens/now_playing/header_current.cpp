@@ -937,8 +937,9 @@ void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
         }
         title_ = next;
     }
-    artist_->setText(song && song->attributes ? song->attributes->artistName.value_or(QString())
-                                              : QString());
+    artist_->setText(currentPlayArtistLine(
+        vm, song && song->attributes ? song->attributes->artistName.value_or(QString()) : QString(),
+        texts.previewPlaying()));
     titleBlock_->setVisible(!searching);
     if (!ownSlider_) {
         static_cast<HeaderPositionBar *>(position_)->render(vm);
